@@ -1,0 +1,3 @@
+#include "app/core/zarnApplication.h"
+
+int main() { return corvaneMain(); }

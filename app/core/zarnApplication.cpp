@@ -1,0 +1,34 @@
+#include "app/core/zarnApplication.h"
+
+#include "engine/core/simConsole.h"
+#include "platform/files/platformFiles.h"
+
+zarnApplication::zarnApplication(const simVersion& v, void* inst)
+    : simApplication(v, applicationName(), inst, false, 100.0f) {
+    if (!statusOk) return;
+    // The log lies in the program's own sub-folder of the settings folder; make sure it exists
+    // so that a first run (or a fresh "-SETTINGSPATH" folder) gets its log too.
+    platformFiles::createFolder(settingsFolder + "/CorvaneSim");
+    new simConsole(false, "CorvaneSim/diagnostic.log");
+    simLog("Creating application:\n");
+    settingsFolder += "/CorvaneSim/";
+    localDataFolder += "/VirtualStore/Program Files/CorvaneSim/";
+    textEntryActive = false;
+    createWindow(nullptr);
+    if (statusOk) createSystems();
+    if (statusOk) initialise();
+    simLog("Application created\n");
+}
+
+zarnApplication::~zarnApplication() {}
+
+int corvaneMain() {
+    auto* app = new zarnApplication(simVersion(2, 0, 'n'), nullptr);
+    if (app->getStatus()) app->run();
+    if (app->getStatus()) delete app;
+    if (g_console) {
+        g_console->printWindowOnly("System Shutdown");
+        delete g_console;
+    }
+    return 0;
+}

@@ -1,0 +1,50 @@
+# corvane_library(<name> [DEPS targets...] [PKG pkg-config modules...])
+# Builds every .cpp of the calling folder into one static library; the folder's parent
+# directory is the include root, so headers are included as "engine/core/simConsole.h".
+function(corvane_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PKG" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  if(ARG_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+  foreach(pkg ${ARG_PKG})
+    string(MAKE_C_IDENTIFIER ${pkg} id)
+    string(TOUPPER ${id} id)
+    if(NOT TARGET PkgConfig::${id})
+      pkg_check_modules(${id} REQUIRED IMPORTED_TARGET GLOBAL ${pkg})
+    endif()
+    target_link_libraries(${name} PUBLIC PkgConfig::${id})
+  endforeach()
+endfunction()
+
+# corvane_pkg(<module>) -> makes the imported target PkgConfig::<MODULE_ID> available.
+function(corvane_pkg pkg)
+  string(MAKE_C_IDENTIFIER ${pkg} id)
+  string(TOUPPER ${id} id)
+  if(NOT TARGET PkgConfig::${id})
+    pkg_check_modules(${id} REQUIRED IMPORTED_TARGET GLOBAL ${pkg})
+  endif()
+endfunction()
+
+# corvane_program(<name> SOURCES ... DEPS ...): an executable staged into the program folder.
+function(corvane_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CORVANE_PROGRAM_DIR})
+endfunction()
+
+# corvane_test(<name> [DEPS targets...]): every .cpp of the calling folder becomes one GoogleTest
+# program; its tests are listed for ctest when ctest runs.
+function(corvane_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} corvane_testsupport GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                             CORVANE_PROGRAM_DIR="${CORVANE_PROGRAM_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()

@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdio>
+#include <string>
+
+// The program's log: every text goes to the diagnostic log file (flushed after each text) and,
+// when one was asked for, to the console window (the process's standard output here).
+class simConsole {
+public:
+    simConsole(bool showWindow, const std::string& fileName);
+    virtual ~simConsole();
+
+    void print(const char* text);
+    void print(const std::string& text);
+    void print(float value);
+    void print(double value);
+    void print(int value);
+    void print(float x, float y);
+
+    // Writes to the console window only (never to the log file).
+    void printWindowOnly(const std::string& text);
+
+    bool hasFile() const { return file != nullptr; }
+    const std::string& getPath() const { return path; }
+
+    bool showWindow = false;
+
+private:
+    void _write(const std::string& text);
+    FILE* file = nullptr;
+    std::string path;
+};
+
+extern simConsole* g_console;
+
+// Logs through the console when it exists.
+void simLog(const std::string& text);

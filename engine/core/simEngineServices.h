@@ -1,0 +1,95 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+// What the engine frame calls in systems that live above the core (graphics, GUI, physics,
+// sound, network, manipulators). Each system derives from its service and registers itself
+// in g_services from its constructor (and clears the entry in its destructor); the frame only
+// ever talks to these narrow interfaces. The factories create the engine's default system
+// where the application has not created its own; the program installs them at start-up.
+
+class simWindowService {
+public:
+    virtual ~simWindowService() = default;
+    virtual bool isFullscreen() const = 0;
+    virtual int getWindowState() const = 0;  // 0 minimised, 1 normal, 2 maximised, 3 other
+    virtual void setWindowState(int state) = 0;
+    virtual void setFullscreen(bool fullscreen) = 0;
+    virtual void applyChanges() = 0;
+    virtual void onSizeChanged() = 0;
+    virtual bool getVsync() const = 0;
+    virtual int getFullscreenRefreshRate() const = 0;  // the configured full-screen rate
+};
+
+class simGraphicsService {
+public:
+    virtual ~simGraphicsService() = default;
+    virtual void redraw() = 0;
+    virtual simWindowService* getWindowObject() = 0;
+    virtual bool hasRenderer() const = 0;
+    virtual void refreshDesktopMode() = 0;
+    virtual int getDesktopRefreshRate() const = 0;
+    virtual void present() = 0;
+    // Every camera of the scene follows once per frame.
+    virtual void updateCameras() = 0;
+    // Draws the given GUI elements as the loading screen, once per swap-chain buffer.
+    virtual void drawLoadingScreen(const std::vector<void*>& elements) = 0;
+    // Creates the engine's fonts (name, face, size, bold) with the application as parent.
+    virtual void createEngineFonts() = 0;
+};
+
+class simPhysicsService {
+public:
+    virtual ~simPhysicsService() = default;
+    virtual void update() = 0;
+    virtual void interpolate(double fraction) = 0;
+};
+
+class simSoundService {
+public:
+    virtual ~simSoundService() = default;
+    virtual void update() = 0;
+};
+
+class simNetworkService {
+public:
+    virtual ~simNetworkService() = default;
+    virtual void update() = 0;
+    virtual void disconnect() = 0;
+    virtual bool hasClient() const = 0;
+};
+
+class simGuiService {
+public:
+    virtual ~simGuiService() = default;
+    // Sets the value of the newest element of that name; false when there is none.
+    virtual bool setElementValue(const std::string& name, float value) = 0;
+    // Fades the given elements out over ms milliseconds.
+    virtual void fadeOutElements(const std::vector<void*>& elements, float ms) = 0;
+};
+
+class simManipulatorService {
+public:
+    virtual ~simManipulatorService() = default;
+};
+
+struct simServices {
+    simGraphicsService* graphics = nullptr;
+    simPhysicsService* physics = nullptr;
+    simSoundService* sound = nullptr;
+    simNetworkService* network = nullptr;
+    simGuiService* gui = nullptr;
+    simManipulatorService* manipulators = nullptr;
+};
+extern simServices g_services;
+
+struct simEngineFactories {
+    std::function<void()> createGraphics;  // the engine's default graphics system
+    std::function<void(float worldCFM, float worldERP, float jointCFM, float jointStopERP)> createPhysics;
+    std::function<void()> createGui;
+    std::function<void()> createManipulators;
+    // library is "OpenAL", "DirectSound" or "XAudio".
+    std::function<void(const std::string& library)> createSound;
+};
+extern simEngineFactories g_engineFactories;

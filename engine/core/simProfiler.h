@@ -1,0 +1,34 @@
+#pragma once
+#include <list>
+#include <string>
+
+#include "engine/core/simStopwatch.h"
+
+// One named section of the frame: its time this frame, last frame and the last ten frames.
+struct simProfilerTimer {
+    std::string name;
+    simStopwatch stopwatch;
+    float lastValue = 0;
+    std::list<float> history;
+};
+
+// Measures how long named sections of each frame take.
+class simProfiler {
+public:
+    simProfiler();
+    ~simProfiler();
+
+    void createTimer(const std::string& name);
+    simProfilerTimer* findTimer(const std::string& name);
+    void begin(const std::string& name);
+    void end(const std::string& name);
+    void newFrame();
+    void clear();
+
+    const std::list<simProfilerTimer*>& getTimers() const { return timers; }
+
+private:
+    std::list<simProfilerTimer*> timers;
+};
+
+extern simProfiler* g_profiler;

@@ -1,0 +1,140 @@
+#include "platform/files/platformFiles.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace platformFiles {
+
+namespace {
+std::string homeFolder() {
+    const char* home = std::getenv("HOME");
+    return home && *home ? home : "/tmp";
+}
+}  // namespace
+
+std::string normalise(const std::string& path) {
+    std::string p = path;
+    std::replace(p.begin(), p.end(), '\\', '/');
+    return p;
+}
+
+std::string documentsFolder() {
+    const char* xdg = std::getenv("XDG_DOCUMENTS_DIR");
+    if (xdg && *xdg) return xdg;
+    std::string docs = homeFolder() + "/Documents";
+    std::error_code ec;
+    if (fs::is_directory(docs, ec)) return docs;
+    return homeFolder();
+}
+
+std::string localDataFolder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg) return xdg;
+    return homeFolder() + "/.local/share";
+}
+
+std::string executablePath() {
+    std::error_code ec;
+    fs::path p = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : p.string();
+}
+
+bool createFolder(const std::string& path) {
+    std::error_code ec;
+    fs::create_directories(normalise(path), ec);
+    return !ec && fs::is_directory(normalise(path), ec);
+}
+
+bool folderExists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(normalise(path), ec);
+}
+
+bool fileExists(const std::string& path) {
+    FILE* f = std::fopen(normalise(path).c_str(), "rb");
+    if (!f) return false;
+    std::fclose(f);
+    std::error_code ec;
+    return !fs::is_directory(normalise(path), ec);
+}
+
+bool deleteFile(const std::string& path) { return ::unlink(normalise(path).c_str()) == 0; }
+
+bool removeEmptyFolder(const std::string& path) { return ::rmdir(normalise(path).c_str()) == 0; }
+
+bool copyFile(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    fs::copy_file(normalise(from), normalise(to), fs::copy_options::overwrite_existing, ec);
+    return !ec;
+}
+
+bool changeFolder(const std::string& path) { return ::chdir(normalise(path).c_str()) == 0; }
+
+bool wildcardMatch(const std::string& pattern, const std::string& name) {
+    size_t p = 0, n = 0, star = std::string::npos, mark = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = n;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+bool listFolder(const std::string& folder, const std::string& pattern, std::vector<entry>& out) {
+    out.clear();
+    std::error_code ec;
+    fs::directory_iterator it(normalise(folder), ec);
+    if (ec) return false;
+    for (const auto& e : it) {
+        std::string name = e.path().filename().string();
+        if (name == "." || name == "..") continue;
+        if (!wildcardMatch(pattern.empty() ? "*" : pattern, name)) continue;
+        std::error_code ec2;
+        out.push_back({name, e.is_directory(ec2)});
+    }
+    std::sort(out.begin(), out.end(), [](const entry& a, const entry& b) { return a.name < b.name; });
+    return true;
+}
+
+bool readFile(const std::string& path, std::string& out) {
+    std::ifstream in(normalise(path), std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return !in.bad();
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes) {
+    std::string target = normalise(path);
+    std::string temp = target + ".tmp" + std::to_string(::getpid());
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = (std::fflush(f) == 0) && ok;
+    ok = (::fsync(fileno(f)) == 0) && ok;
+    ok = (std::fclose(f) == 0) && ok;
+    if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+}  // namespace platformFiles

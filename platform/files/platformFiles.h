@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Files, folders and the user's known folders. Paths may use "/" or "\"; a "\" is read as "/".
+namespace platformFiles {
+
+// The user's documents folder: $XDG_DOCUMENTS_DIR, else ~/Documents when it exists, else ~.
+std::string documentsFolder();
+// The user's local application-data folder: $XDG_DATA_HOME, else ~/.local/share.
+std::string localDataFolder();
+// The full path of the running program file.
+std::string executablePath();
+
+std::string normalise(const std::string& path);
+
+bool createFolder(const std::string& path);  // with every missing parent
+bool folderExists(const std::string& path);
+bool fileExists(const std::string& path);    // can be opened for reading
+bool deleteFile(const std::string& path);
+bool removeEmptyFolder(const std::string& path);
+bool copyFile(const std::string& from, const std::string& to);  // replaces the target
+bool changeFolder(const std::string& path);
+
+struct entry {
+    std::string name;
+    bool folder = false;
+};
+// Lists the folder's entries whose names match a wildcard pattern ("*", "*.geo", "a?c"),
+// "." and ".." excluded, sorted by name. False when the folder cannot be listed.
+bool listFolder(const std::string& folder, const std::string& pattern, std::vector<entry>& out);
+bool wildcardMatch(const std::string& pattern, const std::string& name);
+
+// Whole-file reads and writes. writeFileAtomically writes a temporary file beside the target
+// and renames it over the target, so a failed write never leaves a half-written file.
+bool readFile(const std::string& path, std::string& out);
+bool writeFileAtomically(const std::string& path, const std::string& bytes);
+
+}  // namespace platformFiles

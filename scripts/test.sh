@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with the tests and runs them headless.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+"$here/scripts/deps.sh"
+"$here/scripts/build.sh" -DCORVANE_TESTS=ON "$@"
+export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
+cd "${CORVANE_BUILD_DIR:-$here/build}"
+ctest --output-on-failure --timeout 300 -j "$(nproc)"

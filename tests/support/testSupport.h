@@ -1,0 +1,44 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/time/platformClock.h"
+#include "platform/window/platformWindow.h"
+
+// Shared helpers of the test suites: a fresh temporary folder, a message-box sink that records
+// what would have been shown, and a manual clock installed for the test's lifetime.
+namespace testSupport {
+
+// A new empty folder under the system's temporary folder, removed by the destructor.
+class tempFolder {
+public:
+    tempFolder();
+    ~tempFolder();
+    const std::string& path() const { return folder; }
+    std::string file(const std::string& name) const { return folder + "/" + name; }
+
+private:
+    std::string folder;
+};
+
+class messageBoxRecorder {
+public:
+    messageBoxRecorder();
+    ~messageBoxRecorder();
+    std::vector<platformMessageBox::request> shown;
+};
+
+class manualClock {
+public:
+    manualClock() : scope(&clock) {}
+    void advanceMs(double ms) { clock.advanceMs(ms); }
+    platformManualClock clock;
+
+private:
+    platformScopedClock scope;
+};
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+
+}  // namespace testSupport
