@@ -10,7 +10,9 @@ namespace {
 
 // Smallest size of each record, used to check every count against what remains of the file.
 constexpr uint64_t materialRecordMinimum = 128 + 4 + 12 * 4 + 6 * 4;
-constexpr uint64_t vertexRecordSize = 48;
+// The file's vertex record is the vertex buffer's own 52-byte record (position, normal, colour,
+// three texture pairs), read straight into the buffer.
+constexpr uint64_t vertexRecordSize = sizeof(simGeometryVertex);
 constexpr uint64_t nodeRecordMinimum = 128 + 4 + 6 * 4 + 16 * 4 + 4 + 4;
 constexpr uint64_t layerRecordMinimum = 6 * 4 + 4 + 10 + 4;
 constexpr uint64_t rangeRecordSize = 6 * 4 + 4 + 4;
@@ -142,13 +144,13 @@ bool simGeometry::_readVertices(simBinaryReader& in) {
         v.nx = in.readF32();
         v.ny = in.readF32();
         v.nz = in.readF32();
+        v.colour = in.readU32();
         v.u0 = in.readF32();
         v.v0 = in.readF32();
         v.u1 = in.readF32();
         v.v1 = in.readF32();
         v.u2 = in.readF32();
         v.v2 = in.readF32();
-        v.colour = in.readU32();
         vertexCopies.push_back(v);
         bounds.addPoint({v.x, v.y, v.z});
     }
