@@ -91,8 +91,8 @@ void simAnimation::applyKeys(double time) {
     }
 }
 
-bool simAnimation::interpolateMatrices(sceneMath::matrix* destination, const sceneMath::matrix* current,
-                                       const sceneMath::matrix* next, float f) {
+bool simAnimation::interpolateMatrices(simMatrix* destination, const simMatrix* current,
+                                       const simMatrix* next, float f) {
     if (!destination || !current || !next) {
         reportSeriousError("interpolateMatrices - invalid params");
         return false;
@@ -103,12 +103,12 @@ bool simAnimation::interpolateMatrices(sceneMath::matrix* destination, const sce
     return true;
 }
 
-sceneMath::matrix simAnimation::nodeMatrix(const simHeirachyNode& node, const sceneMath::matrix& parentMatrix,
+simMatrix simAnimation::nodeMatrix(const simHeirachyNode& node, const simMatrix& parentMatrix,
                                            double time) {
     if (!node.currentKey || !node.nextKey || node.currentKey->disabled != 0 || node.nextKey->disabled != 0)
         return parentMatrix;
     float f = static_cast<float>(time - std::floor(time));
-    sceneMath::matrix m;
+    simMatrix m;
     interpolateMatrices(&m, &node.currentKey->matrix, &node.nextKey->matrix, f);
     return m * parentMatrix;
 }

@@ -12,7 +12,7 @@ class simHeirachyNode;
 
 // One key of a node's animation: its matrix, and whether it is ignored (disabled non-zero).
 struct simAnimationKey {
-    sceneMath::matrix matrix;
+    simMatrix matrix;
     uint32_t disabled = 0;
 };
 
@@ -41,12 +41,12 @@ public:
     // interpolates between them by the fractional part.
     void applyKeys(double time);
     // Element-by-element (1 - f) x current + f x next; a missing matrix is a serious error.
-    static bool interpolateMatrices(sceneMath::matrix* destination, const sceneMath::matrix* current,
-                                    const sceneMath::matrix* next, float f);
+    static bool interpolateMatrices(simMatrix* destination, const simMatrix* current,
+                                    const simMatrix* next, float f);
     // The matrix a node is drawn with at the time: its keys interpolated by the fractional part
     // of the time, times the parent matrix; the parent matrix alone when a key is missing or
     // disabled.
-    static sceneMath::matrix nodeMatrix(const simHeirachyNode& node, const sceneMath::matrix& parentMatrix, double time);
+    static simMatrix nodeMatrix(const simHeirachyNode& node, const simMatrix& parentMatrix, double time);
 
     uint32_t frameValue = 0;
     std::vector<std::unique_ptr<simAnimationNode>> nodes;

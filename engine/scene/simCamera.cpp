@@ -11,7 +11,22 @@ simCameraHost* g_cameraHost = nullptr;
 
 namespace {
 
-bool within(const sceneMath::vector3& a, const sceneMath::vector3& b, float tolerance) {
+// Right-handed perspective projection (vertical field of view in radians); depth maps
+// zn..zf to 0..1 and the view looks down -z.
+simMatrix perspectiveFovRH(float fovY, float aspect, float zn, float zf) {
+    float yScale = 1.0f / std::tan(fovY / 2.0f);
+    float xScale = yScale / aspect;
+    simMatrix p;
+    p.m[0][0] = xScale;
+    p.m[1][1] = yScale;
+    p.m[2][2] = zf / (zn - zf);
+    p.m[2][3] = -1.0f;
+    p.m[3][2] = zn * zf / (zn - zf);
+    p.m[3][3] = 0.0f;
+    return p;
+}
+
+bool within(const simVector3& a, const simVector3& b, float tolerance) {
     return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance;
 }
 
@@ -23,7 +38,7 @@ void rampSpeed(double& speed, double maximum, double step) {
 
 }  // namespace
 
-simCamera::simCamera(const std::string& cameraName, const sceneMath::vector3& eye, double offset, double nearD,
+simCamera::simCamera(const std::string& cameraName, const simVector3& eye, double offset, double nearD,
                      double farD)
     : simUpdateObject(false) {
     simLog("[simCamera-");
@@ -58,7 +73,7 @@ simCamera::~simCamera() {
 }
 
 void simCamera::_buildProjection() {
-    projection = sceneMath::perspectiveFovRH(static_cast<float>(fieldOfView), static_cast<float>(aspect),
+    projection = perspectiveFovRH(static_cast<float>(fieldOfView), static_cast<float>(aspect),
                                              static_cast<float>(nearDistance + nearOffset),
                                              static_cast<float>(farDistance));
     if (g_cameraHost) g_cameraHost->setProjectionTransform(projection);
@@ -104,7 +119,7 @@ void simCamera::update() {
     if (directionEasing) {
         rampSpeed(directionSpeed, directionMaxSpeed, dt * 0.00001);
         float k = static_cast<float>(directionSpeed * dt);
-        lookVector = sceneMath::normalise(lookVector + (directionTarget - lookVector) * k);
+        lookVector = simVec3Normalize(lookVector + (directionTarget - lookVector) * k);
         lookAt(position - lookVector);
         if (within(lookVector, directionTarget, 0.01f)) directionEasing = false;
     }
@@ -116,31 +131,31 @@ void simCamera::update() {
     setDirty(false);
 }
 
-void simCamera::lookAt(const sceneMath::vector3& point) {
-    sceneMath::vector3 d = position - point;
+void simCamera::lookAt(const simVector3& point) {
+    simVector3 d = position - point;
     if (d.x == 0 && d.y == 0 && d.z == 0) return;
-    d = sceneMath::normalise(d);
+    d = simVec3Normalize(d);
     if (d.x == 0 && d.y == 1 && d.z == 0) return;
-    orientation = sceneMath::lookAtLH({0, 0, 0}, d, {0, 1, 0});
+    orientation = simMatrixLookAtLH({0, 0, 0}, d, {0, 1, 0});
     setDirty(false);
 }
 
 void simCamera::composeViewFromEye() {
-    translation = sceneMath::translation(-eyePosition.x, -eyePosition.y, -eyePosition.z);
+    translation = simMatrixTranslation(-eyePosition.x, -eyePosition.y, -eyePosition.z);
     view = translation * orientation;
     orientationCopy = orientation;
-    inverseView = sceneMath::inverse(view);
+    inverseView = sceneMath::inverseOrIdentity(view);
 }
 
 void simCamera::updateMatrices() {
-    inverseOrientation = sceneMath::inverse(orientation);
+    inverseOrientation = sceneMath::inverseOrIdentity(orientation);
 
-    sceneMath::vector3 oldPosition = position;
+    simVector3 oldPosition = position;
     position = {inverseView.m[3][0], inverseView.m[3][1], inverseView.m[3][2]};
-    squaredDistance = sceneMath::dot(position, position);
-    motionDirection = sceneMath::normalise(position - oldPosition);
+    squaredDistance = simVec3Dot(position, position);
+    motionDirection = simVec3Normalize(position - oldPosition);
 
-    sceneMath::matrix m = view * projection;
+    simMatrix m = view * projection;
     auto column = [&](int j, int r) { return static_cast<double>(m.m[r][j]); };
     for (int p = 0; p < 6; ++p) {
         double v[4];
@@ -168,8 +183,8 @@ void simCamera::updateMatrices() {
         pl.fc = static_cast<float>(v[2]);
     }
 
-    lookVector = sceneMath::normalise(sceneMath::transformNormal({0, 0, 1}, inverseOrientation));
-    upVector = sceneMath::normalise(sceneMath::transformNormal({0, 1, 0}, inverseOrientation));
+    lookVector = simVec3Normalize(simVec3TransformNormal({0, 0, 1}, inverseOrientation));
+    upVector = simVec3Normalize(simVec3TransformNormal({0, 1, 0}, inverseOrientation));
 
     double n = nearDistance, f = farDistance;
     double t = std::tan(fieldOfView / 2.0);
@@ -226,13 +241,13 @@ void simCamera::setViewport(float x, float y, float width, float height) {
     setDirty(false);
 }
 
-bool simCamera::isPointInFrustum(const sceneMath::vector3& p) const {
+bool simCamera::isPointInFrustum(const simVector3& p) const {
     for (const plane& pl : planes)
         if (pl.a * p.x + pl.b * p.y + pl.c * p.z + pl.d < 0) return false;
     return true;
 }
 
-bool simCamera::isSphereInFrustum(const sceneMath::vector3& c, float r) const {
+bool simCamera::isSphereInFrustum(const simVector3& c, float r) const {
     for (const plane& pl : planes) {
         double s = static_cast<double>(pl.fa * c.x + pl.fb * c.y + pl.fc * c.z) + pl.d;
         if (s < -r) return false;

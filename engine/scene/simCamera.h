@@ -16,7 +16,7 @@ public:
     };
     enum planeIndex { planeLeft, planeRight, planeTop, planeBottom, planeNear, planeFar };
 
-    simCamera(const std::string& name, const sceneMath::vector3& eyePosition, double nearOffset, double nearDistance,
+    simCamera(const std::string& name, const simVector3& eyePosition, double nearOffset, double nearDistance,
               double farDistance);
     ~simCamera() override;
     std::string getTypeName() const override { return "simCamera"; }
@@ -32,13 +32,13 @@ public:
     void applyToRenderer();
     void setDirty(bool keep);
     bool isDirty() const { return dirty; }
-    void lookAt(const sceneMath::vector3& point);
+    void lookAt(const simVector3& point);
     void setPerspective(double nearDistance, double farDistance, bool markDirty);
     void setNearOffset(double offset);
     void easeNearOffsetTo(double target, double maximumSpeed);
     void setViewport(float x, float y, float width, float height);
-    bool isPointInFrustum(const sceneMath::vector3& point) const;
-    bool isSphereInFrustum(const sceneMath::vector3& centre, float sphereRadius) const;
+    bool isPointInFrustum(const simVector3& point) const;
+    bool isSphereInFrustum(const simVector3& centre, float sphereRadius) const;
 
     // Translation by minus the eye position, view = translation x orientation and the inverse
     // view: what a camera that places itself by its eye position does before updateMatrices.
@@ -48,10 +48,10 @@ public:
     int index = 0;
 
     double positionMaxSpeed = 0, positionSpeed = 0;
-    sceneMath::vector3 positionTarget;
+    simVector3 positionTarget;
     bool positionEasing = false;
     double directionMaxSpeed = 0, directionSpeed = 0;
-    sceneMath::vector3 directionTarget;
+    simVector3 directionTarget;
     bool directionEasing = false;
     double nearOffsetMaxSpeed = 0, nearOffsetSpeed = 0;
     float nearOffsetTarget = 0;
@@ -61,34 +61,34 @@ public:
     bool dirty = false;
     bool keepDirty = false;
 
-    sceneMath::vector3 eyePosition;
-    sceneMath::vector3 position;
-    sceneMath::vector3 motionDirection;
-    sceneMath::vector3 lookVector;
-    sceneMath::vector3 upVector;
+    simVector3 eyePosition;
+    simVector3 position;
+    simVector3 motionDirection;
+    simVector3 lookVector;
+    simVector3 upVector;
 
     double nearOffset = 0;
     double defaultNearOffset = 0;
     double fieldOfView = 0.7853981852531433;
 
-    sceneMath::matrix orientation;
-    sceneMath::matrix view;
-    sceneMath::matrix orientationCopy;
-    sceneMath::matrix projection;
-    sceneMath::matrix inverseView;
-    sceneMath::matrix translation;
-    sceneMath::matrix inverseOrientation;
+    simMatrix orientation;
+    simMatrix view;
+    simMatrix orientationCopy;
+    simMatrix projection;
+    simMatrix inverseView;
+    simMatrix translation;
+    simMatrix inverseOrientation;
 
     double aspect = 4.0 / 3.0;
     double nearDistance = 1.0;
     double farDistance = 100000.0;
     float squaredDistance = 0;
 
-    sceneMath::vector3 frustumCentre;
+    simVector3 frustumCentre;
     float frustumRadius = 0;
 
-    sceneMath::vector3 lastPosition;
-    sceneMath::vector3 lastLookVector;
+    simVector3 lastPosition;
+    simVector3 lastLookVector;
 
     plane planes[6];
 

@@ -13,8 +13,8 @@ public:
     virtual ~simCameraHost() = default;
     virtual int getRenderWidth() const = 0;
     virtual int getRenderHeight() const = 0;
-    virtual void setProjectionTransform(const sceneMath::matrix& projection) = 0;
-    virtual void setViewTransform(const sceneMath::matrix& view) = 0;
+    virtual void setProjectionTransform(const simMatrix& projection) = 0;
+    virtual void setViewTransform(const simMatrix& view) = 0;
     virtual void setViewport(int x, int y, int width, int height, float minZ, float maxZ) = 0;
     // Lays the cameras' viewports out again after a camera joined or left the scene.
     virtual void arrangeViewports() = 0;

@@ -62,7 +62,7 @@ bool simGeometry::readFromMemory(const std::string& bytes) {
     sortNodeHeight = hasOption("sortNodeHeight");
     if (options == "forceDynamic") staticHint = false;
     scale = 1.0;
-    baseMatrix = sceneMath::matrix();
+    baseMatrix = simMatrix();
 
     simBinaryReader in(bytes);
     in.readU32();  // version, not kept
@@ -185,10 +185,10 @@ std::unique_ptr<simHeirachyNode> simGeometry::_readNode(simBinaryReader& in, sim
     if (in.failed()) return nullptr;
 
     node->combinedMatrix = parent ? node->localMatrix * parent->combinedMatrix : node->localMatrix;
-    node->inverseCombinedMatrix = sceneMath::inverse(node->combinedMatrix);
-    const sceneMath::vector3& c = node->bounds.centre;
-    node->toCentre = sceneMath::translation(-c.x, -c.y, -c.z);
-    node->fromCentre = sceneMath::translation(c.x, c.y, c.z);
+    node->inverseCombinedMatrix = sceneMath::inverseOrIdentity(node->combinedMatrix);
+    const simVector3& c = node->bounds.centre;
+    node->toCentre = simMatrixTranslation(-c.x, -c.y, -c.z);
+    node->fromCentre = simMatrixTranslation(c.x, c.y, c.z);
 
     for (uint32_t i = 0; i < childCount && !in.failed(); ++i) {
         auto child = _readNode(in, node.get(), depth + 1);

@@ -52,7 +52,7 @@ public:
     uint8_t headerFlag = 0;
     uint32_t triangleCount = 0;
     double scale = 1.0;
-    sceneMath::matrix baseMatrix;
+    simMatrix baseMatrix;
 
 private:
     bool _readMaterials(simBinaryReader& in, bool& stopped);

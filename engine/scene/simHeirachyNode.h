@@ -36,17 +36,17 @@ public:
 
     std::string name;
     uint32_t kind = 0;
-    sceneMath::matrix leafMatrix;
+    simMatrix leafMatrix;
     simAnimationKey* currentKey = nullptr;
     simAnimationKey* nextKey = nullptr;
     simGeometry* geometry = nullptr;
     simHeirachyNode* parent = nullptr;
     int index = 0;
-    sceneMath::matrix localMatrix;
-    sceneMath::matrix combinedMatrix;
-    sceneMath::matrix inverseCombinedMatrix;
-    sceneMath::matrix toCentre;
-    sceneMath::matrix fromCentre;
+    simMatrix localMatrix;
+    simMatrix combinedMatrix;
+    simMatrix inverseCombinedMatrix;
+    simMatrix toCentre;
+    simMatrix fromCentre;
     std::vector<std::unique_ptr<simHeirachyNode>> children;
     std::vector<std::unique_ptr<simTextureLayer>> layers;
 };

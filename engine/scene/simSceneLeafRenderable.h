@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/scene/simSceneMath.h"
 
-class simColour;
+#include "engine/core/simColour.h"
 
 // A drawable piece of a geometry that a scene leaf can hold: a range of triangles or a node.
 class simSceneLeafRenderable {

@@ -1,5 +1,6 @@
 #include "engine/scene/simSceneLoaders.h"
 
+#include "engine/core/simResources.h"
 #include "engine/scene/simAnimation.h"
 #include "engine/scene/simGeometry.h"
 
@@ -9,4 +10,11 @@ simResource* loadGeometryResource(simResourceParent* parent, const std::string& 
 
 simResource* loadAnimationResource(simResourceParent* parent, const std::string& path, const std::string& options) {
     return new simAnimation(parent, path, options);
+}
+
+void registerSceneLoaders() {
+    simResources::registerLoader("geo", [](simResourceParent* parent, const std::string& path,
+                                           const std::string& options) { loadGeometryResource(parent, path, options); });
+    simResources::registerLoader("anm", [](simResourceParent* parent, const std::string& path,
+                                           const std::string& options) { loadAnimationResource(parent, path, options); });
 }

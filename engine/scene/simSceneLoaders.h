@@ -8,3 +8,5 @@ class simResourceParent;
 // simGeometry, extension "anm" a simAnimation (options = the geometry's resource name).
 simResource* loadGeometryResource(simResourceParent* parent, const std::string& path, const std::string& options);
 simResource* loadAnimationResource(simResourceParent* parent, const std::string& path, const std::string& options);
+// Registers both with the resource cache; called once at start-up.
+void registerSceneLoaders();

@@ -77,9 +77,9 @@ TEST_F(AnimationTest, InterpolatesByTheFractionOfTheTime) {
     anim->applyKeys(2.25);  // key 2 to key 0 (the keys wrap round), fraction 0.25
     ASSERT_EQ(prop->currentKey, anim->nodes[0]->keys[2].get());
     ASSERT_EQ(prop->nextKey, anim->nodes[0]->keys[0].get());
-    sceneMath::matrix parent = sceneMath::translation(1, 2, 3);
-    sceneMath::matrix m = simAnimation::nodeMatrix(*prop, parent, 2.25);
-    sceneMath::matrix expected;
+    simMatrix parent = simMatrixTranslation(1, 2, 3);
+    simMatrix m = simAnimation::nodeMatrix(*prop, parent, 2.25);
+    simMatrix expected;
     for (int i = 0; i < 16; ++i) expected.m[i / 4][i % 4] = 0.75f * (20 + i) + 0.25f * (0 + i);
     expected = expected * parent;
     for (int r = 0; r < 4; ++r)
@@ -98,7 +98,7 @@ TEST_F(AnimationTest, ADisabledKeyFallsBackToTheParentMatrix) {
     a.nodes.push_back({"propeller", 0, 0, {key(0), key(10, 1)}});
     auto anim = load(a);
     simHeirachyNode* prop = geometry->findNode("propeller");
-    sceneMath::matrix parent = sceneMath::translation(4, 0, 0);
+    simMatrix parent = simMatrixTranslation(4, 0, 0);
     for (double t : {0.0, 0.5, 1.25}) {
         anim->applyKeys(t);
         EXPECT_EQ(simAnimation::nodeMatrix(*prop, parent, t), parent) << t;
@@ -106,7 +106,7 @@ TEST_F(AnimationTest, ADisabledKeyFallsBackToTheParentMatrix) {
 }
 
 TEST_F(AnimationTest, InterpolateMatricesRejectsMissingMatrices) {
-    sceneMath::matrix a, b, out;
+    simMatrix a, b, out;
     EXPECT_TRUE(simAnimation::interpolateMatrices(&out, &a, &b, 0.5f));
     EXPECT_FALSE(simAnimation::interpolateMatrices(&out, nullptr, &b, 0.5f));
     EXPECT_FALSE(simAnimation::interpolateMatrices(nullptr, &a, &b, 0.5f));

@@ -19,15 +19,15 @@ public:
     ~fakeHost() override { g_cameraHost = nullptr; }
     int getRenderWidth() const override { return 800; }
     int getRenderHeight() const override { return 600; }
-    void setProjectionTransform(const sceneMath::matrix& p) override { projection = p; }
-    void setViewTransform(const sceneMath::matrix& v) override { view = v; }
+    void setProjectionTransform(const simMatrix& p) override { projection = p; }
+    void setViewTransform(const simMatrix& v) override { view = v; }
     void setViewport(int x, int y, int w, int h, float, float) override { viewport = {x, y, w, h}; }
     void arrangeViewports() override { ++arranged; }
     void setCurrentCamera(simCamera* c) override { current = c; }
     simSceneCameras* getSceneCameras() override { return &cameras; }
 
     simSceneCameras cameras;
-    sceneMath::matrix projection, view;
+    simMatrix projection, view;
     std::vector<int> viewport;
     int arranged = 0;
     simCamera* current = nullptr;
@@ -59,8 +59,8 @@ TEST_F(CameraTest, ConstructionJoinsTheSceneAndSetsTheProjection) {
     EXPECT_EQ(host.arranged, 1);
     EXPECT_TRUE(first.isDirty());
     EXPECT_EQ(first.getTypeName(), "simCamera");
-    EXPECT_EQ(first.eyePosition, sceneMath::vector3(1, 2, 3));
-    EXPECT_EQ(first.position, sceneMath::vector3(1, 2, 3));
+    EXPECT_EQ(first.eyePosition, simVector3(1, 2, 3));
+    EXPECT_EQ(first.position, simVector3(1, 2, 3));
     EXPECT_DOUBLE_EQ(first.defaultNearOffset, 3.0);
     // Right-handed perspective, field of view pi/4, aspect 4/3, near 1 + 3, far 100000.
     const float yScale = 2.41421356f, xScale = yScale * 0.75f;
@@ -85,9 +85,9 @@ TEST_F(CameraTest, ConstructionJoinsTheSceneAndSetsTheProjection) {
 }
 
 TEST_F(CameraTest, RemovingTheMainCameraMakesTheNextOneMain) {
-    auto a = std::make_unique<simCamera>("a", sceneMath::vector3(), 3.0, 1.0, 1000.0);
-    auto b = std::make_unique<simCamera>("b", sceneMath::vector3(), 3.0, 1.0, 1000.0);
-    auto c = std::make_unique<simCamera>("c", sceneMath::vector3(), 3.0, 1.0, 1000.0);
+    auto a = std::make_unique<simCamera>("a", simVector3(), 3.0, 1.0, 1000.0);
+    auto b = std::make_unique<simCamera>("b", simVector3(), 3.0, 1.0, 1000.0);
+    auto c = std::make_unique<simCamera>("c", simVector3(), 3.0, 1.0, 1000.0);
     int arranged = host.arranged;
     b.reset();
     EXPECT_EQ(host.cameras.mainCamera, a.get());
@@ -139,7 +139,7 @@ TEST_F(CameraTest, LookAtBuildsTheOrientationAndIgnoresStraightDown) {
     EXPECT_NEAR(cam.lookVector.z, -1.0f, 1e-6f);
     EXPECT_NEAR(cam.upVector.y, 1.0f, 1e-6f);
 
-    sceneMath::matrix before = cam.orientation;
+    simMatrix before = cam.orientation;
     cam.lookAt({0, -5, 0});  // straight below: d is exactly (0, 1, 0)
     EXPECT_EQ(cam.orientation, before);
     cam.lookAt({0, 0, 0});   // the camera's own position
@@ -177,7 +177,7 @@ TEST_F(CameraTest, PointsAndSpheresAgainstTheFrustum) {
     // At the origin looking down -z; near plane at 1 + 3, far at 100000.
     eyeCamera cam("cam", {0, 0, 0}, 3.0, 1.0, 100000.0);
     cam.updateMatrices();
-    struct { sceneMath::vector3 p; bool inside; } points[] = {
+    struct { simVector3 p; bool inside; } points[] = {
         {{0, 0, -10}, true},
         {{0, 0, 10}, false},          // behind
         {{0, 0, -3}, false},          // before the near plane
@@ -192,7 +192,7 @@ TEST_F(CameraTest, PointsAndSpheresAgainstTheFrustum) {
     // The left edge at depth d lies at x = -d * aspect * tan(pi/8); aspect is 4/3 here
     // (the projection was built before the viewport changed the aspect).
     const float edge = static_cast<float>(200000.0 * (4.0 / 3.0) * std::tan(0.7853981852531433 / 2));
-    struct { sceneMath::vector3 c; float r; bool visible; } spheres[] = {
+    struct { simVector3 c; float r; bool visible; } spheres[] = {
         {{0, 0, -10}, 1, true},
         {{-1000, 0, -10}, 1, false},           // wholly left
         {{0, 0, -200000}, 1, false},           // wholly beyond the far plane

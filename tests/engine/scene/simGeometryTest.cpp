@@ -193,7 +193,7 @@ TEST_F(GeometryTest, SetScaleAppliesTheRatioOnce) {
     m.roots[0].children.push_back(boxNode(m, "flag", 2));
     geoWriter::computeBounds(m);
     auto g = load(geoWriter::encodeGeometry(m));
-    sceneMath::matrix local = g->getNode(0)->localMatrix;
+    simMatrix local = g->getNode(0)->localMatrix;
 
     g->setScale(2.0);
     g->setScale(2.0);  // the same scale again does nothing
@@ -242,7 +242,7 @@ TEST_F(GeometryTest, CombinedMatricesAndCentresFollowTheTree) {
     EXPECT_FLOAT_EQ(arm->combinedMatrix.m[0][0], 2.0f);
     EXPECT_FLOAT_EQ(arm->combinedMatrix.m[3][0], 10.0f);
     EXPECT_FLOAT_EQ(arm->combinedMatrix.m[3][1], 5.0f);
-    sceneMath::matrix product = arm->combinedMatrix * arm->inverseCombinedMatrix;
+    simMatrix product = arm->combinedMatrix * arm->inverseCombinedMatrix;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) EXPECT_NEAR(product.m[r][c], r == c ? 1.0f : 0.0f, 1e-6f);
     // The arm's box reaches from y 0 to 4 (the child box is computed from its own vertices).
