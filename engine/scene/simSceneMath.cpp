@@ -35,7 +35,26 @@ void box::scale(double factor) {
     recompute();
 }
 
+void box::transform(const simMatrix& m) {
+    simVector3 transformed[8];
+    for (int i = 0; i < 8; ++i) transformed[i] = simVec3TransformCoord(corners[i], m);
+    clear();
+    for (const simVector3& p : transformed) {
+        min = simVec3Minimize(min, p);
+        max = simVec3Maximize(max, p);
+    }
+    recompute();
+}
+
 void box::recompute() {
+    corners[0] = {min.x, min.y, min.z};
+    corners[1] = {max.x, min.y, min.z};
+    corners[2] = {max.x, max.y, min.z};
+    corners[3] = {min.x, max.y, min.z};
+    corners[4] = {min.x, min.y, max.z};
+    corners[5] = {max.x, min.y, max.z};
+    corners[6] = {max.x, max.y, max.z};
+    corners[7] = {min.x, max.y, max.z};
     centre = min + (max - min) * 0.5f;
     radius = simVec3Length(max - centre);
 }

@@ -11,11 +11,16 @@ struct box {
     simVector3 max{-100000.0f, -100000.0f, -100000.0f};
     simVector3 centre;
     float radius = 0;
+    // (min x, min y, min z), (max x, min y, min z), (max x, max y, min z), (min x, max y, min z),
+    // then the same four at max z.
+    simVector3 corners[8];
 
     void clear();
     void set(float minX, float minY, float minZ, float maxX, float maxY, float maxZ);
     void addPoint(const simVector3& p);
     void scale(double factor);
+    // The axis-aligned box around the eight corners transformed as points.
+    void transform(const simMatrix& m);
     bool isValid() const { return min.x < max.x && min.y < max.y && min.z < max.z; }
     void recompute();
 };

@@ -1,0 +1,152 @@
+#include "engine/scene/simScene.h"
+
+#include <algorithm>
+
+#include "engine/core/simConsole.h"
+#include "engine/scene/simCamera.h"
+#include "engine/scene/simSceneLeaf.h"
+#include "engine/scene/simSceneNode.h"
+#include "engine/scene/simSceneObject.h"
+#include "engine/scene/simSceneRenderer.h"
+
+simScene* g_scene = nullptr;
+simSceneRenderer* g_sceneRenderer = nullptr;
+
+namespace {
+uintptr_t currentState(int id) { return g_sceneRenderer ? g_sceneRenderer->getState(id) : 0; }
+void setState(int id, uintptr_t value) {
+    if (g_sceneRenderer) g_sceneRenderer->setState(id, value);
+}
+}  // namespace
+
+simScene::simScene() {
+    simLog("Creating scene...");
+    g_scene = this;
+    rootNodes.push_back(new simSceneNode(0, 0, nullptr));
+    simLog("done\n");
+}
+
+simScene::~simScene() {
+    simLog("Destroying scene...");
+    for (auto it = rootNodes.begin(); it != rootNodes.end();) {
+        if ((*it)->leavesBelow <= 0) {
+            delete *it;
+            it = rootNodes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    simLog("done\n");
+    simLog("Destroying scene cameras...");
+    std::vector<simCamera*> list = cameras.cameras;
+    for (simCamera* camera : list) delete camera;
+    cameras.cameras.clear();
+    cameras.mainCamera = nullptr;
+    simLog("done\n");
+    if (g_scene == this) g_scene = nullptr;
+}
+
+void simScene::render(bool shadows, bool glows) {
+    if (cameras.cameras.empty()) return;
+    for (simSceneObject* object : objects) {
+        object->prepareForRender();
+        object->changed = false;
+    }
+    cameras.update();
+    if (g_sceneRenderer) g_sceneRenderer->onSceneRenderStart();
+    for (size_t i = 0; i < cameras.cameras.size(); ++i) {
+        simCamera* camera = cameras.cameras[i];
+        if (g_sceneRenderer) g_sceneRenderer->setCurrentCamera(camera, static_cast<int>(i));
+        camera->applyToRenderer();
+        if (g_sceneRenderer) g_sceneRenderer->onCameraPassStart();
+        renderNodes(nullptr);
+        if (g_sceneRenderer) g_sceneRenderer->onOpaquePassEnd();
+        if (g_sceneRenderer) g_sceneRenderer->onSortedPassStart();
+        renderSorted(nullptr);
+        if (g_sceneRenderer) g_sceneRenderer->onCameraPassEnd();
+    }
+    if (!g_sceneRenderer) return;
+    g_sceneRenderer->setFullViewport();
+    setState(simSceneRenderer::shaderEffect, 0);
+    setState(simSceneRenderer::fogEnable, 0);
+    g_sceneRenderer->onCameraPassesEnd();
+    g_sceneRenderer->setWorldTransform(simMatrix());
+    setState(simSceneRenderer::alphaBlend, 1);
+    setState(simSceneRenderer::depthFunction, 4);
+    setState(simSceneRenderer::depthWrite, 0);
+    setState(simSceneRenderer::cullMode, 0);
+    setState(simSceneRenderer::lighting, 0);
+    setState(simSceneRenderer::textureFactorMode, 0);
+}
+
+void simScene::renderNodes(const simMatrix* passMatrix) {
+    setState(simSceneRenderer::alphaBlend, 0);
+    for (simSceneNode* root : rootNodes) root->render(passMatrix);
+    if (g_sceneRenderer) g_sceneRenderer->onNodePassEnd(passMatrix);
+}
+
+void simScene::renderSorted(const simMatrix* passMatrix) {
+    setState(simSceneRenderer::alphaBlend, 1);
+    setState(simSceneRenderer::depthWrite, 0);
+    simCamera* camera = g_sceneRenderer ? g_sceneRenderer->getCurrentCamera() : nullptr;
+    if (!renderLists[1].empty() && camera) {
+        sortBlendedLeaves(*camera);
+        for (auto it = sortedLeaves.rbegin(); it != sortedLeaves.rend(); ++it) {
+            simSceneLeaf* leaf = *it;
+            for (int id = 0; id < simSceneRenderer::recordedStates; ++id) setState(id, leaf->states[id]);
+            leaf->render(passMatrix);
+        }
+    }
+    if (g_sceneRenderer) g_sceneRenderer->onSortedPassEnd(passMatrix);
+}
+
+void simScene::sortBlendedLeaves(const simCamera& camera) {
+    sortedLeaves.clear();
+    for (simSceneLeaf* leaf : renderLists[1]) {
+        if (leaf->kind != 0) continue;
+        float nearest = 1e8f;
+        for (const simVector3& corner : leaf->worldVolume.corners)
+            nearest = std::min(nearest, simVec3LengthSq(corner - camera.position));
+        leaf->squaredDistance = nearest;
+        auto at = std::find_if(sortedLeaves.begin(), sortedLeaves.end(),
+                               [&](const simSceneLeaf* s) { return s->squaredDistance > nearest; });
+        sortedLeaves.insert(at, leaf);
+    }
+}
+
+void simScene::addLeafToNodeTree(simSceneLeaf* leaf) {
+    if (currentState(simSceneRenderer::alphaBlend)) return;
+    simSceneNode* node = nullptr;
+    for (simSceneNode* root : rootNodes)
+        if (root->stateValue == currentState(root->stateId)) {
+            node = root;
+            break;
+        }
+    if (!node) {
+        node = new simSceneNode(0, 0, nullptr);
+        rootNodes.push_back(node);
+    }
+    for (int k = 0; k < 20; ++k) {
+        uintptr_t value = currentState(k + 1);
+        simSceneNode* child = node->findChild(value);
+        if (!child) {
+            child = new simSceneNode(k + 1, value, node);
+            node->children.push_back(child);
+        }
+        node = child;
+    }
+    node->leaves.push_back(leaf);
+    leaf->ownerNode = node;
+    for (simSceneNode* n = node; n; n = n->parent) n->leavesBelow++;
+}
+
+namespace {
+void replaceIn(simSceneNode* node, int stateId, uintptr_t oldValue, uintptr_t newValue) {
+    if (node->stateId == stateId && node->stateValue == oldValue) node->stateValue = newValue;
+    for (simSceneNode* child : node->children) replaceIn(child, stateId, oldValue, newValue);
+}
+}  // namespace
+
+void simScene::replaceNodeStateValue(int stateId, uintptr_t oldValue, uintptr_t newValue) {
+    for (simSceneNode* root : rootNodes) replaceIn(root, stateId, oldValue, newValue);
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "engine/scene/simSceneCameras.h"
+#include "platform/gfx/math/simMatrix.h"
+
+class simCamera;
+class simSceneLeaf;
+class simSceneNode;
+class simSceneObject;
+
+// Everything drawn in 3-D: the cameras, the scene objects and their leaves. Opaque leaves are
+// filed into a tree of nodes keyed by the renderer states current when they were created (ids
+// 1 to 20, one level each), so the node pass sets every state once per group; blended leaves
+// are drawn after them from farthest to nearest.
+class simScene {
+public:
+    simScene();
+    virtual ~simScene();
+
+    // Draws the scene for every camera in list order.
+    void render(bool shadows, bool glows);
+    virtual void renderNodes(const simMatrix* passMatrix);
+    virtual void renderSorted(const simMatrix* passMatrix);
+    void addLeafToNodeTree(simSceneLeaf* leaf);
+    void replaceNodeStateValue(int stateId, uintptr_t oldValue, uintptr_t newValue);
+    // Refills the sorted list with the blended ordinary leaves, nearest to the camera first.
+    void sortBlendedLeaves(const simCamera& camera);
+
+    simSceneCameras cameras;
+    int nodeCount = 0;
+    int leafCount = 0;
+    std::vector<simSceneNode*> rootNodes;  // owned
+    std::vector<simSceneLeaf*> renderLists[2];  // 0 opaque, 1 blended
+    std::vector<simSceneObject*> objects;
+    std::vector<simSceneLeaf*> sortedLeaves;
+    // (state id, value) pairs that replace the nodes' own values, during the reflection pass.
+    std::vector<std::pair<int, uintptr_t>> stateOverrides;
+    // The ordinary leaves that cast shadows, that glow, and that do not glow, for the shadow
+    // and glow passes.
+    std::vector<simSceneLeaf*> shadowCasters;
+    std::vector<simSceneLeaf*> glowSources;
+    std::vector<simSceneLeaf*> glowOthers;
+};
+
+extern simScene* g_scene;

@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/gfx/math/simMatrix.h"
+
+class simCamera;
+
+// What the scene needs of the renderer and the graphics object: the state cache (read and
+// set by id), the world transform, the current shader effect's user value, the current camera
+// and the frame hooks. The graphics system implements it and installs itself in
+// g_sceneRenderer; without one the scene keeps its lists but draws nothing.
+class simSceneRenderer {
+public:
+    // The state ids the scene reads or sets itself; the leaves record ids 0 to 20.
+    enum stateId : int {
+        texture0 = 1,
+        shaderEffect = 8,
+        depthWrite = 9,
+        depthFunction = 10,
+        lighting = 11,
+        material = 12,
+        cullMode = 13,
+        fogEnable = 17,
+        textureFactorMode = 19,
+        alphaBlend = 24,
+    };
+    static const int recordedStates = 21;
+
+    virtual ~simSceneRenderer() = default;
+    virtual uintptr_t getState(int id) const = 0;
+    // Not forced: the cache skips a value that is already current.
+    virtual void setState(int id, uintptr_t value) = 0;
+    virtual void setWorldTransform(const simMatrix& world) = 0;
+    // Sets the float "g_userDataA" of the current shader effect, when one is current.
+    virtual void setEffectUserValue(float value) = 0;
+    virtual simCamera* getCurrentCamera() const = 0;
+    virtual void setCurrentCamera(simCamera* camera, int index) = 0;
+    // The viewport over the whole render area.
+    virtual void setFullViewport() = 0;
+
+    virtual void onSceneRenderStart() {}
+    virtual void onCameraPassStart() {}
+    virtual void onNodePassEnd(const simMatrix* passMatrix) {}
+    virtual void onOpaquePassEnd() {}
+    virtual void onSortedPassStart() {}
+    virtual void onSortedPassEnd(const simMatrix* passMatrix) {}
+    virtual void onCameraPassEnd() {}
+    virtual void onCameraPassesEnd() {}
+};
+
+extern simSceneRenderer* g_sceneRenderer;
