@@ -281,7 +281,7 @@ gfxTexture* gfxDevice::_newTexture(bool cube, uint32_t w, uint32_t h, uint32_t l
 gfxSurface* gfxDevice::_newSurface(gfxSurface::kind kind, uint32_t w, uint32_t h, uint32_t format, uint32_t ms) {
     uint32_t usage = kind == gfxSurface::depthStencil ? gfxUsage::depthStencil : gfxUsage::renderTarget;
     auto* s = new gfxSurface(this, kind, w, h, format, usage, gfxPool::defaultPool, nullptr, 0, 0);
-    s->multiSampleType = ms;
+    s->setMultiSampleType(ms);
     return s;
 }
 gfxSurface* gfxDevice::_newTextureSurface(gfxTexture* t, uint32_t face, uint32_t level) {

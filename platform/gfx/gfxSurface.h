@@ -30,6 +30,7 @@ protected:
     gfxSurface(gfxDevice* device, kind type, uint32_t width, uint32_t height, uint32_t format,
                uint32_t usage, uint32_t pool, gfxTexture* texture, uint32_t face, uint32_t level);
     ~gfxSurface() override;
+    void setMultiSampleType(uint32_t type) { multiSampleType = type; }
     friend class gfxDevice;
 
 private:
