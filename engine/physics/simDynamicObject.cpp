@@ -73,6 +73,17 @@ int simDynamicObject::createMaterial(float friction[2], float bounce, float soft
     return int(materials.size()) - 1;
 }
 
+// ODE stops the program on a zero axis and on two parallel axes of a two-axis joint.
+static bool usableAxis(const vec3& a) { return simDynamicMath::isValidVector(a) && a.length() > 1e-6f; }
+static bool independentAxes(const vec3& a, const vec3& b) {
+    return simDynamicMath::cross(a.normalised(), b.normalised()).length() > 1e-4f;
+}
+static bool checkAxes(const std::string& function, const std::string& name, const vec3& a, const vec3* b) {
+    bool ok = usableAxis(a) && (!b || (usableAxis(*b) && independentAxes(a, *b)));
+    if (!ok) reportSeriousError("simDynamicObject::" + function + " - invalid joint axis: " + name);
+    return ok;
+}
+
 simDynamicObjectJoint* simDynamicObject::_newJoint(const std::string& name, int kind, simDynamicObjectBody* b1,
                                                    simDynamicObjectBody* b2) {
     // ODE stops the program on a joint between a body and itself; a joint needs two bodies.
@@ -100,6 +111,7 @@ simDynamicObjectJoint* simDynamicObject::addJointFixed(const std::string& name, 
 
 simDynamicObjectJoint* simDynamicObject::addJointSlider(const std::string& name, simDynamicObjectBody* b1,
                                                         simDynamicObjectBody* b2, const vec3& axis, float lo, float hi) {
+    if (!checkAxes("addJointSlider", name, axis, nullptr)) return nullptr;
     auto* j = _newJoint(name, simDynamicObjectJoint::slider, b1, b2);
     if (!j) return nullptr;
     dJointID id = j->getODEJoint();
@@ -115,6 +127,7 @@ simDynamicObjectJoint* simDynamicObject::addJointSlider(const std::string& name,
 
 simDynamicObjectJoint* simDynamicObject::addJointHinge(const std::string& name, simDynamicObjectBody* b1,
                                                        simDynamicObjectBody* b2, const vec3& axis, float lo, float hi) {
+    if (!checkAxes("addJointHinge", name, axis, nullptr)) return nullptr;
     auto* j = _newJoint(name, simDynamicObjectJoint::hinge, b1, b2);
     if (!j) return nullptr;
     dJointID id = j->getODEJoint();
@@ -133,11 +146,13 @@ simDynamicObjectJoint* simDynamicObject::addJointHinge(const std::string& name, 
 simDynamicObjectJoint* simDynamicObject::addJointDoubleHinge(const std::string& name, simDynamicObjectBody* b1,
                                                              simDynamicObjectBody* b2, const vec3& axis1, float lo1,
                                                              float hi1, const vec3& axis2, float lo2, float hi2) {
+    if (!checkAxes("addJointDoubleHinge", name, axis1, &axis2)) return nullptr;
     auto* j = _newJoint(name, simDynamicObjectJoint::doubleHinge, b1, b2);
     if (!j) return nullptr;
     dJointID id = j->getODEJoint();
-    dJointSetHinge2Axis1(id, axis1.x, axis1.y, axis1.z);
-    dJointSetHinge2Axis2(id, axis2.x, axis2.y, axis2.z);
+    // Both axes at once: set one by one, the first could meet the other's default in parallel.
+    dVector3 a1 = {axis1.x, axis1.y, axis1.z, 0}, a2 = {axis2.x, axis2.y, axis2.z, 0};
+    dJointSetHinge2Axes(id, a1, a2);
     simLog(utils::format("%0.4f -> %0.4f\n", lo2, hi2));
     vec3 a = b1->bounds.centre();
     dJointSetHinge2Anchor(id, a.x, a.y, a.z);
@@ -157,6 +172,7 @@ simDynamicObjectJoint* simDynamicObject::addJointDoubleHinge(const std::string& 
 simDynamicObjectJoint* simDynamicObject::addJointUniversal(const std::string& name, simDynamicObjectBody* b1,
                                                            simDynamicObjectBody* b2, const vec3& axis1, float lo1,
                                                            float hi1, const vec3& axis2, float lo2, float hi2) {
+    if (!checkAxes("addJointUniversal", name, axis1, &axis2)) return nullptr;
     auto* j = _newJoint(name, simDynamicObjectJoint::universal, b1, b2);
     if (!j) return nullptr;
     dJointID id = j->getODEJoint();
@@ -191,14 +207,16 @@ simDynamicObjectJoint* simDynamicObject::addJointMotor(const std::string& name, 
                                                        simDynamicObjectBody* b2, const vec3& axis1, const vec3& axis2,
                                                        const vec3& axis3, float f1, float f2, float f3) {
     // The axes are relative to the second body, which must therefore exist (checked here).
+    if (!checkAxes("addJointMotor", name, axis1, nullptr)) return nullptr;
     auto* j = _newJoint(name, simDynamicObjectJoint::motor, b1, b2);
     if (!j) return nullptr;
     dJointID id = j->getODEJoint();
     int axes = !axis3.isZero() ? 3 : (!axis2.isZero() ? 2 : 1);
     dJointSetAMotorNumAxes(id, axes);
-    dJointSetAMotorAxis(id, 0, 2, axis1.x, axis1.y, axis1.z);
-    if (axes > 1) dJointSetAMotorAxis(id, 1, 2, axis2.x, axis2.y, axis2.z);
-    if (axes > 2) dJointSetAMotorAxis(id, 2, 2, axis3.x, axis3.y, axis3.z);
+    // A zero axis in the middle (axes 1 and 3 given) is left unset: ODE cannot normalise it.
+    const vec3* given[3] = {&axis1, &axis2, &axis3};
+    for (int i = 0; i < axes; ++i)
+        if (usableAxis(*given[i])) dJointSetAMotorAxis(id, i, 2, given[i]->x, given[i]->y, given[i]->z);
     dJointSetAMotorParam(id, dParamFMax, f1);
     dJointSetAMotorParam(id, dParamFMax2, f2);
     dJointSetAMotorParam(id, dParamFMax3, f3);
@@ -220,23 +238,18 @@ void simDynamicObject::setPosition(float x, float y, float z, bool stopAfter) {
 
 void simDynamicObject::setOrientation(float yaw, float pitch) {
     double p = pitch * 3.1415 / 180.0, y = yaw * 3.1415 / 180.0;
-    dMatrix3 Rx, Ry, R;
-    dRFromAxisAndAngle(Rx, 1, 0, 0, p);
-    dRFromAxisAndAngle(Ry, 0, 1, 0, y);
-    // First about X by the pitch, then about Y by the yaw.
-    dMultiply0(R, Ry, Rx, 3, 3, 3);
-    // Fill the 3x4 layout (dMultiply0 wrote a packed 3x3).
-    dMatrix3 R4;
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) R4[i * 4 + j] = R[i * 3 + j];
-        R4[i * 4 + 3] = 0;
-    }
+    dQuaternion qx, qy, q;
+    dQFromAxisAndAngle(qx, 1, 0, 0, p);
+    dQFromAxisAndAngle(qy, 0, 1, 0, y);
+    dQMultiply0(q, qy, qx);  // first about X by the pitch, then about Y by the yaw
+    dMatrix3 R;
+    dRfromQ(R, q);
     for (auto* b : bodies) {
         if (!b) continue;
-        dBodySetRotation(b->getODEBody(), R4);
+        dBodySetRotation(b->getODEBody(), R);
         vec3 c = b->bounds.centre();
-        vec3 Rc(float(R4[0] * c.x + R4[1] * c.y + R4[2] * c.z), float(R4[4] * c.x + R4[5] * c.y + R4[6] * c.z),
-                float(R4[8] * c.x + R4[9] * c.y + R4[10] * c.z));
+        vec3 Rc(float(R[0] * c.x + R[1] * c.y + R[2] * c.z), float(R[4] * c.x + R[5] * c.y + R[6] * c.z),
+                float(R[8] * c.x + R[9] * c.y + R[10] * c.z));
         b->setPosition(b->drawnPosition + Rc - c);
     }
     stop();

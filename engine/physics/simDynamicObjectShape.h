@@ -52,7 +52,7 @@ public:
     float robustness = 0;
     float directionOffset = 0;
     simDynamicMath::vec3 offset;
-    int lastCollisionStep = 0;
+    int lastCollisionStep = -1;  // no collision yet
     simDynamicMath::vec3 bumpOffset;
     float bumpPhase = 0;
     float bumpStrength = 0;
