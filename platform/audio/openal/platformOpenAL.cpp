@@ -190,4 +190,29 @@ void deferUpdates(bool defer) {
     }
 }
 
+vec3 getListenerPosition() {
+    vec3 p;
+    if (currentContext()) alGetListener3f(AL_POSITION, &p.x, &p.y, &p.z);
+    return p;
+}
+
+float getListenerGain() {
+    ALfloat g = 0;
+    if (currentContext()) alGetListenerf(AL_GAIN, &g);
+    return g;
+}
+
+void getListenerOrientation(vec3* at, vec3* up) {
+    ALfloat o[6] = {0, 0, 0, 0, 0, 0};
+    if (currentContext()) alGetListenerfv(AL_ORIENTATION, o);
+    if (at) *at = {o[0], o[1], o[2]};
+    if (up) *up = {o[3], o[4], o[5]};
+}
+
+vec3 getSourcePosition(unsigned source) {
+    vec3 p;
+    if (currentContext() && source) alGetSource3f(source, AL_POSITION, &p.x, &p.y, &p.z);
+    return p;
+}
+
 }  // namespace platformOpenAL

@@ -87,5 +87,10 @@ void setSpeedOfSound(float unitsPerSecond);
 void useInverseDistanceClamped();
 // Holds (true) or releases (false) every property change so that they apply together.
 void deferUpdates(bool defer);
+vec3 getListenerPosition();
+float getListenerGain();
+// at and up, in that order.
+void getListenerOrientation(vec3* at, vec3* up);
+vec3 getSourcePosition(unsigned source);
 
 }  // namespace platformOpenAL
