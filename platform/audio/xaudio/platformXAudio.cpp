@@ -117,6 +117,7 @@ bool voice::create(engine& owner, const waveFormat& format, float maxFrequencyRa
     if (FAudio_CreateSourceVoice(fa(owner.native()), &created, &wf, 0, maxFrequencyRatio, nullptr, nullptr, nullptr) != 0)
         return false;
     native = created;
+    destination = owner.masteringVoice();
     return true;
 }
 
@@ -156,7 +157,7 @@ void voice::setFrequencyRatio(float ratio) {
 }
 void voice::setOutputMatrix(int sourceChannels, int destinationChannels, const float* matrix) {
     if (native)
-        FAudioVoice_SetOutputMatrix(fv(native), nullptr, static_cast<uint32_t>(sourceChannels),
+        FAudioVoice_SetOutputMatrix(fv(native), static_cast<FAudioVoice*>(destination), static_cast<uint32_t>(sourceChannels),
                                     static_cast<uint32_t>(destinationChannels), matrix, FAUDIO_COMMIT_NOW);
 }
 float voice::getVolume() const {
@@ -171,7 +172,7 @@ float voice::getFrequencyRatio() const {
 }
 void voice::getOutputMatrix(int sourceChannels, int destinationChannels, float* matrix) const {
     if (native)
-        FAudioVoice_GetOutputMatrix(fv(native), nullptr, static_cast<uint32_t>(sourceChannels),
+        FAudioVoice_GetOutputMatrix(fv(native), static_cast<FAudioVoice*>(destination), static_cast<uint32_t>(sourceChannels),
                                     static_cast<uint32_t>(destinationChannels), matrix);
 }
 int voice::queuedBuffers() const {

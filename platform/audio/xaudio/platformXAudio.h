@@ -56,6 +56,7 @@ public:
     void calculate3D(const listener& l, const emitter& e, float* matrix, float* dopplerFactor) const;
     void destroy();
     void* native() const { return audio; }
+    void* masteringVoice() const { return mastering; }
 
 private:
     void* audio = nullptr;
@@ -90,6 +91,7 @@ public:
 
 private:
     void* native = nullptr;
+    void* destination = nullptr;
 };
 
 }  // namespace platformXAudio
