@@ -42,7 +42,7 @@ void simSound::setSecondaryVolume(float percent) {
     secondaryVolume = std::clamp(percent / 100.0f, 0.0f, 1.0f);
 }
 
-void simSound::setListener(const simSoundVector& position, const simSoundVector& direction) {
+void simSound::setListener(const simVector3& position, const simVector3& direction) {
     listenerPosition = position;
     listenerDirection = direction;
 }

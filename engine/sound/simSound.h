@@ -5,7 +5,7 @@
 
 #include "engine/core/simEngineServices.h"
 #include "engine/core/simStopwatch.h"
-#include "engine/sound/simSoundVector.h"
+#include "platform/gfx/math/simVector.h"
 
 class simResourceParent;
 class simSoundeffect;
@@ -24,7 +24,7 @@ public:
     virtual void setMasterVolume(float percent);
     virtual void setSecondaryVolume(float percent);
     // The camera's eye position (cm) and its forward unit vector.
-    virtual void setListener(const simSoundVector& position, const simSoundVector& direction);
+    virtual void setListener(const simVector3& position, const simVector3& direction);
     // Builds the back-end's effect and loads the file; the effect is returned even when the
     // load failed.
     virtual simSoundeffect* createSoundeffect(simResourceParent* parent, const std::string& path,
@@ -33,8 +33,8 @@ public:
     bool isOn() const { return on; }
     float getMasterVolume() const { return masterVolume; }
     float getSecondaryVolume() const { return secondaryVolume; }
-    const simSoundVector& getListenerPosition() const { return listenerPosition; }
-    const simSoundVector& getListenerDirection() const { return listenerDirection; }
+    const simVector3& getListenerPosition() const { return listenerPosition; }
+    const simVector3& getListenerDirection() const { return listenerDirection; }
     const std::vector<simSoundeffectInstance*>& getInstances() const { return instances; }
 
     void addInstance(simSoundeffectInstance* instance) { instances.push_back(instance); }
@@ -53,8 +53,8 @@ protected:
     bool on = false;
     float masterVolume = 1.0f;
     float secondaryVolume = 1.0f;
-    simSoundVector listenerPosition;
-    simSoundVector listenerDirection;
+    simVector3 listenerPosition;
+    simVector3 listenerDirection;
     std::vector<simSoundeffectInstance*> instances;
     simStopwatch updateStopwatch;
 };

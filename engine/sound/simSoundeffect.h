@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/simResource.h"
-#include "engine/sound/simSoundVector.h"
+#include "platform/gfx/math/simVector.h"
 
 class simSoundeffectInstance;
 class simSoundHandle;
@@ -20,8 +20,8 @@ public:
     // Starts a new instance, or refuses (none returned and written into the handle) when the
     // system is off, the effect has nothing to play, or the same effect started less than
     // 100 ms ago.
-    virtual simSoundeffectInstance* play(bool loop, float volume, float pitch, const simSoundVector& position,
-                                         const simSoundVector& velocity, simSoundHandle* handle) = 0;
+    virtual simSoundeffectInstance* play(bool loop, float volume, float pitch, const simVector3& position,
+                                         const simVector3& velocity, simSoundHandle* handle) = 0;
     virtual int getSampleRate() = 0;
     virtual float getDataSize() = 0;
     virtual float getDuration() = 0;

@@ -29,8 +29,8 @@ void simSoundeffectInstance::clearHandle() {
     if (handle) handle->attach(nullptr);
 }
 
-void simSoundeffectInstance::startPlaying(float vol, float pit, bool looping, const simSoundVector& pos,
-                                          const simSoundVector& vel) {
+void simSoundeffectInstance::startPlaying(float vol, float pit, bool looping, const simVector3& pos,
+                                          const simVector3& vel) {
     volume = vol;
     pitch = pit;
     loop = looping;

@@ -3,7 +3,7 @@
 
 #include "engine/core/simSafeDeleteObject.h"
 #include "engine/core/simStopwatch.h"
-#include "engine/sound/simSoundVector.h"
+#include "platform/gfx/math/simVector.h"
 
 class simSoundeffect;
 class simSoundHandle;
@@ -23,8 +23,8 @@ public:
     virtual void idle() {}
     // Ends the instance: it falls silent and is deleted after the current application update.
     virtual void stop() {}
-    virtual void setPosition(const simSoundVector& position, bool immediate) {}
-    virtual void setVelocity(const simSoundVector& velocity, bool immediate) {}
+    virtual void setPosition(const simVector3& position, bool immediate) {}
+    virtual void setVelocity(const simVector3& velocity, bool immediate) {}
     virtual void setPlayPosition(float milliseconds) {}
     virtual float getPlayPosition() { return 0.0f; }
 
@@ -54,7 +54,7 @@ public:
 protected:
     static bool systemOn();
     // Stores the play parameters: the common back-end part of construction.
-    void startPlaying(float volume, float pitch, bool loop, const simSoundVector& position, const simSoundVector& velocity);
+    void startPlaying(float volume, float pitch, bool loop, const simVector3& position, const simVector3& velocity);
     // Clears the caller's handle now.
     void clearHandle();
 
@@ -68,8 +68,8 @@ protected:
     bool paused = false;
     bool loop = false;
     simSoundeffect* effect = nullptr;
-    simSoundVector position;
-    simSoundVector velocity;
+    simVector3 position;
+    simVector3 velocity;
     int mode = fadeNone;
     simStopwatch fadeStopwatch;
     float fadeDuration = 0.0f;

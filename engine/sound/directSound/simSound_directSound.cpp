@@ -68,7 +68,7 @@ void simSound_directSound::setMasterVolume(float percent) {
     simSound::setMasterVolume(percent);
 }
 
-void simSound_directSound::setListener(const simSoundVector& position, const simSoundVector& direction) {
+void simSound_directSound::setListener(const simVector3& position, const simVector3& direction) {
     if (!on) return;
     simSound::setListener(position, direction);
     listener->setPosition({position.x, position.y, position.z}, false);

@@ -18,7 +18,7 @@ public:
 
     void update() override;
     void setMasterVolume(float percent) override;
-    void setListener(const simSoundVector& position, const simSoundVector& direction) override;
+    void setListener(const simVector3& position, const simVector3& direction) override;
     simSoundeffect* createSoundeffect(simResourceParent* parent, const std::string& path,
                                       const std::string& options) override;
 

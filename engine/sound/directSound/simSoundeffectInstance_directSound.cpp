@@ -16,7 +16,7 @@ simSoundeffectInstance_directSound::simSoundeffectInstance_directSound(simSounde
     fadeFactor = 1.0f;
     if (!systemOn()) return;
     // The buffer received the play position and velocity; the remembered ones start at zero.
-    startPlaying(std::clamp(vol, 0.0f, 100.0f), std::max(pit, -100.0f), looping, simSoundVector(), simSoundVector());
+    startPlaying(std::clamp(vol, 0.0f, 100.0f), std::max(pit, -100.0f), looping, simVector3(), simVector3());
     buffer = b;
     buffer3D = b3D;
     update();
@@ -49,13 +49,13 @@ void simSoundeffectInstance_directSound::stop() {
     safeDelete();
 }
 
-void simSoundeffectInstance_directSound::setPosition(const simSoundVector& p, bool immediate) {
+void simSoundeffectInstance_directSound::setPosition(const simVector3& p, bool immediate) {
     if (!systemOn() || !buffer3D || p == position) return;
     position = p;
     buffer3D->setPosition({p.x, p.y, p.z}, immediate);
 }
 
-void simSoundeffectInstance_directSound::setVelocity(const simSoundVector& v, bool immediate) {
+void simSoundeffectInstance_directSound::setVelocity(const simVector3& v, bool immediate) {
     if (!systemOn() || !buffer3D || v == velocity) return;
     velocity = v;
     buffer3D->setVelocity({v.x, v.y, v.z}, immediate);

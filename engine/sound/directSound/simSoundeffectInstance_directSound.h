@@ -18,8 +18,8 @@ public:
 
     void update() override;
     void stop() override;
-    void setPosition(const simSoundVector& position, bool immediate) override;
-    void setVelocity(const simSoundVector& velocity, bool immediate) override;
+    void setPosition(const simVector3& position, bool immediate) override;
+    void setVelocity(const simVector3& velocity, bool immediate) override;
     void setPlayPosition(float milliseconds) override;
     float getPlayPosition() override;
 

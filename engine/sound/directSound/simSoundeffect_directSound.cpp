@@ -41,8 +41,8 @@ float simSoundeffect_directSound::getDuration() {
            (static_cast<float>(sound->getSampleRate()) * static_cast<float>(sound->getBytesPerFrame())) * 1000.0f;
 }
 
-simSoundeffectInstance* simSoundeffect_directSound::play(bool loop, float volume, float pitch, const simSoundVector& position,
-                                                         const simSoundVector& velocity, simSoundHandle* handle) {
+simSoundeffectInstance* simSoundeffect_directSound::play(bool loop, float volume, float pitch, const simVector3& position,
+                                                         const simVector3& velocity, simSoundHandle* handle) {
     if (!beginPlay(sound != nullptr, handle)) return nullptr;
     namespace ds = platformDirectSound;
     float g = (volume / 100.0f) * (volume / 100.0f) * simSound::readMasterVolumeOption() / 100.0f;

@@ -9,8 +9,8 @@ public:
     simSoundeffect_directSound(simResourceParent* parent, const std::string& path, const std::string& options);
     ~simSoundeffect_directSound() override;
 
-    simSoundeffectInstance* play(bool loop, float volume, float pitch, const simSoundVector& position,
-                                 const simSoundVector& velocity, simSoundHandle* handle) override;
+    simSoundeffectInstance* play(bool loop, float volume, float pitch, const simVector3& position,
+                                 const simVector3& velocity, simSoundHandle* handle) override;
     int getSampleRate() override;
     float getDataSize() override;
     float getDuration() override;

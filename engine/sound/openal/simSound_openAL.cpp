@@ -55,17 +55,17 @@ void simSound_openAL::setMasterVolume(float percent) {
     platformOpenAL::setListenerGain(masterVolume);
 }
 
-void simSound_openAL::setListener(const simSoundVector& position, const simSoundVector& direction) {
+void simSound_openAL::setListener(const simVector3& position, const simVector3& direction) {
     if (!on) return;
     simSound::setListener(position, direction);
-    const simSoundVector& f = direction;
+    const simVector3& f = direction;
     // right = F x (0, 1, 0); up = normalize(F x right). Flipping the up vector this way turns
     // the engine's left-handed frame into OpenAL's right-handed one with +x to the right.
-    simSoundVector r(-f.z, 0.0f, f.x);
-    simSoundVector u(f.y * r.z - f.z * r.y, f.z * r.x - f.x * r.z, f.x * r.y - f.y * r.x);
+    simVector3 r(-f.z, 0.0f, f.x);
+    simVector3 u(f.y * r.z - f.z * r.y, f.z * r.x - f.x * r.z, f.x * r.y - f.y * r.x);
     float length = std::sqrt(u.x * u.x + u.y * u.y + u.z * u.z);
-    if (length > 0.0f) u = simSoundVector(u.x / length, u.y / length, u.z / length);
-    else u = simSoundVector(0.0f, 0.0f, f.y > 0.0f ? 1.0f : -1.0f);  // looking straight up or down
+    if (length > 0.0f) u = simVector3(u.x / length, u.y / length, u.z / length);
+    else u = simVector3(0.0f, 0.0f, f.y > 0.0f ? 1.0f : -1.0f);  // looking straight up or down
     platformOpenAL::setListenerPosition({position.x * 0.01f, position.y * 0.01f, position.z * 0.01f});
     platformOpenAL::setListenerVelocity({0.0f, 0.0f, 0.0f});
     platformOpenAL::setListenerOrientation({f.x, f.y, f.z}, {u.x, u.y, u.z});

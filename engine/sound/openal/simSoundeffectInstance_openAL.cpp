@@ -6,14 +6,14 @@
 #include "platform/audio/openal/platformOpenAL.h"
 
 simSoundeffectInstance_openAL::simSoundeffectInstance_openAL(simSoundeffect_openAL* e, unsigned src, float vol, float pit,
-                                                             bool looping, const simSoundVector& pos,
-                                                             const simSoundVector& vel, simSoundHandle* h)
+                                                             bool looping, const simVector3& pos,
+                                                             const simVector3& vel, simSoundHandle* h)
     : simSoundeffectInstance(e, h) {
     pitchFactor = 1.0f;
     fadeFactor = 1.0f;
     if (!systemOn()) return;
     // The source already holds the play position and velocity; the remembered ones start at zero.
-    startPlaying(vol, pit, looping, simSoundVector(), simSoundVector());
+    startPlaying(vol, pit, looping, simVector3(), simVector3());
     source = src;
     update();
 }
@@ -45,13 +45,13 @@ void simSoundeffectInstance_openAL::stop() {
     safeDelete();
 }
 
-void simSoundeffectInstance_openAL::setPosition(const simSoundVector& p, bool immediate) {
+void simSoundeffectInstance_openAL::setPosition(const simVector3& p, bool immediate) {
     if (!systemOn() || !source || p == position || !effect || !effect->is3D()) return;
     position = p;
     platformOpenAL::setPosition(source, {p.x / 100.0f, p.y / 100.0f, p.z / 100.0f});
 }
 
-void simSoundeffectInstance_openAL::setVelocity(const simSoundVector& v, bool immediate) {
+void simSoundeffectInstance_openAL::setVelocity(const simVector3& v, bool immediate) {
     if (!systemOn() || !source || v == velocity || !effect || !effect->is3D()) return;
     velocity = v;
     platformOpenAL::setVelocity(source, {v.x / 100.0f, v.y / 100.0f, v.z / 100.0f});

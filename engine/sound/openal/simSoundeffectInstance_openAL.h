@@ -7,13 +7,13 @@ class simSoundeffect_openAL;
 class simSoundeffectInstance_openAL : public simSoundeffectInstance {
 public:
     simSoundeffectInstance_openAL(simSoundeffect_openAL* effect, unsigned source, float volume, float pitch, bool loop,
-                                  const simSoundVector& position, const simSoundVector& velocity, simSoundHandle* handle);
+                                  const simVector3& position, const simVector3& velocity, simSoundHandle* handle);
     ~simSoundeffectInstance_openAL() override;
 
     void update() override;
     void stop() override;
-    void setPosition(const simSoundVector& position, bool immediate) override;
-    void setVelocity(const simSoundVector& velocity, bool immediate) override;
+    void setPosition(const simVector3& position, bool immediate) override;
+    void setVelocity(const simVector3& velocity, bool immediate) override;
     void setPlayPosition(float milliseconds) override;
     float getPlayPosition() override;
 

@@ -39,8 +39,8 @@ float simSoundeffect_openAL::getDuration() {
     return static_cast<float>(platformOpenAL::bufferSize(buffer)) / (float(frequency) * float(bytesPerFrame)) * 1000.0f;
 }
 
-simSoundeffectInstance* simSoundeffect_openAL::play(bool loop, float volume, float pitch, const simSoundVector& position,
-                                                    const simSoundVector& velocity, simSoundHandle* handle) {
+simSoundeffectInstance* simSoundeffect_openAL::play(bool loop, float volume, float pitch, const simVector3& position,
+                                                    const simVector3& velocity, simSoundHandle* handle) {
     if (!beginPlay(buffer != 0, handle)) return nullptr;
     volume = std::clamp(volume, 0.0f, 100.0f);
     float gain = (volume / 100.0f) * (volume / 100.0f);

@@ -7,8 +7,8 @@ public:
     simSoundeffect_openAL(simResourceParent* parent, const std::string& path, const std::string& options);
     ~simSoundeffect_openAL() override;
 
-    simSoundeffectInstance* play(bool loop, float volume, float pitch, const simSoundVector& position,
-                                 const simSoundVector& velocity, simSoundHandle* handle) override;
+    simSoundeffectInstance* play(bool loop, float volume, float pitch, const simVector3& position,
+                                 const simVector3& velocity, simSoundHandle* handle) override;
     int getSampleRate() override { return 0; }
     float getDataSize() override { return static_cast<float>(dataSize); }
     float getDuration() override;

@@ -58,7 +58,7 @@ void simSound_xaudio::setMasterVolume(float percent) {
     engine->setMasterVolume(masterVolume);
 }
 
-void simSound_xaudio::setListener(const simSoundVector& position, const simSoundVector& direction) {
+void simSound_xaudio::setListener(const simVector3& position, const simVector3& direction) {
     if (!on) return;
     simSound::setListener(position, direction);
     // front = -direction and top = normalize(F x (F x up)): the pair is the camera's frame turned

@@ -10,7 +10,7 @@
 #include "platform/audio/xaudio/platformXAudio.h"
 
 simSoundeffectInstance_xaudio::simSoundeffectInstance_xaudio(simSoundeffect_xaudio* e, bool looping, float vol, float pit,
-                                                             const simSoundVector& pos, const simSoundVector& vel,
+                                                             const simVector3& pos, const simVector3& vel,
                                                              simSoundHandle* h)
     : simSoundeffectInstance(e, h), voice(new platformXAudio::voice()), emitter(new platformXAudio::emitter()) {
     position = pos;
@@ -72,13 +72,13 @@ void simSoundeffectInstance_xaudio::stop() {
     safeDelete();
 }
 
-void simSoundeffectInstance_xaudio::setPosition(const simSoundVector& p, bool immediate) {
+void simSoundeffectInstance_xaudio::setPosition(const simVector3& p, bool immediate) {
     if (!systemOn() || !voice->exists() || p == position) return;
     position = p;
     emitter->position = {p.x / 100.0f, p.y / 100.0f, p.z / 100.0f};
 }
 
-void simSoundeffectInstance_xaudio::setVelocity(const simSoundVector& v, bool immediate) {
+void simSoundeffectInstance_xaudio::setVelocity(const simVector3& v, bool immediate) {
     if (!systemOn() || !voice->exists() || v == velocity) return;
     velocity = v;
     emitter->velocity = {v.x / 100.0f, v.y / 100.0f, v.z / 100.0f};

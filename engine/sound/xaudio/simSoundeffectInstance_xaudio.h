@@ -13,13 +13,13 @@ struct emitter;
 class simSoundeffectInstance_xaudio : public simSoundeffectInstance {
 public:
     simSoundeffectInstance_xaudio(simSoundeffect_xaudio* effect, bool loop, float volume, float pitch,
-                                  const simSoundVector& position, const simSoundVector& velocity, simSoundHandle* handle);
+                                  const simVector3& position, const simVector3& velocity, simSoundHandle* handle);
     ~simSoundeffectInstance_xaudio() override;
 
     void update() override;
     void stop() override;
-    void setPosition(const simSoundVector& position, bool immediate) override;
-    void setVelocity(const simSoundVector& velocity, bool immediate) override;
+    void setPosition(const simVector3& position, bool immediate) override;
+    void setVelocity(const simVector3& velocity, bool immediate) override;
     void setPlayPosition(float milliseconds) override;
     float getPlayPosition() override;
 

@@ -29,8 +29,8 @@ float simSoundeffect_xaudio::getDuration() {
     return static_cast<float>(reader->getDataSize()) / static_cast<float>(rate) * 1000.0f;
 }
 
-simSoundeffectInstance* simSoundeffect_xaudio::play(bool loop, float volume, float pitch, const simSoundVector& position,
-                                                    const simSoundVector& velocity, simSoundHandle* handle) {
+simSoundeffectInstance* simSoundeffect_xaudio::play(bool loop, float volume, float pitch, const simVector3& position,
+                                                    const simVector3& velocity, simSoundHandle* handle) {
     if (!beginPlay(hasData(), handle)) return nullptr;
     return new simSoundeffectInstance_xaudio(this, loop, volume, pitch, position, velocity, handle);
 }

@@ -12,8 +12,8 @@ public:
     simSoundeffect_xaudio(simResourceParent* parent, const std::string& path, const std::string& options);
     ~simSoundeffect_xaudio() override;
 
-    simSoundeffectInstance* play(bool loop, float volume, float pitch, const simSoundVector& position,
-                                 const simSoundVector& velocity, simSoundHandle* handle) override;
+    simSoundeffectInstance* play(bool loop, float volume, float pitch, const simVector3& position,
+                                 const simVector3& velocity, simSoundHandle* handle) override;
     int getSampleRate() override;
     float getDataSize() override { return static_cast<float>(getData().size()); }
     float getDuration() override;

@@ -12,7 +12,7 @@ public:
     recordingInstance(simSoundeffect* effect, bool loop, float volume, float pitch, simSoundHandle* handle)
         : simSoundeffectInstance(effect, handle) {
         if (!systemOn()) return;
-        startPlaying(volume, pitch, loop, simSoundVector(), simSoundVector());
+        startPlaying(volume, pitch, loop, simVector3(), simVector3());
         update();
     }
     void update() override {
@@ -43,8 +43,8 @@ class recordingEffect : public simSoundeffect {
 public:
     using simSoundeffect::simSoundeffect;
     ~recordingEffect() override { deleteInstances(); }
-    simSoundeffectInstance* play(bool loop, float volume, float pitch, const simSoundVector& position,
-                                 const simSoundVector& velocity, simSoundHandle* handle) override {
+    simSoundeffectInstance* play(bool loop, float volume, float pitch, const simVector3& position,
+                                 const simVector3& velocity, simSoundHandle* handle) override {
         if (!beginPlay(hasData, handle)) return nullptr;
         return new recordingInstance(this, loop, volume, pitch, handle);
     }

@@ -47,7 +47,7 @@ protected:
         return static_cast<simSoundeffect_directSound*>(effects.back().get());
     }
     simSoundeffectInstance_directSound* play(simSoundeffect* e, simSoundHandle* h, bool loop, float volume, float pitch,
-                                             simSoundVector position = {}) {
+                                             simVector3 position = {}) {
         world.clock.advanceMs(simSoundeffect::replayGuardMs);
         return static_cast<simSoundeffectInstance_directSound*>(e->play(loop, volume, pitch, position, {}, h));
     }

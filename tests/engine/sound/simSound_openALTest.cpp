@@ -48,7 +48,7 @@ protected:
         return static_cast<simSoundeffect_openAL*>(effects.back().get());
     }
     simSoundeffectInstance_openAL* play(simSoundeffect* e, simSoundHandle* h, bool loop, float volume, float pitch,
-                                        simSoundVector position = {}) {
+                                        simVector3 position = {}) {
         world.clock.advanceMs(simSoundeffect::replayGuardMs);
         return static_cast<simSoundeffectInstance_openAL*>(e->play(loop, volume, pitch, position, {}, h));
     }

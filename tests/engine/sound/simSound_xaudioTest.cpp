@@ -32,7 +32,7 @@ protected:
         return static_cast<simSoundeffect_xaudio*>(effects.back().get());
     }
     simSoundeffectInstance_xaudio* play(simSoundeffect* e, simSoundHandle* h, bool loop, float volume, float pitch,
-                                        simSoundVector position = {}) {
+                                        simVector3 position = {}) {
         world.clock.advanceMs(simSoundeffect::replayGuardMs);
         return static_cast<simSoundeffectInstance_xaudio*>(e->play(loop, volume, pitch, position, {}, h));
     }
