@@ -2,6 +2,7 @@
 
 #include "engine/core/simApplication.h"
 #include "engine/core/simConsole.h"
+#include "engine/core/simResources.h"
 #include "engine/sound/directSound/simSound_directSound.h"
 #include "engine/sound/openal/simSound_openAL.h"
 #include "engine/sound/xaudio/simSound_xaudio.h"
@@ -16,6 +17,10 @@ bool simCreateSoundSystem(const std::string& library, void* window) {
 
 void simInstallSoundFactory() {
     g_engineFactories.createSound = [](const std::string& library) { simCreateSoundSystem(library, nullptr); };
+    // ".wav" resources become effects of the current back-end; with no sound system, none.
+    simResources::registerLoader("wav", [](simResourceParent* parent, const std::string& path, const std::string& options) {
+        simLoadSoundeffect(parent, path, options);
+    });
 }
 
 bool simApplySoundCommandLine(std::string& soundLibrary) {

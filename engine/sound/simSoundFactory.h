@@ -5,7 +5,8 @@
 // default_soundLibrary names, and the "-DIRECTSOUND" switch applied when the options load.
 
 // Fills g_engineFactories.createSound: "OpenAL", "DirectSound" and "XAudio" (compared exactly)
-// create that back-end; any other name creates nothing.
+// create that back-end; any other name creates nothing. Registers the resource cache's loader
+// of ".wav" files.
 void simInstallSoundFactory();
 
 // Creates the back-end named by library; false when the name is none of the three.
