@@ -3,7 +3,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/deps.sh"
-"$here/scripts/build.sh" -DCORVANE_TESTS=ON "$@"
+"$here/scripts/build.sh" -DCORVANE_TESTS=ON -DCORVANE_BENCH=ON "$@"
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 cd "${CORVANE_BUILD_DIR:-$here/build}"
 ctest --output-on-failure --timeout 300 -j "$(nproc)"

@@ -22,10 +22,14 @@ zarnApplication::zarnApplication(const simVersion& v, void* inst)
 
 zarnApplication::~zarnApplication() {}
 
-int corvaneMain() {
-    auto* app = new zarnApplication(simVersion(2, 0, 'n'), nullptr);
-    if (app->getStatus()) app->run();
-    if (app->getStatus()) delete app;
+int corvaneMain() { return runApplication(new zarnApplication(simVersion(2, 0, 'n'), nullptr)); }
+
+int runApplication(simApplication* app) {
+    bool started = app->getStatus();
+    if (started) {
+        app->run();
+        delete app;
+    }
     if (g_console) {
         g_console->printWindowOnly("System Shutdown");
         delete g_console;

@@ -11,6 +11,11 @@ public:
     static const char* applicationName() { return "CorvaneSim"; }
 };
 
-// The program's start-up function: constructs the application, runs the loop while the status
-// is good, deletes the application and the console. Returns the process exit code.
+// The program's start-up function: constructs the application and hands it to runApplication.
 int corvaneMain();
+
+// Runs a constructed application: the loop runs when start-up succeeded, and then the
+// application is deleted (its shut-down and the saving of the options run) even when something
+// cleared the status flag while the loop ran: the flag only stops start-up. Afterwards
+// "System Shutdown" goes to the console window and the console is deleted. Returns 0.
+int runApplication(simApplication* app);

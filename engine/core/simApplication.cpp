@@ -16,6 +16,7 @@
 #include "engine/core/utils.h"
 #include "platform/files/platformFiles.h"
 #include "platform/random/platformRandom.h"
+#include "platform/thread/platformThread.h"
 #include "platform/time/platformClock.h"
 #include "platform/window/platformKeys.h"
 #include "platform/window/platformWindow.h"
@@ -133,6 +134,10 @@ simApplication::simApplication(const simVersion& v, const std::string& name, voi
     fixedStepRate = rate;
 
     registerScriptFunctions();
+}
+
+std::unique_ptr<platformThread> simApplication::createThread(std::function<void()> body) {
+    return std::make_unique<platformThread>(std::move(body));
 }
 
 void simApplication::_registerClass(void* inst) {

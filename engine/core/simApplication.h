@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "engine/core/simVersion.h"
 
 class platformWindow;
+class platformThread;
 class simSafeDeleteObject;
 class simUpdateObject;
 struct platformMessage;
@@ -89,6 +92,8 @@ public:
     const std::string& getTextEntryLine() const { return textEntryLine; }
     void run();
     void pumpMessages();
+    // Starts a thread (the USB interface reader is its only user); the caller joins it.
+    std::unique_ptr<platformThread> createThread(std::function<void()> body);
     // The window procedure: handles one message, returns the procedure's result.
     intptr_t windowProc(const platformMessage& message);
     platformWindow* getWindow() const { return window; }

@@ -5,6 +5,31 @@
 #include <fstream>
 #include <sstream>
 
+namespace {
+// Every test process gets its own runtime, home and documents folders, so that no test touches
+// the real home folder and the single-instance lock of one test never meets another's.
+struct processFolders {
+    std::string root;
+    processFolders() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "corvaneProcXXXXXX").string();
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (!mkdtemp(buf.data())) return;
+        root = buf.data();
+        std::filesystem::create_directories(root + "/home/Documents");
+        std::filesystem::create_directories(root + "/runtime");
+        setenv("HOME", (root + "/home").c_str(), 1);
+        setenv("XDG_DOCUMENTS_DIR", (root + "/home/Documents").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root + "/home/.local/share").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
+    }
+    ~processFolders() {
+        std::error_code ec;
+        if (!root.empty()) std::filesystem::remove_all(root, ec);
+    }
+} folders;
+}  // namespace
+
 namespace testSupport {
 
 tempFolder::tempFolder() {
