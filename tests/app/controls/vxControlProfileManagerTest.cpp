@@ -168,8 +168,10 @@ TEST(ControlScriptFunctions, AnswerModelScripts) {
     EXPECT_EQ(evaluate("getControl(0)"), "0.000000");
     EXPECT_EQ(evaluate("getControl()"), "0.000000");
     EXPECT_EQ(evaluate("isControlMapped('rudder', 0)"), "nil");
-    ASSERT_GE(env.messageBoxes.shown.size(), 3u);
-    EXPECT_EQ(env.messageBoxes.shown[0].text, "getString - invalid value");
+    std::vector<std::string> errors;
+    for (const auto& box : env.messageBoxes.shown) errors.push_back(box.text);
+    EXPECT_EQ(errors, (std::vector<std::string>{"getNumber - invalid value", "getString - invalid value",
+                                                "getNumber - invalid value", "getNumber - invalid value"}));
 
     destroyControlSystems();
     EXPECT_EQ(g_usbInterfaceManager, nullptr);
