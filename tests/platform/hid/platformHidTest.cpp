@@ -182,3 +182,11 @@ TEST(ScriptedEnvironment, SelectsOneScriptedInterface) {
     EXPECT_EQ(broken, nullptr);
     EXPECT_FALSE(error.empty());
 }
+
+TEST(HidScript, TheExampleScriptOfTheRepositoryParses) {
+    platformHidScript s;
+    ASSERT_TRUE(s.load(std::string(CORVANE_SOURCE_DIR) + "/platform/hid/scripted-usb-example.txt"));
+    EXPECT_TRUE(s.errors.empty());
+    EXPECT_TRUE(s.repeat);
+    EXPECT_EQ(s.lines.size(), 7u);
+}
