@@ -38,16 +38,21 @@ std::string evaluate(const std::string& expression) {
     return text;
 }
 
+// Stands in for the options' profile names for the length of a test.
 struct pilotNames {
-    pilotNames() {
+    pilotNames()
+        : oldRead(vxControlProfileManager::readPilotProfileName),
+          oldWrite(vxControlProfileManager::writePilotProfileName) {
         vxControlProfileManager::readPilotProfileName = [this](int p) { return names[p]; };
         vxControlProfileManager::writePilotProfileName = [this](int p, const std::string& n) { names[p] = n; };
     }
     ~pilotNames() {
-        vxControlProfileManager::readPilotProfileName = nullptr;
-        vxControlProfileManager::writePilotProfileName = nullptr;
+        vxControlProfileManager::readPilotProfileName = oldRead;
+        vxControlProfileManager::writePilotProfileName = oldWrite;
     }
     std::string names[8];
+    std::function<std::string(int)> oldRead;
+    std::function<void(int, const std::string&)> oldWrite;
 };
 
 }  // namespace

@@ -244,7 +244,7 @@ TEST(Calibration, SwashPlateCaptureCancelsFollowingChannels) {
     EXPECT_TRUE(i->calibration.isCcpmAxisFound());
     i->calibration.nextCcpmStage();
     EXPECT_FALSE(i->calibration.isCcpmAxisFound());
-    sweep(1, 0.0f, 3, 0.0f, 2);  // stage 2: channel 2 alone
+    sweep(1, 1.0f, 3, 0.0f, 2);  // stage 2: channels 2 and 4 both sweep: the lower one is the axis
     i->calibration.nextCcpmStage();
     // stage 3: channels 1 and 4 both sweep; 1 is already stage 1's axis, so 4 is taken
     sweep(3, 1.0f, 0, 0.0f, 2);
@@ -256,7 +256,8 @@ TEST(Calibration, SwashPlateCaptureCancelsFollowingChannels) {
     EXPECT_NEAR(i->calibration.mixing[1][0], -0.5f, 0.01f);
     EXPECT_NEAR(i->calibration.mixing[2][0], 0.5f, 0.01f);
     EXPECT_EQ(i->calibration.mixing[3][0], 0.0f);
-    EXPECT_EQ(i->calibration.mixing[0][1], 0.0f);  // nothing followed channel 2
+    EXPECT_EQ(i->calibration.mixing[0][1], 0.0f);  // channel 1 did not follow channel 2
+    EXPECT_NEAR(i->calibration.mixing[3][1], -1.0f, 0.01f);
     EXPECT_EQ(testSupport::readFile(env.settings() + "/controller_0.vxt").size(), 352u);
 
     // With the table in use, moving only the first stick leaves channels 2 and 3 near 0.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "app/controls/vxUsbInterface.h"
@@ -254,4 +256,31 @@ TEST(UsbInterfaceManager, DeletingAnInterfaceEndsABlockedRead) {
     m->clear();  // returns without a report arriving
     EXPECT_EQ(m->getInterfaceCount(), 0);
     EXPECT_EQ(cable->blockedReads(), 0);
+}
+
+TEST(UsbInterfaceManager, TheEnvironmentVariableSelectsAScriptedInterface) {
+    controlsTestEnvironment env;
+    platformHid::installScriptedBus(nullptr);  // no test bus: the variable decides
+    std::string script = env.folder.file("sticks.txt");
+    testSupport::writeFile(script, "0 128 128 128 128 128 128 128 128\n");
+    setenv(platformHid::scriptedEnvironmentVariable(), script.c_str(), 1);
+    vxUsbInterfaceManager* m = env.manager();
+    bool found = m->refreshDevices();
+    unsetenv(platformHid::scriptedEnvironmentVariable());
+    ASSERT_TRUE(found);
+    ASSERT_EQ(m->getInterfaceCount(), 1);
+    vxUsbInterface* i = m->getInterface(0);
+    // The first report is due at once; wait for the reader to store it.
+    bool received = false;
+    for (int k = 0; k < 5000 && !received; ++k) {
+        i->lock();
+        received = i->hasReceivedReport();
+        i->unlock();
+        if (!received) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(received);
+    i->update();
+    EXPECT_EQ(m->getDeviceState(0), 2);
+    m->clear();
+    platformHid::installScriptedBus(&env.bus);
 }

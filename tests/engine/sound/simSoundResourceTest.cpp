@@ -18,7 +18,8 @@ TEST(SoundResources, WavBecomesACachedEffectOnlyWithASoundSystem) {
     soundTestWorld world;
     simInstallSoundFactory();
     world.writeWav("beep.wav", wavWriter::file(1, 22050, 16, 2205));
-    auto cache = std::make_unique<simResources>();
+    simResources* cache = g_resources;  // the application's cache
+    ASSERT_NE(cache, nullptr);
 
     EXPECT_TRUE(cache->loadResource(nullptr, "", "beep.wav", "3D", true, true, 1));
     EXPECT_EQ(cache->getResource("beep.wav", false), nullptr);  // no sound system: no resource
@@ -35,7 +36,8 @@ TEST(SoundResources, WavBecomesACachedEffectOnlyWithASoundSystem) {
     simSoundHandle handle;
     world.clock.advanceMs(200);
     ASSERT_NE(effect->play(true, 100, 100, {}, {}, &handle), nullptr);
-    cache.reset();
+    delete cache;
+    EXPECT_EQ(g_resources, nullptr);
     EXPECT_FALSE(handle);
     EXPECT_TRUE(sound->getInstances().empty());
     sound.reset();

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -181,4 +185,43 @@ TEST(ScriptedEnvironment, SelectsOneScriptedInterface) {
     EXPECT_EQ(r[1], 128);
     EXPECT_EQ(broken, nullptr);
     EXPECT_FALSE(error.empty());
+}
+
+TEST(HidScript, TheExampleScriptOfTheRepositoryParses) {
+    platformHidScript s;
+    ASSERT_TRUE(s.load(std::string(CORVANE_SOURCE_DIR) + "/platform/hid/scripted-usb-example.txt"));
+    EXPECT_TRUE(s.errors.empty());
+    EXPECT_TRUE(s.repeat);
+    EXPECT_EQ(s.lines.size(), 7u);
+}
+
+// A FIFO stands in for a hidraw node: it has no report descriptor (so reports are taken as
+// unnumbered), it blocks like one, and closing its writer looks like an unplugged device.
+TEST(Hidraw, ReadsAddTheReportIdAndCanBeInterrupted) {
+    testSupport::tempFolder folder;
+    std::string node = folder.file("hidraw-fifo");
+    ASSERT_EQ(mkfifo(node.c_str(), 0600), 0);
+    std::string error;
+    auto device = platformHidrawDevice::open(node, error);
+    ASSERT_NE(device, nullptr) << error;
+    int writer = ::open(node.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+
+    const uint8_t report[8] = {11, 0, 12, 13, 14, 15, 16, 0x81};
+    ASSERT_EQ(::write(writer, report, sizeof(report)), 8);
+    uint8_t buffer[9] = {};
+    ASSERT_EQ(device->read(buffer, 9), 9);
+    EXPECT_EQ(buffer[0], 0);
+    EXPECT_EQ(buffer[1], 11);
+    EXPECT_EQ(buffer[8], 0x81);
+
+    int result = 0;
+    std::thread reader([&] { result = device->read(buffer, 9); });
+    device->interrupt();
+    reader.join();
+    EXPECT_EQ(result, -1);
+    device->clearInterrupt();
+
+    ::close(writer);  // the device goes away
+    EXPECT_EQ(device->read(buffer, 9), -1);
 }
