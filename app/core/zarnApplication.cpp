@@ -1,6 +1,11 @@
 #include "app/core/zarnApplication.h"
 
+#include "app/controls/vxControlSystems.h"
+#include "app/controls/vxUsbInterfaceManager.h"
 #include "engine/core/simConsole.h"
+#include "engine/core/simOptions.h"
+#include "engine/physics/simPhysicsFactory.h"
+#include "engine/sound/simSoundFactory.h"
 #include "platform/files/platformFiles.h"
 
 zarnApplication::zarnApplication(const simVersion& v, void* inst)
@@ -20,9 +25,41 @@ zarnApplication::zarnApplication(const simVersion& v, void* inst)
     simLog("Application created\n");
 }
 
-zarnApplication::~zarnApplication() {}
+zarnApplication::~zarnApplication() { destroyControlSystems(); }
 
-int corvaneMain() { return runApplication(new zarnApplication(simVersion(2, 0, 'n'), nullptr)); }
+void zarnApplication::createSystems() {
+    // The options come first: switches of the command line apply to them as they are loaded.
+    if (!g_options) {
+        new simOptions();
+        g_options->load("options.sim");
+        simApplySoundCommandLine(g_options->default_soundLibrary);
+    }
+    if (!g_usbInterfaceManager) createControlSystems(false);
+    simApplication::createSystems();
+}
+
+void zarnApplication::initialise() {
+    simApplication::initialise();
+    searchUsbInterfaces();
+}
+
+void zarnApplication::update() {
+    pollUsbDeviceChanges();
+    // Flight needs the transmitter: the simulation stands still unless pilot 1's interface is
+    // receiving (keyboard-only flight stays impossible).
+    if (!g_usbInterfaceManager || g_usbInterfaceManager->getDeviceState(0) != 2) holdSimulation();
+    simApplication::update();
+}
+
+void installEngineSystems() {
+    simInstallPhysicsFactory();
+    simInstallSoundFactory();
+}
+
+int corvaneMain() {
+    installEngineSystems();
+    return runApplication(new zarnApplication(simVersion(2, 0, 'n'), nullptr));
+}
 
 int runApplication(simApplication* app) {
     bool started = app->getStatus();
