@@ -12,6 +12,8 @@
 #include "engine/scene/simSceneMath.h"
 
 class simBinaryReader;
+class simScene;
+class simSceneObject;
 
 // The resource read from a ".geo" file: the triangle-list vertices, the materials and a tree
 // of named nodes whose texture layers hold the vertex ranges to draw.
@@ -26,6 +28,12 @@ public:
     simMaterialRecord* getMaterial(int index) const;
     // Rescales the vertex positions and every bounding box by new / current scale.
     void setScale(double newScale);
+
+    // Turns every range into a leaf of the scene object (nodes without layers become one leaf
+    // of their own), with the base matrix (times the given one) at the roots; effect is the
+    // shader-effect state value to draw with (0 for none).
+    void createSceneLeaves(simScene* scene, simSceneObject* object, const simMatrix* matrix, uintptr_t effect,
+                           bool castShadows, bool glow);
 
     // Reads a whole ".geo" file held in memory; false (and an empty geometry) when it is
     // malformed. The constructor calls it with the file's bytes.

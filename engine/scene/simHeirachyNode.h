@@ -8,6 +8,8 @@
 #include "engine/scene/simTextureLayer.h"
 
 class simGeometry;
+class simScene;
+class simSceneObject;
 struct simAnimationKey;
 
 // One named node of a geometry's tree: its own matrix and the combined one, its texture layers
@@ -24,6 +26,10 @@ public:
 
     // This node when its name equals name exactly, else the first match among the children.
     virtual simHeirachyNode* findNode(const std::string& searchName);
+
+    // Creates this node's leaves and its children's (see simGeometry::createSceneLeaves).
+    void createSceneLeaves(simScene* scene, simSceneObject* object, const simMatrix& matrix, uintptr_t effect,
+                           bool castShadows, bool glow);
 
     int getLayerCount() const { return static_cast<int>(layers.size()); }
     simTextureLayer* getLayer(int index) const;

@@ -4,6 +4,8 @@
 #include "platform/gfx/math/simMatrix.h"
 
 class simCamera;
+class simGeometry;
+struct simMaterialRecord;
 
 // What the scene needs of the renderer and the graphics object: the state cache (read and
 // set by id), the world transform, the current shader effect's user value, the current camera
@@ -22,6 +24,7 @@ public:
         cullMode = 13,
         fogEnable = 17,
         textureFactorMode = 19,
+        vertexBuffer = 7,
         alphaBlend = 24,
     };
     static const int recordedStates = 21;
@@ -37,6 +40,12 @@ public:
     virtual void setCurrentCamera(simCamera* camera, int index) = 0;
     // The viewport over the whole render area.
     virtual void setFullViewport() = 0;
+    // Makes a geometry layer's material current (its textures, colours and effect).
+    virtual void applyMaterial(simMaterialRecord* material) {}
+    // The state value that selects the geometry's vertex buffer (vertexBuffer state id).
+    virtual uintptr_t getVertexBufferState(const simGeometry& geometry) const {
+        return reinterpret_cast<uintptr_t>(&geometry);
+    }
 
     virtual void onSceneRenderStart() {}
     virtual void onCameraPassStart() {}
