@@ -29,6 +29,15 @@ public:
     // Rescales the vertex positions and every bounding box by new / current scale.
     void setScale(double newScale);
 
+    // Draws the node tree at once: each node's children first, then its layers unless it is a
+    // collision, shadow-only or helper node; with a scene object each range is drawn with the
+    // matrix (final matrix x parent) and colour of that object's leaf for it.
+    void render(const simMatrix* parentMatrix, simSceneObject* object, uintptr_t effect);
+    // Draws the node tree with each node's animation keys interpolated by the fractional part
+    // of the time when animate is set (the parent matrix where a key is missing or disabled).
+    void renderAnimated(const simMatrix* parentMatrix, double time, bool animate, uintptr_t textureOverride,
+                        const simColour* colour, uintptr_t effect);
+
     // Turns every range into a leaf of the scene object (nodes without layers become one leaf
     // of their own), with the base matrix (times the given one) at the roots; effect is the
     // shader-effect state value to draw with (0 for none).
@@ -71,6 +80,9 @@ private:
     void _numberNodes(simHeirachyNode* node);
     void _scaleNode(simHeirachyNode* node, double ratio);
     void _clear();
+    void _renderNode(simHeirachyNode* node, const simMatrix& parent, simSceneObject* object, uintptr_t effect);
+    void _renderAnimatedNode(simHeirachyNode* node, const simMatrix& parent, double time, bool animate,
+                             uintptr_t textureOverride, const simColour* colour, uintptr_t effect);
 
     bool sortNodeHeight = false;
 };

@@ -12,9 +12,11 @@ class simOptreeNode : public simSceneLeafRenderable {
 public:
     simOptreeNode() = default;
     ~simOptreeNode() override = default;
-    // Drawing goes through the device layer; collision (3) and helper (5) ranges never draw.
-    void render(const simColour* colourMultiplier) override {}
-    void renderRange() override {}
+    // Draws the range from the current vertex buffer with an optional colour multiplier;
+    // collision (3) and helper (5) ranges never draw.
+    void render(const simColour* colourMultiplier) override;
+    // Binds the geometry's vertex buffer and draws the range's triangles.
+    void renderRange() override;
 
     // True when this range draws at all: it holds vertices and is neither collision nor helper.
     bool isDrawable() const;

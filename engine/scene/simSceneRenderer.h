@@ -25,6 +25,7 @@ public:
         fogEnable = 17,
         textureFactorMode = 19,
         vertexBuffer = 7,
+        textureFactorAlpha = 20,
         alphaBlend = 24,
     };
     static const int recordedStates = 21;
@@ -42,6 +43,14 @@ public:
     virtual void setFullViewport() = 0;
     // Makes a geometry layer's material current (its textures, colours and effect).
     virtual void applyMaterial(simMaterialRecord* material) {}
+    // Draws triangleCount triangles of the current vertex buffer's triangle list from
+    // firstVertex, counting them in the render statistics.
+    virtual void drawTriangles(uint32_t firstVertex, uint32_t triangleCount) {}
+    // The same through the current shader effect: its "gColourMultiplier" is set to the colour
+    // (0..1 each), the renderer's state is fed to it, and each pass draws the triangles.
+    virtual void drawTrianglesWithEffect(uint32_t firstVertex, uint32_t triangleCount, const float colour[4]) {}
+    // Prints a line to the console.
+    virtual void print(const char* text) {}
     // The state value that selects the geometry's vertex buffer (vertexBuffer state id).
     virtual uintptr_t getVertexBufferState(const simGeometry& geometry) const {
         return reinterpret_cast<uintptr_t>(&geometry);

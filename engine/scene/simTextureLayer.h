@@ -8,6 +8,7 @@
 
 class simGeometry;
 class simHeirachyNode;
+#include "engine/core/simColour.h"
 struct simMaterialRecord;
 
 // One material's share of a node: the material and the vertex ranges drawn with it.
@@ -15,6 +16,9 @@ class simTextureLayer {
 public:
     simTextureLayer() = default;
     virtual ~simTextureLayer() = default;
+    // Applies the material, the texture override (stage 0) and the effect (state values, 0 for
+    // none), switches blending on for a colour with alpha below 255, then draws every range.
+    void render(uintptr_t textureOverride, const simColour* colour, uintptr_t effect);
 
     sceneMath::box bounds;
     uint32_t kind = 0;
