@@ -180,6 +180,27 @@ std::string simScriptManager::scramble(const std::string& plain) {
     return out;
 }
 
+std::string simScriptManager::quoteText(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default:
+                if (c < 32 || c == 127) {
+                    char buffer[8];
+                    std::snprintf(buffer, sizeof buffer, "\\%03u", static_cast<unsigned>(c));
+                    out += buffer;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out + "\"";
+}
+
 void simScriptManager::_reportScriptFailure(const std::string& name) {
     reportSeriousError("simScriptManager::executeFile - error running script: " + name);
     simLog("ERROR IN FILE]");
