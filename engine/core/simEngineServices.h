@@ -20,6 +20,12 @@ public:
     virtual void onSizeChanged() = 0;
     virtual bool getVsync() const = 0;
     virtual int getFullscreenRefreshRate() const = 0;  // the configured full-screen rate
+    // The size the scene is rendered at, to which mouse positions are scaled; false when unknown.
+    virtual bool getRenderSize(int& width, int& height) const {
+        (void)width;
+        (void)height;
+        return false;
+    }
 };
 
 class simGraphicsService {
