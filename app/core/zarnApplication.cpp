@@ -1,6 +1,9 @@
 #include "app/core/zarnApplication.h"
 
 #include "engine/core/simConsole.h"
+#include "engine/core/simOptions.h"
+#include "engine/physics/simPhysicsFactory.h"
+#include "engine/sound/simSoundFactory.h"
 #include "platform/files/platformFiles.h"
 
 zarnApplication::zarnApplication(const simVersion& v, void* inst)
@@ -22,7 +25,25 @@ zarnApplication::zarnApplication(const simVersion& v, void* inst)
 
 zarnApplication::~zarnApplication() {}
 
-int corvaneMain() { return runApplication(new zarnApplication(simVersion(2, 0, 'n'), nullptr)); }
+void zarnApplication::createSystems() {
+    // The options come first: switches of the command line apply to them as they are loaded.
+    if (!g_options) {
+        new simOptions();
+        g_options->load("options.sim");
+        simApplySoundCommandLine(g_options->default_soundLibrary);
+    }
+    simApplication::createSystems();
+}
+
+void installEngineSystems() {
+    simInstallPhysicsFactory();
+    simInstallSoundFactory();
+}
+
+int corvaneMain() {
+    installEngineSystems();
+    return runApplication(new zarnApplication(simVersion(2, 0, 'n'), nullptr));
+}
 
 int runApplication(simApplication* app) {
     bool started = app->getStatus();

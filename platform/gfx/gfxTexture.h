@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/gfx/gfxResource.h"
+#include "platform/gfx/gfxTypes.h"
+
+class gfxSurface;
+
+// A 2-D texture or a cube texture (six faces, in the order +x, -x, +y, -y, +z, -z) with its
+// mipmap levels. Each level's pixels are kept in system memory, top row first, in the
+// texture's format; locks write there and the backend uploads the level on unlock. Render
+// targets keep their pixels in the device only and cannot be locked.
+class gfxTexture : public gfxResource {
+public:
+    bool isCube() const { return cube; }
+    uint32_t getFaceCount() const { return cube ? 6u : 1u; }
+    uint32_t getLevelCount() const { return levels; }
+    uint32_t getFormat() const { return format; }
+    uint32_t getWidth(uint32_t level = 0) const;
+    uint32_t getHeight(uint32_t level = 0) const;
+    bool isRenderTarget() const { return (getUsage() & gfxUsage::renderTarget) != 0; }
+
+    // rect null: the whole level; compressed formats lock whole 4x4 blocks.
+    gfxResult lockRect(uint32_t face, uint32_t level, gfxLockedRect& out, const gfxRect* rect, uint32_t flags);
+    gfxResult unlockRect(uint32_t face, uint32_t level);
+    // A surface of one level (a new reference the caller releases).
+    gfxResult getSurfaceLevel(uint32_t face, uint32_t level, gfxSurface** out);
+    // Rebuilds the lower levels from level 0 (textures created with automatic mipmaps).
+    virtual void generateMipSubLevels() {}
+    const std::vector<uint8_t>& getLevelData(uint32_t face, uint32_t level) const;
+
+protected:
+    gfxTexture(gfxDevice* device, bool cube, uint32_t width, uint32_t height, uint32_t levels,
+               uint32_t usage, uint32_t format, uint32_t pool);
+    virtual void onUnlocked(uint32_t face, uint32_t level, bool readOnly) {}
+    friend class gfxDevice;
+
+private:
+    bool cube = false;
+    uint32_t width = 0, height = 0, levels = 1, format = 0;
+    std::vector<std::vector<uint8_t>> data;  // face * levels + level
+    std::vector<uint32_t> lockedFlags;       // per face and level; 0 when unlocked, else flags | 1
+};

@@ -1,0 +1,728 @@
+#include "platform/gfx/gl/gfxGLDevice.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/gfx/gl/gfxGLIndexBuffer.h"
+#include "platform/gfx/gl/gfxGLSurface.h"
+#include "platform/gfx/gl/gfxGLTexture.h"
+#include "platform/gfx/gl/gfxGLVertexBuffer.h"
+#include "platform/window/platformWindow.h"
+
+namespace {
+
+gfxGLDevice* currentDevice = nullptr;
+
+GLenum compareOf(uint32_t c) {
+    switch (c) {
+        case gfxCmp::never: return GL_NEVER;
+        case gfxCmp::less: return GL_LESS;
+        case gfxCmp::equal: return GL_EQUAL;
+        case gfxCmp::lessEqual: return GL_LEQUAL;
+        case gfxCmp::greater: return GL_GREATER;
+        case gfxCmp::notEqual: return GL_NOTEQUAL;
+        case gfxCmp::greaterEqual: return GL_GEQUAL;
+        default: return GL_ALWAYS;
+    }
+}
+
+GLenum blendOf(uint32_t b) {
+    switch (b) {
+        case gfxBlend::zero: return GL_ZERO;
+        case gfxBlend::one: return GL_ONE;
+        case gfxBlend::srcColor: return GL_SRC_COLOR;
+        case gfxBlend::invSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+        case gfxBlend::srcAlpha: return GL_SRC_ALPHA;
+        case gfxBlend::invSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+        case gfxBlend::destAlpha: return GL_DST_ALPHA;
+        case gfxBlend::invDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+        case gfxBlend::destColor: return GL_DST_COLOR;
+        case gfxBlend::invDestColor: return GL_ONE_MINUS_DST_COLOR;
+        case gfxBlend::srcAlphaSat: return GL_SRC_ALPHA_SATURATE;
+        case gfxBlend::blendFactor: return GL_CONSTANT_COLOR;
+        case gfxBlend::invBlendFactor: return GL_ONE_MINUS_CONSTANT_COLOR;
+        default: return GL_ONE;
+    }
+}
+
+GLenum blendEquationOf(uint32_t op) {
+    switch (op) {
+        case gfxBlendOp::subtract: return GL_FUNC_SUBTRACT;
+        case gfxBlendOp::revSubtract: return GL_FUNC_REVERSE_SUBTRACT;
+        case gfxBlendOp::min: return GL_MIN;
+        case gfxBlendOp::max: return GL_MAX;
+        default: return GL_FUNC_ADD;
+    }
+}
+
+GLenum stencilOpOf(uint32_t op) {
+    switch (op) {
+        case gfxStencilOp::zero: return GL_ZERO;
+        case gfxStencilOp::replace: return GL_REPLACE;
+        case gfxStencilOp::incrSat: return GL_INCR;
+        case gfxStencilOp::decrSat: return GL_DECR;
+        case gfxStencilOp::invert: return GL_INVERT;
+        case gfxStencilOp::incr: return GL_INCR_WRAP;
+        case gfxStencilOp::decr: return GL_DECR_WRAP;
+        default: return GL_KEEP;
+    }
+}
+
+GLenum primitiveOf(uint32_t t) {
+    switch (t) {
+        case gfxPT::pointList: return GL_POINTS;
+        case gfxPT::lineList: return GL_LINES;
+        case gfxPT::lineStrip: return GL_LINE_STRIP;
+        case gfxPT::triangleStrip: return GL_TRIANGLE_STRIP;
+        case gfxPT::triangleFan: return GL_TRIANGLE_FAN;
+        default: return GL_TRIANGLES;
+    }
+}
+
+GLint addressOf(uint32_t a) {
+    switch (a) {
+        case gfxTAddr::mirror: return GL_MIRRORED_REPEAT;
+        case gfxTAddr::clamp: return GL_CLAMP_TO_EDGE;
+        case gfxTAddr::border: return GL_CLAMP_TO_BORDER;
+        case gfxTAddr::mirrorOnce: return GL_MIRRORED_REPEAT;
+        default: return GL_REPEAT;
+    }
+}
+
+float floatOf(uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+void colourOf(uint32_t argb, float out[4]) {
+    out[0] = ((argb >> 16) & 0xff) / 255.0f;
+    out[1] = ((argb >> 8) & 0xff) / 255.0f;
+    out[2] = (argb & 0xff) / 255.0f;
+    out[3] = ((argb >> 24) & 0xff) / 255.0f;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+
+gfxResult gfxGLDevice::create(platformWindow* window, const gfxCaps& caps, gfxPresentParameters& p, int major,
+                              int minor, gfxDevice** out, std::string& error) {
+    *out = nullptr;
+    auto* sdlWindow = window ? static_cast<SDL_Window*>(window->nativeHandle()) : nullptr;
+    if (!sdlWindow) {
+        error = "no window";
+        return gfxErrInvalidCall;
+    }
+    if (!(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_OPENGL)) {
+        error = "the window was not created for OpenGL";
+        return gfxErrNotAvailable;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GLContext context = SDL_GL_CreateContext(sdlWindow);
+    if (!context) {
+        error = std::string("no OpenGL ") + std::to_string(major) + "." + std::to_string(minor) +
+                " core context: " + SDL_GetError();
+        return gfxErrNotAvailable;
+    }
+    SDL_GL_MakeCurrent(sdlWindow, context);
+    GLint haveMajor = 0, haveMinor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &haveMajor);
+    glGetIntegerv(GL_MINOR_VERSION, &haveMinor);
+    if (haveMajor < major || (haveMajor == major && haveMinor < minor)) {
+        error = "OpenGL " + std::to_string(haveMajor) + "." + std::to_string(haveMinor) + " is below " +
+                std::to_string(major) + "." + std::to_string(minor);
+        SDL_GL_DeleteContext(context);
+        currentDevice = nullptr;
+        return gfxErrNotAvailable;
+    }
+    auto* device = new gfxGLDevice(window, sdlWindow, context, caps, p);
+    *out = device;
+    return gfxOk;
+}
+
+gfxGLDevice::gfxGLDevice(platformWindow* w, void* sw, void* ctx, const gfxCaps& c, const gfxPresentParameters& p)
+    : gfxDevice(c, p), window(w), sdlWindow(sw), context(ctx) {
+    currentDevice = this;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    glGenVertexArrays(1, &vertexArray);
+    glBindVertexArray(vertexArray);
+    glGenBuffers(1, &userBuffer);
+    glGenSamplers(2, samplers);
+    glGenFramebuffers(1, &resolveFramebuffer);
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glFrontFace(GL_CCW);
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    _applyWindow(p);
+    _readDesktopMode(desktopWidth, desktopHeight, desktopRate);
+    _initialise();
+}
+
+gfxGLDevice::~gfxGLDevice() {
+    makeCurrent();
+    _detachResources();
+    shaders.clear();
+    for (auto& f : framebuffers) glDeleteFramebuffers(1, &f.name);
+    framebuffers.clear();
+    glDeleteFramebuffers(1, &resolveFramebuffer);
+    if (resolveBuffer) glDeleteRenderbuffers(1, &resolveBuffer);
+    glDeleteSamplers(2, samplers);
+    glDeleteBuffers(1, &userBuffer);
+    glDeleteVertexArrays(1, &vertexArray);
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+    if (currentDevice == this) currentDevice = nullptr;
+}
+
+void gfxGLDevice::makeCurrent() {
+    if (currentDevice == this) return;
+    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(sdlWindow), static_cast<SDL_GLContext>(context));
+    currentDevice = this;
+}
+
+void gfxGLDevice::bindVertexArray() { glBindVertexArray(vertexArray); }
+
+void gfxGLDevice::invalidateTextureBindings() { appliedVersion = 0; }
+
+void gfxGLDevice::forgetBuffer(GLuint b) {
+    if (boundBuffer == b) {
+        boundBuffer = 0;
+        boundOffset = ~0u;
+    }
+}
+
+void gfxGLDevice::forgetTexture(GLuint t) {
+    makeCurrent();
+    for (auto it = framebuffers.begin(); it != framebuffers.end();) {
+        if (it->colourTexture == t) {
+            if (boundFramebuffer == it->name) boundFramebuffer = ~0u;
+            glDeleteFramebuffers(1, &it->name);
+            it = framebuffers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    appliedVersion = 0;
+}
+
+void gfxGLDevice::forgetRenderbuffer(GLuint r) {
+    makeCurrent();
+    for (auto it = framebuffers.begin(); it != framebuffers.end();) {
+        if (it->colourBuffer == r || it->depthBuffer == r) {
+            if (boundFramebuffer == it->name) boundFramebuffer = ~0u;
+            glDeleteFramebuffers(1, &it->name);
+            it = framebuffers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    appliedVersion = 0;
+}
+
+gfxVertexBuffer* gfxGLDevice::_newVertexBuffer(uint32_t length, uint32_t usage, uint32_t f, uint32_t pool) {
+    return new gfxGLVertexBuffer(this, length, usage, f, pool);
+}
+gfxIndexBuffer* gfxGLDevice::_newIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool) {
+    return new gfxGLIndexBuffer(this, length, usage, format, pool);
+}
+gfxTexture* gfxGLDevice::_newTexture(bool cube, uint32_t w, uint32_t h, uint32_t levels, uint32_t usage,
+                                     uint32_t format, uint32_t pool) {
+    return new gfxGLTexture(this, cube, w, h, levels, usage, format, pool);
+}
+gfxSurface* gfxGLDevice::_newSurface(gfxSurface::kind kind, uint32_t w, uint32_t h, uint32_t format, uint32_t ms) {
+    uint32_t usage = kind == gfxSurface::depthStencil ? gfxUsage::depthStencil : gfxUsage::renderTarget;
+    uint32_t samples = ms == gfxMultisample::none ? 0 : _samplesFor(ms, presentParameters.multiSampleQuality);
+    auto* s = new gfxGLSurface(this, kind, w, h, format, usage, gfxPool::defaultPool, nullptr, 0, 0, samples);
+    return s;
+}
+gfxSurface* gfxGLDevice::_newTextureSurface(gfxTexture* t, uint32_t face, uint32_t level) {
+    return new gfxGLSurface(this, gfxSurface::textureLevel, t->getWidth(level), t->getHeight(level), t->getFormat(),
+                            t->getUsage(), t->getPool(), t, face, level, 0);
+}
+
+uint32_t gfxGLDevice::_samplesFor(uint32_t type, uint32_t quality) const {
+    if (type == gfxMultisample::none) return 0;
+    uint32_t samples = type == gfxMultisample::nonMaskable ? (2u << std::min(quality, 4u)) : type;
+    return std::min<uint32_t>(samples, static_cast<uint32_t>(std::max(1, maxSamples)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window, loss and reset
+
+void gfxGLDevice::_readDesktopMode(uint32_t& w, uint32_t& h, uint32_t& rate) {
+    SDL_DisplayMode m{};
+    if (SDL_GetDesktopDisplayMode(0, &m) == 0) {
+        w = static_cast<uint32_t>(m.w);
+        h = static_cast<uint32_t>(m.h);
+        rate = static_cast<uint32_t>(m.refresh_rate);
+    }
+}
+
+void gfxGLDevice::_applyWindow(const gfxPresentParameters& p) {
+    if (window) {
+        if (!p.windowed)
+            window->setFullscreen(true, static_cast<int>(p.backBufferWidth), static_cast<int>(p.backBufferHeight),
+                                  static_cast<int>(p.fullscreenRefreshRate));
+        else if (window->isFullscreen())
+            window->setFullscreen(false);
+    }
+    SDL_GL_SetSwapInterval(p.presentationInterval == gfxPresentInterval::immediate ? 0 : 1);
+}
+
+bool gfxGLDevice::_backendDetectLoss() {
+    uint32_t w = desktopWidth, h = desktopHeight, r = desktopRate;
+    _readDesktopMode(w, h, r);
+    if (w != desktopWidth || h != desktopHeight || r != desktopRate) return true;
+    if (!presentParameters.windowed && window && window->isMinimised()) return true;
+    return false;
+}
+
+gfxResult gfxGLDevice::_backendReset(gfxPresentParameters& p) {
+    makeCurrent();
+    _applyWindow(p);
+    _readDesktopMode(desktopWidth, desktopHeight, desktopRate);
+    boundFramebuffer = ~0u;
+    boundBuffer = 0;
+    boundOffset = ~0u;
+    appliedVersion = 0;
+    return gfxOk;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Targets
+
+GLuint gfxGLDevice::_framebufferFor(gfxSurface* colour, gfxSurface* depth) {
+    framebuffer key;
+    if (colour) {
+        if (colour->getKind() == gfxSurface::textureLevel) {
+            auto* t = static_cast<gfxGLTexture*>(colour->getTexture());
+            key.colourTexture = t ? t->name() : 0;
+            key.face = colour->getFace();
+            key.level = colour->getLevel();
+        } else {
+            key.colourBuffer = static_cast<gfxGLSurface*>(colour)->renderbuffer();
+        }
+    }
+    if (depth) key.depthBuffer = static_cast<gfxGLSurface*>(depth)->renderbuffer();
+    for (const auto& f : framebuffers)
+        if (f.colourTexture == key.colourTexture && f.colourBuffer == key.colourBuffer &&
+            f.depthBuffer == key.depthBuffer && f.face == key.face && f.level == key.level)
+            return f.name;
+    glGenFramebuffers(1, &key.name);
+    glBindFramebuffer(GL_FRAMEBUFFER, key.name);
+    if (key.colourTexture) {
+        GLenum target = colour->getTexture()->isCube() ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + key.face : GL_TEXTURE_2D;
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, key.colourTexture,
+                               static_cast<GLint>(key.level));
+    } else if (key.colourBuffer) {
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, key.colourBuffer);
+    }
+    if (key.depthBuffer) {
+        GLenum attachment = depth->getFormat() == gfxFmt::d24s8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, key.depthBuffer);
+    }
+    boundFramebuffer = key.name;
+    framebuffers.push_back(key);
+    return key.name;
+}
+
+bool gfxGLDevice::_bindTarget() {
+    if (!renderTarget) return false;
+    gfxSurface* depth = depthStencil;
+    // A depth buffer of another sample count cannot be attached; draw without it.
+    if (depth && depth->getMultiSampleType() != renderTarget->getMultiSampleType()) depth = nullptr;
+    GLuint f = _framebufferFor(renderTarget, depth);
+    if (f != boundFramebuffer) {
+        glBindFramebuffer(GL_FRAMEBUFFER, f);
+        boundFramebuffer = f;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+void gfxGLDevice::_backendClear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) {
+    makeCurrent();
+    if (!_bindTarget()) return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y), static_cast<GLsizei>(viewport.width),
+              static_cast<GLsizei>(viewport.height));
+    GLbitfield mask = 0;
+    if (flags & gfxClear::target) {
+        float c[4];
+        colourOf(colour, c);
+        glClearColor(c[0], c[1], c[2], c[3]);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & gfxClear::zBuffer) {
+        glClearDepth(z);
+        glDepthMask(GL_TRUE);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (flags & gfxClear::stencil) {
+        glClearStencil(static_cast<GLint>(stencil));
+        glStencilMask(0xffffffffu);
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    glClear(mask);
+    glDisable(GL_SCISSOR_TEST);
+    appliedVersion = 0;  // the masks changed
+}
+
+void gfxGLDevice::_applyState() {
+    const uint32_t* rs = renderStates;
+    glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y), static_cast<GLsizei>(viewport.width),
+               static_cast<GLsizei>(viewport.height));
+    glDepthRange(viewport.minZ, viewport.maxZ);
+    if (rs[gfxRS::zEnable] && depthStencil) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(compareOf(rs[gfxRS::zFunc]));
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(rs[gfxRS::zWriteEnable] ? GL_TRUE : GL_FALSE);
+    // Rows count from the top in every target, so the device model's clockwise is GL's
+    // counter-clockwise (the front face here).
+    if (rs[gfxRS::cullMode] == gfxCull::cw) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+    } else if (rs[gfxRS::cullMode] == gfxCull::ccw) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
+    if (rs[gfxRS::alphaBlendEnable]) {
+        glEnable(GL_BLEND);
+        glBlendFunc(blendOf(rs[gfxRS::srcBlend]), blendOf(rs[gfxRS::destBlend]));
+        glBlendEquation(blendEquationOf(rs[gfxRS::blendOp]));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    uint32_t cw = rs[gfxRS::colorWriteEnable];
+    glColorMask((cw & 1) != 0, (cw & 2) != 0, (cw & 4) != 0, (cw & 8) != 0);
+    if (rs[gfxRS::stencilEnable] && depthStencil) {
+        glEnable(GL_STENCIL_TEST);
+        GLint ref = static_cast<GLint>(rs[gfxRS::stencilRef] & 0xff);
+        glStencilMask(rs[gfxRS::stencilWriteMask]);
+        glStencilFuncSeparate(GL_FRONT, compareOf(rs[gfxRS::stencilFunc]), ref, rs[gfxRS::stencilMask]);
+        glStencilOpSeparate(GL_FRONT, stencilOpOf(rs[gfxRS::stencilFail]), stencilOpOf(rs[gfxRS::stencilZFail]),
+                            stencilOpOf(rs[gfxRS::stencilPass]));
+        bool twoSided = rs[gfxRS::twoSidedStencilMode] != 0;
+        glStencilFuncSeparate(GL_BACK, compareOf(rs[twoSided ? gfxRS::ccwStencilFunc : gfxRS::stencilFunc]), ref,
+                              rs[gfxRS::stencilMask]);
+        glStencilOpSeparate(GL_BACK, stencilOpOf(rs[twoSided ? gfxRS::ccwStencilFail : gfxRS::stencilFail]),
+                            stencilOpOf(rs[twoSided ? gfxRS::ccwStencilZFail : gfxRS::stencilZFail]),
+                            stencilOpOf(rs[twoSided ? gfxRS::ccwStencilPass : gfxRS::stencilPass]));
+    } else {
+        glDisable(GL_STENCIL_TEST);
+    }
+    glPolygonMode(GL_FRONT_AND_BACK, rs[gfxRS::fillMode] == gfxFill::wireframe ? GL_LINE
+                                     : rs[gfxRS::fillMode] == gfxFill::point  ? GL_POINT
+                                                                              : GL_FILL);
+    if (rs[gfxRS::clipPlaneEnable] & 1) glEnable(GL_CLIP_DISTANCE0);
+    else glDisable(GL_CLIP_DISTANCE0);
+    if (rs[gfxRS::multisampleAntialias]) glEnable(GL_MULTISAMPLE);
+    else glDisable(GL_MULTISAMPLE);
+
+    for (int s = 0; s < 2; ++s) {
+        glActiveTexture(GL_TEXTURE0 + s);
+        auto* t = static_cast<gfxGLTexture*>(textures[s]);
+        glBindTexture(GL_TEXTURE_2D, t && !t->isCube() ? t->name() : 0);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, t && t->isCube() ? t->name() : 0);
+        const uint32_t* ss = samplerStates[s];
+        GLuint sm = samplers[s];
+        glBindSampler(s, sm);
+        bool magLinear = ss[gfxSamp::magFilter] >= gfxTexF::linear;
+        bool minLinear = ss[gfxSamp::minFilter] >= gfxTexF::linear;
+        GLint minFilter;
+        bool hasMips = t && t->getLevelCount() > 1;
+        uint32_t mip = hasMips ? ss[gfxSamp::mipFilter] : gfxTexF::none;
+        if (mip == gfxTexF::none) minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
+        else if (mip == gfxTexF::point) minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        else minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+        glSamplerParameteri(sm, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+        glSamplerParameteri(sm, GL_TEXTURE_MIN_FILTER, minFilter);
+        glSamplerParameteri(sm, GL_TEXTURE_WRAP_S, addressOf(ss[gfxSamp::addressU]));
+        glSamplerParameteri(sm, GL_TEXTURE_WRAP_T, addressOf(ss[gfxSamp::addressV]));
+        glSamplerParameteri(sm, GL_TEXTURE_WRAP_R, addressOf(ss[gfxSamp::addressW]));
+        glSamplerParameterf(sm, GL_TEXTURE_LOD_BIAS, floatOf(ss[gfxSamp::mipMapLodBias]));
+        float border[4];
+        colourOf(ss[gfxSamp::borderColor], border);
+        glSamplerParameterfv(sm, GL_TEXTURE_BORDER_COLOR, border);
+    }
+}
+
+void gfxGLDevice::_backendDraw(const drawCall& call) {
+    makeCurrent();
+    glBindVertexArray(vertexArray);
+    const gfxVertexLayout& l = *call.layout;
+    if (appliedVersion != stateVersion || boundFramebuffer == ~0u) {
+        if (!_bindTarget()) return;
+        _applyState();
+    }
+    const uint32_t* rs = renderStates;
+
+    gfxGLShaderKey key;
+    key.pretransformed = l.pretransformed;
+    key.hasNormal = l.normal >= 0;
+    key.hasDiffuse = l.diffuse >= 0;
+    key.hasSpecular = l.specular >= 0;
+    key.hasPointSize = l.pointSize >= 0 && call.type == gfxPT::pointList;
+    key.lighting = rs[gfxRS::lighting] && !l.pretransformed;
+    if (key.lighting) {
+        key.lightType = light0Enabled ? static_cast<uint8_t>(light0.type) : 0;
+        auto source = [&](uint32_t state) -> uint8_t {
+            if (!rs[gfxRS::colorVertex]) return gfxMcs::material;
+            uint32_t s = rs[state];
+            if (s == gfxMcs::color1 && !key.hasDiffuse) return gfxMcs::material;
+            if (s == gfxMcs::color2 && !key.hasSpecular) return gfxMcs::material;
+            return static_cast<uint8_t>(s <= 2 ? s : 0);
+        };
+        key.diffuseSource = source(gfxRS::diffuseMaterialSource);
+        key.ambientSource = source(gfxRS::ambientMaterialSource);
+        key.specularSource = source(gfxRS::specularMaterialSource);
+        key.emissiveSource = source(gfxRS::emissiveMaterialSource);
+    }
+    key.specularEnable = rs[gfxRS::specularEnable] ? 1 : 0;
+    key.fog = rs[gfxRS::fogEnable] && !l.pretransformed &&
+              (rs[gfxRS::fogVertexMode] != gfxFog::none || rs[gfxRS::fogTableMode] != gfxFog::none);
+    key.rangeFog = key.fog && rs[gfxRS::rangeFogEnable] ? 1 : 0;
+    key.alphaFunc = rs[gfxRS::alphaTestEnable] ? static_cast<uint8_t>(rs[gfxRS::alphaFunc]) : 0;
+    key.flat = rs[gfxRS::shadeMode] == gfxShade::flat;
+    key.clipPlane = (rs[gfxRS::clipPlaneEnable] & 1) && !l.pretransformed;
+    key.pointSprite = call.type == gfxPT::pointList && rs[gfxRS::pointSpriteEnable];
+    int sets[2] = {-1, -1};
+    for (int s = 0; s < 2; ++s) {
+        auto& st = key.stages[s];
+        const uint32_t* ts = stageStates[s];
+        st.colorOp = static_cast<uint8_t>(ts[gfxTSS::colorOp]);
+        if (st.colorOp == gfxTop::disable) {
+            st = gfxGLShaderKey::stage();
+            st.colorOp = gfxTop::disable;
+            st.texCoordSet = 255;
+            for (int r = s + 1; r < 2; ++r) {
+                key.stages[r] = gfxGLShaderKey::stage();
+                key.stages[r].colorOp = gfxTop::disable;
+                key.stages[r].texCoordSet = 255;
+            }
+            break;
+        }
+        st.colorArg0 = static_cast<uint8_t>(ts[gfxTSS::colorArg0]);
+        st.colorArg1 = static_cast<uint8_t>(ts[gfxTSS::colorArg1]);
+        st.colorArg2 = static_cast<uint8_t>(ts[gfxTSS::colorArg2]);
+        st.alphaOp = static_cast<uint8_t>(ts[gfxTSS::alphaOp]);
+        st.alphaArg0 = static_cast<uint8_t>(ts[gfxTSS::alphaArg0]);
+        st.alphaArg1 = static_cast<uint8_t>(ts[gfxTSS::alphaArg1]);
+        st.alphaArg2 = static_cast<uint8_t>(ts[gfxTSS::alphaArg2]);
+        gfxTexture* t = textures[s];
+        st.textureType = t ? (t->isCube() ? 2 : 1) : 0;
+        int set = static_cast<int>(ts[gfxTSS::texCoordIndex] & 7);
+        if (st.textureType && set < l.texCoordCount && l.texCoord[set] >= 0) {
+            st.texCoordSet = static_cast<uint8_t>(set);
+            st.texCoordSize = static_cast<uint8_t>(l.texCoordSize[set]);
+            sets[s] = set;
+        } else {
+            st.texCoordSet = 255;
+        }
+    }
+    const gfxGLShaderCache::program* p = shaders.get(key);
+    if (!p) return;
+    bool newProgram = p != program;
+    if (newProgram) {
+        glUseProgram(p->name);
+        program = p;
+    }
+    if (newProgram || appliedVersion != stateVersion) {
+        const GLint* u = p->uniforms;
+        simMatrix worldView = world * view;
+        simMatrix wvp = worldView * projection;
+        glUniformMatrix4fv(u[gfxGLShaderCache::uWorldViewProj], 1, GL_FALSE, wvp.data());
+        glUniformMatrix4fv(u[gfxGLShaderCache::uWorld], 1, GL_FALSE, world.data());
+        glUniformMatrix4fv(u[gfxGLShaderCache::uWorldView], 1, GL_FALSE, worldView.data());
+        simMatrix viewInverse;
+        if (simMatrixInverse(viewInverse, view))
+            glUniform3f(u[gfxGLShaderCache::uCameraPos], viewInverse(3, 0), viewInverse(3, 1), viewInverse(3, 2));
+        glUniform2f(u[gfxGLShaderCache::uPixelOffset], 1.0f / static_cast<float>(viewport.width),
+                    1.0f / static_cast<float>(viewport.height));
+        glUniform4f(u[gfxGLShaderCache::uViewportRect], static_cast<float>(viewport.x), static_cast<float>(viewport.y),
+                    static_cast<float>(viewport.width), static_cast<float>(viewport.height));
+        auto colour4 = [&](int id, const gfxColourValue& c) { glUniform4f(u[id], c.r, c.g, c.b, c.a); };
+        colour4(gfxGLShaderCache::uMatDiffuse, material.diffuse);
+        colour4(gfxGLShaderCache::uMatAmbient, material.ambient);
+        colour4(gfxGLShaderCache::uMatSpecular, material.specular);
+        colour4(gfxGLShaderCache::uMatEmissive, material.emissive);
+        glUniform1f(u[gfxGLShaderCache::uMatPower], material.power);
+        float c[4];
+        colourOf(rs[gfxRS::ambient], c);
+        glUniform4fv(u[gfxGLShaderCache::uGlobalAmbient], 1, c);
+        colour4(gfxGLShaderCache::uLightDiffuse, light0.diffuse);
+        colour4(gfxGLShaderCache::uLightSpecular, light0.specular);
+        colour4(gfxGLShaderCache::uLightAmbient, light0.ambient);
+        glUniform3f(u[gfxGLShaderCache::uLightPosition], light0.position.x, light0.position.y, light0.position.z);
+        glUniform3f(u[gfxGLShaderCache::uLightDirection], light0.direction.x, light0.direction.y, light0.direction.z);
+        glUniform4f(u[gfxGLShaderCache::uLightAttenuation], light0.attenuation0, light0.attenuation1,
+                    light0.attenuation2, light0.range > 0 ? light0.range : 1e30f);
+        glUniform3f(u[gfxGLShaderCache::uLightSpot], std::cos(light0.theta * 0.5f), std::cos(light0.phi * 0.5f),
+                    light0.falloff);
+        glUniform2f(u[gfxGLShaderCache::uFogRange], floatOf(rs[gfxRS::fogStart]), floatOf(rs[gfxRS::fogEnd]));
+        colourOf(rs[gfxRS::fogColor], c);
+        glUniform4fv(u[gfxGLShaderCache::uFogColour], 1, c);
+        colourOf(rs[gfxRS::textureFactor], c);
+        glUniform4fv(u[gfxGLShaderCache::uTextureFactor], 1, c);
+        glUniform1f(u[gfxGLShaderCache::uAlphaRef], static_cast<float>(rs[gfxRS::alphaRef] & 0xff));
+        glUniform4fv(u[gfxGLShaderCache::uClipPlane], 1, clipPlanes[0]);
+        glUniform1f(u[gfxGLShaderCache::uPointSize], floatOf(rs[gfxRS::pointSize]));
+        appliedVersion = stateVersion;
+    }
+
+    // Vertex attributes.
+    GLuint buffer;
+    uint32_t offset = call.firstVertexByte;
+    if (call.userVertices) {
+        uint32_t bytes = call.vertexCount * call.stride;
+        glBindBuffer(GL_ARRAY_BUFFER, userBuffer);
+        if (bytes > userBufferSize) userBufferSize = bytes;
+        glBufferData(GL_ARRAY_BUFFER, userBufferSize, nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, call.userVertices);
+        buffer = userBuffer;
+        offset = 0;
+    } else {
+        buffer = static_cast<gfxGLVertexBuffer*>(call.vertexBuffer)->name();
+    }
+    if (buffer != boundBuffer || offset != boundOffset || call.stride != boundStride || !(l == boundLayout) ||
+        sets[0] != boundSets[0] || sets[1] != boundSets[1]) {
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        auto ptr = [&](int o) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset + o)); };
+        GLsizei stride = static_cast<GLsizei>(call.stride);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, l.positionComponents, GL_FLOAT, GL_FALSE, stride, ptr(l.position));
+        auto attribute = [&](GLuint index, int where, GLint size, GLenum type, GLboolean normalised) {
+            if (where >= 0) {
+                glEnableVertexAttribArray(index);
+                glVertexAttribPointer(index, size, type, normalised, stride, ptr(where));
+            } else {
+                glDisableVertexAttribArray(index);
+            }
+        };
+        attribute(1, l.normal, 3, GL_FLOAT, GL_FALSE);
+        attribute(2, l.diffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
+        attribute(3, l.specular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
+        attribute(4, l.pointSize, 1, GL_FLOAT, GL_FALSE);
+        for (int s = 0; s < 2; ++s)
+            attribute(5 + s, sets[s] >= 0 ? l.texCoord[sets[s]] : -1, sets[s] >= 0 ? l.texCoordSize[sets[s]] : 2,
+                      GL_FLOAT, GL_FALSE);
+        boundBuffer = buffer;
+        boundOffset = offset;
+        boundStride = call.stride;
+        boundLayout = l;
+        boundSets[0] = sets[0];
+        boundSets[1] = sets[1];
+    }
+    GLenum mode = primitiveOf(call.type);
+    if (call.indexed) {
+        auto* ib = static_cast<gfxGLIndexBuffer*>(indexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->name());
+        glDrawElements(mode, static_cast<GLsizei>(call.vertexCount),
+                       ib->getIndexSize() == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(call.startIndex * ib->getIndexSize())));
+    } else {
+        glDrawArrays(mode, 0, static_cast<GLsizei>(call.vertexCount));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Presentation and read-back
+
+gfxResult gfxGLDevice::_backendPresent(const gfxRect*, const gfxRect*) {
+    makeCurrent();
+    if (!backBufferSurface) return gfxErrInvalidCall;
+    auto* back = static_cast<gfxGLSurface*>(backBufferSurface);
+    GLuint source = _framebufferFor(back, nullptr);
+    int w = static_cast<int>(back->getWidth()), h = static_cast<int>(back->getHeight());
+    if (back->samples() > 1) {
+        // Resolve first: a multisampled image cannot be scaled while it is copied.
+        if (!resolveBuffer || resolveWidth != back->getWidth() || resolveHeight != back->getHeight()) {
+            if (!resolveBuffer) glGenRenderbuffers(1, &resolveBuffer);
+            glBindRenderbuffer(GL_RENDERBUFFER, resolveBuffer);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+            glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveBuffer);
+            resolveWidth = back->getWidth();
+            resolveHeight = back->getHeight();
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        source = resolveFramebuffer;
+    }
+    int dw = w, dh = h;
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(sdlWindow), &dw, &dh);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    // The back buffer's first row is the top of the picture; the window's is the bottom.
+    glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, (dw == w && dh == h) ? GL_NEAREST : GL_LINEAR);
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(sdlWindow));
+    boundFramebuffer = ~0u;
+    return gfxOk;
+}
+
+bool gfxGLDevice::_readSurface(gfxSurface* surface, std::vector<uint8_t>& out) {
+    makeCurrent();
+    if (surface->getKind() == gfxSurface::depthStencil) return false;
+    if (surface->getKind() == gfxSurface::textureLevel && !(surface->getTexture() && surface->getTexture()->isRenderTarget()))
+        return false;
+    int w = static_cast<int>(surface->getWidth()), h = static_cast<int>(surface->getHeight());
+    GLuint source = _framebufferFor(surface, nullptr);
+    GLuint single = 0, singleBuffer = 0;
+    if (surface->getKind() != gfxSurface::textureLevel && static_cast<gfxGLSurface*>(surface)->samples() > 1) {
+        glGenRenderbuffers(1, &singleBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, singleBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glGenFramebuffers(1, &single);
+        glBindFramebuffer(GL_FRAMEBUFFER, single);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, singleBuffer);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, single);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        source = single;
+    }
+    out.resize(static_cast<size_t>(w) * h * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, out.data());
+    if (single) {
+        glDeleteFramebuffers(1, &single);
+        glDeleteRenderbuffers(1, &singleBuffer);
+    }
+    if (surface->getFormat() == gfxFmt::x8r8g8b8)
+        for (size_t i = 3; i < out.size(); i += 4) out[i] = 0xff;
+    boundFramebuffer = ~0u;
+    return true;
+}
+
+void gfxGLDevice::_backendStretch(gfxSurface* src, const gfxRect& a, gfxSurface* dst, const gfxRect& b,
+                                  uint32_t filter) {
+    makeCurrent();
+    bool depth = src->getKind() == gfxSurface::depthStencil;
+    GLuint from = depth ? _framebufferFor(nullptr, src) : _framebufferFor(src, nullptr);
+    GLuint to = depth ? _framebufferFor(nullptr, dst) : _framebufferFor(dst, nullptr);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(a.left, a.top, a.right, a.bottom, b.left, b.top, b.right, b.bottom,
+                      depth ? (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT) : GL_COLOR_BUFFER_BIT,
+                      (!depth && filter >= gfxTexF::linear) ? GL_LINEAR : GL_NEAREST);
+    boundFramebuffer = ~0u;
+}

@@ -1,0 +1,86 @@
+#pragma once
+#include <vector>
+
+#include "platform/gfx/gfxDevice.h"
+#include "platform/gfx/gl/gfxGL.h"
+#include "platform/gfx/gl/gfxGLShaderCache.h"
+
+class platformWindow;
+class gfxGLSurface;
+
+// The OpenGL 3.3 core device. It draws into an offscreen back buffer (rows counted from the
+// top, as the device model counts them) and copies it to the window on present. Depth runs
+// from 0 to 1, pixel centres lie where the device model puts them, and the fixed-function
+// states are emulated by programs from gfxGLShaderCache. States reach GL at the next draw.
+class gfxGLDevice : public gfxDevice {
+public:
+    // Creates the GL context on the window; gfxErrNotAvailable when no context of at least the
+    // required version can be had.
+    static gfxResult create(platformWindow* window, const gfxCaps& caps, gfxPresentParameters& parameters,
+                            int requiredMajor, int requiredMinor, gfxDevice** out, std::string& error);
+    ~gfxGLDevice() override;
+
+    void makeCurrent();
+    void bindVertexArray();
+    void invalidateTextureBindings();
+    void forgetBuffer(GLuint buffer);
+    void forgetTexture(GLuint texture);
+    void forgetRenderbuffer(GLuint renderbuffer);
+    size_t programCount() const { return shaders.size(); }
+    const std::string& shaderError() const { return shaders.lastError(); }
+
+    bool _readSurface(gfxSurface* surface, std::vector<uint8_t>& out) override;
+    gfxSurface* _newTextureSurface(gfxTexture* texture, uint32_t face, uint32_t level) override;
+
+protected:
+    gfxResult _backendReset(gfxPresentParameters& parameters) override;
+    void _backendClear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) override;
+    gfxResult _backendPresent(const gfxRect* source, const gfxRect* destination) override;
+    void _backendDraw(const drawCall& call) override;
+    bool _backendDetectLoss() override;
+    void _backendStretch(gfxSurface* source, const gfxRect& sourceRect, gfxSurface* destination,
+                         const gfxRect& destinationRect, uint32_t filter) override;
+    gfxVertexBuffer* _newVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool) override;
+    gfxIndexBuffer* _newIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool) override;
+    gfxTexture* _newTexture(bool cube, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                            uint32_t format, uint32_t pool) override;
+    gfxSurface* _newSurface(gfxSurface::kind kind, uint32_t width, uint32_t height, uint32_t format,
+                            uint32_t multiSample) override;
+
+private:
+    gfxGLDevice(platformWindow* window, void* sdlWindow, void* context, const gfxCaps& caps,
+                const gfxPresentParameters& parameters);
+    struct framebuffer {
+        GLuint colourTexture = 0, colourBuffer = 0, depthBuffer = 0;
+        uint32_t face = 0, level = 0;
+        GLuint name = 0;
+    };
+    GLuint _framebufferFor(gfxSurface* colour, gfxSurface* depth);
+    bool _bindTarget();
+    void _applyState();
+    void _applyWindow(const gfxPresentParameters& parameters);
+    void _readDesktopMode(uint32_t& width, uint32_t& height, uint32_t& rate);
+    uint32_t _samplesFor(uint32_t multiSampleType, uint32_t quality) const;
+
+    platformWindow* window = nullptr;
+    void* sdlWindow = nullptr;
+    void* context = nullptr;
+    GLuint vertexArray = 0;
+    GLuint userBuffer = 0;
+    uint32_t userBufferSize = 0;
+    GLuint samplers[2] = {};
+    GLuint resolveFramebuffer = 0, resolveBuffer = 0;
+    uint32_t resolveWidth = 0, resolveHeight = 0;
+    std::vector<framebuffer> framebuffers;
+    gfxGLShaderCache shaders;
+    const gfxGLShaderCache::program* program = nullptr;
+    uint64_t appliedVersion = 0;
+    GLuint boundFramebuffer = 0;
+    // The attribute set-up of the last draw.
+    GLuint boundBuffer = 0;
+    uint32_t boundOffset = ~0u, boundStride = 0;
+    gfxVertexLayout boundLayout;
+    int boundSets[2] = {-2, -2};
+    uint32_t desktopWidth = 0, desktopHeight = 0, desktopRate = 0;
+    int maxSamples = 1;
+};

@@ -1,0 +1,37 @@
+#pragma once
+#include <string>
+#include <unordered_map>
+
+#include "platform/gfx/gl/gfxGL.h"
+#include "platform/gfx/gl/gfxGLShaderKey.h"
+
+// Emulates the fixed-function pipeline: builds a GLSL 330 program for each state key on
+// first use and keeps it. Uniform locations are looked up once per program.
+class gfxGLShaderCache {
+public:
+    enum uniformId {
+        uWorldViewProj, uWorld, uWorldView, uCameraPos, uPixelOffset, uViewportRect,
+        uMatDiffuse, uMatAmbient, uMatSpecular, uMatEmissive, uMatPower, uGlobalAmbient,
+        uLightDiffuse, uLightSpecular, uLightAmbient, uLightPosition, uLightDirection, uLightAttenuation, uLightSpot,
+        uFogRange, uFogColour, uTextureFactor, uAlphaRef, uClipPlane, uPointSize, uTexture0, uTexture1,
+        uniformCount
+    };
+    struct program {
+        GLuint name = 0;
+        GLint uniforms[uniformCount] = {};
+    };
+
+    ~gfxGLShaderCache();
+    // The program of the key, built when first asked for; null when it does not compile.
+    const program* get(const gfxGLShaderKey& key);
+    void clear();
+    size_t size() const { return programs.size(); }
+    const std::string& lastError() const { return error; }
+
+    static std::string vertexSource(const gfxGLShaderKey& key);
+    static std::string fragmentSource(const gfxGLShaderKey& key);
+
+private:
+    std::unordered_map<gfxGLShaderKey, program, gfxGLShaderKeyHash> programs;
+    std::string error;
+};

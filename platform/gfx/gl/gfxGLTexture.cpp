@@ -1,0 +1,99 @@
+#include "platform/gfx/gl/gfxGLTexture.h"
+
+#include "platform/gfx/gfxFormat.h"
+#include "platform/gfx/gl/gfxGLDevice.h"
+
+bool gfxGLTexture::glFormatOf(uint32_t format, GLenum& internal, GLenum& pixels, GLenum& type) {
+    type = GL_UNSIGNED_BYTE;
+    switch (format) {
+        case gfxFmt::a8r8g8b8: case gfxFmt::x8r8g8b8: internal = GL_RGBA8; pixels = GL_BGRA; return true;
+        case gfxFmt::a8b8g8r8: internal = GL_RGBA8; pixels = GL_RGBA; return true;
+        case gfxFmt::r8g8b8: internal = GL_RGB8; pixels = GL_BGR; return true;
+        case gfxFmt::r5g6b5: internal = GL_RGB565; pixels = GL_RGB; type = GL_UNSIGNED_SHORT_5_6_5; return true;
+        case gfxFmt::a1r5g5b5: case gfxFmt::x1r5g5b5:
+            internal = GL_RGB5_A1; pixels = GL_BGRA; type = GL_UNSIGNED_SHORT_1_5_5_5_REV; return true;
+        case gfxFmt::a4r4g4b4: internal = GL_RGBA4; pixels = GL_BGRA; type = GL_UNSIGNED_SHORT_4_4_4_4_REV; return true;
+        case gfxFmt::a8: case gfxFmt::l8: internal = GL_R8; pixels = GL_RED; return true;
+        case gfxFmt::a8l8: internal = GL_RG8; pixels = GL_RG; return true;
+        case gfxFmt::r32f: internal = GL_R32F; pixels = GL_RED; type = GL_FLOAT; return true;
+        case gfxFmt::a16b16g16r16f: internal = GL_RGBA16F; pixels = GL_RGBA; type = GL_HALF_FLOAT; return true;
+        case gfxFmt::dxt1: internal = GL_COMPRESSED_RGBA_S3TC_DXT1_EXT; pixels = 0; return true;
+        case gfxFmt::dxt3: internal = GL_COMPRESSED_RGBA_S3TC_DXT3_EXT; pixels = 0; return true;
+        case gfxFmt::dxt5: internal = GL_COMPRESSED_RGBA_S3TC_DXT5_EXT; pixels = 0; return true;
+        default: return false;
+    }
+}
+
+gfxGLTexture::gfxGLTexture(gfxDevice* d, bool cube, uint32_t w, uint32_t h, uint32_t levels, uint32_t usage,
+                           uint32_t format, uint32_t pool)
+    : gfxTexture(d, cube, w, h, levels, usage, format, pool) {
+    auto* device = static_cast<gfxGLDevice*>(d);
+    device->makeCurrent();
+    glGenTextures(1, &texture);
+    glActiveTexture(GL_TEXTURE7);  // a unit the fixed-function emulation never samples
+    glBindTexture(target(), texture);
+    glTexParameteri(target(), GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(target(), GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(getLevelCount()) - 1);
+    GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+    if (format == gfxFmt::x8r8g8b8 || format == gfxFmt::x1r5g5b5) swizzle[3] = GL_ONE;
+    if (format == gfxFmt::a8) { swizzle[0] = swizzle[1] = swizzle[2] = GL_ZERO; swizzle[3] = GL_RED; }
+    if (format == gfxFmt::l8) { swizzle[0] = swizzle[1] = swizzle[2] = GL_RED; swizzle[3] = GL_ONE; }
+    if (format == gfxFmt::a8l8) { swizzle[0] = swizzle[1] = swizzle[2] = GL_RED; swizzle[3] = GL_GREEN; }
+    glTexParameteriv(target(), GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    for (uint32_t f = 0; f < getFaceCount(); ++f)
+        for (uint32_t l = 0; l < getLevelCount(); ++l) _upload(f, l);
+    glBindTexture(target(), 0);
+    device->invalidateTextureBindings();
+}
+
+gfxGLTexture::~gfxGLTexture() { onDeviceGone(); }
+
+void gfxGLTexture::onDeviceGone() {
+    if (texture && getDevice()) {
+        static_cast<gfxGLDevice*>(getDevice())->forgetTexture(texture);
+        glDeleteTextures(1, &texture);
+    }
+    texture = 0;
+}
+
+void gfxGLTexture::_upload(uint32_t face, uint32_t level) {
+    GLenum internal, pixels, type;
+    if (!glFormatOf(getFormat(), internal, pixels, type)) return;
+    GLenum t = isCube() ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
+    GLsizei w = static_cast<GLsizei>(getWidth(level)), h = static_cast<GLsizei>(getHeight(level));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const std::vector<uint8_t>& bytes = getLevelData(face, level);
+    if (isRenderTarget()) {
+        glTexImage2D(t, static_cast<GLint>(level), static_cast<GLint>(internal), w, h, 0,
+                     pixels ? pixels : GL_RGBA, type, nullptr);
+    } else if (gfxFormat::isCompressed(getFormat())) {
+        glCompressedTexImage2D(t, static_cast<GLint>(level), internal, w, h, 0, static_cast<GLsizei>(bytes.size()),
+                               bytes.data());
+    } else {
+        glTexImage2D(t, static_cast<GLint>(level), static_cast<GLint>(internal), w, h, 0, pixels, type, bytes.data());
+    }
+}
+
+void gfxGLTexture::onUnlocked(uint32_t face, uint32_t level, bool readOnly) {
+    if (readOnly || !texture || !getDevice()) return;
+    auto* device = static_cast<gfxGLDevice*>(getDevice());
+    device->makeCurrent();
+    glActiveTexture(GL_TEXTURE7);
+    glBindTexture(target(), texture);
+    _upload(face, level);
+    if (level == 0 && (getUsage() & gfxUsage::autoGenMipmap) && !gfxFormat::isCompressed(getFormat()))
+        glGenerateMipmap(target());
+    glBindTexture(target(), 0);
+    device->invalidateTextureBindings();
+}
+
+void gfxGLTexture::generateMipSubLevels() {
+    if (!texture || !getDevice() || gfxFormat::isCompressed(getFormat())) return;
+    auto* device = static_cast<gfxGLDevice*>(getDevice());
+    device->makeCurrent();
+    glActiveTexture(GL_TEXTURE7);
+    glBindTexture(target(), texture);
+    glGenerateMipmap(target());
+    glBindTexture(target(), 0);
+    device->invalidateTextureBindings();
+}
