@@ -130,7 +130,11 @@ int vectorAngleCorrected(lua_State*) {
     auto isZero = [](vec3 v) { return v.x == 0 && v.y == 0 && v.z == 0; };
     float result = 0;
     if (!isZero(a) && !isZero(b)) {
-        float d = dot(normalise(a), normalise(b));
+        // The dot product of the unit vectors is formed in double and then narrowed, so that
+        // equal directions give exactly 1 (and the angle 0) despite single-precision rounding.
+        double la = std::sqrt(double(a.x) * a.x + double(a.y) * a.y + double(a.z) * a.z);
+        double lb = std::sqrt(double(b.x) * b.x + double(b.y) * b.y + double(b.z) * b.z);
+        float d = static_cast<float>((double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z) / (la * lb));
         if (d < 1.0f) result = std::acos(d < -1.0f ? -1.0f : d);
     }
     g_scriptManager->pushNumber(result);
