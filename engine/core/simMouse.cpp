@@ -46,8 +46,8 @@ void simMouse::onMove(int clientX, int clientY) {
     int clientWidth = 0, clientHeight = 0, renderWidth = 0, renderHeight = 0;
     if (window && window->exists()) window->getSize(clientWidth, clientHeight);
     if (service && service->getRenderSize(renderWidth, renderHeight)) {
-        if (clientWidth > 0) nx = static_cast<int>(static_cast<double>(clientX) / clientWidth * renderWidth);
-        if (clientHeight > 0) ny = static_cast<int>(static_cast<double>(clientY) / clientHeight * renderHeight);
+        nx = toRenderPixels(clientX, clientWidth, renderWidth);
+        ny = toRenderPixels(clientY, clientHeight, renderHeight);
     }
     x = nx;
     y = ny;
@@ -113,6 +113,11 @@ void simMouse::handleInputEvent(const simInputEvent& e) {
             dragEnded[e.button] = true;
         }
     }
+}
+
+int simMouse::toRenderPixels(int client, int clientSize, int renderSize) {
+    if (clientSize <= 0) return client;
+    return static_cast<int>(static_cast<double>(client) / clientSize * renderSize);
 }
 
 bool simMouse::isInside(int left, int top, int right, int bottom) const {

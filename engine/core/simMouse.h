@@ -22,6 +22,8 @@ public:
     void onWheel(bool backward);
     bool isInside(int left, int top, int right, int bottom) const;
     bool isInside(float left, float top, float right, float bottom) const;
+    // A client-area coordinate in render pixels: client / clientSize * renderSize, truncated.
+    static int toRenderPixels(int client, int clientSize, int renderSize);
 
     bool takenThisFrame = false;
     int x = 200, y = 200;
