@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/math/simMatrix.h"
+
 // What the engine frame calls in systems that live above the core (graphics, GUI, physics,
 // sound, network, manipulators). Each system derives from its service and registers itself
 // in g_services from its constructor (and clears the entry in its destructor); the frame only
@@ -43,6 +45,15 @@ public:
     virtual void drawLoadingScreen(const std::vector<void*>& elements) = 0;
     // Creates the engine's fonts (name, face, size, bold) with the application as parent.
     virtual void createEngineFonts() = 0;
+    // The renderer's current world, view and projection transforms and viewport, for projecting
+    // points to the screen; false (and nothing changed) when there is no renderer.
+    virtual bool getCurrentTransforms(simMatrix& world, simMatrix& view, simMatrix& projection, simViewport& viewport) {
+        (void)world;
+        (void)view;
+        (void)projection;
+        (void)viewport;
+        return false;
+    }
 };
 
 class simPhysicsService {
