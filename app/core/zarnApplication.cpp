@@ -1,5 +1,7 @@
 #include "app/core/zarnApplication.h"
 
+#include "app/controls/vxControlSystems.h"
+#include "app/controls/vxUsbInterfaceManager.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simOptions.h"
 #include "engine/physics/simPhysicsFactory.h"
@@ -23,7 +25,7 @@ zarnApplication::zarnApplication(const simVersion& v, void* inst)
     simLog("Application created\n");
 }
 
-zarnApplication::~zarnApplication() {}
+zarnApplication::~zarnApplication() { destroyControlSystems(); }
 
 void zarnApplication::createSystems() {
     // The options come first: switches of the command line apply to them as they are loaded.
@@ -32,7 +34,21 @@ void zarnApplication::createSystems() {
         g_options->load("options.sim");
         simApplySoundCommandLine(g_options->default_soundLibrary);
     }
+    if (!g_usbInterfaceManager) createControlSystems(false);
     simApplication::createSystems();
+}
+
+void zarnApplication::initialise() {
+    simApplication::initialise();
+    searchUsbInterfaces();
+}
+
+void zarnApplication::update() {
+    pollUsbDeviceChanges();
+    // Flight needs the transmitter: the simulation stands still unless pilot 1's interface is
+    // receiving (keyboard-only flight stays impossible).
+    if (!g_usbInterfaceManager || g_usbInterfaceManager->getDeviceState(0) != 2) holdSimulation();
+    simApplication::update();
 }
 
 void installEngineSystems() {

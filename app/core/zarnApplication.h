@@ -8,6 +8,8 @@ public:
     zarnApplication(const simVersion& version, void* instance);
     ~zarnApplication() override;
     void createSystems() override;
+    void initialise() override;
+    void update() override;
 
     static const char* applicationName() { return "CorvaneSim"; }
 };

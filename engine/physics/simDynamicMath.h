@@ -3,15 +3,19 @@
 
 #include <ode/ode.h>
 
-// Small vector and matrix helpers of the physics: 3-float vectors, 4x4 matrices in the
-// row-vector convention the drawing uses (v' = v x M, translation in the fourth row), an
-// axis-aligned box, and the conversions between them and ODE's rotation layout.
+#include "platform/gfx/math/simMatrix.h"
+#include "platform/gfx/math/simVector.h"
+
+// Vector and matrix helpers of the physics over the engine's math types: a 3-float vector
+// (the engine's simVector3 with the few operations the physics needs), the engine's 4x4
+// matrix in the row-vector convention the drawing uses (v' = v x M, translation in the fourth
+// row), an axis-aligned box, and the conversions between them and ODE's rotation layout.
 namespace simDynamicMath {
 
-struct vec3 {
-    float x = 0, y = 0, z = 0;
+struct vec3 : simVector3 {
     vec3() = default;
-    vec3(float ax, float ay, float az) : x(ax), y(ay), z(az) {}
+    vec3(float ax, float ay, float az) : simVector3(ax, ay, az) {}
+    vec3(const simVector3& v) : simVector3(v) {}
     static vec3 fromODE(const dReal* v) { return vec3(float(v[0]), float(v[1]), float(v[2])); }
     vec3 operator+(const vec3& o) const { return vec3(x + o.x, y + o.y, z + o.z); }
     vec3 operator-(const vec3& o) const { return vec3(x - o.x, y - o.y, z - o.z); }
@@ -36,31 +40,18 @@ inline vec3 cross(const vec3& a, const vec3& b) {
 inline bool isValidNumber(double v) { return std::isfinite(v); }
 inline bool isValidVector(const vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-// A 4x4 matrix, m[row][column]; the same layout as the drawing's matrices (16 floats).
-struct mat4 {
-    float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    static mat4 identity() { return mat4(); }
-    static mat4 translation(const vec3& t) {
-        mat4 r;
-        r.m[3][0] = t.x;
-        r.m[3][1] = t.y;
-        r.m[3][2] = t.z;
-        return r;
-    }
-    vec3 getTranslation() const { return vec3(m[3][0], m[3][1], m[3][2]); }
-    vec3 row(int i) const { return vec3(m[i][0], m[i][1], m[i][2]); }
-};
+// The engine's 4x4 matrix: m[row][column], A * B applies A first.
+using mat4 = simMatrix;
 
-inline mat4 operator*(const mat4& a, const mat4& b) {
+inline mat4 translationMatrix(const vec3& t) {
     mat4 r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float s = 0;
-            for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
-            r.m[i][j] = s;
-        }
+    r.m[3][0] = t.x;
+    r.m[3][1] = t.y;
+    r.m[3][2] = t.z;
     return r;
 }
+inline vec3 getTranslation(const mat4& M) { return vec3(M.m[3][0], M.m[3][1], M.m[3][2]); }
+inline vec3 matrixRow(const mat4& M, int i) { return vec3(M.m[i][0], M.m[i][1], M.m[i][2]); }
 
 // The point v (w = 1) transformed by M.
 inline vec3 transformPoint(const vec3& v, const mat4& M) {

@@ -49,11 +49,11 @@ simDynamicObjectBody::simDynamicObjectBody(simDynamicObject* o, int i, const std
     dBodySetData(body, this);
 
     vec3 c = bounds.centre();
-    vec3 t = renderMatrix ? renderMatrix->getTranslation() : vec3();
+    vec3 t = renderMatrix ? simDynamicMath::getTranslation(*renderMatrix) : vec3();
     dBodySetPosition(body, c.x + t.x, c.y + t.y, c.z + t.z);
     centreOffset = -c;
-    offsetMatrix = mat4::translation(-c);
-    inverseOffsetMatrix = mat4::translation(c);
+    offsetMatrix = simDynamicMath::translationMatrix(-c);
+    inverseOffsetMatrix = simDynamicMath::translationMatrix(c);
 
     interpolationEntry = g_dynamics->addInterpolatedBody(this);
     interpolationRegistered = true;
@@ -414,7 +414,6 @@ void simDynamicObjectBody::preStep() {
         float a = w.length(), l = v.length();
         if (!simDynamicMath::isValidNumber(a) || !simDynamicMath::isValidNumber(l)) {
             if (g_application) g_application->notifyObject(owner);
-            else if (owner) owner->onInvalidState();
         }
         if (a > maxAngularVelocity) {
             vec3 n = w.normalised() * float(maxAngularVelocity);
@@ -453,7 +452,7 @@ void simDynamicObjectBody::refresh() {
     currentRotation = simDynamicMath::fromODERotation(dBodyGetRotation(body));
     const dReal* q = dBodyGetQuaternion(body);
     for (int i = 0; i < 4; ++i) currentQuaternion[i] = q[i];
-    worldTransform = offsetMatrix * currentRotation * mat4::translation(currentPosition);
+    worldTransform = offsetMatrix * currentRotation * simDynamicMath::translationMatrix(currentPosition);
 }
 
 void simDynamicObjectBody::updateDrawingState(bool interpolating, double fraction) {
@@ -472,11 +471,11 @@ void simDynamicObjectBody::updateDrawingState(bool interpolating, double fractio
     }
     inverseDrawnRotation = simDynamicMath::inverseRotation(drawnRotation);
     if (renderMatrix) {
-        *renderMatrix = offsetMatrix * drawnRotation * mat4::translation(drawnPosition);
+        *renderMatrix = offsetMatrix * drawnRotation * simDynamicMath::translationMatrix(drawnPosition);
         nodePosition = drawnPosition;
     }
-    forwardAxis = drawnRotation.row(2);
-    if (renderMatrix && !simDynamicMath::isValidMatrix(*renderMatrix)) *renderMatrix = mat4::identity();
+    forwardAxis = simDynamicMath::matrixRow(drawnRotation, 2);
+    if (renderMatrix && !simDynamicMath::isValidMatrix(*renderMatrix)) *renderMatrix = mat4();
 }
 
 void simDynamicObjectBody::takeSnapshot() {

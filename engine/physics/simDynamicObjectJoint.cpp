@@ -90,6 +90,7 @@ void simDynamicObjectJoint::setStringAttribute(int attribute, const std::string&
 
 void simDynamicObjectJoint::addTorque(const vec3& t) {
     if (t.isZero()) return;
+    if (!body1 && !body2 && (kind == motor || kind == hinge)) return;  // let go of its bodies: nothing to turn
     if (kind == motor) dJointAddAMotorTorques(joint, t.x, t.y, t.z);
     else if (kind == hinge) dJointAddHingeTorque(joint, t.x);
     else reportSeriousError("simDynamicObjectJoint::addTorque - joint type not implemented");

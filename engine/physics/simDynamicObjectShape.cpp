@@ -69,7 +69,7 @@ vec3 simDynamicObjectShape::getFrictionDirection() {
 vec3 simDynamicObjectShape::getWorldPosition() {
     if (body->renderMatrix) return simDynamicMath::transformPoint(offset, *body->renderMatrix);
     return simDynamicMath::transformPoint(
-        offset, body->offsetMatrix * body->drawnRotation * simDynamicMath::mat4::translation(body->drawnPosition));
+        offset, body->offsetMatrix * body->drawnRotation * simDynamicMath::translationMatrix(body->drawnPosition));
 }
 
 bool simDynamicObjectShape::isCollidable() { return !(body->frozen || disabled); }

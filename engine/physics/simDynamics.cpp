@@ -164,6 +164,7 @@ void simDynamics::update() {
         // A zero or negative step (speed 0, a bad rate) is not integrated: ODE refuses it.
         if (dt > 0 && std::isfinite(dt)) {
             dJointGroupEmpty(contactGroup);
+            ++collisionPass;
             dSpaceCollide(space, nullptr, &simDynamics::nearCallback);
             dWorldQuickStep(world, dt);
         }
@@ -189,6 +190,15 @@ void simDynamics::interpolate(double fraction) {
 // ---------------------------------------------------------------------------------------------
 // Collision
 
+// A space's user data (unused otherwise: only geometries carry reaction objects) holds the
+// number of the collision pass that last collided its contents.
+bool simDynamics::_firstInnerPass(dGeomID space) {
+    void* mark = reinterpret_cast<void*>(collisionPass);
+    if (dGeomGetData(space) == mark) return false;
+    dGeomSetData(space, mark);
+    return true;
+}
+
 float simDynamics::combineMaterialValue(float a, float b) {
     if (a == 0) return b;
     if (b == 0) return a;
@@ -196,10 +206,15 @@ float simDynamics::combineMaterialValue(float a, float b) {
 }
 
 void simDynamics::nearCallback(void* data, dGeomID o1, dGeomID o2) {
-    if (dGeomIsSpace(o1) || dGeomIsSpace(o2)) {
+    bool space1 = dGeomIsSpace(o1), space2 = dGeomIsSpace(o2);
+    if (space1 || space2) {
         dSpaceCollide2(o1, o2, data, &simDynamics::nearCallback);
-        if (dGeomIsSpace(o1)) dSpaceCollide(reinterpret_cast<dSpaceID>(o1), nullptr, &simDynamics::nearCallback);
-        if (dGeomIsSpace(o2)) dSpaceCollide(reinterpret_cast<dSpaceID>(o2), nullptr, &simDynamics::nearCallback);
+        // A space's own contents are collided when it first takes part in a pair, once per
+        // pass: colliding them again for every further pair would repeat their contacts.
+        if (space1 && g_dynamics && g_dynamics->_firstInnerPass(o1))
+            dSpaceCollide(reinterpret_cast<dSpaceID>(o1), nullptr, &simDynamics::nearCallback);
+        if (space2 && g_dynamics && g_dynamics->_firstInnerPass(o2))
+            dSpaceCollide(reinterpret_cast<dSpaceID>(o2), nullptr, &simDynamics::nearCallback);
         return;
     }
     if (o1 == o2) return;

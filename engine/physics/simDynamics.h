@@ -76,6 +76,7 @@ public:
 
 private:
     static simDynamicMaterial makeDefaultMaterial();
+    bool _firstInnerPass(dGeomID space);
 
     std::list<simDynamicObject*> objects;
     std::list<simDynamicObjectBody*> interpolatedBodies;
@@ -87,6 +88,7 @@ private:
     int stepCount = 0;
     dContactGeom contactGeoms[8];
     dContact contacts[8];
+    intptr_t collisionPass = 0;  // numbers the collision passes (marks on the spaces)
 };
 
 // The world, set by its constructor and cleared by its destructor.

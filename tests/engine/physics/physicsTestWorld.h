@@ -178,7 +178,7 @@ public:
 // A box body of the given size and mass, centred at the position, with one box shape.
 inline simDynamicObjectBody* addBoxBody(simDynamicObject& o, const std::string& name, const vec3& position,
                                         const vec3& size, float mass, bool finalise = true) {
-    mat4 m = mat4::translation(position);
+    mat4 m = simDynamicMath::translationMatrix(position);
     box b = box::fromCentre(vec3(), size);
     simDynamicObjectBody* body = o.addBody(name, mass, vec3(), &m, &b, 0, 0, false);
     body->addShapeBox(name + "Shape", "", vec3(), size);

@@ -234,3 +234,24 @@ TEST(Collision, FrictionDirectionParallelToNormalGivesNone) {
     EXPECT_NEAR(d.x, 1.0f, 1e-3);
     EXPECT_NEAR(d.z, 0.0f, 1e-3);
 }
+
+// Shapes of one object that may collide with each other (a detached part's boxes) make their
+// contacts once per step, however many other geometries the object's space meets.
+TEST(Collision, InnerPairsOfAnObjectMakeTheirContactsOnce) {
+    int jointsWithOneNeighbour = 0;
+    for (int neighbours : {1, 3}) {
+        world w;
+        std::vector<std::unique_ptr<surface>> planes;
+        for (int i = 0; i < neighbours; ++i) planes.push_back(surface::plane(-1000.0f - i));
+        object o(false);
+        simDynamicObjectBody* a = addBoxBody(o, "a", vec3(0, 100, 0), vec3(20, 20, 20), 1);
+        simDynamicObjectBody* b = addBoxBody(o, "b", vec3(0, 115, 0), vec3(20, 20, 20), 1);
+        b->getShapeByIndex(0)->collidesWithinGroup = true;
+        w.step();
+        int joints = dBodyGetNumJoints(a->getODEBody());
+        EXPECT_GT(joints, 0);
+        if (neighbours == 1) jointsWithOneNeighbour = joints;
+        else EXPECT_EQ(joints, jointsWithOneNeighbour);
+        EXPECT_EQ(o.collisions, 2);  // one react for each of the two shapes
+    }
+}

@@ -185,7 +185,9 @@ TEST(Body, CylinderProfilesFollowTheirAxis) {
         dBodyGetMass(b->getODEBody(), &m);
         double I[3] = {m.I[0], m.I[5], m.I[10]};
         for (int i = 0; i < 3; ++i)
-            if (i != c.axis) EXPECT_LT(I[c.axis], I[i]) << "profile " << c.profile;
+            if (i != c.axis) {
+                EXPECT_LT(I[c.axis], I[i]) << "profile " << c.profile;
+            }
     }
 }
 

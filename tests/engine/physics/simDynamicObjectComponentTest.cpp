@@ -144,3 +144,35 @@ TEST(Component, BreakGuardAndSingleBreak) {
     w.step();
     EXPECT_NEAR(b->getSpeed(), 5000, 1);
 }
+
+TEST(Component, PendingBreakIsAppliedWhilePaused) {
+    world w;
+    object o;
+    visual scene;
+    o.visual = &scene;
+    simDynamicObjectBody* b = addBoxBody(o, "main", vec3(0, 300, 0), vec3(20, 20, 20), 1);
+    b->raisesBreak = 1;
+    w.clock.advanceMs(300);
+    w.app->setPaused(true);
+    o.breakObject(0);
+    w.step();
+    EXPECT_EQ(o.breaks, 1);
+    EXPECT_EQ(b->maxAngularVelocity, 250);
+    EXPECT_FLOAT_EQ(b->getPosition().y, 300.0f);
+}
+
+TEST(Component, NoBreakNewsWithoutAVisualOrABodyThatRaisesIt) {
+    for (int variant = 0; variant < 2; ++variant) {
+        world w;
+        object o;
+        visual scene;
+        if (variant == 0) o.visual = &scene;  // a visual, but no body raises the break
+        simDynamicObjectBody* b = addBoxBody(o, "main", vec3(0, 300, 0), vec3(20, 20, 20), 1);
+        b->raisesBreak = variant;  // variant 1: raises it, but there is no visual
+        w.clock.advanceMs(300);
+        o.breakObject(0);
+        w.step();
+        EXPECT_EQ(o.breaks, 0) << variant;
+        EXPECT_EQ(b->maxLinearVelocity, 5000) << variant;
+    }
+}

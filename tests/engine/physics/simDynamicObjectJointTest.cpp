@@ -99,7 +99,9 @@ TEST(Joint, EachKindHasItsAnchorAxesAndParameters) {
                 EXPECT_NEAR(j->getParameter(dParamStopCFM), 1e-7, 1e-12) << c.kind;
             }
             j->setParameter(dParamVel, 2.5);
-            if (c.kind != simDynamicObjectJoint::fixed) EXPECT_NEAR(j->getParameter(dParamVel), 2.5, 1e-9) << c.kind;
+            if (c.kind != simDynamicObjectJoint::fixed) {
+                EXPECT_NEAR(j->getParameter(dParamVel), 2.5, 1e-9) << c.kind;
+            }
         } else {
             j->setParameter(dParamVel, 2.5);
             EXPECT_EQ(j->getParameter(dParamVel), 0.0) << c.kind;

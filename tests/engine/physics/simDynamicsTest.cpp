@@ -129,7 +129,7 @@ TEST(Dynamics, ZeroOrNegativeStepSkipsIntegration) {
 TEST(Dynamics, FrameCallsUpdatePerFixedStepAndInterpolatesOnce) {
     world w;
     object o;
-    mat4 drawn = mat4::translation(vec3(0, 500, 0));
+    mat4 drawn = simDynamicMath::translationMatrix(vec3(0, 500, 0));
     box b = box::fromCentre(vec3(), vec3(20, 20, 20));
     simDynamicObjectBody* body = o.addBody("box", 1, vec3(), &drawn, &b, 0, 0, true);
     w.frame(35);  // three fixed steps of 10 ms, 5 ms left over
@@ -143,7 +143,7 @@ TEST(Dynamics, FrameCallsUpdatePerFixedStepAndInterpolatesOnce) {
 TEST(Dynamics, InterpolationEndsAtPreviousAndCurrentState) {
     world w;
     object o;
-    mat4 drawn = mat4::translation(vec3(0, 500, 0));
+    mat4 drawn = simDynamicMath::translationMatrix(vec3(0, 500, 0));
     box b = box::fromCentre(vec3(), vec3(20, 20, 20));
     simDynamicObjectBody* body = o.addBody("box", 1, vec3(), &drawn, &b, 0, 0, true);
     body->setAngularVelocity(vec3(0, 5, 0), false);
