@@ -141,7 +141,9 @@ void registerOne(const simEngineScriptFunction& entry) {
     lua_State* L = g_scriptManager->getState();
     lua_pushstring(L, entry.name);
     lua_pushcclosure(L, scriptMissingSystem, 1);
-    lua_setfield(L, LUA_GLOBALSINDEX, entry.name);
+    lua_pushstring(L, entry.name);
+    lua_insert(L, -2);
+    lua_rawset(L, LUA_GLOBALSINDEX);
 }
 
 }  // namespace
