@@ -126,6 +126,7 @@ TEST(ResourceSearch, BaseThreeSearchCoversTheTreeAndEnds) {
     EXPECT_EQ(f.resources->getResource("deep.png", false)->getPath(), root + "/a/b/c/deep.png");
     EXPECT_TRUE(f.resources->loadResource(nullptr, "", root + "/z.png", "", true, true, 3));
     EXPECT_EQ(f.resources->getResource("z.png", false)->getPath(), root + "/z.png");
+    EXPECT_FALSE(f.resources->loadResource(nullptr, "", "deep.png", "", true, true, 3));  // no folder of its own
     EXPECT_FALSE(f.resources->loadResource(nullptr, "", root + "/absent.png", "", true, true, 3));
     EXPECT_NE(f.log().find("Resource not found: " + root + "/absent.png\n"), std::string::npos);
     std::vector<std::string> list;
