@@ -268,3 +268,50 @@ TEST(ResourceLoading, ScriptFunctionLoadsBelowTheResourcesFolder) {
     }
     simApplication::setProcessCommandLine(std::string());
 }
+
+namespace {
+// A member that, when released, makes a new member of the same collection (as a screen that
+// builds a replacement while it is torn down).
+struct spawningMember : simCollectionObject {
+    explicit spawningMember(int spawns) : simCollectionObject("screen"), spawns(spawns) {}
+    void release(const std::string& collectionName, bool anyCollection) override {
+        simCollectionObject::release(collectionName, anyCollection);
+        ++released;
+        if (spawns > 0) made.push_back(new spawningMember(spawns - 1));
+    }
+    int spawns;
+    static int released;
+    static std::vector<spawningMember*> made;
+};
+int spawningMember::released = 0;
+std::vector<spawningMember*> spawningMember::made;
+}  // namespace
+
+TEST(ResourceCache, CollectionMembershipOperations) {
+    scriptFixture f;
+    spawningMember::released = 0;
+    auto* first = new spawningMember(2);
+    f.resources->destroyCollection("screen");  // members joining while it is released go too
+    EXPECT_EQ(spawningMember::released, 3);
+    EXPECT_TRUE(f.resources->getCollection("screen")->members.empty());
+    for (auto* m : spawningMember::made) delete m;
+    spawningMember::made.clear();
+    delete first;
+
+    simCollectionObject object("a");
+    object.joinCollection("b");
+    object.joinCollection("a");
+    object.moveToCollection("c");  // leaves the members lists, keeps the names
+    EXPECT_EQ(object.getCollectionNames(), (std::vector<std::string>{"a", "b", "a", "c"}));
+    EXPECT_TRUE(f.resources->getCollection("a")->members.empty());
+    EXPECT_EQ(f.resources->getCollection("c")->members.size(), 1u);
+    object.leaveCollection("a");
+    EXPECT_EQ(object.getCollectionNames(), (std::vector<std::string>{"b", "c"}));
+    object.leaveCollection("nowhere");
+    f.resources->destroyCollection("nowhere");
+
+    f.clearLog();
+    f.resources->printResources();
+    EXPECT_NE(f.log().find("Printing resources:\n  collections:\n"), std::string::npos);
+    EXPECT_NE(f.log().find("simCollection::outputContents: c\n   simCollectionObject\n"), std::string::npos);
+}
