@@ -26,17 +26,18 @@ int tableSizeAt(lua_State* L, int t) {
     lua_pushliteral(L, "n");
     lua_rawget(L, t);
     if (lua_type(L, -1) == LUA_TNUMBER) {
-        int n = static_cast<int>(lua_tonumber(L, -1));
+        int n = static_cast<int>(lua_tointeger(L, -1));
         lua_pop(L, 1);
-        return n;
+        if (n >= 0) return n;  // a negative "n" is not a size
+    } else {
+        lua_pop(L, 1);
     }
-    lua_pop(L, 1);
     lua_getfield(L, LUA_REGISTRYINDEX, sizesKey);
     if (lua_istable(L, -1)) {
         lua_pushvalue(L, t);
         lua_rawget(L, -2);
-        if (lua_type(L, -1) == LUA_TNUMBER) {
-            int n = static_cast<int>(lua_tonumber(L, -1));
+        if (lua_type(L, -1) == LUA_TNUMBER && lua_tointeger(L, -1) >= 0) {
+            int n = static_cast<int>(lua_tointeger(L, -1));
             lua_pop(L, 2);
             return n;
         }

@@ -159,7 +159,7 @@ TEST(ScriptManager, TableSizesFollowTheOldRule) {
     struct sizeCase { const char* table; double size; };
     const sizeCase cases[] = {
         {"{}", 0}, {"{1, 2, 3}", 3}, {"{1, 2, nil, 4}", 2}, {"{n = 7}", 7}, {"{1, 2, n = 1}", 1},
-        {"{[1] = 'a', [2] = 'b', [4] = 'd'}", 2}, {"{n = 'x', 5}", 1},
+        {"{[1] = 'a', [2] = 'b', [4] = 'd'}", 2}, {"{n = 'x', 5}", 1}, {"{7, 8, n = -1}", 2},
     };
     for (const auto& c : cases) {
         f.run(std::string("size = sizeOf(") + c.table + ")");
