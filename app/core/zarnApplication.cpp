@@ -4,6 +4,8 @@
 #include "app/controls/vxUsbInterfaceManager.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simOptions.h"
+#include "engine/core/simResources.h"
+#include "engine/core/simScriptManager.h"
 #include "engine/physics/simPhysicsFactory.h"
 #include "engine/sound/simSoundFactory.h"
 #include "platform/files/platformFiles.h"
@@ -22,6 +24,9 @@ zarnApplication::zarnApplication(const simVersion& v, void* inst)
     createWindow(nullptr);
     if (statusOk) createSystems();
     if (statusOk) initialise();
+    // The program's start-up script, when the resources hold one.
+    if (statusOk && g_scriptManager && simResources::findFile("scripts", "startup.sim", 0) != "NULL")
+        g_scriptManager->executeFile("scripts", "startup.sim", 0);
     simLog("Application created\n");
 }
 
