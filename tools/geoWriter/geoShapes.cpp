@@ -119,4 +119,29 @@ model makeSingleMeshModel(const std::string& nodeName, const std::vector<vertex>
     return m;
 }
 
+animation makeSpin(const std::string& nodeName, int keyCount, char axis) {
+    if (keyCount < 2) keyCount = 2;
+    animation a;
+    a.frameValue = static_cast<uint32_t>(keyCount);
+    animationNode n;
+    n.name = nodeName;
+    const float twoPi = 6.28318530718f;
+    for (int k = 0; k < keyCount; ++k) {
+        float angle = twoPi * k / keyCount, c = std::cos(angle), s = std::sin(angle);
+        animationKey key;
+        float* m = key.matrix;
+        // Rows of the rotation; the identity elsewhere.
+        if (axis == 'x') {
+            m[5] = c; m[6] = s; m[9] = -s; m[10] = c;
+        } else if (axis == 'y') {
+            m[0] = c; m[2] = -s; m[8] = s; m[10] = c;
+        } else {
+            m[0] = c; m[1] = s; m[4] = -s; m[5] = c;
+        }
+        n.keys.push_back(key);
+    }
+    a.nodes.push_back(n);
+    return a;
+}
+
 }  // namespace geoWriter

@@ -24,4 +24,8 @@ node makeMeshNode(model& m, const std::string& name, const std::vector<vertex>& 
 model makeSingleMeshModel(const std::string& nodeName, const std::vector<vertex>& triangles,
                           const std::string& texture);
 
+// An animation of one node turning once about an axis ('x', 'y' or 'z') in keyCount keys
+// (rotation matrices, row by row, in the renderer's left-handed convention).
+animation makeSpin(const std::string& nodeName, int keyCount, char axis);
+
 }  // namespace geoWriter

@@ -3,6 +3,7 @@
 //   geoWriter plane <out.geo> [width depth] [texture]
 //   geoWriter cylinder <out.geo> [radius height segments] [texture]
 //   geoWriter obj <in.obj> <out.geo> [texture]
+//   geoWriter spin <out.anm> <node> [keys] [x|y|z]
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,7 +22,8 @@ int usage() {
                  "usage: geoWriter box <out.geo> [sizeX sizeY sizeZ] [texture]\n"
                  "       geoWriter plane <out.geo> [width depth] [texture]\n"
                  "       geoWriter cylinder <out.geo> [radius height segments] [texture]\n"
-                 "       geoWriter obj <in.obj> <out.geo> [texture]\n");
+                 "       geoWriter obj <in.obj> <out.geo> [texture]\n"
+                 "       geoWriter spin <out.anm> <node> [keys] [x|y|z]\n");
     return 2;
 }
 
@@ -51,6 +53,26 @@ int main(int argc, char** argv) {
     geoWriter::model m;
     std::string outPath;
 
+    if (shape == "spin") {
+        if (args.size() < 3 || args.size() > 5) return usage();
+        int keys = 16;
+        if (args.size() >= 4) {
+            char* end = nullptr;
+            long n = std::strtol(args[3].c_str(), &end, 10);
+            if (*end != '\0' || n < 2 || n > 100000) return usage();
+            keys = static_cast<int>(n);
+        }
+        char axis = 'z';
+        if (args.size() == 5) {
+            if (args[4] != "x" && args[4] != "y" && args[4] != "z") return usage();
+            axis = args[4][0];
+        }
+        if (!geoWriter::writeFile(args[1], geoWriter::encodeAnimation(geoWriter::makeSpin(args[2], keys, axis)))) {
+            std::fprintf(stderr, "geoWriter: cannot write %s\n", args[1].c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (shape == "obj") {
         if (args.size() < 3 || args.size() > 4) return usage();
         std::ifstream in(args[1], std::ios::binary);
