@@ -10,7 +10,7 @@ class simSceneLeafRenderable;
 class simSceneNode;
 class simSceneObject;
 
-// One drawable piece of a scene object: a renderable with the renderer states that were
+// One drawable item of a scene object: a renderable with the renderer states that were
 // current when it was created, its matrices, colour and bounding volumes. Opaque leaves sit
 // in the scene's state tree; blended ones are drawn from farthest to nearest.
 class simSceneLeaf {

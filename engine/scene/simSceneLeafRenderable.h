@@ -3,13 +3,13 @@
 
 #include "engine/core/simColour.h"
 
-// A drawable piece of a geometry that a scene leaf can hold: a range of triangles or a node.
+// A drawable item of a geometry that a scene leaf can hold: a range of triangles or a node.
 class simSceneLeafRenderable {
 public:
     virtual ~simSceneLeafRenderable() = default;
-    // Draws the piece with an optional colour multiplier (null for none).
+    // Draws the item with an optional colour multiplier (null for none).
     virtual void render(const simColour* colourMultiplier) = 0;
-    // Draws the piece's triangles from the geometry's own vertex buffer.
+    // Draws the item's triangles from the geometry's own vertex buffer.
     virtual void renderRange() = 0;
 
     sceneMath::box bounds;

@@ -44,9 +44,9 @@ public:
 std::vector<std::string>* drawLog = nullptr;
 
 // A unit box at a place, logging its name when drawn.
-class fakePiece : public simSceneLeafRenderable {
+class fakeItem : public simSceneLeafRenderable {
 public:
-    fakePiece(const std::string& n, simVector3 at) : name(n) {
+    fakeItem(const std::string& n, simVector3 at) : name(n) {
         bounds.set(at.x - 0.5f, at.y - 0.5f, at.z - 0.5f, at.x + 0.5f, at.y + 0.5f, at.z + 0.5f);
     }
     void render(const simColour*) override {
@@ -87,12 +87,12 @@ protected:
         scene.reset();
         drawLog = nullptr;
     }
-    // A leaf of a new piece, created with the renderer's current states, filed as the
+    // A leaf of a new item, created with the renderer's current states, filed as the
     // geometry files its leaves.
     simSceneLeaf* addLeaf(testObject& owner, const std::string& name, simVector3 at, int kind = 0) {
-        pieces.push_back(std::make_unique<fakePiece>(name, at));
+        items.push_back(std::make_unique<fakeItem>(name, at));
         bool blended = renderer.states[simSceneRenderer::alphaBlend] != 0;
-        auto* leaf = new simSceneLeaf(&owner, pieces.back().get(), nullptr, name, kind, blended, true, false, 0);
+        auto* leaf = new simSceneLeaf(&owner, items.back().get(), nullptr, name, kind, blended, true, false, 0);
         scene->addLeafToNodeTree(leaf);
         return leaf;
     }
@@ -106,7 +106,7 @@ protected:
     std::vector<std::string> drawn;
     std::unique_ptr<simScene> scene;
     eyeCamera* camera = nullptr;
-    std::vector<std::unique_ptr<fakePiece>> pieces;
+    std::vector<std::unique_ptr<fakeItem>> items;
     std::vector<std::unique_ptr<testObject>> objects;
 };
 
@@ -136,7 +136,7 @@ TEST_F(SceneTest, OpaqueLeavesGoToTheNodePassAndBlendedOnesToTheSortedPass) {
     scene->renderSorted(nullptr);
     EXPECT_EQ(drawn, (std::vector<std::string>{"glass"}));
     EXPECT_EQ(o.findLeaf("glass"), glass);
-    EXPECT_EQ(o.findLeafByRenderable(pieces[0].get()), opaque);
+    EXPECT_EQ(o.findLeafByRenderable(items[0].get()), opaque);
 }
 
 TEST_F(SceneTest, EqualStatesShareOnePathAndADifferentStateBranches) {
