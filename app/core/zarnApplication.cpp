@@ -2,6 +2,7 @@
 
 #include "app/controls/vxControlSystems.h"
 #include "app/controls/vxUsbInterfaceManager.h"
+#include "app/core/zarnOptions.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simOptions.h"
 #include "engine/core/simResources.h"
@@ -30,12 +31,15 @@ zarnApplication::zarnApplication(const simVersion& v, void* inst)
     simLog("Application created\n");
 }
 
-zarnApplication::~zarnApplication() { destroyControlSystems(); }
+zarnApplication::~zarnApplication() {
+    if (g_options) g_options->save("options.sim");
+    destroyControlSystems();
+}
 
 void zarnApplication::createSystems() {
     // The options come first: switches of the command line apply to them as they are loaded.
     if (!g_options) {
-        new simOptions();
+        new zarnOptions();
         g_options->load("options.sim");
         simApplySoundCommandLine(g_options->default_soundLibrary);
     }

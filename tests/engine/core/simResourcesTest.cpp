@@ -315,3 +315,22 @@ TEST(ResourceCache, CollectionMembershipOperations) {
     EXPECT_NE(f.log().find("Printing resources:\n  collections:\n"), std::string::npos);
     EXPECT_NE(f.log().find("simCollection::outputContents: c\n   simCollectionObject\n"), std::string::npos);
 }
+
+TEST(ResourceCache, ShutDownDeletesResourcesThatSeveralCollectionsHold) {
+    static int alive = 0;
+    struct tracked : simResource {
+        tracked(const std::string& path) : simResource(nullptr, path, "") { ++alive; }
+        ~tracked() override { --alive; }
+    };
+    alive = 0;
+    {
+        scriptFixture f;
+        f.resources->setCurrentCollection("menu");
+        auto* r = new tracked("/x/beep.wav");
+        r->joinCollection("site");
+        r->joinCollection("model");
+        new tracked("/x/single.wav");
+        EXPECT_EQ(alive, 2);
+    }
+    EXPECT_EQ(alive, 0);
+}
