@@ -40,7 +40,7 @@ void rampSpeed(double& speed, double maximum, double step) {
 
 simCamera::simCamera(const std::string& cameraName, const simVector3& eye, double offset, double nearD,
                      double farD)
-    : simUpdateObject(false) {
+    : simInputObject(), simUpdateObject(false) {
     simLog("[simCamera-");
     name = cameraName;
     simSceneCameras* sceneCameras = g_cameraHost ? g_cameraHost->getSceneCameras() : nullptr;

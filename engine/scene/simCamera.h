@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "engine/core/simInputObject.h"
 #include "engine/core/simSafeDeleteObject.h"
 #include "engine/core/simUpdateObject.h"
 #include "engine/scene/simSceneMath.h"
@@ -8,7 +9,7 @@
 // One view of the scene: eye position and orientation, a right-handed perspective projection,
 // a viewport on the render target and the six frustum planes used to cull. Eases its position,
 // direction and near-plane offset toward targets over time.
-class simCamera : public simUpdateObject, public simSafeDeleteObject {
+class simCamera : public simInputObject, public simUpdateObject, public simSafeDeleteObject {
 public:
     struct plane {
         double a = 0, b = 0, c = 0, d = 0;
@@ -20,6 +21,8 @@ public:
               double farDistance);
     ~simCamera() override;
     std::string getTypeName() const override { return "simCamera"; }
+    // A camera takes no input itself; a derived camera may.
+    void handleInputEvent(const simInputEvent& event) override {}
 
     // Recomputes the derived matrices, the frustum and its sphere from the orientation and the
     // inverse view; a camera that builds its own view composes it first (composeViewFromEye).
