@@ -663,3 +663,42 @@ gfxResult gfxDevice::drawPrimitiveUP(uint32_t type, uint32_t count, const void* 
     streamOffset = streamStride = 0;
     return _draw(c);
 }
+
+// ---------------------------------------------------------------------------------------------
+// State snapshots
+
+void gfxDevice::captureState(stateSnapshot& out) const {
+    std::memcpy(out.renderStates, renderStates, sizeof(renderStates));
+    std::memcpy(out.stageStates, stageStates, sizeof(out.stageStates));
+    std::memcpy(out.samplerStates, samplerStates[0], sizeof(out.samplerStates));
+    out.texture0 = textures[0];
+    out.fvf = fvf;
+    out.layout = layout;
+    out.streamBuffer = streamBuffer;
+    out.streamOffset = streamOffset;
+    out.streamStride = streamStride;
+}
+
+void gfxDevice::restoreState(const stateSnapshot& s) {
+    for (uint32_t i = 0; i < gfxRS::count; ++i)
+        if (renderStates[i] != s.renderStates[i]) setRenderState(i, s.renderStates[i]);
+    for (uint32_t stage = 0; stage < 2; ++stage)
+        for (uint32_t i = 0; i < gfxTSS::count; ++i)
+            if (stageStates[stage][i] != s.stageStates[stage][i]) setTextureStageState(stage, i, s.stageStates[stage][i]);
+    for (uint32_t i = 0; i < gfxSamp::count; ++i)
+        if (samplerStates[0][i] != s.samplerStates[i]) setSamplerState(0, i, s.samplerStates[i]);
+    // The saved texture and buffer may have been released meanwhile: only still-live ones return.
+    auto alive = [this](const gfxResource* r) { return std::find(resources.begin(), resources.end(), r) != resources.end(); };
+    gfxTexture* t = (s.texture0 && alive(s.texture0)) ? s.texture0 : nullptr;
+    if (textures[0] != t) setTexture(0, t);
+    if (s.fvf != 0) {
+        if (fvf != s.fvf) setFVF(s.fvf);
+    } else {
+        fvf = 0;
+        layout = s.layout;
+        ++stateVersion;
+    }
+    gfxVertexBuffer* b = (s.streamBuffer && alive(s.streamBuffer)) ? s.streamBuffer : nullptr;
+    if (streamBuffer != b || streamOffset != s.streamOffset || streamStride != s.streamStride)
+        setStreamSource(0, b, s.streamOffset, s.streamStride);
+}

@@ -89,6 +89,20 @@ public:
     gfxResult setStreamSource(uint32_t stream, gfxVertexBuffer* buffer, uint32_t offset, uint32_t stride);
     gfxResult setIndices(gfxIndexBuffer* buffer);
 
+    // The states a helper that draws on its own (a font) changes, captured and put back.
+    struct stateSnapshot {
+        uint32_t renderStates[gfxRS::count];
+        uint32_t stageStates[2][gfxTSS::count];
+        uint32_t samplerStates[gfxSamp::count];
+        gfxTexture* texture0;
+        uint32_t fvf;
+        gfxVertexLayout layout;
+        gfxVertexBuffer* streamBuffer;
+        uint32_t streamOffset, streamStride;
+    };
+    void captureState(stateSnapshot& out) const;
+    void restoreState(const stateSnapshot& saved);
+
     // Drawing.
     gfxResult drawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount);
     gfxResult drawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
