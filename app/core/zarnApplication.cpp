@@ -1,6 +1,8 @@
 #include "app/core/zarnApplication.h"
 
 #include "engine/core/simConsole.h"
+#include "engine/render/simGraphics.h"
+#include "platform/gfx/gl/gfxGLInterface.h"
 #include "platform/files/platformFiles.h"
 
 zarnApplication::zarnApplication(const simVersion& v, void* inst)
@@ -22,7 +24,12 @@ zarnApplication::zarnApplication(const simVersion& v, void* inst)
 
 zarnApplication::~zarnApplication() {}
 
-int corvaneMain() { return runApplication(new zarnApplication(simVersion(2, 0, 'n'), nullptr)); }
+int corvaneMain() {
+    // The OpenGL device layer and the engine's default graphics system.
+    gfxGLInterface::install();
+    simInstallGraphicsFactory();
+    return runApplication(new zarnApplication(simVersion(2, 0, 'n'), nullptr));
+}
 
 int runApplication(simApplication* app) {
     bool started = app->getStatus();
