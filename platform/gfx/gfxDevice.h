@@ -43,7 +43,7 @@ public:
     virtual gfxResult getRasterStatus(gfxRasterStatus& status);
 
     // Surfaces (each getter returns a new reference).
-    gfxResult getBackBuffer(uint32_t index, gfxSurface** out);
+    virtual gfxResult getBackBuffer(uint32_t index, gfxSurface** out);
     gfxResult getRenderTarget(uint32_t index, gfxSurface** out);
     gfxResult setRenderTarget(uint32_t index, gfxSurface* surface);
     gfxResult getDepthStencilSurface(gfxSurface** out);
