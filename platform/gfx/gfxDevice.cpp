@@ -640,12 +640,15 @@ gfxResult gfxDevice::drawIndexedPrimitive(uint32_t type, int32_t baseVertex, uin
     c.indexed = true;
     c.startIndex = startIndex;
     c.minIndex = minIndex;
+    c.indexedVertexCount = vertexCount;
     c.vertexBuffer = streamBuffer;
     c.stride = streamStride;
     uint64_t indexEnd = (static_cast<uint64_t>(startIndex) + c.vertexCount) * indexBuffer->getIndexSize();
     if (indexEnd > indexBuffer->getLength()) return gfxErrInvalidCall;
     c.firstVertexByte = static_cast<uint32_t>(streamOffset + static_cast<uint64_t>(baseVertex) * streamStride);
     if (c.firstVertexByte >= streamBuffer->getLength()) return gfxErrInvalidCall;
+    uint64_t reach = c.firstVertexByte + (static_cast<uint64_t>(minIndex) + vertexCount) * streamStride;
+    if (vertexCount == 0 || reach > streamBuffer->getLength()) return gfxErrInvalidCall;
     return _draw(c);
 }
 

@@ -141,6 +141,7 @@ protected:
         bool indexed = false;
         uint32_t startIndex = 0;
         uint32_t minIndex = 0;
+        uint32_t indexedVertexCount = 0;  // vertices from minIndex that the indices reach
     };
 
     // Backend hooks.

@@ -23,6 +23,8 @@ public:
     void makeCurrent();
     void bindVertexArray();
     void invalidateTextureBindings();
+    // Other code drew with GL on this context: nothing bound is assumed any more.
+    void forgetGLState();
     void forgetBuffer(GLuint buffer);
     void forgetTexture(GLuint texture);
     void forgetRenderbuffer(GLuint renderbuffer);
@@ -66,14 +68,39 @@ private:
     void* sdlWindow = nullptr;
     void* context = nullptr;
     GLuint vertexArray = 0;
-    GLuint userBuffer = 0;
-    uint32_t userBufferSize = 0;
-    GLuint samplers[2] = {};
+    // Vertices of dynamic buffers and user memory stream through one ring buffer: each draw
+    // writes its vertices after the last ones (no waiting on earlier draws) and the ring's
+    // storage is renewed only when it is full.
+    GLuint streamBuffer = 0;
+    uint32_t streamSize = 4u << 20;
+    uint32_t streamCursor = 0;
+    uint32_t _stream(const void* data, uint32_t bytes);
+    // Sampler objects, one per distinct set of sampler states: binding another object never
+    // changes one that queued drawing still uses.
+    struct samplerEntry {
+        uint32_t key[9];
+        GLuint name;
+    };
+    std::vector<samplerEntry> samplerCache;
+    GLuint _samplerFor(const uint32_t* states, bool hasMips);
     GLuint resolveFramebuffer = 0, resolveBuffer = 0;
     uint32_t resolveWidth = 0, resolveHeight = 0;
     std::vector<framebuffer> framebuffers;
     gfxGLShaderCache shaders;
-    const gfxGLShaderCache::program* program = nullptr;
+    gfxGLShaderCache::program* program = nullptr;
+    // The GL state as last set, so that only changes reach GL.
+    struct glState {
+        GLint viewport[4];
+        float depthRange[2];
+        GLenum depthFunc, cullFace, blendSrc, blendDst, blendEquation, polygonMode;
+        uint32_t flags;  // depth test, depth mask, cull, blend, stencil, clip distance 0, multisample
+        uint32_t colourMask;
+        uint32_t stencil[12];
+        GLuint texture2d[2], textureCube[2], sampler[2];
+    };
+    glState applied{};
+    bool appliedValid = false;
+    void _uniform(int id, int components, const float* values, bool matrix = false);
     uint64_t appliedVersion = 0;
     GLuint boundFramebuffer = 0;
     // The attribute set-up of the last draw.

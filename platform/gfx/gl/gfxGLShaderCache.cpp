@@ -212,13 +212,18 @@ std::string gfxGLShaderCache::fragmentSource(const gfxGLShaderKey& k) {
 
 gfxGLShaderCache::~gfxGLShaderCache() { clear(); }
 
+void gfxGLShaderCache::forgetUniforms() {
+    for (auto& p : programs)
+        for (bool& s : p.second.sent) s = false;
+}
+
 void gfxGLShaderCache::clear() {
     for (auto& p : programs)
         if (p.second.name) glDeleteProgram(p.second.name);
     programs.clear();
 }
 
-const gfxGLShaderCache::program* gfxGLShaderCache::get(const gfxGLShaderKey& key) {
+gfxGLShaderCache::program* gfxGLShaderCache::get(const gfxGLShaderKey& key) {
     auto it = programs.find(key);
     if (it != programs.end()) return it->second.name ? &it->second : nullptr;
     program p;
