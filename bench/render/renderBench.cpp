@@ -1,10 +1,11 @@
 // Draws 5000 rectangles and 2000 glyphs per frame through the renderer and the device layer,
 // then the same rectangles and glyph quads through plain OpenGL calls on the same context, and
-// prints both frame times and their ratio. "--screenshot file.bmp" also saves a frame of the
-// renderer's picture. Runs headless with SDL_VIDEODRIVER=offscreen.
+// prints both frame times and their ratio. "--screenshot file.bmp" also saves a picture of the
+// renderer's immediate drawing (rectangles, lines, arcs and text). Runs headless with SDL_VIDEODRIVER=offscreen.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +81,11 @@ public:
         glViewport(0, 0, width, height);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_STENCIL_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
+        glBindSampler(0, 0);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glEnable(GL_DEPTH_TEST);
@@ -166,10 +172,29 @@ int main(int argc, char** argv) {
         glFinish();
     };
     for (int i = 0; i < 10; ++i) layerFrame();
-    if (!screenshot.empty()) renderer->captureScreenshot(screenshot);
-    auto a = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) layerFrame();
-    auto b = std::chrono::steady_clock::now();
+    if (!screenshot.empty()) {
+        // A picture of the immediate drawing: rectangles, outlines, lines, arcs and text.
+        auto* title = new simFont(app, "demoTitle", "Arial", 20, true, false);
+        renderer->state->setState(simRenderState_clearColour, 0xFF202830u);
+        renderer->beginScene(true, true, true);
+        renderer->drawRectangles(std::vector<simGuiQuad>(quads.begin(), quads.begin() + 1500), nullptr);
+        renderer->drawRectangle({40.5f, 300.2f}, {380.7f, 560.9f}, 0xC0304060u, nullptr);
+        renderer->drawRectangleOutline({40, 300}, {380, 560}, 0xFFFFFFFFu, nullptr);
+        std::vector<simScreenLine> lines;
+        for (int i = 0; i <= 20; ++i) {
+            float x = 420.0f + i * 17.0f;
+            lines.push_back({x, 300, 780 - (x - 420), 560, 0, 0, 1, 1, 0xFFFF4040u, 0xFF40FF40u});
+        }
+        renderer->drawLines(lines, nullptr);
+        for (int r = 1; r <= 5; ++r) renderer->drawArc({210, 430}, 20.0f * r, 0xFFFFD040u, nullptr, 48, 0, 360);
+        renderer->drawArc({600, 430}, 100, 0xFF40D0FFu, nullptr, 24, 200, 340);
+        title->drawTextCentred("Corvane renderer", 400, 260, 0xFFFFFFFFu);
+        font->drawText("rectangles, outlines, lines, arcs and text", 46, 306, 0xFFE0E0E0u);
+        font->drawText(std::string("Windows-1252: \xC4\xE9\xF8 \x80 \x93quoted\x94"), 46, 320, 0xFFE0E0E0u);
+        renderer->endScene(false, nullptr);
+        renderer->captureScreenshot(screenshot);
+        renderer->state->setState(simRenderState_clearColour, 0xFF000000u);
+    }
 
     GLuint atlas = 0;
     glGenTextures(1, &atlas);
@@ -179,13 +204,25 @@ int main(int argc, char** argv) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     baseline plain(atlas);
+    auto* device = static_cast<gfxGLDevice*>(renderer->getDevice());
     for (int i = 0; i < 10; ++i) plain.frame(quads);
-    auto c = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) plain.frame(quads);
-    auto d = std::chrono::steady_clock::now();
-    static_cast<gfxGLDevice*>(renderer->getDevice())->forgetGLState();
+    device->forgetGLState();
 
-    double layerMs = seconds(a, b) * 1000.0 / frames, plainMs = seconds(c, d) * 1000.0 / frames;
+    // Rounds of both paths in turn; the best round of each is the figure (other processes on
+    // the machine only ever make a round slower).
+    double layerBest = 1e30, plainBest = 1e30;
+    const int rounds = 10, perRound = frames / rounds > 0 ? frames / rounds : 1;
+    for (int r = 0; r < rounds; ++r) {
+        auto a = std::chrono::steady_clock::now();
+        for (int i = 0; i < perRound; ++i) layerFrame();
+        auto b = std::chrono::steady_clock::now();
+        for (int i = 0; i < perRound; ++i) plain.frame(quads);
+        auto c = std::chrono::steady_clock::now();
+        device->forgetGLState();
+        layerBest = std::min(layerBest, seconds(a, b) * 1000.0 / perRound);
+        plainBest = std::min(plainBest, seconds(b, c) * 1000.0 / perRound);
+    }
+    double layerMs = layerBest, plainMs = plainBest;
     std::printf("render bench: %d rectangles and %d glyphs per frame, %d frames\n", rectangles, texts * glyphsPerText,
                 frames);
     std::printf("  renderer + device layer: %.3f ms per frame\n", layerMs);

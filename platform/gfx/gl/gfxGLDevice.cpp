@@ -624,6 +624,14 @@ void gfxGLDevice::_backendDraw(const drawCall& call) {
             st.texCoordSet = 255;
         }
     }
+    // The specular colour is interpolated only where it can be other than zero and is read.
+    bool specularSource = key.hasSpecular || (key.lighting && key.lightType && key.specularEnable);
+    bool stageReadsSpecular = false;
+    for (const auto& st : key.stages)
+        for (uint8_t a : {st.colorArg0, st.colorArg1, st.colorArg2, st.alphaArg0, st.alphaArg1, st.alphaArg2})
+            if (st.colorOp != gfxTop::disable && (a & gfxTA::selectMask) == gfxTA::specular) stageReadsSpecular = true;
+    key.specularVarying = specularSource && (key.specularEnable || stageReadsSpecular);
+    if (!key.specularVarying) key.specularEnable = 0;
     gfxGLShaderCache::program* p = shaders.get(key);
     if (!p) return;
     bool newProgram = p != program;
