@@ -1,9 +1,14 @@
 #include "app/core/zarnApplication.h"
 
+#include "app/controls/vxControlSystems.h"
+#include "app/controls/vxUsbInterfaceManager.h"
 #include "engine/core/simConsole.h"
+#include "engine/core/simOptions.h"
+#include "engine/physics/simPhysicsFactory.h"
 #include "engine/render/simGraphics.h"
-#include "platform/gfx/gl/gfxGLInterface.h"
+#include "engine/sound/simSoundFactory.h"
 #include "platform/files/platformFiles.h"
+#include "platform/gfx/gl/gfxGLInterface.h"
 
 zarnApplication::zarnApplication(const simVersion& v, void* inst)
     : simApplication(v, applicationName(), inst, false, 100.0f) {
@@ -22,12 +27,42 @@ zarnApplication::zarnApplication(const simVersion& v, void* inst)
     simLog("Application created\n");
 }
 
-zarnApplication::~zarnApplication() {}
+zarnApplication::~zarnApplication() { destroyControlSystems(); }
 
-int corvaneMain() {
+void zarnApplication::createSystems() {
+    // The options come first: switches of the command line apply to them as they are loaded.
+    if (!g_options) {
+        new simOptions();
+        g_options->load("options.sim");
+        simApplySoundCommandLine(g_options->default_soundLibrary);
+    }
+    if (!g_usbInterfaceManager) createControlSystems(false);
+    simApplication::createSystems();
+}
+
+void zarnApplication::initialise() {
+    simApplication::initialise();
+    searchUsbInterfaces();
+}
+
+void zarnApplication::update() {
+    pollUsbDeviceChanges();
+    // Flight needs the transmitter: the simulation stands still unless pilot 1's interface is
+    // receiving (keyboard-only flight stays impossible).
+    if (!g_usbInterfaceManager || g_usbInterfaceManager->getDeviceState(0) != 2) holdSimulation();
+    simApplication::update();
+}
+
+void installEngineSystems() {
     // The OpenGL device layer and the engine's default graphics system.
     gfxGLInterface::install();
     simInstallGraphicsFactory();
+    simInstallPhysicsFactory();
+    simInstallSoundFactory();
+}
+
+int corvaneMain() {
+    installEngineSystems();
     return runApplication(new zarnApplication(simVersion(2, 0, 'n'), nullptr));
 }
 

@@ -7,9 +7,15 @@ class zarnApplication : public simApplication {
 public:
     zarnApplication(const simVersion& version, void* instance);
     ~zarnApplication() override;
+    void createSystems() override;
+    void initialise() override;
+    void update() override;
 
     static const char* applicationName() { return "CorvaneSim"; }
 };
+
+// Fills the engine's factories with the program's systems (physics world, sound back-ends, ...).
+void installEngineSystems();
 
 // The program's start-up function: constructs the application and hands it to runApplication.
 int corvaneMain();

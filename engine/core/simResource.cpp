@@ -28,7 +28,6 @@ simResource::~simResource() {
         auto& pending = g_resources->pendingRelease;
         pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
     }
-    if (parent) parent->removeChild(this);
     simLog("done\n");
 }
 

@@ -24,6 +24,10 @@ public:
     simResourceParent* getParent() const { return parent; }
 
 protected:
+    void parentDestroyed(simResourceParent* gone) override {
+        if (parent == gone) parent = nullptr;
+    }
+
     std::string name;
     std::string path;
     std::string options;

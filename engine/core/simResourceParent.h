@@ -7,18 +7,29 @@
 class simResourceParent {
 public:
     simResourceParent() = default;
-    virtual ~simResourceParent() = default;
+    // Leaves the children lists of every parent that still holds this object and tells the
+    // children that this parent is gone, so no list keeps a pointer to a deleted object.
+    virtual ~simResourceParent();
+    simResourceParent(const simResourceParent&) = delete;
+    simResourceParent& operator=(const simResourceParent&) = delete;
     virtual std::string getTypeName() const { return "simResourceParent"; }
     // Called with a collection's name when that collection is destroyed, and with an empty
     // name and anyCollection set when the cache itself is destroyed.
     virtual void release(const std::string& collectionName, bool anyCollection);
 
-    void addChild(simResourceParent* child) { children.push_back(child); }
+    void addChild(simResourceParent* child);
     void removeChild(simResourceParent* child);
     const std::vector<simResourceParent*>& getChildren() const { return children; }
 
 protected:
+    // Called on a child when one of its parents is being destroyed.
+    virtual void parentDestroyed(simResourceParent*) {}
+
     std::vector<simResourceParent*> children;
+
+private:
+    // The objects whose children lists hold this object (once per entry there).
+    std::vector<simResourceParent*> parents;
 };
 
 // An object that belongs to named collections; destroying a collection releases its members.

@@ -8,6 +8,9 @@
 
 simResources* g_resources = nullptr;
 
+// Registers the script function loadResource (defined with the resource search).
+void simResourcesRegisterLoadResource();
+
 static unsigned bucketOf(const std::string& name) {
     return name.empty() ? 0u : static_cast<unsigned char>(name[0]);
 }
@@ -16,6 +19,7 @@ simResources::simResources() {
     garbageTimer.reset();
     garbageTimer.start();
     g_resources = this;
+    simResourcesRegisterLoadResource();
 }
 
 simResources::~simResources() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 
 class simResource;
 class simCollection;
+class simResourceParent;
 
 // The resource cache: the named collections, the current collection, the cached resources
 // (256 buckets by the first byte of the name) and the resources waiting for release.
@@ -24,6 +26,28 @@ public:
     void destroyCollection(const std::string& name);
     void collectGarbage(bool forced);
     void printResources() const;
+
+    // Resource search and loading. Search bases: 0 the program folder's "resources",
+    // 1 the settings folder, 2 the program folder, 3 none (the name or folder carries its own).
+    static std::string getSearchBase(int searchBase);
+    // The full path of the file `name` in the folder or any folder below it, or "NULL".
+    static std::string findFile(const std::string& folder, const std::string& name, int searchBase);
+    bool loadResource(simResourceParent* parent, const std::string& folder, const std::string& name,
+                      const std::string& options, bool reportMissing, bool outermost, int searchBase);
+    void loadUnknownResource(simResourceParent* parent, const std::string& path, const std::string& options);
+    static void listFolder(const std::string& folder, const std::string& filter, std::vector<std::string>& list,
+                           bool recursive, int searchBase);
+    static int listFolderContents(const std::string& folder, const std::string& filter, bool recursive,
+                                  int searchBase);
+
+    // The resource classes register how a file of their extension is loaded. The loader
+    // creates the resource (its simResource constructor caches it and joins the current
+    // collection). Only the extensions the cache knows are accepted: "bmp", "dds", "png",
+    // "jpg", "tga", "geo", "anm", "prt", "wav", "fx"; false for any other. A later
+    // registration replaces an earlier one; an empty function removes it.
+    using loaderFunction =
+        std::function<void(simResourceParent* parent, const std::string& path, const std::string& options)>;
+    static bool registerLoader(const std::string& extension, loaderFunction loader);
 
     int resourceCount = 0;
     std::vector<simCollection*> collections;

@@ -1,23 +1,85 @@
 #pragma once
 #include <string>
+#include <vector>
+
+#include "engine/core/simColour.h"
 
 struct lua_State;
 
-// The one Lua state of the program: registers native functions as globals and runs scripts.
+// The one Lua state of the program: registers native functions as globals, runs script files
+// (plain or scrambled) and gives native functions their arguments and table access.
+//
+// Argument accessors take (argument, argumentCount): the value read is the one at stack
+// position argument - argumentCount, counted back from the top. A position outside the
+// current call's values reads as no value.
 class simScriptManager {
 public:
     simScriptManager();
     virtual ~simScriptManager();
 
     using nativeFunction = int (*)(lua_State*);
-    void registerFunction(const std::string& name, nativeFunction function);
+    void registerFunction(nativeFunction function, const std::string& name);
+    void registerFunction(const std::string& name, nativeFunction function) { registerFunction(function, name); }
+
+    // Finds (simResources::findFile), reads and runs a script file; scrambled files are
+    // unscrambled first.
+    bool executeFile(const std::string& folder, const std::string& name, int searchBase);
+    // Runs a plain script file at most once successfully per name.
+    bool runOnce(const std::string& folder, const std::string& name, int searchBase);
+    // Compiles and runs a text; errors go to _ALERT (or the standard error stream) only.
+    int runString(const std::string& source);
+
+    // Calls the function on the stack below argumentCount arguments, protected. A failure is
+    // reported like a failed script (the serious error names `name`) and the program goes on;
+    // on success resultCount results are left on the stack, on failure none.
+    bool callFunction(int argumentCount, int resultCount, const std::string& name);
+    // Calls the global function `function` with text arguments, protected, discarding results.
+    // False (and a report) when it fails; false without a report when no such function exists.
+    bool callGlobalFunction(const std::string& function, const std::vector<std::string>& arguments);
+
+    std::string getString(int argument, int argumentCount);
+    double getNumber(int argument, int argumentCount);
+    bool isString(int argument, int argumentCount);
+    bool isNumber(int argument, int argumentCount);
+    bool isTable(int argument, int argumentCount);
+    bool isFunction(int argument, int argumentCount);
+    void getVector(int argument, int argumentCount, float& x, float& y, float& z);
+    simColour getColour(int argument, int argumentCount);
+
+    void pop(int n);
+    void pushNumber(double value);
+    void pushString(const std::string& text);
+    void getGlobal(const std::string& name);
+    void createGlobalTable(const std::string& name);
+    bool pushGlobalTable(const std::string& name);
+    bool pushTableField(const std::string& name);
+    bool pushTableElement(int index);
+    bool pushTableElementAt(int index, int argument, int argumentCount);
+    void setTableField();
+    void createTableField(const std::string& name, double value);
+    void createTableField(const std::string& name, const std::string& text);
+    void createTableField(const std::string& name, const char* text) { createTableField(name, std::string(text)); }
+    int tableSize(int argument, int argumentCount);
+
     lua_State* getState() const { return state; }
+    const std::vector<std::string>& getRunOnceList() const { return runOnceList; }
+
+    // The plain bytes of a script file: unscrambled when it starts with the marker
+    // 00 01 02 04 08 10 20 40, otherwise the bytes unchanged.
+    static std::string unscramble(const std::string& bytes);
+    // The scrambled form of plain bytes (the marker, then each byte as a pair summing to it).
+    static std::string scramble(const std::string& plain);
 
 private:
+    // The absolute stack index of argument - argumentCount, or 0 when outside the stack.
+    int _index(int offset) const;
+    void _reportScriptFailure(const std::string& name);
+
     lua_State* state = nullptr;
+    std::vector<std::string> runOnceList;
 };
 
 extern simScriptManager* g_scriptManager;
 
-// Registers the engine's script functions.
+// Registers the engine's script functions, in the engine's order.
 void simRegisterEngineScriptFunctions();

@@ -44,6 +44,9 @@ TEST(CommandLine, SwitchesTakeTheValueThatFollows) {
         {"prog stray -A first -A second", "-A", "first"},  // the first of two switches counts
         {"prog -A", "-a", "NULL"},                          // names are case-sensitive
         {"prog   -A    \"two  blanks\"  ", "-A", "two  blanks"},
+        {"prog -A \"unterminated -B x", "-A", "unterminated -B x"},  // an open quote runs to the end
+        {"prog -A \"\" -B", "-A", ""},                                  // an empty quoted token is dropped
+        {"prog -", "-", ""},
     };
     for (const auto& c : cases) {
         auto app = makeApp(c.line);

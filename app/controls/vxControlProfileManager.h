@@ -1,0 +1,49 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/controls/vxControlDefinition.h"
+#include "engine/core/simUpdateObject.h"
+
+class vxControlProfile;
+class vxControlProfileFolder;
+struct simInputEvent;
+
+// Knows every named control, the input-source texts the screens offer, all profile folders
+// with their profiles and the profile of each of the eight pilots; runs the profiles' key
+// handling once per fixed step and answers the control script functions.
+class vxControlProfileManager : public simUpdateObject {
+public:
+    vxControlProfileManager();
+    ~vxControlProfileManager() override;
+
+    void update() override;
+    std::string getTypeName() const override { return "vxControlProfileManager"; }
+    void handleEvent(const simInputEvent& event);
+
+    vxControlProfileFolder* findFolder(const std::string& folderName) const;
+    vxControlProfileFolder* getFolder(int index) const;
+    int getFolderCount() const { return static_cast<int>(folders.size()); }
+    vxControlProfile* findProfile(const std::string& profileName) const;
+    vxControlProfile* findProfileInFolder(const std::string& folderName, const std::string& profileName) const;
+    void setPilotProfile(int pilot, vxControlProfile* profile);
+    vxControlProfile* getPilotProfile(int pilot) const;
+
+    // Where the pilots' profile names are kept between runs: the application's options plug
+    // in here (pilots 0-3 are saved as "default_mappingProfile_Player1" .. "_Player4").
+    // Until they do, the names are kept in memory.
+    static std::function<std::string(int pilot)> readPilotProfileName;
+    static std::function<void(int pilot, const std::string& name)> writePilotProfileName;
+
+    std::vector<std::string> inputSourceNames;
+    std::vector<vxControlDefinition> detailedControls;
+    std::vector<vxControlDefinition> simpleControls;
+    vxControlProfile* selectedProfile = nullptr;
+
+private:
+    vxControlProfile* pilotProfiles[8] = {};
+    std::vector<vxControlProfileFolder*> folders;
+};
+
+extern vxControlProfileManager* g_controlProfileManager;

@@ -1,0 +1,66 @@
+#include "app/controls/vxControlScriptFunctions.h"
+
+#include <string>
+
+#include "app/controls/vxControlProfile.h"
+#include "app/controls/vxControlProfileManager.h"
+#include "app/controls/vxUsbInterfaceManager.h"
+#include "engine/core/simScriptManager.h"
+#include "engine/core/utils.h"
+
+namespace {
+
+// The pilot 0..7 of a script number, truncated toward zero; -1 when outside.
+int pilotOf(double number) {
+    if (!(number > -1.0 && number < 8.0)) return -1;
+    return static_cast<int>(number);
+}
+
+vxControlProfile* profileOf(int pilot) {
+    if (pilot < 0 || !g_controlProfileManager) return nullptr;
+    return g_controlProfileManager->getPilotProfile(pilot);
+}
+
+int getControl(lua_State*) {
+    std::string name = g_scriptManager->getString(0, 1);
+    int pilot = pilotOf(g_scriptManager->getNumber(0, 2));
+    vxControlProfile* profile = profileOf(pilot);
+    vxControlProfileMapping* mapping = profile ? profile->findMapping(name) : nullptr;
+    g_scriptManager->pushNumber(mapping ? mapping->getValue(pilot, false) : 0.0);
+    return 1;
+}
+
+int isControlMapped(lua_State*) {
+    std::string name = g_scriptManager->getString(0, 1);
+    int pilot = pilotOf(g_scriptManager->getNumber(0, 2));
+    vxControlProfile* profile = profileOf(pilot);
+    vxControlProfileMapping* mapping = profile ? profile->findMapping(name) : nullptr;
+    if (!mapping) return 0;
+    g_scriptManager->pushNumber(mapping->inputType != vxControlProfileMapping::unmapped ? 1 : 0);
+    return 1;
+}
+
+int getDeviceState(lua_State*) {
+    int pilot = pilotOf(g_scriptManager->getNumber(0, 1));
+    if (!profileOf(pilot)) return 0;
+    g_scriptManager->pushNumber(g_usbInterfaceManager ? g_usbInterfaceManager->getDeviceState(pilot) : 0);
+    return 1;
+}
+
+struct scriptFunction {
+    const char* name;
+    simScriptManager::nativeFunction function;
+};
+
+const scriptFunction controlFunctions[] = {
+    {"getControl", &getControl},
+    {"isControlMapped", &isControlMapped},
+    {"getDeviceState", &getDeviceState},
+};
+
+}  // namespace
+
+void registerControlScriptFunctions() {
+    if (!g_scriptManager) return;
+    for (const scriptFunction& f : controlFunctions) g_scriptManager->registerFunction(f.name, f.function);
+}

@@ -1,0 +1,3 @@
+#include "engine/core/simScriptManager.h"
+
+void simRegisterEngineScriptFunctions() {}

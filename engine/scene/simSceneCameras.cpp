@@ -1,0 +1,27 @@
+#include "engine/scene/simSceneCameras.h"
+
+#include <algorithm>
+
+#include "engine/scene/simCamera.h"
+#include "engine/scene/simCameraHost.h"
+
+simCamera* simSceneCameras::getCamera(int index) const {
+    if (index < 0 || index >= static_cast<int>(cameras.size())) return nullptr;
+    return cameras[index];
+}
+
+void simSceneCameras::addCamera(simCamera* camera) {
+    cameras.push_back(camera);
+    if (g_cameraHost) g_cameraHost->arrangeViewports();
+}
+
+void simSceneCameras::removeCamera(simCamera* camera) {
+    cameras.erase(std::remove(cameras.begin(), cameras.end(), camera), cameras.end());
+    if (mainCamera == camera) mainCamera = cameras.empty() ? nullptr : cameras.front();
+    if (g_cameraHost) g_cameraHost->arrangeViewports();
+}
+
+void simSceneCameras::update() {
+    for (simCamera* camera : cameras)
+        if (camera->isDirty()) camera->updateMatrices();
+}

@@ -1,0 +1,10 @@
+#pragma once
+#include <string>
+
+class simResource;
+class simResourceParent;
+
+// The resource loader's entries for the scene's file types: extension "geo" makes a
+// simGeometry, extension "anm" a simAnimation (options = the geometry's resource name).
+simResource* loadGeometryResource(simResourceParent* parent, const std::string& path, const std::string& options);
+simResource* loadAnimationResource(simResourceParent* parent, const std::string& path, const std::string& options);

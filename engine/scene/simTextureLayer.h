@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/scene/simOptreeNode.h"
+#include "engine/scene/simSceneMath.h"
+
+class simGeometry;
+class simHeirachyNode;
+struct simMaterialRecord;
+
+// One material's share of a node: the material and the vertex ranges drawn with it.
+class simTextureLayer {
+public:
+    simTextureLayer() = default;
+    virtual ~simTextureLayer() = default;
+
+    sceneMath::box bounds;
+    uint32_t kind = 0;
+    simHeirachyNode* node = nullptr;
+    simGeometry* geometry = nullptr;
+    simMaterialRecord* material = nullptr;  // null when the index is outside the material list
+    uint32_t materialIndex = 0;
+    // Byte 0 non-zero: the layer's leaves are created with lighting off; the rest is kept.
+    uint8_t layerFlags[10] = {};
+    std::vector<std::unique_ptr<simOptreeNode>> ranges;
+};

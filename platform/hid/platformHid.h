@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// HID devices as the USB interface code sees them: a search that lists devices without
+// opening them, and devices opened for reading 9-byte input reports with the report-id byte
+// first. On Linux the devices are the hidraw nodes; a scripted device stands in for the cable
+// in tests and, through the environment variable CORVANE_SCRIPTED_USB, in runs of the program.
+
+struct platformHidDeviceInfo {
+    std::string path;       // what openDevice takes ("/dev/hidraw3", "scripted:<file>")
+    std::string matchText;  // "hid#vid_1781&pid_0898#hidraw3": vendor and product as lower-case hex
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    std::string name;       // the device's own name, when it reports one
+};
+
+// One opened device. read blocks until a report arrives, the device fails or interrupt()
+// is called from another thread; interrupt() stays in force until clearInterrupt().
+class platformHidDevice {
+public:
+    virtual ~platformHidDevice() = default;
+    // Bytes read (the report-id byte first), or -1 on failure or interruption.
+    virtual int read(uint8_t* buffer, int length) = 0;
+    virtual void interrupt() = 0;
+    virtual void clearInterrupt() = 0;
+    virtual const std::string& getPath() const = 0;
+};
+
+class platformHidScriptedBus;
+
+namespace platformHid {
+
+// The text every device path of the USB interface contains.
+std::string makeMatchText(uint16_t vendorId, uint16_t productId, const std::string& node);
+
+// Lists the present HID devices. False when the device list cannot be obtained.
+// Precedence: an installed scripted bus; else CORVANE_SCRIPTED_USB (one scripted interface);
+// else the hidraw devices of the system.
+bool findDevices(std::vector<platformHidDeviceInfo>& out, std::string& error);
+
+// Opens one device for reading; null with an error text when it cannot be opened
+// (missing, no permission, unreadable script).
+std::unique_ptr<platformHidDevice> openDevice(const std::string& path, std::string& error);
+
+// Tests install a bus of scripted devices that replaces the system's devices; null removes it.
+void installScriptedBus(platformHidScriptedBus* bus);
+platformHidScriptedBus* getScriptedBus();
+
+// The variable that selects a scripted interface for runs without the cable.
+const char* scriptedEnvironmentVariable();
+
+}  // namespace platformHid

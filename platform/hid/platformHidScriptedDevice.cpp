@@ -1,0 +1,139 @@
+#include "platform/hid/platformHidScriptedDevice.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// One opened handle of a scripted device; reads come from the device's queue.
+class scriptedHandle : public platformHidDevice {
+public:
+    scriptedHandle(std::shared_ptr<platformHidScriptedDevice> d, int n, const std::string& p)
+        : device(std::move(d)), number(n), path(p) {}
+    ~scriptedHandle() override { device->setInterrupted(number, false); }
+    int read(uint8_t* buffer, int length) override { return device->read(number, buffer, length); }
+    void interrupt() override { device->setInterrupted(number, true); }
+    void clearInterrupt() override { device->setInterrupted(number, false); }
+    const std::string& getPath() const override { return path; }
+
+private:
+    std::shared_ptr<platformHidScriptedDevice> device;
+    int number;
+    std::string path;
+};
+
+}  // namespace
+
+void platformHidScriptedDevice::pushReport(const std::string& bytes) {
+    std::lock_guard<std::mutex> lock(mutex);
+    queue.push_back(bytes);
+    readerCameBack = false;
+    changed.notify_all();
+}
+
+void platformHidScriptedDevice::pushChannels(const uint8_t values[8], bool channel8) {
+    uint8_t report[9];
+    platformHidScript::buildReport(values, channel8, report);
+    pushReport(std::string(reinterpret_cast<const char*>(report), 9));
+}
+
+void platformHidScriptedDevice::useScript(const platformHidScript& s) {
+    std::lock_guard<std::mutex> lock(mutex);
+    script = s;
+    nextScripted = 0;
+    realTime = false;
+}
+
+void platformHidScriptedDevice::advanceTo(uint64_t ms) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (script.lines.empty()) return;
+    while (nextScripted * script.intervalMs <= ms) {
+        uint8_t report[9];
+        script.makeReport(nextScripted++, report);
+        queue.emplace_back(reinterpret_cast<const char*>(report), 9);
+        readerCameBack = false;
+    }
+    changed.notify_all();
+}
+
+void platformHidScriptedDevice::startRealTime(const platformHidScript& s) {
+    std::lock_guard<std::mutex> lock(mutex);
+    script = s;
+    nextScripted = 0;
+    realTime = !script.lines.empty();
+    start = std::chrono::steady_clock::now();
+    changed.notify_all();
+}
+
+void platformHidScriptedDevice::unplug() {
+    std::lock_guard<std::mutex> lock(mutex);
+    unplugged = true;
+    changed.notify_all();
+}
+
+bool platformHidScriptedDevice::isUnplugged() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return unplugged;
+}
+
+bool platformHidScriptedDevice::waitUntilIdle(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [&] { return unplugged || (queue.empty() && readerCameBack); });
+}
+
+int platformHidScriptedDevice::blockedReads() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return waiting;
+}
+
+std::unique_ptr<platformHidDevice> platformHidScriptedDevice::open(const std::string& path) {
+    int number;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        number = ++handles;
+    }
+    return std::make_unique<scriptedHandle>(shared_from_this(), number, path);
+}
+
+void platformHidScriptedDevice::setInterrupted(int handle, bool on) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (on) interrupted.insert(handle);
+    else interrupted.erase(handle);
+    changed.notify_all();
+}
+
+int platformHidScriptedDevice::read(int handle, uint8_t* buffer, int length) {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+        if (unplugged || interrupted.count(handle)) return -1;
+        if (!queue.empty()) {
+            std::string report = std::move(queue.front());
+            queue.pop_front();
+            int n = std::min<int>(length, static_cast<int>(report.size()));
+            if (n > 0) std::memcpy(buffer, report.data(), static_cast<size_t>(n));
+            changed.notify_all();
+            return n;
+        }
+        if (realTime) {
+            auto due = start + std::chrono::milliseconds(nextScripted * script.intervalMs);
+            if (std::chrono::steady_clock::now() >= due) {
+                uint8_t report[9];
+                script.makeReport(nextScripted++, report);
+                queue.emplace_back(reinterpret_cast<const char*>(report), 9);
+                continue;
+            }
+            ++waiting;
+            readerCameBack = true;
+            changed.notify_all();
+            changed.wait_until(lock, due);
+            --waiting;
+            continue;
+        }
+        ++waiting;
+        readerCameBack = true;
+        changed.notify_all();
+        changed.wait(lock);
+        --waiting;
+    }
+}

@@ -1,0 +1,96 @@
+// geoWriter: writes ".geo" files from simple shapes or an OBJ file.
+//   geoWriter box <out.geo> [sizeX sizeY sizeZ] [texture]
+//   geoWriter plane <out.geo> [width depth] [texture]
+//   geoWriter cylinder <out.geo> [radius height segments] [texture]
+//   geoWriter obj <in.obj> <out.geo> [texture]
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/geoWriter/geoFileWriter.h"
+#include "tools/geoWriter/geoObjReader.h"
+#include "tools/geoWriter/geoShapes.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: geoWriter box <out.geo> [sizeX sizeY sizeZ] [texture]\n"
+                 "       geoWriter plane <out.geo> [width depth] [texture]\n"
+                 "       geoWriter cylinder <out.geo> [radius height segments] [texture]\n"
+                 "       geoWriter obj <in.obj> <out.geo> [texture]\n");
+    return 2;
+}
+
+// The numbers after the output name, then an optional texture name.
+bool readArguments(const std::vector<std::string>& args, size_t first, std::vector<float>& numbers,
+                   size_t count, std::string& texture) {
+    size_t i = first;
+    for (; i < args.size() && numbers.size() < count; ++i) {
+        char* end = nullptr;
+        float f = std::strtof(args[i].c_str(), &end);
+        if (*end != '\0') break;
+        if (!(f > 0)) return false;
+        numbers.push_back(f);
+    }
+    if (!numbers.empty() && numbers.size() != count) return false;
+    if (i < args.size()) texture = args[i++];
+    return i == args.size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() < 2) return usage();
+    const std::string& shape = args[0];
+    std::string texture;
+    geoWriter::model m;
+    std::string outPath;
+
+    if (shape == "obj") {
+        if (args.size() < 3 || args.size() > 4) return usage();
+        std::ifstream in(args[1], std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "geoWriter: cannot read %s\n", args[1].c_str());
+            return 1;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        if (args.size() == 4) texture = args[3];
+        std::string error;
+        if (!geoWriter::readObj(text.str(), texture, m, error)) {
+            std::fprintf(stderr, "geoWriter: %s: %s\n", args[1].c_str(), error.c_str());
+            return 1;
+        }
+        outPath = args[2];
+    } else {
+        outPath = args[1];
+        std::vector<float> n;
+        if (shape == "box") {
+            if (!readArguments(args, 2, n, 3, texture)) return usage();
+            if (n.empty()) n = {1, 1, 1};
+            m = geoWriter::makeSingleMeshModel("box", geoWriter::boxTriangles(n[0], n[1], n[2]), texture);
+        } else if (shape == "plane") {
+            if (!readArguments(args, 2, n, 2, texture)) return usage();
+            if (n.empty()) n = {1, 1};
+            m = geoWriter::makeSingleMeshModel("plane", geoWriter::planeTriangles(n[0], n[1]), texture);
+        } else if (shape == "cylinder") {
+            if (!readArguments(args, 2, n, 3, texture)) return usage();
+            if (n.empty()) n = {0.5f, 1, 16};
+            m = geoWriter::makeSingleMeshModel("cylinder",
+                                               geoWriter::cylinderTriangles(n[0], n[1], static_cast<int>(n[2])),
+                                               texture);
+        } else {
+            return usage();
+        }
+    }
+    if (!geoWriter::writeFile(outPath, geoWriter::encodeGeometry(m))) {
+        std::fprintf(stderr, "geoWriter: cannot write %s\n", outPath.c_str());
+        return 1;
+    }
+    return 0;
+}
