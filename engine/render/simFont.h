@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/simColour.h"
 #include "engine/core/simResource.h"
 #include "engine/render/simDeviceDependantObject.h"
 #include "platform/gfx/gfxTypes.h"
@@ -25,6 +26,12 @@ public:
     void getTextRect(const std::string& text, int count, gfxRect& out) const;
     void drawText(const std::string& text, float x, float y, uint32_t colour, int count = -1);
     void drawTextCentred(const std::string& text, float cx, float cy, uint32_t colour, int count = -1);
+    void drawText(const std::string& text, float x, float y, const simColour& colour, int count = -1) {
+        drawText(text, x, y, colour.toD3DColor(), count);
+    }
+    void drawTextCentred(const std::string& text, float cx, float cy, const simColour& colour, int count = -1) {
+        drawTextCentred(text, cx, cy, colour.toD3DColor(), count);
+    }
     gfxFont* getFont() const { return font; }
 
     bool bold = false;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/simColour.h"
 #include "engine/render/simRenderBindings.h"
 #include "engine/render/simRenderStats.h"
 #include "platform/gfx/gfxTypes.h"
@@ -134,7 +135,7 @@ public:
                     uint32_t colour, const simTextureBinding* texture, const simVector2& uv0, const simVector2& uv1,
                     const simVector2& uv2, const simVector2& uv3);
     void draw3dTriangles(const std::vector<simWorldQuad>& quads, const simTextureBinding* texture);
-    void drawScreenArrowHead(const simVector3& from, const simVector3& to, float size, uint32_t colour);
+    void drawScreenArrowHead(const simVector3& from, const simVector3& to, float size, const simColour& colour);
     static void transformQuadAboutPivot(simVector3 points[4], const simMatrix& matrix, const simVector3* pivot);
 
     // Registration of device-dependent objects.

@@ -337,7 +337,9 @@ void simRenderer::draw3dTriangles(const std::vector<simWorldQuad>& quads, const 
     }
 }
 
-void simRenderer::drawScreenArrowHead(const simVector3& from, const simVector3& to, float size, uint32_t colour) {
+void simRenderer::drawScreenArrowHead(const simVector3& from, const simVector3& to, float size,
+                                      const simColour& simColourValue) {
+    uint32_t colour = simColourValue.toD3DColor();
     simViewport vp;
     if (device) {
         const gfxViewport& d = device->getViewport();

@@ -172,3 +172,20 @@ TEST(SimRenderStats, FrameRateOverSeconds) {
     EXPECT_EQ(stats.history.size(), 20u);
     EXPECT_EQ(stats.averageFramesPerSecond, 10);
 }
+
+TEST(SimImmediateDrawing, ArrowHeadPointsBackFromTheTip) {
+    fixture f;
+    f.createGraphics();
+    simMatrix proj = simMatrixOrthoOffCenterLH(0, 800, 600, 0, 0, 1);
+    f.renderer()->setTransform(simTransform_projection, &proj);
+    simColour c;
+    c.set(255, 255, 0, 0);
+    f.calls().clear();
+    f.renderer()->drawScreenArrowHead({100, 100, 0.5f}, {200, 100, 0.5f}, 10, c);
+    EXPECT_EQ(f.count("drawPrimitive 2 0 1"), 2u);
+    const simScreenVertex* v = screenVertices();  // the second line: tip, then back and to the other side
+    EXPECT_NEAR(v[0].x, 200.0f, 1e-3f);
+    EXPECT_NEAR(v[1].x, 190.0f, 1e-3f);
+    EXPECT_NEAR(v[1].y, 110.0f, 1e-3f);
+    EXPECT_EQ(v[0].colour, 0xFFFF0000u);
+}
