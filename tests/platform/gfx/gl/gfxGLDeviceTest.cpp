@@ -88,3 +88,126 @@ TEST_F(GLDeviceTest, ClearsAndDrawsPretransformedRectangle) {
     EXPECT_EQ(pixel(p, 10, 15), 0xFF102030u);
     EXPECT_EQ(device->present(nullptr, nullptr), gfxOk);
 }
+
+namespace {
+struct TexturedVertex {
+    float x, y, z, rhw;
+    uint32_t colour;
+    float u, v;
+};
+
+void drawTexturedQuad(gfxDevice* d, gfxTexture* t, float x0, float y0, float x1, float y1) {
+    TexturedVertex v[4] = {{x0 - 0.5f, y0 - 0.5f, 0.1f, 1, 0xFFFFFFFF, 0, 0},
+                           {x1 - 0.5f, y0 - 0.5f, 0.1f, 1, 0xFFFFFFFF, 1, 0},
+                           {x0 - 0.5f, y1 - 0.5f, 0.1f, 1, 0xFFFFFFFF, 0, 1},
+                           {x1 - 0.5f, y1 - 0.5f, 0.1f, 1, 0xFFFFFFFF, 1, 1}};
+    d->setRenderState(gfxRS::lighting, 0);
+    d->setRenderState(gfxRS::cullMode, gfxCull::none);
+    d->setTexture(0, t);
+    d->setTextureStageState(0, gfxTSS::colorOp, gfxTop::modulate);
+    d->setTextureStageState(0, gfxTSS::alphaOp, gfxTop::modulate);
+    d->setTextureStageState(0, gfxTSS::alphaArg2, gfxTA::diffuse);
+    d->setTextureStageState(0, gfxTSS::colorArg2, gfxTA::diffuse);
+    d->setFVF(gfxFvf::xyzrhw | gfxFvf::diffuse | gfxFvf::tex1);
+    d->drawPrimitiveUP(gfxPT::triangleStrip, 2, v, sizeof(TexturedVertex));
+}
+}  // namespace
+
+TEST_F(GLDeviceTest, CompressedTextureIsSampled) {
+    gfxTexture* t = nullptr;
+    ASSERT_EQ(device->createTexture(4, 4, 1, 0, gfxFmt::dxt1, gfxPool::managed, &t), gfxOk);
+    gfxLockedRect r;
+    ASSERT_EQ(t->lockRect(0, 0, r, nullptr, 0), gfxOk);
+    // One block: colour 0 pure red, colour 1 pure blue, every texel colour 0 but the last row colour 1.
+    const uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0x00, 0x00, 0x00, 0x55};
+    std::memcpy(r.bits, block, 8);
+    t->unlockRect(0, 0);
+    device->clear(gfxClear::target | gfxClear::zBuffer, 0xFF000000, 1.0f, 0);
+    drawTexturedQuad(device, t, 0, 0, 4, 4);
+    auto p = readBack();
+    EXPECT_EQ(pixel(p, 1, 1), 0xFFFF0000u);
+    EXPECT_EQ(pixel(p, 1, 3), 0xFF0000FFu);
+    EXPECT_EQ(pixel(p, 5, 5), 0xFF000000u);
+    t->release();
+}
+
+TEST_F(GLDeviceTest, RenderTargetTextureAndStretch) {
+    gfxTexture* target = nullptr;
+    ASSERT_EQ(device->createTexture(8, 8, 1, gfxUsage::renderTarget, gfxFmt::a8r8g8b8, gfxPool::defaultPool, &target),
+              gfxOk);
+    gfxSurface* level = nullptr;
+    gfxSurface* back = nullptr;
+    ASSERT_EQ(target->getSurfaceLevel(0, 0, &level), gfxOk);
+    ASSERT_EQ(device->getRenderTarget(0, &back), gfxOk);
+    device->setRenderTarget(0, level);
+    device->clear(gfxClear::target, 0xFF00FF00, 1.0f, 0);
+    // The top-left quarter of the target drawn red: its first rows are the picture's top.
+    TexturedVertex red[4] = {{-0.5f, -0.5f, 0.1f, 1, 0xFFFF0000, 0, 0}, {3.5f, -0.5f, 0.1f, 1, 0xFFFF0000, 0, 0},
+                             {-0.5f, 3.5f, 0.1f, 1, 0xFFFF0000, 0, 0}, {3.5f, 3.5f, 0.1f, 1, 0xFFFF0000, 0, 0}};
+    device->setTexture(0, nullptr);
+    device->setRenderState(gfxRS::zEnable, 0);
+    device->setRenderState(gfxRS::cullMode, gfxCull::none);
+    device->setRenderState(gfxRS::lighting, 0);
+    device->setFVF(gfxFvf::xyzrhw | gfxFvf::diffuse | gfxFvf::tex1);
+    device->drawPrimitiveUP(gfxPT::triangleStrip, 2, red, sizeof(TexturedVertex));
+    device->setRenderTarget(0, back);
+    device->setRenderState(gfxRS::zEnable, 1);
+    device->clear(gfxClear::target | gfxClear::zBuffer, 0xFF000000, 1.0f, 0);
+    drawTexturedQuad(device, target, 0, 0, 8, 8);
+    gfxRect into{20, 20, 28, 28};
+    EXPECT_EQ(device->stretchRect(level, nullptr, back, &into, gfxTexF::point), gfxOk);
+    auto p = readBack();
+    EXPECT_EQ(pixel(p, 1, 1), 0xFFFF0000u);
+    EXPECT_EQ(pixel(p, 6, 6), 0xFF00FF00u);
+    EXPECT_EQ(pixel(p, 21, 21), 0xFFFF0000u);
+    EXPECT_EQ(pixel(p, 26, 26), 0xFF00FF00u);
+    level->release();
+    back->release();
+    target->release();
+}
+
+TEST_F(GLDeviceTest, AlphaTextureAndAlphaTest) {
+    gfxTexture* t = nullptr;
+    ASSERT_EQ(device->createTexture(2, 1, 1, 0, gfxFmt::a8, gfxPool::managed, &t), gfxOk);
+    gfxLockedRect r;
+    ASSERT_EQ(t->lockRect(0, 0, r, nullptr, 0), gfxOk);
+    static_cast<uint8_t*>(r.bits)[0] = 0;
+    static_cast<uint8_t*>(r.bits)[1] = 255;
+    t->unlockRect(0, 0);
+    device->clear(gfxClear::target | gfxClear::zBuffer, 0xFF0000FF, 1.0f, 0);
+    device->setRenderState(gfxRS::alphaTestEnable, 1);
+    device->setRenderState(gfxRS::alphaRef, 128);
+    device->setRenderState(gfxRS::alphaFunc, gfxCmp::greater);
+    device->setTextureStageState(0, gfxTSS::colorOp, gfxTop::selectArg2);  // diffuse colour, texture alpha
+    device->setTextureStageState(0, gfxTSS::colorArg2, gfxTA::diffuse);
+    device->setTextureStageState(0, gfxTSS::alphaOp, gfxTop::selectArg1);
+    device->setTextureStageState(0, gfxTSS::alphaArg1, gfxTA::texture);
+    TexturedVertex v[4] = {{-0.5f, -0.5f, 0.1f, 1, 0xFFFFFFFF, 0, 0}, {3.5f, -0.5f, 0.1f, 1, 0xFFFFFFFF, 1, 0},
+                           {-0.5f, 0.5f, 0.1f, 1, 0xFFFFFFFF, 0, 1}, {3.5f, 0.5f, 0.1f, 1, 0xFFFFFFFF, 1, 1}};
+    device->setTexture(0, t);
+    device->setRenderState(gfxRS::cullMode, gfxCull::none);
+    device->setRenderState(gfxRS::lighting, 0);
+    device->setFVF(gfxFvf::xyzrhw | gfxFvf::diffuse | gfxFvf::tex1);
+    device->drawPrimitiveUP(gfxPT::triangleStrip, 2, v, sizeof(TexturedVertex));
+    auto p = readBack();
+    EXPECT_EQ(pixel(p, 0, 0), 0xFF0000FFu);  // alpha 0 fails the test
+    EXPECT_EQ(pixel(p, 3, 0), 0xFFFFFFFFu);  // alpha 255 passes
+    t->release();
+}
+
+TEST_F(GLDeviceTest, ShaderProgramsAreCachedByState) {
+    auto* gl = static_cast<gfxGLDevice*>(device);
+    device->setRenderState(gfxRS::lighting, 0);
+    device->setFVF(gfxFvf::xyzrhw | gfxFvf::diffuse);
+    ScreenVertex v[3] = {{0, 0, 0.1f, 1, 0xFFFFFFFF}, {4, 0, 0.1f, 1, 0xFFFFFFFF}, {0, 4, 0.1f, 1, 0xFFFFFFFF}};
+    device->drawPrimitiveUP(gfxPT::triangleList, 1, v, sizeof(ScreenVertex));
+    size_t programs = gl->programCount();
+    device->drawPrimitiveUP(gfxPT::triangleList, 1, v, sizeof(ScreenVertex));
+    device->setRenderState(gfxRS::alphaRef, 77);  // a value, not a program
+    device->drawPrimitiveUP(gfxPT::triangleList, 1, v, sizeof(ScreenVertex));
+    EXPECT_EQ(gl->programCount(), programs);
+    device->setRenderState(gfxRS::shadeMode, gfxShade::flat);
+    device->drawPrimitiveUP(gfxPT::triangleList, 1, v, sizeof(ScreenVertex));
+    EXPECT_EQ(gl->programCount(), programs + 1);
+    EXPECT_TRUE(gl->shaderError().empty());
+}
