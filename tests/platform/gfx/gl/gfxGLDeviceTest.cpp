@@ -211,3 +211,28 @@ TEST_F(GLDeviceTest, ShaderProgramsAreCachedByState) {
     EXPECT_EQ(gl->programCount(), programs + 1);
     EXPECT_TRUE(gl->shaderError().empty());
 }
+
+TEST_F(GLDeviceTest, UserClipPlaneAndFlatShading) {
+    struct Vertex {
+        float x, y, z;
+        uint32_t colour;
+    };
+    // A quad filling the view at depth 1 with an orthographic projection 64 x 48 units wide.
+    Vertex v[4] = {{-32, 24, 1, 0xFFFF0000}, {32, 24, 1, 0xFF00FF00}, {-32, -24, 1, 0xFFFF0000}, {32, -24, 1, 0xFF00FF00}};
+    device->setTransform(gfxTS::projection, simMatrixOrthoLH(64, 48, 0, 10));
+    device->setRenderState(gfxRS::lighting, 0);
+    device->setRenderState(gfxRS::cullMode, gfxCull::none);
+    device->setFVF(gfxFvf::xyz | gfxFvf::diffuse);
+    const float keepRight[4] = {1, 0, 0, -8};  // x >= 8 in world space
+    device->setClipPlane(0, keepRight);
+    device->setRenderState(gfxRS::clipPlaneEnable, 1);
+    device->setRenderState(gfxRS::shadeMode, gfxShade::flat);
+    device->clear(gfxClear::target | gfxClear::zBuffer, 0xFF000000, 1.0f, 0);
+    device->drawPrimitiveUP(gfxPT::triangleStrip, 2, v, sizeof(Vertex));
+    auto p = readBack();
+    EXPECT_EQ(pixel(p, 10, 10), 0xFF000000u);  // x = -22: clipped
+    EXPECT_EQ(pixel(p, 38, 10), 0xFF000000u);  // x = 6: clipped
+    // Flat shading takes each triangle's first vertex: red for the first, green for the second.
+    EXPECT_EQ(pixel(p, 44, 4), 0xFFFF0000u);
+    EXPECT_EQ(pixel(p, 60, 44), 0xFF00FF00u);
+}
