@@ -73,6 +73,7 @@ void gfxDevice::_untrack(gfxResource* r) {
         if (t == r) t = nullptr;
     if (streamBuffer == r) streamBuffer = nullptr;
     if (indexBuffer == r) indexBuffer = nullptr;
+    if (shaderProgram == r) shaderProgram = nullptr;
 }
 
 int gfxDevice::countResetBlockers() const {
@@ -297,6 +298,32 @@ bool gfxDevice::_supportsFormat(uint32_t format, uint32_t usage) const {
            format != gfxFmt::index32;
 }
 
+gfxShaderProgram* gfxDevice::_newShaderProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                                               std::string&) {
+    return new gfxShaderProgram(this, vertexSource, fragmentSource);
+}
+
+gfxResult gfxDevice::createShaderProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                                         gfxShaderProgram** out, std::string* errors) {
+    _record("createShaderProgram");
+    if (!out) return gfxErrInvalidCall;
+    *out = nullptr;
+    std::string messages;
+    if (vertexSource.empty() || fragmentSource.empty()) messages = "empty program source";
+    else *out = _newShaderProgram(vertexSource, fragmentSource, messages);
+    if (errors) *errors = messages;
+    return *out ? gfxOk : gfxErrInvalidCall;
+}
+
+gfxResult gfxDevice::setShaderProgram(gfxShaderProgram* p) {
+    _record("setShaderProgram %p", static_cast<void*>(p));
+    if (shaderProgram != p) {
+        shaderProgram = p;
+        ++stateVersion;
+    }
+    return gfxOk;
+}
+
 bool gfxDevice::_readSurface(gfxSurface* s, std::vector<uint8_t>& out) {
     out.assign(static_cast<size_t>(s->getWidth()) * s->getHeight() * 4, 0);
     return true;
@@ -447,6 +474,7 @@ void gfxDevice::_setDefaultStates() {
     streamBuffer = nullptr;
     streamOffset = streamStride = 0;
     indexBuffer = nullptr;
+    shaderProgram = nullptr;
     ++stateVersion;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/gfx/gfxIndexBuffer.h"
+#include "platform/gfx/gfxShaderProgram.h"
 #include "platform/gfx/gfxSurface.h"
 #include "platform/gfx/gfxTexture.h"
 #include "platform/gfx/gfxTypes.h"
@@ -62,6 +63,13 @@ public:
                                  uint32_t quality, bool lockable, gfxSurface** out);
     gfxResult createDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t multiSample,
                                         uint32_t quality, bool discard, gfxSurface** out);
+    // A program of the application's own (see gfxShaderProgram); errors receives the
+    // compiler's messages when it fails (gfxErrInvalidCall).
+    gfxResult createShaderProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                                  gfxShaderProgram** out, std::string* errors);
+    // null returns to the fixed-function emulation.
+    gfxResult setShaderProgram(gfxShaderProgram* program);
+    gfxShaderProgram* getShaderProgram() const { return shaderProgram; }
     // Default-pool resources and extra references to the implicit surfaces still alive.
     int countResetBlockers() const;
 
@@ -160,6 +168,8 @@ protected:
     virtual gfxSurface* _newSurface(gfxSurface::kind kind, uint32_t width, uint32_t height, uint32_t format,
                                     uint32_t multiSample);
     virtual bool _supportsFormat(uint32_t format, uint32_t usage) const;
+    virtual gfxShaderProgram* _newShaderProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                                                std::string& errors);
 
     void _record(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     void _setDefaultStates();
@@ -189,6 +199,7 @@ protected:
     gfxVertexBuffer* streamBuffer = nullptr;
     uint32_t streamOffset = 0, streamStride = 0;
     gfxIndexBuffer* indexBuffer = nullptr;
+    gfxShaderProgram* shaderProgram = nullptr;
     uint64_t stateVersion = 1;  // incremented by every state change: backends compare it
 
     gfxSurface* backBufferSurface = nullptr;   // held by the device

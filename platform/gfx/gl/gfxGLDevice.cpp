@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/gfx/gl/gfxGLIndexBuffer.h"
+#include "platform/gfx/gl/gfxGLShaderProgram.h"
 #include "platform/gfx/gl/gfxGLSurface.h"
 #include "platform/gfx/gl/gfxGLTexture.h"
 #include "platform/gfx/gl/gfxGLVertexBuffer.h"
@@ -198,6 +199,7 @@ void gfxGLDevice::invalidateTextureBindings() {
 }
 
 void gfxGLDevice::forgetGLState() {
+    userProgram = nullptr;
     appliedVersion = 0;
     appliedValid = false;
     shaders.forgetUniforms();
@@ -451,7 +453,7 @@ void gfxGLDevice::_applyState() {
                                                                : GL_FILL;
     if (rs[gfxRS::clipPlaneEnable] & 1) want.flags |= clip;
     if (rs[gfxRS::multisampleAntialias]) want.flags |= multisample;
-    for (int s = 0; s < 2; ++s) {
+    for (int s = 0; s < 8; ++s) {
         auto* t = static_cast<gfxGLTexture*>(textures[s]);
         want.texture2d[s] = t && !t->isCube() ? t->name() : 0;
         want.textureCube[s] = t && t->isCube() ? t->name() : 0;
@@ -494,7 +496,7 @@ void gfxGLDevice::_applyState() {
     if (all || want.polygonMode != had.polygonMode) glPolygonMode(GL_FRONT_AND_BACK, want.polygonMode);
     capability(clip, GL_CLIP_DISTANCE0);
     capability(multisample, GL_MULTISAMPLE);
-    for (int s = 0; s < 2; ++s) {
+    for (int s = 0; s < 8; ++s) {
         if (all || want.texture2d[s] != had.texture2d[s] || want.textureCube[s] != had.textureCube[s]) {
             glActiveTexture(GL_TEXTURE0 + s);
             glBindTexture(GL_TEXTURE_2D, want.texture2d[s]);
@@ -561,6 +563,13 @@ void gfxGLDevice::_backendDraw(const drawCall& call) {
     }
     const uint32_t* rs = renderStates;
 
+    int sets[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    if (shaderProgram) {
+        // The application's program: texture-coordinate set n at attribute 5 + n.
+        if (!_useShaderProgram(static_cast<gfxGLShaderProgram*>(shaderProgram))) return;
+        for (int i = 0; i < l.texCoordCount && i < 8; ++i)
+            if (l.texCoord[i] >= 0) sets[i] = i;
+    } else {
     gfxGLShaderKey key;
     key.pretransformed = l.pretransformed;
     key.hasNormal = l.normal >= 0;
@@ -590,7 +599,6 @@ void gfxGLDevice::_backendDraw(const drawCall& call) {
     key.flat = rs[gfxRS::shadeMode] == gfxShade::flat;
     key.clipPlane = (rs[gfxRS::clipPlaneEnable] & 1) && !l.pretransformed;
     key.pointSprite = call.type == gfxPT::pointList && rs[gfxRS::pointSpriteEnable];
-    int sets[2] = {-1, -1};
     for (int s = 0; s < 2; ++s) {
         auto& st = key.stages[s];
         const uint32_t* ts = stageStates[s];
@@ -634,6 +642,7 @@ void gfxGLDevice::_backendDraw(const drawCall& call) {
     if (!key.specularVarying) key.specularEnable = 0;
     gfxGLShaderCache::program* p = shaders.get(key);
     if (!p) return;
+    userProgram = nullptr;
     bool newProgram = p != program;
     if (newProgram) {
         glUseProgram(p->name);
@@ -693,6 +702,7 @@ void gfxGLDevice::_backendDraw(const drawCall& call) {
         _uniform(sc::uPointSize, 1, &pointSize);
         appliedVersion = stateVersion;
     }
+    }
 
     // Vertex attributes.
     GLuint buffer;
@@ -715,7 +725,7 @@ void gfxGLDevice::_backendDraw(const drawCall& call) {
         buffer = vb->name();
     }
     if (buffer != boundBuffer || offset != boundOffset || call.stride != boundStride || !(l == boundLayout) ||
-        sets[0] != boundSets[0] || sets[1] != boundSets[1]) {
+        std::memcmp(sets, boundSets, sizeof(sets)) != 0) {
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
         auto ptr = [&](int o) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset + o)); };
         GLsizei stride = static_cast<GLsizei>(call.stride);
@@ -733,15 +743,14 @@ void gfxGLDevice::_backendDraw(const drawCall& call) {
         attribute(2, l.diffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
         attribute(3, l.specular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
         attribute(4, l.pointSize, 1, GL_FLOAT, GL_FALSE);
-        for (int s = 0; s < 2; ++s)
-            attribute(5 + s, sets[s] >= 0 ? l.texCoord[sets[s]] : -1, sets[s] >= 0 ? l.texCoordSize[sets[s]] : 2,
+        for (int s = 0; s < 8; ++s)
+            attribute(static_cast<GLuint>(5 + s), sets[s] >= 0 ? l.texCoord[sets[s]] : -1, sets[s] >= 0 ? l.texCoordSize[sets[s]] : 2,
                       GL_FLOAT, GL_FALSE);
         boundBuffer = buffer;
         boundOffset = offset;
         boundStride = call.stride;
         boundLayout = l;
-        boundSets[0] = sets[0];
-        boundSets[1] = sets[1];
+        std::memcpy(boundSets, sets, sizeof(sets));
     }
     GLenum mode = primitiveOf(call.type);
     if (call.indexed) {
@@ -754,6 +763,28 @@ void gfxGLDevice::_backendDraw(const drawCall& call) {
     } else {
         glDrawArrays(mode, 0, static_cast<GLsizei>(call.vertexCount));
     }
+}
+
+gfxShaderProgram* gfxGLDevice::_newShaderProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                                                 std::string& errors) {
+    makeCurrent();
+    auto* p = new gfxGLShaderProgram(this, vertexSource, fragmentSource);
+    if (!p->build(errors)) {
+        p->release();
+        return nullptr;
+    }
+    return p;
+}
+
+bool gfxGLDevice::_useShaderProgram(gfxGLShaderProgram* user) {
+    if (!user->name()) return false;
+    if (program != nullptr || userProgram != user) {
+        glUseProgram(user->name());
+        program = nullptr;  // the generated program must be bound again after this one
+        userProgram = user;
+    }
+    user->apply(viewport.width, viewport.height);
+    return true;
 }
 
 uint32_t gfxGLDevice::_stream(const void* data, uint32_t bytes) {

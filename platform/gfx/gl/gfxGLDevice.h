@@ -7,6 +7,7 @@
 
 class platformWindow;
 class gfxGLSurface;
+class gfxGLShaderProgram;
 
 // The OpenGL 3.3 core device. It draws into an offscreen back buffer (rows counted from the
 // top, as the device model counts them) and copies it to the window on present. Depth runs
@@ -28,6 +29,9 @@ public:
     void forgetBuffer(GLuint buffer);
     void forgetTexture(GLuint texture);
     void forgetRenderbuffer(GLuint renderbuffer);
+    void forgetProgram(gfxGLShaderProgram* program) {
+        if (userProgram == program) userProgram = nullptr;
+    }
     size_t programCount() const { return shaders.size(); }
     const std::string& shaderError() const { return shaders.lastError(); }
 
@@ -48,6 +52,8 @@ protected:
                             uint32_t format, uint32_t pool) override;
     gfxSurface* _newSurface(gfxSurface::kind kind, uint32_t width, uint32_t height, uint32_t format,
                             uint32_t multiSample) override;
+    gfxShaderProgram* _newShaderProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                                        std::string& errors) override;
 
 private:
     gfxGLDevice(platformWindow* window, void* sdlWindow, void* context, const gfxCaps& caps,
@@ -96,7 +102,7 @@ private:
         uint32_t flags;  // depth test, depth mask, cull, blend, stencil, clip distance 0, multisample
         uint32_t colourMask;
         uint32_t stencil[12];
-        GLuint texture2d[2], textureCube[2], sampler[2];
+        GLuint texture2d[8], textureCube[8], sampler[8];
     };
     glState applied{};
     bool appliedValid = false;
@@ -107,7 +113,9 @@ private:
     GLuint boundBuffer = 0;
     uint32_t boundOffset = ~0u, boundStride = 0;
     gfxVertexLayout boundLayout;
-    int boundSets[2] = {-2, -2};
+    int boundSets[8] = {-2, -2, -2, -2, -2, -2, -2, -2};
+    gfxGLShaderProgram* userProgram = nullptr;
+    bool _useShaderProgram(gfxGLShaderProgram* program);
     uint32_t desktopWidth = 0, desktopHeight = 0, desktopRate = 0;
     int maxSamples = 1;
 };

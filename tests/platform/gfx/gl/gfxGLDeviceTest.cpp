@@ -236,3 +236,58 @@ TEST_F(GLDeviceTest, UserClipPlaneAndFlatShading) {
     EXPECT_EQ(pixel(p, 44, 4), 0xFFFF0000u);
     EXPECT_EQ(pixel(p, 60, 44), 0xFF00FF00u);
 }
+
+TEST_F(GLDeviceTest, ApplicationProgramsDrawWithTheirUniformsAndStages) {
+    const char* vs =
+        "layout(location = 0) in vec4 aPosition;\n"
+        "layout(location = 5) in vec2 aTex0;\n"
+        "uniform mat4 worldViewProj;\n"
+        "out vec2 uv;\n"
+        "void main() { uv = aTex0; gl_Position = gfxClipPosition(worldViewProj * vec4(aPosition.xyz, 1.0)); }\n";
+    const char* fs =
+        "in vec2 uv;\nuniform vec4 tint;\nuniform sampler2D detail;\nout vec4 colour;\n"
+        "void main() { colour = tint * texture(detail, uv); }\n";
+    gfxShaderProgram* program = nullptr;
+    std::string errors;
+    ASSERT_EQ(device->createShaderProgram(vs, fs, &program, &errors), gfxOk) << errors;
+    gfxTexture* t = nullptr;
+    ASSERT_EQ(device->createTexture(1, 1, 1, 0, gfxFmt::a8r8g8b8, gfxPool::managed, &t), gfxOk);
+    gfxLockedRect r;
+    t->lockRect(0, 0, r, nullptr, 0);
+    *static_cast<uint32_t*>(r.bits) = 0xFF80FF40u;
+    t->unlockRect(0, 0);
+    struct Vertex {
+        float x, y, z, u, v;
+    } v[4] = {{0, 0, 0.5f, 0, 0}, {16, 0, 0.5f, 1, 0}, {0, 16, 0.5f, 0, 1}, {16, 16, 0.5f, 1, 1}};
+    // Whole pixels 0..15 of the 64 x 48 target, rows from the top.
+    program->setMatrix("worldViewProj", simMatrixOrthoOffCenterLH(0, 64, 48, 0, 0, 1));
+    program->setVector("tint", simVector4(1, 0.5f, 1, 1));
+    program->setInt("detail", 2);
+    device->setTexture(2, t);
+    device->setShaderProgram(program);
+    device->setRenderState(gfxRS::cullMode, gfxCull::none);
+    device->setFVF(gfxFvf::xyz | gfxFvf::tex1);
+    device->clear(gfxClear::target | gfxClear::zBuffer, 0xFF000000, 1.0f, 0);
+    ASSERT_EQ(device->drawPrimitiveUP(gfxPT::triangleStrip, 2, v, sizeof(Vertex)), gfxOk);
+    // Back to the fixed-function emulation for a second quad.
+    device->setShaderProgram(nullptr);
+    device->setRenderState(gfxRS::lighting, 0);
+    device->setFVF(gfxFvf::xyzrhw | gfxFvf::diffuse);
+    ScreenVertex w[3] = {{40, 0, 0.1f, 1, 0xFFFFFFFF}, {50, 0, 0.1f, 1, 0xFFFFFFFF}, {40, 10, 0.1f, 1, 0xFFFFFFFF}};
+    device->drawPrimitiveUP(gfxPT::triangleList, 1, w, sizeof(ScreenVertex));
+    auto p = readBack();
+    uint32_t c = pixel(p, 8, 8);
+    EXPECT_NEAR(int((c >> 16) & 0xff), 0x80, 1);
+    EXPECT_NEAR(int((c >> 8) & 0xff), 0x80, 1);
+    EXPECT_NEAR(int(c & 0xff), 0x40, 1);
+    EXPECT_EQ(pixel(p, 15, 15), c);
+    EXPECT_EQ(pixel(p, 16, 8), 0xFF000000u);
+    EXPECT_EQ(pixel(p, 41, 1), 0xFFFFFFFFu);
+    t->release();
+    program->release();
+
+    gfxShaderProgram* broken = nullptr;
+    EXPECT_EQ(device->createShaderProgram("void main() { undefinedThing; }\n", fs, &broken, &errors), gfxErrInvalidCall);
+    EXPECT_EQ(broken, nullptr);
+    EXPECT_FALSE(errors.empty());
+}
