@@ -182,7 +182,8 @@ void simRenderer::beginScene(bool t, bool d, bool s) {
 
 void simRenderer::clear(bool t, bool d, bool s) {
     if (!(t || d || s) || !device) return;
-    uint32_t flags = (t ? gfxClear::target : 0) | (d ? gfxClear::zBuffer : 0) | (s ? gfxClear::stencil : 0);
+    uint32_t flags = (t ? uint32_t(gfxClear::target) : 0u) | (d ? uint32_t(gfxClear::zBuffer) : 0u) |
+                     (s ? uint32_t(gfxClear::stencil) : 0u);
     uint32_t colour = state ? static_cast<uint32_t>(state->getState(simRenderState_clearColour)) : 0;
     device->clear(flags, colour, 1.0f, 0);
 }

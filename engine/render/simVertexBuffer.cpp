@@ -23,7 +23,7 @@ simVertexBuffer::simVertexBuffer(int count, int vertexStride, uint32_t format, b
                                  bool managed)
     : simDeviceDependantObject(managed), vertexFormat(format), vertexCount(count), stride(vertexStride),
       writeOnly(writeOnlyFlag), staticHint(staticFlag) {
-    usage = managed ? 0 : gfxUsage::dynamic;
+    usage = managed ? 0u : uint32_t(gfxUsage::dynamic);
     simRenderer* r = theRenderer();
     if (!(r && r->caps && r->caps->hardwareLighting)) usage |= gfxUsage::softwareProcessing;
     if (writeOnly) usage |= gfxUsage::writeOnly;
