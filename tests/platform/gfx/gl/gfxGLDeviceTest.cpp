@@ -291,3 +291,17 @@ TEST_F(GLDeviceTest, ApplicationProgramsDrawWithTheirUniformsAndStages) {
     EXPECT_EQ(broken, nullptr);
     EXPECT_FALSE(errors.empty());
 }
+
+TEST_F(GLDeviceTest, TestHookLosesTheDeviceUntilReset) {
+    device->simulateDeviceLoss();
+    EXPECT_EQ(device->present(nullptr, nullptr), gfxErrDeviceLost);
+    EXPECT_EQ(device->present(nullptr, nullptr), gfxErrDeviceLost);
+    EXPECT_EQ(device->testCooperativeLevel(), gfxErrDeviceNotReset);
+    params.backBufferWidth = 32;
+    ASSERT_EQ(device->reset(params), gfxOk);
+    EXPECT_EQ(device->present(nullptr, nullptr), gfxOk);
+    gfxSurface* back = nullptr;
+    device->getBackBuffer(0, &back);
+    EXPECT_EQ(back->getWidth(), 32u);
+    back->release();
+}
