@@ -305,3 +305,38 @@ TEST_F(GLDeviceTest, TestHookLosesTheDeviceUntilReset) {
     EXPECT_EQ(back->getWidth(), 32u);
     back->release();
 }
+
+TEST_F(GLDeviceTest, CubeTextureFacesAreLookedUpByDirection) {
+    gfxTexture* cube = nullptr;
+    ASSERT_EQ(device->createCubeTexture(2, 1, 0, gfxFmt::a8r8g8b8, gfxPool::managed, &cube), gfxOk);
+    const uint32_t colours[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
+    for (uint32_t face = 0; face < 6; ++face) {
+        gfxLockedRect r;
+        ASSERT_EQ(cube->lockRect(face, 0, r, nullptr, 0), gfxOk);
+        for (int i = 0; i < 4; ++i) static_cast<uint32_t*>(r.bits)[i] = colours[face];
+        cube->unlockRect(face, 0);
+    }
+    struct Vertex {
+        float x, y, z, rhw;
+        uint32_t colour;
+        float s, t, r;
+    };
+    const float directions[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    device->clear(gfxClear::target | gfxClear::zBuffer, 0xFF000000, 1.0f, 0);
+    device->setTexture(0, cube);
+    device->setRenderState(gfxRS::lighting, 0);
+    device->setRenderState(gfxRS::cullMode, gfxCull::none);
+    device->setFVF(gfxFvf::xyzrhw | gfxFvf::diffuse | gfxFvf::tex1 | (1u << 16));  // three coordinates
+    for (int f = 0; f < 6; ++f) {
+        const float* d = directions[f];
+        float x0 = f * 8.0f - 0.5f, x1 = x0 + 8;
+        Vertex v[4] = {{x0, -0.5f, 0.1f, 1, 0xFFFFFFFF, d[0], d[1], d[2]},
+                       {x1, -0.5f, 0.1f, 1, 0xFFFFFFFF, d[0], d[1], d[2]},
+                       {x0, 7.5f, 0.1f, 1, 0xFFFFFFFF, d[0], d[1], d[2]},
+                       {x1, 7.5f, 0.1f, 1, 0xFFFFFFFF, d[0], d[1], d[2]}};
+        device->drawPrimitiveUP(gfxPT::triangleStrip, 2, v, sizeof(Vertex));
+    }
+    auto p = readBack();
+    for (int f = 0; f < 6; ++f) EXPECT_EQ(pixel(p, f * 8 + 4, 4), colours[f]) << "face " << f;
+    cube->release();
+}
