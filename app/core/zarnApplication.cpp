@@ -2,8 +2,11 @@
 
 #include "app/controls/vxControlSystems.h"
 #include "app/controls/vxUsbInterfaceManager.h"
+#include "app/core/zarnOptions.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simOptions.h"
+#include "engine/core/simResources.h"
+#include "engine/core/simScriptManager.h"
 #include "engine/physics/simPhysicsFactory.h"
 #include "engine/render/simGraphics.h"
 #include "engine/sound/simSoundFactory.h"
@@ -24,15 +27,21 @@ zarnApplication::zarnApplication(const simVersion& v, void* inst)
     createWindow(nullptr);
     if (statusOk) createSystems();
     if (statusOk) initialise();
+    // The program's start-up script, when the resources hold one.
+    if (statusOk && g_scriptManager && simResources::findFile("scripts", "startup.sim", 0) != "NULL")
+        g_scriptManager->executeFile("scripts", "startup.sim", 0);
     simLog("Application created\n");
 }
 
-zarnApplication::~zarnApplication() { destroyControlSystems(); }
+zarnApplication::~zarnApplication() {
+    if (g_options) g_options->save("options.sim");
+    destroyControlSystems();
+}
 
 void zarnApplication::createSystems() {
     // The options come first: switches of the command line apply to them as they are loaded.
     if (!g_options) {
-        new simOptions();
+        new zarnOptions();
         g_options->load("options.sim");
         simApplySoundCommandLine(g_options->default_soundLibrary);
     }

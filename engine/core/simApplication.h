@@ -82,6 +82,8 @@ public:
     bool isPaused() const { return paused; }
     bool isHeld() const { return held; }
     bool isRunning() const { return running; }
+    // Ends the main loop after the current frame, without the confirmation of quit.
+    void stopRunning() { running = false; }
     bool isFirstStepOfFrame() const { return firstStepOfFrame; }
     bool isLoading() const { return loading; }
     const simMessageLogEntry* getMessage(int n) const;

@@ -4,7 +4,8 @@
 
 // The colour record of scripts, files and GUI drawing: four integers meant to be 0..255.
 // It reaches the graphics device packed as one 32-bit ARGB word.
-struct simColour {
+class simColour {
+public:
     int red = 0;
     int green = 0;
     int blue = 0;

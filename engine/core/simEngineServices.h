@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/math/simMatrix.h"
+
 // What the engine frame calls in systems that live above the core (graphics, GUI, physics,
 // sound, network, manipulators). Each system derives from its service and registers itself
 // in g_services from its constructor (and clears the entry in its destructor); the frame only
@@ -20,6 +22,12 @@ public:
     virtual void onSizeChanged() = 0;
     virtual bool getVsync() const = 0;
     virtual int getFullscreenRefreshRate() const = 0;  // the configured full-screen rate
+    // The size the scene is rendered at, to which mouse positions are scaled; false when unknown.
+    virtual bool getRenderSize(int& width, int& height) const {
+        (void)width;
+        (void)height;
+        return false;
+    }
 };
 
 class simGraphicsService {
@@ -37,6 +45,15 @@ public:
     virtual void drawLoadingScreen(const std::vector<void*>& elements) = 0;
     // Creates the engine's fonts (name, face, size, bold) with the application as parent.
     virtual void createEngineFonts() = 0;
+    // The renderer's current world, view and projection transforms and viewport, for projecting
+    // points to the screen; false (and nothing changed) when there is no renderer.
+    virtual bool getCurrentTransforms(simMatrix& world, simMatrix& view, simMatrix& projection, simViewport& viewport) {
+        (void)world;
+        (void)view;
+        (void)projection;
+        (void)viewport;
+        return false;
+    }
 };
 
 class simPhysicsService {

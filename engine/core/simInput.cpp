@@ -1,46 +1,42 @@
 #include "engine/core/simInput.h"
 
+#include <algorithm>
+
+#include "engine/core/simApplication.h"
+#include "engine/core/simConsole.h"
+
 simInput* g_input = nullptr;
 
-simKeyboard::simKeyboard() {
-    if (g_input) g_input->keyboard = this;
-}
-simKeyboard::~simKeyboard() {
-    if (g_input && g_input->keyboard == this) g_input->keyboard = nullptr;
-}
-void simKeyboard::onKey(int key, bool down) {
-    if (key < 0 || key >= 512) return;
-    if (!down && keyDown[key]) keyPressed[key] = true;
-    keyDown[key] = down;
-}
-void simKeyboard::onCharacter(int) {}
-void simKeyboard::onAlt(bool down) { keyDown[0x12] = down; }
-void simKeyboard::clearPressed() {
-    for (bool& k : keyPressed) k = false;
-}
-
-simMouse::simMouse() {
-    if (g_input) g_input->mouse = this;
-}
-simMouse::~simMouse() {
-    if (g_input && g_input->mouse == this) g_input->mouse = nullptr;
-}
-void simMouse::onMove(int nx, int ny) {
-    x = nx;
-    y = ny;
-}
-void simMouse::setButton(int button, bool down) {
-    if (button >= 0 && button < 3) buttons[button] = down;
-}
-void simMouse::onWheel(bool) {}
-void simMouse::update() {}
-
 simInput::simInput() { g_input = this; }
+
 simInput::~simInput() {
+    simLog("[~simInput");
     delete mouse;
+    mouse = nullptr;
     delete keyboard;
+    keyboard = nullptr;
     if (g_input == this) g_input = nullptr;
+    simLog("~simInput]");
 }
+
 void simInput::poll() {
     if (mouse) mouse->update();
+    if (keyboard) keyboard->poll();
+}
+
+void simInput::postEvent(simInputEvent& event) {
+    if (!enabled) return;
+    // Shift+Esc quits (on the release of Esc while Shift is held).
+    if (event.type == simInputEvent::key && event.keyState == 2 && event.code == 27 && keyboard && keyboard->down[16]) {
+        if (g_application) g_application->quit();
+    }
+    if (mouse) mouse->handleInputEvent(event);
+    if (g_application) g_application->setInputTaken(false);
+    // A receiver may remove itself or others while handling: walk a copy and skip those gone.
+    std::vector<simInputObject*> receivers = inputObjects;
+    for (auto it = receivers.rbegin(); it != receivers.rend(); ++it) {
+        if (std::find(inputObjects.begin(), inputObjects.end(), *it) == inputObjects.end()) continue;
+        (*it)->handleInputEvent(event);
+    }
+    if (g_application) g_application->runInputEventFunctions(event);
 }

@@ -1,51 +1,28 @@
 #pragma once
-#include <string>
+#include <vector>
 
-// One input event delivered to the input objects and input-event functions.
-struct simInputEvent {
-    int type = 0;
-    int key = 0;
-    bool down = false;
-};
+#include "engine/core/simInputEvent.h"
+#include "engine/core/simInputObject.h"
+#include "engine/core/simKeyboard.h"
+#include "engine/core/simMouse.h"
 
-class simKeyboard {
-public:
-    simKeyboard();
-    virtual ~simKeyboard();
-    void onKey(int key, bool down);
-    void onCharacter(int character);
-    void onAlt(bool down);
-    void clearPressed();
-    bool isKeyDown(int key) const { return key >= 0 && key < 512 && keyDown[key]; }
-    bool wasKeyPressed(int key) const { return key >= 0 && key < 512 && keyPressed[key]; }
-
-    bool keyDown[512] = {};
-    bool keyPressed[512] = {};
-};
-
-class simMouse {
-public:
-    simMouse();
-    virtual ~simMouse();
-    void onMove(int x, int y);
-    void setButton(int button, bool down);
-    void onWheel(bool backward);
-    void update();
-
-    int x = 0, y = 0;
-    bool buttons[3] = {};
-    bool takenThisFrame = false;
-};
-
-// The input hub: owns the mouse and the keyboard and delivers their events.
+// The input hub: owns the mouse and the keyboard and delivers their events to the mouse, to
+// every input receiver (newest first) and to the application's input-event callbacks.
 class simInput {
 public:
     simInput();
     virtual ~simInput();
+    simInput(const simInput&) = delete;
+    simInput& operator=(const simInput&) = delete;
+
+    // The mouse's update, then the keyboard's poll; at the start of each fixed step.
     virtual void poll();
+    virtual void postEvent(simInputEvent& event);
 
     simMouse* mouse = nullptr;
     simKeyboard* keyboard = nullptr;
+    bool enabled = true;  // while false every event is dropped
+    std::vector<simInputObject*> inputObjects;  // oldest first
 };
 
 extern simInput* g_input;

@@ -27,7 +27,10 @@ simResources::~simResources() {
     if (g_application) g_application->deletePendingObjects();
     for (int b = 0; b < 256; ++b) {
         std::vector<simResource*> copy = buckets[b];
-        for (auto* r : copy) r->release(std::string(), true);
+        // Every holder lets go, not only the first: a resource that two collections still hold
+        // at shut-down is deleted too instead of outliving the cache.
+        for (auto* r : copy)
+            while (!r->getHolders().empty()) r->release(std::string(), true);
     }
     if (g_application) g_application->deletePendingObjects();
     collectGarbage(true);

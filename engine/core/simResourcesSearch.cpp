@@ -38,6 +38,10 @@ bool listEntries(const std::string& folder, std::vector<platformFiles::entry>& o
 
 bool skippedName(const std::string& name) { return name.empty() || name.back() == '.'; }
 
+// With search base 3 the text must carry its own folder; a bare name has none, and taking the
+// file system's root in its place would search the whole disk.
+bool hasFolderPart(const std::string& text) { return text.find_first_of("/\\") != std::string::npos; }
+
 std::string findFileAt(const std::string& folder, const std::string& name, int searchBase, int depth) {
     if (depth > maximumDepth) return "NULL";
     std::string base = simResources::getSearchBase(searchBase);
@@ -91,6 +95,7 @@ int listFolderAt(const std::string& folder, const std::string& filter, std::vect
     std::string path;
     std::string folderArgument = folder;
     if (searchBase == 3) {
+        if (!hasFolderPart(folder)) return 0;
         // The folder argument carries its own folder; below it, subfolders are named by their
         // own paths so that the listing moves down the tree and ends.
         path = utils::getFolder(folder);
@@ -157,6 +162,7 @@ bool loadResourceAt(simResources* cache, simResourceParent* parent, const std::s
     std::string basePath;
     std::string listing;
     if (searchBase == 3) {
+        if (!hasFolderPart(name)) return false;
         basePath = utils::getFolder(name);
         if (basePath.size() > 1 && basePath.back() == '/') basePath.pop_back();
         listing = utils::getFolder(name);

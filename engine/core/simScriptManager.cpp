@@ -26,17 +26,18 @@ int tableSizeAt(lua_State* L, int t) {
     lua_pushliteral(L, "n");
     lua_rawget(L, t);
     if (lua_type(L, -1) == LUA_TNUMBER) {
-        int n = static_cast<int>(lua_tonumber(L, -1));
+        int n = static_cast<int>(lua_tointeger(L, -1));
         lua_pop(L, 1);
-        return n;
+        if (n >= 0) return n;  // a negative "n" is not a size
+    } else {
+        lua_pop(L, 1);
     }
-    lua_pop(L, 1);
     lua_getfield(L, LUA_REGISTRYINDEX, sizesKey);
     if (lua_istable(L, -1)) {
         lua_pushvalue(L, t);
         lua_rawget(L, -2);
-        if (lua_type(L, -1) == LUA_TNUMBER) {
-            int n = static_cast<int>(lua_tonumber(L, -1));
+        if (lua_type(L, -1) == LUA_TNUMBER && lua_tointeger(L, -1) >= 0) {
+            int n = static_cast<int>(lua_tointeger(L, -1));
             lua_pop(L, 2);
             return n;
         }
@@ -115,11 +116,17 @@ simScriptManager::simScriptManager() {
     openLibrary(state, luaopen_math, LUA_MATHLIBNAME);
     openLibrary(state, luaopen_table, LUA_TABLIBNAME);
 
-    // Scripts may not start programs.
+    // Scripts may not start programs (model and package scripts come from outside).
     lua_getglobal(state, LUA_IOLIBNAME);
     if (lua_istable(state, -1)) {
         lua_pushnil(state);
         lua_setfield(state, -2, "popen");
+    }
+    lua_pop(state, 1);
+    lua_getglobal(state, LUA_OSLIBNAME);
+    if (lua_istable(state, -1)) {
+        lua_pushnil(state);
+        lua_setfield(state, -2, "execute");
     }
     lua_pop(state, 1);
 
@@ -149,9 +156,23 @@ simScriptManager::~simScriptManager() {
     runOnceList.clear();
 }
 
+// Globals are read and written raw from native code: a metatable that a script set on the
+// globals table must not raise an error where no protected call could catch it.
+namespace {
+void setGlobalRaw(lua_State* L, const std::string& name) {
+    lua_pushlstring(L, name.data(), name.size());
+    lua_insert(L, -2);
+    lua_rawset(L, LUA_GLOBALSINDEX);
+}
+void getGlobalRaw(lua_State* L, const std::string& name) {
+    lua_pushlstring(L, name.data(), name.size());
+    lua_rawget(L, LUA_GLOBALSINDEX);
+}
+}  // namespace
+
 void simScriptManager::registerFunction(nativeFunction function, const std::string& name) {
     lua_pushcfunction(state, function);
-    lua_setfield(state, LUA_GLOBALSINDEX, name.c_str());
+    setGlobalRaw(state, name);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -178,6 +199,27 @@ std::string simScriptManager::scramble(const std::string& plain) {
         out += static_cast<char>((c - seed) & 0xFF);
     }
     return out;
+}
+
+std::string simScriptManager::quoteText(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default:
+                if (c < 32 || c == 127) {
+                    char buffer[8];
+                    std::snprintf(buffer, sizeof buffer, "\\%03u", static_cast<unsigned>(c));
+                    out += buffer;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out + "\"";
 }
 
 void simScriptManager::_reportScriptFailure(const std::string& name) {
@@ -231,7 +273,7 @@ int simScriptManager::runString(const std::string& source) {
     if (status != 0) {
         const char* message = lua_tostring(state, -1);
         std::string text = message ? message : "(error object is not a string)";
-        lua_getglobal(state, "_ALERT");
+        getGlobalRaw(state, "_ALERT");
         if (lua_isfunction(state, -1)) {
             lua_pushstring(state, text.c_str());
             if (lua_pcall(state, 1, 0, 0) != 0) std::fprintf(stderr, "%s\n", text.c_str());
@@ -255,7 +297,7 @@ bool simScriptManager::callFunction(int argumentCount, int resultCount, const st
 
 bool simScriptManager::callGlobalFunction(const std::string& function, const std::vector<std::string>& arguments) {
     int top = lua_gettop(state);
-    lua_getfield(state, LUA_GLOBALSINDEX, function.c_str());
+    getGlobalRaw(state, function);
     if (!lua_isfunction(state, -1)) {
         lua_settop(state, top);
         return false;
@@ -348,11 +390,11 @@ void simScriptManager::pushNumber(double value) { lua_pushnumber(state, value); 
 
 void simScriptManager::pushString(const std::string& text) { lua_pushlstring(state, text.data(), text.size()); }
 
-void simScriptManager::getGlobal(const std::string& name) { lua_getfield(state, LUA_GLOBALSINDEX, name.c_str()); }
+void simScriptManager::getGlobal(const std::string& name) { getGlobalRaw(state, name); }
 
 void simScriptManager::createGlobalTable(const std::string& name) {
     lua_newtable(state);
-    lua_setfield(state, LUA_GLOBALSINDEX, name.c_str());
+    setGlobalRaw(state, name);
 }
 
 bool simScriptManager::pushGlobalTable(const std::string& name) {

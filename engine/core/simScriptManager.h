@@ -69,6 +69,9 @@ public:
     static std::string unscramble(const std::string& bytes);
     // The scrambled form of plain bytes (the marker, then each byte as a pair summing to it).
     static std::string scramble(const std::string& plain);
+    // The text as a Lua string literal in double quotes: quotes, backslashes and control bytes
+    // escaped, so that any text reads back unchanged.
+    static std::string quoteText(const std::string& text);
 
 private:
     // The absolute stack index of argument - argumentCount, or 0 when outside the stack.

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/core/simOptions.h"
 #include "engine/sound/simSoundeffectInstance.h"
 
 simSound* g_sound = nullptr;
-std::function<float()> simSound::masterVolumeOption;
 const char* simSound::contactAddress = "support@corvane.example";
 
 simSound::simSound() {
@@ -21,7 +21,7 @@ simSound::~simSound() {
     if (g_services.sound == this) g_services.sound = nullptr;
 }
 
-float simSound::readMasterVolumeOption() { return masterVolumeOption ? masterVolumeOption() : 100.0f; }
+float simSound::readMasterVolumeOption() { return g_options ? g_options->default_masterVolume : 100.0f; }
 
 void simSound::update() {
     if (!on) return;

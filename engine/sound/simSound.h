@@ -40,9 +40,7 @@ public:
     void addInstance(simSoundeffectInstance* instance) { instances.push_back(instance); }
     void removeInstance(simSoundeffectInstance* instance);
 
-    // The option default_masterVolume (percent) as the back-ends read it; 100 until the
-    // program installs a reader of its options.
-    static std::function<float()> masterVolumeOption;
+    // The option default_masterVolume (percent) as the back-ends read it; 100 without options.
     static float readMasterVolumeOption();
     // The address named in the messages shown when the sound device cannot be started.
     static const char* contactAddress;

@@ -51,7 +51,8 @@ TEST(CorvaneSimProgram, RunsLogsAndEndsCleanlyOnACloseRequest) {
     std::string text = testSupport::readFile(log);
     EXPECT_EQ(text.rfind("Application information:\nversion: 2.00.n\n", 0), 0u) << text;
     const char* lines[] = {"Creating application:\n", "Creating engine systems:\n", "Engine systems created\n\n",
-                           "Initialising engine:\n", "Engine initialised\n\n", "Application created\n",
+                           "Initialising engine:\n", "Engine initialised\n\n", "Running start-up script\n",
+                           "Application created\n",
                            "Entering program runtime...\n", "Exiting program runtime...\n",
                            "Destroying engine:\n", "Engine destroyed\n"};
     size_t at = 0;

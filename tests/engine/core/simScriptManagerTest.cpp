@@ -159,7 +159,7 @@ TEST(ScriptManager, TableSizesFollowTheOldRule) {
     struct sizeCase { const char* table; double size; };
     const sizeCase cases[] = {
         {"{}", 0}, {"{1, 2, 3}", 3}, {"{1, 2, nil, 4}", 2}, {"{n = 7}", 7}, {"{1, 2, n = 1}", 1},
-        {"{[1] = 'a', [2] = 'b', [4] = 'd'}", 2}, {"{n = 'x', 5}", 1},
+        {"{[1] = 'a', [2] = 'b', [4] = 'd'}", 2}, {"{n = 'x', 5}", 1}, {"{7, 8, n = -1}", 2},
     };
     for (const auto& c : cases) {
         f.run(std::string("size = sizeOf(") + c.table + ")");
@@ -193,7 +193,7 @@ TEST(ScriptManager, OldDialectRuns) {
 TEST(ScriptManager, OnlyTheAllowedLibrariesAreOpen) {
     scriptFixture f;
     f.run("present = (string and table and math and io and os and coroutine) and 1 or 0\n"
-          "absent = (package == nil and debug == nil and io.popen == nil and require == nil) and 1 or 0\n");
+          "absent = (package == nil and debug == nil and io.popen == nil and require == nil and os.execute == nil) and 1 or 0\n");
     EXPECT_EQ(f.globalNumber("present"), 1);
     EXPECT_EQ(f.globalNumber("absent"), 1);
 }
@@ -280,4 +280,19 @@ TEST(ScriptManager, ColourArgumentsAreTruncatedNotClamped) {
     EXPECT_EQ(c.green, 128);
     EXPECT_EQ(c.blue, 12);
     f.scripts->pop(4);
+}
+
+TEST(ScriptManager, StrictGlobalsDoNotEscapeNativeCode) {
+    scriptFixture f;
+    f.run("setmetatable(_G, {__index = function(t, k) error('undefined ' .. k) end,"
+          " __newindex = function(t, k) error('assignment to ' .. k) end})");
+    f.scripts->registerFunction(readThreeStrings, "readThree");
+    f.scripts->createGlobalTable("made");
+    EXPECT_FALSE(f.scripts->pushGlobalTable("neverDefined"));
+    f.scripts->pop(1);
+    EXPECT_TRUE(f.scripts->pushGlobalTable("made"));
+    f.scripts->pop(1);
+    EXPECT_FALSE(f.scripts->callGlobalFunction("neverDefined", {}));
+    EXPECT_NE(f.scripts->runString("x = 1"), 0);  // the script's own strictness still applies
+    EXPECT_EQ(lua_gettop(f.scripts->getState()), 0);
 }

@@ -76,7 +76,7 @@ TEST(Shutdown, EngineSystemsAreDeletedInTheirOrder) {
     delete g_console;
     std::string log = testSupport::readFile(folder.file("diagnostic.log"));
     auto tail = log.substr(log.find("Destroying engine:\n"));
-    EXPECT_EQ(tail, "Destroying engine:\nEngine destroyed\n");
+    EXPECT_EQ(tail, "Destroying engine:\n[~simInput~simInput]Engine destroyed\n");
 }
 
 TEST(Shutdown, FullRunLogsTheSpecifiedLines) {

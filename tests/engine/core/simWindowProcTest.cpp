@@ -135,9 +135,9 @@ TEST_F(windowFixture, SystemKeysOtherThanEnterAndAltDoNothing) {
     EXPECT_TRUE(graphics.window.calls.empty());
     EXPECT_FALSE(g_input->keyboard->isKeyDown('F'));
     h.app().windowProc(msg(pmSysKeyDown, pk::menu));
-    EXPECT_TRUE(g_input->keyboard->isKeyDown(pk::menu));
+    EXPECT_TRUE(g_input->keyboard->altDown);
     h.app().windowProc(msg(pmSysKeyUp, pk::menu));
-    EXPECT_FALSE(g_input->keyboard->isKeyDown(pk::menu));
+    EXPECT_FALSE(g_input->keyboard->altDown);
 }
 
 TEST_F(windowFixture, DeactivationMinimisesOnlyInFullscreen) {
@@ -183,11 +183,11 @@ TEST_F(windowFixture, MouseMessagesReachTheMouse) {
     EXPECT_EQ(g_input->mouse->x, -5);
     EXPECT_EQ(g_input->mouse->y, 300);
     h.app().windowProc(msg(pmRButtonDown));
-    EXPECT_TRUE(g_input->mouse->buttons[2]);
+    EXPECT_TRUE(g_input->mouse->held[2]);
     h.app().windowProc(msg(pmMButtonDown));
-    EXPECT_TRUE(g_input->mouse->buttons[1]);
+    EXPECT_TRUE(g_input->mouse->held[1]);
     h.app().windowProc(msg(pmMButtonUp));
-    EXPECT_FALSE(g_input->mouse->buttons[1]);
+    EXPECT_FALSE(g_input->mouse->held[1]);
 }
 
 TEST_F(windowFixture, DisplayChangeRefreshesTheDesktopMode) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/simOptions.h"
+
 #include <memory>
 #include <vector>
 
@@ -83,7 +85,8 @@ TEST_F(directSoundBackEnd, AttenuationAndFrequencyMapping) {
 }
 
 TEST_F(directSoundBackEnd, MasterVolumeOptionScalesEveryVolume) {
-    simSound::masterVolumeOption = [] { return 50.0f; };
+    simOptions options;
+    options.default_masterVolume = 50.0f;
     auto* effect = load("tone.wav", wavWriter::file(1, 22050, 16, 2205));
     simSoundHandle handle;
     auto* instance = play(effect, &handle, true, 100, 100);

@@ -23,7 +23,6 @@ public:
         console.reset();
         application.reset();
         simApplication::setProcessCommandLine(std::string());
-        simSound::masterVolumeOption = nullptr;
     }
     std::string writeWav(const std::string& name, const std::string& bytes) {
         testSupport::writeFile(folder.file(name), bytes);
