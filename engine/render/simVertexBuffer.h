@@ -28,6 +28,7 @@ public:
     int getVertexCount() const { return vertexCount; }
     int getStride() const { return stride; }
     bool isLocked() const { return locked; }
+    bool getStaticHint() const { return staticHint; }  // kept; it changes nothing
     uint32_t getUsage() const { return usage; }
     uint32_t getPool() const { return pool; }
 
