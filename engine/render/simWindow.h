@@ -1,12 +1,14 @@
 #pragma once
 #include "engine/core/simEngineServices.h"
+#include "engine/core/simInputObject.h"
 
 // The placement and display settings of the application's main window: position and size when
 // windowed, the render (back-buffer) size, the full-screen mode, style and state, and the
 // full-screen, vsync and antialiasing switches. Setters record changes; applyChanges resets the
 // device once for all of them and puts the window into the matching state and style.
-class simWindow : public simWindowService {
+class simWindow : public simInputObject, public simWindowService {
 public:
+    void handleInputEvent(const simInputEvent& event) override {}  // the window takes no input
     simWindow(float x, float y, float width, float height, int modeWidth, int modeHeight, int modeRefresh,
               bool fullscreen, bool vsync, bool antialiasing, int style, int state);
     ~simWindow() override;
