@@ -8,8 +8,10 @@
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/physics/simPhysicsFactory.h"
+#include "engine/render/simGraphics.h"
 #include "engine/sound/simSoundFactory.h"
 #include "platform/files/platformFiles.h"
+#include "platform/gfx/gl/gfxGLInterface.h"
 
 zarnApplication::zarnApplication(const simVersion& v, void* inst)
     : simApplication(v, applicationName(), inst, false, 100.0f) {
@@ -61,6 +63,9 @@ void zarnApplication::update() {
 }
 
 void installEngineSystems() {
+    // The OpenGL device layer and the engine's default graphics system.
+    gfxGLInterface::install();
+    simInstallGraphicsFactory();
     simInstallPhysicsFactory();
     simInstallSoundFactory();
 }

@@ -73,6 +73,7 @@ void gfxDevice::_untrack(gfxResource* r) {
         if (t == r) t = nullptr;
     if (streamBuffer == r) streamBuffer = nullptr;
     if (indexBuffer == r) indexBuffer = nullptr;
+    if (shaderProgram == r) shaderProgram = nullptr;
 }
 
 int gfxDevice::countResetBlockers() const {
@@ -297,6 +298,32 @@ bool gfxDevice::_supportsFormat(uint32_t format, uint32_t usage) const {
            format != gfxFmt::index32;
 }
 
+gfxShaderProgram* gfxDevice::_newShaderProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                                               std::string&) {
+    return new gfxShaderProgram(this, vertexSource, fragmentSource);
+}
+
+gfxResult gfxDevice::createShaderProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                                         gfxShaderProgram** out, std::string* errors) {
+    _record("createShaderProgram");
+    if (!out) return gfxErrInvalidCall;
+    *out = nullptr;
+    std::string messages;
+    if (vertexSource.empty() || fragmentSource.empty()) messages = "empty program source";
+    else *out = _newShaderProgram(vertexSource, fragmentSource, messages);
+    if (errors) *errors = messages;
+    return *out ? gfxOk : gfxErrInvalidCall;
+}
+
+gfxResult gfxDevice::setShaderProgram(gfxShaderProgram* p) {
+    _record("setShaderProgram %p", static_cast<void*>(p));
+    if (shaderProgram != p) {
+        shaderProgram = p;
+        ++stateVersion;
+    }
+    return gfxOk;
+}
+
 bool gfxDevice::_readSurface(gfxSurface* s, std::vector<uint8_t>& out) {
     out.assign(static_cast<size_t>(s->getWidth()) * s->getHeight() * 4, 0);
     return true;
@@ -447,6 +474,7 @@ void gfxDevice::_setDefaultStates() {
     streamBuffer = nullptr;
     streamOffset = streamStride = 0;
     indexBuffer = nullptr;
+    shaderProgram = nullptr;
     ++stateVersion;
 }
 
@@ -640,12 +668,15 @@ gfxResult gfxDevice::drawIndexedPrimitive(uint32_t type, int32_t baseVertex, uin
     c.indexed = true;
     c.startIndex = startIndex;
     c.minIndex = minIndex;
+    c.indexedVertexCount = vertexCount;
     c.vertexBuffer = streamBuffer;
     c.stride = streamStride;
     uint64_t indexEnd = (static_cast<uint64_t>(startIndex) + c.vertexCount) * indexBuffer->getIndexSize();
     if (indexEnd > indexBuffer->getLength()) return gfxErrInvalidCall;
     c.firstVertexByte = static_cast<uint32_t>(streamOffset + static_cast<uint64_t>(baseVertex) * streamStride);
     if (c.firstVertexByte >= streamBuffer->getLength()) return gfxErrInvalidCall;
+    uint64_t reach = c.firstVertexByte + (static_cast<uint64_t>(minIndex) + vertexCount) * streamStride;
+    if (vertexCount == 0 || reach > streamBuffer->getLength()) return gfxErrInvalidCall;
     return _draw(c);
 }
 
@@ -662,4 +693,43 @@ gfxResult gfxDevice::drawPrimitiveUP(uint32_t type, uint32_t count, const void* 
     streamBuffer = nullptr;
     streamOffset = streamStride = 0;
     return _draw(c);
+}
+
+// ---------------------------------------------------------------------------------------------
+// State snapshots
+
+void gfxDevice::captureState(stateSnapshot& out) const {
+    std::memcpy(out.renderStates, renderStates, sizeof(renderStates));
+    std::memcpy(out.stageStates, stageStates, sizeof(out.stageStates));
+    std::memcpy(out.samplerStates, samplerStates[0], sizeof(out.samplerStates));
+    out.texture0 = textures[0];
+    out.fvf = fvf;
+    out.layout = layout;
+    out.streamBuffer = streamBuffer;
+    out.streamOffset = streamOffset;
+    out.streamStride = streamStride;
+}
+
+void gfxDevice::restoreState(const stateSnapshot& s) {
+    for (uint32_t i = 0; i < gfxRS::count; ++i)
+        if (renderStates[i] != s.renderStates[i]) setRenderState(i, s.renderStates[i]);
+    for (uint32_t stage = 0; stage < 2; ++stage)
+        for (uint32_t i = 0; i < gfxTSS::count; ++i)
+            if (stageStates[stage][i] != s.stageStates[stage][i]) setTextureStageState(stage, i, s.stageStates[stage][i]);
+    for (uint32_t i = 0; i < gfxSamp::count; ++i)
+        if (samplerStates[0][i] != s.samplerStates[i]) setSamplerState(0, i, s.samplerStates[i]);
+    // The saved texture and buffer may have been released meanwhile: only still-live ones return.
+    auto alive = [this](const gfxResource* r) { return std::find(resources.begin(), resources.end(), r) != resources.end(); };
+    gfxTexture* t = (s.texture0 && alive(s.texture0)) ? s.texture0 : nullptr;
+    if (textures[0] != t) setTexture(0, t);
+    if (s.fvf != 0) {
+        if (fvf != s.fvf) setFVF(s.fvf);
+    } else {
+        fvf = 0;
+        layout = s.layout;
+        ++stateVersion;
+    }
+    gfxVertexBuffer* b = (s.streamBuffer && alive(s.streamBuffer)) ? s.streamBuffer : nullptr;
+    if (streamBuffer != b || streamOffset != s.streamOffset || streamStride != s.streamStride)
+        setStreamSource(0, b, s.streamOffset, s.streamStride);
 }

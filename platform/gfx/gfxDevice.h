@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/gfx/gfxIndexBuffer.h"
+#include "platform/gfx/gfxShaderProgram.h"
 #include "platform/gfx/gfxSurface.h"
 #include "platform/gfx/gfxTexture.h"
 #include "platform/gfx/gfxTypes.h"
@@ -43,7 +44,7 @@ public:
     virtual gfxResult getRasterStatus(gfxRasterStatus& status);
 
     // Surfaces (each getter returns a new reference).
-    gfxResult getBackBuffer(uint32_t index, gfxSurface** out);
+    virtual gfxResult getBackBuffer(uint32_t index, gfxSurface** out);
     gfxResult getRenderTarget(uint32_t index, gfxSurface** out);
     gfxResult setRenderTarget(uint32_t index, gfxSurface* surface);
     gfxResult getDepthStencilSurface(gfxSurface** out);
@@ -62,6 +63,13 @@ public:
                                  uint32_t quality, bool lockable, gfxSurface** out);
     gfxResult createDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t multiSample,
                                         uint32_t quality, bool discard, gfxSurface** out);
+    // A program of the application's own (see gfxShaderProgram); errors receives the
+    // compiler's messages when it fails (gfxErrInvalidCall).
+    gfxResult createShaderProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                                  gfxShaderProgram** out, std::string* errors);
+    // null returns to the fixed-function emulation.
+    gfxResult setShaderProgram(gfxShaderProgram* program);
+    gfxShaderProgram* getShaderProgram() const { return shaderProgram; }
     // Default-pool resources and extra references to the implicit surfaces still alive.
     int countResetBlockers() const;
 
@@ -88,6 +96,20 @@ public:
     gfxResult setVertexDeclaration(const std::vector<gfxVertexElement>& elements);
     gfxResult setStreamSource(uint32_t stream, gfxVertexBuffer* buffer, uint32_t offset, uint32_t stride);
     gfxResult setIndices(gfxIndexBuffer* buffer);
+
+    // The states a helper that draws on its own (a font) changes, captured and put back.
+    struct stateSnapshot {
+        uint32_t renderStates[gfxRS::count];
+        uint32_t stageStates[2][gfxTSS::count];
+        uint32_t samplerStates[gfxSamp::count];
+        gfxTexture* texture0;
+        uint32_t fvf;
+        gfxVertexLayout layout;
+        gfxVertexBuffer* streamBuffer;
+        uint32_t streamOffset, streamStride;
+    };
+    void captureState(stateSnapshot& out) const;
+    void restoreState(const stateSnapshot& saved);
 
     // Drawing.
     gfxResult drawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount);
@@ -127,6 +149,7 @@ protected:
         bool indexed = false;
         uint32_t startIndex = 0;
         uint32_t minIndex = 0;
+        uint32_t indexedVertexCount = 0;  // vertices from minIndex that the indices reach
     };
 
     // Backend hooks.
@@ -145,6 +168,8 @@ protected:
     virtual gfxSurface* _newSurface(gfxSurface::kind kind, uint32_t width, uint32_t height, uint32_t format,
                                     uint32_t multiSample);
     virtual bool _supportsFormat(uint32_t format, uint32_t usage) const;
+    virtual gfxShaderProgram* _newShaderProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                                                std::string& errors);
 
     void _record(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     void _setDefaultStates();
@@ -174,6 +199,7 @@ protected:
     gfxVertexBuffer* streamBuffer = nullptr;
     uint32_t streamOffset = 0, streamStride = 0;
     gfxIndexBuffer* indexBuffer = nullptr;
+    gfxShaderProgram* shaderProgram = nullptr;
     uint64_t stateVersion = 1;  // incremented by every state change: backends compare it
 
     gfxSurface* backBufferSurface = nullptr;   // held by the device

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/gfxTypes.h"
@@ -23,6 +24,8 @@ public:
     // window is the platform window (platformWindow*), as in the present parameters.
     virtual gfxResult createDevice(void* window, uint32_t behaviourFlags, gfxPresentParameters& parameters,
                                    gfxDevice** out) = 0;
+    // Why the last failing call failed, in words (empty when the backend does not say).
+    virtual std::string getLastError() const { return std::string(); }
 };
 
 // The program chooses the backend: gfxCreateInterface asks the installed factory (null when

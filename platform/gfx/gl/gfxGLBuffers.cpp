@@ -23,6 +23,9 @@ void upload(GLenum target, GLuint b, const uint8_t* contents, uint32_t length, u
 
 gfxGLVertexBuffer::gfxGLVertexBuffer(gfxDevice* d, uint32_t length, uint32_t usage, uint32_t f, uint32_t pool)
     : gfxVertexBuffer(d, length, usage, f, pool) {
+    // Dynamic buffers are drawn from their system-memory contents through the device's
+    // stream; the others live in a GL buffer updated when unlocked.
+    if (usage & gfxUsage::dynamic) return;
     static_cast<gfxGLDevice*>(d)->makeCurrent();
     buffer = createBuffer(GL_ARRAY_BUFFER, length, usage);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/gfx/gl/gfxGLIndexBuffer.h"
+#include "platform/gfx/gl/gfxGLShaderProgram.h"
 #include "platform/gfx/gl/gfxGLSurface.h"
 #include "platform/gfx/gl/gfxGLTexture.h"
 #include "platform/gfx/gl/gfxGLVertexBuffer.h"
@@ -156,8 +157,9 @@ gfxGLDevice::gfxGLDevice(platformWindow* w, void* sw, void* ctx, const gfxCaps& 
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     glGenVertexArrays(1, &vertexArray);
     glBindVertexArray(vertexArray);
-    glGenBuffers(1, &userBuffer);
-    glGenSamplers(2, samplers);
+    glGenBuffers(1, &streamBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, streamBuffer);
+    glBufferData(GL_ARRAY_BUFFER, streamSize, nullptr, GL_STREAM_DRAW);
     glGenFramebuffers(1, &resolveFramebuffer);
     glEnable(GL_PROGRAM_POINT_SIZE);
     glFrontFace(GL_CCW);
@@ -175,8 +177,9 @@ gfxGLDevice::~gfxGLDevice() {
     framebuffers.clear();
     glDeleteFramebuffers(1, &resolveFramebuffer);
     if (resolveBuffer) glDeleteRenderbuffers(1, &resolveBuffer);
-    glDeleteSamplers(2, samplers);
-    glDeleteBuffers(1, &userBuffer);
+    for (auto& e : samplerCache) glDeleteSamplers(1, &e.name);
+    samplerCache.clear();
+    glDeleteBuffers(1, &streamBuffer);
     glDeleteVertexArrays(1, &vertexArray);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
     if (currentDevice == this) currentDevice = nullptr;
@@ -190,7 +193,23 @@ void gfxGLDevice::makeCurrent() {
 
 void gfxGLDevice::bindVertexArray() { glBindVertexArray(vertexArray); }
 
-void gfxGLDevice::invalidateTextureBindings() { appliedVersion = 0; }
+void gfxGLDevice::invalidateTextureBindings() {
+    appliedVersion = 0;
+    appliedValid = false;
+}
+
+void gfxGLDevice::forgetGLState() {
+    userProgram = nullptr;
+    appliedVersion = 0;
+    appliedValid = false;
+    shaders.forgetUniforms();
+    program = nullptr;
+    boundFramebuffer = ~0u;
+    boundBuffer = 0;
+    boundOffset = ~0u;
+    currentDevice = nullptr;
+    makeCurrent();
+}
 
 void gfxGLDevice::forgetBuffer(GLuint b) {
     if (boundBuffer == b) {
@@ -293,6 +312,7 @@ gfxResult gfxGLDevice::_backendReset(gfxPresentParameters& p) {
     boundBuffer = 0;
     boundOffset = ~0u;
     appliedVersion = 0;
+    appliedValid = false;
     return gfxOk;
 }
 
@@ -377,90 +397,160 @@ void gfxGLDevice::_backendClear(uint32_t flags, uint32_t colour, float z, uint32
     glClear(mask);
     glDisable(GL_SCISSOR_TEST);
     appliedVersion = 0;  // the masks changed
+    appliedValid = false;
 }
 
 void gfxGLDevice::_applyState() {
     const uint32_t* rs = renderStates;
-    glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y), static_cast<GLsizei>(viewport.width),
-               static_cast<GLsizei>(viewport.height));
-    glDepthRange(viewport.minZ, viewport.maxZ);
+    glState want;
+    std::memset(&want, 0, sizeof(want));
+    want.viewport[0] = static_cast<GLint>(viewport.x);
+    want.viewport[1] = static_cast<GLint>(viewport.y);
+    want.viewport[2] = static_cast<GLint>(viewport.width);
+    want.viewport[3] = static_cast<GLint>(viewport.height);
+    want.depthRange[0] = viewport.minZ;
+    want.depthRange[1] = viewport.maxZ;
+    enum : uint32_t { depthTest = 1, depthMask = 2, cull = 4, blend = 8, stencil = 16, clip = 32, multisample = 64 };
     if (rs[gfxRS::zEnable] && depthStencil) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(compareOf(rs[gfxRS::zFunc]));
-    } else {
-        glDisable(GL_DEPTH_TEST);
+        want.flags |= depthTest;
+        want.depthFunc = compareOf(rs[gfxRS::zFunc]);
     }
-    glDepthMask(rs[gfxRS::zWriteEnable] ? GL_TRUE : GL_FALSE);
+    if (rs[gfxRS::zWriteEnable]) want.flags |= depthMask;
     // Rows count from the top in every target, so the device model's clockwise is GL's
     // counter-clockwise (the front face here).
     if (rs[gfxRS::cullMode] == gfxCull::cw) {
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_FRONT);
+        want.flags |= cull;
+        want.cullFace = GL_FRONT;
     } else if (rs[gfxRS::cullMode] == gfxCull::ccw) {
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-    } else {
-        glDisable(GL_CULL_FACE);
+        want.flags |= cull;
+        want.cullFace = GL_BACK;
     }
     if (rs[gfxRS::alphaBlendEnable]) {
-        glEnable(GL_BLEND);
-        glBlendFunc(blendOf(rs[gfxRS::srcBlend]), blendOf(rs[gfxRS::destBlend]));
-        glBlendEquation(blendEquationOf(rs[gfxRS::blendOp]));
-    } else {
-        glDisable(GL_BLEND);
+        want.flags |= blend;
+        want.blendSrc = blendOf(rs[gfxRS::srcBlend]);
+        want.blendDst = blendOf(rs[gfxRS::destBlend]);
+        want.blendEquation = blendEquationOf(rs[gfxRS::blendOp]);
     }
-    uint32_t cw = rs[gfxRS::colorWriteEnable];
-    glColorMask((cw & 1) != 0, (cw & 2) != 0, (cw & 4) != 0, (cw & 8) != 0);
+    want.colourMask = rs[gfxRS::colorWriteEnable] & 0xf;
     if (rs[gfxRS::stencilEnable] && depthStencil) {
-        glEnable(GL_STENCIL_TEST);
-        GLint ref = static_cast<GLint>(rs[gfxRS::stencilRef] & 0xff);
-        glStencilMask(rs[gfxRS::stencilWriteMask]);
-        glStencilFuncSeparate(GL_FRONT, compareOf(rs[gfxRS::stencilFunc]), ref, rs[gfxRS::stencilMask]);
-        glStencilOpSeparate(GL_FRONT, stencilOpOf(rs[gfxRS::stencilFail]), stencilOpOf(rs[gfxRS::stencilZFail]),
-                            stencilOpOf(rs[gfxRS::stencilPass]));
+        want.flags |= stencil;
         bool twoSided = rs[gfxRS::twoSidedStencilMode] != 0;
-        glStencilFuncSeparate(GL_BACK, compareOf(rs[twoSided ? gfxRS::ccwStencilFunc : gfxRS::stencilFunc]), ref,
-                              rs[gfxRS::stencilMask]);
-        glStencilOpSeparate(GL_BACK, stencilOpOf(rs[twoSided ? gfxRS::ccwStencilFail : gfxRS::stencilFail]),
-                            stencilOpOf(rs[twoSided ? gfxRS::ccwStencilZFail : gfxRS::stencilZFail]),
-                            stencilOpOf(rs[twoSided ? gfxRS::ccwStencilPass : gfxRS::stencilPass]));
-    } else {
-        glDisable(GL_STENCIL_TEST);
+        uint32_t* st = want.stencil;
+        st[0] = rs[gfxRS::stencilRef] & 0xff;
+        st[1] = rs[gfxRS::stencilMask];
+        st[2] = rs[gfxRS::stencilWriteMask];
+        st[3] = compareOf(rs[gfxRS::stencilFunc]);
+        st[4] = stencilOpOf(rs[gfxRS::stencilFail]);
+        st[5] = stencilOpOf(rs[gfxRS::stencilZFail]);
+        st[6] = stencilOpOf(rs[gfxRS::stencilPass]);
+        st[7] = compareOf(rs[twoSided ? gfxRS::ccwStencilFunc : gfxRS::stencilFunc]);
+        st[8] = stencilOpOf(rs[twoSided ? gfxRS::ccwStencilFail : gfxRS::stencilFail]);
+        st[9] = stencilOpOf(rs[twoSided ? gfxRS::ccwStencilZFail : gfxRS::stencilZFail]);
+        st[10] = stencilOpOf(rs[twoSided ? gfxRS::ccwStencilPass : gfxRS::stencilPass]);
     }
-    glPolygonMode(GL_FRONT_AND_BACK, rs[gfxRS::fillMode] == gfxFill::wireframe ? GL_LINE
-                                     : rs[gfxRS::fillMode] == gfxFill::point  ? GL_POINT
-                                                                              : GL_FILL);
-    if (rs[gfxRS::clipPlaneEnable] & 1) glEnable(GL_CLIP_DISTANCE0);
-    else glDisable(GL_CLIP_DISTANCE0);
-    if (rs[gfxRS::multisampleAntialias]) glEnable(GL_MULTISAMPLE);
-    else glDisable(GL_MULTISAMPLE);
-
-    for (int s = 0; s < 2; ++s) {
-        glActiveTexture(GL_TEXTURE0 + s);
+    want.polygonMode = rs[gfxRS::fillMode] == gfxFill::wireframe ? GL_LINE
+                       : rs[gfxRS::fillMode] == gfxFill::point ? GL_POINT
+                                                               : GL_FILL;
+    if (rs[gfxRS::clipPlaneEnable] & 1) want.flags |= clip;
+    if (rs[gfxRS::multisampleAntialias]) want.flags |= multisample;
+    for (int s = 0; s < 8; ++s) {
         auto* t = static_cast<gfxGLTexture*>(textures[s]);
-        glBindTexture(GL_TEXTURE_2D, t && !t->isCube() ? t->name() : 0);
-        glBindTexture(GL_TEXTURE_CUBE_MAP, t && t->isCube() ? t->name() : 0);
-        const uint32_t* ss = samplerStates[s];
-        GLuint sm = samplers[s];
-        glBindSampler(s, sm);
-        bool magLinear = ss[gfxSamp::magFilter] >= gfxTexF::linear;
-        bool minLinear = ss[gfxSamp::minFilter] >= gfxTexF::linear;
-        GLint minFilter;
-        bool hasMips = t && t->getLevelCount() > 1;
-        uint32_t mip = hasMips ? ss[gfxSamp::mipFilter] : gfxTexF::none;
-        if (mip == gfxTexF::none) minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
-        else if (mip == gfxTexF::point) minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-        else minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-        glSamplerParameteri(sm, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
-        glSamplerParameteri(sm, GL_TEXTURE_MIN_FILTER, minFilter);
-        glSamplerParameteri(sm, GL_TEXTURE_WRAP_S, addressOf(ss[gfxSamp::addressU]));
-        glSamplerParameteri(sm, GL_TEXTURE_WRAP_T, addressOf(ss[gfxSamp::addressV]));
-        glSamplerParameteri(sm, GL_TEXTURE_WRAP_R, addressOf(ss[gfxSamp::addressW]));
-        glSamplerParameterf(sm, GL_TEXTURE_LOD_BIAS, floatOf(ss[gfxSamp::mipMapLodBias]));
-        float border[4];
-        colourOf(ss[gfxSamp::borderColor], border);
-        glSamplerParameterfv(sm, GL_TEXTURE_BORDER_COLOR, border);
+        want.texture2d[s] = t && !t->isCube() ? t->name() : 0;
+        want.textureCube[s] = t && t->isCube() ? t->name() : 0;
+        want.sampler[s] = _samplerFor(samplerStates[s], t && t->getLevelCount() > 1);
     }
+
+    const glState& had = applied;
+    bool all = !appliedValid;
+    auto capability = [&](uint32_t bit, GLenum cap) {
+        if (all || ((want.flags ^ had.flags) & bit)) {
+            if (want.flags & bit) glEnable(cap);
+            else glDisable(cap);
+        }
+    };
+    if (all || std::memcmp(want.viewport, had.viewport, sizeof(want.viewport)) != 0)
+        glViewport(want.viewport[0], want.viewport[1], want.viewport[2], want.viewport[3]);
+    if (all || std::memcmp(want.depthRange, had.depthRange, sizeof(want.depthRange)) != 0)
+        glDepthRange(want.depthRange[0], want.depthRange[1]);
+    capability(depthTest, GL_DEPTH_TEST);
+    if ((want.flags & depthTest) && (all || want.depthFunc != had.depthFunc)) glDepthFunc(want.depthFunc);
+    if (all || ((want.flags ^ had.flags) & depthMask)) glDepthMask((want.flags & depthMask) ? GL_TRUE : GL_FALSE);
+    capability(cull, GL_CULL_FACE);
+    if ((want.flags & cull) && (all || want.cullFace != had.cullFace)) glCullFace(want.cullFace);
+    capability(blend, GL_BLEND);
+    if ((want.flags & blend) && (all || want.blendSrc != had.blendSrc || want.blendDst != had.blendDst))
+        glBlendFunc(want.blendSrc, want.blendDst);
+    if ((want.flags & blend) && (all || want.blendEquation != had.blendEquation)) glBlendEquation(want.blendEquation);
+    if (all || want.colourMask != had.colourMask)
+        glColorMask((want.colourMask & 1) != 0, (want.colourMask & 2) != 0, (want.colourMask & 4) != 0,
+                    (want.colourMask & 8) != 0);
+    capability(stencil, GL_STENCIL_TEST);
+    if ((want.flags & stencil) && (all || std::memcmp(want.stencil, had.stencil, sizeof(want.stencil)) != 0)) {
+        const uint32_t* st = want.stencil;
+        glStencilMask(st[2]);
+        glStencilFuncSeparate(GL_FRONT, st[3], static_cast<GLint>(st[0]), st[1]);
+        glStencilOpSeparate(GL_FRONT, st[4], st[5], st[6]);
+        glStencilFuncSeparate(GL_BACK, st[7], static_cast<GLint>(st[0]), st[1]);
+        glStencilOpSeparate(GL_BACK, st[8], st[9], st[10]);
+    }
+    if (all || want.polygonMode != had.polygonMode) glPolygonMode(GL_FRONT_AND_BACK, want.polygonMode);
+    capability(clip, GL_CLIP_DISTANCE0);
+    capability(multisample, GL_MULTISAMPLE);
+    for (int s = 0; s < 8; ++s) {
+        if (all || want.texture2d[s] != had.texture2d[s] || want.textureCube[s] != had.textureCube[s]) {
+            glActiveTexture(GL_TEXTURE0 + s);
+            glBindTexture(GL_TEXTURE_2D, want.texture2d[s]);
+            glBindTexture(GL_TEXTURE_CUBE_MAP, want.textureCube[s]);
+        }
+        if (all || want.sampler[s] != had.sampler[s]) glBindSampler(s, want.sampler[s]);
+    }
+    applied = want;
+    appliedValid = true;
+}
+
+void gfxGLDevice::_uniform(int id, int components, const float* values, bool matrix) {
+    GLint location = program->uniforms[id];
+    if (location < 0) return;
+    size_t bytes = sizeof(float) * static_cast<size_t>(components);
+    if (program->sent[id] && std::memcmp(program->values[id], values, bytes) == 0) return;
+    std::memcpy(program->values[id], values, bytes);
+    program->sent[id] = true;
+    switch (components) {
+        case 1: glUniform1fv(location, 1, values); break;
+        case 2: glUniform2fv(location, 1, values); break;
+        case 3: glUniform3fv(location, 1, values); break;
+        case 4: glUniform4fv(location, 1, values); break;
+        default:
+            if (matrix) glUniformMatrix4fv(location, 1, GL_FALSE, values);
+            break;
+    }
+}
+
+GLuint gfxGLDevice::_samplerFor(const uint32_t* ss, bool hasMips) {
+    uint32_t key[9] = {ss[gfxSamp::magFilter], ss[gfxSamp::minFilter], hasMips ? ss[gfxSamp::mipFilter] : 0u,
+                       ss[gfxSamp::addressU], ss[gfxSamp::addressV], ss[gfxSamp::addressW],
+                       ss[gfxSamp::mipMapLodBias], ss[gfxSamp::borderColor], 0};
+    for (const auto& e : samplerCache)
+        if (std::memcmp(e.key, key, sizeof(key)) == 0) return e.name;
+    GLuint sm = 0;
+    glGenSamplers(1, &sm);
+    bool magLinear = key[0] >= gfxTexF::linear;
+    bool minLinear = key[1] >= gfxTexF::linear;
+    GLint minFilter;
+    if (key[2] == gfxTexF::none) minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
+    else if (key[2] == gfxTexF::point) minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    else minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    glSamplerParameteri(sm, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(sm, GL_TEXTURE_MIN_FILTER, minFilter);
+    glSamplerParameteri(sm, GL_TEXTURE_WRAP_S, addressOf(key[3]));
+    glSamplerParameteri(sm, GL_TEXTURE_WRAP_T, addressOf(key[4]));
+    glSamplerParameteri(sm, GL_TEXTURE_WRAP_R, addressOf(key[5]));
+    glSamplerParameterf(sm, GL_TEXTURE_LOD_BIAS, floatOf(key[6]));
+    float border[4];
+    colourOf(key[7], border);
+    glSamplerParameterfv(sm, GL_TEXTURE_BORDER_COLOR, border);
+    samplerCache.push_back({{key[0], key[1], key[2], key[3], key[4], key[5], key[6], key[7], 0}, sm});
+    return sm;
 }
 
 void gfxGLDevice::_backendDraw(const drawCall& call) {
@@ -473,6 +563,13 @@ void gfxGLDevice::_backendDraw(const drawCall& call) {
     }
     const uint32_t* rs = renderStates;
 
+    int sets[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    if (shaderProgram) {
+        // The application's program: texture-coordinate set n at attribute 5 + n.
+        if (!_useShaderProgram(static_cast<gfxGLShaderProgram*>(shaderProgram))) return;
+        for (int i = 0; i < l.texCoordCount && i < 8; ++i)
+            if (l.texCoord[i] >= 0) sets[i] = i;
+    } else {
     gfxGLShaderKey key;
     key.pretransformed = l.pretransformed;
     key.hasNormal = l.normal >= 0;
@@ -502,7 +599,6 @@ void gfxGLDevice::_backendDraw(const drawCall& call) {
     key.flat = rs[gfxRS::shadeMode] == gfxShade::flat;
     key.clipPlane = (rs[gfxRS::clipPlaneEnable] & 1) && !l.pretransformed;
     key.pointSprite = call.type == gfxPT::pointList && rs[gfxRS::pointSpriteEnable];
-    int sets[2] = {-1, -1};
     for (int s = 0; s < 2; ++s) {
         auto& st = key.stages[s];
         const uint32_t* ts = stageStates[s];
@@ -536,72 +632,100 @@ void gfxGLDevice::_backendDraw(const drawCall& call) {
             st.texCoordSet = 255;
         }
     }
-    const gfxGLShaderCache::program* p = shaders.get(key);
+    // The specular colour is interpolated only where it can be other than zero and is read.
+    bool specularSource = key.hasSpecular || (key.lighting && key.lightType && key.specularEnable);
+    bool stageReadsSpecular = false;
+    for (const auto& st : key.stages)
+        for (uint8_t a : {st.colorArg0, st.colorArg1, st.colorArg2, st.alphaArg0, st.alphaArg1, st.alphaArg2})
+            if (st.colorOp != gfxTop::disable && (a & gfxTA::selectMask) == gfxTA::specular) stageReadsSpecular = true;
+    key.specularVarying = specularSource && (key.specularEnable || stageReadsSpecular);
+    if (!key.specularVarying) key.specularEnable = 0;
+    gfxGLShaderCache::program* p = shaders.get(key);
     if (!p) return;
+    userProgram = nullptr;
     bool newProgram = p != program;
     if (newProgram) {
         glUseProgram(p->name);
         program = p;
     }
     if (newProgram || appliedVersion != stateVersion) {
-        const GLint* u = p->uniforms;
+        using sc = gfxGLShaderCache;
         simMatrix worldView = world * view;
         simMatrix wvp = worldView * projection;
-        glUniformMatrix4fv(u[gfxGLShaderCache::uWorldViewProj], 1, GL_FALSE, wvp.data());
-        glUniformMatrix4fv(u[gfxGLShaderCache::uWorld], 1, GL_FALSE, world.data());
-        glUniformMatrix4fv(u[gfxGLShaderCache::uWorldView], 1, GL_FALSE, worldView.data());
+        _uniform(sc::uWorldViewProj, 16, wvp.data(), true);
+        _uniform(sc::uWorld, 16, world.data(), true);
+        _uniform(sc::uWorldView, 16, worldView.data(), true);
         simMatrix viewInverse;
-        if (simMatrixInverse(viewInverse, view))
-            glUniform3f(u[gfxGLShaderCache::uCameraPos], viewInverse(3, 0), viewInverse(3, 1), viewInverse(3, 2));
-        glUniform2f(u[gfxGLShaderCache::uPixelOffset], 1.0f / static_cast<float>(viewport.width),
-                    1.0f / static_cast<float>(viewport.height));
-        glUniform4f(u[gfxGLShaderCache::uViewportRect], static_cast<float>(viewport.x), static_cast<float>(viewport.y),
-                    static_cast<float>(viewport.width), static_cast<float>(viewport.height));
-        auto colour4 = [&](int id, const gfxColourValue& c) { glUniform4f(u[id], c.r, c.g, c.b, c.a); };
-        colour4(gfxGLShaderCache::uMatDiffuse, material.diffuse);
-        colour4(gfxGLShaderCache::uMatAmbient, material.ambient);
-        colour4(gfxGLShaderCache::uMatSpecular, material.specular);
-        colour4(gfxGLShaderCache::uMatEmissive, material.emissive);
-        glUniform1f(u[gfxGLShaderCache::uMatPower], material.power);
+        if (simMatrixInverse(viewInverse, view)) {
+            float camera[3] = {viewInverse(3, 0), viewInverse(3, 1), viewInverse(3, 2)};
+            _uniform(sc::uCameraPos, 3, camera);
+        }
+        float pixel[2] = {1.0f / static_cast<float>(viewport.width), 1.0f / static_cast<float>(viewport.height)};
+        _uniform(sc::uPixelOffset, 2, pixel);
+        float rect[4] = {static_cast<float>(viewport.x), static_cast<float>(viewport.y),
+                         static_cast<float>(viewport.width), static_cast<float>(viewport.height)};
+        _uniform(sc::uViewportRect, 4, rect);
+        auto colour4 = [&](int id, const gfxColourValue& c) {
+            float v[4] = {c.r, c.g, c.b, c.a};
+            _uniform(id, 4, v);
+        };
+        colour4(sc::uMatDiffuse, material.diffuse);
+        colour4(sc::uMatAmbient, material.ambient);
+        colour4(sc::uMatSpecular, material.specular);
+        colour4(sc::uMatEmissive, material.emissive);
+        _uniform(sc::uMatPower, 1, &material.power);
         float c[4];
         colourOf(rs[gfxRS::ambient], c);
-        glUniform4fv(u[gfxGLShaderCache::uGlobalAmbient], 1, c);
-        colour4(gfxGLShaderCache::uLightDiffuse, light0.diffuse);
-        colour4(gfxGLShaderCache::uLightSpecular, light0.specular);
-        colour4(gfxGLShaderCache::uLightAmbient, light0.ambient);
-        glUniform3f(u[gfxGLShaderCache::uLightPosition], light0.position.x, light0.position.y, light0.position.z);
-        glUniform3f(u[gfxGLShaderCache::uLightDirection], light0.direction.x, light0.direction.y, light0.direction.z);
-        glUniform4f(u[gfxGLShaderCache::uLightAttenuation], light0.attenuation0, light0.attenuation1,
-                    light0.attenuation2, light0.range > 0 ? light0.range : 1e30f);
-        glUniform3f(u[gfxGLShaderCache::uLightSpot], std::cos(light0.theta * 0.5f), std::cos(light0.phi * 0.5f),
-                    light0.falloff);
-        glUniform2f(u[gfxGLShaderCache::uFogRange], floatOf(rs[gfxRS::fogStart]), floatOf(rs[gfxRS::fogEnd]));
+        _uniform(sc::uGlobalAmbient, 4, c);
+        colour4(sc::uLightDiffuse, light0.diffuse);
+        colour4(sc::uLightSpecular, light0.specular);
+        colour4(sc::uLightAmbient, light0.ambient);
+        float position[3] = {light0.position.x, light0.position.y, light0.position.z};
+        _uniform(sc::uLightPosition, 3, position);
+        float direction[3] = {light0.direction.x, light0.direction.y, light0.direction.z};
+        _uniform(sc::uLightDirection, 3, direction);
+        float attenuation[4] = {light0.attenuation0, light0.attenuation1, light0.attenuation2,
+                                light0.range > 0 ? light0.range : 1e30f};
+        _uniform(sc::uLightAttenuation, 4, attenuation);
+        float spot[3] = {std::cos(light0.theta * 0.5f), std::cos(light0.phi * 0.5f), light0.falloff};
+        _uniform(sc::uLightSpot, 3, spot);
+        float fog[2] = {floatOf(rs[gfxRS::fogStart]), floatOf(rs[gfxRS::fogEnd])};
+        _uniform(sc::uFogRange, 2, fog);
         colourOf(rs[gfxRS::fogColor], c);
-        glUniform4fv(u[gfxGLShaderCache::uFogColour], 1, c);
+        _uniform(sc::uFogColour, 4, c);
         colourOf(rs[gfxRS::textureFactor], c);
-        glUniform4fv(u[gfxGLShaderCache::uTextureFactor], 1, c);
-        glUniform1f(u[gfxGLShaderCache::uAlphaRef], static_cast<float>(rs[gfxRS::alphaRef] & 0xff));
-        glUniform4fv(u[gfxGLShaderCache::uClipPlane], 1, clipPlanes[0]);
-        glUniform1f(u[gfxGLShaderCache::uPointSize], floatOf(rs[gfxRS::pointSize]));
+        _uniform(sc::uTextureFactor, 4, c);
+        float alphaRef = static_cast<float>(rs[gfxRS::alphaRef] & 0xff);
+        _uniform(sc::uAlphaRef, 1, &alphaRef);
+        _uniform(sc::uClipPlane, 4, clipPlanes[0]);
+        float pointSize = floatOf(rs[gfxRS::pointSize]);
+        _uniform(sc::uPointSize, 1, &pointSize);
         appliedVersion = stateVersion;
+    }
     }
 
     // Vertex attributes.
     GLuint buffer;
     uint32_t offset = call.firstVertexByte;
-    if (call.userVertices) {
+    int32_t baseVertex = 0;
+    auto* vb = static_cast<gfxGLVertexBuffer*>(call.vertexBuffer);
+    if (call.userVertices || (vb && vb->name() == 0)) {
+        const uint8_t* source = call.userVertices ? static_cast<const uint8_t*>(call.userVertices)
+                                                  : vb->getContents() + call.firstVertexByte;
         uint32_t bytes = call.vertexCount * call.stride;
-        glBindBuffer(GL_ARRAY_BUFFER, userBuffer);
-        if (bytes > userBufferSize) userBufferSize = bytes;
-        glBufferData(GL_ARRAY_BUFFER, userBufferSize, nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, call.userVertices);
-        buffer = userBuffer;
-        offset = 0;
+        if (call.indexed) {
+            // Only the vertices the indices reach, placed so that index minIndex is the first.
+            source += static_cast<size_t>(call.minIndex) * call.stride;
+            bytes = call.indexedVertexCount * call.stride;
+            baseVertex = -static_cast<int32_t>(call.minIndex);
+        }
+        offset = _stream(source, bytes);
+        buffer = streamBuffer;
     } else {
-        buffer = static_cast<gfxGLVertexBuffer*>(call.vertexBuffer)->name();
+        buffer = vb->name();
     }
     if (buffer != boundBuffer || offset != boundOffset || call.stride != boundStride || !(l == boundLayout) ||
-        sets[0] != boundSets[0] || sets[1] != boundSets[1]) {
+        std::memcmp(sets, boundSets, sizeof(sets)) != 0) {
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
         auto ptr = [&](int o) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset + o)); };
         GLsizei stride = static_cast<GLsizei>(call.stride);
@@ -619,26 +743,70 @@ void gfxGLDevice::_backendDraw(const drawCall& call) {
         attribute(2, l.diffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
         attribute(3, l.specular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
         attribute(4, l.pointSize, 1, GL_FLOAT, GL_FALSE);
-        for (int s = 0; s < 2; ++s)
-            attribute(5 + s, sets[s] >= 0 ? l.texCoord[sets[s]] : -1, sets[s] >= 0 ? l.texCoordSize[sets[s]] : 2,
+        for (int s = 0; s < 8; ++s)
+            attribute(static_cast<GLuint>(5 + s), sets[s] >= 0 ? l.texCoord[sets[s]] : -1, sets[s] >= 0 ? l.texCoordSize[sets[s]] : 2,
                       GL_FLOAT, GL_FALSE);
         boundBuffer = buffer;
         boundOffset = offset;
         boundStride = call.stride;
         boundLayout = l;
-        boundSets[0] = sets[0];
-        boundSets[1] = sets[1];
+        std::memcpy(boundSets, sets, sizeof(sets));
     }
     GLenum mode = primitiveOf(call.type);
     if (call.indexed) {
         auto* ib = static_cast<gfxGLIndexBuffer*>(indexBuffer);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->name());
-        glDrawElements(mode, static_cast<GLsizei>(call.vertexCount),
-                       ib->getIndexSize() == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(static_cast<uintptr_t>(call.startIndex * ib->getIndexSize())));
+        glDrawElementsBaseVertex(mode, static_cast<GLsizei>(call.vertexCount),
+                                 ib->getIndexSize() == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                 reinterpret_cast<const void*>(static_cast<uintptr_t>(call.startIndex * ib->getIndexSize())),
+                                 baseVertex);
     } else {
         glDrawArrays(mode, 0, static_cast<GLsizei>(call.vertexCount));
     }
+}
+
+gfxShaderProgram* gfxGLDevice::_newShaderProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                                                 std::string& errors) {
+    makeCurrent();
+    auto* p = new gfxGLShaderProgram(this, vertexSource, fragmentSource);
+    if (!p->build(errors)) {
+        p->release();
+        return nullptr;
+    }
+    return p;
+}
+
+bool gfxGLDevice::_useShaderProgram(gfxGLShaderProgram* user) {
+    if (!user->name()) return false;
+    if (program != nullptr || userProgram != user) {
+        glUseProgram(user->name());
+        program = nullptr;  // the generated program must be bound again after this one
+        userProgram = user;
+    }
+    user->apply(viewport.width, viewport.height);
+    return true;
+}
+
+uint32_t gfxGLDevice::_stream(const void* data, uint32_t bytes) {
+    glBindBuffer(GL_ARRAY_BUFFER, streamBuffer);
+    uint32_t aligned = (streamCursor + 63u) & ~63u;
+    if (bytes > streamSize || aligned + bytes > streamSize) {
+        // Full: new storage (earlier draws keep the old one until they are done).
+        if (bytes > streamSize) streamSize = (bytes + (1u << 20)) & ~((1u << 20) - 1);
+        glBufferData(GL_ARRAY_BUFFER, streamSize, nullptr, GL_STREAM_DRAW);
+        aligned = 0;
+        boundBuffer = 0;
+    }
+    void* target = glMapBufferRange(GL_ARRAY_BUFFER, aligned, bytes,
+                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (target) {
+        std::memcpy(target, data, bytes);
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, aligned, bytes, data);
+    }
+    streamCursor = aligned + bytes;
+    return aligned;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 class platformWindow;
 class gfxGLSurface;
+class gfxGLShaderProgram;
 
 // The OpenGL 3.3 core device. It draws into an offscreen back buffer (rows counted from the
 // top, as the device model counts them) and copies it to the window on present. Depth runs
@@ -23,9 +24,14 @@ public:
     void makeCurrent();
     void bindVertexArray();
     void invalidateTextureBindings();
+    // Other code drew with GL on this context: nothing bound is assumed any more.
+    void forgetGLState();
     void forgetBuffer(GLuint buffer);
     void forgetTexture(GLuint texture);
     void forgetRenderbuffer(GLuint renderbuffer);
+    void forgetProgram(gfxGLShaderProgram* program) {
+        if (userProgram == program) userProgram = nullptr;
+    }
     size_t programCount() const { return shaders.size(); }
     const std::string& shaderError() const { return shaders.lastError(); }
 
@@ -46,6 +52,8 @@ protected:
                             uint32_t format, uint32_t pool) override;
     gfxSurface* _newSurface(gfxSurface::kind kind, uint32_t width, uint32_t height, uint32_t format,
                             uint32_t multiSample) override;
+    gfxShaderProgram* _newShaderProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                                        std::string& errors) override;
 
 private:
     gfxGLDevice(platformWindow* window, void* sdlWindow, void* context, const gfxCaps& caps,
@@ -66,21 +74,48 @@ private:
     void* sdlWindow = nullptr;
     void* context = nullptr;
     GLuint vertexArray = 0;
-    GLuint userBuffer = 0;
-    uint32_t userBufferSize = 0;
-    GLuint samplers[2] = {};
+    // Vertices of dynamic buffers and user memory stream through one ring buffer: each draw
+    // writes its vertices after the last ones (no waiting on earlier draws) and the ring's
+    // storage is renewed only when it is full.
+    GLuint streamBuffer = 0;
+    uint32_t streamSize = 4u << 20;
+    uint32_t streamCursor = 0;
+    uint32_t _stream(const void* data, uint32_t bytes);
+    // Sampler objects, one per distinct set of sampler states: binding another object never
+    // changes one that queued drawing still uses.
+    struct samplerEntry {
+        uint32_t key[9];
+        GLuint name;
+    };
+    std::vector<samplerEntry> samplerCache;
+    GLuint _samplerFor(const uint32_t* states, bool hasMips);
     GLuint resolveFramebuffer = 0, resolveBuffer = 0;
     uint32_t resolveWidth = 0, resolveHeight = 0;
     std::vector<framebuffer> framebuffers;
     gfxGLShaderCache shaders;
-    const gfxGLShaderCache::program* program = nullptr;
+    gfxGLShaderCache::program* program = nullptr;
+    // The GL state as last set, so that only changes reach GL.
+    struct glState {
+        GLint viewport[4];
+        float depthRange[2];
+        GLenum depthFunc, cullFace, blendSrc, blendDst, blendEquation, polygonMode;
+        uint32_t flags;  // depth test, depth mask, cull, blend, stencil, clip distance 0, multisample
+        uint32_t colourMask;
+        uint32_t stencil[12];
+        GLuint texture2d[8], textureCube[8], sampler[8];
+    };
+    glState applied{};
+    bool appliedValid = false;
+    void _uniform(int id, int components, const float* values, bool matrix = false);
     uint64_t appliedVersion = 0;
     GLuint boundFramebuffer = 0;
     // The attribute set-up of the last draw.
     GLuint boundBuffer = 0;
     uint32_t boundOffset = ~0u, boundStride = 0;
     gfxVertexLayout boundLayout;
-    int boundSets[2] = {-2, -2};
+    int boundSets[8] = {-2, -2, -2, -2, -2, -2, -2, -2};
+    gfxGLShaderProgram* userProgram = nullptr;
+    bool _useShaderProgram(gfxGLShaderProgram* program);
     uint32_t desktopWidth = 0, desktopHeight = 0, desktopRate = 0;
     int maxSamples = 1;
 };

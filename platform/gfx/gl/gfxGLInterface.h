@@ -14,6 +14,7 @@ public:
                                     uint32_t* qualityLevels) override;
     gfxResult createDevice(void* window, uint32_t behaviourFlags, gfxPresentParameters& parameters,
                            gfxDevice** out) override;
+    std::string getLastError() const override { return lastError(); }
 
     // Installs the factory; interfaces cannot be created when the video system does not start.
     static void install();

@@ -99,8 +99,11 @@ std::string gfxGLShaderCache::vertexSource(const gfxGLShaderKey& k) {
          "uniform vec3 uLightPosition, uLightDirection, uLightSpot;\n"
          "uniform vec2 uFogRange;\nuniform vec4 uClipPlane;\nuniform float uPointSize;\n";
     const char* interp = k.flat ? "flat " : "";
-    s += std::string(interp) + "out vec4 vDiffuse;\n" + interp + "out vec4 vSpecular;\n";
-    s += "out vec4 vTex0;\nout vec4 vTex1;\nout float vFog;\n";
+    s += std::string(interp) + "out vec4 vDiffuse;\n";
+    if (k.specularVarying) s += std::string(interp) + "out vec4 vSpecular;\n";
+    if (k.stages[0].texCoordSet != 255) s += "out vec4 vTex0;\n";
+    if (k.stages[1].texCoordSet != 255) s += "out vec4 vTex1;\n";
+    if (k.fog) s += "out float vFog;\n";
     s += "void main() {\n";
     s += k.hasDiffuse ? "  vec4 vcol = aDiffuse;\n" : "  vec4 vcol = vec4(1.0);\n";
     s += k.hasSpecular ? "  vec4 vspec = aSpecular;\n" : "  vec4 vspec = vec4(0.0);\n";
@@ -147,18 +150,17 @@ std::string gfxGLShaderCache::vertexSource(const gfxGLShaderKey& k) {
                      "  spec = ndl > 0.0 ? uLightSpecular.rgb * pow(max(dot(N, H), 0.0), uMatPower) * att : vec3(0.0);\n";
         }
         s += "  vDiffuse = clamp(vec4(me.rgb + ma.rgb * amb + md.rgb * diff, md.a), 0.0, 1.0);\n"
-             "  vSpecular = clamp(vec4(ms.rgb * spec, 0.0), 0.0, 1.0);\n";
+             "  vec4 specularOut = clamp(vec4(ms.rgb * spec, 0.0), 0.0, 1.0);\n";
     } else {
-        s += "  vDiffuse = vcol;\n  vSpecular = vspec;\n";
+        s += "  vDiffuse = vcol;\n  vec4 specularOut = vspec;\n";
     }
-    if (k.fog && !k.pretransformed) {
+    if (k.specularVarying) s += "  vSpecular = specularOut;\n";
+    if (k.fog) {
         s += k.rangeFog ? "  float fogZ = length((uWorldView * p).xyz);\n" : "  float fogZ = (uWorldView * p).z;\n";
         s += "  vFog = clamp((uFogRange.y - fogZ) / max(uFogRange.y - uFogRange.x, 1e-6), 0.0, 1.0);\n";
-    } else {
-        s += "  vFog = 1.0;\n";
     }
-    s += k.stages[0].texCoordSet != 255 ? "  vTex0 = aTex0;\n" : "  vTex0 = vec4(0.0);\n";
-    s += k.stages[1].texCoordSet != 255 ? "  vTex1 = aTex1;\n" : "  vTex1 = vec4(0.0);\n";
+    if (k.stages[0].texCoordSet != 255) s += "  vTex0 = aTex0;\n";
+    if (k.stages[1].texCoordSet != 255) s += "  vTex1 = aTex1;\n";
     if (k.clipPlane && !k.pretransformed) s += "  gl_ClipDistance[0] = dot(vec4(worldPos, 1.0), uClipPlane);\n";
     s += k.hasPointSize ? "  gl_PointSize = aPointSize;\n" : "  gl_PointSize = uPointSize;\n";
     s += "}\n";
@@ -168,19 +170,24 @@ std::string gfxGLShaderCache::vertexSource(const gfxGLShaderKey& k) {
 std::string gfxGLShaderCache::fragmentSource(const gfxGLShaderKey& k) {
     std::string s = "#version 330 core\n";
     const char* interp = k.flat ? "flat " : "";
-    s += std::string(interp) + "in vec4 vDiffuse;\n" + interp + "in vec4 vSpecular;\n";
-    s += "in vec4 vTex0;\nin vec4 vTex1;\nin float vFog;\n";
+    s += std::string(interp) + "in vec4 vDiffuse;\n";
+    if (k.specularVarying) s += std::string(interp) + "in vec4 vSpecular;\n";
+    if (k.stages[0].texCoordSet != 255) s += "in vec4 vTex0;\n";
+    if (k.stages[1].texCoordSet != 255) s += "in vec4 vTex1;\n";
+    if (k.fog) s += "in float vFog;\n";
     for (int i = 0; i < 2; ++i) {
         if (k.stages[i].textureType == 1) s += "uniform sampler2D uTexture" + std::to_string(i) + ";\n";
         if (k.stages[i].textureType == 2) s += "uniform samplerCube uTexture" + std::to_string(i) + ";\n";
     }
     s += "uniform vec4 uTextureFactor;\nuniform vec4 uFogColour;\nuniform float uAlphaRef;\n";
     s += "out vec4 fragColour;\nvoid main() {\n";
-    s += "  vec4 diffuse = vDiffuse;\n  vec4 specular = vSpecular;\n  vec4 current = diffuse;\n  vec4 temp = vec4(0.0);\n";
+    s += "  vec4 diffuse = vDiffuse;\n  vec4 current = diffuse;\n  vec4 temp = vec4(0.0);\n";
+    s += k.specularVarying ? "  vec4 specular = vSpecular;\n" : "  vec4 specular = vec4(0.0);\n";
     for (int i = 0; i < 2; ++i) {
         const auto& st = k.stages[i];
         std::string n = std::to_string(i);
-        std::string coord = k.pointSprite ? "vec4(gl_PointCoord, 0.0, 0.0)" : "vTex" + n;
+        std::string coord = k.pointSprite ? "vec4(gl_PointCoord, 0.0, 0.0)"
+                            : (st.texCoordSet != 255 ? "vTex" + n : std::string("vec4(0.0)"));
         if (st.textureType == 1) s += "  vec4 tex" + n + " = texture(uTexture" + n + ", " + coord + ".xy);\n";
         else if (st.textureType == 2) s += "  vec4 tex" + n + " = texture(uTexture" + n + ", " + coord + ".xyz);\n";
         else s += "  vec4 tex" + n + " = vec4(1.0);\n";  // a stage without texture reads white
@@ -198,7 +205,7 @@ std::string gfxGLShaderCache::fragmentSource(const gfxGLShaderKey& k) {
         s += "    float a = clamp((" + alpha + ").a, 0.0, 1.0);\n";
         s += "    current = vec4(c, a);\n  }\n";
     }
-    if (k.specularEnable) s += "  current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
+    if (k.specularEnable && k.specularVarying) s += "  current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
     if (k.fog) s += "  current.rgb = mix(uFogColour.rgb, current.rgb, vFog);\n";
     if (k.alphaFunc && k.alphaFunc != gfxCmp::always) {
         static const char* tests[] = {"", "false", "a < uAlphaRef", "a == uAlphaRef", "a <= uAlphaRef",
@@ -212,13 +219,18 @@ std::string gfxGLShaderCache::fragmentSource(const gfxGLShaderKey& k) {
 
 gfxGLShaderCache::~gfxGLShaderCache() { clear(); }
 
+void gfxGLShaderCache::forgetUniforms() {
+    for (auto& p : programs)
+        for (bool& s : p.second.sent) s = false;
+}
+
 void gfxGLShaderCache::clear() {
     for (auto& p : programs)
         if (p.second.name) glDeleteProgram(p.second.name);
     programs.clear();
 }
 
-const gfxGLShaderCache::program* gfxGLShaderCache::get(const gfxGLShaderKey& key) {
+gfxGLShaderCache::program* gfxGLShaderCache::get(const gfxGLShaderKey& key) {
     auto it = programs.find(key);
     if (it != programs.end()) return it->second.name ? &it->second : nullptr;
     program p;

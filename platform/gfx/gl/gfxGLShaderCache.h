@@ -19,12 +19,17 @@ public:
     struct program {
         GLuint name = 0;
         GLint uniforms[uniformCount] = {};
+        // What each uniform last received, so unchanged values are not sent again.
+        float values[uniformCount][16] = {};
+        bool sent[uniformCount] = {};
     };
 
     ~gfxGLShaderCache();
     // The program of the key, built when first asked for; null when it does not compile.
-    const program* get(const gfxGLShaderKey& key);
+    program* get(const gfxGLShaderKey& key);
     void clear();
+    // Uniform values were changed outside the cache: send every value again.
+    void forgetUniforms();
     size_t size() const { return programs.size(); }
     const std::string& lastError() const { return error; }
 

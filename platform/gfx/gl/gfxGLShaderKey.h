@@ -11,6 +11,7 @@ struct gfxGLShaderKey {
     uint8_t lighting = 0;
     uint8_t lightType = 0;  // 0 none, else the light type
     uint8_t specularEnable = 0;
+    uint8_t specularVarying = 0;  // the interpolated specular colour is read
     uint8_t diffuseSource = 0, ambientSource = 0, specularSource = 0, emissiveSource = 0;
     uint8_t fog = 0;
     uint8_t rangeFog = 0;

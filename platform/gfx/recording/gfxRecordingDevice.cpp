@@ -35,3 +35,11 @@ bool gfxRecordingDevice::_readSurface(gfxSurface* surface, std::vector<uint8_t>&
     }
     return true;
 }
+
+gfxResult gfxRecordingDevice::getBackBuffer(uint32_t index, gfxSurface** out) {
+    if (!setup->backBufferAvailable) {
+        if (out) *out = nullptr;
+        return gfxErrNotAvailable;
+    }
+    return gfxDevice::getBackBuffer(index, out);
+}

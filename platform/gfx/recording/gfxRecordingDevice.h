@@ -12,6 +12,7 @@ public:
     gfxRecordingDevice(std::shared_ptr<gfxRecordingSetup> setup, const gfxPresentParameters& parameters);
     ~gfxRecordingDevice() override;
     bool _readSurface(gfxSurface* surface, std::vector<uint8_t>& out) override;
+    gfxResult getBackBuffer(uint32_t index, gfxSurface** out) override;
 
 protected:
     gfxResult _backendReset(gfxPresentParameters& parameters) override;

@@ -20,6 +20,7 @@ struct gfxRecordingSetup {
     uint32_t multisampleQualityFullscreen = 4;
     gfxResult createDeviceResult = gfxOk;
     int failingResets = 0;  // the next n resets fail
+    bool backBufferAvailable = true;
     // Every interface and device call, in order.
     std::vector<std::string> calls;
 

@@ -88,3 +88,255 @@ TEST_F(GLDeviceTest, ClearsAndDrawsPretransformedRectangle) {
     EXPECT_EQ(pixel(p, 10, 15), 0xFF102030u);
     EXPECT_EQ(device->present(nullptr, nullptr), gfxOk);
 }
+
+namespace {
+struct TexturedVertex {
+    float x, y, z, rhw;
+    uint32_t colour;
+    float u, v;
+};
+
+void drawTexturedQuad(gfxDevice* d, gfxTexture* t, float x0, float y0, float x1, float y1) {
+    TexturedVertex v[4] = {{x0 - 0.5f, y0 - 0.5f, 0.1f, 1, 0xFFFFFFFF, 0, 0},
+                           {x1 - 0.5f, y0 - 0.5f, 0.1f, 1, 0xFFFFFFFF, 1, 0},
+                           {x0 - 0.5f, y1 - 0.5f, 0.1f, 1, 0xFFFFFFFF, 0, 1},
+                           {x1 - 0.5f, y1 - 0.5f, 0.1f, 1, 0xFFFFFFFF, 1, 1}};
+    d->setRenderState(gfxRS::lighting, 0);
+    d->setRenderState(gfxRS::cullMode, gfxCull::none);
+    d->setTexture(0, t);
+    d->setTextureStageState(0, gfxTSS::colorOp, gfxTop::modulate);
+    d->setTextureStageState(0, gfxTSS::alphaOp, gfxTop::modulate);
+    d->setTextureStageState(0, gfxTSS::alphaArg2, gfxTA::diffuse);
+    d->setTextureStageState(0, gfxTSS::colorArg2, gfxTA::diffuse);
+    d->setFVF(gfxFvf::xyzrhw | gfxFvf::diffuse | gfxFvf::tex1);
+    d->drawPrimitiveUP(gfxPT::triangleStrip, 2, v, sizeof(TexturedVertex));
+}
+}  // namespace
+
+TEST_F(GLDeviceTest, CompressedTextureIsSampled) {
+    gfxTexture* t = nullptr;
+    ASSERT_EQ(device->createTexture(4, 4, 1, 0, gfxFmt::dxt1, gfxPool::managed, &t), gfxOk);
+    gfxLockedRect r;
+    ASSERT_EQ(t->lockRect(0, 0, r, nullptr, 0), gfxOk);
+    // One block: colour 0 pure red, colour 1 pure blue, every texel colour 0 but the last row colour 1.
+    const uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0x00, 0x00, 0x00, 0x55};
+    std::memcpy(r.bits, block, 8);
+    t->unlockRect(0, 0);
+    device->clear(gfxClear::target | gfxClear::zBuffer, 0xFF000000, 1.0f, 0);
+    drawTexturedQuad(device, t, 0, 0, 4, 4);
+    auto p = readBack();
+    EXPECT_EQ(pixel(p, 1, 1), 0xFFFF0000u);
+    EXPECT_EQ(pixel(p, 1, 3), 0xFF0000FFu);
+    EXPECT_EQ(pixel(p, 5, 5), 0xFF000000u);
+    t->release();
+}
+
+TEST_F(GLDeviceTest, RenderTargetTextureAndStretch) {
+    gfxTexture* target = nullptr;
+    ASSERT_EQ(device->createTexture(8, 8, 1, gfxUsage::renderTarget, gfxFmt::a8r8g8b8, gfxPool::defaultPool, &target),
+              gfxOk);
+    gfxSurface* level = nullptr;
+    gfxSurface* back = nullptr;
+    ASSERT_EQ(target->getSurfaceLevel(0, 0, &level), gfxOk);
+    ASSERT_EQ(device->getRenderTarget(0, &back), gfxOk);
+    device->setRenderTarget(0, level);
+    device->clear(gfxClear::target, 0xFF00FF00, 1.0f, 0);
+    // The top-left quarter of the target drawn red: its first rows are the picture's top.
+    TexturedVertex red[4] = {{-0.5f, -0.5f, 0.1f, 1, 0xFFFF0000, 0, 0}, {3.5f, -0.5f, 0.1f, 1, 0xFFFF0000, 0, 0},
+                             {-0.5f, 3.5f, 0.1f, 1, 0xFFFF0000, 0, 0}, {3.5f, 3.5f, 0.1f, 1, 0xFFFF0000, 0, 0}};
+    device->setTexture(0, nullptr);
+    device->setRenderState(gfxRS::zEnable, 0);
+    device->setRenderState(gfxRS::cullMode, gfxCull::none);
+    device->setRenderState(gfxRS::lighting, 0);
+    device->setFVF(gfxFvf::xyzrhw | gfxFvf::diffuse | gfxFvf::tex1);
+    device->drawPrimitiveUP(gfxPT::triangleStrip, 2, red, sizeof(TexturedVertex));
+    device->setRenderTarget(0, back);
+    device->setRenderState(gfxRS::zEnable, 1);
+    device->clear(gfxClear::target | gfxClear::zBuffer, 0xFF000000, 1.0f, 0);
+    drawTexturedQuad(device, target, 0, 0, 8, 8);
+    gfxRect into{20, 20, 28, 28};
+    EXPECT_EQ(device->stretchRect(level, nullptr, back, &into, gfxTexF::point), gfxOk);
+    auto p = readBack();
+    EXPECT_EQ(pixel(p, 1, 1), 0xFFFF0000u);
+    EXPECT_EQ(pixel(p, 6, 6), 0xFF00FF00u);
+    EXPECT_EQ(pixel(p, 21, 21), 0xFFFF0000u);
+    EXPECT_EQ(pixel(p, 26, 26), 0xFF00FF00u);
+    level->release();
+    back->release();
+    target->release();
+}
+
+TEST_F(GLDeviceTest, AlphaTextureAndAlphaTest) {
+    gfxTexture* t = nullptr;
+    ASSERT_EQ(device->createTexture(2, 1, 1, 0, gfxFmt::a8, gfxPool::managed, &t), gfxOk);
+    gfxLockedRect r;
+    ASSERT_EQ(t->lockRect(0, 0, r, nullptr, 0), gfxOk);
+    static_cast<uint8_t*>(r.bits)[0] = 0;
+    static_cast<uint8_t*>(r.bits)[1] = 255;
+    t->unlockRect(0, 0);
+    device->clear(gfxClear::target | gfxClear::zBuffer, 0xFF0000FF, 1.0f, 0);
+    device->setRenderState(gfxRS::alphaTestEnable, 1);
+    device->setRenderState(gfxRS::alphaRef, 128);
+    device->setRenderState(gfxRS::alphaFunc, gfxCmp::greater);
+    device->setTextureStageState(0, gfxTSS::colorOp, gfxTop::selectArg2);  // diffuse colour, texture alpha
+    device->setTextureStageState(0, gfxTSS::colorArg2, gfxTA::diffuse);
+    device->setTextureStageState(0, gfxTSS::alphaOp, gfxTop::selectArg1);
+    device->setTextureStageState(0, gfxTSS::alphaArg1, gfxTA::texture);
+    TexturedVertex v[4] = {{-0.5f, -0.5f, 0.1f, 1, 0xFFFFFFFF, 0, 0}, {3.5f, -0.5f, 0.1f, 1, 0xFFFFFFFF, 1, 0},
+                           {-0.5f, 0.5f, 0.1f, 1, 0xFFFFFFFF, 0, 1}, {3.5f, 0.5f, 0.1f, 1, 0xFFFFFFFF, 1, 1}};
+    device->setTexture(0, t);
+    device->setRenderState(gfxRS::cullMode, gfxCull::none);
+    device->setRenderState(gfxRS::lighting, 0);
+    device->setFVF(gfxFvf::xyzrhw | gfxFvf::diffuse | gfxFvf::tex1);
+    device->drawPrimitiveUP(gfxPT::triangleStrip, 2, v, sizeof(TexturedVertex));
+    auto p = readBack();
+    EXPECT_EQ(pixel(p, 0, 0), 0xFF0000FFu);  // alpha 0 fails the test
+    EXPECT_EQ(pixel(p, 3, 0), 0xFFFFFFFFu);  // alpha 255 passes
+    t->release();
+}
+
+TEST_F(GLDeviceTest, ShaderProgramsAreCachedByState) {
+    auto* gl = static_cast<gfxGLDevice*>(device);
+    device->setRenderState(gfxRS::lighting, 0);
+    device->setFVF(gfxFvf::xyzrhw | gfxFvf::diffuse);
+    ScreenVertex v[3] = {{0, 0, 0.1f, 1, 0xFFFFFFFF}, {4, 0, 0.1f, 1, 0xFFFFFFFF}, {0, 4, 0.1f, 1, 0xFFFFFFFF}};
+    device->drawPrimitiveUP(gfxPT::triangleList, 1, v, sizeof(ScreenVertex));
+    size_t programs = gl->programCount();
+    device->drawPrimitiveUP(gfxPT::triangleList, 1, v, sizeof(ScreenVertex));
+    device->setRenderState(gfxRS::alphaRef, 77);  // a value, not a program
+    device->drawPrimitiveUP(gfxPT::triangleList, 1, v, sizeof(ScreenVertex));
+    EXPECT_EQ(gl->programCount(), programs);
+    device->setRenderState(gfxRS::shadeMode, gfxShade::flat);
+    device->drawPrimitiveUP(gfxPT::triangleList, 1, v, sizeof(ScreenVertex));
+    EXPECT_EQ(gl->programCount(), programs + 1);
+    EXPECT_TRUE(gl->shaderError().empty());
+}
+
+TEST_F(GLDeviceTest, UserClipPlaneAndFlatShading) {
+    struct Vertex {
+        float x, y, z;
+        uint32_t colour;
+    };
+    // A quad filling the view at depth 1 with an orthographic projection 64 x 48 units wide.
+    Vertex v[4] = {{-32, 24, 1, 0xFFFF0000}, {32, 24, 1, 0xFF00FF00}, {-32, -24, 1, 0xFFFF0000}, {32, -24, 1, 0xFF00FF00}};
+    device->setTransform(gfxTS::projection, simMatrixOrthoLH(64, 48, 0, 10));
+    device->setRenderState(gfxRS::lighting, 0);
+    device->setRenderState(gfxRS::cullMode, gfxCull::none);
+    device->setFVF(gfxFvf::xyz | gfxFvf::diffuse);
+    const float keepRight[4] = {1, 0, 0, -8};  // x >= 8 in world space
+    device->setClipPlane(0, keepRight);
+    device->setRenderState(gfxRS::clipPlaneEnable, 1);
+    device->setRenderState(gfxRS::shadeMode, gfxShade::flat);
+    device->clear(gfxClear::target | gfxClear::zBuffer, 0xFF000000, 1.0f, 0);
+    device->drawPrimitiveUP(gfxPT::triangleStrip, 2, v, sizeof(Vertex));
+    auto p = readBack();
+    EXPECT_EQ(pixel(p, 10, 10), 0xFF000000u);  // x = -22: clipped
+    EXPECT_EQ(pixel(p, 38, 10), 0xFF000000u);  // x = 6: clipped
+    // Flat shading takes each triangle's first vertex: red for the first, green for the second.
+    EXPECT_EQ(pixel(p, 44, 4), 0xFFFF0000u);
+    EXPECT_EQ(pixel(p, 60, 44), 0xFF00FF00u);
+}
+
+TEST_F(GLDeviceTest, ApplicationProgramsDrawWithTheirUniformsAndStages) {
+    const char* vs =
+        "layout(location = 0) in vec4 aPosition;\n"
+        "layout(location = 5) in vec2 aTex0;\n"
+        "uniform mat4 worldViewProj;\n"
+        "out vec2 uv;\n"
+        "void main() { uv = aTex0; gl_Position = gfxClipPosition(worldViewProj * vec4(aPosition.xyz, 1.0)); }\n";
+    const char* fs =
+        "in vec2 uv;\nuniform vec4 tint;\nuniform sampler2D detail;\nout vec4 colour;\n"
+        "void main() { colour = tint * texture(detail, uv); }\n";
+    gfxShaderProgram* program = nullptr;
+    std::string errors;
+    ASSERT_EQ(device->createShaderProgram(vs, fs, &program, &errors), gfxOk) << errors;
+    gfxTexture* t = nullptr;
+    ASSERT_EQ(device->createTexture(1, 1, 1, 0, gfxFmt::a8r8g8b8, gfxPool::managed, &t), gfxOk);
+    gfxLockedRect r;
+    t->lockRect(0, 0, r, nullptr, 0);
+    *static_cast<uint32_t*>(r.bits) = 0xFF80FF40u;
+    t->unlockRect(0, 0);
+    struct Vertex {
+        float x, y, z, u, v;
+    } v[4] = {{0, 0, 0.5f, 0, 0}, {16, 0, 0.5f, 1, 0}, {0, 16, 0.5f, 0, 1}, {16, 16, 0.5f, 1, 1}};
+    // Whole pixels 0..15 of the 64 x 48 target, rows from the top.
+    program->setMatrix("worldViewProj", simMatrixOrthoOffCenterLH(0, 64, 48, 0, 0, 1));
+    program->setVector("tint", simVector4(1, 0.5f, 1, 1));
+    program->setInt("detail", 2);
+    device->setTexture(2, t);
+    device->setShaderProgram(program);
+    device->setRenderState(gfxRS::cullMode, gfxCull::none);
+    device->setFVF(gfxFvf::xyz | gfxFvf::tex1);
+    device->clear(gfxClear::target | gfxClear::zBuffer, 0xFF000000, 1.0f, 0);
+    ASSERT_EQ(device->drawPrimitiveUP(gfxPT::triangleStrip, 2, v, sizeof(Vertex)), gfxOk);
+    // Back to the fixed-function emulation for a second quad.
+    device->setShaderProgram(nullptr);
+    device->setRenderState(gfxRS::lighting, 0);
+    device->setFVF(gfxFvf::xyzrhw | gfxFvf::diffuse);
+    ScreenVertex w[3] = {{40, 0, 0.1f, 1, 0xFFFFFFFF}, {50, 0, 0.1f, 1, 0xFFFFFFFF}, {40, 10, 0.1f, 1, 0xFFFFFFFF}};
+    device->drawPrimitiveUP(gfxPT::triangleList, 1, w, sizeof(ScreenVertex));
+    auto p = readBack();
+    uint32_t c = pixel(p, 8, 8);
+    EXPECT_NEAR(int((c >> 16) & 0xff), 0x80, 1);
+    EXPECT_NEAR(int((c >> 8) & 0xff), 0x80, 1);
+    EXPECT_NEAR(int(c & 0xff), 0x40, 1);
+    EXPECT_EQ(pixel(p, 15, 15), c);
+    EXPECT_EQ(pixel(p, 16, 8), 0xFF000000u);
+    EXPECT_EQ(pixel(p, 41, 1), 0xFFFFFFFFu);
+    t->release();
+    program->release();
+
+    gfxShaderProgram* broken = nullptr;
+    EXPECT_EQ(device->createShaderProgram("void main() { undefinedThing; }\n", fs, &broken, &errors), gfxErrInvalidCall);
+    EXPECT_EQ(broken, nullptr);
+    EXPECT_FALSE(errors.empty());
+}
+
+TEST_F(GLDeviceTest, TestHookLosesTheDeviceUntilReset) {
+    device->simulateDeviceLoss();
+    EXPECT_EQ(device->present(nullptr, nullptr), gfxErrDeviceLost);
+    EXPECT_EQ(device->present(nullptr, nullptr), gfxErrDeviceLost);
+    EXPECT_EQ(device->testCooperativeLevel(), gfxErrDeviceNotReset);
+    params.backBufferWidth = 32;
+    ASSERT_EQ(device->reset(params), gfxOk);
+    EXPECT_EQ(device->present(nullptr, nullptr), gfxOk);
+    gfxSurface* back = nullptr;
+    device->getBackBuffer(0, &back);
+    EXPECT_EQ(back->getWidth(), 32u);
+    back->release();
+}
+
+TEST_F(GLDeviceTest, CubeTextureFacesAreLookedUpByDirection) {
+    gfxTexture* cube = nullptr;
+    ASSERT_EQ(device->createCubeTexture(2, 1, 0, gfxFmt::a8r8g8b8, gfxPool::managed, &cube), gfxOk);
+    const uint32_t colours[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
+    for (uint32_t face = 0; face < 6; ++face) {
+        gfxLockedRect r;
+        ASSERT_EQ(cube->lockRect(face, 0, r, nullptr, 0), gfxOk);
+        for (int i = 0; i < 4; ++i) static_cast<uint32_t*>(r.bits)[i] = colours[face];
+        cube->unlockRect(face, 0);
+    }
+    struct Vertex {
+        float x, y, z, rhw;
+        uint32_t colour;
+        float s, t, r;
+    };
+    const float directions[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    device->clear(gfxClear::target | gfxClear::zBuffer, 0xFF000000, 1.0f, 0);
+    device->setTexture(0, cube);
+    device->setRenderState(gfxRS::lighting, 0);
+    device->setRenderState(gfxRS::cullMode, gfxCull::none);
+    device->setFVF(gfxFvf::xyzrhw | gfxFvf::diffuse | gfxFvf::tex1 | (1u << 16));  // three coordinates
+    for (int f = 0; f < 6; ++f) {
+        const float* d = directions[f];
+        float x0 = f * 8.0f - 0.5f, x1 = x0 + 8;
+        Vertex v[4] = {{x0, -0.5f, 0.1f, 1, 0xFFFFFFFF, d[0], d[1], d[2]},
+                       {x1, -0.5f, 0.1f, 1, 0xFFFFFFFF, d[0], d[1], d[2]},
+                       {x0, 7.5f, 0.1f, 1, 0xFFFFFFFF, d[0], d[1], d[2]},
+                       {x1, 7.5f, 0.1f, 1, 0xFFFFFFFF, d[0], d[1], d[2]}};
+        device->drawPrimitiveUP(gfxPT::triangleStrip, 2, v, sizeof(Vertex));
+    }
+    auto p = readBack();
+    for (int f = 0; f < 6; ++f) EXPECT_EQ(pixel(p, f * 8 + 4, 4), colours[f]) << "face " << f;
+    cube->release();
+}

@@ -1,0 +1,83 @@
+#include "engine/render/simFont.h"
+
+#include "engine/core/simConsole.h"
+#include "engine/render/simGraphics.h"
+#include "engine/render/simRenderer.h"
+#include "engine/render/simWindow.h"
+#include "platform/gfx/font/gfxFont.h"
+
+simFont::simFont(simResourceParent* parent, const std::string& fontName, const std::string& face, float size,
+                 bool isBold, bool isItalic)
+    : simResource(parent, fontName, face), simDeviceDependantObject(false) {
+    // The cell height in pixels at 96 pixels per inch, rounded as MulDiv rounds.
+    int points = static_cast<int>(size);
+    int height = (points * 96 + (points >= 0 ? 36 : -36)) / 72;
+    gfxDevice* device = (g_graphics && g_graphics->renderer) ? g_graphics->renderer->getDevice() : nullptr;
+    std::string error;
+    font = gfxFont::create(device, height, isBold ? 700 : 400, isItalic, face, error);
+    if (!font) {
+        if (g_console) g_console->print("ERROR: (simFont) - D3DXCreateFont failed");
+        return;
+    }
+    bold = isBold;
+    italic = isItalic;
+    pointSize = size;
+    faceName = face;
+    gfxRect spaced, joined;
+    getTextRect("a a", -1, spaced);
+    getTextRect("aa", -1, joined);
+    blankWidth = static_cast<float>(spaced.right - joined.right);
+}
+
+simFont::~simFont() { delete font; }
+
+void simFont::onDeviceReset() {
+    if (resetDone) return;
+    resetDone = true;
+    if (font) font->onLostDevice();
+}
+
+void simFont::onDeviceRestore() {
+    if (!resetDone) return;
+    resetDone = false;
+    if (font) font->onResetDevice();
+}
+
+void simFont::getTextRect(const std::string& text, int count, gfxRect& out) const {
+    out = {0, 0, 1, 1};
+    if (text.empty() || count == 0 || !font) return;
+    int width = 0, height = 0;
+    font->measure(text, count, width, height);
+    out.right = width;
+    out.bottom = height;
+    size_t n = (count < 0 || static_cast<size_t>(count) > text.size()) ? text.size() : static_cast<size_t>(count);
+    for (size_t i = n; i > 0 && text[i - 1] == ' '; --i)
+        out.right = static_cast<int32_t>(static_cast<float>(out.right) + blankWidth);
+}
+
+void simFont::_draw(const std::string& text, const gfxRect& rect, uint32_t flags, uint32_t colour, int count) {
+    font->draw(text, count, rect, flags, colour);
+}
+
+void simFont::drawText(const std::string& text, float x, float y, uint32_t colour, int count) {
+    if (!font || count == 0) return;
+    if (g_graphics && g_graphics->window && g_graphics->window->state == 0) return;
+    if (count < 0 || static_cast<size_t>(count) > text.size()) count = -1;
+    gfxRect r;
+    getTextRect(text, -1, r);
+    gfxRect box{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + r.right),
+                static_cast<int32_t>(y + r.bottom)};
+    _draw(text, box, gfxFont::noClip, colour, count);
+}
+
+void simFont::drawTextCentred(const std::string& text, float cx, float cy, uint32_t colour, int count) {
+    if (!font || count == 0) return;
+    if (g_graphics && g_graphics->window && g_graphics->window->state == 0) return;
+    if (count < 0 || static_cast<size_t>(count) > text.size()) count = -1;
+    gfxRect r;
+    getTextRect(text, -1, r);
+    float w = static_cast<float>(r.right), h = static_cast<float>(r.bottom);
+    gfxRect box{static_cast<int32_t>(cx - w / 2), static_cast<int32_t>(cy - h / 2), static_cast<int32_t>(cx + w / 2),
+                static_cast<int32_t>(cy + h / 2)};
+    _draw(text, box, gfxFont::noClip | gfxFont::center, colour, count);
+}

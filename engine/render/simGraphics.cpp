@@ -1,0 +1,202 @@
+#include "engine/render/simGraphics.h"
+
+#include <algorithm>
+
+#include "engine/core/simApplication.h"
+#include "engine/core/simConsole.h"
+#include "engine/render/simFont.h"
+#include "engine/render/simRenderer.h"
+#include "engine/render/simRendererState.h"
+#include "engine/render/simWindow.h"
+#include "platform/gfx/gfxDevice.h"
+
+simGraphics* g_graphics = nullptr;
+simGraphics::sceneHooks simGraphics::scenes;
+simGraphics::guiHooks simGraphics::gui;
+
+simGraphics::simGraphics(float x, float y, float width, float height, int mw, int mh, int mr, bool fullscreen,
+                         bool vsync, bool antialiasing, int backBufferCount, int style, int state)
+    : simUpdateObject(true, false) {
+    simLog("Initialising graphics system:\n");
+    g_graphics = this;
+    g_services.graphics = this;
+    identity = simMatrix();
+    currentCamera = nullptr;
+    new simWindow(x, y, width, height, mw, mh, mr, fullscreen, vsync, antialiasing, style, state);
+    if (g_application && g_application->getStatus()) new simRenderer(backBufferCount);
+    if (g_application && g_application->getStatus() && scenes.create) scenes.create(*this);
+    if (g_application && g_application->getStatus()) {
+        g_application->setStatus(true, "success");
+        simLog("Graphics system initialised\n");
+    }
+}
+
+simGraphics::~simGraphics() {
+    simLog("De-initialising graphics system:\n");
+    if (scene && scenes.destroy) scenes.destroy(*this);
+    scene = nullptr;
+    delete window;
+    window = nullptr;
+    delete renderer;
+    renderer = nullptr;
+    if (g_graphics == this) g_graphics = nullptr;
+    if (g_services.graphics == this) g_services.graphics = nullptr;
+    simLog("Graphics system De-initialised\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Device hooks
+
+void simGraphics::onDeviceResetStart() {
+    if (renderer) renderer->onDeviceResetStart();
+    if (scene && scenes.onDeviceResetStart) scenes.onDeviceResetStart();
+}
+void simGraphics::onDeviceReset() {
+    if (renderer) renderer->onDeviceReset();
+}
+void simGraphics::onDeviceResetEnd() {
+    if (renderer) renderer->onDeviceResetEnd();
+}
+void simGraphics::onDeviceRestoreStart() {
+    if (renderer) renderer->onDeviceRestoreStart();
+}
+void simGraphics::onDeviceRestore() {
+    if (renderer) renderer->onDeviceRestore();
+    arrangeViewports();
+}
+void simGraphics::onDeviceRestoreEnd() {
+    if (renderer) renderer->onDeviceRestoreEnd();
+    if (scene && scenes.onDeviceRestoreEnd) scenes.onDeviceRestoreEnd();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frames
+
+void simGraphics::renderFrame(bool beginScene, bool presentFrame) {
+    if (!renderer || !window || !renderer->state) return;
+    if (window->state == 0) return;
+    if (!renderer->state->deviceValid && !renderer->handleLostDevice()) return;
+    updateDeltaTime();
+    renderer->state->setState(simRenderState_viewportCamera, static_cast<const simCameraBinding*>(nullptr));
+    if (beginScene) renderer->beginScene(true, true, true);
+    if (scene && scenes.render) scenes.render(true, true);
+    renderer->state->setState(simRenderState_viewportCamera, static_cast<const simCameraBinding*>(nullptr));
+    onGuiRenderStart();
+    if (gui.render) gui.render();
+    onGuiRenderEnd();
+    renderer->state->setState(simRenderState_viewportCamera, static_cast<const simCameraBinding*>(nullptr));
+    if (presentFrame && renderer->isSceneOpen()) renderer->endScene(true, nullptr);
+}
+
+void simGraphics::redraw() { renderFrame(true, true); }
+
+void simGraphics::onSceneRenderStart() { setLightShaderGlobals(); }
+
+void simGraphics::setLightShaderGlobals() {
+    const simLightBinding* light = scenes.firstLight ? scenes.firstLight() : nullptr;
+    if (!light) return;
+    float mapSize = scenes.shadowMapSize ? static_cast<float>(scenes.shadowMapSize()) : 0.0f;
+    auto four = [](const gfxColourValue& c) { return simVector4(c.r, c.g, c.b, c.a); };
+    for (simShaderEffectBinding* e : shaderEffects) {
+        if (!e->hasCompiledEffect()) continue;
+        e->setVector("g_light_position", simVector4(light->getPosition(), 1.0f));
+        e->setVector("g_light_direction", simVector4(light->getDirection(), 0.0f));
+        e->setVector("g_light_diffuse", four(light->getDiffuse()));
+        e->setVector("g_light_ambient", four(light->getAmbient()));
+        e->setVector("g_light_specular", four(light->getSpecular()));
+        e->setFloat("g_pixelAspectRatio", window && window->windowWidth != 0 ? window->windowHeight / window->windowWidth : 0);
+        e->setMatrix("g_light_viewMatrix", light->getViewMatrix());
+        e->setMatrix("g_light_viewProjMatrix", light->getViewProjectionMatrix());
+        e->setFloat("g_shadow_mapSize", mapSize);
+        e->setFloat("g_shadow_mapTexelSize", mapSize != 0 ? 1.0f / mapSize : 0.0f);
+    }
+}
+
+void simGraphics::setObjectShaderGlobals() {
+    if (!renderer || shaderEffects.empty()) return;
+    simMatrix world, view, projection;
+    renderer->getTransform(1, world);
+    renderer->getTransform(2, view);
+    renderer->getTransform(0, projection);
+    simMatrix viewProjection = view * projection;
+    simMatrix worldViewProjection = world * viewProjection;
+    for (simShaderEffectBinding* e : shaderEffects) {
+        if (!e->hasCompiledEffect()) continue;
+        e->setMatrix("g_worldMatrix", world);
+        e->setMatrix("g_viewProjMatrix", viewProjection);
+        e->setMatrix("g_worldViewProjMatrix", worldViewProjection);
+        if (currentCamera) {
+            e->setVector("g_camera_position", simVector4(currentCamera->getPosition(), 1.0f));
+            e->setVector("g_camera_lookVector", simVector4(currentCamera->getLookVector(), 0.0f));
+        }
+    }
+}
+
+void simGraphics::registerShaderEffect(simShaderEffectBinding* effect) { shaderEffects.push_back(effect); }
+
+void simGraphics::unregisterShaderEffect(simShaderEffectBinding* effect) {
+    shaderEffects.erase(std::remove(shaderEffects.begin(), shaderEffects.end(), effect), shaderEffects.end());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Services the engine frame calls
+
+simWindowService* simGraphics::getWindowObject() { return window; }
+
+void simGraphics::refreshDesktopMode() {
+    if (renderer) renderer->refreshDesktopMode();
+}
+
+int simGraphics::getDesktopRefreshRate() const { return renderer ? renderer->getDesktopMode().refreshRate : 0; }
+
+void simGraphics::present() {
+    if (renderer) renderer->present(nullptr);
+}
+
+void simGraphics::updateCameras() {
+    if (scenes.updateCameras) scenes.updateCameras();
+}
+
+void simGraphics::drawLoadingScreen(const std::vector<void*>& elements) {
+    if (!renderer || !renderer->state || !scene) return;
+    simRendererState* s = renderer->state;
+    gfxDevice* d = renderer->getDevice();
+    for (int i = 0; i < renderer->getBackBufferCount() + 1; ++i) {
+        renderer->beginScene(false, false, false);
+        s->saveState(simRenderState_fogEnable);
+        s->setState(simRenderState_fogEnable, 0);
+        s->setState(simRenderState_depthFunction, 8);
+        s->setState(simRenderState_backfaceCullMode, 0);
+        s->setState(simRenderState_alphaBlend, 1);
+        s->setState(simRenderState_multisampleAntialias, 0);
+        s->setState(simRenderState_viewportCamera, static_cast<const simCameraBinding*>(nullptr));
+        d->setSamplerState(0, gfxSamp::magFilter, gfxTexF::point);
+        d->setSamplerState(0, gfxSamp::minFilter, gfxTexF::point);
+        s->setState(simRenderState_mipFilter, 0);
+        d->setSamplerState(0, gfxSamp::addressU, gfxTAddr::clamp);
+        d->setSamplerState(0, gfxSamp::addressV, gfxTAddr::clamp);
+        for (void* e : elements)
+            if (gui.drawElement) gui.drawElement(e);
+        s->restoreState(simRenderState_fogEnable);
+        d->setSamplerState(0, gfxSamp::magFilter, gfxTexF::linear);
+        d->setSamplerState(0, gfxSamp::minFilter, gfxTexF::linear);
+        d->setSamplerState(0, gfxSamp::addressU, gfxTAddr::wrap);
+        d->setSamplerState(0, gfxSamp::addressV, gfxTAddr::wrap);
+        s->setState(simRenderState_multisampleAntialias, 1);
+        renderer->endScene(true, nullptr);
+    }
+}
+
+void simGraphics::createEngineFonts() {
+    simResourceParent* parent = g_application;
+    new simFont(parent, "renderStatsFont", "Arial", 12, false, false);
+    new simFont(parent, "consoleFont", "Arial", 10, false, false);
+    new simFont(parent, "versionFont", "Arial", 12, false, false);
+    new simFont(parent, "infoFont", "Arial", 13, true, false);
+}
+
+void simInstallGraphicsFactory() {
+    g_engineFactories.createGraphics = []() {
+        new simGraphics(0, 0, 800, 600, 800, 600, 60, false, false, false, 1, 0, 1);
+    };
+}

@@ -1,0 +1,98 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/simEngineServices.h"
+#include "engine/core/simUpdateObject.h"
+#include "engine/render/simRenderBindings.h"
+#include "platform/gfx/math/simMatrix.h"
+
+class simRenderer;
+class simWindow;
+class simScene;
+
+// The graphics singleton: owns the window's display state, the renderer and the scene, holds
+// the camera being drawn, feeds the shader effects their globals, and is the frame's hook
+// object: every stage of a frame calls one of its virtual operations, so the application can
+// draw between the engine's passes.
+class simGraphics : public simUpdateObject, public simGraphicsService {
+public:
+    simGraphics(float x, float y, float width, float height, int modeWidth, int modeHeight, int modeRefresh,
+                bool fullscreen, bool vsync, bool antialiasing, int backBufferCount, int style, int state);
+    ~simGraphics() override;
+
+    void update() override {}
+    std::string getTypeName() const override { return "simGraphics"; }
+    virtual void onDeviceResetStart();
+    virtual void onDeviceReset();
+    virtual void onDeviceResetEnd();
+    virtual void onDeviceRestoreStart();
+    virtual void onDeviceRestore();
+    virtual void onDeviceRestoreEnd();
+    virtual void onCameraPassStart(const simMatrix* passMatrix) {}
+    virtual void onNodePassEnd(const simMatrix* passMatrix) {}
+    virtual void onOpaquePassEnd(const simMatrix* passMatrix) {}
+    virtual void onSortedPassStart(const simMatrix* passMatrix) {}
+    virtual void onSortedPassEnd(const simMatrix* passMatrix) {}
+    virtual void onCameraPassEnd(const simMatrix* passMatrix) {}
+    virtual void onShadowCastersStart() {}
+    virtual void onShadowCastersEnd() {}
+    virtual void onPlanarShadowsMarked(const void* light) {}
+    virtual void onGlowSourcesStart() {}
+    virtual void onGlowSourcesEnd() {}
+    virtual void onShadowCastersCollected(const std::vector<const void*>& casterBoxes) {}
+    virtual void renderFrame(bool beginScene, bool presentFrame);
+    void redraw() override;
+    virtual void onCameraPassesEnd() {}
+    virtual void onSceneRenderStart();
+    virtual void onGuiRenderStart() {}
+    virtual void onGuiRenderEnd() {}
+    virtual void arrangeViewports() {}
+    virtual void setLightShaderGlobals();
+    virtual void setObjectShaderGlobals();
+
+    // simGraphicsService
+    simWindowService* getWindowObject() override;
+    bool hasRenderer() const override { return renderer != nullptr; }
+    void refreshDesktopMode() override;
+    int getDesktopRefreshRate() const override;
+    void present() override;
+    void updateCameras() override;
+    void drawLoadingScreen(const std::vector<void*>& elements) override;
+    void createEngineFonts() override;
+
+    void registerShaderEffect(simShaderEffectBinding* effect);
+    void unregisterShaderEffect(simShaderEffectBinding* effect);
+
+    simRenderer* renderer = nullptr;
+    simWindow* window = nullptr;
+    simScene* scene = nullptr;
+    simMatrix identity;
+    const simCameraBinding* currentCamera = nullptr;
+    int currentCameraIndex = 0;
+    std::vector<simShaderEffectBinding*> shaderEffects;
+
+    // What the scene, the GUI and the cameras plug in (empty until those systems exist).
+    struct sceneHooks {
+        std::function<void(simGraphics&)> create;           // creates `scene`
+        std::function<void(simGraphics&)> destroy;          // deletes it
+        std::function<void(bool shadows, bool glows)> render;
+        std::function<void()> onDeviceResetStart;
+        std::function<void()> onDeviceRestoreEnd;
+        std::function<void()> updateCameras;
+        std::function<const simLightBinding*()> firstLight;
+        std::function<int()> shadowMapSize;
+    };
+    static sceneHooks scenes;
+    struct guiHooks {
+        std::function<void()> render;                       // the GUI manager's render
+        std::function<void(void* element)> drawElement;     // one GUI element's draw
+    };
+    static guiHooks gui;
+};
+
+extern simGraphics* g_graphics;
+
+// Sets g_engineFactories.createGraphics to create the engine's default graphics object.
+void simInstallGraphicsFactory();

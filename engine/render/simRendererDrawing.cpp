@@ -1,0 +1,367 @@
+// simRenderer: immediate drawing into the two dynamic vertex buffers.
+#include <cmath>
+
+#include "engine/render/simGraphics.h"
+#include "engine/render/simRenderer.h"
+#include "engine/render/simRendererState.h"
+#include "engine/render/simVertexBuffer.h"
+#include "platform/gfx/gfxDevice.h"
+
+namespace {
+const float arcPi = 3.1415f;  // the arcs' own value of pi
+// Triangles: whole pixels, then half a pixel back so pixel centres meet texel centres.
+float snap(float v) { return static_cast<float>(static_cast<int>(v)) - 0.5f; }
+float whole(float v) { return static_cast<float>(static_cast<int>(v)); }
+}  // namespace
+
+simScreenVertex simRenderer::_screenVertex(float x, float y, uint32_t colour, float u, float v) {
+    return {x, y, 0.1f, 10.0f, colour, u, v};
+}
+
+simGeometryVertex simRenderer::_worldVertex(const simVector3& p, uint32_t colour, float u, float v) {
+    return {p.x, p.y, p.z, 1.0f, 1.0f, 1.0f, colour, u, v, 1.0f, 1.0f, 1.0f, 1.0f};
+}
+
+simScreenVertex* simRenderer::_lockScreen(int vertices, const simTextureBinding* texture) {
+    if (state) state->setState(simRenderState_texture0, texture);
+    if (!buffer2d) return nullptr;
+    return static_cast<simScreenVertex*>(buffer2d->lock(1, 0, vertices));
+}
+
+simGeometryVertex* simRenderer::_lockWorld(int vertices, const simTextureBinding* texture) {
+    if (state) state->setState(simRenderState_texture0, texture);
+    if (!buffer3d) return nullptr;
+    return static_cast<simGeometryVertex*>(buffer3d->lock(1, 0, vertices));
+}
+
+void simRenderer::drawRectangle(const simVector2& tl, const simVector2& br, uint32_t colour,
+                                const simTextureBinding* texture) {
+    drawRectangleTexCoords(tl, br, colour, texture, 0, 0, 1, 1);
+}
+
+void simRenderer::drawRectangleTexCoords(const simVector2& tl, const simVector2& br, uint32_t colour,
+                                         const simTextureBinding* texture, float l, float t, float r, float b) {
+    simScreenVertex* v = _lockScreen(6, texture);
+    if (!v) {
+        if (buffer2d && buffer2d->isLocked()) buffer2d->unlock();
+        return;
+    }
+    float x0 = snap(tl.x), y0 = snap(tl.y), x1 = snap(br.x), y1 = snap(br.y);
+    v[0] = _screenVertex(x0, y0, colour, l, t);
+    v[1] = _screenVertex(x1, y0, colour, r, t);
+    v[2] = _screenVertex(x1, y1, colour, r, b);
+    v[3] = _screenVertex(x0, y0, colour, l, t);
+    v[4] = _screenVertex(x1, y1, colour, r, b);
+    v[5] = _screenVertex(x0, y1, colour, l, b);
+    buffer2d->unlock();
+    buffer2d->render(4, true, 2, 0);
+}
+
+void simRenderer::drawRectangleTexRect(const simVector2& tl, const simVector2& br, uint32_t colour,
+                                       const simTextureBinding* texture, const simVector2& ttl, const simVector2& tbr) {
+    drawRectangleTexCoords(tl, br, colour, texture, ttl.x, ttl.y, tbr.x, tbr.y);
+}
+
+void simRenderer::drawRectangles(const std::vector<simGuiQuad>& quads, const simTextureBinding* texture) {
+    if (quads.empty()) return;
+    if (state) state->setState(simRenderState_texture0, texture);
+    if (!buffer2d) return;
+    const int per = 6;
+    size_t next = 0;
+    while (next < quads.size()) {
+        int records = static_cast<int>(std::min<size_t>(quads.size() - next, immediateCapacity / per));
+        auto* v = static_cast<simScreenVertex*>(buffer2d->lock(1, 0, records * per));
+        if (!v) {
+            if (buffer2d->isLocked()) buffer2d->unlock();
+            return;
+        }
+        for (int i = 0; i < records; ++i) {
+            const simGuiQuad& q = quads[next + i];
+            float x0 = snap(q.left), y0 = snap(q.top), x1 = snap(q.right), y1 = snap(q.bottom);
+            simScreenVertex* o = v + i * per;
+            o[0] = _screenVertex(x0, y0, q.colour, q.texLeft, q.texTop);
+            o[1] = _screenVertex(x1, y0, q.colour, q.texRight, q.texTop);
+            o[2] = _screenVertex(x1, y1, q.colour, q.texRight, q.texBottom);
+            o[3] = o[0];
+            o[4] = o[2];
+            o[5] = _screenVertex(x0, y1, q.colour, q.texLeft, q.texBottom);
+        }
+        buffer2d->unlock();
+        buffer2d->render(4, true, records * 2, 0);
+        next += static_cast<size_t>(records);
+    }
+}
+
+void simRenderer::drawQuad(const simVector2& c0, const simVector2& c1, const simVector2& c2, const simVector2& c3,
+                           uint32_t colour, const simTextureBinding* texture, const simVector2& uv0,
+                           const simVector2& uv1, const simVector2& uv2, const simVector2& uv3) {
+    simScreenVertex* v = _lockScreen(6, texture);
+    if (!v) {
+        if (buffer2d && buffer2d->isLocked()) buffer2d->unlock();
+        return;
+    }
+    simScreenVertex a = _screenVertex(snap(c0.x), snap(c0.y), colour, uv0.x, uv0.y);
+    simScreenVertex b = _screenVertex(snap(c1.x), snap(c1.y), colour, uv1.x, uv1.y);
+    simScreenVertex c = _screenVertex(snap(c2.x), snap(c2.y), colour, uv2.x, uv2.y);
+    simScreenVertex d = _screenVertex(snap(c3.x), snap(c3.y), colour, uv3.x, uv3.y);
+    v[0] = a;
+    v[1] = b;
+    v[2] = c;
+    v[3] = a;
+    v[4] = c;
+    v[5] = d;
+    buffer2d->unlock();
+    buffer2d->render(4, true, 2, 0);
+}
+
+void simRenderer::drawQuadDefaultUV(const simVector2& c0, const simVector2& c1, const simVector2& c2,
+                                    const simVector2& c3, uint32_t colour, const simTextureBinding* texture) {
+    drawQuad(c0, c1, c2, c3, colour, texture, {0, 0}, {1, 0}, {1, 1}, {0, 1});
+}
+
+void simRenderer::drawRectangleOutline(const simVector2& tl, const simVector2& br, uint32_t colour,
+                                       const simTextureBinding* texture) {
+    simScreenVertex* v = _lockScreen(8, texture);
+    if (!v) {
+        if (buffer2d && buffer2d->isLocked()) buffer2d->unlock();
+        return;
+    }
+    float x0 = whole(tl.x), y0 = whole(tl.y), x1 = whole(br.x), y1 = whole(br.y);
+    simScreenVertex a = _screenVertex(x0, y0, colour, 0, 0), b = _screenVertex(x1, y0, colour, 0, 0);
+    simScreenVertex c = _screenVertex(x1, y1, colour, 0, 0), d = _screenVertex(x0, y1, colour, 0, 0);
+    v[0] = a; v[1] = b;  // top
+    v[2] = b; v[3] = c;  // right
+    v[4] = c; v[5] = d;  // bottom
+    v[6] = d; v[7] = a;  // left
+    buffer2d->unlock();
+    buffer2d->render(2, true, 4, 0);
+}
+
+void simRenderer::drawLine(const simVector2& s, const simVector2& e, uint32_t colour, const simTextureBinding* texture,
+                           const simVector2& suv, const simVector2& euv) {
+    simScreenVertex* v = _lockScreen(2, texture);
+    if (!v) {
+        if (buffer2d && buffer2d->isLocked()) buffer2d->unlock();
+        return;
+    }
+    v[0] = _screenVertex(s.x, s.y, colour, suv.x, suv.y);
+    v[1] = _screenVertex(e.x, e.y, colour, euv.x, euv.y);
+    buffer2d->unlock();
+    buffer2d->render(2, true, 1, 0);
+}
+
+void simRenderer::drawLines(const std::vector<simScreenLine>& lines, const simTextureBinding* texture) {
+    if (lines.empty()) return;
+    if (state) state->setState(simRenderState_texture0, texture);
+    if (!buffer2d) return;
+    const int per = 2;
+    size_t next = 0;
+    while (next < lines.size()) {
+        int records = static_cast<int>(std::min<size_t>(lines.size() - next, immediateCapacity / per));
+        auto* v = static_cast<simScreenVertex*>(buffer2d->lock(1, 0, records * per));
+        if (!v) {
+            if (buffer2d->isLocked()) buffer2d->unlock();
+            return;
+        }
+        for (int i = 0; i < records; ++i) {
+            const simScreenLine& l = lines[next + i];
+            v[i * 2] = _screenVertex(whole(l.startX), whole(l.startY), l.startColour, 0, 0);
+            v[i * 2 + 1] = _screenVertex(whole(l.endX), whole(l.endY), l.endColour, 0, 0);
+        }
+        buffer2d->unlock();
+        buffer2d->render(2, true, records, 0);
+        next += static_cast<size_t>(records);
+    }
+}
+
+void simRenderer::drawArc(const simVector2& centre, float radius, uint32_t colour, const simTextureBinding* texture,
+                          int n, float start, float end) {
+    if (n <= 0) return;
+    int lines = std::min(n, immediateCapacity / 2);
+    simScreenVertex* v = _lockScreen(lines * 2, texture);
+    if (!v) {
+        if (buffer2d && buffer2d->isLocked()) buffer2d->unlock();
+        return;
+    }
+    auto point = [&](int k) {
+        float a = (start + (end - start) * static_cast<float>(k) / static_cast<float>(n)) / 180.0f * arcPi;
+        return simVector2(centre.x + radius * std::cos(a), centre.y + radius * std::sin(a));
+    };
+    for (int i = 0; i < lines; ++i) {
+        simVector2 p = point(i), q = point(i + 1);
+        v[i * 2] = _screenVertex(p.x, p.y, colour, 0, 0);
+        v[i * 2 + 1] = _screenVertex(q.x, q.y, colour, 1, 1);
+    }
+    buffer2d->unlock();
+    buffer2d->render(2, true, lines, 0);
+}
+
+void simRenderer::draw3dLine(const simVector3& s, const simVector3& e, uint32_t colour,
+                             const simTextureBinding* texture, const simVector2& suv, const simVector2& euv) {
+    simGeometryVertex* v = _lockWorld(2, texture);
+    if (!v) {
+        if (buffer3d && buffer3d->isLocked()) buffer3d->unlock();
+        return;
+    }
+    v[0] = _worldVertex(s, colour, suv.x, suv.y);
+    v[1] = _worldVertex(e, colour, euv.x, euv.y);
+    buffer3d->unlock();
+    buffer3d->render(2, true, 1, 0);
+}
+
+void simRenderer::draw3dLines(const std::vector<simWorldLine>& lines, const simTextureBinding* texture) {
+    if (lines.empty()) return;
+    if (state) state->setState(simRenderState_texture0, texture);
+    if (!buffer3d) return;
+    const int per = 2;
+    size_t next = 0;
+    while (next < lines.size()) {
+        int records = static_cast<int>(std::min<size_t>(lines.size() - next, immediateCapacity / per));
+        auto* v = static_cast<simGeometryVertex*>(buffer3d->lock(1, 0, records * per));
+        if (!v) {
+            if (buffer3d->isLocked()) buffer3d->unlock();
+            return;
+        }
+        for (int i = 0; i < records; ++i) {
+            const simWorldLine& l = lines[next + i];
+            v[i * 2] = _worldVertex(l.start, l.startColour, l.startU, l.startV);
+            v[i * 2 + 1] = _worldVertex(l.end, l.endColour, l.endU, l.endV);
+        }
+        buffer3d->unlock();
+        buffer3d->render(2, true, records, 0);
+        next += static_cast<size_t>(records);
+    }
+}
+
+void simRenderer::draw3dArc(const simVector3& centre, float radius, uint32_t colour, const simTextureBinding* texture,
+                            int n, const simVector3* facing, const simMatrix* matrix, bool hideBack, float start,
+                            float end) {
+    if (n <= 0) return;
+    const simCameraBinding* camera = g_graphics ? g_graphics->currentCamera : nullptr;
+    bool transform = false;
+    simMatrix m;
+    if (facing) {
+        simVector3 up = camera ? camera->getUpVector() : simVector3(0, 1, 0);
+        simMatrix look = simMatrixLookAtLH({0, 0, 0}, *facing, up);
+        if (!simMatrixInverse(m, look)) m = simMatrix();
+        if (matrix) m = m * *matrix;
+        transform = true;
+    } else if (matrix) {
+        m = *matrix;
+        transform = true;
+    }
+    simVector3 look = camera ? camera->getLookVector() : simVector3(0, 0, 1);
+    std::vector<simGeometryVertex> kept;
+    kept.reserve(static_cast<size_t>(n) * 2);
+    auto angle = [&](int k) {
+        return (start + (end - start) * static_cast<float>(k) / static_cast<float>(n)) / 180.0f * arcPi;
+    };
+    for (int i = 0; i < n; ++i) {
+        float a = angle(i), b = angle(i + 1);
+        simVector3 p(radius * std::cos(a), radius * std::sin(a), 0);
+        simVector3 q(radius * std::cos(b), radius * std::sin(b), 0);
+        if (transform) {
+            p = simVec3TransformCoord(p, m);
+            q = simVec3TransformCoord(q, m);
+        }
+        if (hideBack && simVec3Dot(simVec3Normalize((p + q) * 0.5f), look) < -0.2f) continue;
+        kept.push_back(_worldVertex(centre + p, colour, 0, 0));
+        kept.push_back(_worldVertex(centre + q, colour, 1, 1));
+    }
+    if (state) state->setState(simRenderState_texture0, texture);
+    if (kept.empty() || !buffer3d) return;
+    int vertices = static_cast<int>(std::min<size_t>(kept.size(), immediateCapacity / 2 * 2));
+    auto* v = static_cast<simGeometryVertex*>(buffer3d->lock(1, 0, vertices));
+    if (!v) {
+        if (buffer3d->isLocked()) buffer3d->unlock();
+        return;
+    }
+    std::copy(kept.begin(), kept.begin() + vertices, v);
+    buffer3d->unlock();
+    buffer3d->render(2, true, vertices / 2, 0);
+}
+
+void simRenderer::draw3dQuad(const simVector3& c0, const simVector3& c1, const simVector3& c2, const simVector3& c3,
+                             uint32_t colour, const simTextureBinding* texture, const simVector2& uv0,
+                             const simVector2& uv1, const simVector2& uv2, const simVector2& uv3) {
+    simGeometryVertex* v = _lockWorld(6, texture);
+    if (!v) {
+        if (buffer3d && buffer3d->isLocked()) buffer3d->unlock();
+        return;
+    }
+    simGeometryVertex a = _worldVertex(c0, colour, uv0.x, uv0.y), b = _worldVertex(c1, colour, uv1.x, uv1.y);
+    simGeometryVertex c = _worldVertex(c2, colour, uv2.x, uv2.y), d = _worldVertex(c3, colour, uv3.x, uv3.y);
+    v[0] = a;
+    v[1] = b;
+    v[2] = c;
+    v[3] = a;
+    v[4] = c;
+    v[5] = d;
+    buffer3d->unlock();
+    buffer3d->render(4, true, 2, 0);
+}
+
+void simRenderer::draw3dTriangles(const std::vector<simWorldQuad>& quads, const simTextureBinding* texture) {
+    if (quads.empty()) return;
+    if (state) state->setState(simRenderState_texture0, texture);
+    if (!buffer3d) return;
+    const int per = 6;
+    size_t next = 0;
+    while (next < quads.size()) {
+        int records = static_cast<int>(std::min<size_t>(quads.size() - next, immediateCapacity / per));
+        auto* v = static_cast<simGeometryVertex*>(buffer3d->lock(1, 0, records * per));
+        if (!v) {
+            if (buffer3d->isLocked()) buffer3d->unlock();
+            return;
+        }
+        for (int i = 0; i < records; ++i) {
+            const simWorldQuad& q = quads[next + i];
+            simGeometryVertex c[4];
+            for (int k = 0; k < 4; ++k) {
+                c[k] = _worldVertex(q.corners[k], q.colour, q.uv[k].x, q.uv[k].y);
+                c[k].nx = q.normals[k].x;
+                c[k].ny = q.normals[k].y;
+                c[k].nz = q.normals[k].z;
+            }
+            simGeometryVertex* o = v + i * per;
+            o[0] = c[0];
+            o[1] = c[1];
+            o[2] = c[2];
+            o[3] = c[0];
+            o[4] = c[2];
+            o[5] = c[3];
+        }
+        buffer3d->unlock();
+        buffer3d->render(4, true, records * 2, 0);
+        next += static_cast<size_t>(records);
+    }
+}
+
+void simRenderer::drawScreenArrowHead(const simVector3& from, const simVector3& to, float size,
+                                      const simColour& simColourValue) {
+    uint32_t colour = simColourValue.toD3DColor();
+    simViewport vp;
+    if (device) {
+        const gfxViewport& d = device->getViewport();
+        vp = {static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.width),
+              static_cast<float>(d.height), d.minZ, d.maxZ};
+    }
+    simMatrix world, view, projection;
+    getTransform(simTransform_world, world);
+    getTransform(simTransform_view, view);
+    getTransform(simTransform_projection, projection);
+    simVector3 a = simVec3Project(from, vp, projection, view, world);
+    simVector3 t = simVec3Project(to, vp, projection, view, world);
+    simVector2 d = simVec2Normalize({t.x - a.x, t.y - a.y});
+    simVector2 p(d.y, -d.x);
+    simVector2 tip(t.x, t.y);
+    drawLine(tip, tip - d * size + p * size, colour, nullptr, {0, 0}, {0, 0});
+    drawLine(tip, tip - d * size - p * size, colour, nullptr, {0, 0}, {0, 0});
+}
+
+void simRenderer::transformQuadAboutPivot(simVector3 points[4], const simMatrix& matrix, const simVector3* pivot) {
+    if (!pivot) return;
+    simMatrix m = simMatrixTranslation(-pivot->x, -pivot->y, -pivot->z) * matrix *
+                  simMatrixTranslation(pivot->x, pivot->y, pivot->z);
+    for (int i = 0; i < 4; ++i) points[i] = simVec3TransformCoord(points[i], m);
+}
