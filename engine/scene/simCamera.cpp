@@ -40,7 +40,7 @@ void rampSpeed(double& speed, double maximum, double step) {
 
 simCamera::simCamera(const std::string& cameraName, const simVector3& eye, double offset, double nearD,
                      double farD)
-    : simInputObject(), simUpdateObject(false) {
+    : simInputObject(), simDeviceDependantObject(false), simUpdateObject(false) {
     simLog("[simCamera-");
     name = cameraName;
     simSceneCameras* sceneCameras = g_cameraHost ? g_cameraHost->getSceneCameras() : nullptr;
@@ -202,6 +202,13 @@ void simCamera::updateMatrices() {
 void simCamera::onDeviceRestore() {
     updateMatrices();
     setDirty(false);
+}
+
+void simCamera::getViewportRect(int& x, int& y, int& width, int& height) const {
+    x = viewportX;
+    y = viewportY;
+    width = viewportWidth;
+    height = viewportHeight;
 }
 
 void simCamera::applyToRenderer() {

@@ -4,12 +4,18 @@
 #include "engine/core/simInputObject.h"
 #include "engine/core/simSafeDeleteObject.h"
 #include "engine/core/simUpdateObject.h"
+#include "engine/render/simDeviceDependantObject.h"
+#include "engine/render/simRenderBindings.h"
 #include "engine/scene/simSceneMath.h"
 
 // One view of the scene: eye position and orientation, a right-handed perspective projection,
 // a viewport on the render target and the six frustum planes used to cull. Eases its position,
 // direction and near-plane offset toward targets over time.
-class simCamera : public simInputObject, public simUpdateObject, public simSafeDeleteObject {
+class simCamera : public simInputObject,
+                  public simDeviceDependantObject,
+                  public simUpdateObject,
+                  public simSafeDeleteObject,
+                  public simCameraBinding {
 public:
     struct plane {
         double a = 0, b = 0, c = 0, d = 0;
@@ -30,7 +36,16 @@ public:
     // The easing step, once per frame.
     void update() override;
     // The device was restored: matrices recomputed, then marked dirty.
-    void onDeviceRestore();
+    void onDeviceRestore() override;
+
+    // What the renderer reads of the camera being drawn.
+    simMatrix getViewMatrix() const override { return view; }
+    simMatrix getOrientationMatrix() const override { return orientation; }
+    simMatrix getTranslationMatrix() const override { return translation; }
+    simVector3 getPosition() const override { return position; }
+    simVector3 getLookVector() const override { return lookVector; }
+    simVector3 getUpVector() const override { return upVector; }
+    void getViewportRect(int& x, int& y, int& width, int& height) const override;
 
     void applyToRenderer();
     void setDirty(bool keep);

@@ -1,8 +1,13 @@
 #include "engine/scene/simGeometry.h"
 
+#include <cstring>
+
 #include "engine/core/simApplication.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/utils.h"
+#include "engine/render/simGraphics.h"
+#include "engine/render/simRenderer.h"
+#include "engine/render/simVertexBuffer.h"
 #include "engine/scene/simBinaryReader.h"
 #include "platform/files/platformFiles.h"
 
@@ -13,6 +18,8 @@ constexpr uint64_t materialRecordMinimum = 128 + 4 + 12 * 4 + 6 * 4;
 // The file's vertex record is the vertex buffer's own 52-byte record (position, normal, colour,
 // three texture pairs), read straight into the buffer.
 constexpr uint64_t vertexRecordSize = sizeof(simGeometryVertex);
+// The vertex buffer's format: position, normal, diffuse colour, three texture pairs.
+constexpr uint32_t geometryVertexFormat = 850;
 constexpr uint64_t nodeRecordMinimum = 128 + 4 + 6 * 4 + 16 * 4 + 4 + 4;
 constexpr uint64_t layerRecordMinimum = 6 * 4 + 4 + 10 + 4;
 constexpr uint64_t rangeRecordSize = 6 * 4 + 4 + 4;
@@ -53,6 +60,8 @@ void simGeometry::_clear() {
     materials.clear();
     vertexCopies.clear();
     bufferVertices.clear();
+    delete vertexBuffer;
+    vertexBuffer = nullptr;
     triangleCount = 0;
 }
 
@@ -156,8 +165,22 @@ bool simGeometry::_readVertices(simBinaryReader& in) {
     }
     bufferVertices = vertexCopies;
     triangleCount = count / 3;
-    return !in.failed();
+    if (in.failed()) return false;
+    if (!bufferVertices.empty() && g_graphics && g_graphics->renderer) {
+        vertexBuffer = new simVertexBuffer(static_cast<int>(bufferVertices.size()), sizeof(simGeometryVertex),
+                                           geometryVertexFormat, true, staticHint, managedBuffer);
+        _fillVertexBuffer();
+    }
+    return true;
 }
+
+void simGeometry::_fillVertexBuffer() {
+    if (!vertexBuffer) return;
+    void* data = vertexBuffer->lock(2, 0, -1);
+    if (data) std::memcpy(data, bufferVertices.data(), bufferVertices.size() * sizeof(simGeometryVertex));
+    vertexBuffer->unlock();
+}
+
 
 std::unique_ptr<simHeirachyNode> simGeometry::_readNode(simBinaryReader& in, simHeirachyNode* parent, int depth) {
     if (depth >= maximumNodeDepth) {
@@ -280,6 +303,7 @@ void simGeometry::setScale(double newScale) {
         v.y = static_cast<float>(v.y * ratio);
         v.z = static_cast<float>(v.z * ratio);
     }
+    _fillVertexBuffer();
     bounds.scale(ratio);
     for (auto& root : rootNodes) _scaleNode(root.get(), ratio);
     scale = newScale;

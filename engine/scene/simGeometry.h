@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "engine/core/simResource.h"
-#include "engine/scene/simGeometryVertex.h"
+#include "engine/render/simRenderer.h"
 #include "engine/scene/simHeirachyNode.h"
 #include "engine/scene/simMaterialRecord.h"
 #include "engine/scene/simSceneMath.h"
 
 class simBinaryReader;
+class simVertexBuffer;
 class simScene;
 class simSceneObject;
 
@@ -57,6 +58,8 @@ public:
 
     std::vector<simGeometryVertex> vertexCopies;   // every vertex read, in file order
     std::vector<simGeometryVertex> bufferVertices;  // the vertex buffer's contents (scaled)
+    // The device vertex buffer holding bufferVertices; made when a renderer exists, owned.
+    simVertexBuffer* vertexBuffer = nullptr;
     bool managedBuffer = false;
     bool staticHint = true;
     sceneMath::box bounds;
@@ -80,6 +83,7 @@ private:
     void _numberNodes(simHeirachyNode* node);
     void _scaleNode(simHeirachyNode* node, double ratio);
     void _clear();
+    void _fillVertexBuffer();
     void _renderNode(simHeirachyNode* node, const simMatrix& parent, simSceneObject* object, uintptr_t effect);
     void _renderAnimatedNode(simHeirachyNode* node, const simMatrix& parent, double time, bool animate,
                              uintptr_t textureOverride, const simColour* colour, uintptr_t effect);

@@ -1,0 +1,160 @@
+#include "engine/scene/simSceneGraphicsLink.h"
+
+#include "engine/core/simConsole.h"
+#include "engine/render/simGraphics.h"
+#include "engine/render/simRenderer.h"
+#include "engine/render/simRendererState.h"
+#include "engine/render/simVertexBuffer.h"
+#include "engine/render/simWindow.h"
+#include "engine/scene/simCamera.h"
+#include "engine/scene/simGeometry.h"
+#include "engine/scene/simScene.h"
+
+namespace {
+simRenderer* theRenderer() { return g_graphics ? g_graphics->renderer : nullptr; }
+simRendererState* theState() {
+    simRenderer* r = theRenderer();
+    return r ? r->state : nullptr;
+}
+simSceneGraphicsLink* g_link = nullptr;
+}  // namespace
+
+simSceneGraphicsLink::simSceneGraphicsLink() {
+    g_cameraHost = this;
+    g_sceneRenderer = this;
+}
+
+simSceneGraphicsLink::~simSceneGraphicsLink() {
+    if (g_cameraHost == this) g_cameraHost = nullptr;
+    if (g_sceneRenderer == this) g_sceneRenderer = nullptr;
+}
+
+int simSceneGraphicsLink::getRenderWidth() const {
+    return (g_graphics && g_graphics->window) ? static_cast<int>(g_graphics->window->renderWidth) : 1;
+}
+
+int simSceneGraphicsLink::getRenderHeight() const {
+    return (g_graphics && g_graphics->window) ? static_cast<int>(g_graphics->window->renderHeight) : 1;
+}
+
+void simSceneGraphicsLink::setProjectionTransform(const simMatrix& projection) {
+    if (simRenderer* r = theRenderer()) r->setTransform(simTransform_projection, &projection);
+}
+
+void simSceneGraphicsLink::setViewTransform(const simMatrix& view) {
+    if (simRenderer* r = theRenderer()) r->setTransform(simTransform_view, &view);
+}
+
+void simSceneGraphicsLink::setViewport(int x, int y, int width, int height, float, float) {
+    if (simRenderer* r = theRenderer()) r->setViewport(x, y, width, height);
+}
+
+void simSceneGraphicsLink::arrangeViewports() {
+    if (g_graphics) g_graphics->arrangeViewports();
+}
+
+void simSceneGraphicsLink::setCurrentCamera(simCamera* camera) {
+    if (g_graphics) g_graphics->currentCamera = camera;
+}
+
+simSceneCameras* simSceneGraphicsLink::getSceneCameras() { return g_scene ? &g_scene->cameras : nullptr; }
+
+uintptr_t simSceneGraphicsLink::getState(int id) const {
+    simRendererState* s = theState();
+    return s ? s->getState(id) : 0;
+}
+
+void simSceneGraphicsLink::setState(int id, uintptr_t value) {
+    if (simRendererState* s = theState()) s->setState(id, value);
+}
+
+void simSceneGraphicsLink::setWorldTransform(const simMatrix& world) {
+    if (simRenderer* r = theRenderer()) r->setTransform(simTransform_world, &world);
+}
+
+void simSceneGraphicsLink::setEffectUserValue(float value) {
+    auto* effect = reinterpret_cast<simShaderEffectBinding*>(getState(simRenderState_shaderEffect));
+    if (effect) effect->setFloat("g_userDataA", value);
+}
+
+simCamera* simSceneGraphicsLink::getCurrentCamera() const {
+    if (!g_graphics) return nullptr;
+    return const_cast<simCamera*>(dynamic_cast<const simCamera*>(g_graphics->currentCamera));
+}
+
+void simSceneGraphicsLink::setCurrentCamera(simCamera* camera, int index) {
+    if (!g_graphics) return;
+    g_graphics->currentCamera = camera;
+    g_graphics->currentCameraIndex = index;
+}
+
+void simSceneGraphicsLink::setFullViewport() {
+    if (simRenderer* r = theRenderer()) r->setViewportFromCamera(nullptr);
+}
+
+void simSceneGraphicsLink::drawTriangles(uint32_t firstVertex, uint32_t triangleCount) {
+    auto* buffer = reinterpret_cast<simVertexBuffer*>(getState(simRenderState_vertexBuffer));
+    if (buffer && triangleCount > 0) buffer->render(4, false, static_cast<int>(triangleCount), static_cast<int>(firstVertex));
+}
+
+void simSceneGraphicsLink::drawTrianglesWithEffect(uint32_t firstVertex, uint32_t triangleCount, const float c[4]) {
+    // The effect's passes are run by the effect itself once effects exist; until then the
+    // colour reaches the effect and the triangles are drawn once.
+    auto* effect = reinterpret_cast<simShaderEffectBinding*>(getState(simRenderState_shaderEffect));
+    if (effect) effect->setVector("gColourMultiplier", simVector4(c[0], c[1], c[2], c[3]));
+    drawTriangles(firstVertex, triangleCount);
+}
+
+void simSceneGraphicsLink::print(const char* text) {
+    if (g_console) g_console->print(text);
+}
+
+uintptr_t simSceneGraphicsLink::getVertexBufferState(const simGeometry& geometry) const {
+    return reinterpret_cast<uintptr_t>(geometry.vertexBuffer);
+}
+
+void simSceneGraphicsLink::onSceneRenderStart() {
+    if (g_graphics) g_graphics->onSceneRenderStart();
+}
+void simSceneGraphicsLink::onCameraPassStart() {
+    if (g_graphics) g_graphics->onCameraPassStart(nullptr);
+}
+void simSceneGraphicsLink::onNodePassEnd(const simMatrix* passMatrix) {
+    if (g_graphics) g_graphics->onNodePassEnd(passMatrix);
+}
+void simSceneGraphicsLink::onOpaquePassEnd() {
+    if (g_graphics) g_graphics->onOpaquePassEnd(nullptr);
+}
+void simSceneGraphicsLink::onSortedPassStart() {
+    if (g_graphics) g_graphics->onSortedPassStart(nullptr);
+}
+void simSceneGraphicsLink::onSortedPassEnd(const simMatrix* passMatrix) {
+    if (g_graphics) g_graphics->onSortedPassEnd(passMatrix);
+}
+void simSceneGraphicsLink::onCameraPassEnd() {
+    if (g_graphics) g_graphics->onCameraPassEnd(nullptr);
+}
+void simSceneGraphicsLink::onCameraPassesEnd() {
+    if (g_graphics) g_graphics->onCameraPassesEnd();
+}
+
+void simInstallSceneHooks() {
+    simGraphics::scenes.create = [](simGraphics& graphics) {
+        if (!g_link) g_link = new simSceneGraphicsLink();
+        graphics.scene = new simScene();
+    };
+    simGraphics::scenes.destroy = [](simGraphics& graphics) {
+        delete graphics.scene;
+        graphics.scene = nullptr;
+        delete g_link;
+        g_link = nullptr;
+    };
+    simGraphics::scenes.render = [](bool shadows, bool glows) {
+        if (g_scene) g_scene->render(shadows, glows);
+    };
+    simGraphics::scenes.updateCameras = [] {
+        if (!g_scene) return;
+        std::vector<simCamera*> cameras = g_scene->cameras.cameras;
+        for (simCamera* camera : cameras) camera->update();
+    };
+}
