@@ -1,0 +1,86 @@
+#include "engine/scene/simSceneGraphicsLink.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/render/simVertexBuffer.h"
+#include "engine/scene/simCamera.h"
+#include "engine/scene/simGeometry.h"
+#include "engine/scene/simScene.h"
+#include "engine/scene/simSceneLeaf.h"
+#include "engine/scene/simSceneObject.h"
+#include "tests/engine/render/renderTestFixture.h"
+#include "tests/engine/scene/sceneFixtures.h"
+
+namespace {
+
+class eyeCamera : public simCamera {
+public:
+    explicit eyeCamera(simVector3 eye) : simCamera("eye", eye, 3.0, 1.0, 1000.0) {}
+    void updateMatrices() override {
+        composeViewFromEye();
+        simCamera::updateMatrices();
+    }
+};
+
+class plainObject : public simSceneObject {
+public:
+    void prepareForRender() override {}
+};
+
+// The graphics object on the recording device with the scene hooks installed.
+class SceneOnRendererTest : public ::testing::Test {
+protected:
+    SceneOnRendererTest() {
+        simInstallSceneHooks();
+        graphics = f.createGraphics();
+    }
+    ~SceneOnRendererTest() override { simGraphics::scenes = simGraphics::sceneHooks(); }
+    renderTest::fixture f;
+    simGraphics* graphics = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SceneOnRendererTest, TheGraphicsObjectMakesTheSceneAndTheCameraJoinsIt) {
+    ASSERT_NE(g_scene, nullptr);
+    EXPECT_EQ(graphics->scene, g_scene);
+    auto* camera = new eyeCamera({0, 0, 10});  // the scene deletes its cameras
+    EXPECT_EQ(g_scene->cameras.mainCamera, camera);
+    EXPECT_EQ(graphics->currentCamera, camera);
+    EXPECT_EQ(camera->viewportWidth, 800);
+    EXPECT_EQ(camera->viewportHeight, 600);
+    simMatrix projection;
+    f.renderer()->getTransform(simTransform_projection, projection);
+    EXPECT_EQ(projection, camera->projection);
+}
+
+TEST_F(SceneOnRendererTest, GeometryLeavesAreDrawnThroughTheDevice) {
+    new eyeCamera({0, 0, 10});
+    geoWriter::model m = sceneFixtures::modelWithRoots({{"body", 1}});
+    m.roots[0].children.push_back(sceneFixtures::boxNode(m, "hidden__shad", 1));
+    geoWriter::computeBounds(m);
+    simGeometry geometry(nullptr, "", "");
+    ASSERT_TRUE(geometry.readFromMemory(geoWriter::encodeGeometry(m)));
+    ASSERT_NE(geometry.vertexBuffer, nullptr);
+    EXPECT_EQ(geometry.vertexBuffer->getVertexCount(), 72);
+    {
+        plainObject object;
+        geometry.createSceneLeaves(g_scene, &object, nullptr, 0, true, false);
+        f.calls().clear();
+        graphics->redraw();
+        // The body's twelve triangles from vertex 0; the shadow-only node is never drawn.
+        EXPECT_EQ(f.count("drawPrimitive 4 0 12"), 1u);
+        EXPECT_EQ(f.count("drawPrimitive 4 36 12"), 0u);
+
+        // Moved out of the camera's view, the leaf is culled.
+        object.findLeaf("body")->setTransform(simMatrixTranslation(0, 0, 100));
+        f.calls().clear();
+        graphics->redraw();
+        EXPECT_EQ(f.count("drawPrimitive 4 0 12"), 0u);
+    }
+    // Scaling rewrites the device buffer.
+    geometry.setScale(2.0);
+    EXPECT_FALSE(geometry.vertexBuffer->isLocked());
+}
