@@ -9,6 +9,7 @@
 #include "engine/core/simScriptManager.h"
 #include "engine/physics/simPhysicsFactory.h"
 #include "engine/render/simGraphics.h"
+#include "engine/scene/simSceneLoaders.h"
 #include "engine/sound/simSoundFactory.h"
 #include "platform/files/platformFiles.h"
 #include "platform/gfx/gl/gfxGLInterface.h"
@@ -66,6 +67,7 @@ void installEngineSystems() {
     // The OpenGL device layer and the engine's default graphics system.
     gfxGLInterface::install();
     simInstallGraphicsFactory();
+    simInstallScene();
     simInstallPhysicsFactory();
     simInstallSoundFactory();
 }

@@ -3,6 +3,7 @@
 #include "engine/core/simResources.h"
 #include "engine/scene/simAnimation.h"
 #include "engine/scene/simGeometry.h"
+#include "engine/scene/simSceneGraphicsLink.h"
 
 simResource* loadGeometryResource(simResourceParent* parent, const std::string& path, const std::string& options) {
     return new simGeometry(parent, path, options);
@@ -17,4 +18,9 @@ void registerSceneLoaders() {
                                            const std::string& options) { loadGeometryResource(parent, path, options); });
     simResources::registerLoader("anm", [](simResourceParent* parent, const std::string& path,
                                            const std::string& options) { loadAnimationResource(parent, path, options); });
+}
+
+void simInstallScene() {
+    registerSceneLoaders();
+    simInstallSceneHooks();
 }

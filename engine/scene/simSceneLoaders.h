@@ -8,5 +8,7 @@ class simResourceParent;
 // simGeometry, extension "anm" a simAnimation (options = the geometry's resource name).
 simResource* loadGeometryResource(simResourceParent* parent, const std::string& path, const std::string& options);
 simResource* loadAnimationResource(simResourceParent* parent, const std::string& path, const std::string& options);
-// Registers both with the resource cache; called once at start-up.
+// Registers both with the resource cache.
 void registerSceneLoaders();
+// Everything the scene installs at start-up: the loaders and the graphics object's scene hooks.
+void simInstallScene();
