@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/render/simRendererState.h"
 #include "platform/gfx/math/simMatrix.h"
 
 class simCamera;
@@ -15,18 +16,18 @@ class simSceneRenderer {
 public:
     // The state ids the scene reads or sets itself; the leaves record ids 0 to 20.
     enum stateId : int {
-        texture0 = 1,
-        shaderEffect = 8,
-        depthWrite = 9,
-        depthFunction = 10,
-        lighting = 11,
-        material = 12,
-        cullMode = 13,
-        fogEnable = 17,
-        textureFactorMode = 19,
-        vertexBuffer = 7,
-        textureFactorAlpha = 20,
-        alphaBlend = 24,
+        texture0 = simRenderState_texture0,
+        vertexBuffer = simRenderState_vertexBuffer,
+        shaderEffect = simRenderState_shaderEffect,
+        depthWrite = simRenderState_depthWrite,
+        depthFunction = simRenderState_depthFunction,
+        lighting = simRenderState_lighting,
+        material = simRenderState_material,
+        cullMode = simRenderState_backfaceCullMode,
+        fogEnable = simRenderState_fogEnable,
+        textureFactorMode = simRenderState_textureFactorMode,
+        textureFactorAlpha = simRenderState_textureFactorAlpha,
+        alphaBlend = simRenderState_alphaBlend,
     };
     static const int recordedStates = 21;
 
