@@ -36,7 +36,15 @@ protected:
         simInstallSceneHooks();
         graphics = f.createGraphics();
     }
-    ~SceneOnRendererTest() override { simGraphics::scenes = simGraphics::sceneHooks(); }
+    ~SceneOnRendererTest() override {
+        // The application deletes the graphics object, which deletes the scene through the hooks.
+        delete f.app;
+        f.app = nullptr;
+        simGraphics::scenes = simGraphics::sceneHooks();
+        EXPECT_EQ(g_scene, nullptr);
+        EXPECT_EQ(g_cameraHost, nullptr);
+        EXPECT_EQ(g_sceneRenderer, nullptr);
+    }
     renderTest::fixture f;
     simGraphics* graphics = nullptr;
 };
