@@ -29,8 +29,9 @@ simSceneLeaf::simSceneLeaf(simSceneObject* ownerObject, simSceneLeafRenderable* 
     renderList = blended ? 1 : 0;
     if (g_scene) {
         g_scene->renderLists[renderList].push_back(this);
+        // Shadow-only leaves (kind 4) cast shadows though no pass draws them.
+        if (castsShadow && (kind == 0 || kind == 4)) g_scene->shadowCasters.push_back(this);
         if (kind == 0) {
-            if (castsShadow) g_scene->shadowCasters.push_back(this);
             if (glowSource)
                 g_scene->glowSources.push_back(this);
             else

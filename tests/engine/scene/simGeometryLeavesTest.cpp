@@ -105,10 +105,11 @@ TEST_F(GeometryLeavesTest, EveryRangeBecomesALeafWithItsNodesKindAndFlags) {
     EXPECT_EQ(renderer.states[simSceneRenderer::lighting], 1u);
     EXPECT_EQ(object.findLeaf("body")->states[simSceneRenderer::vertexBuffer],
               renderer.getVertexBufferState(*geometry));
-    // Only the ordinary opaque leaf casts a shadow through the shadow list.
-    ASSERT_EQ(scene.shadowCasters.size(), 2u);
+    // Ordinary and shadow-only leaves cast shadows; collision and helper ones do not.
+    ASSERT_EQ(scene.shadowCasters.size(), 3u);
     EXPECT_EQ(scene.shadowCasters[0]->name, "body");
-    EXPECT_EQ(scene.shadowCasters[1]->name, "window");
+    EXPECT_EQ(scene.shadowCasters[1]->name, "canopy__shad");
+    EXPECT_EQ(scene.shadowCasters[2]->name, "window");
 
     // The node pass draws every opaque leaf except the shadow-only one.
     renderer.states[simSceneRenderer::alphaBlend] = 0;

@@ -229,13 +229,15 @@ TEST_F(SceneTest, InvisibleTransparentOrCulledLeavesAreNotDrawn) {
     EXPECT_EQ(renderer.world, toFront);
 }
 
-TEST_F(SceneTest, OnlyOrdinaryLeavesJoinTheShadowAndGlowLists) {
+TEST_F(SceneTest, OrdinaryAndShadowOnlyLeavesCastShadowsAndOnlyOrdinaryOnesGlow) {
     testObject& o = newObject();
     addLeaf(o, "ordinary", {0, 0, -10});
     addLeaf(o, "collision", {0, 0, -10}, 3);
     addLeaf(o, "shadowOnly", {0, 0, -10}, 4);
-    ASSERT_EQ(scene->shadowCasters.size(), 1u);
+    addLeaf(o, "helper", {0, 0, -10}, 5);
+    ASSERT_EQ(scene->shadowCasters.size(), 2u);
     EXPECT_EQ(scene->shadowCasters[0]->name, "ordinary");
+    EXPECT_EQ(scene->shadowCasters[1]->name, "shadowOnly");
     EXPECT_EQ(scene->glowOthers.size(), 1u);
     EXPECT_TRUE(scene->glowSources.empty());
     objects.clear();
