@@ -38,9 +38,8 @@ public:
     std::vector<simSceneLeaf*> sortedLeaves;
     // (state id, value) pairs that replace the nodes' own values, during the reflection pass.
     std::vector<std::pair<int, uintptr_t>> stateOverrides;
-    // The leaves that cast shadows (ordinary and shadow-only ones), and the ordinary leaves that
-    // glow and that do not glow, for the shadow
-    // and glow passes.
+    // For the shadow and glow passes: the leaves that cast shadows (ordinary and shadow-only
+    // ones), and the ordinary leaves that glow and that do not.
     std::vector<simSceneLeaf*> shadowCasters;
     std::vector<simSceneLeaf*> glowSources;
     std::vector<simSceneLeaf*> glowOthers;
