@@ -92,3 +92,31 @@ TEST_F(SceneOnRendererTest, GeometryLeavesAreDrawnThroughTheDevice) {
     geometry.setScale(2.0);
     EXPECT_FALSE(geometry.vertexBuffer->isLocked());
 }
+
+TEST_F(SceneOnRendererTest, ALostDeviceRestoresTheCameraAndTheGeometryDrawsAgain) {
+    struct countingCamera : eyeCamera {
+        countingCamera() : eyeCamera({0, 0, 10}) {}
+        void updateMatrices() override {
+            ++updates;
+            eyeCamera::updateMatrices();
+        }
+        int updates = 0;
+    };
+    auto* camera = new countingCamera();
+    geoWriter::model m = sceneFixtures::modelWithRoots({{"body", 1}});
+    simGeometry geometry(nullptr, "", "");
+    ASSERT_TRUE(geometry.readFromMemory(geoWriter::encodeGeometry(m)));
+    plainObject object;
+    geometry.createSceneLeaves(g_scene, &object, nullptr, 0, true, false);
+    graphics->redraw();
+    int before = camera->updates;
+
+    f.device()->simulateDeviceLoss();
+    f.renderer()->present(nullptr);
+    f.calls().clear();
+    graphics->redraw();
+    EXPECT_TRUE(f.state()->deviceValid);
+    // Once by the restore hook, once more because the restore leaves the matrices dirty.
+    EXPECT_EQ(camera->updates, before + 2);
+    EXPECT_EQ(f.count("drawPrimitive 4 0 12"), 1u);
+}
