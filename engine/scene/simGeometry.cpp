@@ -27,7 +27,7 @@ constexpr uint64_t textureNameSize = 512;
 // Deeper node trees than this are taken as a damaged file (no model nests nodes this deep).
 constexpr int maximumNodeDepth = 1000;
 
-void readBox(simBinaryReader& in, sceneMath::box& box) {
+void readBox(simBinaryReader& in, simBoundingBox& box) {
     float v[6];
     for (float& f : v) f = in.readF32();
     box.set(v[0], v[1], v[2], v[3], v[4], v[5]);

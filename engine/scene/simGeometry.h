@@ -9,6 +9,7 @@
 #include "engine/render/simRenderer.h"
 #include "engine/scene/simHeirachyNode.h"
 #include "engine/scene/simMaterialRecord.h"
+#include "engine/core/simBoundingBox.h"
 #include "engine/scene/simSceneMath.h"
 
 class simBinaryReader;
@@ -62,7 +63,7 @@ public:
     simVertexBuffer* vertexBuffer = nullptr;
     bool managedBuffer = false;
     bool staticHint = true;
-    sceneMath::box bounds;
+    simBoundingBox bounds;
     std::vector<std::unique_ptr<simMaterialRecord>> materials;
     std::vector<std::unique_ptr<simHeirachyNode>> rootNodes;
     std::vector<simHeirachyNode*> nodes;

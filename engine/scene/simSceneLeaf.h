@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/simColour.h"
+#include "engine/core/simBoundingBox.h"
 #include "engine/scene/simSceneMath.h"
 #include "engine/scene/simSceneRenderer.h"
 
@@ -29,8 +30,8 @@ public:
     void setColour(int red, int green, int blue, int alpha);
     void render(const simMatrix* passMatrix);
 
-    sceneMath::box localVolume;
-    sceneMath::box worldVolume;
+    simBoundingBox localVolume;
+    simBoundingBox worldVolume;
     uintptr_t textureOverride = 0;
     uintptr_t replacedTexture = 0;
     std::string name;

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/simBoundingBox.h"
 #include "engine/scene/simSceneMath.h"
 
 #include "engine/core/simColour.h"
@@ -12,5 +13,5 @@ public:
     // Draws the item's triangles from the geometry's own vertex buffer.
     virtual void renderRange() = 0;
 
-    sceneMath::box bounds;
+    simBoundingBox bounds;
 };

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/simColour.h"
+#include "engine/core/simBoundingBox.h"
 #include "engine/scene/simSceneMath.h"
 
 class simSceneLeaf;
@@ -35,7 +36,7 @@ public:
     std::vector<nodeRecord> nodeRecords;
     std::vector<simMatrix> nodeMatrices;
     simMatrix planarShadowMatrix;
-    sceneMath::box volumes[4];
+    simBoundingBox volumes[4];
     std::vector<simSceneLeaf*> leaves;  // owned
     int currentId = 0;
     int previousId = 0;

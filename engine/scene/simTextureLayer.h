@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/scene/simOptreeNode.h"
+#include "engine/core/simBoundingBox.h"
 #include "engine/scene/simSceneMath.h"
 
 class simGeometry;
@@ -20,7 +21,7 @@ public:
     // none), switches blending on for a colour with alpha below 255, then draws every range.
     void render(uintptr_t textureOverride, const simColour* colour, uintptr_t effect);
 
-    sceneMath::box bounds;
+    simBoundingBox bounds;
     uint32_t kind = 0;
     simHeirachyNode* node = nullptr;
     simGeometry* geometry = nullptr;
