@@ -4,6 +4,7 @@
 #include "engine/scene/simAnimation.h"
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simSceneGraphicsLink.h"
+#include "engine/scene/simTexture.h"
 
 simResource* loadGeometryResource(simResourceParent* parent, const std::string& path, const std::string& options) {
     return new simGeometry(parent, path, options);
@@ -13,7 +14,14 @@ simResource* loadAnimationResource(simResourceParent* parent, const std::string&
     return new simAnimation(parent, path, options);
 }
 
+simResource* loadTextureResource(simResourceParent* parent, const std::string& path, const std::string& options) {
+    return new simTexture(parent, path, options);
+}
+
 void registerSceneLoaders() {
+    for (const char* extension : {"bmp", "dds", "png", "jpg", "tga"})
+        simResources::registerLoader(extension, [](simResourceParent* parent, const std::string& path,
+                                                   const std::string& options) { loadTextureResource(parent, path, options); });
     simResources::registerLoader("geo", [](simResourceParent* parent, const std::string& path,
                                            const std::string& options) { loadGeometryResource(parent, path, options); });
     simResources::registerLoader("anm", [](simResourceParent* parent, const std::string& path,
