@@ -39,6 +39,53 @@ struct source {
     }
 };
 
+uint32_t u16(const uint8_t* p) { return p[0] | (p[1] << 8); }
+uint32_t u32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+
+// stb_image reads past the end of a BMP or TGA file as zeros; these files must hold every
+// pixel their header announces, or they are damaged.
+bool bmpComplete(const uint8_t* p, size_t size) {
+    if (size < 26) return false;
+    uint64_t offset = u32(p + 10);
+    uint32_t headerSize = u32(p + 14);
+    uint64_t w, h, bpp, compression = 0;
+    if (headerSize == 12) {
+        w = u16(p + 18);
+        h = u16(p + 20);
+        bpp = size >= 26 ? u16(p + 24) : 0;
+    } else {
+        if (size < 34) return false;
+        w = u32(p + 18);
+        int32_t height = static_cast<int32_t>(u32(p + 22));
+        h = height < 0 ? -static_cast<int64_t>(height) : height;
+        bpp = u16(p + 28);
+        compression = u32(p + 30);
+    }
+    if (compression != 0 && compression != 3 && compression != 6) return true;  // run-length data: stb checks it
+    uint64_t row = ((w * bpp + 31) / 32) * 4;
+    return offset + row * h <= size;
+}
+
+bool tgaComplete(const uint8_t* p, size_t size) {
+    if (size < 18) return false;
+    uint32_t type = p[2];
+    uint64_t w = u16(p + 12), h = u16(p + 14);
+    uint64_t pixelBytes = (p[16] + 7u) / 8u;
+    uint64_t at = 18ull + p[0] + (p[1] ? u16(p + 5) * ((p[7] + 7ull) / 8ull) : 0);
+    uint64_t pixels = w * h;
+    if (type == 1 || type == 2 || type == 3) return at + pixels * pixelBytes <= size;
+    if (type != 9 && type != 10 && type != 11) return true;
+    // Run-length packets: a count byte, then one value (repeated) or `count` raw values.
+    for (uint64_t done = 0; done < pixels;) {
+        if (at >= size) return false;
+        uint32_t header = p[at++];
+        uint64_t count = (header & 0x7F) + 1u;
+        at += (header & 0x80) ? pixelBytes : count * pixelBytes;
+        done += count;
+    }
+    return at <= size;
+}
+
 bool openSource(const void* data, size_t size, source& s) {
     s.bytes = static_cast<const uint8_t*>(data);
     s.size = size;
@@ -60,6 +107,8 @@ bool decodeLevel(source& s, uint32_t face, uint32_t level, std::vector<uint8_t>&
     }
     if (!s.plainDecoded) {
         if (s.size > static_cast<size_t>(INT_MAX)) return false;
+        if (s.info.file == gfxImage::fileBMP && !bmpComplete(s.bytes, s.size)) return false;
+        if (s.info.file == gfxImage::fileTGA && !tgaComplete(s.bytes, s.size)) return false;
         int iw = 0, ih = 0, components = 0;
         unsigned char* pixels = stbi_load_from_memory(s.bytes, static_cast<int>(s.size), &iw, &ih, &components, 4);
         if (!pixels) return false;
