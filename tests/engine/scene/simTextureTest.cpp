@@ -311,7 +311,9 @@ TEST_F(TextureTest, RenderTargetTexturesTakeTheirPoolAndUsageAndSurviveAReset) {
         EXPECT_FALSE(t.fromFile);
         EXPECT_TRUE(t.filePath.empty());
         EXPECT_EQ(t.hasAlpha, 1);
-        if (ok) EXPECT_EQ(t.getD3DTexture()->isRenderTarget(), c.renderTarget) << n;
+        if (ok) {
+            EXPECT_EQ(t.getD3DTexture()->isRenderTarget(), c.renderTarget) << n;
+        }
     }
     g_application->setStatus(true, "before");
     resetDevice();
