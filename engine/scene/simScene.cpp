@@ -37,6 +37,7 @@ simScene::~simScene() {
         }
     }
     simLog("done\n");
+    lights.deleteAll();
     simLog("Destroying scene cameras...");
     std::vector<simCamera*> list = cameras.cameras;
     for (simCamera* camera : list) delete camera;
