@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "engine/core/simResources.h"
@@ -33,11 +34,13 @@ public:
 
 class sceneFixture {
 public:
+    // make creates the graphics object (the engine's default one when empty).
     explicit sceneFixture(renderTest::fixture::backend backend = renderTest::fixture::recording,
-                          float width = 800, float height = 600)
+                          float width = 800, float height = 600,
+                          const std::function<simGraphics*(float width, float height)>& make = nullptr)
         : f(backend) {
         simInstallScene();
-        graphics = f.createGraphics(width, height);
+        graphics = make ? make(width, height) : f.createGraphics(width, height);
     }
     ~sceneFixture() {
         delete f.app;
