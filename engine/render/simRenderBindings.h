@@ -20,6 +20,8 @@ class simMaterialBinding {
 public:
     virtual ~simMaterialBinding() = default;
     virtual const gfxMaterial& getDeviceMaterial() const = 0;
+    // The material's transparency (0 opaque); a texture switches blending on above 0.
+    virtual float getTransparency() const { return 0.0f; }
 };
 
 class simCameraBinding {

@@ -10,6 +10,7 @@
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simMaterialRecord.h"
 #include "engine/scene/simShaderEffect.h"
+#include "engine/scene/simTexture.h"
 
 namespace {
 
@@ -40,6 +41,11 @@ void colourFromFile(simColour& c, const float* rgb) {
 }  // namespace
 
 std::function<void(const simTextureBinding*, int)> simMaterial::applyTexture = [](const simTextureBinding* t, int stage) {
+    if (const auto* texture = dynamic_cast<const simTexture*>(t)) {
+        const_cast<simTexture*>(texture)->apply(stage);
+        return;
+    }
+    // A texture of another kind: bound as a texture without alpha would be.
     simRendererState* s = theState();
     if (!s) return;
     if (stage == 0) {

@@ -30,13 +30,13 @@ public:
     void setTexture(const simTextureBinding* texture, int index);
     const simTextureBinding* getTexture(int index) const;
     const gfxMaterial& getDeviceMaterial() const override { return deviceMaterial; }
+    float getTransparency() const override { return transparency; }
     bool isComplete() const { return complete; }
 
-    // Makes a texture current on a stage as the texture itself would (stage 0: blending for
-    // its alpha or the current material's transparency, then texture 0). The texture class
-    // replaces it with its own.
+    // Makes a texture of the list current on a stage: a simTexture applies itself; another
+    // binding is set as a texture without alpha would be.
     static std::function<void(const simTextureBinding* texture, int stage)> applyTexture;
-    // Finds a cached texture by file name (null when none); the texture class replaces it.
+    // Finds a cached texture by file name (null when none).
     static std::function<const simTextureBinding*(const std::string& name)> findTexture;
 
     std::string name = "newMaterial";

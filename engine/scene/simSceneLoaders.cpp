@@ -6,6 +6,7 @@
 #include "engine/scene/simMaterial.h"
 #include "engine/scene/simShaderEffect.h"
 #include "engine/scene/simSceneGraphicsLink.h"
+#include "engine/scene/simTexture.h"
 
 simResource* loadGeometryResource(simResourceParent* parent, const std::string& path, const std::string& options) {
     return new simGeometry(parent, path, options);
@@ -19,12 +20,19 @@ simResource* loadShaderEffectResource(simResourceParent* parent, const std::stri
     return new simShaderEffect(parent, path, options);
 }
 
+simResource* loadTextureResource(simResourceParent* parent, const std::string& path, const std::string& options) {
+    return new simTexture(parent, path, options);
+}
+
 bool makeGeometryMaterial(simGeometry& geometry, simMaterialRecord& record) {
     record.drawing = std::make_shared<simMaterial>(geometry, record);
     return record.drawing->isComplete();
 }
 
 void registerSceneLoaders() {
+    for (const char* extension : {"bmp", "dds", "png", "jpg", "tga"})
+        simResources::registerLoader(extension, [](simResourceParent* parent, const std::string& path,
+                                                   const std::string& options) { loadTextureResource(parent, path, options); });
     simResources::registerLoader("fx", [](simResourceParent* parent, const std::string& path,
                                           const std::string& options) { loadShaderEffectResource(parent, path, options); });
     simGeometry::onMaterialRead = makeGeometryMaterial;

@@ -17,6 +17,7 @@ const char* gfxResultName(gfxResult r) {
         case gfxErrOutOfVideoMemory: return "D3DERR_OUTOFVIDEOMEMORY";
         case gfxErrDriverInternal: return "D3DERR_DRIVERINTERNALERROR";
         case gfxErrWasStillDrawing: return "D3DERR_WASSTILLDRAWING";
+        case gfxErrInvalidData: return "D3DXERR_INVALIDDATA";
     }
     return "Unknown";
 }

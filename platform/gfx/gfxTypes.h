@@ -18,6 +18,7 @@ enum gfxResult : int32_t {
     gfxErrOutOfVideoMemory = 5,
     gfxErrDriverInternal = 6,
     gfxErrWasStillDrawing = 7,
+    gfxErrInvalidData = 8,      // an image file's bytes could not be read
 };
 // The symbolic name of a result ("D3D_OK", "D3DERR_DEVICELOST", ...), as the renderer logs it.
 const char* gfxResultName(gfxResult result);

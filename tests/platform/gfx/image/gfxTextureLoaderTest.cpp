@@ -1,0 +1,198 @@
+#include "platform/gfx/image/gfxTextureLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/gfx/gfxDevice.h"
+#include "platform/gfx/gfxFormat.h"
+#include "platform/gfx/gfxTexture.h"
+#include "platform/gfx/image/gfxPixelCodec.h"
+#include "platform/gfx/recording/gfxRecordingInterface.h"
+#include "tests/platform/gfx/image/imageFixtures.h"
+
+namespace {
+
+struct LoaderFixture : ::testing::Test {
+    void SetUp() override {
+        iface = std::make_unique<gfxRecordingInterface>(setup);
+        params.backBufferWidth = 64;
+        params.backBufferHeight = 64;
+        params.backBufferCount = 1;
+        params.windowed = true;
+        ASSERT_EQ(iface->createDevice(nullptr, 0, params, &device), gfxOk);
+    }
+    void TearDown() override { delete device; }
+    // RGBA of one level of a texture.
+    std::vector<uint8_t> level(gfxTexture* t, uint32_t face, uint32_t l) {
+        std::vector<uint8_t> rgba;
+        const auto& data = t->getLevelData(face, l);
+        uint32_t w = t->getWidth(l), h = t->getHeight(l);
+        EXPECT_TRUE(gfxPixelCodec::decode(t->getFormat(), data.data(), data.size(), w, h,
+                                          gfxFormat::pitch(t->getFormat(), w), rgba));
+        return rgba;
+    }
+    std::shared_ptr<gfxRecordingSetup> setup = std::make_shared<gfxRecordingSetup>();
+    std::unique_ptr<gfxRecordingInterface> iface;
+    gfxPresentParameters params;
+    gfxDevice* device = nullptr;
+};
+
+bool near(const uint8_t* p, int r, int g, int b, int a, int tolerance) {
+    return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance &&
+           std::abs(p[3] - a) <= tolerance;
+}
+
+}  // namespace
+
+TEST_F(LoaderFixture, ImagesArriveInTheRequestedFormatWithTheirColours) {
+    struct Case {
+        imageFixtures::kind kind;
+        int channels;
+        uint32_t format;
+        int tolerance;  // DXT quantises to 5:6:5, JPG blurs edges (pixels far from the edges are read)
+        bool alpha;     // the format keeps the right half's alpha of 128
+    } cases[] = {
+        {imageFixtures::png, 4, gfxFmt::a8r8g8b8, 0, true},  {imageFixtures::png, 4, gfxFmt::dxt5, 8, true},
+        {imageFixtures::png, 3, gfxFmt::dxt1, 8, false},     {imageFixtures::tga, 4, gfxFmt::dxt3, 17, true},
+        {imageFixtures::bmp, 3, gfxFmt::x8r8g8b8, 0, false}, {imageFixtures::jpg, 3, gfxFmt::a8r8g8b8, 12, false},
+        {imageFixtures::png, 4, gfxFmt::a4r4g4b4, 17, true}, {imageFixtures::png, 3, gfxFmt::r5g6b5, 8, false},
+    };
+    for (const auto& c : cases) {
+        std::string file = imageFixtures::image(c.kind, 16, 16, c.channels);
+        gfxTexture* t = nullptr;
+        ASSERT_EQ(gfxTextureLoader::createTextureFromFileInMemoryEx(device, file.data(), file.size(), 0, 0, 1, 0,
+                                                                    c.format, gfxPool::managed, &t),
+                  gfxOk)
+            << c.format;
+        EXPECT_EQ(t->getFormat(), c.format);
+        EXPECT_EQ(t->getWidth(), 16u);
+        std::vector<uint8_t> rgba = level(t, 0, 0);
+        int a = c.alpha ? 128 : 255;
+        EXPECT_TRUE(near(&rgba[(2 * 16 + 2) * 4], 255, 0, 0, 255, c.tolerance)) << c.format;
+        EXPECT_TRUE(near(&rgba[(2 * 16 + 13) * 4], 0, 255, 0, a, c.tolerance)) << c.format;
+        EXPECT_TRUE(near(&rgba[(13 * 16 + 2) * 4], 0, 0, 255, 255, c.tolerance)) << c.format;
+        EXPECT_TRUE(near(&rgba[(13 * 16 + 13) * 4], 255, 255, 255, a, c.tolerance)) << c.format;
+        t->release();
+    }
+}
+
+TEST_F(LoaderFixture, MipmapLevelsAreBoxFilteredAndSizesFollowTheRequest) {
+    std::string file = imageFixtures::image(imageFixtures::png, 16, 16, 4);
+    gfxTexture* t = nullptr;
+    ASSERT_EQ(gfxTextureLoader::createTextureFromFileInMemoryEx(device, file.data(), file.size(), 0, 0, 4, 0,
+                                                                gfxFmt::a8r8g8b8, gfxPool::managed, &t),
+              gfxOk);
+    ASSERT_EQ(t->getLevelCount(), 4u);
+    std::vector<uint8_t> two = level(t, 0, 3);  // 2 x 2: one pixel per quadrant
+    EXPECT_TRUE(near(&two[0], 255, 0, 0, 255, 0));
+    EXPECT_TRUE(near(&two[12], 255, 255, 255, 128, 0));
+    t->release();
+    // An explicit size resamples the image; no level count asks for a full chain.
+    ASSERT_EQ(gfxTextureLoader::createTextureFromFileInMemoryEx(device, file.data(), file.size(), 8, 4, 0, 0,
+                                                                gfxFmt::a8r8g8b8, gfxPool::managed, &t),
+              gfxOk);
+    EXPECT_EQ(t->getWidth(), 8u);
+    EXPECT_EQ(t->getHeight(), 4u);
+    EXPECT_EQ(t->getLevelCount(), 4u);
+    t->release();
+}
+
+TEST_F(LoaderFixture, MatchingDdsLevelsAreUploadedAsStored) {
+    std::string file = imageFixtures::dxt1Dds(16, 16, 2, 0xF800);
+    gfxTexture* t = nullptr;
+    // Three levels asked of a file with two: the third is made from the second.
+    ASSERT_EQ(gfxTextureLoader::createTextureFromFileInMemoryEx(device, file.data(), file.size(), 0, 0, 3, 0, 0,
+                                                                gfxPool::managed, &t),
+              gfxOk);
+    EXPECT_EQ(t->getFormat(), uint32_t(gfxFmt::dxt1));
+    const auto& stored = t->getLevelData(0, 0);
+    EXPECT_EQ(std::string(stored.begin(), stored.end()), file.substr(128, 16 * 8));
+    std::vector<uint8_t> third = level(t, 0, 2);
+    EXPECT_TRUE(near(&third[0], 255, 0, 0, 255, 0));
+    t->release();
+    // The same file converted: decompressed into A8R8G8B8.
+    ASSERT_EQ(gfxTextureLoader::createTextureFromFileInMemoryEx(device, file.data(), file.size(), 0, 0, 1, 0,
+                                                                gfxFmt::a8r8g8b8, gfxPool::managed, &t),
+              gfxOk);
+    std::vector<uint8_t> rgba = level(t, 0, 0);
+    EXPECT_TRUE(near(&rgba[4 * 37], 255, 0, 0, 255, 0));
+    t->release();
+}
+
+TEST_F(LoaderFixture, CubeMapsTakeSixFacesOrOneImageOnEach) {
+    std::string file = imageFixtures::dxt1Dds(8, 8, 1, 0x001F, 6);
+    gfxTexture* t = nullptr;
+    ASSERT_EQ(gfxTextureLoader::createCubeTextureFromFileInMemoryEx(device, file.data(), file.size(), 0, 1, 0, 0,
+                                                                    gfxPool::managed, &t),
+              gfxOk);
+    EXPECT_TRUE(t->isCube());
+    EXPECT_EQ(t->getWidth(), 8u);
+    for (uint32_t face = 0; face < 6; ++face) EXPECT_TRUE(near(&level(t, face, 0)[0], 0, 0, 255, 255, 0)) << face;
+    t->release();
+    std::string png = imageFixtures::image(imageFixtures::png, 8, 8, 3);
+    ASSERT_EQ(gfxTextureLoader::createCubeTextureFromFileInMemoryEx(device, png.data(), png.size(), 0, 1, 0,
+                                                                    gfxFmt::x8r8g8b8, gfxPool::managed, &t),
+              gfxOk);
+    for (uint32_t face = 0; face < 6; ++face) EXPECT_TRUE(near(&level(t, face, 0)[0], 255, 0, 0, 255, 0)) << face;
+    t->release();
+}
+
+TEST_F(LoaderFixture, DamagedFilesAreInvalidDataAndDeviceRefusalsPassThrough) {
+    std::string png = imageFixtures::image(imageFixtures::png, 16, 16, 4);
+    std::string dds = imageFixtures::dxt1Dds(16, 16, 1, 0xF800);
+    std::string corruptPng = png;
+    for (size_t i = 40; i < corruptPng.size() - 12; ++i) corruptPng[i] = static_cast<char>(i * 31);
+    const std::string damaged[] = {std::string(), "garbage bytes", png.substr(0, png.size() / 2), corruptPng,
+                                   dds.substr(0, dds.size() - 1), dds.substr(0, 100)};
+    for (const auto& bytes : damaged) {
+        gfxTexture* t = reinterpret_cast<gfxTexture*>(1);
+        EXPECT_EQ(gfxTextureLoader::createTextureFromFileInMemoryEx(device, bytes.data(), bytes.size(), 0, 0, 1, 0,
+                                                                    gfxFmt::a8r8g8b8, gfxPool::managed, &t),
+                  gfxErrInvalidData)
+            << bytes.size();
+        EXPECT_EQ(t, nullptr);
+    }
+    EXPECT_EQ(device->countResetBlockers(), 0);
+    // A compressed render target is refused by the device.
+    gfxTexture* t = nullptr;
+    EXPECT_EQ(gfxTextureLoader::createTextureFromFileInMemoryEx(device, png.data(), png.size(), 0, 0, 1,
+                                                                gfxUsage::renderTarget, gfxFmt::dxt1,
+                                                                gfxPool::defaultPool, &t),
+              gfxErrNotAvailable);
+    EXPECT_EQ(gfxResultName(gfxErrInvalidData), std::string("D3DXERR_INVALIDDATA"));
+}
+
+TEST(PixelCodec, EveryEncodableFormatRoundTripsWithinItsPrecision) {
+    struct Case {
+        uint32_t format;
+        int tolerance;
+        bool keepsAlpha, keepsColour;
+    } cases[] = {
+        {gfxFmt::a8r8g8b8, 0, true, true}, {gfxFmt::x8r8g8b8, 0, false, true}, {gfxFmt::a8b8g8r8, 0, true, true},
+        {gfxFmt::r8g8b8, 0, false, true},  {gfxFmt::r5g6b5, 8, false, true},   {gfxFmt::a1r5g5b5, 8, true, true},
+        {gfxFmt::x1r5g5b5, 8, false, true}, {gfxFmt::a4r4g4b4, 17, true, true}, {gfxFmt::dxt1, 8, false, true},
+        {gfxFmt::dxt3, 17, true, true},    {gfxFmt::dxt5, 8, true, true},      {gfxFmt::a8, 0, true, false},
+    };
+    // One 4 x 4 block of one colour, alpha 0 or 255 so that one-bit alpha keeps it.
+    std::vector<uint8_t> rgba(16 * 4);
+    for (int i = 0; i < 16; ++i) {
+        rgba[i * 4 + 0] = 200;
+        rgba[i * 4 + 1] = 100;
+        rgba[i * 4 + 2] = 40;
+        rgba[i * 4 + 3] = 0;
+    }
+    for (const auto& c : cases) {
+        uint32_t pitch = gfxFormat::pitch(c.format, 4);
+        std::vector<uint8_t> stored(gfxFormat::levelSize(c.format, 4, 4));
+        ASSERT_TRUE(gfxPixelCodec::encode(c.format, rgba.data(), 4, 4, stored.data(), pitch)) << c.format;
+        std::vector<uint8_t> back;
+        ASSERT_TRUE(gfxPixelCodec::decode(c.format, stored.data(), stored.size(), 4, 4, pitch, back)) << c.format;
+        EXPECT_TRUE(near(&back[20], c.keepsColour ? 200 : 0, c.keepsColour ? 100 : 0, c.keepsColour ? 40 : 0,
+                         c.keepsAlpha ? 0 : 255, c.tolerance))
+            << c.format;
+        // Too few bytes for the level are refused.
+        EXPECT_FALSE(gfxPixelCodec::decode(c.format, stored.data(), stored.size() - 1, 4, 4, pitch, back)) << c.format;
+    }
+}
