@@ -213,3 +213,19 @@ TEST_F(imageScene, TwoCamerasDrawIntoTheirOwnViewports) {
     expectPixel(W / 2 + 2, H / 2, {0, 0, 0}, 0, "right viewport edge");
     expectPixel(W / 4, 2, {0, 0, 0}, 0, "left viewport top");
 }
+
+TEST_F(imageScene, AnEffectThatDoesNotCompileIsReportedWithTheCompilersText) {
+    std::unique_ptr<simShaderEffect> broken(s->effectFromText(
+        "broken.fx",
+        "@effect 1\n@technique tech_b_20_20\n@pass\n@vertex\nvoid main() { gl_Position = undefinedThing; }\n"
+        "@fragment\nout vec4 c;\nvoid main() { c = gColourMultiplier; }\n",
+        "tech_b"));
+    EXPECT_FALSE(broken->hasCompiledEffect());
+    std::string box = s->lastBox();
+    EXPECT_EQ(box.substr(0, box.find('\n')), "simShaderEffect - creation failed: broken.fx = D3DERR_INVALIDCALL");
+    EXPECT_NE(box.find("technique tech_b_20_20, pass 0:"), std::string::npos) << box;
+    EXPECT_NE(box.find("undefinedThing"), std::string::npos) << box;
+    // The compiler's line numbers are the file's.
+    EXPECT_NE(box.find(":5("), std::string::npos) << box;
+    EXPECT_TRUE(s->graphics->shaderEffects.empty());
+}
