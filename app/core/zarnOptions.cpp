@@ -27,16 +27,7 @@ zarnOptions::~zarnOptions() {
 bool zarnOptions::load(const std::string& fileName) {
     if (!g_scriptManager) return false;
     // A missing or broken file keeps every default, as the engine's own load does.
-    if (!utils::fileExists(settingsFilePath(fileName))) {
-        simLog("ERROR: options file not located\n");
-        runFallbackScript();
-        return false;
-    }
-    if (!g_scriptManager->executeFile("Settings", fileName, 1)) {
-        simLog("ERROR: issue loading options file\n");
-        runFallbackScript();
-        return false;
-    }
+    if (!runFile(fileName)) return false;
     lua_State* L = g_scriptManager->getState();
     lua_pushstring(L, "options");
     lua_rawget(L, LUA_GLOBALSINDEX);

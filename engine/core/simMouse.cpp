@@ -11,6 +11,15 @@
 
 simMouse::simMouse() : simUpdateObject(false) {
     if (g_input) g_input->mouse = this;
+    platformCursor::setScreenPosition(200, 200);
+}
+
+bool simMouse::isOverWindow(const platformWindow* window) {
+    int left, top, width, height;
+    if (!window || !window->getScreenRect(left, top, width, height)) return false;
+    int x, y;
+    platformCursor::getScreenPosition(x, y);
+    return x >= left && x <= left + width && y >= top && y <= top + height;
 }
 
 simMouse::~simMouse() {

@@ -4,6 +4,7 @@
 #include "engine/core/simUpdateObject.h"
 
 struct simInputEvent;
+class platformWindow;
 
 // The mouse: position in render pixels, movement, and per button held, clicked, dragging and
 // drag-ended states, with the move, button, double-click and wheel events. An update object
@@ -21,6 +22,9 @@ public:
     void setButton(int button, bool isDown);
     void onWheel(bool backward);
     bool isInside(int left, int top, int right, int bottom) const;
+    // Whether the desktop cursor lies inside the window's rectangle, edges included; false for
+    // no window.
+    static bool isOverWindow(const platformWindow* window);
     bool isInside(float left, float top, float right, float bottom) const;
     // A client-area coordinate in render pixels: client / clientSize * renderSize, truncated.
     static int toRenderPixels(int client, int clientSize, int renderSize);

@@ -23,20 +23,23 @@ void simOptions::runFallbackScript() {
     if (g_scriptManager) g_scriptManager->runString("options = {} options.language = \"Unknown\"");
 }
 
+bool simOptions::runFile(const std::string& fileName) {
+    if (!utils::fileExists(settingsFilePath(fileName))) {
+        simLog("ERROR: options file not located\n");
+        runFallbackScript();
+        return false;
+    }
+    if (!g_scriptManager->executeFile("Settings", fileName, 1)) {
+        simLog("ERROR: issue loading options file\n");
+        runFallbackScript();
+        return false;
+    }
+    return true;
+}
+
 bool simOptions::load(const std::string& fileName) {
     if (!g_scriptManager) return false;
-    if (!fileName.empty()) {
-        if (!utils::fileExists(settingsFilePath(fileName))) {
-            simLog("ERROR: options file not located\n");
-            runFallbackScript();
-            return false;
-        }
-        if (!g_scriptManager->executeFile("Settings", fileName, 1)) {
-            simLog("ERROR: issue loading options file\n");
-            runFallbackScript();
-            return false;
-        }
-    }
+    if (!fileName.empty() && !runFile(fileName)) return false;
     if (!g_scriptManager->pushGlobalTable("options")) {
         simLog("ERROR: could not locate options table\n");
         g_scriptManager->pop(1);

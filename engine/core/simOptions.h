@@ -50,6 +50,9 @@ public:
 protected:
     // The full path of a file in the "Settings" folder of the settings folder.
     static std::string settingsFilePath(const std::string& fileName);
+    // Runs the options file of the "Settings" folder; a missing or failing file is logged, the
+    // fall-back table is set and false returned.
+    static bool runFile(const std::string& fileName);
     // Sets `options` to an empty table (with language "Unknown") after a failed load.
     static void runFallbackScript();
 

@@ -62,23 +62,42 @@ void simRenderer::drawRectangleTexRect(const simVector2& tl, const simVector2& b
     drawRectangleTexCoords(tl, br, colour, texture, ttl.x, ttl.y, tbr.x, tbr.y);
 }
 
+namespace {
+
+// Draws `count` records through an immediate buffer in as many batches as its capacity needs:
+// each batch locks verticesPer x records vertices, fill(vertices, first record, records) writes
+// them, and primitivesPer x records primitives of the given type are drawn. A lock that fails
+// ends the drawing.
+template <class Vertex, class Fill>
+void drawBatched(simVertexBuffer* buffer, int capacity, size_t count, int verticesPer, int primitiveType,
+                 int primitivesPer, Fill fill) {
+    size_t next = 0;
+    while (next < count) {
+        int records = static_cast<int>(std::min<size_t>(count - next, static_cast<size_t>(capacity / verticesPer)));
+        auto* v = static_cast<Vertex*>(buffer->lock(1, 0, records * verticesPer));
+        if (!v) {
+            if (buffer->isLocked()) buffer->unlock();
+            return;
+        }
+        fill(v, next, records);
+        buffer->unlock();
+        buffer->render(primitiveType, true, records * primitivesPer, 0);
+        next += static_cast<size_t>(records);
+    }
+}
+
+}  // namespace
+
 void simRenderer::drawRectangles(const std::vector<simGuiQuad>& quads, const simTextureBinding* texture) {
     if (quads.empty()) return;
     if (state) state->setState(simRenderState_texture0, texture);
     if (!buffer2d) return;
-    const int per = 6;
-    size_t next = 0;
-    while (next < quads.size()) {
-        int records = static_cast<int>(std::min<size_t>(quads.size() - next, immediateCapacity / per));
-        auto* v = static_cast<simScreenVertex*>(buffer2d->lock(1, 0, records * per));
-        if (!v) {
-            if (buffer2d->isLocked()) buffer2d->unlock();
-            return;
-        }
+    drawBatched<simScreenVertex>(buffer2d, immediateCapacity, quads.size(), 6, 4, 2,
+                                 [&](simScreenVertex* v, size_t first, int records) {
         for (int i = 0; i < records; ++i) {
-            const simGuiQuad& q = quads[next + i];
+            const simGuiQuad& q = quads[first + i];
             float x0 = snap(q.left), y0 = snap(q.top), x1 = snap(q.right), y1 = snap(q.bottom);
-            simScreenVertex* o = v + i * per;
+            simScreenVertex* o = v + i * 6;
             o[0] = _screenVertex(x0, y0, q.colour, q.texLeft, q.texTop);
             o[1] = _screenVertex(x1, y0, q.colour, q.texRight, q.texTop);
             o[2] = _screenVertex(x1, y1, q.colour, q.texRight, q.texBottom);
@@ -86,10 +105,7 @@ void simRenderer::drawRectangles(const std::vector<simGuiQuad>& quads, const sim
             o[4] = o[2];
             o[5] = _screenVertex(x0, y1, q.colour, q.texLeft, q.texBottom);
         }
-        buffer2d->unlock();
-        buffer2d->render(4, true, records * 2, 0);
-        next += static_cast<size_t>(records);
-    }
+    });
 }
 
 void simRenderer::drawQuad(const simVector2& c0, const simVector2& c1, const simVector2& c2, const simVector2& c3,
@@ -154,24 +170,14 @@ void simRenderer::drawLines(const std::vector<simScreenLine>& lines, const simTe
     if (lines.empty()) return;
     if (state) state->setState(simRenderState_texture0, texture);
     if (!buffer2d) return;
-    const int per = 2;
-    size_t next = 0;
-    while (next < lines.size()) {
-        int records = static_cast<int>(std::min<size_t>(lines.size() - next, immediateCapacity / per));
-        auto* v = static_cast<simScreenVertex*>(buffer2d->lock(1, 0, records * per));
-        if (!v) {
-            if (buffer2d->isLocked()) buffer2d->unlock();
-            return;
-        }
+    drawBatched<simScreenVertex>(buffer2d, immediateCapacity, lines.size(), 2, 2, 1,
+                                 [&](simScreenVertex* v, size_t first, int records) {
         for (int i = 0; i < records; ++i) {
-            const simScreenLine& l = lines[next + i];
+            const simScreenLine& l = lines[first + i];
             v[i * 2] = _screenVertex(whole(l.startX), whole(l.startY), l.startColour, 0, 0);
             v[i * 2 + 1] = _screenVertex(whole(l.endX), whole(l.endY), l.endColour, 0, 0);
         }
-        buffer2d->unlock();
-        buffer2d->render(2, true, records, 0);
-        next += static_cast<size_t>(records);
-    }
+    });
 }
 
 void simRenderer::drawArc(const simVector2& centre, float radius, uint32_t colour, const simTextureBinding* texture,
@@ -213,24 +219,14 @@ void simRenderer::draw3dLines(const std::vector<simWorldLine>& lines, const simT
     if (lines.empty()) return;
     if (state) state->setState(simRenderState_texture0, texture);
     if (!buffer3d) return;
-    const int per = 2;
-    size_t next = 0;
-    while (next < lines.size()) {
-        int records = static_cast<int>(std::min<size_t>(lines.size() - next, immediateCapacity / per));
-        auto* v = static_cast<simGeometryVertex*>(buffer3d->lock(1, 0, records * per));
-        if (!v) {
-            if (buffer3d->isLocked()) buffer3d->unlock();
-            return;
-        }
+    drawBatched<simGeometryVertex>(buffer3d, immediateCapacity, lines.size(), 2, 2, 1,
+                                   [&](simGeometryVertex* v, size_t first, int records) {
         for (int i = 0; i < records; ++i) {
-            const simWorldLine& l = lines[next + i];
+            const simWorldLine& l = lines[first + i];
             v[i * 2] = _worldVertex(l.start, l.startColour, l.startU, l.startV);
             v[i * 2 + 1] = _worldVertex(l.end, l.endColour, l.endU, l.endV);
         }
-        buffer3d->unlock();
-        buffer3d->render(2, true, records, 0);
-        next += static_cast<size_t>(records);
-    }
+    });
 }
 
 void simRenderer::draw3dArc(const simVector3& centre, float radius, uint32_t colour, const simTextureBinding* texture,
@@ -305,17 +301,10 @@ void simRenderer::draw3dTriangles(const std::vector<simWorldQuad>& quads, const 
     if (quads.empty()) return;
     if (state) state->setState(simRenderState_texture0, texture);
     if (!buffer3d) return;
-    const int per = 6;
-    size_t next = 0;
-    while (next < quads.size()) {
-        int records = static_cast<int>(std::min<size_t>(quads.size() - next, immediateCapacity / per));
-        auto* v = static_cast<simGeometryVertex*>(buffer3d->lock(1, 0, records * per));
-        if (!v) {
-            if (buffer3d->isLocked()) buffer3d->unlock();
-            return;
-        }
+    drawBatched<simGeometryVertex>(buffer3d, immediateCapacity, quads.size(), 6, 4, 2,
+                                   [&](simGeometryVertex* v, size_t first, int records) {
         for (int i = 0; i < records; ++i) {
-            const simWorldQuad& q = quads[next + i];
+            const simWorldQuad& q = quads[first + i];
             simGeometryVertex c[4];
             for (int k = 0; k < 4; ++k) {
                 c[k] = _worldVertex(q.corners[k], q.colour, q.uv[k].x, q.uv[k].y);
@@ -323,7 +312,7 @@ void simRenderer::draw3dTriangles(const std::vector<simWorldQuad>& quads, const 
                 c[k].ny = q.normals[k].y;
                 c[k].nz = q.normals[k].z;
             }
-            simGeometryVertex* o = v + i * per;
+            simGeometryVertex* o = v + i * 6;
             o[0] = c[0];
             o[1] = c[1];
             o[2] = c[2];
@@ -331,10 +320,7 @@ void simRenderer::draw3dTriangles(const std::vector<simWorldQuad>& quads, const 
             o[4] = c[2];
             o[5] = c[3];
         }
-        buffer3d->unlock();
-        buffer3d->render(4, true, records * 2, 0);
-        next += static_cast<size_t>(records);
-    }
+    });
 }
 
 void simRenderer::drawScreenArrowHead(const simVector3& from, const simVector3& to, float size,

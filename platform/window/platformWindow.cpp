@@ -119,7 +119,24 @@ void platformWindow::getDrawableSize(int& w, int& h) const {
 }
 bool platformWindow::isMinimised() const { return handle && (SDL_GetWindowFlags(WIN) & SDL_WINDOW_MINIMIZED); }
 bool platformWindow::isFullscreen() const { return handle && (SDL_GetWindowFlags(WIN) & SDL_WINDOW_FULLSCREEN); }
+bool platformWindow::getScreenRect(int& left, int& top, int& width, int& height) const {
+    left = top = width = height = 0;
+    if (!handle) return false;
+    SDL_GetWindowPosition(WIN, &left, &top);
+    SDL_GetWindowSize(WIN, &width, &height);
+    return true;
+}
 #undef WIN
+
+namespace platformCursor {
+void setScreenPosition(int x, int y) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_WarpMouseGlobal(x, y);
+}
+void getScreenPosition(int& x, int& y) {
+    x = y = 0;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_GetGlobalMouseState(&x, &y);
+}
+}  // namespace platformCursor
 
 platformWindow* platformWindow::fromId(uint32_t id) {
     auto it = windowsById.find(id);

@@ -103,6 +103,8 @@ public:
     void getDrawableSize(int& width, int& height) const;
     bool isMinimised() const;
     bool isFullscreen() const;
+    // The window's client rectangle on the desktop; false when the window does not exist.
+    bool getScreenRect(int& left, int& top, int& width, int& height) const;
 
     static platformWindow* fromId(uint32_t id);
 
@@ -110,6 +112,12 @@ private:
     void* handle = nullptr;
     uint32_t windowId = 0;
 };
+
+// The desktop cursor. Without a running video system nothing moves and the position reads (0, 0).
+namespace platformCursor {
+void setScreenPosition(int x, int y);
+void getScreenPosition(int& x, int& y);
+}
 
 // A named window class as the single-instance test sees it: registering takes a lock that
 // other processes of the same user can test (the lock file lies in $XDG_RUNTIME_DIR, else in

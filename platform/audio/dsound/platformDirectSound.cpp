@@ -29,33 +29,21 @@ void buffer3D::apply() {
 }
 
 void buffer3D::setPosition(const vec3& p, bool immediate) {
-    if (!hasPending) pending = applied;
-    pending.position = p;
-    hasPending = true;
-    if (immediate) {
-        applied = pending;
-        hasPending = false;
-        apply();
-    } else if (owner) {
-        owner->defer(this);
-    }
+    buffer3DParameters next = hasPending ? pending : applied;
+    next.position = p;
+    _change(next, immediate);
 }
 
 void buffer3D::setVelocity(const vec3& v, bool immediate) {
-    if (!hasPending) pending = applied;
-    pending.velocity = v;
-    hasPending = true;
-    if (immediate) {
-        applied = pending;
-        hasPending = false;
-        apply();
-    } else if (owner) {
-        owner->defer(this);
-    }
+    buffer3DParameters next = hasPending ? pending : applied;
+    next.velocity = v;
+    _change(next, immediate);
 }
 
-void buffer3D::setAllParameters(const buffer3DParameters& p, bool immediate) {
-    pending = p;
+void buffer3D::setAllParameters(const buffer3DParameters& p, bool immediate) { _change(p, immediate); }
+
+void buffer3D::_change(const buffer3DParameters& next, bool immediate) {
+    pending = next;
     hasPending = true;
     if (immediate) {
         applied = pending;

@@ -69,6 +69,8 @@ private:
     friend class sound;
     friend class listener;
     void apply();
+    // Takes the new parameters now (immediate) or keeps them until the listener commits.
+    void _change(const buffer3DParameters& next, bool immediate);
     manager* owner = nullptr;
     unsigned source = 0;
     buffer3DParameters applied;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/gfx/gfxTypes.h"
+#include "platform/gfx/gl/gfxGLProgramBuilder.h"
 
 namespace {
 
@@ -62,23 +63,6 @@ std::string operation(int op, const std::string& a0, const std::string& a1, cons
         case gfxTop::lerp: return "mix(" + a2 + ", " + a1 + ", " + a0 + ")";
         default: return a1;
     }
-}
-
-GLuint compile(GLenum type, const std::string& source, std::string& error) {
-    GLuint s = glCreateShader(type);
-    const char* text = source.c_str();
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(s, sizeof(log) - 1, nullptr, log);
-        error = log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
 }
 
 }  // namespace
@@ -234,25 +218,8 @@ gfxGLShaderCache::program* gfxGLShaderCache::get(const gfxGLShaderKey& key) {
     auto it = programs.find(key);
     if (it != programs.end()) return it->second.name ? &it->second : nullptr;
     program p;
-    GLuint vs = compile(GL_VERTEX_SHADER, vertexSource(key), error);
-    GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, fragmentSource(key), error) : 0;
-    if (vs && fs) {
-        p.name = glCreateProgram();
-        glAttachShader(p.name, vs);
-        glAttachShader(p.name, fs);
-        glLinkProgram(p.name);
-        GLint ok = 0;
-        glGetProgramiv(p.name, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char log[2048] = {};
-            glGetProgramInfoLog(p.name, sizeof(log) - 1, nullptr, log);
-            error = log;
-            glDeleteProgram(p.name);
-            p.name = 0;
-        }
-    }
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
+    error.clear();
+    p.name = gfxGLBuildProgram(vertexSource(key), fragmentSource(key), error);
     if (p.name) {
         for (int i = 0; i < uniformCount; ++i) p.uniforms[i] = glGetUniformLocation(p.name, uniformNames[i]);
         glUseProgram(p.name);

@@ -1,6 +1,7 @@
 #include "platform/gfx/gl/gfxGLShaderProgram.h"
 
 #include "platform/gfx/gl/gfxGLDevice.h"
+#include "platform/gfx/gl/gfxGLProgramBuilder.h"
 
 namespace {
 
@@ -12,23 +13,6 @@ const char* const vertexPrelude =
     "}\n"
     "#line 1\n";
 const char* const fragmentPrelude = "#version 330 core\n#line 1\n";
-
-GLuint compile(GLenum type, const std::string& source, std::string& errors) {
-    GLuint s = glCreateShader(type);
-    const char* text = source.c_str();
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[4096] = {};
-        glGetShaderInfoLog(s, sizeof(log) - 1, nullptr, log);
-        errors += log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
 
 }  // namespace
 
@@ -48,25 +32,7 @@ void gfxGLShaderProgram::onDeviceGone() {
 }
 
 bool gfxGLShaderProgram::build(std::string& errors) {
-    GLuint vs = compile(GL_VERTEX_SHADER, vertexPrelude + vertexSource, errors);
-    GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, fragmentPrelude + fragmentSource, errors) : 0;
-    if (vs && fs) {
-        program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char log[4096] = {};
-            glGetProgramInfoLog(program, sizeof(log) - 1, nullptr, log);
-            errors += log;
-            glDeleteProgram(program);
-            program = 0;
-        }
-    }
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
+    program = gfxGLBuildProgram(vertexPrelude + vertexSource, fragmentPrelude + fragmentSource, errors);
     return program != 0;
 }
 

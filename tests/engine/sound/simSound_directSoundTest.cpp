@@ -1,64 +1,21 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/simOptions.h"
-
 #include <memory>
 #include <vector>
 
+#include "engine/core/simOptions.h"
 #include "engine/sound/directSound/simSound_directSound.h"
 #include "engine/sound/directSound/simSoundeffectInstance_directSound.h"
 #include "engine/sound/directSound/simSoundeffect_directSound.h"
 #include "engine/sound/simSoundHandle.h"
 #include "platform/audio/dsound/platformDirectSound.h"
 #include "platform/audio/openal/platformOpenAL.h"
-#include "tests/engine/sound/soundTestWorld.h"
+#include "tests/engine/sound/loopbackBackEndFixture.h"
 
 // The DirectSound back-end through its own layer, rendered by OpenAL Soft's loopback device.
 
-namespace {
-struct stereoLevels {
-    double left = 0, right = 0;
-};
-
-stereoLevels renderLevels(int frames) {
-    std::vector<float> out(size_t(frames) * 2);
-    platformOpenAL::device* d = platformOpenAL::currentDevice();
-    if (!d || !d->render(out.data(), frames)) return {};
-    stereoLevels l;
-    for (int i = 0; i < frames; ++i) {
-        l.left += out[2 * i] * out[2 * i];
-        l.right += out[2 * i + 1] * out[2 * i + 1];
-    }
-    return l;
-}
-
-class directSoundBackEnd : public ::testing::Test {
-protected:
-    void SetUp() override {
-        platformOpenAL::useLoopback(true, 22050);
-        sound.reset(new simSound_directSound(nullptr));
-        ASSERT_TRUE(sound->isOn());
-    }
-    void TearDown() override {
-        effects.clear();
-        sound.reset();
-        platformOpenAL::useLoopback(false);
-    }
-    simSoundeffect_directSound* load(const std::string& name, const std::string& bytes, const std::string& options = "") {
-        effects.emplace_back(sound->createSoundeffect(nullptr, world.writeWav(name, bytes), options));
-        return static_cast<simSoundeffect_directSound*>(effects.back().get());
-    }
-    simSoundeffectInstance_directSound* play(simSoundeffect* e, simSoundHandle* h, bool loop, float volume, float pitch,
-                                             simVector3 position = {}) {
-        world.clock.advanceMs(simSoundeffect::replayGuardMs);
-        return static_cast<simSoundeffectInstance_directSound*>(e->play(loop, volume, pitch, position, {}, h));
-    }
-
-    soundTestWorld world;
-    std::unique_ptr<simSound_directSound> sound;
-    std::vector<std::unique_ptr<simSoundeffect>> effects;
-};
-}  // namespace
+using directSoundBackEnd =
+    loopbackBackEndFixture<simSound_directSound, simSoundeffect_directSound, simSoundeffectInstance_directSound>;
 
 TEST_F(directSoundBackEnd, AttenuationAndFrequencyMapping) {
     struct mappingCase {

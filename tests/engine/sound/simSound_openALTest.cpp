@@ -10,54 +10,11 @@
 #include "engine/sound/simSoundFactory.h"
 #include "engine/sound/simSoundHandle.h"
 #include "platform/audio/openal/platformOpenAL.h"
-#include "tests/engine/sound/soundTestWorld.h"
+#include "tests/engine/sound/loopbackBackEndFixture.h"
 
 // The OpenAL back-end on OpenAL Soft's loopback device: the mix is rendered into memory.
 
-namespace {
-struct stereoLevels {
-    double left = 0, right = 0;
-};
-
-stereoLevels renderLevels(int frames) {
-    std::vector<float> out(size_t(frames) * 2);
-    platformOpenAL::device* d = platformOpenAL::currentDevice();
-    if (!d || !d->render(out.data(), frames)) return {};
-    stereoLevels l;
-    for (int i = 0; i < frames; ++i) {
-        l.left += out[2 * i] * out[2 * i];
-        l.right += out[2 * i + 1] * out[2 * i + 1];
-    }
-    return l;
-}
-
-class openALBackEnd : public ::testing::Test {
-protected:
-    void SetUp() override {
-        platformOpenAL::useLoopback(true, 22050);
-        sound.reset(new simSound_openAL(nullptr));
-        ASSERT_TRUE(sound->isOn());
-    }
-    void TearDown() override {
-        effects.clear();
-        sound.reset();
-        platformOpenAL::useLoopback(false);
-    }
-    simSoundeffect_openAL* load(const std::string& name, const std::string& bytes, const std::string& options = "") {
-        effects.emplace_back(sound->createSoundeffect(nullptr, world.writeWav(name, bytes), options));
-        return static_cast<simSoundeffect_openAL*>(effects.back().get());
-    }
-    simSoundeffectInstance_openAL* play(simSoundeffect* e, simSoundHandle* h, bool loop, float volume, float pitch,
-                                        simVector3 position = {}) {
-        world.clock.advanceMs(simSoundeffect::replayGuardMs);
-        return static_cast<simSoundeffectInstance_openAL*>(e->play(loop, volume, pitch, position, {}, h));
-    }
-
-    soundTestWorld world;
-    std::unique_ptr<simSound_openAL> sound;
-    std::vector<std::unique_ptr<simSoundeffect>> effects;
-};
-}  // namespace
+using openALBackEnd = loopbackBackEndFixture<simSound_openAL, simSoundeffect_openAL, simSoundeffectInstance_openAL>;
 
 TEST_F(openALBackEnd, GainAndPitchMapping) {
     struct mappingCase {

@@ -1,0 +1,8 @@
+#pragma once
+#include <string>
+
+#include "platform/gfx/gl/gfxGL.h"
+
+// Compiles a vertex and a fragment shader and links them into a program. Returns the program,
+// or 0 with the compiler's or linker's text appended to errors.
+GLuint gfxGLBuildProgram(const std::string& vertexSource, const std::string& fragmentSource, std::string& errors);
