@@ -154,6 +154,9 @@ void simSceneGraphicsLink::onCameraPassEnd() {
 void simSceneGraphicsLink::onCameraPassesEnd() {
     if (g_graphics) g_graphics->onCameraPassesEnd();
 }
+void simSceneGraphicsLink::setSceneTime(double milliseconds) {
+    if (simRenderer* r = theRenderer()) r->stats.timings[1] = static_cast<float>(milliseconds);
+}
 
 void simInstallSceneHooks() {
     simGraphics::scenes.create = [](simGraphics& graphics) {

@@ -41,6 +41,7 @@ public:
     void onSortedPassEnd(const simMatrix* passMatrix) override;
     void onCameraPassEnd() override;
     void onCameraPassesEnd() override;
+    void setSceneTime(double milliseconds) override;
 };
 
 // Fills the graphics object's scene hooks: the graphics object then creates the scene (and

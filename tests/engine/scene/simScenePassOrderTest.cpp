@@ -34,7 +34,11 @@ public:
         mark("sceneRenderStart");
         simGraphics::onSceneRenderStart();
     }
-    void onCameraPassStart(const simMatrix* m) override { mark("cameraPassStart", m); }
+    void onCameraPassStart(const simMatrix* m) override {
+        mark("cameraPassStart", m);
+        if (clock) clock->advanceMs(5);
+    }
+    testSupport::manualClock* clock = nullptr;
     void onNodePassEnd(const simMatrix* m) override { mark("nodePassEnd", m); }
     void onOpaquePassEnd(const simMatrix* m) override { mark("opaquePassEnd", m); }
     void onSortedPassStart(const simMatrix* m) override { mark("sortedPassStart", m); }
@@ -74,6 +78,8 @@ TEST(ScenePasses, EachCameraDrawsItsPassesInOrderInItsViewport) {
     ASSERT_EQ(g_scene->renderLists[0].size(), 1u);
     ASSERT_EQ(g_scene->renderLists[1].size(), 1u);
 
+    // Each camera pass takes 5 ms of the manual clock: the frame's scene time is 10 ms.
+    static_cast<tracingGraphics*>(s.graphics)->clock = &s.f.clock;
     s.f.calls().clear();
     g_trace = &s.f.calls();
     s.graphics->redraw();
@@ -103,6 +109,7 @@ TEST(ScenePasses, EachCameraDrawsItsPassesInOrderInItsViewport) {
         "hook guiRenderStart camera 1 viewport 0 0 800 600",
     };
     EXPECT_EQ(sequence, expected);
+    EXPECT_FLOAT_EQ(s.f.renderer()->stats.timings[1], 10.0f);
     // The last camera drawn stays current; the states after the passes are the scene's own.
     EXPECT_EQ(s.graphics->currentCamera, right);
     simRendererState* st = s.f.state();
