@@ -117,6 +117,10 @@ simMaterial::simMaterial(simGeometry& geometry, const simMaterialRecord& record)
     if (g_application) g_application->setStatus(true, "success");
 }
 
+simMaterial::~simMaterial() {
+    if (simRendererState* s = theState()) s->forget(static_cast<const simMaterialBinding*>(this));
+}
+
 void simMaterial::updateColourFloats() {
     diffuseFloats = floatsOf(diffuse);
     ambientFloats = floatsOf(ambient);

@@ -22,7 +22,8 @@ public:
     // "textures" (then from anywhere) with the geometry's options. A texture that cannot be
     // located sets the application's status to failure and ends the reading (isComplete false).
     simMaterial(simGeometry& geometry, const simMaterialRecord& record);
-    virtual ~simMaterial() = default;
+    // A material that is current in the renderer's state cache is forgotten there.
+    ~simMaterial() override;
 
     void updateColourFloats();
     void apply();

@@ -57,7 +57,8 @@ simShaderEffect::simShaderEffect(simResourceParent* p, const std::string& filePa
 
 simShaderEffect::~simShaderEffect() {
     if (registered && g_graphics) g_graphics->unregisterShaderEffect(this);
-    if (g_graphics && g_graphics->renderer && g_graphics->renderer->state) g_graphics->renderer->state->forget(this);
+    if (g_graphics && g_graphics->renderer && g_graphics->renderer->state) 
+        g_graphics->renderer->state->forget(static_cast<simShaderEffectBinding*>(this));
     _releasePrograms();
 }
 

@@ -214,3 +214,19 @@ TEST(Material, GeometryMaterialsFindTheirTextures) {
     EXPECT_FALSE(geometry.hasVertexBuffer());
     simMaterial::findTexture = savedFind;
 }
+
+TEST(Material, ADeletedMaterialIsForgottenByTheStateCache) {
+    sceneFixture s;
+    auto* m = new simMaterial();
+    m->apply();
+    s.f.state()->saveState(simRenderState_all);
+    delete m;
+    EXPECT_EQ(s.f.state()->getState(simRenderState_material), 0u);
+    // A device reset sends every cached state again; nothing refers to the deleted material.
+    s.f.device()->simulateDeviceLoss();
+    s.f.renderer()->present(nullptr);
+    s.graphics->redraw();
+    EXPECT_TRUE(s.f.state()->deviceValid);
+    s.f.state()->restoreState(simRenderState_all);
+    EXPECT_EQ(s.f.state()->getState(simRenderState_material), 0u);
+}

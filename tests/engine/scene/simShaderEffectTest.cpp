@@ -251,3 +251,16 @@ TEST(ShaderEffect, DeviceResetsKeepThePrograms) {
     e->applyRendererState();
     EXPECT_EQ(e->getPassCount(), 1);
 }
+
+TEST(ShaderEffect, ADeletedEffectLeavesTheListAndTheStateCache) {
+    sceneFixture s;
+    auto* e = s.effectFromData("lighting_high.fx", "tech_lighting_high");
+    s.f.state()->setState(simRenderState_shaderEffect, static_cast<const simShaderEffectBinding*>(e));
+    e->applyRendererState();
+    e->beginPass(0);
+    EXPECT_EQ(s.f.device()->getShaderProgram(), e->getPassProgram(0));
+    delete e;
+    EXPECT_EQ(s.f.state()->getState(simRenderState_shaderEffect), 0u);
+    EXPECT_TRUE(s.graphics->shaderEffects.empty());
+    EXPECT_EQ(s.f.device()->getShaderProgram(), nullptr);
+}
