@@ -1,6 +1,9 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
+
+class simMaterial;
 
 // One material as a geometry file stores it: name, texture file names ("none" for an empty
 // slot), four colours (red, green, blue, 0..1) and six scalars. The material that draws is
@@ -18,4 +21,6 @@ struct simMaterialRecord {
     float specularRolloff = 0;
     float eccentricity = 0;
     float reflectivity = 0;
+    // The material that draws, made from this record when the geometry reads it.
+    std::shared_ptr<simMaterial> drawing;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/simConsole.h"
+#include "engine/core/simStopwatch.h"
 #include "engine/scene/simCamera.h"
 #include "engine/scene/simSceneLeaf.h"
 #include "engine/scene/simSceneNode.h"
@@ -37,6 +38,7 @@ simScene::~simScene() {
         }
     }
     simLog("done\n");
+    lights.deleteAll();
     simLog("Destroying scene cameras...");
     std::vector<simCamera*> list = cameras.cameras;
     for (simCamera* camera : list) delete camera;
@@ -54,6 +56,8 @@ void simScene::render(bool shadows, bool glows) {
     }
     cameras.update();
     if (g_sceneRenderer) g_sceneRenderer->onSceneRenderStart();
+    simStopwatch passTime;
+    passTime.start();
     for (size_t i = 0; i < cameras.cameras.size(); ++i) {
         simCamera* camera = cameras.cameras[i];
         if (g_sceneRenderer) g_sceneRenderer->setCurrentCamera(camera, static_cast<int>(i));
@@ -66,6 +70,7 @@ void simScene::render(bool shadows, bool glows) {
         if (g_sceneRenderer) g_sceneRenderer->onCameraPassEnd();
     }
     if (!g_sceneRenderer) return;
+    g_sceneRenderer->setSceneTime(passTime.getElapsed());
     g_sceneRenderer->setFullViewport();
     setState(simSceneRenderer::shaderEffect, 0);
     setState(simSceneRenderer::fogEnable, 0);

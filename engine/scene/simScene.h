@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/scene/simSceneCameras.h"
+#include "engine/scene/simSceneLights.h"
 #include "platform/gfx/math/simMatrix.h"
 
 class simCamera;
@@ -11,7 +12,7 @@ class simSceneLeaf;
 class simSceneNode;
 class simSceneObject;
 
-// Everything drawn in 3-D: the cameras, the scene objects and their leaves. Opaque leaves are
+// Everything drawn in 3-D: the cameras, the lights, the scene objects and their leaves. Opaque leaves are
 // filed into a tree of nodes keyed by the renderer states current when they were created (ids
 // 1 to 20, one level each), so the node pass sets every state once per group; blended leaves
 // are drawn after them from farthest to nearest.
@@ -30,6 +31,7 @@ public:
     void sortBlendedLeaves(const simCamera& camera);
 
     simSceneCameras cameras;
+    simSceneLights lights;
     int nodeCount = 0;
     int leafCount = 0;
     std::vector<simSceneNode*> rootNodes;  // owned

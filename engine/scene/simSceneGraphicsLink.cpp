@@ -8,7 +8,11 @@
 #include "engine/render/simWindow.h"
 #include "engine/scene/simCamera.h"
 #include "engine/scene/simGeometry.h"
+#include "engine/scene/simLight.h"
+#include "engine/scene/simMaterial.h"
+#include "engine/scene/simMaterialRecord.h"
 #include "engine/scene/simScene.h"
+#include "engine/scene/simShaderEffect.h"
 
 namespace {
 simRenderer* theRenderer() { return g_graphics ? g_graphics->renderer : nullptr; }
@@ -97,12 +101,25 @@ void simSceneGraphicsLink::drawTriangles(uint32_t firstVertex, uint32_t triangle
     if (buffer && triangleCount > 0) buffer->render(4, false, static_cast<int>(triangleCount), static_cast<int>(firstVertex));
 }
 
+void simSceneGraphicsLink::applyMaterial(simMaterialRecord* material) {
+    if (material && material->drawing) material->drawing->apply();
+}
+
 void simSceneGraphicsLink::drawTrianglesWithEffect(uint32_t firstVertex, uint32_t triangleCount, const float c[4]) {
-    // The effect's passes are run by the effect itself once effects exist; until then the
-    // colour reaches the effect and the triangles are drawn once.
-    auto* effect = reinterpret_cast<simShaderEffectBinding*>(getState(simRenderState_shaderEffect));
-    if (effect) effect->setVector("gColourMultiplier", simVector4(c[0], c[1], c[2], c[3]));
-    drawTriangles(firstVertex, triangleCount);
+    auto* binding = reinterpret_cast<simShaderEffectBinding*>(getState(simRenderState_shaderEffect));
+    auto* effect = dynamic_cast<simShaderEffect*>(binding);
+    if (!effect) {
+        drawTriangles(firstVertex, triangleCount);
+        return;
+    }
+    effect->setVector("gColourMultiplier", simVector4(c[0], c[1], c[2], c[3]));
+    effect->applyRendererState();
+    for (int pass = 0; pass < effect->getPassCount(); ++pass) {
+        effect->beginPass(pass);
+        drawTriangles(firstVertex, triangleCount);
+        effect->endPass();
+    }
+    effect->end();
 }
 
 void simSceneGraphicsLink::print(const char* text) {
@@ -137,6 +154,9 @@ void simSceneGraphicsLink::onCameraPassEnd() {
 void simSceneGraphicsLink::onCameraPassesEnd() {
     if (g_graphics) g_graphics->onCameraPassesEnd();
 }
+void simSceneGraphicsLink::setSceneTime(double milliseconds) {
+    if (simRenderer* r = theRenderer()) r->stats.timings[1] = static_cast<float>(milliseconds);
+}
 
 void simInstallSceneHooks() {
     simGraphics::scenes.create = [](simGraphics& graphics) {
@@ -151,6 +171,9 @@ void simInstallSceneHooks() {
     };
     simGraphics::scenes.render = [](bool shadows, bool glows) {
         if (g_scene) g_scene->render(shadows, glows);
+    };
+    simGraphics::scenes.firstLight = []() -> const simLightBinding* {
+        return g_scene ? g_scene->lights.getFirstLight() : nullptr;
     };
     simGraphics::scenes.updateCameras = [] {
         if (!g_scene) return;

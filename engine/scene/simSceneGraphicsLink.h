@@ -28,6 +28,7 @@ public:
     simCamera* getCurrentCamera() const override;
     void setCurrentCamera(simCamera* camera, int index) override;
     void setFullViewport() override;
+    void applyMaterial(simMaterialRecord* material) override;
     void drawTriangles(uint32_t firstVertex, uint32_t triangleCount) override;
     void drawTrianglesWithEffect(uint32_t firstVertex, uint32_t triangleCount, const float colour[4]) override;
     void print(const char* text) override;
@@ -40,6 +41,7 @@ public:
     void onSortedPassEnd(const simMatrix* passMatrix) override;
     void onCameraPassEnd() override;
     void onCameraPassesEnd() override;
+    void setSceneTime(double milliseconds) override;
 };
 
 // Fills the graphics object's scene hooks: the graphics object then creates the scene (and

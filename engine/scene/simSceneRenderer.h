@@ -65,6 +65,8 @@ public:
     virtual void onSortedPassEnd(const simMatrix* passMatrix) {}
     virtual void onCameraPassEnd() {}
     virtual void onCameraPassesEnd() {}
+    // The time the camera passes of the last scene render took, in milliseconds.
+    virtual void setSceneTime(double milliseconds) {}
 };
 
 extern simSceneRenderer* g_sceneRenderer;

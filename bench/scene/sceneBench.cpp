@@ -1,0 +1,211 @@
+// Draws a 50,000-triangle geometry (250 nodes of 200 triangles, one scene leaf each) through
+// the scene graph, then the same vertex buffer directly in one draw call with the same states,
+// and prints both frame times and their ratio: with fixed-function lighting and with the
+// lighting effect, on the OpenGL backend (offscreen, each frame finished) and on the recording
+// backend (the engine's own cost alone). Runs headless with SDL_VIDEODRIVER=offscreen.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/simApplication.h"
+#include "engine/core/simOptions.h"
+#include "engine/render/simGraphics.h"
+#include "engine/render/simRenderer.h"
+#include "engine/render/simRendererState.h"
+#include "engine/render/simVertexBuffer.h"
+#include "engine/scene/simCamera.h"
+#include "engine/scene/simGeometry.h"
+#include "engine/scene/simLight.h"
+#include "engine/scene/simMaterial.h"
+#include "engine/scene/simScene.h"
+#include "engine/scene/simSceneLoaders.h"
+#include "engine/scene/simSceneObject.h"
+#include "engine/scene/simShaderEffect.h"
+#include "platform/gfx/gl/gfxGLInterface.h"
+#include "platform/gfx/recording/gfxRecordingInterface.h"
+#include "tools/geoWriter/geoFileWriter.h"
+#include "tools/geoWriter/geoShapes.h"
+
+namespace {
+
+const int nodes = 250, quadsPerNode = 100;  // 250 x 200 = 50,000 triangles
+
+class eyeCamera : public simCamera {
+public:
+    eyeCamera() : simCamera("bench", simVector3(0, 0, 70), 0.0, 1.0, 1000.0) {}
+    void updateMatrices() override {
+        composeViewFromEye();
+        simCamera::updateMatrices();
+    }
+};
+
+class benchObject : public simSceneObject {
+public:
+    void prepareForRender() override {}
+};
+
+// A grid of small quads facing the camera, 10 x 10 per node, nodes laid out 25 x 10.
+std::string makeGeometry() {
+    geoWriter::model m;
+    geoWriter::material mat;
+    mat.name = "paint";
+    mat.textures = {"none"};
+    m.materials.push_back(mat);
+    for (int n = 0; n < nodes; ++n) {
+        std::vector<geoWriter::vertex> tris;
+        float ox = -25.0f + (n % 25) * 2.0f, oy = -10.0f + (n / 25) * 2.0f;
+        for (int q = 0; q < quadsPerNode; ++q) {
+            float x = ox + (q % 10) * 0.2f, y = oy + (q / 10) * 0.2f;
+            const float corners[6][2] = {{x, y}, {x, y + 0.18f}, {x + 0.18f, y}, {x + 0.18f, y}, {x, y + 0.18f}, {x + 0.18f, y + 0.18f}};
+            for (const auto& c : corners) {
+                geoWriter::vertex v;
+                v.position[0] = c[0];
+                v.position[1] = c[1];
+                v.normal[0] = 0;
+                v.normal[1] = 0;
+                v.normal[2] = 1;
+                tris.push_back(v);
+            }
+        }
+        m.roots.push_back(geoWriter::makeMeshNode(m, "n" + std::to_string(n), tris, 0));
+    }
+    geoWriter::computeBounds(m);
+    return geoWriter::encodeGeometry(m);
+}
+
+double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+struct figures {
+    double scene = 0, direct = 0;
+};
+
+figures measure(bool opengl, bool withEffect, int frames) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    simApplication::setProcessCommandLine("bench -SETTINGSPATH /tmp");
+    auto* app = new simApplication(simVersion(1, 0, 'a'), "CorvaneSceneBench", nullptr, true, 100.0f);
+    new simOptions();
+    app->createWindow(nullptr);
+    auto setup = std::make_shared<gfxRecordingSetup>();
+    if (opengl) gfxGLInterface::install();
+    else gfxRecordingInterface::install(setup);
+    simInstallScene();
+    new simGraphics(0, 0, 800, 600, 800, 600, 60, false, false, false, 1, 0, 1);
+    figures out;
+    if (!app->getStatus()) {
+        std::fprintf(stderr, "renderer did not start: %s\n", app->getStatusReason().c_str());
+        delete app;
+        return out;
+    }
+    simRenderer* renderer = g_graphics->renderer;
+    simRendererState* state = renderer->state;
+    new eyeCamera();
+    simVector3 direction(0, -1, -1);
+    simColour white;
+    white.set(255, 255, 255, 255);
+    new simLight("sunlight", simLight::directionalLight, nullptr, &direction, 5000, 1, &white, &white, nullptr);
+    std::unique_ptr<simShaderEffect> effect;
+    if (withEffect)
+        effect.reset(new simShaderEffect(nullptr, std::string(CORVANE_SOURCE_DIR) + "/data/resources/effects/lighting_high.fx",
+                                         "tech_lighting_high"));
+    auto* effectBinding = effect ? static_cast<simShaderEffectBinding*>(effect.get()) : nullptr;
+
+    simGeometry geometry(nullptr, "", "");
+    geometry.readFromMemory(makeGeometry());
+    benchObject object;
+    state->setState(simRenderState_alphaBlend, 0);
+    state->setState(simRenderState_lighting, 1);
+    geometry.createSceneLeaves(g_scene, &object, nullptr, reinterpret_cast<uintptr_t>(effectBinding), false, false);
+
+    if (!opengl) {
+        setup->calls.clear();
+        g_graphics->renderFrame(true, false);
+        renderer->endScene(false, nullptr);
+        size_t draws = 0;
+        for (const auto& c : setup->calls) draws += c.rfind("drawPrimitive 4", 0) == 0;
+        std::printf("(the scene draws %zu ranges per frame)\n", draws);
+    }
+    auto finish = [&] {
+        if (opengl) glFinish();
+    };
+    auto sceneFrame = [&] {
+        g_graphics->renderFrame(true, false);
+        renderer->endScene(false, nullptr);
+        finish();
+    };
+    // The same buffer, states, camera and light, drawn as one call.
+    auto directFrame = [&] {
+        renderer->beginScene(true, true, true);
+        g_scene->cameras.cameras[0]->applyToRenderer();
+        g_graphics->onSceneRenderStart();
+        geometry.getMaterial(0)->drawing->apply();
+        state->setState(simRenderState_alphaBlend, 0);
+        state->setState(simRenderState_lighting, 1);
+        state->setState(simRenderState_vertexBuffer, geometry.vertexBuffer);
+        renderer->setTransform(simTransform_world, nullptr);
+        int triangles = static_cast<int>(geometry.bufferVertices.size() / 3);
+        if (effect) {
+            state->setState(simRenderState_shaderEffect, effectBinding);
+            effect->applyRendererState();
+            for (int p = 0; p < effect->getPassCount(); ++p) {
+                effect->beginPass(p);
+                geometry.vertexBuffer->render(4, false, triangles, 0);
+                effect->endPass();
+            }
+            effect->end();
+        } else {
+            geometry.vertexBuffer->render(4, false, triangles, 0);
+        }
+        renderer->endScene(false, nullptr);
+        finish();
+    };
+    for (int i = 0; i < 5; ++i) {
+        sceneFrame();
+        directFrame();
+    }
+    // Alternating rounds, so both paths see the same machine load.
+    for (int round = 0; round < 4; ++round) {
+        auto a = std::chrono::steady_clock::now();
+        for (int i = 0; i < frames / 4; ++i) sceneFrame();
+        auto b = std::chrono::steady_clock::now();
+        for (int i = 0; i < frames / 4; ++i) directFrame();
+        auto c = std::chrono::steady_clock::now();
+        out.scene += seconds(a, b);
+        out.direct += seconds(b, c);
+    }
+    out.scene = out.scene * 1000.0 / (frames / 4 * 4);
+    out.direct = out.direct * 1000.0 / (frames / 4 * 4);
+    effect.reset();
+    delete app;
+    gfxSetInterfaceFactory(nullptr);
+    simGraphics::scenes = simGraphics::sceneHooks();
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int frames = 100;
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atoi(argv[++i]);
+    if (frames < 4) frames = 4;
+    std::printf("50,000 triangles in %d scene leaves, %d frames each, milliseconds per frame\n", nodes, frames);
+    std::printf("%-34s %10s %10s %8s\n", "", "scene", "direct", "ratio");
+    for (bool opengl : {true, false})
+        for (bool withEffect : {false, true}) {
+            figures f = measure(opengl, withEffect, frames);
+            char label[64];
+            std::snprintf(label, sizeof(label), "%s, %s", opengl ? "OpenGL" : "recording",
+                          withEffect ? "lighting effect" : "fixed-function lighting");
+            std::printf("%-34s %10.3f %10.3f %8.2f\n", label, f.scene, f.direct, f.direct > 0 ? f.scene / f.direct : 0.0);
+        }
+    return 0;
+}

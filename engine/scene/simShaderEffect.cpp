@@ -1,0 +1,272 @@
+#include "engine/scene/simShaderEffect.h"
+
+#include <cstring>
+
+#include "engine/core/simConsole.h"
+#include "engine/core/utils.h"
+#include "engine/render/simGraphics.h"
+#include "engine/render/simRenderer.h"
+#include "engine/render/simRendererCaps.h"
+#include "engine/render/simRendererState.h"
+#include "engine/scene/simMaterial.h"
+#include "platform/files/platformFiles.h"
+#include "platform/gfx/gfxDevice.h"
+
+namespace {
+
+gfxDevice* theDevice() {
+    return (g_graphics && g_graphics->renderer) ? g_graphics->renderer->getDevice() : nullptr;
+}
+
+struct version {
+    int major, minor;
+};
+const version vertexVersions[] = {{3, 0}, {2, 0}, {1, 1}};
+const version pixelVersions[] = {{3, 0}, {2, 0}, {1, 4}, {1, 3}, {1, 2}, {1, 1}, {0, 0}};
+
+// The device offers a version when its major version is higher, or equal with a minor
+// version that is not lower.
+bool offers(int deviceMajor, int deviceMinor, const version& v) {
+    return deviceMajor > v.major || (deviceMajor == v.major && deviceMinor >= v.minor);
+}
+
+}  // namespace
+
+std::string simShaderEffect::selectTechnique(const std::string& base, int vMajor, int vMinor, int pMajor, int pMinor,
+                                             const std::function<bool(const std::string&)>& exists) {
+    for (const version& v : vertexVersions) {
+        if (!offers(vMajor, vMinor, v)) continue;
+        for (const version& p : pixelVersions) {
+            if (!offers(pMajor, pMinor, p)) continue;
+            std::string name = utils::format("%s_%d%d_%d%d", base.c_str(), v.major, v.minor, p.major, p.minor);
+            if (exists(name)) return name;
+        }
+    }
+    return std::string();
+}
+
+simShaderEffect::simShaderEffect(simResourceParent* p, const std::string& filePath, const std::string& opts)
+    : simResource(p, filePath, opts), simDeviceDependantObject(false) {
+    std::string bytes;
+    if (!platformFiles::readFile(filePath, bytes)) {
+        _reportFailure(gfxResultName(gfxErrNotAvailable), "the file could not be read");
+        return;
+    }
+    createFromText(bytes);
+}
+
+simShaderEffect::~simShaderEffect() {
+    if (registered && g_graphics) g_graphics->unregisterShaderEffect(this);
+    if (g_graphics && g_graphics->renderer && g_graphics->renderer->state) 
+        g_graphics->renderer->state->forget(static_cast<simShaderEffectBinding*>(this));
+    _releasePrograms();
+}
+
+void simShaderEffect::_reportFailure(const std::string& errorName, const std::string& details) {
+    std::string text = "simShaderEffect - creation failed: " + name + " = " + errorName;
+    if (!details.empty()) simLog(text + "\n" + details + (details.back() == '\n' ? "" : "\n"));
+    reportSeriousError(details.empty() ? text : text + "\n" + details);
+}
+
+void simShaderEffect::_releasePrograms() {
+    gfxDevice* d = theDevice();
+    for (auto& passes : techniquePrograms)
+        for (program& p : passes) {
+            if (!p.device) continue;
+            if (d && d->getShaderProgram() == p.device) d->setShaderProgram(nullptr);
+            p.device->release();
+            p.device = nullptr;
+        }
+    techniquePrograms.clear();
+    compiled = false;
+}
+
+bool simShaderEffect::createFromText(const std::string& text) {
+    if (registered && g_graphics) g_graphics->unregisterShaderEffect(this);
+    registered = false;
+    _releasePrograms();
+    values.clear();
+    index.clear();
+    technique = -1;
+    techniqueName.clear();
+    passCount = 0;
+
+    if (!file.parse(text, name)) {
+        _reportFailure(gfxResultName(gfxErrInvalidCall), file.errors);
+        return false;
+    }
+    gfxDevice* d = theDevice();
+    if (!d) {
+        _reportFailure(gfxResultName(gfxErrInvalidCall), "there is no graphics device");
+        return false;
+    }
+    for (const auto& p : file.parameters) {
+        value v;
+        v.declared = p;
+        std::memcpy(v.data, p.defaults, sizeof(v.data));
+        index[p.name] = values.size();
+        values.push_back(v);
+    }
+    // Every technique is compiled, as the effect compiler would; a fault in any fails the effect.
+    std::string compilerText;
+    for (const auto& t : file.techniques) {
+        techniquePrograms.emplace_back();
+        for (size_t i = 0; i < t.passes.size(); ++i) {
+            gfxShaderProgram* out = nullptr;
+            std::string messages;
+            if (d->createShaderProgram(t.passes[i].vertex, t.passes[i].fragment, &out, &messages) != gfxOk || !out) {
+                compilerText += utils::format("technique %s, pass %d:\n", t.name.c_str(), static_cast<int>(i)) + messages;
+                if (!compilerText.empty() && compilerText.back() != '\n') compilerText += '\n';
+            }
+            techniquePrograms.back().push_back({out, 0});
+        }
+    }
+    if (!compilerText.empty()) {
+        _releasePrograms();
+        _reportFailure(gfxResultName(gfxErrInvalidCall), compilerText);
+        return false;
+    }
+    compiled = true;
+    // Samplers read the stages their textures are bound to.
+    for (auto& passes : techniquePrograms)
+        for (program& p : passes)
+            for (const value& v : values)
+                if (v.declared.type >= simShaderEffectFile::typeTexture2D) p.device->setInt(v.declared.name, v.declared.stage);
+
+    const simRendererCaps* caps = g_graphics && g_graphics->renderer ? g_graphics->renderer->caps : nullptr;
+    int vMajor = caps ? caps->vertexShaderMajor : 0, vMinor = caps ? caps->vertexShaderMinor : 0;
+    int pMajor = caps ? caps->pixelShaderMajor : 0, pMinor = caps ? caps->pixelShaderMinor : 0;
+    techniqueName = selectTechnique(options, vMajor, vMinor, pMajor, pMinor,
+                                    [this](const std::string& n) { return file.findTechnique(n) != nullptr; });
+    if (techniqueName.empty()) {
+        reportSeriousError("simShaderEffect - technique not found: " + options);
+    } else {
+        for (size_t i = 0; i < file.techniques.size(); ++i)
+            if (file.techniques[i].name == techniqueName) technique = static_cast<int>(i);
+    }
+    if (g_graphics) {
+        g_graphics->registerShaderEffect(this);
+        registered = true;
+    }
+    return true;
+}
+
+simShaderEffect::value* simShaderEffect::_find(const char* n) {
+    auto it = index.find(n);
+    return it == index.end() ? nullptr : &values[it->second];
+}
+
+void simShaderEffect::_set(const char* n, const float* data, int count, bool matrix) {
+    value* v = _find(n);
+    if (!v) return;
+    int components = simShaderEffectFile::componentCount(v->declared.type);
+    if (components == 0 || matrix != (components == 16) || count < components) return;
+    if (std::memcmp(v->data, data, sizeof(float) * components) == 0) return;
+    std::memcpy(v->data, data, sizeof(float) * components);
+    v->changedAt = ++changes;
+}
+
+void simShaderEffect::setMatrix(const char* n, const simMatrix& m) { _set(n, m.data(), 16, true); }
+
+void simShaderEffect::setVector(const char* n, const simVector4& v) {
+    const float f[4] = {v.x, v.y, v.z, v.w};
+    _set(n, f, 4, false);
+}
+
+void simShaderEffect::setFloat(const char* n, float f) { _set(n, &f, 1, false); }
+
+bool simShaderEffect::setTexture(const char* n, const simTextureBinding* texture) {
+    value* v = _find(n);
+    if (!v || v->declared.type < simShaderEffectFile::typeTexture2D) return false;
+    v->texture = texture;
+    return true;
+}
+
+bool simShaderEffect::getParameter(const std::string& n, float* out, int count) const {
+    auto it = index.find(n);
+    if (it == index.end()) return false;
+    const value& v = values[it->second];
+    int components = simShaderEffectFile::componentCount(v.declared.type);
+    for (int i = 0; i < count && i < components; ++i) out[i] = v.data[i];
+    return components > 0;
+}
+
+const simTextureBinding* simShaderEffect::getTexture(const std::string& n) const {
+    auto it = index.find(n);
+    return it == index.end() ? nullptr : values[it->second].texture;
+}
+
+gfxShaderProgram* simShaderEffect::getPassProgram(int pass) const {
+    if (technique < 0 || pass < 0 || pass >= static_cast<int>(techniquePrograms[technique].size())) return nullptr;
+    return techniquePrograms[technique][pass].device;
+}
+
+void simShaderEffect::applyRendererState() {
+    if (!compiled || !g_graphics || !g_graphics->renderer || !g_graphics->renderer->state) return;
+    const simRendererState* s = g_graphics->renderer->state;
+    static const char* const textureNames[6] = {"tex0", "tex1", "tex2", "tex3", "tex4", "tex5"};
+    for (int i = 0; i < 6; ++i)
+        if (uintptr_t t = s->getState(simRenderState_texture0 + i))
+            setTexture(textureNames[i], reinterpret_cast<const simTextureBinding*>(t));
+    if (uintptr_t t = s->getState(simRenderState_environmentMap))
+        setTexture("envMapTex", reinterpret_cast<const simTextureBinding*>(t));
+    if (uintptr_t t = s->getState(simRenderState_shadowMap))
+        setTexture("shadowMapTex", reinterpret_cast<const simTextureBinding*>(t));
+    if (uintptr_t m = s->getState(simRenderState_material)) {
+        const auto* material = dynamic_cast<const simMaterial*>(reinterpret_cast<const simMaterialBinding*>(m));
+        if (material) {
+            setVector("g_currentMaterial_diffuse", material->diffuseFloats);
+            setVector("g_currentMaterial_ambient", material->ambientFloats);
+            setVector("g_currentMaterial_emissive", material->emissiveFloats);
+            setVector("g_currentMaterial_specular", material->specularFloats);
+            setFloat("g_currentMaterial_transparency", 1.0f - material->transparency);
+            setFloat("g_currentMaterial_incandescance", material->incandescence);
+            setFloat("g_currentMaterial_specularRolloff", material->specularRolloff);
+            setFloat("g_currentMaterial_eccentricity", material->eccentricity);
+            setFloat("g_currentMaterial_reflectivity", material->reflectivity);
+            setFloat("g_currentMaterial_glow", material->glow);
+        }
+    }
+    passCount = technique >= 0 ? static_cast<int>(techniquePrograms[technique].size()) : 0;
+}
+
+void simShaderEffect::beginPass(int pass) {
+    gfxShaderProgram* p = getPassProgram(pass);
+    gfxDevice* d = theDevice();
+    if (!p || !d) return;
+    program& entry = techniquePrograms[technique][pass];
+    // Only the values changed since this program last drew are handed to it.
+    for (const value& v : values) {
+        if (v.changedAt <= entry.sentAt) continue;
+        int components = simShaderEffectFile::componentCount(v.declared.type);
+        if (components == 16) {
+            simMatrix m;
+            std::memcpy(m.data(), v.data, sizeof(float) * 16);
+            p->setMatrix(v.declared.name, m);
+        }
+        else if (components > 0) p->setVector(v.declared.name, v.data, components);
+    }
+    entry.sentAt = changes;
+    currentPass = pass;
+    d->setShaderProgram(p);
+}
+
+void simShaderEffect::endPass() { currentPass = -1; }
+
+void simShaderEffect::end() {
+    if (!compiled) return;
+    gfxDevice* d = theDevice();
+    if (d && d->getShaderProgram()) d->setShaderProgram(nullptr);
+}
+
+void simShaderEffect::onDeviceReset() {
+    // The programs live in the device's managed pool and survive a reset; only the order of
+    // the two hooks is kept.
+    if (resetDone) return;
+    resetDone = true;
+}
+
+void simShaderEffect::onDeviceRestore() {
+    if (!resetDone) return;
+    resetDone = false;
+}

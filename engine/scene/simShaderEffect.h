@@ -1,0 +1,88 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/simResource.h"
+#include "engine/render/simDeviceDependantObject.h"
+#include "engine/render/simRenderBindings.h"
+#include "engine/scene/simShaderEffectFile.h"
+
+class gfxShaderProgram;
+
+// A shader effect loaded from an ".fx" file: picks the best technique the device can run
+// (the options text is the technique's base name), keeps the effect's parameters by name,
+// feeds the renderer's current textures and material into them, and runs the technique's
+// passes as device programs. A file that cannot be read or compiled leaves an object whose
+// operations do nothing.
+class simShaderEffect : public simResource, public simDeviceDependantObject, public simShaderEffectBinding {
+public:
+    simShaderEffect(simResourceParent* parent, const std::string& path, const std::string& options);
+    ~simShaderEffect() override;
+    std::string getTypeName() const override { return "simShaderEffect"; }
+    void onDeviceReset() override;
+    void onDeviceRestore() override;
+
+    // Copies the renderer's current textures and material into the effect and begins the
+    // technique (the pass count is kept).
+    void applyRendererState();
+    void beginPass(int pass);
+    void endPass();
+    void end();
+    int getPassCount() const { return passCount; }
+
+    // simShaderEffectBinding: a name the effect does not have, or a value of another type,
+    // is ignored (false).
+    bool hasCompiledEffect() const override { return compiled; }
+    void setMatrix(const char* name, const simMatrix& value) override;
+    void setVector(const char* name, const simVector4& value) override;
+    void setFloat(const char* name, float value) override;
+    bool setTexture(const char* name, const simTextureBinding* texture);
+    // The parameter's current value (its components; 16 for a matrix); false when absent.
+    bool getParameter(const std::string& name, float* out, int count) const;
+    const simTextureBinding* getTexture(const std::string& name) const;
+    // The selected technique's name, empty when none.
+    const std::string& getTechniqueName() const { return techniqueName; }
+    // The device program of a pass of the selected technique (null when absent).
+    gfxShaderProgram* getPassProgram(int pass) const;
+
+    // The technique chosen for a base name: for each vertex-shader version 3.0, 2.0, 1.1 and
+    // within it each pixel-shader version 3.0, 2.0, 1.4, 1.3, 1.2, 1.1, 0.0 that the device
+    // offers, the name "<base>_<vs major><vs minor>_<ps major><ps minor>"; the first that
+    // exists. Empty when none does.
+    static std::string selectTechnique(const std::string& base, int vertexMajor, int vertexMinor, int pixelMajor,
+                                       int pixelMinor, const std::function<bool(const std::string&)>& exists);
+    // Builds the effect from text in memory (the constructor calls it with the file's bytes).
+    bool createFromText(const std::string& text);
+
+private:
+    struct value {
+        simShaderEffectFile::parameter declared;
+        float data[16] = {};
+        const simTextureBinding* texture = nullptr;
+        uint64_t changedAt = 1;
+    };
+    struct program {
+        gfxShaderProgram* device = nullptr;
+        uint64_t sentAt = 0;
+    };
+    value* _find(const char* name);
+    void _set(const char* name, const float* data, int count, bool matrix);
+    void _releasePrograms();
+    void _reportFailure(const std::string& errorName, const std::string& details);
+
+    simShaderEffectFile file;
+    std::vector<value> values;
+    std::unordered_map<std::string, size_t> index;
+    std::vector<std::vector<program>> techniquePrograms;  // per technique, per pass
+    int technique = -1;
+    std::string techniqueName;
+    int passCount = 0;
+    int currentPass = -1;
+    uint64_t changes = 1;
+    bool compiled = false;
+    bool registered = false;
+    bool resetDone = false;
+};

@@ -1,0 +1,266 @@
+#include "engine/scene/simShaderEffect.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+#include "engine/core/simResources.h"
+#include "engine/scene/simLight.h"
+#include "engine/scene/simMaterial.h"
+#include "engine/scene/simSceneLeaf.h"
+#include "platform/gfx/gfxShaderProgram.h"
+#include "tests/engine/scene/effectTestFixture.h"
+#include "tests/engine/scene/sceneFixtures.h"
+
+using effectTest::eyeCamera;
+using effectTest::plainObject;
+using effectTest::sceneFixture;
+
+namespace {
+
+struct selectionCase {
+    int vertexMajor, vertexMinor, pixelMajor, pixelMinor;
+    std::set<std::string> offered;
+    const char* expected;
+};
+
+const char* const onePass =
+    "@pass\n@vertex\nvoid main() { gl_Position = gfxClipPosition(g_worldViewProjMatrix * vec4(inPosition, 1.0)); }\n"
+    "@fragment\nout vec4 c;\nvoid main() { c = gColourMultiplier; }\n";
+
+class texture : public simTextureBinding {
+public:
+    gfxTexture* getDeviceTexture() const override { return nullptr; }
+    gfxTexture* getDeviceCubeTexture() const override { return nullptr; }
+};
+
+std::vector<float> valueOf(const simShaderEffect& e, const std::string& name, int count) {
+    std::vector<float> v(count, -99.0f);
+    e.getParameter(name, v.data(), count);
+    return v;
+}
+
+std::vector<float> matrixValues(const simMatrix& m) { return std::vector<float>(m.data(), m.data() + 16); }
+
+}  // namespace
+
+TEST(ShaderEffectTechnique, TheBestVersionPairTheDeviceOffersIsChosen) {
+    const selectionCase cases[] = {
+        {2, 0, 1, 4, {"b_20_14", "b_11_11"}, "b_20_14"},
+        {2, 0, 1, 4, {"b_11_00"}, "b_11_00"},
+        {2, 0, 1, 4, {"b_30_30", "b_20_20"}, ""},        // beyond the device
+        {2, 0, 1, 4, {"b_20_13", "b_20_12"}, "b_20_13"},  // a lower minor version is offered
+        {3, 0, 3, 0, {"b_20_30", "b_30_11"}, "b_30_11"},  // the vertex version decides first
+        {3, 0, 3, 0, {"b_11_11", "b_20_20"}, "b_20_20"},
+        {1, 1, 0, 0, {"b_11_11", "b_11_00"}, "b_11_00"},
+        {2, 0, 2, 0, {"b_20_20"}, "b_20_20"},
+        {2, 0, 2, 0, {}, ""},
+    };
+    for (const auto& c : cases) {
+        std::string chosen = simShaderEffect::selectTechnique(
+            "b", c.vertexMajor, c.vertexMinor, c.pixelMajor, c.pixelMinor,
+            [&](const std::string& n) { return c.offered.count(n) != 0; });
+        EXPECT_EQ(chosen, c.expected) << c.vertexMajor << "." << c.vertexMinor << " " << c.pixelMajor << "."
+                                      << c.pixelMinor;
+    }
+    EXPECT_EQ(simShaderEffect::selectTechnique("tech_glow", 2, 0, 2, 0, [](const std::string& n) { return true; }),
+              "tech_glow_20_20");
+}
+
+TEST(ShaderEffect, TheProgramsEffectsLoadThroughTheResourceCache) {
+    sceneFixture s;
+    const char* const files[][2] = {{"lighting_high.fx", "tech_lighting_high"},
+                                    {"lighting_low.fx", "tech_lighting_low"},
+                                    {"lighting_env_high.fx", "tech_lighting_env_high"},
+                                    {"lighting_env_low.fx", "tech_lighting_env_low"}};
+    for (const auto& file : files) {
+        ASSERT_TRUE(g_resources->loadResource(nullptr, "", effectTest::effectsFolder() + "/" + file[0], file[1],
+                                              true, true, 3));
+        auto* e = dynamic_cast<simShaderEffect*>(g_resources->getResource(file[0], false));
+        ASSERT_NE(e, nullptr) << file[0];
+        EXPECT_TRUE(e->hasCompiledEffect()) << s.lastBox();
+        EXPECT_EQ(e->getTechniqueName(), std::string(file[1]) + "_20_20");
+        EXPECT_EQ(e->getTypeName(), "simShaderEffect");
+        EXPECT_EQ(s.graphics->shaderEffects.back(), e);
+        delete e;
+    }
+    EXPECT_TRUE(s.graphics->shaderEffects.empty());
+    EXPECT_TRUE(s.f.boxes.shown.empty()) << s.lastBox();
+}
+
+TEST(ShaderEffect, EveryGlobalIsSetByName) {
+    sceneFixture s;
+    std::unique_ptr<simShaderEffect> e(s.effectFromData("lighting_high.fx", "tech_lighting_high"));
+    ASSERT_TRUE(e->hasCompiledEffect());
+    auto* camera = new eyeCamera({1, 2, 10});
+    simVector3 position(3, 4, 5), direction(0, 0, -2);
+    simColour diffuse, specular, ambient;
+    diffuse.set(255, 255, 51, 0);
+    specular.set(255, 102, 0, 0);
+    ambient.set(128, 0, 0, 255);
+    auto* light = new simLight("sunlight", simLight::directionalLight, &position, &direction, 5000, 1, &diffuse,
+                               &specular, &ambient);
+    light->setProjection(simMatrixScaling(2, 2, 2));
+
+    // The frame sets the light's globals once and the object globals with every transform.
+    s.graphics->redraw();
+    simMatrix world = simMatrixTranslation(7, 8, 9);
+    s.f.renderer()->setTransform(simTransform_world, &world);
+
+    // The renderer's textures and material reach the effect when it is begun.
+    texture textures[8];
+    simRendererState* st = s.f.state();
+    for (int i = 0; i < 6; ++i) st->setState(simRenderState_texture0 + i, &textures[i]);
+    st->setState(simRenderState_environmentMap, &textures[6]);
+    st->setState(simRenderState_shadowMap, &textures[7]);
+    simMaterial material;
+    material.diffuse.set(255, 255, 0, 0);
+    material.ambient.set(255, 0, 255, 0);
+    material.emissive.set(255, 0, 0, 255);
+    material.specular.set(0, 51, 51, 51);
+    material.updateColourFloats();
+    material.transparency = 0.25f;
+    material.incandescence = 0.5f;
+    material.specularRolloff = 0.125f;
+    material.eccentricity = 0.3f;
+    material.reflectivity = 0.75f;
+    material.glow = 2;
+    material.apply();
+    st->setState(simRenderState_shaderEffect, static_cast<const simShaderEffectBinding*>(e.get()));
+    float colour[4] = {0.25f, 0.5f, 0.75f, 1};
+    g_sceneRenderer->setEffectUserValue(42);
+    g_sceneRenderer->drawTrianglesWithEffect(0, 1, colour);
+
+    simMatrix view = camera->view, projection = camera->projection;
+    const struct {
+        const char* name;
+        std::vector<float> expected;
+    } globals[] = {
+        {"g_light_position", {3, 4, 5, 1}},
+        {"g_light_direction", {0, 0, -1, 0}},
+        {"g_light_diffuse", {1, 0.2f, 0, 1}},
+        {"g_light_ambient", {0, 0, 1, 128 / 255.0f}},
+        {"g_light_specular", {0.4f, 0, 0, 1}},
+        {"g_pixelAspectRatio", {0.75f}},
+        {"g_light_viewMatrix", matrixValues(light->viewMatrix)},
+        {"g_light_viewProjMatrix", matrixValues(light->viewMatrix * simMatrixScaling(2, 2, 2))},
+        {"g_shadow_mapSize", {0}},
+        {"g_shadow_mapTexelSize", {0}},
+        {"g_worldMatrix", matrixValues(world)},
+        {"g_viewProjMatrix", matrixValues(view * projection)},
+        {"g_worldViewProjMatrix", matrixValues(world * view * projection)},
+        {"g_camera_position", {1, 2, 10, 1}},
+        {"g_camera_lookVector", {camera->lookVector.x, camera->lookVector.y, camera->lookVector.z, 0}},
+        {"g_currentMaterial_diffuse", {1, 0, 0, 1}},
+        {"g_currentMaterial_ambient", {0, 1, 0, 1}},
+        {"g_currentMaterial_emissive", {0, 0, 1, 1}},
+        {"g_currentMaterial_specular", {0.2f, 0.2f, 0.2f, 0}},
+        {"g_currentMaterial_transparency", {0.75f}},
+        {"g_currentMaterial_incandescance", {0.5f}},
+        {"g_currentMaterial_specularRolloff", {0.125f}},
+        {"g_currentMaterial_eccentricity", {0.3f}},
+        {"g_currentMaterial_reflectivity", {0.75f}},
+        {"g_currentMaterial_glow", {2}},
+        {"gColourMultiplier", {0.25f, 0.5f, 0.75f, 1}},
+        {"g_userDataA", {42}},
+    };
+    for (const auto& g : globals) {
+        std::vector<float> got = valueOf(*e, g.name, static_cast<int>(g.expected.size()));
+        for (size_t i = 0; i < g.expected.size(); ++i) EXPECT_NEAR(got[i], g.expected[i], 1e-5f) << g.name << "[" << i << "]";
+        EXPECT_TRUE(e->getPassProgram(0)->hasValue(g.name)) << g.name;
+    }
+    const char* const textureNames[] = {"tex0", "tex1", "tex2", "tex3", "tex4", "tex5", "envMapTex", "shadowMapTex"};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(e->getTexture(textureNames[i]), &textures[i]) << textureNames[i];
+    // A name the effect lacks and a value of the wrong kind are ignored.
+    e->setFloat("g_noSuchGlobal", 1);
+    e->setFloat("g_worldMatrix", 3);
+    EXPECT_FALSE(e->getParameter("g_noSuchGlobal", colour, 1));
+    EXPECT_EQ(valueOf(*e, "g_worldMatrix", 16), matrixValues(world));
+    st->setState(simRenderState_material, static_cast<const simMaterialBinding*>(nullptr));
+}
+
+TEST(ShaderEffect, EachPassDrawsWithItsProgramAndTheEndReturnsToTheFixedPipeline) {
+    sceneFixture s;
+    std::unique_ptr<simShaderEffect> e(
+        s.effectFromText("two.fx", std::string("@effect 1\n@technique tech_two_20_20\n") + onePass + onePass, "tech_two"));
+    ASSERT_TRUE(e->hasCompiledEffect()) << s.lastBox();
+    new eyeCamera({0, 0, 10});
+    geoWriter::model m = sceneFixtures::modelWithRoots({{"body", 1}});
+    simGeometry geometry(nullptr, "", "");
+    ASSERT_TRUE(geometry.readFromMemory(geoWriter::encodeGeometry(m)));
+    plainObject object;
+    geometry.createSceneLeaves(g_scene, &object, nullptr,
+                               reinterpret_cast<uintptr_t>(static_cast<simShaderEffectBinding*>(e.get())), false, false);
+    object.findLeaf("body")->userValue = 3;
+    s.f.calls().clear();
+    s.graphics->redraw();
+    std::vector<std::string> sequence;
+    for (const auto& c : s.f.calls())
+        if (c.rfind("setShaderProgram", 0) == 0 || c.rfind("drawPrimitive 4", 0) == 0) sequence.push_back(c);
+    auto programName = [&](int pass) {
+        char text[64];
+        std::snprintf(text, sizeof(text), "setShaderProgram %p", static_cast<void*>(e->getPassProgram(pass)));
+        return std::string(text);
+    };
+    const std::vector<std::string> expected = {programName(0), "drawPrimitive 4 0 12", programName(1),
+                                               "drawPrimitive 4 0 12", "setShaderProgram (nil)"};
+    EXPECT_EQ(sequence, expected);
+    EXPECT_EQ(valueOf(*e, "g_userDataA", 1)[0], 3.0f);
+    EXPECT_EQ(valueOf(*e, "gColourMultiplier", 4), (std::vector<float>{1, 1, 1, 1}));
+    EXPECT_EQ(s.f.device()->getShaderProgram(), nullptr);
+}
+
+TEST(ShaderEffect, FaultyEffectsAreReportedAndDoNothing) {
+    sceneFixture s;
+    std::unique_ptr<simShaderEffect> bad(s.effectFromText("bad.fx", "@effect 1\n@technique t\n", "t"));
+    EXPECT_EQ(s.lastBox(),
+              "simShaderEffect - creation failed: bad.fx = D3DERR_INVALIDCALL\nbad.fx(2): technique \"t\" has no pass\n");
+    EXPECT_FALSE(bad->hasCompiledEffect());
+    EXPECT_TRUE(s.graphics->shaderEffects.empty());
+    bad->applyRendererState();
+    EXPECT_EQ(bad->getPassCount(), 0);
+    bad->beginPass(0);
+    bad->end();
+    EXPECT_EQ(s.f.device()->getShaderProgram(), nullptr);
+
+    std::unique_ptr<simShaderEffect> missing(new simShaderEffect(nullptr, s.f.folder.file("missing.fx"), "t"));
+    EXPECT_EQ(s.lastBox().substr(0, s.lastBox().find('\n')),
+              "simShaderEffect - creation failed: missing.fx = D3DERR_NOTAVAILABLE");
+    EXPECT_FALSE(missing->hasCompiledEffect());
+
+    // Compiled, but without a technique for this device: entered in the list, draws nothing.
+    std::unique_ptr<simShaderEffect> future(
+        s.effectFromText("future.fx", std::string("@effect 1\n@technique tech_f_40_40\n") + onePass, "tech_f"));
+    EXPECT_EQ(s.lastBox(), "simShaderEffect - technique not found: tech_f");
+    EXPECT_TRUE(future->hasCompiledEffect());
+    EXPECT_EQ(s.graphics->shaderEffects.size(), 1u);
+    future->applyRendererState();
+    EXPECT_EQ(future->getPassCount(), 0);
+}
+
+TEST(ShaderEffect, DeviceResetsKeepThePrograms) {
+    sceneFixture s;
+    std::unique_ptr<simShaderEffect> e(s.effectFromData("lighting_low.fx", "tech_lighting_low"));
+    gfxShaderProgram* before = e->getPassProgram(0);
+    s.f.device()->simulateDeviceLoss();
+    s.f.renderer()->present(nullptr);
+    s.graphics->redraw();
+    EXPECT_TRUE(s.f.state()->deviceValid);
+    EXPECT_EQ(e->getPassProgram(0), before);
+    e->applyRendererState();
+    EXPECT_EQ(e->getPassCount(), 1);
+}
+
+TEST(ShaderEffect, ADeletedEffectLeavesTheListAndTheStateCache) {
+    sceneFixture s;
+    auto* e = s.effectFromData("lighting_high.fx", "tech_lighting_high");
+    s.f.state()->setState(simRenderState_shaderEffect, static_cast<const simShaderEffectBinding*>(e));
+    e->applyRendererState();
+    e->beginPass(0);
+    EXPECT_EQ(s.f.device()->getShaderProgram(), e->getPassProgram(0));
+    delete e;
+    EXPECT_EQ(s.f.state()->getState(simRenderState_shaderEffect), 0u);
+    EXPECT_TRUE(s.graphics->shaderEffects.empty());
+    EXPECT_EQ(s.f.device()->getShaderProgram(), nullptr);
+}
