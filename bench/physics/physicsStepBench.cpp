@@ -15,7 +15,6 @@
 #include "engine/physics/simDynamicReactionObject.h"
 #include "engine/physics/simDynamics.h"
 
-using simDynamicMath::box;
 using simDynamicMath::mat4;
 using simDynamicMath::vec3;
 
@@ -78,7 +77,7 @@ public:
             simDynamicObjectBody* bodies[5];
             for (int i = 0; i < 5; ++i) {
                 mat4 matrix;
-                box b = box::fromCentre(parts[i].centre, parts[i].size);
+                simBoundingBox b = simDynamicMath::boxFromCentre(parts[i].centre, parts[i].size);
                 bodies[i] = o->addBody("b" + std::to_string(i), parts[i].mass, vec3(), &matrix, &b, 0, 0, false);
                 bodies[i]->addShapeBox("s", "", parts[i].centre, parts[i].size);
                 bodies[i]->setGravityMode(parts[i].gravity);

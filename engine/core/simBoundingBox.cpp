@@ -7,6 +7,7 @@
 void simBoundingBox::clear() {
     min = simVector3(100000, 100000, 100000);
     max = simVector3(-100000, -100000, -100000);
+    _update();
 }
 
 bool simBoundingBox::isValid() const { return min.x < max.x && min.y < max.y && min.z < max.z; }

@@ -16,7 +16,7 @@ public:
     virtual ~simDynamicGeometryNode() = default;
     virtual std::string getNodeName() const = 0;
     virtual int getNodeIndex() const = 0;
-    virtual simDynamicMath::box getNodeBounds() const = 0;
+    virtual simBoundingBox getNodeBounds() const = 0;
     // The vertex ranges [first, end) of every texture layer's optree nodes, in drawing order.
     virtual void getVertexRanges(std::vector<std::pair<int, int>>& ranges) const = 0;
     // Locks the whole vertex buffer: its data and vertex count, or nullptr.

@@ -3,13 +3,15 @@
 
 #include <ode/ode.h>
 
+#include "engine/core/simBoundingBox.h"
 #include "platform/gfx/math/simMatrix.h"
 #include "platform/gfx/math/simVector.h"
 
 // Vector and matrix helpers of the physics over the engine's math types: a 3-float vector
 // (the engine's simVector3 with the few operations the physics needs), the engine's 4x4
 // matrix in the row-vector convention the drawing uses (v' = v x M, translation in the fourth
-// row), an axis-aligned box, and the conversions between them and ODE's rotation layout.
+// row), helpers over the engine's bounding box, and the conversions between them and ODE's
+// rotation layout.
 namespace simDynamicMath {
 
 struct vec3 : simVector3 {
@@ -125,32 +127,21 @@ inline void slerp(const dQuaternion a, const dQuaternion b, double t, dQuaternio
     }
 }
 
-// An axis-aligned box with its centre and bounding radius; a new box is empty.
-struct box {
-    vec3 min{100000, 100000, 100000};
-    vec3 max{-100000, -100000, -100000};
-    box() = default;
-    box(const vec3& a, const vec3& b) : min(a), max(b) {}
-    static box fromCentre(const vec3& c, const vec3& size) {
-        return box(c - size * 0.5f, c + size * 0.5f);
-    }
-    bool isValid() const { return min.x < max.x && min.y < max.y && min.z < max.z; }
-    vec3 centre() const { return (min + max) * 0.5f; }
-    vec3 size() const { return vec3(std::fabs(max.x - min.x), std::fabs(max.y - min.y), std::fabs(max.z - min.z)); }
-    float radius() const { return (max - min).length() * 0.5f; }
-    void translate(const vec3& d) {
-        min = min + d;
-        max = max + d;
-    }
-    void addPoint(const vec3& p) {
-        min = vec3(std::fmin(min.x, p.x), std::fmin(min.y, p.y), std::fmin(min.z, p.z));
-        max = vec3(std::fmax(max.x, p.x), std::fmax(max.y, p.y), std::fmax(max.z, p.z));
-    }
-    void addBox(const box& b) {
-        if (!b.isValid()) return;
-        addPoint(b.min);
-        addPoint(b.max);
-    }
-};
+// Helpers over the engine's axis-aligned box (engine/core's simBoundingBox, whose centre,
+// corners and radius follow every change).
+inline simBoundingBox boxFromCorners(const vec3& min, const vec3& max) {
+    simBoundingBox b;
+    b.set(min.x, min.y, min.z, max.x, max.y, max.z);
+    return b;
+}
+inline simBoundingBox boxFromCentre(const vec3& centre, const vec3& size) {
+    simBoundingBox b;
+    b.setFromCentre(centre, size);
+    return b;
+}
+// The extent on each axis, never negative (an empty box's is 200000 on every axis).
+inline vec3 boxSize(const simBoundingBox& b) {
+    return vec3(std::fabs(b.max.x - b.min.x), std::fabs(b.max.y - b.min.y), std::fabs(b.max.z - b.min.z));
+}
 
 }  // namespace simDynamicMath

@@ -47,7 +47,7 @@ void simDynamicObject::onCollision(simDynamicReactionObject*, const simCollision
 // Bodies, joints, materials
 
 simDynamicObjectBody* simDynamicObject::addBody(const std::string& name, float totalMass, const vec3& offset,
-                                                mat4* renderMatrix, const simDynamicMath::box* bounds,
+                                                mat4* renderMatrix, const simBoundingBox* bounds,
                                                 int materialIndex, int raisesBreak, bool shareMatrix) {
     auto* b = new simDynamicObjectBody(this, int(bodies.size()), name, totalMass, offset, renderMatrix, bounds,
                                        materialIndex, raisesBreak, shareMatrix);
@@ -134,7 +134,7 @@ simDynamicObjectJoint* simDynamicObject::addJointHinge(const std::string& name, 
     dJointSetHingeAxis(id, axis.x, axis.y, axis.z);
     dJointSetHingeParam(id, dParamLoStop, lo);
     dJointSetHingeParam(id, dParamHiStop, hi);
-    vec3 a = b1->bounds.centre();
+    vec3 a = b1->bounds.centre;
     dJointSetHingeAnchor(id, a.x, a.y, a.z);
     dJointSetHingeParam(id, dParamCFM, g_dynamics->jointCFM);
     dJointSetHingeParam(id, dParamStopCFM, g_dynamics->jointCFM);
@@ -154,7 +154,7 @@ simDynamicObjectJoint* simDynamicObject::addJointDoubleHinge(const std::string& 
     dVector3 a1 = {axis1.x, axis1.y, axis1.z, 0}, a2 = {axis2.x, axis2.y, axis2.z, 0};
     dJointSetHinge2Axes(id, a1, a2);
     simLog(utils::format("%0.4f -> %0.4f\n", lo2, hi2));
-    vec3 a = b1->bounds.centre();
+    vec3 a = b1->bounds.centre;
     dJointSetHinge2Anchor(id, a.x, a.y, a.z);
     dJointSetHinge2Param(id, dParamLoStop, lo1);
     dJointSetHinge2Param(id, dParamHiStop, hi1);
@@ -247,7 +247,7 @@ void simDynamicObject::setOrientation(float yaw, float pitch) {
     for (auto* b : bodies) {
         if (!b) continue;
         dBodySetRotation(b->getODEBody(), R);
-        vec3 c = b->bounds.centre();
+        vec3 c = b->bounds.centre;
         vec3 Rc(float(R[0] * c.x + R[1] * c.y + R[2] * c.z), float(R[4] * c.x + R[5] * c.y + R[6] * c.z),
                 float(R[8] * c.x + R[9] * c.y + R[10] * c.z));
         b->setPosition(b->drawnPosition + Rc - c);

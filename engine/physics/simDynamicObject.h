@@ -37,7 +37,7 @@ public:
 
     // Bodies, joints, components, materials.
     simDynamicObjectBody* addBody(const std::string& name, float totalMass, const simDynamicMath::vec3& offset,
-                                  simDynamicMath::mat4* renderMatrix, const simDynamicMath::box* bounds,
+                                  simDynamicMath::mat4* renderMatrix, const simBoundingBox* bounds,
                                   int materialIndex, int raisesBreak, bool shareMatrix);
     simDynamicObjectBody* getBody(const std::string& name) const;
     simDynamicObjectJoint* getJoint(const std::string& name) const;

@@ -12,7 +12,6 @@
 #include "engine/physics/simDynamics.h"
 #include "engine/physics/simTriMeshData.h"
 
-using simDynamicMath::box;
 using simDynamicMath::mat4;
 using simDynamicMath::vec3;
 
@@ -20,7 +19,7 @@ static bool applicationRunning() { return !(g_application && g_application->isPa
 static bool positiveFinite(double v) { return v > 0 && std::isfinite(v); }
 
 simDynamicObjectBody::simDynamicObjectBody(simDynamicObject* o, int i, const std::string& n, float total,
-                                           const vec3& offset, mat4* matrix, const box* givenBounds,
+                                           const vec3& offset, mat4* matrix, const simBoundingBox* givenBounds,
                                            int material, int raises, bool shareMatrix)
     : name(n), index(i), owner(o), materialIndex(material), raisesBreak(raises) {
     if (g_dynamics) {
@@ -35,7 +34,7 @@ simDynamicObjectBody::simDynamicObjectBody(simDynamicObject* o, int i, const std
         privateRenderMatrix = *matrix;
         renderMatrix = &privateRenderMatrix;
     }
-    bounds = givenBounds ? *givenBounds : box(vec3(-1, -1, -1), vec3(1, 1, 1));
+    bounds = givenBounds ? *givenBounds : simDynamicMath::boxFromCorners(vec3(-1, -1, -1), vec3(1, 1, 1));
     bounds.translate(offset);
 
     body = dBodyCreate(g_dynamics->getWorld());
@@ -48,7 +47,7 @@ simDynamicObjectBody::simDynamicObjectBody(simDynamicObject* o, int i, const std
     dBodySetGravityMode(body, owner->gravityMode ? 1 : 0);
     dBodySetData(body, this);
 
-    vec3 c = bounds.centre();
+    vec3 c = bounds.centre;
     vec3 t = renderMatrix ? simDynamicMath::getTranslation(*renderMatrix) : vec3();
     dBodySetPosition(body, c.x + t.x, c.y + t.y, c.z + t.z);
     centreOffset = -c;
@@ -189,13 +188,13 @@ void simDynamicObjectBody::setAngularDamping(const vec3& d, const vec3& mn, cons
 // ---------------------------------------------------------------------------------------------
 // Mass
 
-bool simDynamicObjectBody::setMass(int profile, const box& b, float total) {
+bool simDynamicObjectBody::setMass(int profile, const simBoundingBox& b, float total) {
     if (profile < 0 || profile > 4) {
         reportSeriousError("simDynamicObjectBody::setMass - invalid mass profile");
         return false;
     }
-    vec3 s = b.size();
-    float radius = b.radius();
+    vec3 s = simDynamicMath::boxSize(b);
+    float radius = b.radius;
     bool sizeOk = false;
     switch (profile) {
         case 0: sizeOk = positiveFinite(s.x) && positiveFinite(s.y) && positiveFinite(s.z); break;
@@ -308,7 +307,7 @@ void simDynamicObjectBody::removeShape(simDynamicObjectShape* shape) {
 }
 
 void simDynamicObjectBody::rebuildShapeSpace() {
-    vec3 c = shapeBounds.centre(), e = shapeBounds.size();
+    vec3 c = shapeBounds.centre, e = simDynamicMath::boxSize(shapeBounds);
     dVector3 centre = {c.x, c.y, c.z, 0};
     dVector3 extents = {e.x, e.y, e.z, 0};
     dSpaceID old = shapeSpace;
@@ -319,7 +318,7 @@ void simDynamicObjectBody::rebuildShapeSpace() {
 }
 
 simDynamicObjectShape* simDynamicObjectBody::_finishShape(simDynamicObjectShape* shape, const vec3& centre,
-                                                          const box& growth) {
+                                                          const simBoundingBox& growth) {
     shapes.push_back(shape);
     shape->offset = centre + centreOffset;
     dGeomSetPosition(shape->getInnerGeometry(), shape->offset.x, shape->offset.y, shape->offset.z);
@@ -335,7 +334,7 @@ simDynamicObjectShape* simDynamicObjectBody::addShapeBox(const std::string& n, c
     }
     dGeomID inner = dCreateBox(nullptr, size.x, size.y, size.z);
     auto* s = new simDynamicObjectShape(this, n, crash, simDynamicObjectShape::box, inner, nullptr);
-    return _finishShape(s, centre, box::fromCentre(centre, size));
+    return _finishShape(s, centre, simDynamicMath::boxFromCentre(centre, size));
 }
 
 simDynamicObjectShape* simDynamicObjectBody::addShapeSphere(const std::string& n, const std::string& crash,
@@ -346,7 +345,7 @@ simDynamicObjectShape* simDynamicObjectBody::addShapeSphere(const std::string& n
     }
     dGeomID inner = dCreateSphere(nullptr, radius);
     auto* s = new simDynamicObjectShape(this, n, crash, simDynamicObjectShape::sphere, inner, nullptr);
-    return _finishShape(s, centre, box::fromCentre(centre, vec3(radius, radius, radius)));
+    return _finishShape(s, centre, simDynamicMath::boxFromCentre(centre, vec3(radius, radius, radius)));
 }
 
 simDynamicObjectShape* simDynamicObjectBody::addShapeCylinder(const std::string& n, const std::string& crash,
@@ -360,7 +359,7 @@ simDynamicObjectShape* simDynamicObjectBody::addShapeCylinder(const std::string&
     dRFromAxisAndAngle(R, 0, 1, 0, 1.57075);
     dGeomSetRotation(inner, R);
     auto* s = new simDynamicObjectShape(this, n, crash, simDynamicObjectShape::capsule, inner, nullptr);
-    return _finishShape(s, centre, box::fromCentre(centre, vec3(radius, radius, radius)));
+    return _finishShape(s, centre, simDynamicMath::boxFromCentre(centre, vec3(radius, radius, radius)));
 }
 
 simDynamicObjectShape* simDynamicObjectBody::addShapeTrimesh(const std::string& n, const std::string& crash,
@@ -370,8 +369,8 @@ simDynamicObjectShape* simDynamicObjectBody::addShapeTrimesh(const std::string& 
     if (!data) return nullptr;
     dGeomID inner = dCreateTriMesh(nullptr, data->getData(), nullptr, nullptr, nullptr);
     auto* s = new simDynamicObjectShape(this, n, crash, simDynamicObjectShape::trimesh, inner, data);
-    box nodeBounds = node->getNodeBounds();
-    return _finishShape(s, nodeBounds.centre(), nodeBounds);
+    simBoundingBox nodeBounds = node->getNodeBounds();
+    return _finishShape(s, nodeBounds.centre, nodeBounds);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -19,7 +19,7 @@ class simDynamicObjectBody : public simSafeDeleteObject {
 public:
     simDynamicObjectBody(simDynamicObject* owner, int index, const std::string& name, float totalMass,
                          const simDynamicMath::vec3& offset, simDynamicMath::mat4* renderMatrix,
-                         const simDynamicMath::box* bounds, int materialIndex, int raisesBreak, bool shareMatrix);
+                         const simBoundingBox* bounds, int materialIndex, int raisesBreak, bool shareMatrix);
     ~simDynamicObjectBody() override;
     std::string getTypeName() const override { return "simDynamicObjectBody"; }
 
@@ -51,7 +51,7 @@ public:
 
     // Mass. Profiles: 0 box, 1 sphere, 2 cylinder along X, 3 along Y, 4 along Z. A total mass of
     // 0 or less and a degenerate size are refused and reported; the previous mass stays.
-    bool setMass(int profile, const simDynamicMath::box& box, float totalMass);
+    bool setMass(int profile, const simBoundingBox& size, float totalMass);
     bool setWeight(float totalMass);
     bool setCustomMass(const simDynamicMath::vec3& inertiaYawPitchRoll, float totalMass);
     void setParameter(const std::string& name, double value);
@@ -91,8 +91,8 @@ public:
     std::string name;
     int index = 0;
     simDynamicObject* owner = nullptr;
-    simDynamicMath::box bounds;
-    simDynamicMath::box shapeBounds;
+    simBoundingBox bounds;
+    simBoundingBox shapeBounds;
     bool gravityFlag = true;
     bool angularDampingOff = false;
     bool disabled = false;
@@ -124,7 +124,7 @@ public:
 
 private:
     simDynamicObjectShape* _finishShape(simDynamicObjectShape* shape, const simDynamicMath::vec3& centre,
-                                        const simDynamicMath::box& growth);
+                                        const simBoundingBox& growth);
 
     dBodyID body = nullptr;
     dSpaceID shapeSpace = nullptr;

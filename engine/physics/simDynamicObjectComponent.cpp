@@ -70,10 +70,11 @@ void simDynamicObjectComponent::detach() {
             dBodySetTorque(B->getODEBody(), 0, 0, 0);
             B->enable();
             B->setMaterialIndex(0);
-            simDynamicMath::box nodeBounds = node->getNodeBounds();
+            simBoundingBox nodeBounds = node->getNodeBounds();
             for (auto* s : shapes) {
                 if (!s) continue;
-                simDynamicObjectShape* added = B->addShapeBox(s->name, "", nodeBounds.centre(), nodeBounds.size());
+                simDynamicObjectShape* added =
+                    B->addShapeBox(s->name, "", nodeBounds.centre, simDynamicMath::boxSize(nodeBounds));
                 if (added) added->collidesWithinGroup = true;
             }
             for (void* leaf : leaves) owner->visual->attachLeafToBody(leaf, B);

@@ -89,6 +89,19 @@ TEST(BoundingBox, GrowsAndKeepsItsDerivedValues) {
     EXPECT_NEAR(b.min.y, -2, 1e-5);
 }
 
+TEST(BoundingBox, ClearingResetsTheDerivedValuesToThoseOfTheEmptyBox) {
+    simBoundingBox b;
+    EXPECT_EQ(b.centre, simVector3(0, 0, 0));
+    EXPECT_NEAR(b.radius, 100000 * std::sqrt(3.0f), 1);
+    b.set(10, 20, 30, 12, 24, 36);
+    b.clear();
+    EXPECT_FALSE(b.isValid());
+    EXPECT_EQ(b.centre, simVector3(0, 0, 0));
+    EXPECT_NEAR(b.radius, 100000 * std::sqrt(3.0f), 1);
+    EXPECT_EQ(b.corners[0], simVector3(100000, 100000, 100000));
+    EXPECT_EQ(b.corners[6], simVector3(-100000, -100000, -100000));
+}
+
 TEST(BoundingBox, ReadsSixFloats) {
     testSupport::tempFolder folder;
     float v[6] = {-1, -2, -3, 4, 5, 6};

@@ -22,7 +22,6 @@
 // object that records what it is told, and static surfaces with a material.
 namespace physicsTest {
 
-using simDynamicMath::box;
 using simDynamicMath::mat4;
 using simDynamicMath::vec3;
 
@@ -94,7 +93,7 @@ class geometryNode : public simDynamicGeometryNode {
 public:
     std::string getNodeName() const override { return name; }
     int getNodeIndex() const override { return index; }
-    box getNodeBounds() const override { return bounds; }
+    simBoundingBox getNodeBounds() const override { return bounds; }
     void getVertexRanges(std::vector<std::pair<int, int>>& out) const override { out = ranges; }
     const unsigned char* lockVertices(int& count) override {
         ++locks;
@@ -110,7 +109,7 @@ public:
     }
     std::string name = "node";
     int index = 0;
-    box bounds{vec3(-5, -5, -5), vec3(5, 5, 5)};
+    simBoundingBox bounds = simDynamicMath::boxFromCorners(vec3(-5, -5, -5), vec3(5, 5, 5));
     std::vector<std::pair<int, int>> ranges;
     std::vector<unsigned char> buffer;
     int locks = 0, unlocks = 0;
@@ -179,7 +178,7 @@ public:
 inline simDynamicObjectBody* addBoxBody(simDynamicObject& o, const std::string& name, const vec3& position,
                                         const vec3& size, float mass, bool finalise = true) {
     mat4 m = simDynamicMath::translationMatrix(position);
-    box b = box::fromCentre(vec3(), size);
+    simBoundingBox b = simDynamicMath::boxFromCentre(vec3(), size);
     simDynamicObjectBody* body = o.addBody(name, mass, vec3(), &m, &b, 0, 0, false);
     body->addShapeBox(name + "Shape", "", vec3(), size);
     if (finalise) body->rebuildShapeSpace();
@@ -190,7 +189,7 @@ inline simDynamicObjectBody* addBoxBody(simDynamicObject& o, const std::string& 
 inline simDynamicObjectBody* addCentredBody(simDynamicObject& o, const std::string& name, const vec3& centre,
                                             const vec3& size, float mass) {
     mat4 m;
-    box b = box::fromCentre(centre, size);
+    simBoundingBox b = simDynamicMath::boxFromCentre(centre, size);
     simDynamicObjectBody* body = o.addBody(name, mass, vec3(), &m, &b, 0, 0, false);
     body->addShapeBox(name + "Shape", "", centre, size);
     body->rebuildShapeSpace();

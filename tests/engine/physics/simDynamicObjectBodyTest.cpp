@@ -155,7 +155,7 @@ TEST(Body, MassProfilesAndRefusedMasses) {
         simDynamicObjectBody* b = addBoxBody(o, "box", vec3(0, 500, 0), vec3(20, 20, 20), 5);
         dMass before;
         dBodyGetMass(b->getODEBody(), &before);
-        EXPECT_TRUE(b->setMass(c.profile, box::fromCentre(vec3(), c.size), c.total) == c.accepted) << c.name;
+        EXPECT_TRUE(b->setMass(c.profile, simDynamicMath::boxFromCentre(vec3(), c.size), c.total) == c.accepted) << c.name;
         dMass after;
         dBodyGetMass(b->getODEBody(), &after);
         if (c.accepted) {
@@ -180,7 +180,7 @@ TEST(Body, CylinderProfilesFollowTheirAxis) {
         int axis;
     } cases[] = {{2, vec3(40, 10, 10), 0}, {3, vec3(10, 40, 10), 1}, {4, vec3(10, 10, 40), 2}};
     for (const auto& c : cases) {
-        ASSERT_TRUE(b->setMass(c.profile, box::fromCentre(vec3(), c.size), 1));
+        ASSERT_TRUE(b->setMass(c.profile, simDynamicMath::boxFromCentre(vec3(), c.size), 1));
         dMass m;
         dBodyGetMass(b->getODEBody(), &m);
         double I[3] = {m.I[0], m.I[5], m.I[10]};
@@ -195,7 +195,7 @@ TEST(Body, InvalidProfileParameterAndCustomMassAreReported) {
     world w;
     object o(false);
     simDynamicObjectBody* b = addBoxBody(o, "box", vec3(0, 500, 0), vec3(20, 20, 20), 5);
-    b->setMass(7, box::fromCentre(vec3(), vec3(1, 1, 1)), 1);
+    b->setMass(7, simDynamicMath::boxFromCentre(vec3(), vec3(1, 1, 1)), 1);
     b->setParameter("wobble", 1);
     EXPECT_FALSE(b->setCustomMass(vec3(1, 0, 1), 1));
     EXPECT_FALSE(b->setWeight(0));

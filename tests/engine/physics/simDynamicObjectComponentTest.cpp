@@ -16,7 +16,7 @@ struct model {
         spare->disable();
         node.name = "wingNode";
         node.index = 3;
-        node.bounds = box(vec3(20, -1, -5), vec3(40, 1, 5));
+        node.bounds = simDynamicMath::boxFromCorners(vec3(20, -1, -5), vec3(40, 1, 5));
         o.visual = &scene;
         o.holdBodies = {0};
         component = o.addComponent("wing", &node, 0, "wingPanel", "", 1, 100, "onWingOff", "", 0);

@@ -130,7 +130,7 @@ TEST(Dynamics, FrameCallsUpdatePerFixedStepAndInterpolatesOnce) {
     world w;
     object o;
     mat4 drawn = simDynamicMath::translationMatrix(vec3(0, 500, 0));
-    box b = box::fromCentre(vec3(), vec3(20, 20, 20));
+    simBoundingBox b = simDynamicMath::boxFromCentre(vec3(), vec3(20, 20, 20));
     simDynamicObjectBody* body = o.addBody("box", 1, vec3(), &drawn, &b, 0, 0, true);
     w.frame(35);  // three fixed steps of 10 ms, 5 ms left over
     EXPECT_EQ(w.dynamics->getStepCount(), 3);
@@ -144,7 +144,7 @@ TEST(Dynamics, InterpolationEndsAtPreviousAndCurrentState) {
     world w;
     object o;
     mat4 drawn = simDynamicMath::translationMatrix(vec3(0, 500, 0));
-    box b = box::fromCentre(vec3(), vec3(20, 20, 20));
+    simBoundingBox b = simDynamicMath::boxFromCentre(vec3(), vec3(20, 20, 20));
     simDynamicObjectBody* body = o.addBody("box", 1, vec3(), &drawn, &b, 0, 0, true);
     body->setAngularVelocity(vec3(0, 5, 0), false);
     w.step(3);

@@ -80,7 +80,7 @@ TEST(TriMesh, MeshShapeCollidesAndNodeWithoutVerticesGivesNoShape) {
     EXPECT_EQ(b->addShapeTrimesh("none", "", &empty), nullptr);
     EXPECT_EQ(b->shapes.size(), 1u);
     geometryNode node;
-    node.bounds = box(vec3(-10, -10, -10), vec3(10, 10, 10));
+    node.bounds = simDynamicMath::boxFromCorners(vec3(-10, -10, -10), vec3(10, 10, 10));
     // Two triangles under the box.
     for (const vec3& p : {vec3(-10, -12, -10), vec3(-10, -12, 10), vec3(10, -12, 10), vec3(-10, -12, -10),
                           vec3(10, -12, 10), vec3(10, -12, -10)})
