@@ -7,6 +7,7 @@
 #include "engine/scene/simSceneMath.h"
 #include "engine/scene/simSceneRenderer.h"
 
+class simDynamicObjectBody;
 class simSceneLeafRenderable;
 class simSceneNode;
 class simSceneObject;
@@ -50,6 +51,11 @@ public:
     bool castsShadow = false;
     bool glowSource = false;
     int nodeIndex = 0;
+    // The physics body whose drawn transform the leaf follows (none: it keeps its own matrix),
+    // whether it is that body's root leaf, and whether a detached part bound it to a body.
+    simDynamicObjectBody* followedBody = nullptr;
+    bool rootLeaf = false;
+    bool attachedToBody = false;
 
 private:
     void _updateFinal();
