@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/controls/vxControlDefinition.h"
+#include "engine/core/simInputObject.h"
 #include "engine/core/simUpdateObject.h"
 
 class vxControlProfile;
@@ -13,13 +14,15 @@ struct simInputEvent;
 // Knows every named control, the input-source texts the screens offer, all profile folders
 // with their profiles and the profile of each of the eight pilots; runs the profiles' key
 // handling once per fixed step and answers the control script functions.
-class vxControlProfileManager : public simUpdateObject {
+class vxControlProfileManager : public simInputObject, public simUpdateObject {
 public:
     vxControlProfileManager();
     ~vxControlProfileManager() override;
 
     void update() override;
     std::string getTypeName() const override { return "vxControlProfileManager"; }
+    // Every input event reaches the pilots' profiles.
+    void handleInputEvent(const simInputEvent& event) override { handleEvent(event); }
     void handleEvent(const simInputEvent& event);
 
     vxControlProfileFolder* findFolder(const std::string& folderName) const;

@@ -4,6 +4,9 @@
 #include "app/controls/vxUsbInterfaceManager.h"
 #include "app/core/zarnOptions.h"
 #include "engine/core/simConsole.h"
+#include "engine/core/simInput.h"
+#include "engine/core/simKeyboard.h"
+#include "engine/core/simMouse.h"
 #include "engine/core/simOptions.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
@@ -46,6 +49,10 @@ void zarnApplication::createSystems() {
         g_options->load("options.sim");
         simApplySoundCommandLine(g_options->default_soundLibrary);
     }
+    // Input comes before the control-profile manager, which receives its events.
+    if (!g_input) new simInput();
+    if (!g_input->mouse) new simMouse();
+    if (!g_input->keyboard) new simKeyboard();
     if (!g_usbInterfaceManager) createControlSystems(false);
     simApplication::createSystems();
 }

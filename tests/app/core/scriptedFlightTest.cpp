@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "app/controls/vxControlProfile.h"
+#include "app/controls/vxControlProfileManager.h"
 #include "app/controls/vxUsbCalibration.h"
 #include "app/controls/vxUsbInterfaceManager.h"
 #include "app/core/zarnApplication.h"
 #include "engine/core/simConsole.h"
+#include "engine/core/simInput.h"
 #include "engine/core/simScriptManager.h"
 #include "platform/files/platformFiles.h"
 #include "tests/support/testSupport.h"
@@ -57,6 +60,12 @@ TEST(ScriptedFlight, GetControlReadsTheReplayedStick) {
     simApplication::setProcessCommandLine("");
     ASSERT_TRUE(app->getStatus());
     ASSERT_NE(g_usbInterfaceManager, nullptr);
+    // The control-profile manager receives the input events.
+    ASSERT_NE(g_input, nullptr);
+    ASSERT_NE(g_controlProfileManager, nullptr);
+    const auto& receivers = g_input->inputObjects;
+    EXPECT_NE(std::find(receivers.begin(), receivers.end(), static_cast<simInputObject*>(g_controlProfileManager)),
+              receivers.end());
     for (int i = 0; i < 300 && g_usbInterfaceManager->getDeviceState(0) != 2; ++i) {
         app->update();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
