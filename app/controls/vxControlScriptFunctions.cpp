@@ -5,6 +5,7 @@
 #include "app/controls/vxControlProfile.h"
 #include "app/controls/vxControlProfileManager.h"
 #include "app/controls/vxUsbInterfaceManager.h"
+#include "engine/core/simScriptFunction.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/core/utils.h"
 
@@ -21,18 +22,20 @@ vxControlProfile* profileOf(int pilot) {
     return g_controlProfileManager->getPilotProfile(pilot);
 }
 
-int getControl(lua_State*) {
-    std::string name = g_scriptManager->getString(0, 1);
-    int pilot = pilotOf(g_scriptManager->getNumber(0, 2));
+int getControl(lua_State* L) {
+    simScriptArguments args(L);
+    int pilot = pilotOf(args.getNumber(0));
+    std::string name = args.getString(1);
     vxControlProfile* profile = profileOf(pilot);
     vxControlProfileMapping* mapping = profile ? profile->findMapping(name) : nullptr;
     g_scriptManager->pushNumber(mapping ? mapping->getValue(pilot, false) : 0.0);
     return 1;
 }
 
-int isControlMapped(lua_State*) {
-    std::string name = g_scriptManager->getString(0, 1);
-    int pilot = pilotOf(g_scriptManager->getNumber(0, 2));
+int isControlMapped(lua_State* L) {
+    simScriptArguments args(L);
+    int pilot = pilotOf(args.getNumber(0));
+    std::string name = args.getString(1);
     vxControlProfile* profile = profileOf(pilot);
     vxControlProfileMapping* mapping = profile ? profile->findMapping(name) : nullptr;
     if (!mapping) return 0;
@@ -40,27 +43,21 @@ int isControlMapped(lua_State*) {
     return 1;
 }
 
-int getDeviceState(lua_State*) {
-    int pilot = pilotOf(g_scriptManager->getNumber(0, 1));
+int getDeviceState(lua_State* L) {
+    int pilot = pilotOf(simScriptArguments(L).getNumber(0));
     if (!profileOf(pilot)) return 0;
     g_scriptManager->pushNumber(g_usbInterfaceManager ? g_usbInterfaceManager->getDeviceState(pilot) : 0);
     return 1;
 }
 
-struct scriptFunction {
-    const char* name;
-    simScriptManager::nativeFunction function;
-};
-
-const scriptFunction controlFunctions[] = {
-    {"getControl", &getControl},
-    {"isControlMapped", &isControlMapped},
-    {"getDeviceState", &getDeviceState},
+const simScriptFunction controlFunctions[] = {
+    {"getControl", &getControl, 2},
+    {"isControlMapped", &isControlMapped, 2},
+    {"getDeviceState", &getDeviceState, 1},
 };
 
 }  // namespace
 
 void registerControlScriptFunctions() {
-    if (!g_scriptManager) return;
-    for (const scriptFunction& f : controlFunctions) g_scriptManager->registerFunction(f.name, f.function);
+    simRegisterScriptFunctions(controlFunctions);
 }
