@@ -24,8 +24,8 @@ vxControlProfile* profileOf(int pilot) {
 
 int getControl(lua_State* L) {
     simScriptArguments args(L);
-    int pilot = pilotOf(args.getNumber(0));
     std::string name = args.getString(1);
+    int pilot = pilotOf(args.getNumber(0));
     vxControlProfile* profile = profileOf(pilot);
     vxControlProfileMapping* mapping = profile ? profile->findMapping(name) : nullptr;
     g_scriptManager->pushNumber(mapping ? mapping->getValue(pilot, false) : 0.0);
@@ -34,8 +34,8 @@ int getControl(lua_State* L) {
 
 int isControlMapped(lua_State* L) {
     simScriptArguments args(L);
-    int pilot = pilotOf(args.getNumber(0));
     std::string name = args.getString(1);
+    int pilot = pilotOf(args.getNumber(0));
     vxControlProfile* profile = profileOf(pilot);
     vxControlProfileMapping* mapping = profile ? profile->findMapping(name) : nullptr;
     if (!mapping) return 0;
