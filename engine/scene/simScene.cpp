@@ -5,6 +5,7 @@
 #include "engine/core/simConsole.h"
 #include "engine/core/simStopwatch.h"
 #include "engine/scene/simCamera.h"
+#include "engine/scene/simEffectsHeader.h"
 #include "engine/scene/simSceneLeaf.h"
 #include "engine/scene/simSceneNode.h"
 #include "engine/scene/simSceneObject.h"
@@ -23,6 +24,7 @@ void setState(int id, uintptr_t value) {
 simScene::simScene() {
     simLog("Creating scene...");
     g_scene = this;
+    effectsHeader = new simEffectsHeader();
     rootNodes.push_back(new simSceneNode(0, 0, nullptr));
     simLog("done\n");
 }
@@ -37,6 +39,8 @@ simScene::~simScene() {
             ++it;
         }
     }
+    delete effectsHeader;
+    effectsHeader = nullptr;
     simLog("done\n");
     lights.deleteAll();
     simLog("Destroying scene cameras...");
@@ -91,6 +95,7 @@ void simScene::renderNodes(const simMatrix* passMatrix) {
 }
 
 void simScene::renderSorted(const simMatrix* passMatrix) {
+    if (effectsHeader) effectsHeader->render();
     setState(simSceneRenderer::alphaBlend, 1);
     setState(simSceneRenderer::depthWrite, 0);
     simCamera* camera = g_sceneRenderer ? g_sceneRenderer->getCurrentCamera() : nullptr;

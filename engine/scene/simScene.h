@@ -8,6 +8,7 @@
 #include "platform/gfx/math/simMatrix.h"
 
 class simCamera;
+class simEffectsHeader;
 class simSceneLeaf;
 class simSceneNode;
 class simSceneObject;
@@ -15,7 +16,7 @@ class simSceneObject;
 // Everything drawn in 3-D: the cameras, the lights, the scene objects and their leaves. Opaque leaves are
 // filed into a tree of nodes keyed by the renderer states current when they were created (ids
 // 1 to 20, one level each), so the node pass sets every state once per group; blended leaves
-// are drawn after them from farthest to nearest.
+// are drawn after them from farthest to nearest, after the particles.
 class simScene {
 public:
     simScene();
@@ -31,6 +32,7 @@ public:
     void sortBlendedLeaves(const simCamera& camera);
 
     simSceneCameras cameras;
+    simEffectsHeader* effectsHeader = nullptr;  // owned: the particle system
     simSceneLights lights;
     int nodeCount = 0;
     int leafCount = 0;

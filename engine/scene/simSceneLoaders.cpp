@@ -1,9 +1,12 @@
 #include "engine/scene/simSceneLoaders.h"
 
+#include "engine/core/simEngineServices.h"
 #include "engine/core/simResources.h"
+#include "engine/scene/manipulatorManager.h"
 #include "engine/scene/simAnimation.h"
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simMaterial.h"
+#include "engine/scene/simParticleType.h"
 #include "engine/scene/simShaderEffect.h"
 #include "engine/scene/simSceneGraphicsLink.h"
 #include "engine/scene/simTexture.h"
@@ -18,6 +21,10 @@ simResource* loadAnimationResource(simResourceParent* parent, const std::string&
 
 simResource* loadShaderEffectResource(simResourceParent* parent, const std::string& path, const std::string& options) {
     return new simShaderEffect(parent, path, options);
+}
+
+simResource* loadParticleTypeResource(simResourceParent* parent, const std::string& path, const std::string& options) {
+    return new simParticleType(parent, path, options);
 }
 
 simResource* loadTextureResource(simResourceParent* parent, const std::string& path, const std::string& options) {
@@ -38,6 +45,8 @@ void registerSceneLoaders() {
     simGeometry::onMaterialRead = makeGeometryMaterial;
     simResources::registerLoader("geo", [](simResourceParent* parent, const std::string& path,
                                            const std::string& options) { loadGeometryResource(parent, path, options); });
+    simResources::registerLoader("prt", [](simResourceParent* parent, const std::string& path,
+                                           const std::string& options) { loadParticleTypeResource(parent, path, options); });
     simResources::registerLoader("anm", [](simResourceParent* parent, const std::string& path,
                                            const std::string& options) { loadAnimationResource(parent, path, options); });
 }
@@ -45,4 +54,5 @@ void registerSceneLoaders() {
 void simInstallScene() {
     registerSceneLoaders();
     simInstallSceneHooks();
+    g_engineFactories.createManipulators = [] { new manipulatorManager(); };
 }

@@ -12,11 +12,14 @@ struct simMaterialRecord;
 simResource* loadGeometryResource(simResourceParent* parent, const std::string& path, const std::string& options);
 simResource* loadAnimationResource(simResourceParent* parent, const std::string& path, const std::string& options);
 simResource* loadTextureResource(simResourceParent* parent, const std::string& path, const std::string& options);
+// Extension "prt" makes a simParticleType.
+simResource* loadParticleTypeResource(simResourceParent* parent, const std::string& path, const std::string& options);
 // Extension "fx" makes a simShaderEffect (options = the technique's base name).
 simResource* loadShaderEffectResource(simResourceParent* parent, const std::string& path, const std::string& options);
 // The geometry's material hook: makes the drawing material of a record and loads its textures.
 bool makeGeometryMaterial(simGeometry& geometry, simMaterialRecord& record);
 // Registers them all with the resource cache, and the material hook with the geometry.
 void registerSceneLoaders();
-// Everything the scene installs at start-up: the loaders and the graphics object's scene hooks.
+// Everything the scene installs at start-up: the loaders, the graphics object's scene hooks and
+// the factory of the manipulator list.
 void simInstallScene();

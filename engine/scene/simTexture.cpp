@@ -15,6 +15,8 @@
 #include "platform/gfx/image/gfxImageInfo.h"
 #include "platform/gfx/image/gfxTextureLoader.h"
 
+uint64_t simTexture::nextSerial = 1;
+
 namespace {
 simRenderer* theRenderer() { return g_graphics ? g_graphics->renderer : nullptr; }
 gfxDevice* theDevice() { return theRenderer() ? theRenderer()->getDevice() : nullptr; }

@@ -56,6 +56,14 @@ public:
     uint32_t usage = 0;
     uint32_t mipLevels = 1;
     bool resetPending = false;  // set by onDeviceReset, cleared by onDeviceRestore
+    // A number no other texture of this run has: tells a texture loaded again apart from a
+    // released one that had the same address (particle containers compare it).
+    const uint64_t serial = nextSerial++;
+
+private:
+    static uint64_t nextSerial;
+
+public:
 
 private:
     void _loadFromFile();
