@@ -47,7 +47,8 @@ public:
         f.app = nullptr;
         simGraphics::scenes = simGraphics::sceneHooks();
         simGeometry::onMaterialRead = nullptr;
-        for (const char* e : {"geo", "anm", "fx"}) simResources::registerLoader(e, nullptr);
+        for (const char* e : {"geo", "anm", "fx", "prt"}) simResources::registerLoader(e, nullptr);
+        g_engineFactories.createManipulators = nullptr;
     }
     // An effect made from text, written as a file of the given name first.
     simShaderEffect* effectFromText(const std::string& name, const std::string& text, const std::string& base) {

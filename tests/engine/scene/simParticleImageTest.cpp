@@ -146,3 +146,21 @@ TEST_F(particleImage, AMotionBlurredParticleStreaksAlongItsVelocity) {
     EXPECT_LT(brightness(image[4 * W + 4]), background + 10);
     compare(image, "particleMotionBlur.tga");
 }
+
+TEST_F(particleImage, AParticleFartherAwayIsDrawnSmaller) {
+    simParticleType* puff = f->type("TEXTURE particle_smoke.tga");
+    keys(puff, {{0, 0.8f, 255, 255, 255, 255}});
+    // Two equal puffs, one twice as far from the camera (at z = 3) as the other.
+    ASSERT_NE(createParticle(puff, simVector3(-0.8f, 0, 0), simVector3()), nullptr);
+    ASSERT_NE(createParticle(puff, simVector3(1.6f, 0, -3), simVector3()), nullptr);
+    std::vector<uint32_t> image = draw();
+    ASSERT_FALSE(image.empty());
+    int background = brightness(image[0]);
+    int near = 0, far = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            if (brightness(image[static_cast<size_t>(y) * W + x]) > background + 60) (x < W / 2 ? near : far)++;
+    ASSERT_GT(far, 0);
+    // Covered area falls with the square of the distance: about a quarter.
+    EXPECT_NEAR(static_cast<double>(far) / near, 0.25, 0.12) << near << " near, " << far << " far";
+}
