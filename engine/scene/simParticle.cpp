@@ -58,19 +58,23 @@ simParticle::simParticle(simParticleType* t, const simVector3& p, const simVecto
 simParticle::~simParticle() {
     if (onDestroy) onDestroy(this);
     if (header) header->liveCount--;
-    if (container) container->particles.remove(this);
+    _leaveContainer();
+}
+
+void simParticle::_leaveContainer() {
+    if (container) container->particles.erase(slot);
     container = nullptr;
 }
 
 void simParticle::alterContainer(simTexture* texture, simShaderEffect* effect, bool glow, bool motionBlur,
                                  bool planar) {
-    if (container) container->particles.remove(this);
+    _leaveContainer();
     container = header ? header->findContainer(texture, effect, glow, motionBlur, planar) : nullptr;
     if (!container) {
         reportSeriousError("simParticle::alterContainer - no container found");
         return;
     }
-    container->particles.push_back(this);
+    slot = container->particles.insert(container->particles.end(), this);
 }
 
 void simParticle::update() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <list>
 #include <string>
 
 #include "engine/core/simColour.h"
@@ -52,7 +53,10 @@ public:
     void (*onDestroy)(simParticle* particle) = nullptr;
 
 private:
+    void _leaveContainer();
+
     simEffectsHeader* header = nullptr;
+    std::list<simParticle*>::iterator slot;  // this particle's entry in its container's list
 };
 
 // Creates one particle of the type at the position with the velocity (units per millisecond).
