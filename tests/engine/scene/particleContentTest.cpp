@@ -44,3 +44,41 @@ TEST(ParticleContent, TheToolDrawsSoftShapesThatFadeToTheEdge) {
         EXPECT_EQ(tga.size(), 18u + 32u * 32u * 4u);
     }
 }
+
+// The staged program folder: each type is found by name below "resources", and its textures
+// (drawn into the folder by the texture tool at build time) are found and loaded with it.
+TEST(ParticleContent, TheStagedTypesLoadWithTheirTexturesByName) {
+    testSupport::tempFolder folder;
+    testSupport::manualClock clock;
+    testSupport::messageBoxRecorder boxes;
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    simApplication::setProcessCommandLine(std::string("\"") + CORVANE_PROGRAM_DIR + "/CorvaneSim\" -SETTINGSPATH \"" +
+                                          folder.path() + "\"");
+    auto* app = new simApplication(simVersion(1, 0, 'a'), "CorvaneParticleContent", nullptr, true, 100.0f);
+    simApplication::setProcessCommandLine("");
+    new simConsole(false, "diagnostic.log");
+    new simOptions();
+    app->createWindow(nullptr);
+    auto setup = std::make_shared<gfxRecordingSetup>();
+    gfxRecordingInterface::install(setup);
+    simInstallScene();
+    new simGraphics(0, 0, 320, 240, 320, 240, 60, false, false, false, 1, 0, 1);
+    ASSERT_TRUE(app->getStatus());
+    ASSERT_NE(g_resources, nullptr);
+    for (const char* name : {"rotorRipple.prt", "ripple_small.prt", "smoke.prt", "splash.prt", "wake.prt", "dust.prt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(g_resources->loadResource(nullptr, "", name, "", true, true, 0));
+        auto* type = dynamic_cast<simParticleType*>(g_resources->getResource(name, false));
+        ASSERT_NE(type, nullptr);
+        EXPECT_FALSE(type->textures.empty());
+        EXPECT_EQ(createParticle(type, simVector3(), simVector3()) != nullptr, true);
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+    delete app;
+    delete g_console;
+    gfxSetInterfaceFactory(nullptr);
+    simGraphics::scenes = simGraphics::sceneHooks();
+    simGeometry::onMaterialRead = nullptr;
+    for (const char* e : {"geo", "anm", "fx", "prt", "bmp", "dds", "png", "jpg", "tga"}) simResources::registerLoader(e, nullptr);
+    g_engineFactories.createManipulators = nullptr;
+}
