@@ -3,7 +3,9 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/core/simInput.h"
 #include "engine/core/simInputEvent.h"
+#include "engine/core/simKeyboard.h"
 #include "engine/scene/manipulator.h"
 #include "engine/scene/manipulatorManager.h"
 #include "tests/engine/scene/effectTestFixture.h"
@@ -239,4 +241,33 @@ TEST_F(manipulatorTest, DeletingClearsTheManagersPointers) {
     EXPECT_EQ(manager->hot, nullptr);
     EXPECT_EQ(manager->pressed, nullptr);
     EXPECT_TRUE(manager->manipulators.empty());
+}
+
+TEST_F(manipulatorTest, ControlShowsRingsAndShiftScaleBoxesWhileHeld) {
+    new simInput();
+    new simKeyboard();
+    manipulator m(true, zero, true, zero, true, one);
+    struct keysCase {
+        bool shift, control;
+        int mode;
+    };
+    const keysCase cases[] = {{false, false, 0}, {false, true, 1}, {true, false, 2}, {true, true, 2}, {false, false, 0}};
+    for (const keysCase& c : cases) {
+        g_input->keyboard->keyDown[0x10] = c.shift;
+        g_input->keyboard->keyDown[0x11] = c.control;
+        EXPECT_EQ(m.getMode(), c.mode) << c.shift << c.control;
+    }
+    // Rings are computed only while rotating; arrows come back when Ctrl is released.
+    g_input->keyboard->keyDown[0x11] = 1;
+    draw();
+    EXPECT_FALSE(m.ringPointsScreen[2].empty());
+    g_input->keyboard->keyDown[0x11] = 0;
+    draw();
+    EXPECT_TRUE(m.ringPointsScreen[2].empty());
+    // A manipulator that cannot move stays in move mode with either key (as the table says).
+    manipulator still(false, zero, true, zero, true, one);
+    g_input->keyboard->keyDown[0x11] = 1;
+    EXPECT_EQ(still.getMode(), 0);
+    g_input->keyboard->keyDown[0x11] = 0;
+    EXPECT_EQ(still.getMode(), 1);
 }
