@@ -189,5 +189,7 @@ int main(int argc, char** argv) {
         std::printf("%-12s %12.3f %10.3f %8.2f\n", opengl ? "OpenGL" : "recording", f.particles, f.direct,
                     f.direct > 0 ? f.particles / f.direct : 0.0);
     }
+    std::printf("(on the recording backend the direct draw costs next to nothing: its row is the engine's own\n"
+                " cost of updating %d particles and writing their vertices)\n", particleCount);
     return 0;
 }

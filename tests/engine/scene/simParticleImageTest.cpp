@@ -52,7 +52,7 @@ protected:
                                                     static_cast<float>(H));
         ASSERT_TRUE(f->s.f.app->getStatus()) << f->s.f.log();
         f->s.f.state()->setState(simRenderState_clearColour, 0xFF203040u);
-        for (const char* name : {"standardParticle.fx", "motionParticle.fx"}) {
+        for (const char* name : {"standardParticle.fx", "motionParticle.fx", "planarMotionParticle.fx"}) {
             std::string base = std::string("tech_") + std::string(name).substr(0, std::string(name).size() - 3);
             effects.emplace_back(f->s.effectFromData(name, base));
             ASSERT_TRUE(effects.back()->hasCompiledEffect()) << name << ": " << f->lastBox();
@@ -163,4 +163,43 @@ TEST_F(particleImage, AParticleFartherAwayIsDrawnSmaller) {
     ASSERT_GT(far, 0);
     // Covered area falls with the square of the distance: about a quarter.
     EXPECT_NEAR(static_cast<double>(far) / near, 0.25, 0.12) << near << " near, " << far << " far";
+}
+
+TEST_F(particleImage, FlatParticlesLieOnTheGroundSeenFromAbove) {
+    // A camera 4 units up looking straight down; world -z is up on the screen.
+    delete g_scene->cameras.cameras[0];
+    auto* above = new effectTest::eyeCamera({0, 4, 0}, "above");
+    above->orientation = simMatrixRotationX(3.14159265f / 2);
+    simParticleType* ripple = f->type("TEXTURE particle_smoke.tga PLANAR");
+    keys(ripple, {{0, 0.5f, 255, 255, 255, 255}});
+    simParticleType* wake = f->type("TEXTURE particle_smoke.tga PLANAR MOTIONBLUR");
+    keys(wake, {{0, 0.3f, 255, 255, 255, 255}});
+    // The still ripple on the left (fixed-function drawing, no effect); the wake on the right,
+    // moving along -z, a streak of 2000 x velocity stretched up the screen.
+    ASSERT_NE(createParticle(ripple, simVector3(-1.2f, 0, 0), simVector3()), nullptr);
+    ASSERT_NE(createParticle(wake, simVector3(1.2f, 0, 0), simVector3(0, 0, -0.0005f)), nullptr);
+    std::vector<uint32_t> image = draw();
+    ASSERT_FALSE(image.empty());
+    int background = brightness(image[0]);
+    auto lit = [&](int x, int y) { return brightness(image[static_cast<size_t>(y) * W + x]) > background + 60; };
+    int leftColumn = -1, rightColumn = -1, rightTop = H, rightBottom = -1, leftTop = H, leftBottom = -1;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            if (!lit(x, y)) continue;
+            if (x < W / 2) {
+                leftColumn = x;
+                leftTop = std::min(leftTop, y);
+                leftBottom = std::max(leftBottom, y);
+            } else {
+                rightColumn = x;
+                rightTop = std::min(rightTop, y);
+                rightBottom = std::max(rightBottom, y);
+            }
+        }
+    ASSERT_GE(leftColumn, 0) << "the ripple is drawn";
+    ASSERT_GE(rightColumn, 0) << "the wake is drawn";
+    // The wake's streak is longer up the screen than the round ripple is tall.
+    EXPECT_GT(rightBottom - rightTop, (leftBottom - leftTop) + 4) << leftTop << "-" << leftBottom << " "
+                                                                   << rightTop << "-" << rightBottom;
+    compare(image, "particlePlanar.tga");
 }
