@@ -203,3 +203,22 @@ TEST_F(particleImage, FlatParticlesLieOnTheGroundSeenFromAbove) {
                                                                    << rightTop << "-" << rightBottom;
     compare(image, "particlePlanar.tga");
 }
+
+TEST_F(particleImage, CameraFacingParticlesTurnWithTheCamera) {
+    // Seen from straight above, a puff still faces the camera (a quad in the x-y plane would be
+    // edge-on and invisible), and is as wide as it is tall.
+    delete g_scene->cameras.cameras[0];
+    auto* above = new effectTest::eyeCamera({0, 4, 0}, "above");
+    above->orientation = simMatrixRotationX(3.14159265f / 2);
+    simParticleType* puff = f->type("TEXTURE particle_smoke.tga");
+    keys(puff, {{0, 1.0f, 255, 255, 255, 255}});
+    ASSERT_NE(createParticle(puff, simVector3(), simVector3()), nullptr);
+    std::vector<uint32_t> image = draw();
+    ASSERT_FALSE(image.empty());
+    int background = brightness(image[0]);
+    int wide = 0, tall = 0;
+    for (int x = 0; x < W; ++x) wide += brightness(image[static_cast<size_t>(H / 2) * W + x]) > background + 60;
+    for (int y = 0; y < H; ++y) tall += brightness(image[static_cast<size_t>(y) * W + W / 2]) > background + 60;
+    EXPECT_GT(wide, 4);
+    EXPECT_NEAR(wide, tall, 3);
+}
