@@ -41,8 +41,11 @@ bool CcorvaneUpdateInstallerDlg::OnUpdate(uint32_t nowMs) {
     }
     if (elapsed <= firstTryMs || installStarted) return true;
 
-    print("Waiting for executable to become accessible...\n");
-    view.setText(installerView::currentText, "Waiting for executable to become accessible...");
+    if (!waitShown) {
+        print("Waiting for executable to become accessible...\n");
+        view.setText(installerView::currentText, "Waiting for executable to become accessible...");
+        waitShown = true;
+    }
     if (watch.isRunning()) return true;  // the next tick looks again
 
     installStarted = true;

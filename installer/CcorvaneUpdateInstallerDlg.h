@@ -64,4 +64,5 @@ private:
     const simulatorWatch& watch;
     installerView& view;
     bool ended = false;
+    bool waitShown = false;
 };

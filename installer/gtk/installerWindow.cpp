@@ -26,6 +26,12 @@ installerWindow::installerWindow(const std::string& answerForTests) : answer(ans
     gtk_window_set_default_size(GTK_WINDOW(dialog), 580, -1);
     gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
 
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, "progressbar trough, progressbar progress { min-height: 14px; }", -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(dialog), GTK_STYLE_PROVIDER(css),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
     gtk_container_set_border_width(GTK_CONTAINER(box), 12);
     gtk_box_pack_start(GTK_BOX(box), leftLabel("Please wait - updates are being installed..."), FALSE, FALSE, 0);

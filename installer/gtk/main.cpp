@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
         r.dialog = &dialog;
         g_signal_connect(window.window(), "delete-event", G_CALLBACK(onClose), &r);
         dialog.OnInitDialog(platformClock::milliseconds());
-        g_timeout_add(10, onTimer, &r);
+        g_timeout_add(20, onTimer, &r);
         gtk_main();
         if (!answer.empty()) std::fputs(window.describe().c_str(), stdout);
         // Whatever ended the dialog, the simulator is started again.
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
         installerConsoleView view;
         CcorvaneUpdateInstallerDlg dialog(app.programFolder, app.userFolder, watch, view);
         dialog.OnInitDialog(platformClock::milliseconds());
-        while (dialog.OnUpdate(platformClock::milliseconds())) platformClock::sleep(10);
+        while (dialog.OnUpdate(platformClock::milliseconds())) platformClock::sleep(20);
         started = app.startSimulator(startError);
         if (!started) view.showMessage("The simulator could not be started:\n" + startError, "Corvane Update Installer");
     }

@@ -9,6 +9,15 @@ CusbScopeDlg::CusbScopeDlg(CusbScopeApp& a) : app(a) {
     gtk_window_set_icon_name(GTK_WINDOW(dialog), "input-gaming");
     gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
 
+    // Wide bars that read at a glance, as a channel meter should.
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css,
+                                    "progressbar.vertical trough, progressbar.vertical progress { min-width: 18px; }",
+                                    -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(dialog), GTK_STYLE_PROVIDER(css),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+
     GtkWidget* outer = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
     gtk_container_set_border_width(GTK_CONTAINER(outer), 10);
     GtkWidget* group = gtk_frame_new("Channel Output:");
