@@ -25,6 +25,7 @@ bool CcorvaneUpdateInstallerApp::parseCommandLine(const std::vector<std::string>
                                                   const std::string& executablePath, std::string& error) {
     programFolder = getProgramFolder(executablePath);
     settingsPath.clear();
+    settingsPathGiven = false;
     simulatorProcess = 0;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
@@ -34,6 +35,7 @@ bool CcorvaneUpdateInstallerApp::parseCommandLine(const std::vector<std::string>
         }
         if (a == "-SETTINGSPATH") {
             settingsPath = arguments[++i];
+            settingsPathGiven = true;
         } else if (a == "-PID") {
             const std::string& value = arguments[++i];
             char* end = nullptr;
@@ -49,7 +51,7 @@ bool CcorvaneUpdateInstallerApp::parseCommandLine(const std::vector<std::string>
             return false;
         }
     }
-    userFolder = platformFiles::userFolder(settingsPath);
+    userFolder = platformFiles::userFolder(settingsPathGiven ? settingsPath.c_str() : nullptr);
     return true;
 }
 
@@ -64,7 +66,7 @@ bool CcorvaneUpdateInstallerApp::startSimulator(std::string& error, pid_t* start
         return false;
     }
     std::vector<std::string> args = {path};
-    if (!settingsPath.empty()) {
+    if (settingsPathGiven) {
         args.push_back("-SETTINGSPATH");
         args.push_back(settingsPath);
     }

@@ -28,7 +28,8 @@ public:
     bool startSimulator(std::string& error, pid_t* startedProcess = nullptr) const;
 
     std::string programFolder;  // ends in '/'
-    std::string settingsPath;   // the "-SETTINGSPATH" value, empty when none was given
+    std::string settingsPath;   // the "-SETTINGSPATH" value
+    bool settingsPathGiven = false;
     std::string userFolder;     // no final '/'
     pid_t simulatorProcess = 0;
 };

@@ -111,7 +111,7 @@ simApplication::simApplication(const simVersion& v, const std::string& name, voi
         else if (!commandLine.empty()) commandLine.back().value = tokens[i];
     }
     std::string settingsPath = getCommandLineValue("-SETTINGSPATH");
-    settingsFolder = platformFiles::settingsRootFolder(settingsPath == "NULL" ? std::string() : settingsPath);
+    settingsFolder = platformFiles::settingsRootFolder(settingsPath == "NULL" ? nullptr : settingsPath.c_str());
     localDataFolder = platformFiles::localDataFolder();
 
     windowClassAtom = 0;

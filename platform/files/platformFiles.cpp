@@ -41,8 +41,8 @@ std::string localDataFolder() {
     return homeFolder() + "/.local/share";
 }
 
-std::string settingsRootFolder(const std::string& settingsPathValue) {
-    return settingsPathValue.empty() ? documentsFolder() : settingsPathValue;
+std::string settingsRootFolder(const char* settingsPathValue) {
+    return settingsPathValue ? std::string(settingsPathValue) : documentsFolder();
 }
 
 std::string userFolderOf(const std::string& settingsRoot) {
@@ -52,7 +52,7 @@ std::string userFolderOf(const std::string& settingsRoot) {
     return root + "/CorvaneSim";
 }
 
-std::string userFolder(const std::string& settingsPathValue) {
+std::string userFolder(const char* settingsPathValue) {
     return userFolderOf(settingsRootFolder(settingsPathValue));
 }
 

@@ -38,6 +38,23 @@ bool waitForFile(const std::string& path, int seconds) {
     return false;
 }
 
+// Runs a program under a virtual X server. Several test programs (and other builds on the same
+// machine) start servers at once, so each starts its search for a free display at a number of
+// its own and tries again when the server could not be started.
+int runUnderVirtualDisplay(const std::string& environment, const std::string& program, const std::string& output,
+                           std::string& text) {
+    int result = -1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int display = 200 + static_cast<int>((getpid() * 7 + attempt * 101) % 3000);
+        std::string command = environment + " xvfb-run -a -n " + std::to_string(display) + " " + program + " > '" +
+                              output + "' 2>&1";
+        result = std::system(command.c_str());
+        text = testSupport::readFile(output);
+        if (text.find("xvfb-run: error") == std::string::npos) break;
+    }
+    return result;
+}
+
 }  // namespace
 
 TEST(InstallerApp, FindsTheProgramFolder) {
@@ -61,8 +78,13 @@ TEST(InstallerApp, TakesTheUserFolderAndProcessFromTheCommandLine) {
     EXPECT_EQ(app.simulatorPath(), "/opt/c/CorvaneSim");
     // Without "-SETTINGSPATH": the documents folder, as the simulator resolves it.
     ASSERT_TRUE(app.parseCommandLine({}, "/opt/c/corvaneUpdateInstaller", error));
-    EXPECT_EQ(app.userFolder, platformFiles::userFolder(""));
+    EXPECT_EQ(app.userFolder, platformFiles::userFolder(nullptr));
     EXPECT_EQ(app.userFolder, std::string(std::getenv("XDG_DOCUMENTS_DIR")) + "/CorvaneSim");
+    // One resolver with the simulator: the settings root given, or the documents folder.
+    struct rootCase { const char* root; const char* user; };
+    for (const rootCase& c : {rootCase{"/a/b", "/a/b/CorvaneSim"}, rootCase{"/a/b/", "/a/b/CorvaneSim"},
+                              rootCase{"/", "/CorvaneSim"}})
+        EXPECT_EQ(platformFiles::userFolderOf(c.root), c.user) << c.root;
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
              {"-PID"}, {"-PID", "x"}, {"-PID", "-3"}, {"-PID", "99999999999"}, {"-SETTINGSPATH"}, {"--other"}}) {
         EXPECT_FALSE(app.parseCommandLine(bad, "/opt/c/corvaneUpdateInstaller", error)) << bad[0];
@@ -123,10 +145,9 @@ TEST(InstallerProgram, InstallsAPackageUnderAVirtualDisplayAndStartsTheSimulator
     box.putPackage("hostile.crv", tpw::package({}, {{"/Program Folder/../../escape.txt", "x"}}));
     box.putPackage("update_manifest.crv", "pack.crv;01/02/09;1;\nhostile.crv;01/02/09;1;\n");
     std::string output = box.temp.file("output.txt");
-    std::string command = "CORVANE_INSTALLER_ANSWER=yes xvfb-run -a '" + installer + "' -SETTINGSPATH '" + box.settings +
-                          "' > '" + output + "' 2>&1";
-    int result = std::system(command.c_str());
-    std::string text = testSupport::readFile(output);
+    std::string text;
+    int result = runUnderVirtualDisplay("CORVANE_INSTALLER_ANSWER=yes", "'" + installer + "' -SETTINGSPATH '" + box.settings + "'",
+                                        output, text);
     ASSERT_EQ(result, 0) << text;
     EXPECT_EQ(testSupport::readFile(box.program + "models/pack/pack.vxm"), "model") << text;
     EXPECT_EQ(testSupport::readFile(box.user + "/Settings/pack.txt"), "settings");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -47,6 +49,23 @@ struct scope {
 };
 
 std::vector<int> bars(const CusbScopeApp::display& d) { return std::vector<int>(d.bars, d.bars + 8); }
+
+// Runs a program under a virtual X server. Several test programs (and other builds on the same
+// machine) start servers at once, so each starts its search for a free display at a number of
+// its own and tries again when the server could not be started.
+int runUnderVirtualDisplay(const std::string& environment, const std::string& program, const std::string& output,
+                           std::string& text) {
+    int result = -1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int display = 200 + static_cast<int>((getpid() * 7 + attempt * 101) % 3000);
+        std::string command = environment + " xvfb-run -a -n " + std::to_string(display) + " " + program + " > '" +
+                              output + "' 2>&1";
+        result = std::system(command.c_str());
+        text = testSupport::readFile(output);
+        if (text.find("xvfb-run: error") == std::string::npos) break;
+    }
+    return result;
+}
 
 }  // namespace
 
@@ -175,10 +194,9 @@ TEST(UsbScopeProgram, ShowsTheScriptedDevicesValuesUnderAVirtualDisplay) {
     std::string script = folder.file("script.txt");
     testSupport::writeFile(script, "interval 10\n0 10 20 30 40 50 60 70 80\n");
     std::string output = folder.file("output.txt");
-    std::string command = "CORVANE_SCRIPTED_USB='" + script + "' CORVANE_USBSCOPE_TEST_MS=1500 xvfb-run -a '" +
-                          std::string(CORVANE_PROGRAM_DIR) + "/usbScope' > '" + output + "' 2>&1";
-    int result = std::system(command.c_str());
-    std::string text = testSupport::readFile(output);
+    std::string text;
+    int result = runUnderVirtualDisplay("CORVANE_SCRIPTED_USB='" + script + "' CORVANE_USBSCOPE_TEST_MS=2000",
+                                        "'" + std::string(CORVANE_PROGRAM_DIR) + "/usbScope'", output, text);
     ASSERT_EQ(result, 0) << text;
     size_t at = text.find("bar 1: ");
     ASSERT_NE(at, std::string::npos) << text;
