@@ -1,5 +1,6 @@
 #include "installer/updatePackageInstaller.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,7 +70,6 @@ bool writeWhole(const std::string& path, const std::string& data, std::string& w
     }
     bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
     ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(fileno(f)) == 0 && ok;
     if (!ok) why = std::strerror(errno);
     ok = std::fclose(f) == 0 && ok;
     if (!ok && why.empty()) why = "write failed";
@@ -250,7 +250,20 @@ bool updatePackageInstaller::installPackage(const std::string& folder, const Man
         progress(15.0f + 85.0f * static_cast<float>(i) / static_cast<float>(count));
     }
 
-    // Every file is staged: move them into place, keeping what they replace until all are in.
+    // Every file is staged: make the written data durable (one flush per file system rather than
+    // one per file), then move the files into place, keeping what they replace until all are in.
+    if (!failed) {
+        for (const std::string& root : {programFolder, userFolder}) {
+            int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0) continue;  // a root nothing was written to may not exist
+            if (::syncfs(fd) != 0) {
+                error = "the written files cannot be saved to disk: " + std::string(std::strerror(errno));
+                failed = true;
+            }
+            ::close(fd);
+        }
+    }
+    // Move them into place, keeping what they replace until all are in.
     for (size_t i = 0; i < count && !failed; ++i) {
         stagedFile& s = staged[i];
         if (!s.staged) continue;
