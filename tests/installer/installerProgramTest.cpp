@@ -160,3 +160,39 @@ TEST(InstallerProgram, InstallsAPackageUnderAVirtualDisplayAndStartsTheSimulator
     ASSERT_TRUE(waitForFile(box.program + "started.txt", 10)) << text;
     EXPECT_EQ(testSupport::readFile(box.program + "started.txt"), "-SETTINGSPATH\n" + box.settings + "\n");
 }
+
+TEST(InstallerProgram, WithoutADisplayInstallsWhatTheFolderHoldsAndStartsTheSimulator) {
+    installerSandbox box;
+    std::string installer = box.program + "corvaneUpdateInstaller";
+    std::filesystem::copy_file(std::string(CORVANE_PROGRAM_DIR) + "/corvaneUpdateInstaller", installer);
+    chmod(installer.c_str(), 0755);
+    writeStandIn(box.program);
+    box.putPackage("found.crv", tpw::package({}, {{"/Personal Settings/Settings/found.txt", "found"}}));
+    std::string output = box.temp.file("output.txt");
+    // No manifest: the question gets its default answer, "yes".
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" + installer + "' -SETTINGSPATH '" + box.settings + "' > '" +
+                          output + "' 2>&1";
+    int result = std::system(command.c_str());
+    std::string text = testSupport::readFile(output);
+    ASSERT_EQ(result, 0) << text;
+    EXPECT_NE(text.find("question: Manual update install: Do you wish to install updates manually? -> yes"), std::string::npos)
+        << text;
+    EXPECT_EQ(testSupport::readFile(box.user + "/Settings/found.txt"), "found");
+    EXPECT_EQ(testSupport::readFile(box.user + "/Settings/installedUpdates.crv"), "found.crv;00/00/00;0;\n");
+    ASSERT_TRUE(waitForFile(box.program + "started.txt", 10)) << text;
+}
+
+TEST(InstallerProgram, AMissingSimulatorIsReportedAsAFailedStart) {
+    installerSandbox box;
+    std::string installer = box.program + "corvaneUpdateInstaller";
+    std::filesystem::copy_file(std::string(CORVANE_PROGRAM_DIR) + "/corvaneUpdateInstaller", installer);
+    chmod(installer.c_str(), 0755);
+    box.putPackage("update_manifest.crv", "");
+    std::string output = box.temp.file("output.txt");
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" + installer + "' -SETTINGSPATH '" + box.settings + "' > '" +
+                          output + "' 2>&1";
+    int result = std::system(command.c_str());
+    std::string text = testSupport::readFile(output);
+    EXPECT_NE(result, 0) << text;
+    EXPECT_NE(text.find("The simulator could not be started:\n" + box.program + "CorvaneSim: "), std::string::npos) << text;
+}
