@@ -217,7 +217,13 @@ bool updatePackageInstaller::installPackage(const std::string& folder, const Man
             missing.push_back(p);
             if (p.find('/') == std::string::npos) break;
         }
-        if (!platformFiles::createFolder(f) || !insideRoot(f + "/x")) {
+        // Checked before it is made: a link in the existing part of the path may lead elsewhere.
+        if (!insideRoot(f + "/x")) {
+            if (!failed) error = "the folder \"" + f + "\" lies outside the installation";
+            failed = true;
+            continue;
+        }
+        if (!platformFiles::createFolder(f)) {
             if (!failed) error = "the folder \"" + f + "\" cannot be created";
             failed = true;
         }
@@ -250,8 +256,8 @@ bool updatePackageInstaller::installPackage(const std::string& folder, const Man
         progress(15.0f + 85.0f * static_cast<float>(i) / static_cast<float>(count));
     }
 
-    // Every file is staged: make the written data durable (one flush per file system rather than
-    // one per file), then move the files into place, keeping what they replace until all are in.
+    // Every file is staged: make the written data durable, with one flush per file system rather
+    // than one per file.
     if (!failed) {
         for (const std::string& root : {programFolder, userFolder}) {
             int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -248,6 +248,9 @@ TEST(UpdatePackage, AFolderLinkedOutsideTheRootIsRefused) {
     updatePackageInstaller installer(box.program, box.user);
     EXPECT_FALSE(installer.installPackage(box.downloads, {"pack.crv", "", ""}));
     EXPECT_FALSE(platformFiles::fileExists(outside.file("x.txt")));
+    box.putPackage("folder.crv", tpw::package({"/Program Folder/link/made"}, {}));
+    EXPECT_FALSE(installer.installPackage(box.downloads, {"folder.crv", "", ""}));
+    EXPECT_FALSE(platformFiles::folderExists(outside.file("made")));
 }
 
 TEST(UpdatePackage, PackageNamesFromTheManifestArePlainFileNames) {
