@@ -1,5 +1,9 @@
 // corvaneUpdateInstaller: installs the downloaded update packages once the simulator has ended,
-// then starts the simulator again.
+// then starts the simulator again. Without a display it runs in the terminal, and its question
+// gets the default answer ("yes").
+//
+// CORVANE_INSTALLER_ANSWER=yes|no shows no boxes: their texts are printed, the question gets
+// that answer, and the widgets' values are printed at the end (for tests).
 #include <gtk/gtk.h>
 
 #include <cstdio>
