@@ -22,10 +22,10 @@ zarnApplication::zarnApplication(const simVersion& v, void* inst)
     if (!statusOk) return;
     // The log lies in the program's own sub-folder of the settings folder; make sure it exists
     // so that a first run (or a fresh "-SETTINGSPATH" folder) gets its log too.
-    platformFiles::createFolder(settingsFolder + "/CorvaneSim");
+    platformFiles::createFolder(platformFiles::userFolderOf(settingsFolder));
     new simConsole(false, "CorvaneSim/diagnostic.log");
     simLog("Creating application:\n");
-    settingsFolder += "/CorvaneSim/";
+    settingsFolder = platformFiles::userFolderOf(settingsFolder) + "/";
     localDataFolder += "/VirtualStore/Program Files/CorvaneSim/";
     textEntryActive = false;
     createWindow(nullptr);

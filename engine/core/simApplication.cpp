@@ -110,8 +110,8 @@ simApplication::simApplication(const simVersion& v, const std::string& name, voi
         if (tokens[i][0] == '-') commandLine.push_back({tokens[i], std::string()});
         else if (!commandLine.empty()) commandLine.back().value = tokens[i];
     }
-    settingsFolder = platformFiles::documentsFolder();
-    if (getCommandLineValue("-SETTINGSPATH") != "NULL") settingsFolder = getCommandLineValue("-SETTINGSPATH");
+    std::string settingsPath = getCommandLineValue("-SETTINGSPATH");
+    settingsFolder = platformFiles::settingsRootFolder(settingsPath == "NULL" ? nullptr : settingsPath.c_str());
     localDataFolder = platformFiles::localDataFolder();
 
     windowClassAtom = 0;

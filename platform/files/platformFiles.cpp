@@ -41,6 +41,21 @@ std::string localDataFolder() {
     return homeFolder() + "/.local/share";
 }
 
+std::string settingsRootFolder(const char* settingsPathValue) {
+    return settingsPathValue ? std::string(settingsPathValue) : documentsFolder();
+}
+
+std::string userFolderOf(const std::string& settingsRoot) {
+    std::string root = settingsRoot;
+    while (root.size() > 1 && (root.back() == '/' || root.back() == '\\')) root.pop_back();
+    if (root == "/" || root == "\\") root.clear();
+    return root + "/CorvaneSim";
+}
+
+std::string userFolder(const char* settingsPathValue) {
+    return userFolderOf(settingsRootFolder(settingsPathValue));
+}
+
 std::string executablePath() {
     std::error_code ec;
     fs::path p = fs::read_symlink("/proc/self/exe", ec);

@@ -10,6 +10,13 @@ namespace platformFiles {
 std::string documentsFolder();
 // The user's local application-data folder: $XDG_DATA_HOME, else ~/.local/share.
 std::string localDataFolder();
+// The folder that holds the simulator's user folder: the text given with "-SETTINGSPATH" when
+// that switch was given (settingsPathValue not null), else the documents folder. The simulator
+// and the update installer both resolve it here, so they always agree on the user folder.
+std::string settingsRootFolder(const char* settingsPathValue);
+// The simulator's user folder inside a settings root: root + "/CorvaneSim" (no final '/').
+std::string userFolderOf(const std::string& settingsRoot);
+std::string userFolder(const char* settingsPathValue);
 // The full path of the running program file.
 std::string executablePath();
 
