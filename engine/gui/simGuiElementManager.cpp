@@ -46,6 +46,11 @@ simGuiElementManager::~simGuiElementManager() {
     if (g_services.gui == this) g_services.gui = nullptr;
     if (g_guiManager == this) g_guiManager = nullptr;
     if (simGraphics::gui.render) simGraphics::gui = simGraphics::guiHooks();
+    for (simFont* font : unnamedFonts) {
+        for (auto& slot : fonts)
+            if (slot == font) slot = nullptr;
+        delete font;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -275,7 +280,15 @@ bool simGuiElementManager::loadTheme(const std::string& themeName) {
     lua_pushnil(L);
     lua_setglobal(L, "theme");
     g_scriptManager->executeFile("GUI/themes", themeName, 0);
+    bool loaded = applyTheme();
+    lua_settop(L, top);
+    return loaded;
+}
 
+bool simGuiElementManager::applyTheme() {
+    if (!g_scriptManager) return false;
+    lua_State* L = g_scriptManager->getState();
+    int top = lua_gettop(L);
     bool loaded = false;
     lua_getglobal(L, "theme");
     if (lua_istable(L, -1)) {
@@ -324,8 +337,13 @@ bool simGuiElementManager::loadTheme(const std::string& themeName) {
                     lua_rawgeti(L, -5, 5);
                     if (lua_type(L, -1) == LUA_TNUMBER) italic = lua_tonumber(L, -1) != 0;
                     lua_pop(L, 5);
-                    fonts[getFontSlot(id)] =
-                        new simFont(g_application, id, face, static_cast<float>(size), bold, italic);
+                    // Point sizes no screen font has are held to a sane range.
+                    if (!(size >= 0)) size = 0;
+                    if (size > 500) size = 500;
+                    auto* font = new simFont(g_application, id, face, static_cast<float>(size), bold, italic);
+                    // A font without a name is not in the resource cache: the manager keeps it.
+                    if (font->getName().empty()) unnamedFonts.push_back(font);
+                    fonts[getFontSlot(id)] = font;
                 }
                 lua_pop(L, 1);
             }

@@ -57,7 +57,11 @@ public:
     static int getAlignment(const std::string& alignmentName);
     simFont* getFont(const std::string& fontName) const { return fonts[getFontSlot(fontName)]; }
     simFont* getFontInSlot(int slot) const { return slot >= 0 && slot < fontSlotCount ? fonts[slot] : nullptr; }
+    // Runs the theme file from "GUI/themes" and takes its skin and fonts; false when no skin was
+    // taken. A failing file, a missing skin or missing fonts keep what was there.
     bool loadTheme(const std::string& themeName);
+    // Takes the skin and fonts that the script global `theme` names.
+    bool applyTheme();
     simTexture* getSkin() const { return skin; }
 
     const std::list<simGuiElement*>& getDrawList() const { return drawList; }
@@ -91,6 +95,7 @@ private:
     std::list<simGuiElement*> inputList;
     std::vector<simGuiElement*> frontQueue;
     std::vector<simGuiDialogBox*> dialogs;
+    std::vector<simFont*> unnamedFonts;
 };
 
 extern simGuiElementManager* g_guiManager;
