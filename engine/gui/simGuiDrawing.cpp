@@ -68,31 +68,35 @@ void drawGuiFrame(const simVector2& topLeft, const simVector2& bottomRight, int 
     if (!quads.empty()) drawGuiQuads(quads, g_guiManager->getSkin());
 }
 
+float buildGuiTooltipQuads(const simVector2& position, float textWidth, float screenWidth, uint32_t colour,
+                           std::vector<simGuiQuad>& quads) {
+    const float X = position.x, Y = position.y, W = textWidth + 44;
+    if (screenWidth >= X + W) {
+        addCell(quads, X, Y, X + 32, Y + 32, colour, 0, 160, 32, 192);
+        addCell(quads, X + W - 32, Y, X + W, Y + 32, colour, 32, 160, 64, 192);
+        addCell(quads, X + 32, Y, X + W - 32, Y + 32, colour, 32, 160, 33, 192);
+        return X + 32;
+    }
+    // Too close to the right edge: mirrored, extending to the left of the anchor.
+    addCell(quads, X - 32, Y, X, Y + 32, colour, 32, 160, 0, 192);
+    addCell(quads, X - W, Y, X - W + 32, Y + 32, colour, 64, 160, 32, 192);
+    addCell(quads, X - W + 32, Y, X - 32, Y + 32, colour, 33, 160, 32, 192);
+    return X - W + 12;
+}
+
 void drawGuiTooltip(const simVector2& position, const std::string& text, int opacity) {
     if (!g_guiManager || !g_guiManager->getSkin() || text.empty() || opacity <= 0) return;
     simFont* font = g_guiManager->getFontInSlot(0);
     float T, H;
     measureGuiText(font, text, T, H);
-    const float X = position.x, Y = position.y, W = T + 44;
     float screenW, screenH;
     simGuiElement::getScreenSize(screenW, screenH);
-    uint32_t colour = guiWhite(opacity);
     std::vector<simGuiQuad> quads;
-    float textX;
-    if (screenW >= X + W) {
-        addCell(quads, X, Y, X + 32, Y + 32, colour, 0, 160, 32, 192);
-        addCell(quads, X + W - 32, Y, X + W, Y + 32, colour, 32, 160, 64, 192);
-        addCell(quads, X + 32, Y, X + W - 32, Y + 32, colour, 32, 160, 33, 192);
-        textX = X + 32;
-    } else {
-        addCell(quads, X - 32, Y, X, Y + 32, colour, 32, 160, 0, 192);
-        addCell(quads, X - W, Y, X - W + 32, Y + 32, colour, 64, 160, 32, 192);
-        addCell(quads, X - W + 32, Y, X - 32, Y + 32, colour, 33, 160, 32, 192);
-        textX = X - W + 12;
-    }
+    float textX = buildGuiTooltipQuads(position, T, screenW, guiWhite(opacity), quads);
     drawGuiQuads(quads, g_guiManager->getSkin());
-    if (font) font->drawText(text, textX, static_cast<float>(static_cast<int>(Y + 16 - H / 2)),
-                             static_cast<uint32_t>(opacity & 0xFF) << 24);
+    if (font)
+        font->drawText(text, textX, static_cast<float>(static_cast<int>(position.y + 16 - H / 2)),
+                       static_cast<uint32_t>(opacity & 0xFF) << 24);
 }
 
 void buildGuiCellQuads(float X, float Y, float W, float H, float cx, float cy, uint32_t colour,

@@ -25,6 +25,11 @@ void drawGuiFrame(const simVector2& topLeft, const simVector2& bottomRight, int 
                   float topWidth);
 // The floating tooltip at (x, y) with opacity 0..255; nothing without a skin, text or opacity.
 void drawGuiTooltip(const simVector2& position, const std::string& text, int opacity);
+// Appends the tooltip's three quads for a text of the given width; returns where the text
+// starts. Extends to the right of the anchor, or mirrored to its left when the screen is too
+// narrow.
+float buildGuiTooltipQuads(const simVector2& position, float textWidth, float screenWidth, uint32_t colour,
+                           std::vector<simGuiQuad>& quads);
 // Appends the nine pieces of a 32 x 32 skin cell with corner (cx, cy) drawn over the rectangle
 // with 12-pixel borders (the look of buttons and other boxed controls).
 void buildGuiCellQuads(float x, float y, float w, float h, float cx, float cy, uint32_t colour,

@@ -164,3 +164,20 @@ TEST(GuiDrawing, FrameGeometry) {
     buildGuiFrameQuads(simVector2(0, 0), simVector2(100, 30), 4, q, 0xFFFFFFFFu, 0);
     EXPECT_TRUE(q.empty());
 }
+
+TEST(GuiDrawing, TooltipExtendsLeftNearTheRightEdge) {
+    std::vector<simGuiQuad> q;
+    float textX = buildGuiTooltipQuads(simVector2(100, 50), 56, 800, 0xFFFFFFFFu, q);
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_FLOAT_EQ(textX, 132);
+    EXPECT_FLOAT_EQ(q[0].left, 100);
+    EXPECT_FLOAT_EQ(q[1].right, 200);  // W = text width + 44
+    EXPECT_FLOAT_EQ(q[0].bottom, 82);
+    q.clear();
+    textX = buildGuiTooltipQuads(simVector2(790, 50), 56, 800, 0xFFFFFFFFu, q);
+    EXPECT_FLOAT_EQ(q[0].left, 758);
+    EXPECT_FLOAT_EQ(q[0].right, 790);
+    EXPECT_GT(q[0].texLeft, q[0].texRight);  // the end cell is mirrored
+    EXPECT_FLOAT_EQ(q[1].left, 690);
+    EXPECT_FLOAT_EQ(textX, 702);
+}
