@@ -41,6 +41,7 @@ simGuiElementManager::~simGuiElementManager() {
     for (simGuiElement* e : all) e->safeDelete();
     drawList.clear();
     inputList.clear();
+    liveElements.clear();
     frontQueue.clear();
     dialogs.clear();
     if (g_services.gui == this) g_services.gui = nullptr;
@@ -59,9 +60,11 @@ simGuiElementManager::~simGuiElementManager() {
 void simGuiElementManager::registerElement(simGuiElement* element) {
     drawList.push_back(element);
     inputList.push_front(element);
+    liveElements.insert(element);
 }
 
 void simGuiElementManager::unregisterElement(simGuiElement* element) {
+    liveElements.erase(element);
     drawList.remove(element);
     inputList.remove(element);
     frontQueue.erase(std::remove(frontQueue.begin(), frontQueue.end(), element), frontQueue.end());
@@ -90,7 +93,7 @@ simGuiElement* simGuiElementManager::getElement(const std::string& elementName) 
 }
 
 bool simGuiElementManager::isElement(const void* element) const {
-    return std::find(drawList.begin(), drawList.end(), element) != drawList.end();
+    return liveElements.count(element) != 0;
 }
 
 void simGuiElementManager::addDialog(simGuiDialogBox* dialog) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <list>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/simEngineServices.h"
@@ -93,6 +94,7 @@ public:
 private:
     std::list<simGuiElement*> drawList;
     std::list<simGuiElement*> inputList;
+    std::unordered_set<const void*> liveElements;  // the same elements, for constant-time checks
     std::vector<simGuiElement*> frontQueue;
     std::vector<simGuiDialogBox*> dialogs;
     std::vector<simFont*> unnamedFonts;
