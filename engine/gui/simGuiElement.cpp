@@ -238,4 +238,10 @@ void simGuiElement::setInputTaken() {
     if (g_application) g_application->setInputTaken(true);
 }
 
-int simGuiElement::readInteger(const std::string& text) { return std::atoi(text.c_str()); }
+int simGuiElement::readInteger(const std::string& text) {
+    // As atoi reads it, but a number too large for an int is held to the int's range.
+    long long v = std::strtoll(text.c_str(), nullptr, 10);
+    if (v > 2147483647LL) v = 2147483647LL;
+    if (v < -2147483647LL - 1) v = -2147483647LL - 1;
+    return static_cast<int>(v);
+}

@@ -1,5 +1,6 @@
 #include "engine/gui/simGuiImage.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/core/simInputEvent.h"
@@ -48,7 +49,12 @@ void simGuiImage::setAttribute(const std::string& attribute, const std::string& 
     if (attribute == "onRenderFunction") renderFunction = valueText;
     else if (attribute == "image") setFrame(loadedTexture(valueText), 0);
     else if (attribute == "addFrame") frames.push_back(loadedTexture(valueText));
-    else if (attribute == "frameInterval") frameInterval = static_cast<int>(std::atof(valueText.c_str()));
+    else if (attribute == "frameInterval") {
+        // Read as atof reads it; a value beyond a day either way is held to a day, NaN gives 0.
+        double v = std::atof(valueText.c_str());
+        if (std::isnan(v)) v = 0;
+        frameInterval = v >= 86400000.0 ? 86400000 : (v > -86400000.0 ? static_cast<int>(v) : -86400000);
+    }
 }
 
 void simGuiImage::update() {

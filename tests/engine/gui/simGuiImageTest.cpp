@@ -74,3 +74,18 @@ TEST(GuiImage, ClickAndRenderFunctions) {
     EXPECT_EQ(image->frames.size(), 2u);
     f.render();
 }
+
+TEST(GuiImage, OutOfRangeNumbersAreHeld) {
+    fixture f;
+    auto* image = new simGuiImage("i", 0, 0, 10, 10, nullptr);
+    image->setAttribute("frameInterval", "1e300");
+    EXPECT_EQ(image->frameInterval, 86400000);
+    image->setAttribute("frameInterval", "nan");
+    EXPECT_EQ(image->frameInterval, 0);
+    image->setAttribute("frameInterval", "-1e300");
+    EXPECT_EQ(image->frameInterval, -86400000);
+    image->setAttribute("colour", "99999999999,1,2,3");
+    EXPECT_EQ(image->colour.alpha, 255);
+    EXPECT_EQ(simGuiElement::readInteger("-99999999999"), -2147483647 - 1);
+    EXPECT_EQ(simGuiElement::readInteger(" 42abc"), 42);
+}
