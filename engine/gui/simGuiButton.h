@@ -26,6 +26,9 @@ public:
     void activate() override;
     void enable() override;
     void setVisible(bool show) override;
+    void onSkinChanged(simTexture* oldSkin, simTexture* newSkin) override {
+        if (oldSkin && image == oldSkin) image = newSkin;
+    }
 
     // The frame and highlight quads of the current look, in drawing order.
     void buildQuads(std::vector<simGuiQuad>& quads);

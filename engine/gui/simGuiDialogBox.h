@@ -29,6 +29,11 @@ public:
     int getY() override { return static_cast<int>(static_cast<float>(y) + alignmentOffsetY); }
     // Alignment placement, every fixed step and at the start of every draw.
     void update() override;
+    void onSkinChanged(simTexture* oldSkin, simTexture* newSkin) override {
+        if (!oldSkin) return;
+        if (icon == oldSkin) icon = newSkin;
+        if (backgroundTexture == oldSkin) backgroundTexture = newSkin;
+    }
 
     void setModal(bool isModal);
     void addDialogButton(int kind, const std::string& argument);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/gui/simGuiButton.h"
 #include "engine/gui/simGuiCustomButton.h"
+#include "engine/gui/simGuiImage.h"
 #include "engine/gui/simGuiDialogBox.h"
 #include "engine/gui/simGuiDrawing.h"
 #include "engine/render/simFont.h"
@@ -110,10 +112,19 @@ TEST(GuiTheme, SkinChangeMovesControlsToTheNewSkin) {
     auto* exit = static_cast<simGuiCustomButton*>(f.element("d_button_exit"));
     ASSERT_NE(exit, nullptr);
     EXPECT_EQ(exit->stateTextures[1], oldSkin);
+    // Pictures that name the skin file itself.
+    f.run("createGuiButton('pictured', 0, 0, 50, 50, '', '') gui_setAttribute('pictured', 'image', 'skin_a.png')\n"
+          "createGuiImage('skinImage', 0, 0, 50, 50, 'skin_a.png')\n"
+          "createGuiDialogBox('iconic', 0, 0, 100, 100, 'x', 'floating', 'skin_a.png')");
+    auto* pictured = static_cast<simGuiButton*>(f.element("pictured"));
+    EXPECT_EQ(pictured->image, oldSkin);
     ASSERT_TRUE(g_guiManager->loadTheme("b.thm"));
     simTexture* newSkin = g_guiManager->getSkin();
     EXPECT_NE(newSkin, oldSkin);
     for (auto* t : exit->stateTextures) EXPECT_EQ(t, newSkin);
+    EXPECT_EQ(pictured->image, newSkin);
+    EXPECT_EQ(static_cast<simGuiImage*>(f.element("skinImage"))->frames[0], newSkin);
+    EXPECT_EQ(static_cast<simGuiDialogBox*>(f.element("iconic"))->icon, newSkin);
     // The old skin is released; drawing afterwards touches only the new one.
     g_resources->collectGarbage(true);
     EXPECT_EQ(g_resources->getResource("skin_a.png", false), nullptr);
