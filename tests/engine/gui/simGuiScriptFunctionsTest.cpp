@@ -144,3 +144,20 @@ TEST(GuiScriptFunctions, BadArgumentsAreReportedAndNothingCrashes) {
     EXPECT_EQ(image->y, 10000000);
     f.render();
 }
+
+TEST(GuiScriptFunctions, HelpButtonOpensTheManualPage) {
+    fixture f;
+    f.run("createGuiDialogBox('dlg', 100, 100, 300, 200, 'Help me', 'floating', '')\n"
+          "gui_addDialogButton('dlg', 'simGuiDialogBoxButton_help', 'Flying basics')\n");
+    simGuiElement* help = f.element("dlg_button_help");
+    ASSERT_NE(help, nullptr);
+    // Without the screens' function the script host reports the error through its alert hook
+    // and nothing else happens.
+    f.run("function _ALERT(message) alerted = message end");
+    help->activate();
+    EXPECT_NE(f.text("alerted").find("func_openManualPage"), std::string::npos) << f.text("alerted");
+    f.run("function func_openManualPage(page) openedPage = page end");
+    f.advance(300);
+    f.click(help->getX() + 32, help->getY() + 22);
+    EXPECT_EQ(f.text("openedPage"), "Flying basics");
+}
