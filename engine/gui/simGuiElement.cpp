@@ -169,9 +169,9 @@ void simGuiElement::updateState() {
     g_guiManager->showTooltip(tx, ty, tooltipText);
 }
 
-void simGuiElement::setPosition(float px, float py) {
-    x = static_cast<int>(px);
-    y = static_cast<int>(py);
+void simGuiElement::setPosition(const simVector2& position) {
+    x = static_cast<int>(position.x);
+    y = static_cast<int>(position.y);
 }
 
 void simGuiElement::setValueAndNotify(int newValue, bool notify) {

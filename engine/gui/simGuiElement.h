@@ -6,6 +6,7 @@
 #include "engine/core/simSafeDeleteObject.h"
 #include "engine/core/simStopwatch.h"
 #include "engine/core/simUpdateObject.h"
+#include "platform/gfx/math/simVector.h"
 
 struct simInputEvent;
 class simFont;
@@ -61,7 +62,8 @@ public:
     void fadeOut(float ms, bool deleteWhenDone);
     // The per-draw step: ends fades, turns the flash phase, requests the tooltip.
     void updateState();
-    void setPosition(float px, float py);
+    // x and y from a two-float vector, truncated to integers.
+    void setPosition(const simVector2& position);
     void setValueAndNotify(int newValue, bool notify);
     void addChild(simGuiElement* child);
     void removeChild(simGuiElement* child);

@@ -273,3 +273,17 @@ TEST(GuiManager, EngineServiceSetsValuesAndFadesElements) {
     e->updateState();
     EXPECT_TRUE(e->isQueued());
 }
+
+TEST(GuiElement, PositionValueAndNotify) {
+    fixture f;
+    f.run("notified = 0 function onNotify(name) notified = notified + 1 end");
+    auto* b = new simGuiButton("b", 0, 0, 10, 10, "", "onNotify");
+    b->setPosition(simVector2(12.9f, -3.7f));
+    EXPECT_EQ(b->x, 12);
+    EXPECT_EQ(b->y, -3);
+    b->setValueAndNotify(3, false);
+    EXPECT_FLOAT_EQ(b->getValue(), 3);
+    EXPECT_EQ(f.number("notified"), 0);
+    b->setValueAndNotify(4, true);
+    EXPECT_EQ(f.number("notified"), 1);
+}
