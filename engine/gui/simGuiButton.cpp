@@ -74,7 +74,6 @@ void simGuiButton::handleInputEvent(const simInputEvent& event) {
         return;
     }
     simGuiElement::handleInputEvent(event);
-    const bool mouseEvent = event.type == simInputEvent::mouseMove || event.type == simInputEvent::mouseButton;
     if (event.type == simInputEvent::mouseMove || (event.type == simInputEvent::mouseButton && event.buttonState == 1)) {
         if (isMouseOver()) {
             if (state == 0) {
@@ -87,8 +86,7 @@ void simGuiButton::handleInputEvent(const simInputEvent& event) {
             state = 0;
         }
     }
-    const float now = static_cast<float>(platformClock::milliseconds());
-    if (mouseEvent && now - creationTime > 250 && event.type == simInputEvent::mouseButton && event.button == 0 &&
+    if (millisecondsSinceCreation() > 250 && event.type == simInputEvent::mouseButton && event.button == 0 &&
         (state == 1 || state == 2)) {
         if (event.buttonState == 1) {
             fired = false;

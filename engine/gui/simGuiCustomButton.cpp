@@ -94,8 +94,7 @@ void simGuiCustomButton::handleInputEvent(const simInputEvent& event) {
             state = 0;
         }
     }
-    const float now = static_cast<float>(platformClock::milliseconds());
-    const bool old = now - creationTime > 250;
+    const bool old = millisecondsSinceCreation() > 250;
     if (old && event.type == simInputEvent::mouseButton && event.button == 0 && (state == 1 || state == 2)) {
         const bool dragEnd = g_input && g_input->mouse && g_input->mouse->dragEnded[0];
         if (event.buttonState == 1) {

@@ -28,7 +28,8 @@ simGuiElement::simGuiElement(const std::string& elementName, int px, int py, int
     creationY = py;
     font = g_guiManager ? g_guiManager->getFontInSlot(0) : nullptr;
     colour.set(255, 255, 255, 255);
-    creationTime = static_cast<float>(platformClock::milliseconds());
+    creationMilliseconds = platformClock::milliseconds();
+    creationTime = static_cast<float>(creationMilliseconds);
     flashClock.start();
     if (g_guiManager) {
         g_guiManager->registerElement(this);
@@ -214,6 +215,10 @@ void simGuiElement::callFunctionString(const std::string& function, bool runAsSo
         g_scriptManager->runString(function);
     }
     lua_settop(L, top);
+}
+
+uint32_t simGuiElement::millisecondsSinceCreation() const {
+    return platformClock::milliseconds() - creationMilliseconds;
 }
 
 void simGuiElement::getScreenSize(float& w, float& h) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <list>
 #include <string>
 
@@ -82,6 +83,10 @@ public:
     void callFunctionString(const std::string& function, bool runAsSource, void (*pushSecond)(void*) = nullptr,
                             void* context = nullptr);
 
+    // Milliseconds of the millisecond timer since construction (exact, and right across the
+    // timer's wrap, where the float creation time would round).
+    uint32_t millisecondsSinceCreation() const;
+
     // The window's render size (800 x 600 while there is no window).
     static void getScreenSize(float& width, float& height);
     // The current mouse position of the input system.
@@ -105,6 +110,7 @@ public:
     bool flashing = false;
     bool fadingOut = false, fadingIn = false, deleteAfterFadeOut = false;
     float creationTime = 0;
+    uint32_t creationMilliseconds = 0;
     float dataNumbers[10] = {};
     float fadeOutDuration = 0, fadeInDuration = 0;
     float value = 0;

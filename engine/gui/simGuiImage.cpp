@@ -70,8 +70,7 @@ void simGuiImage::update() {
 void simGuiImage::handleInputEvent(const simInputEvent& event) {
     if (!visible || !enabled || inputTaken() || queued || ageClock.getElapsed() < 250) return;
     simGuiElement::handleInputEvent(event);
-    const float now = static_cast<float>(platformClock::milliseconds());
-    if (now - creationTime > 250 && event.type == simInputEvent::mouseButton && event.button == 0 &&
+    if (millisecondsSinceCreation() > 250 && event.type == simInputEvent::mouseButton && event.button == 0 &&
         event.buttonState == 2 && isMouseOver() && !clickFunction.empty())
         callFunctionString(clickFunction, true);
 }

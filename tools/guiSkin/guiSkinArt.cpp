@@ -76,7 +76,7 @@ void panels(guiSkinPainter& p) {
 
 void tooltip(guiSkinPainter& p) {
     p.rect(2, 27, 62, 29, rgb(0, 0, 0, 0.10f));
-    clip(p, 0.5f, 4, 63.5f, 28, 6, [](float, float) { return rgb(255, 255, 252); }, rgb(150, 160, 174), 1.0f, 0, 160 - 160,
+    clip(p, 0.5f, 4, 63.5f, 28, 6, [](float, float) { return rgb(255, 255, 252); }, rgb(150, 160, 174), 1.0f, 0, 0,
          64, 32);
 }
 
