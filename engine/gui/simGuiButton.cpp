@@ -9,7 +9,6 @@
 #include "engine/render/simFont.h"
 #include "engine/render/simGraphics.h"
 #include "engine/scene/simTexture.h"
-#include "platform/time/platformClock.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "engine/render/simFont.h"
 #include "engine/render/simGraphics.h"
 #include "engine/scene/simTexture.h"
-#include "platform/time/platformClock.h"
 
 simGuiCustomButton::simGuiCustomButton(const std::string& elementName, int px, int py, int w, int h,
                                        const std::string& caption, const std::string& functionString)

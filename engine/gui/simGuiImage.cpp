@@ -10,7 +10,6 @@
 #include "engine/render/simRenderer.h"
 #include "engine/scene/simTexture.h"
 #include "platform/gfx/gfxDevice.h"
-#include "platform/time/platformClock.h"
 
 namespace {
 simTexture* loadedTexture(const std::string& textureName) {
