@@ -4,6 +4,7 @@
 #include "engine/gui/simGuiDialogBox.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiGroupFrame.h"
+#include "engine/gui/simGuiImage.h"
 #include "engine/gui/simGuiLabel.h"
 #include "guiTestFixture.h"
 
@@ -177,6 +178,19 @@ TEST(GuiManager, ModalDialogFiltersInputAndDrawing) {
     EXPECT_EQ(behind->getState(), 0);  // behind the modal dialog: no input
     f.moveTo(210, 20);
     EXPECT_EQ(filtered->getState(), 0);
+    // Drawing: a filtered element outside the modal dialog is skipped, others are drawn.
+    f.run("drawnFiltered = 0 drawnPlain = 0\n"
+          "function onFilteredDraw() drawnFiltered = drawnFiltered + 1 end\n"
+          "function onPlainDraw() drawnPlain = drawnPlain + 1 end\n");
+    auto* filteredImage = new simGuiImage("filteredImage", 0, 0, 10, 10, nullptr);
+    filteredImage->setModalFilter(true);
+    filteredImage->setRenderFunction("onFilteredDraw");
+    g_guiManager->currentDialogForm = nullptr;
+    auto* plainImage = new simGuiImage("plainImage", 0, 0, 10, 10, nullptr);
+    plainImage->setRenderFunction("onPlainDraw");
+    f.render();
+    EXPECT_EQ(f.number("drawnFiltered"), 0);
+    EXPECT_EQ(f.number("drawnPlain"), 1);
 
     // A second modal dialog that is destroyed leaves the first one modal.
     auto* second = new simGuiDialogBox("second", 0, 0, 100, 100, "", "floating", nullptr);
