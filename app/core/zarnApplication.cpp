@@ -10,10 +10,12 @@
 #include "engine/core/simOptions.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
+#include "engine/gui/simGuiElementManager.h"
 #include "engine/physics/simPhysicsFactory.h"
 #include "engine/render/simGraphics.h"
 #include "engine/scene/simSceneLoaders.h"
 #include "engine/sound/simSoundFactory.h"
+#include "engine/sound/simSoundeffect.h"
 #include "platform/files/platformFiles.h"
 #include "platform/gfx/gl/gfxGLInterface.h"
 
@@ -59,7 +61,24 @@ void zarnApplication::createSystems() {
 
 void zarnApplication::initialise() {
     simApplication::initialise();
+    loadGuiContent();
     searchUsbInterfaces();
+}
+
+void zarnApplication::loadGuiContent() {
+    if (!g_guiManager || !g_resources) return;
+    // A failing theme or a missing picture is logged and the program goes on without it.
+    bool status = statusOk;
+    std::string reason = statusReason;
+    g_guiManager->loadTheme(g_options ? g_options->default_guiTheme : std::string("default.thm"));
+    g_resources->loadResource(this, "GUI", "icon_warning.bmp", "noMipmaps", false, true, 0);
+    g_resources->loadResource(this, "GUI", "icon_warning_large.bmp", "noMipmaps", false, true, 0);
+    g_resources->loadResource(this, "sounds", "message_beep.wav", "", false, true, 0);
+    auto* beep = dynamic_cast<simSoundeffect*>(g_resources->getResource("message_beep.wav", false));
+    g_guiManager->warningSound = beep;
+    g_guiManager->errorSound = beep;
+    g_guiManager->messageSound = beep;
+    setStatus(status, reason);
 }
 
 void zarnApplication::update() {
@@ -77,6 +96,7 @@ void installEngineSystems() {
     simInstallScene();
     simInstallPhysicsFactory();
     simInstallSoundFactory();
+    simInstallGuiFactory();
 }
 
 int corvaneMain() {

@@ -12,6 +12,10 @@ public:
     void update() override;
 
     static const char* applicationName() { return "CorvaneSim"; }
+
+private:
+    // The GUI theme (option default_guiTheme), the message-box pictures and the beep.
+    void loadGuiContent();
 };
 
 // Fills the engine's factories with the program's systems (physics world, sound back-ends, ...).

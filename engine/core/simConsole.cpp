@@ -1,6 +1,7 @@
 #include "engine/core/simConsole.h"
 
 #include "engine/core/simApplication.h"
+#include "engine/core/simEngineServices.h"
 #include "engine/core/utils.h"
 
 simConsole* g_console = nullptr;
@@ -65,3 +66,7 @@ void simConsole::print(float value) { _write(utils::toText(value)); }
 void simConsole::print(double value) { _write(utils::toText(value)); }
 void simConsole::print(int value) { _write(utils::toText(value)); }
 void simConsole::print(float x, float y) { _write(utils::toText(x, y)); }
+
+void simConsole::drawDebugLine(const std::string& label, int x, int y, int width, int height) {
+    if (g_services.gui) g_services.gui->drawDebugLine(label, x, y, width, height);
+}

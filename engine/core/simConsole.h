@@ -16,6 +16,10 @@ public:
     void print(int value);
     void print(float x, float y);
 
+    // Draws a labelled panel (a GUI frame with its label centred) on screen; writes nothing.
+    // The GUI system draws it; without one nothing is drawn.
+    void drawDebugLine(const std::string& label, int x, int y, int width, int height);
+
     // Writes to the console window only (never to the log file).
     void printWindowOnly(const std::string& text);
 

@@ -84,6 +84,14 @@ public:
     virtual bool setElementValue(const std::string& name, float value) = 0;
     // Fades the given elements out over ms milliseconds.
     virtual void fadeOutElements(const std::vector<void*>& elements, float ms) = 0;
+    // Draws a labelled panel line on screen (the console's debug line); nothing by default.
+    virtual void drawDebugLine(const std::string& label, int x, int y, int width, int height) {
+        (void)label;
+        (void)x;
+        (void)y;
+        (void)width;
+        (void)height;
+    }
 };
 
 class simManipulatorService {

@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers the GUI's script functions (the createGui* creation family, the gui_* element
+// family and the dialog family) as globals of the script host.
+void simRegisterGuiScriptFunctions();
