@@ -59,10 +59,10 @@ colour look(float dx, float dy, float dz) {
     const colour horizonSky{0.80f, 0.87f, 0.94f}, zenith{0.26f, 0.50f, 0.84f}, haze{0.72f, 0.80f, 0.84f};
 
     // Distant hills, then a nearer ridge, then the tree line at the edge of the field.
-    float farHills = 0.035f + 0.02f * std::sin(3 * azimuth + 1.0f) + 0.012f * std::sin(7 * azimuth + 2.0f) +
-                     0.005f * std::sin(17 * azimuth);
-    float nearRidge = 0.018f + 0.01f * std::sin(5 * azimuth + 0.4f) + 0.006f * std::sin(11 * azimuth + 1.3f);
-    float treeLine = 0.006f + 0.006f * fbm(azimuth * 40.0f, 0.5f, 7) + 0.004f * valueNoise(azimuth * 160.0f, 0, 9);
+    float farHills = 0.05f + 0.03f * std::sin(3 * azimuth + 1.0f) + 0.015f * std::sin(7 * azimuth + 2.0f) +
+                     0.006f * std::sin(17 * azimuth) + 0.004f * fbm(azimuth * 20.0f, 0.2f, 5);
+    float nearRidge = 0.024f + 0.014f * std::sin(5 * azimuth + 0.4f) + 0.007f * std::sin(11 * azimuth + 1.3f);
+    float treeLine = 0.008f + 0.008f * fbm(azimuth * 40.0f, 0.5f, 7) + 0.005f * valueNoise(azimuth * 160.0f, 0, 9);
 
     if (dy >= 0) {
         if (dy < treeLine) {
@@ -106,7 +106,7 @@ colour look(float dx, float dy, float dz) {
         grass = runway;
     }
     float fog = 1.0f - std::exp(-distance / 40000.0f);
-    return mix(grass, haze, fog);
+    return mix(grass, colour{0.47f, 0.58f, 0.47f}, fog);
 }
 
 void putPixel(std::vector<unsigned char>& image, int i, const colour& c, bool bgra) {

@@ -8,6 +8,8 @@
 #include "app/site/vxFlyingSite.h"
 #include "app/site/vxSiteHost.h"
 #include "app/site/vxWeather.h"
+#include "app/site/vxWeather_thermal.h"
+#include "engine/scene/simLight.h"
 #include "tests/engine/physics/physicsTestWorld.h"
 #include "tests/support/testSupport.h"
 #include "tools/siteWriter/vxfSiteWriter.h"

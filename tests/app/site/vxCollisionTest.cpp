@@ -33,6 +33,7 @@ vxfWriter::site bareSite() {
 
 // Drops a 100-unit box from the height and returns its height after three seconds.
 float dropBox(world& w, probe& o, float x, float height, float z) {
+    o.materials[0]->alter(0, 0, -99, -99, -99, -99);  // the ground's values alone
     simDynamicObjectBody* b = addBoxBody(o, "box", simDynamicMath::vec3(x, height, z), simDynamicMath::vec3(100, 100, 100), 1);
     w.step(300);
     return b->getPosition().y;
@@ -88,13 +89,13 @@ TEST(Collision, SurfaceAreaOverridesTheGroundMaterial) {
     vxCollisionObject& ground = *w.site->collision.objects[0];
     auto* runway = static_cast<vxCollisionObject_area*>(w.site->collision.objects[1].get());
     // Inside both areas the one loaded first wins; outside, the ground's own.
-    EXPECT_EQ(ground.getMaterial(simDynamicMath::vec3(0, 0, 1000), ground.geom, nullptr), runway->material.get());
+    EXPECT_EQ(ground.getMaterial(simDynamicMath::vec3(100, 0, 1200), ground.geom, nullptr), runway->material.get());
     EXPECT_EQ(ground.getMaterial(simDynamicMath::vec3(3000, 0, 3000), ground.geom, nullptr), ground.material.get());
     EXPECT_FLOAT_EQ(runway->material->mu, 0.05f);
     EXPECT_FLOAT_EQ(ground.material->depthOffset, 3.0f);
     // A box sliding to rest on the runway feels the runway's friction.
     probe onRunway;
-    dropBox(w, onRunway, 100, 200, 1000);
+    dropBox(w, onRunway, 300, 200, 1300);
     EXPECT_FLOAT_EQ(onRunway.last.mu, 0.05f);
     probe onGrass;
     dropBox(w, onGrass, -3000, 200, -3000);
@@ -107,20 +108,20 @@ TEST(Collision, SolidAreaMakesNoContactOutsideItsTriangles) {
     s.objects.push_back(vxfWriter::makeRectangleArea("deck", 1, 2, 0, 150, 0, 1000, 1000, 0));
     ASSERT_EQ(w.load(s), 0);
     probe inside;
-    EXPECT_NEAR(dropBox(w, inside, 0, 400, 0), 200, 2.0f);
+    EXPECT_NEAR(dropBox(w, inside, 200, 400, -100), 200, 2.0f);
     probe outside;
     EXPECT_LT(dropBox(w, outside, 2000, 400, 0), 0.0f);  // fell through the infinite plane
     EXPECT_FALSE(outside.collided);
     auto* deck = static_cast<vxCollisionObject_area*>(w.site->collision.objects[0].get());
     EXPECT_EQ(deck->getMaterial(simDynamicMath::vec3(2000, 150, 0), deck->planeGeom, nullptr), nullptr);
-    EXPECT_EQ(deck->getMaterial(simDynamicMath::vec3(0, 150, 0), deck->planeGeom, nullptr), deck->material.get());
+    EXPECT_EQ(deck->getMaterial(simDynamicMath::vec3(200, 150, -100), deck->planeGeom, nullptr), deck->material.get());
 }
 
 TEST(Collision, SlopedSolidAreaIsAMesh) {
     world w;
     vxfWriter::site s = bareSite();
     vxfWriter::object ramp = vxfWriter::makeRectangleArea("ramp", 1, 0, 0, 0, 0, 2000, 2000, 0);
-    ramp.triangles[0].position[1].y = 400;  // one corner raised: both triangles no longer flat
+    ramp.triangles[0].position[2].y = 400;  // the shared corner raised: neither triangle is flat
     ramp.triangles[1].position[1].y = 400;
     s.objects.push_back(ramp);
     ASSERT_EQ(w.load(s), 0);
@@ -129,7 +130,7 @@ TEST(Collision, SlopedSolidAreaIsAMesh) {
     EXPECT_EQ(area->planeGeom, nullptr);
     ASSERT_NE(area->geom, nullptr);
     probe o;
-    dropBox(w, o, 0, 1000, 0);
+    EXPECT_GT(dropBox(w, o, 200, 1000, -300), 0.0f);
     EXPECT_TRUE(o.collided);
 }
 
@@ -167,7 +168,7 @@ TEST(Collision, PrimitivesTurnInODEAsTheyAreDrawn) {
             for (int j = 0; j < 3; ++j) EXPECT_NEAR(ode.m[i][j], box->rotationMatrix.m[i][j], 1e-5);
         // ODE's capsule axis (its local z) lies along the drawn cylinder's axis (its local y).
         const dReal* R = dGeomGetRotation(pole->geom);
-        simVector3 odeAxis(float(R[2]), float(R[6]), float(R[10]));
+        simVector3 odeAxis{float(R[2]), float(R[6]), float(R[10])};
         simVector3 drawnAxis(pole->rotationMatrix.m[1][0], pole->rotationMatrix.m[1][1], pole->rotationMatrix.m[1][2]);
         EXPECT_NEAR(odeAxis.x, drawnAxis.x, 1e-5);
         EXPECT_NEAR(odeAxis.y, drawnAxis.y, 1e-5);

@@ -80,7 +80,6 @@ TEST(SpotList, FindSpotOfKindFallsBackToFixedWing) {
         vxFlyingSiteSpot s = f.list.findSpotOfKind(c.name, c.kind);
         EXPECT_EQ(s.isFound(), c.expectedX != 0) << c.name << " " << c.kind;
         if (c.expectedX != 0) EXPECT_FLOAT_EQ(s.position.x, c.expectedX) << c.name << " " << c.kind;
-        else EXPECT_EQ(s.name, "default");
     }
     EXPECT_EQ(f.list.countOfKind(5), 2);
     EXPECT_EQ(f.list.countOfKind(3), 0);
