@@ -100,6 +100,29 @@ int vxFlyingSite::load(const std::string& fullPath) {
         simLog("ERROR: Flying site file not found\n");
         return notOpened;
     }
+    file.seekg(0, std::ios::end);
+    std::streamoff length = file.tellg();
+    file.seekg(0, std::ios::beg);
+    std::string bytes;
+    bool readable = length >= 0 && length <= largestSiteFile;
+    if (readable) {
+        bytes.resize(static_cast<size_t>(length));
+        readable = length == 0 || bool(file.read(&bytes[0], length));
+    }
+    file.close();
+    return _parse(readable ? std::move(bytes) : std::string());
+}
+
+int vxFlyingSite::loadFromMemory(const std::string& fullPath, std::string bytes) {
+    path = fullPath;
+    size_t slash = fullPath.find_last_of("/\\");
+    fileName = slash == std::string::npos ? fullPath : fullPath.substr(slash + 1);
+    return _parse(std::move(bytes));
+}
+
+int vxFlyingSite::_parse(std::string bytes) {
+    const std::string& fullPath = path;
+    const size_t slash = fullPath.find_last_of("/\\");
     vxWeather* weather = host ? host->getWeather() : nullptr;
     simLog("  Clearing thermals...");
     if (weather) weather->clearThermals();
@@ -107,14 +130,6 @@ int vxFlyingSite::load(const std::string& fullPath) {
     simLog("  Clearing wind areas...");
     if (weather) weather->clearWindAreas();
     simLog("done\n");
-
-    file.seekg(0, std::ios::end);
-    std::streamoff length = file.tellg();
-    file.seekg(0, std::ios::beg);
-    if (length < 0 || length > largestSiteFile) return _damaged();
-    std::string bytes(static_cast<size_t>(length), '\0');
-    if (length > 0 && !file.read(&bytes[0], length)) return _damaged();
-    file.close();
     vxSiteFileReader r(std::move(bytes));
 
     std::string magicText;

@@ -31,6 +31,8 @@ public:
     // Loads the site file at the full path: 0 loaded, 1 not a flying-site file (or damaged),
     // 2 the file could not be opened.
     int load(const std::string& path);
+    // The same from the file's bytes already in memory (path names the file and its folder).
+    int loadFromMemory(const std::string& path, std::string bytes);
     std::string getTitle() const { return title; }
     void update() override;
 
@@ -60,6 +62,7 @@ public:
     bool hasSiteWeather = false;
 
 private:
+    int _parse(std::string bytes);
     int _damaged();
     vxSiteHost* host;
 };

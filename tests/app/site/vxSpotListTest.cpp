@@ -79,7 +79,9 @@ TEST(SpotList, FindSpotOfKindFallsBackToFixedWing) {
     for (const auto& c : kindCases) {
         vxFlyingSiteSpot s = f.list.findSpotOfKind(c.name, c.kind);
         EXPECT_EQ(s.isFound(), c.expectedX != 0) << c.name << " " << c.kind;
-        if (c.expectedX != 0) EXPECT_FLOAT_EQ(s.position.x, c.expectedX) << c.name << " " << c.kind;
+        if (c.expectedX != 0) {
+            EXPECT_FLOAT_EQ(s.position.x, c.expectedX) << c.name << " " << c.kind;
+        }
     }
     EXPECT_EQ(f.list.countOfKind(5), 2);
     EXPECT_EQ(f.list.countOfKind(3), 0);
