@@ -81,6 +81,16 @@ void vxFlyingSite::update() {
     }
 }
 
+void vxFlyingSite::render() {
+    vxCollisionSet::maskView view;
+    if (g_graphics && g_graphics->currentCamera) view.cameraPosition = g_graphics->currentCamera->getPosition();
+    view.panoramaMatrix = panoramaMatrix;
+    view.lightingEffect = host ? host->getLightingEffect() : nullptr;
+    if (g_resources)
+        view.waterTexture = dynamic_cast<simTexture*>(g_resources->getResource("waterTexture_001.bmp", false));
+    collision.renderMask(view);
+}
+
 int vxFlyingSite::_damaged() {
     simLog("ERROR: Flying site is invalid or corrupt\n");
     // Wind areas this file had added go with it.

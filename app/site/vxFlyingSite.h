@@ -35,6 +35,8 @@ public:
     int loadFromMemory(const std::string& path, std::string bytes);
     std::string getTitle() const { return title; }
     void update() override;
+    // Draws the site for one camera pass: the collision mask pass of its ground and skyline.
+    void render();
 
     // The model of scale r is crashed when it is within 75 r (r at most 4) of the origin on the
     // ground plane and below 200.

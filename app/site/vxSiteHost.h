@@ -7,6 +7,7 @@
 #include "app/site/vxFlyingSiteSpot.h"
 #include "platform/gfx/math/simVector.h"
 
+class simShaderEffect;
 class vxFlyingSite;
 class vxWeather;
 
@@ -65,6 +66,8 @@ public:
     virtual bool isPausedOrHeld();
     virtual void setMenuItemEnabled(const std::string& key, bool enabled) {}
     virtual void setGlowEnabled(bool enabled) {}
+    // The scene's current lighting effect, with which the site's ground is lit; null when none.
+    virtual simShaderEffect* getLightingEffect() { return nullptr; }
     // Starts "wind_sound.wav" looping with volume 0 and pitch 100; null when the sound is missing.
     virtual std::unique_ptr<vxWindSound> startWindSound() { return nullptr; }
 };

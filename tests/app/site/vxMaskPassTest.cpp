@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "app/site/vxFlyingSite.h"
+#include "app/site/vxSiteHost.h"
+#include "engine/render/simVertexBuffer.h"
+#include "tests/engine/scene/effectTestFixture.h"
+#include "tools/siteWriter/vxfSiteWriter.h"
+
+namespace {
+
+class lightingHost : public vxSiteHost {
+public:
+    simShaderEffect* getLightingEffect() override { return lighting; }
+    simShaderEffect* lighting = nullptr;
+};
+
+// A site with a 2 x 2 height map (two triangles) and a skyline of two pairs (two triangles).
+std::string maskSite() {
+    vxfWriter::site s;
+    s.title = "mask";
+    s.objects.push_back(vxfWriter::makeHeightMap("ground", 0, {}, {1000, 0, 1000}, 2, std::vector<float>(4, 0)));
+    vxfWriter::object wall;
+    wall.kind = vxfWriter::object::skyline;
+    wall.name = "tree line";
+    wall.points = {{{0, 0, 5000}, {0, 800, 5000}}, {{1000, 0, 5000}, {1000, 900, 5000}}};
+    s.objects.push_back(wall);
+    return vxfWriter::encode(s);
+}
+
+struct maskFixture {
+    maskFixture() {
+        testSupport::writeFile(scene.f.folder.file("mask.vxf"), maskSite());
+        site = std::make_unique<vxFlyingSite>(&siteHost);
+        result = site->load(scene.f.folder.file("mask.vxf"));
+    }
+    size_t draws() const { return scene.f.count("drawPrimitive "); }
+    effectTest::sceneFixture scene;
+    lightingHost siteHost;
+    std::unique_ptr<vxFlyingSite> site;
+    int result = -1;
+};
+
+}  // namespace
+
+TEST(MaskPass, BuildsOneBufferForTheGroundAndOneForTheSkyline) {
+    maskFixture f;
+    ASSERT_EQ(f.result, 0);
+    ASSERT_NE(f.site->collision.groundBuffer, nullptr);
+    ASSERT_NE(f.site->collision.skylineBuffer, nullptr);
+    EXPECT_EQ(f.site->collision.groundBuffer->getVertexCount(), 6);
+    EXPECT_EQ(f.site->collision.skylineBuffer->getVertexCount(), 6);
+    EXPECT_EQ(f.site->collision.groundBuffer->getStride(), 52);
+}
+
+TEST(MaskPass, WithoutTheMaskEffectNothingIsDrawn) {
+    maskFixture f;
+    ASSERT_EQ(f.result, 0);
+    f.scene.effectFromData("blank_area.fx", "tech_blank_area");
+    f.scene.f.calls().clear();
+    f.site->render();
+    EXPECT_EQ(f.draws(), 0u);
+}
+
+TEST(MaskPass, DrawsTheWallsThenTheGroundThenItsLighting) {
+    maskFixture f;
+    ASSERT_EQ(f.result, 0);
+    simShaderEffect* mask = f.scene.effectFromData("mask_area.fx", "tech_mask_area");
+    f.scene.effectFromData("blank_area.fx", "tech_blank_area");
+    ASSERT_TRUE(mask->hasCompiledEffect());
+    f.site->panoramaMatrix = simMatrixRotationY(0.5f);
+    f.site->panoramaMatrix.m[3][0] = 10;
+    f.scene.f.calls().clear();
+    f.site->render();
+    EXPECT_EQ(f.draws(), 2u);
+    // The walls see the panorama's turn undone.
+    float m[16];
+    ASSERT_TRUE(mask->getParameter("g_maskPanoMat", m, 16));
+    simMatrix inverse = simMatrixRotationY(-0.5f);
+    EXPECT_NEAR(m[0], inverse.m[0][0], 1e-5);
+    EXPECT_NEAR(m[2], inverse.m[0][2], 1e-5);
+    float shift[4];
+    ASSERT_TRUE(mask->getParameter("g_maskPanoShift", shift, 4));
+    EXPECT_EQ(shift[0], 10.0f);
+    // The ground's colour is blended away and the blend mode restored.
+    simRendererState* state = f.scene.f.state();
+    EXPECT_NE(state->getState(simRenderState_blendMode), 2u);
+    // With the scene's lighting effect the ground is drawn a third time.
+    f.siteHost.lighting = f.scene.effectFromData("lighting_low.fx", "tech_lighting_low");
+    f.scene.f.calls().clear();
+    f.site->render();
+    EXPECT_EQ(f.draws(), 3u);
+    EXPECT_EQ(state->getState(simRenderState_texture2), 0u);
+    EXPECT_EQ(state->getState(simRenderState_depthFunction), 4u);
+}
