@@ -23,7 +23,8 @@ bool vxCollisionObject_heightMap::readKind(vxSiteFileReader& r) {
     int32_t n = 0;
     if (!r.readInt(n)) return false;
     if (n < 0) n = 0;
-    if (uint64_t(n) * uint64_t(n) * cellSize > r.remaining()) {
+    // n x n cells of 48 bytes must fit in what remains (n * n fits in 64 bits; times 48 might not).
+    if (uint64_t(n) * uint64_t(n) > r.remaining() / cellSize) {
         r.fail();
         return false;
     }

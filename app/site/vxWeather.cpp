@@ -8,7 +8,12 @@
 #include "app/site/vxWeather_thermal.h"
 #include "engine/core/simApplication.h"
 #include "engine/core/simConsole.h"
+#include "engine/core/simColour.h"
 #include "engine/core/utilsVectors.h"
+#include "engine/render/simGraphics.h"
+#include "engine/render/simRenderer.h"
+#include "engine/render/simRendererState.h"
+#include "platform/gfx/gfxTypes.h"
 #include "platform/time/platformClock.h"
 
 namespace {
@@ -34,12 +39,18 @@ bool vxWeather::isPausedOrHeld() const {
 }
 
 void vxWeather::setUserConditions(const vxWeatherConditions& c) {
-    userConditions.assign(c);
+    vxWeatherConditions limited;
+    limited.assign(c);
+    limited.sanitise();
+    userConditions.assign(limited);
     _recomputeCache();
 }
 
 void vxWeather::setFlyingSiteConditions(const vxWeatherConditions& c) {
-    siteConditions.assign(c);
+    vxWeatherConditions limited;
+    limited.assign(c);
+    limited.sanitise();
+    siteConditions.assign(limited);
     _recomputeCache();
 }
 
@@ -240,4 +251,28 @@ std::vector<vxWeather::thermalMarker> vxWeather::getThermalMarkers() const {
         markers.push_back(std::move(m));
     }
     return markers;
+}
+
+void vxWeather::renderThermals() const {
+    simRenderer* r = g_graphics ? g_graphics->renderer : nullptr;
+    if (!r || !r->state) return;
+    for (const thermalMarker& m : getThermalMarkers()) {
+        r->state->setState(simRenderState_textureAddressU, unsigned(gfxTAddr::wrap));
+        r->state->setState(simRenderState_textureAddressV, unsigned(gfxTAddr::wrap));
+        r->setTransform(simTransform_world, nullptr);
+        std::vector<simWorldLine> lines;
+        lines.reserve(m.lines.size() / 2);
+        for (size_t i = 0; i + 1 < m.lines.size(); i += 2)
+            lines.push_back({m.lines[i], m.lines[i + 1], 0, 0, 0, 0, m.colour, m.colour});
+        r->state->setState(simRenderState_depthFunction, unsigned(gfxCmp::always));
+        r->draw3dLines(lines, nullptr);
+        simColour colour;
+        colour.fromARGB(m.colour);
+        // The last helix segment and the outer end of each ground arm.
+        for (size_t k : {size_t(199), size_t(200), size_t(201), size_t(202), size_t(203)})
+            if (k < lines.size()) r->drawScreenArrowHead(lines[k].start, lines[k].end, 4, colour);
+        const simVector3 up(0, 1, 0);
+        r->draw3dArc(m.position, 25000, m.colour, nullptr, 64, &up, nullptr, false, 0, 360);
+        r->state->setState(simRenderState_depthFunction, unsigned(gfxCmp::lessEqual));
+    }
 }

@@ -27,6 +27,7 @@ public:
     std::string getTypeName() const override { return "vxWeather"; }
     void update() override;
 
+    // Both take the settings of the record (limited to their ranges) and restart its state.
     void setUserConditions(const vxWeatherConditions& conditions);
     void setFlyingSiteConditions(const vxWeatherConditions& conditions);
 
@@ -57,6 +58,9 @@ public:
         std::vector<simVector3> lines;
     };
     std::vector<thermalMarker> getThermalMarkers() const;
+    // Draws the thermal markers (option default_showThermals) in the overlay pass: each
+    // thermal's helix and ground arms with arrow heads, and the circle of its reach.
+    void renderThermals() const;
 
     bool isPausedOrHeld() const;
     // Called by a thermal whose life is over: queued for deletion (deleted at once when there

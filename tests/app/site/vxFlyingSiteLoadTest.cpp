@@ -110,7 +110,7 @@ TEST(FlyingSiteLoad, HugeCountsGiveOne) {
     // The height map's n: after the object kind, the common record and six bounds floats.
     const size_t cellsAt = objectCountAt + 4 + 4 + 239 + 24;
     for (size_t at : {spotCountAt, objectCountAt, cellsAt})
-        for (int32_t huge : {0x7FFFFFFF, 0x10000000, 46341}) {
+        for (int32_t huge : {0x7FFFFFFF, 0x40000000, 0x10000000, 46341}) {  // 0x40000000: n * n * 48 wraps to 0
             std::string bytes = good;
             putInt(bytes, at, huge);
             EXPECT_EQ(w.loadBytes(bytes), 1) << "offset " << at << " count " << huge;

@@ -2,6 +2,8 @@
 
 #include "app/site/vxFlyingSite.h"
 #include "app/site/vxSiteHost.h"
+#include "app/site/vxWeather.h"
+#include "app/site/vxWeather_thermal.h"
 #include "engine/render/simVertexBuffer.h"
 #include "tests/engine/scene/effectTestFixture.h"
 #include "tools/siteWriter/vxfSiteWriter.h"
@@ -91,4 +93,22 @@ TEST(MaskPass, DrawsTheWallsThenTheGroundThenItsLighting) {
     EXPECT_EQ(f.draws(), 3u);
     EXPECT_EQ(state->getState(simRenderState_texture2), 0u);
     EXPECT_EQ(state->getState(simRenderState_depthFunction), 4u);
+}
+
+TEST(ThermalMarkers, DrawnOnlyWhenShown) {
+    effectTest::sceneFixture scene;
+    class optionsHost : public vxSiteHost {
+    public:
+        vxSiteOptions getOptions() override { return options; }
+        vxSiteOptions options;
+    } siteHost;
+    vxWeather weather(&siteHost, false);
+    new vxWeather_thermal(&weather, simVector3(25000, 0, 0));
+    scene.f.calls().clear();
+    weather.renderThermals();
+    EXPECT_EQ(scene.f.count("draw"), 0u);
+    siteHost.options.showThermals = true;
+    weather.renderThermals();
+    EXPECT_GT(scene.f.count("drawPrimitive "), 0u);
+    EXPECT_EQ(scene.f.state()->getState(simRenderState_depthFunction), 4u);
 }

@@ -421,3 +421,24 @@ TEST(WeatherSetupScreen, HandlersAreScriptFunctions) {
     g_scriptManager->runString("func_setupWeather_finished()");
     EXPECT_TRUE(f.gui.destroyed.empty());
 }
+
+TEST(WeatherSetupScreen, ShippedSystemSetupsAllRead) {
+    const std::string shipped = std::string(CORVANE_SOURCE_DIR) + "/data/resources/environments/weatherSetups";
+    std::vector<platformFiles::entry> entries;
+    ASSERT_TRUE(platformFiles::listFolder(shipped, "*.vxw", entries));
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& e : entries) files.push_back({e.name, testSupport::readFile(shipped + "/" + e.name)});
+    ASSERT_GE(files.size(), 4u);
+    screenFixture f(files);
+    f.screen.init();
+    ASSERT_EQ(f.gui.rows.size(), files.size() + 1);
+    for (size_t i = 1; i < f.gui.rows.size(); ++i) {
+        const vxWeatherSetup* s = f.gui.rows[i].setup;
+        ASSERT_NE(s, nullptr);
+        EXPECT_FALSE(s->name.empty()) << s->fileName;
+        EXPECT_TRUE(s->conditions.isValid()) << s->fileName;
+        EXPECT_LE(s->conditions.baseSpeed, 30.0f) << s->fileName;
+        // Each file is exactly what the writer would write for it.
+        EXPECT_EQ(formatWeatherSetup(*s), testSupport::readFile(shipped + "/" + s->fileName)) << s->fileName;
+    }
+}
