@@ -5,6 +5,7 @@
 #include "app/site/vxWeather.h"
 #include "app/site/vxWeather_thermal.h"
 #include "engine/render/simVertexBuffer.h"
+#include "engine/scene/simTexture.h"
 #include "tests/engine/scene/effectTestFixture.h"
 #include "tools/siteWriter/vxfSiteWriter.h"
 
@@ -111,4 +112,38 @@ TEST(ThermalMarkers, DrawnOnlyWhenShown) {
     weather.renderThermals();
     EXPECT_GT(scene.f.count("drawPrimitive "), 0u);
     EXPECT_EQ(scene.f.state()->getState(simRenderState_depthFunction), 4u);
+}
+
+TEST(RoughnessTexture, DecidedByTheTexturesOwnResult) {
+    const std::string png = testSupport::readFile(std::string(CORVANE_PROGRAM_DIR) +
+                                                  "/resources/environments/flyingField/flyingField_roughness.png");
+    ASSERT_FALSE(png.empty());
+    struct imageCase {
+        std::string bytes;
+        bool statusBefore;
+        bool created;
+    };
+    const imageCase cases[] = {
+        {png, true, true},
+        {png, false, true},  // an earlier failure elsewhere does not hide this success
+        {"not an image", true, false},
+        {png.substr(0, 40), true, false},
+    };
+    for (const auto& c : cases) {
+        effectTest::sceneFixture scene;
+        vxfWriter::site s;
+        s.title = "rough";
+        s.roughnessImage = c.bytes;
+        testSupport::writeFile(scene.f.folder.file("rough.vxf"), vxfWriter::encode(s));
+        scene.f.app->setStatus(c.statusBefore, "test");
+        vxSiteHost siteHost;
+        vxFlyingSite site(&siteHost);
+        ASSERT_EQ(site.load(scene.f.folder.file("rough.vxf")), 0);
+        EXPECT_EQ(site.collision.roughnessTexture != nullptr, c.created) << c.bytes.size();
+        if (site.collision.roughnessTexture) {
+            EXPECT_EQ(site.collision.roughnessTexture->getName(), "vxFlyingSite_collision_surfaceRoughnessTexture");
+        }
+        // A loaded site leaves the application's status at success.
+        EXPECT_TRUE(scene.f.app->getStatus());
+    }
 }
