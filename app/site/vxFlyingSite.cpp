@@ -158,7 +158,9 @@ int vxFlyingSite::_parse(std::string bytes) {
     if (!r.readFloat3(siteVector) || !r.readMatrix(panoramaMatrix) || !r.readText(cubeMapName, 256)) return _damaged();
     if (g_resources && isPlainFileName(cubeMapName)) {
         std::string folder = fullPath.substr(0, slash == std::string::npos ? 0 : slash);
-        g_resources->loadResource(this, folder, cubeMapName, "noMipmaps | cubemap | managedResourcePool", true, true, 3);
+        // Search base 3: the name carries the site's folder.
+        g_resources->loadResource(this, "", folder + "/" + cubeMapName, "noMipmaps | cubemap | managedResourcePool", true,
+                                  true, 3);
         cubeMap = dynamic_cast<simTexture*>(g_resources->getResource(cubeMapName, false));
         if (cubeMap) {
             if (simRendererState* state = rendererState())

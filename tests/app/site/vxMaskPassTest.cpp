@@ -147,3 +147,29 @@ TEST(RoughnessTexture, DecidedByTheTexturesOwnResult) {
         EXPECT_TRUE(scene.f.app->getStatus());
     }
 }
+
+TEST(FlyingFieldGraphics, CubeMapBecomesTheEnvironmentMapUntilTheSiteGoes) {
+    effectTest::sceneFixture scene;
+    const std::string path = std::string(CORVANE_PROGRAM_DIR) + "/resources/environments/flyingField/flyingField.vxf";
+    vxSiteHost siteHost;
+    auto site = std::make_unique<vxFlyingSite>(&siteHost);
+    ASSERT_EQ(site->load(path), 0);
+    ASSERT_NE(site->cubeMap, nullptr);
+    EXPECT_TRUE(site->cubeMap->isCubemap);
+    simRendererState* state = scene.f.state();
+    const uintptr_t cube = reinterpret_cast<uintptr_t>(static_cast<const simTextureBinding*>(site->cubeMap));
+    EXPECT_EQ(state->getState(simRenderState_environmentMap), cube);
+    ASSERT_NE(site->collision.roughnessTexture, nullptr);
+    EXPECT_NE(site->collision.groundBuffer, nullptr);
+    site.reset();
+    EXPECT_EQ(state->getState(simRenderState_environmentMap), 0u);
+    // A site whose cube map is not the current one leaves the state alone.
+    auto other = std::make_unique<vxFlyingSite>(&siteHost);
+    ASSERT_EQ(other->load(path), 0);
+    simTexture stand(nullptr, "standIn", 4, 4, 21, false, false, true);
+    state->setState(simRenderState_environmentMap, static_cast<const simTextureBinding*>(&stand));
+    other.reset();
+    EXPECT_EQ(state->getState(simRenderState_environmentMap),
+              reinterpret_cast<uintptr_t>(static_cast<const simTextureBinding*>(&stand)));
+    state->setState(simRenderState_environmentMap, static_cast<const simTextureBinding*>(nullptr));
+}
