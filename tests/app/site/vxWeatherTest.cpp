@@ -311,3 +311,52 @@ TEST(Weather, ThermalMarkersFadeInAndOut) {
     f.siteHost.options.showThermals = false;
     EXPECT_TRUE(f.weather.getThermalMarkers().empty());
 }
+
+TEST(Weather, SameSeedSameWeather) {
+    auto run = [] {
+        weatherFixture f;
+        platformRandom::seed(42);
+        vxWeatherConditions c = settings(7, 4, 60, 80, simVector3(-0.6f, 0, 0.8f));
+        c.gustFrequency = 120;
+        c.turbulence = 25;
+        c.thermalStrength = 65;
+        c.thermalDuration = 2;
+        f.weather.setUserConditions(c);
+        f.weather.setFlyingSiteConditions(settings(2, 1, 30, 30, simVector3(1, 0, 0)));
+        f.run(6000);
+        std::vector<unsigned char> state(vxWeatherConditions::packedSize * 2);
+        f.weather.userConditions.pack(state.data());
+        f.weather.siteConditions.pack(state.data() + vxWeatherConditions::packedSize);
+        for (auto* t : f.weather.thermals) {
+            const unsigned char* p = reinterpret_cast<const unsigned char*>(&t->position);
+            state.insert(state.end(), p, p + sizeof(t->position));
+        }
+        return state;
+    };
+    std::vector<unsigned char> first = run(), second = run();
+    EXPECT_EQ(first, second);
+    EXPECT_GT(first.size(), vxWeatherConditions::packedSize * 2);  // thermals were made
+}
+
+struct SourceCase {
+    bool user, site;
+    float expectedZ, expectedSpeed;
+};
+static const SourceCase sourceCases[] = {
+    {true, true, 5.0f, 5.0f},
+    {true, false, 3.0f, 3.0f},
+    {false, true, 2.0f, 2.0f},
+    {false, false, 0.0f, 0.0f},
+};
+
+TEST(Weather, CachedWindSumsTheEnabledSources) {
+    for (const auto& c : sourceCases) {
+        weatherFixture f;
+        f.siteHost.options.useUserConditions = c.user;
+        f.siteHost.options.useFlyingSiteConditions = c.site;
+        f.weather.setUserConditions(settings(3, 0, 0, 0));
+        f.weather.setFlyingSiteConditions(settings(2, 0, 0, 0));
+        EXPECT_NEAR(f.weather.getWindAt(simVector3()).z, c.expectedZ, 1e-5) << c.user << c.site;
+        EXPECT_NEAR(f.weather.getWindSpeed(simVector3()), c.expectedSpeed, 1e-5) << c.user << c.site;
+    }
+}
