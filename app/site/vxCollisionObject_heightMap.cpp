@@ -36,7 +36,12 @@ bool vxCollisionObject_heightMap::readKind(vxSiteFileReader& r) {
             return false;
         }
     }
-    buildGrid(n, heights);
+    // A rotation matrix can carry any finite numbers: the built ground must still be a place.
+    if (!buildGrid(n, heights)) {
+        triangles.clear();
+        r.fail();
+        return false;
+    }
     if (!triangles.empty() && _space() && g_dynamics) {
         meshData.reset(g_dynamics->createTriMeshData(vxTriangleRecords(triangles)));
         if (meshData) {
@@ -47,10 +52,11 @@ bool vxCollisionObject_heightMap::readKind(vxSiteFileReader& r) {
     return true;
 }
 
-void vxCollisionObject_heightMap::buildGrid(int n, const std::vector<float>& heights) {
+bool vxCollisionObject_heightMap::buildGrid(int n, const std::vector<float>& heights) {
     triangles.clear();
     bounds.clear();
-    if (n <= 0 || heights.size() < size_t(n) * size_t(n)) return;
+    if (n <= 0 || heights.size() < size_t(n) * size_t(n)) return true;
+    bool inside = true;
     std::vector<simVector3> P(size_t(n) * size_t(n));
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {
@@ -59,6 +65,8 @@ void vxCollisionObject_heightMap::buildGrid(int n, const std::vector<float>& hei
             p = simVec3TransformCoord(p, rotationMatrix) + position;
             P[size_t(i) * n + j] = p;
             bounds.addPoint(p);
+            inside = inside && std::fabs(p.x) <= largestBuiltCoordinate && std::fabs(p.y) <= largestBuiltCoordinate &&
+                     std::fabs(p.z) <= largestBuiltCoordinate;
         }
     auto at = [&](int i, int j) { return P[size_t(i) * n + j]; };
     triangles.reserve(size_t(n > 1 ? (n - 1) * (n - 1) * 2 : 0));
@@ -67,6 +75,7 @@ void vxCollisionObject_heightMap::buildGrid(int n, const std::vector<float>& hei
             triangles.emplace_back(at(i + 1, j + 1), at(i + 1, j), at(i, j), -1);
             triangles.emplace_back(at(i, j + 1), at(i + 1, j + 1), at(i, j), -1);
         }
+    return inside;
 }
 
 void vxCollisionObject_heightMap::buildRenderGeometry(std::vector<vxTriangle>& ground, std::vector<vxTriangle>&) {

@@ -12,14 +12,17 @@
 class vxCollisionObject_heightMap : public vxCollisionObject {
 public:
     static constexpr size_t cellSize = 48;
+    // The built grid's points must lie within this (centimetres) of the origin.
+    static constexpr float largestBuiltCoordinate = 1e8f;
 
     using vxCollisionObject::vxCollisionObject;
     ~vxCollisionObject_heightMap() override;
     bool readKind(vxSiteFileReader& reader) override;
     void buildRenderGeometry(std::vector<vxTriangle>& ground, std::vector<vxTriangle>& skyline) override;
 
-    // Builds the grid's triangles and bounds from n x n heights (row i, cell j at i * n + j).
-    void buildGrid(int n, const std::vector<float>& heights);
+    // Builds the grid's triangles and bounds from n x n heights (row i, cell j at i * n + j);
+    // false when a point of the grid is not finite or lies beyond largestBuiltCoordinate.
+    bool buildGrid(int n, const std::vector<float>& heights);
 
     simBoundingBox bounds;
     std::vector<vxTriangle> triangles;

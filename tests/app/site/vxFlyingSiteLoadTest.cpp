@@ -238,3 +238,15 @@ TEST(FlyingSiteLoad, ARoughnessImageThatIsNoImageLeavesNoTexture) {
     EXPECT_EQ(w.site->collision.roughnessTexture, nullptr);
     EXPECT_EQ(w.site->collision.roughnessImage, "not an image");
 }
+
+TEST(FlyingSiteLoad, AGroundTurnedOutOfAnyPlaceGivesOne) {
+    world w;
+    vxfWriter::site s = fixtureSite();
+    s.objects[0].rotationMatrix.m[0][0] = 1e30f;  // finite, but the grid lands beyond every place
+    EXPECT_EQ(w.load(s), 1);
+    s.objects[0].rotationMatrix.m[0][0] = 3e38f;
+    s.objects[0].rotationMatrix.m[1][0] = 3e38f;  // the sum overflows to infinity
+    EXPECT_EQ(w.load(s), 1);
+    s.objects[0].rotationMatrix = vxfWriter::rotationY(0.3f);  // a turned ground is fine
+    EXPECT_EQ(w.load(s), 0);
+}
