@@ -5,7 +5,7 @@
 class vxWeatherSetup;
 
 // One element of a dialog the weather set-up screen asks the GUI to build.
-struct vxGuiElementSpec {
+struct vxGuiElementDescription {
     std::string kind;  // "dialog", "label", "editBox", "button"
     std::string name;
     std::string text;
@@ -42,7 +42,7 @@ public:
 
     virtual bool getEditText(const std::string& editBox, std::string& text) = 0;
     // Builds the elements in the collection and makes "general" current again.
-    virtual void buildDialog(const std::string& collection, const std::vector<vxGuiElementSpec>& elements) = 0;
+    virtual void buildDialog(const std::string& collection, const std::vector<vxGuiElementDescription>& elements) = 0;
     virtual void showErrorBox(const std::string& collection, const std::string& text) = 0;
     virtual void showMessageBox(const std::string& collection, const std::string& title, const std::string& text,
                                 const std::vector<std::pair<std::string, std::string>>& buttons) = 0;

@@ -118,8 +118,8 @@ void vxWeatherSetupScreen::wheelChanged() {
 
 void vxWeatherSetupScreen::saveSetup() {
     if (!gui) return;
-    std::vector<vxGuiElementSpec> elements;
-    vxGuiElementSpec dialog;
+    std::vector<vxGuiElementDescription> elements;
+    vxGuiElementDescription dialog;
     dialog.kind = "dialog";
     dialog.name = saveCollection;
     dialog.text = "Save weather setup";

@@ -104,7 +104,7 @@ public:
         text = it->second;
         return true;
     }
-    void buildDialog(const std::string& collection, const std::vector<vxGuiElementSpec>& elements) override {
+    void buildDialog(const std::string& collection, const std::vector<vxGuiElementDescription>& elements) override {
         dialogs[collection] = elements;
     }
     void showErrorBox(const std::string& collection, const std::string& text) override { errors.push_back(text); }
@@ -124,7 +124,7 @@ public:
     std::vector<row> rows;
     int selected = -1;
     std::map<std::string, std::string> edits;
-    std::map<std::string, std::vector<vxGuiElementSpec>> dialogs;
+    std::map<std::string, std::vector<vxGuiElementDescription>> dialogs;
     std::vector<std::string> errors, messageBoxes, destroyed;
     std::vector<std::pair<std::string, std::string>> messageButtons;
     std::string unit = "m/s";
