@@ -360,3 +360,18 @@ TEST(Weather, CachedWindSumsTheEnabledSources) {
         EXPECT_NEAR(f.weather.getWindSpeed(simVector3()), c.expectedSpeed, 1e-5) << c.user << c.site;
     }
 }
+
+TEST(Weather, ThermalsWithoutDurationNeverExpireAndAreNotShown) {
+    weatherFixture f;
+    f.siteHost.options.showThermals = true;
+    vxWeatherConditions c;
+    c.thermalStrength = 10;
+    c.thermalDuration = 0;
+    f.weather.setUserConditions(c);
+    f.run(10000);  // 100 s
+    ASSERT_EQ(f.weather.thermals.size(), 1u);
+    EXPECT_NEAR(f.weather.thermals[0]->elapsed, 99990.0f, 1.0f);  // made at the end of the first step
+    auto markers = f.weather.getThermalMarkers();
+    ASSERT_EQ(markers.size(), 1u);
+    EXPECT_EQ(markers[0].colour >> 24, 0u);
+}
