@@ -1,0 +1,84 @@
+#include "app/site/vxCollisionObject_heightMap.h"
+
+#include <cmath>
+
+#include "app/site/vxSiteFileReader.h"
+#include "engine/core/simConsole.h"
+#include "engine/physics/simDynamics.h"
+#include "engine/physics/simTriMeshData.h"
+
+vxCollisionObject_heightMap::~vxCollisionObject_heightMap() {
+    simLog("[~vxCollisionObject_heightMap");
+    if (geom) dGeomDestroy(geom);
+    geom = nullptr;
+    meshData.reset();
+    simLog("~vxCollisionObject_heightMap]");
+}
+
+bool vxCollisionObject_heightMap::readKind(vxSiteFileReader& r) {
+    for (int i = 0; i < 6; ++i) {
+        float ignored;
+        if (!r.readFloat(ignored)) return false;
+    }
+    int32_t n = 0;
+    if (!r.readInt(n)) return false;
+    if (n < 0) n = 0;
+    // n x n cells of 48 bytes must fit in what remains (n * n fits in 64 bits; times 48 might not).
+    if (uint64_t(n) * uint64_t(n) > r.remaining() / cellSize) {
+        r.fail();
+        return false;
+    }
+    std::vector<float> heights(size_t(n) * size_t(n));
+    for (auto& h : heights) {
+        if (!r.readFloat(h) || !r.skip(cellSize - 4)) return false;
+        if (std::fabs(h) > largestCoordinate) {
+            r.fail();
+            return false;
+        }
+    }
+    // A rotation matrix can carry any finite numbers: the built ground must still be a place.
+    if (!buildGrid(n, heights)) {
+        triangles.clear();
+        r.fail();
+        return false;
+    }
+    if (!triangles.empty() && _space() && g_dynamics) {
+        meshData.reset(g_dynamics->createTriMeshData(vxTriangleRecords(triangles)));
+        if (meshData) {
+            geom = dCreateTriMesh(_space(), meshData->getData(), nullptr, nullptr, nullptr);
+            _claim(geom);
+        }
+    }
+    return true;
+}
+
+bool vxCollisionObject_heightMap::buildGrid(int n, const std::vector<float>& heights) {
+    triangles.clear();
+    bounds.clear();
+    if (n <= 0 || heights.size() < size_t(n) * size_t(n)) return true;
+    bool inside = true;
+    std::vector<simVector3> P(size_t(n) * size_t(n));
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            simVector3 p(size.x * float(i) / float(n) - size.x / 2, heights[size_t(i) * n + j],
+                         size.z * float(j) / float(n) - size.z / 2);
+            p = simVec3TransformCoord(p, rotationMatrix) + position;
+            P[size_t(i) * n + j] = p;
+            bounds.addPoint(p);
+            inside = inside && std::fabs(p.x) <= largestBuiltCoordinate && std::fabs(p.y) <= largestBuiltCoordinate &&
+                     std::fabs(p.z) <= largestBuiltCoordinate;
+        }
+    auto at = [&](int i, int j) { return P[size_t(i) * n + j]; };
+    triangles.reserve(size_t(n > 1 ? (n - 1) * (n - 1) * 2 : 0));
+    for (int i = 0; i + 1 < n; ++i)
+        for (int j = 0; j + 1 < n; ++j) {
+            triangles.emplace_back(at(i + 1, j + 1), at(i + 1, j), at(i, j), -1);
+            triangles.emplace_back(at(i, j + 1), at(i + 1, j + 1), at(i, j), -1);
+        }
+    return inside;
+}
+
+void vxCollisionObject_heightMap::buildRenderGeometry(std::vector<vxTriangle>& ground, std::vector<vxTriangle>&) {
+    if (!visible) return;
+    ground.insert(ground.end(), triangles.begin(), triangles.end());
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include <memory>
+
+#include "app/site/vxCollisionObject.h"
+#include "engine/core/simBoundingBox.h"
+
+#include "engine/physics/simTriMeshData.h"
+
+// Terrain from a square grid of heights: n x n cells spread over the object's size (the cell
+// step is size / n, starting at -size / 2), turned by the rotation matrix and moved to the
+// position; two triangles per square, collided as one ODE triangle mesh.
+class vxCollisionObject_heightMap : public vxCollisionObject {
+public:
+    static constexpr size_t cellSize = 48;
+    // The built grid's points must lie within this (centimetres) of the origin.
+    static constexpr float largestBuiltCoordinate = 1e8f;
+
+    using vxCollisionObject::vxCollisionObject;
+    ~vxCollisionObject_heightMap() override;
+    bool readKind(vxSiteFileReader& reader) override;
+    void buildRenderGeometry(std::vector<vxTriangle>& ground, std::vector<vxTriangle>& skyline) override;
+
+    // Builds the grid's triangles and bounds from n x n heights (row i, cell j at i * n + j);
+    // false when a point of the grid is not finite or lies beyond largestBuiltCoordinate.
+    bool buildGrid(int n, const std::vector<float>& heights);
+
+    simBoundingBox bounds;
+    std::vector<vxTriangle> triangles;
+    std::unique_ptr<simTriMeshData> meshData;
+};

@@ -1,0 +1,199 @@
+#include "app/site/vxCollisionSet.h"
+
+#include <cstring>
+
+#include "app/site/vxCollisionObject_area.h"
+#include "app/site/vxCollisionObject_heightMap.h"
+#include "app/site/vxCollisionObject_marker.h"
+#include "app/site/vxCollisionObject_primitive.h"
+#include "app/site/vxCollisionObject_skyline.h"
+#include "app/site/vxSiteFileReader.h"
+#include "app/site/vxSiteHost.h"
+#include "engine/core/simConsole.h"
+#include "engine/core/simResources.h"
+#include "engine/render/simGraphics.h"
+#include "engine/render/simRenderer.h"
+#include "engine/render/simRendererState.h"
+#include "engine/render/simVertexBuffer.h"
+#include "engine/scene/simShaderEffect.h"
+#include "engine/scene/simTexture.h"
+#include "platform/gfx/gfxDevice.h"
+#include "platform/gfx/gfxTypes.h"
+
+namespace {
+// Position, normal, colour and three texture-coordinate pairs.
+constexpr uint32_t renderVertexFormat = 850;
+
+simRenderer* theRenderer() { return g_graphics ? g_graphics->renderer : nullptr; }
+
+simShaderEffect* findEffect(const char* name) {
+    return g_resources ? dynamic_cast<simShaderEffect*>(g_resources->getResource(name, false)) : nullptr;
+}
+
+void drawWithEffect(simShaderEffect* effect, simVertexBuffer* buffer) {
+    effect->applyRendererState();
+    for (int pass = 0; pass < effect->getPassCount(); ++pass) {
+        effect->beginPass(pass);
+        buffer->render(4, true, buffer->getVertexCount() / 3, 0);
+        effect->endPass();
+    }
+    effect->end();
+}
+}  // namespace
+
+vxCollisionSet::~vxCollisionSet() {
+    delete groundBuffer;
+    delete skylineBuffer;
+    delete roughnessTexture;
+    surfaceAreas.clear();
+    objects.clear();
+}
+
+vxWeather* vxCollisionSet::getWeather() const { return host ? host->getWeather() : nullptr; }
+
+bool vxCollisionSet::read(vxSiteFileReader& r, simResourceParent* textureParent) {
+    resourceParent = textureParent;
+    int32_t count = 0;
+    if (!r.readCount(count, 4)) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t kind = 0;
+        if (!r.readInt(kind)) return false;
+        std::unique_ptr<vxCollisionObject> object;
+        switch (kind) {
+            case vxCollisionObject::primitive: object = std::make_unique<vxCollisionObject_primitive>(this); break;
+            case vxCollisionObject::heightMap: object = std::make_unique<vxCollisionObject_heightMap>(this); break;
+            case vxCollisionObject::area: object = std::make_unique<vxCollisionObject_area>(this); break;
+            case vxCollisionObject::marker: object = std::make_unique<vxCollisionObject_marker>(this); break;
+            case vxCollisionObject::skyline: object = std::make_unique<vxCollisionObject_skyline>(this); break;
+            default: continue;  // nothing more is read for an unknown kind
+        }
+        vxCollisionObject* o = object.get();
+        objects.push_back(std::move(object));
+        if (!o->readCommon(r) || !o->readKind(r)) return false;
+    }
+    if (!r.readBlob(roughnessImage)) return false;
+    if (!roughnessImage.empty()) {
+        roughnessTexture = new simTexture(textureParent, roughnessTextureName, roughnessImage.data(), roughnessImage.size());
+        // The texture's own result decides, not the application's status.
+        if (!roughnessTexture->getD3DTexture()) {
+            simLog("ERROR (vxCollisionSet::read): the surface-roughness texture could not be created\n");
+            delete roughnessTexture;
+            roughnessTexture = nullptr;
+        }
+    }
+    buildRenderGeometry();
+    return true;
+}
+
+vxCollisionObject_area* vxCollisionSet::findSurfaceArea(const simVector3& p) const {
+    for (auto* a : surfaceAreas)
+        if (a->contains(p)) return a;
+    return nullptr;
+}
+
+static void appendVertices(std::vector<unsigned char>& out, const std::vector<vxTriangle>& triangles) {
+    out.assign(triangles.size() * 3 * vxCollisionSet::vertexSize, 0);
+    unsigned char* p = out.data();
+    for (const auto& t : triangles)
+        for (int k = 0; k < 3; ++k) {
+            float f[6] = {t.position[k].x, t.position[k].y, t.position[k].z, t.normal[k].x, t.normal[k].y, t.normal[k].z};
+            std::memcpy(p, f, sizeof(f));
+            uint32_t colour = uint32_t(t.colour[k]);
+            std::memcpy(p + 24, &colour, 4);
+            std::memcpy(p + 28, &t.uv[k][0], 4);
+            p += vxCollisionSet::vertexSize;
+        }
+}
+
+void vxCollisionSet::buildRenderGeometry() {
+    groundVertices.clear();
+    skylineVertices.clear();
+    std::vector<vxTriangle> ground, skyline;
+    for (auto& o : objects) o->buildRenderGeometry(ground, skyline);
+    if (!ground.empty()) appendVertices(groundVertices, ground);
+    if (!skyline.empty()) appendVertices(skylineVertices, skyline);
+    _createBuffers();
+}
+
+void vxCollisionSet::_createBuffers() {
+    delete groundBuffer;
+    delete skylineBuffer;
+    groundBuffer = skylineBuffer = nullptr;
+    if (!theRenderer()) return;
+    auto make = [](const std::vector<unsigned char>& bytes) -> simVertexBuffer* {
+        if (bytes.empty()) return nullptr;
+        auto* buffer = new simVertexBuffer(int(bytes.size() / vertexSize), int(vertexSize), renderVertexFormat, true, true,
+                                           true);
+        void* data = buffer->lock(2, 0, -1);
+        if (!data) {
+            delete buffer;
+            return nullptr;
+        }
+        std::memcpy(data, bytes.data(), bytes.size());
+        buffer->unlock();
+        return buffer;
+    };
+    groundBuffer = make(groundVertices);
+    skylineBuffer = make(skylineVertices);
+    // The mask pass's effects, for the site's lifetime.
+    if (g_resources) {
+        if (skylineBuffer) g_resources->loadResource(resourceParent, "effects", "mask_area.fx", "tech_mask_area", false, true, 0);
+        if (groundBuffer) g_resources->loadResource(resourceParent, "effects", "blank_area.fx", "tech_blank_area", false, true, 0);
+    }
+}
+
+void vxCollisionSet::renderMask(const maskView& view) {
+    simRenderer* r = theRenderer();
+    if (!r || !r->state) return;
+    simRendererState* s = r->state;
+    gfxDevice* device = r->getDevice();
+    const simMatrix identity;
+    if (skylineBuffer) {
+        simShaderEffect* mask = findEffect("mask_area.fx");
+        if (!mask) return;
+        simMatrix rotation = view.panoramaMatrix;
+        rotation.m[3][0] = rotation.m[3][1] = rotation.m[3][2] = 0;
+        simMatrix inverse;
+        if (!simMatrixInverse(inverse, rotation)) inverse = identity;
+        mask->setMatrix("g_maskPanoMat",
+                        simMatrixMultiply(simMatrixTranslation(0, -view.cameraPosition.y, 0), inverse));
+        mask->setVector("g_maskPanoShift", simVector4(view.panoramaMatrix.m[3][0], view.panoramaMatrix.m[3][1],
+                                                      view.panoramaMatrix.m[3][2], 0));
+        for (int id : {int(simRenderState_depthWrite), int(simRenderState_textureAddressU), int(simRenderState_textureAddressV)})
+            s->saveState(id);
+        if (device) {
+            device->setRenderState(gfxRS::alphaRef, 1);
+            device->setRenderState(gfxRS::alphaTestEnable, 1);
+        }
+        s->setState(simRenderState_textureAddressU, unsigned(gfxTAddr::border));
+        s->setState(simRenderState_textureAddressV, unsigned(gfxTAddr::border));
+        s->setState(simRenderState_depthWrite, 1);
+        r->setTransform(simTransform_world, &identity);
+        drawWithEffect(mask, skylineBuffer);
+        if (device) device->setRenderState(gfxRS::alphaRef, 2);
+        for (int id : {int(simRenderState_depthWrite), int(simRenderState_textureAddressU), int(simRenderState_textureAddressV)})
+            s->restoreState(id);
+    }
+    if (!groundBuffer) return;
+    simShaderEffect* blank = findEffect("blank_area.fx");
+    if (!blank) return;
+    s->setState(simRenderState_depthWrite, 1);
+    r->setTransform(simTransform_world, &identity);
+    s->setState(simRenderState_depthFunction, 4);
+    s->saveState(simRenderState_blendMode);
+    s->setState(simRenderState_blendMode, 2);
+    drawWithEffect(blank, groundBuffer);
+    s->restoreState(simRenderState_blendMode);
+    if (!view.lightingEffect) return;
+    r->setTransform(simTransform_world, &identity);
+    s->setState(simRenderState_depthFunction, 3);
+    s->setState(simRenderState_texture1, view.waterTexture);
+    s->setState(simRenderState_texture2, static_cast<const simTextureBinding*>(roughnessTexture));
+    s->setState(simRenderState_depthWrite, 1);
+    drawWithEffect(view.lightingEffect, groundBuffer);
+    s->setState(simRenderState_texture1, static_cast<const simTextureBinding*>(nullptr));
+    s->setState(simRenderState_texture2, static_cast<const simTextureBinding*>(nullptr));
+    s->setState(simRenderState_depthFunction, 4);
+    s->setState(simRenderState_textureAddressU, unsigned(gfxTAddr::clamp));
+    s->setState(simRenderState_textureAddressV, unsigned(gfxTAddr::clamp));
+}

@@ -1,0 +1,64 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "app/site/vxCollisionObject.h"
+#include "app/site/vxTriangle.h"
+
+class simResourceParent;
+class simShaderEffect;
+class simTexture;
+class simTextureBinding;
+class simVertexBuffer;
+class vxCollisionObject_area;
+class vxSiteHost;
+class vxWeather;
+
+// The flying site's static collision objects in load order, its surface areas, the render
+// geometry of the mask pass (ground and skyline vertices) and the surface-roughness texture.
+class vxCollisionSet {
+public:
+    // The render vertex: position, normal, colour, six texture values (the first is the u).
+    static constexpr size_t vertexSize = 52;
+    static constexpr const char* roughnessTextureName = "vxFlyingSite_collision_surfaceRoughnessTexture";
+
+    explicit vxCollisionSet(vxSiteHost* host = nullptr) : host(host) {}
+    ~vxCollisionSet();
+
+    // The collision block: the objects, then the roughness image (its texture made with the
+    // given parent), then the render geometry. False when the block is damaged.
+    bool read(vxSiteFileReader& reader, simResourceParent* textureParent);
+    vxCollisionObject_area* findSurfaceArea(const simVector3& p) const;
+    // Rebuilds the ground and skyline vertices from the visible objects, and their vertex
+    // buffers when there is a renderer.
+    void buildRenderGeometry();
+
+    // What the mask pass needs of the camera pass: the camera's position, the panorama matrix,
+    // the scene's current lighting effect and the water texture (either may be absent).
+    struct maskView {
+        simVector3 cameraPosition;
+        simMatrix panoramaMatrix;
+        simShaderEffect* lightingEffect = nullptr;
+        const simTextureBinding* waterTexture = nullptr;
+    };
+    // Draws the skyline walls with "mask_area.fx" (the panorama in front of what lies behind
+    // them), then the ground with "blank_area.fx" (depth only) and with the lighting effect
+    // (so that light and shadows fall on it). Without "mask_area.fx" nothing is drawn, nor
+    // without "blank_area.fx" anything after the walls.
+    void renderMask(const maskView& view);
+    vxWeather* getWeather() const;
+
+    std::vector<std::unique_ptr<vxCollisionObject>> objects;
+    std::vector<vxCollisionObject_area*> surfaceAreas;
+    std::vector<unsigned char> groundVertices, skylineVertices;
+    simVertexBuffer* groundBuffer = nullptr;   // owned
+    simVertexBuffer* skylineBuffer = nullptr;  // owned
+    std::string roughnessImage;
+    simTexture* roughnessTexture = nullptr;  // owned
+
+private:
+    void _createBuffers();
+
+    vxSiteHost* host;
+    simResourceParent* resourceParent = nullptr;
+};

@@ -1,0 +1,70 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "app/site/vxCollisionSet.h"
+#include "app/site/vxFlyingSite_spotList.h"
+#include "app/site/vxFlyingSite_water.h"
+#include "engine/core/simColour.h"
+#include "engine/core/simSafeDeleteObject.h"
+#include "engine/core/simUpdateObject.h"
+#include "engine/render/simDeviceDependantObject.h"
+#include "platform/gfx/math/simMatrix.h"
+
+class simLight;
+class simTexture;
+class vxSiteHost;
+
+// The loaded flying site: its title and panorama description, the environment cube map, the
+// sun, the start positions, the static collision objects, the water and the site's own wind.
+// While it is the application's site it crashes models that come down at the pilot's
+// standpoint. There is at most one; the application holds it.
+class vxFlyingSite : public simSafeDeleteObject, public simUpdateObject, public simDeviceDependantObject {
+public:
+    static constexpr const char* magic = "VELMORASTANDEX FLYING SITE";
+    enum loadResult { loaded = 0, notASiteFile = 1, notOpened = 2 };
+
+    explicit vxFlyingSite(vxSiteHost* host = nullptr);
+    ~vxFlyingSite() override;
+    std::string getTypeName() const override { return "vxFlyingSite"; }
+
+    // Loads the site file at the full path: 0 loaded, 1 not a flying-site file (or damaged),
+    // 2 the file could not be opened.
+    int load(const std::string& path);
+    // The same from the file's bytes already in memory (path names the file and its folder).
+    int loadFromMemory(const std::string& path, std::string bytes);
+    std::string getTitle() const { return title; }
+    void update() override;
+    // Draws the site for one camera pass: the collision mask pass of its ground and skyline.
+    void render();
+
+    // The model of scale r is crashed when it is within 75 r (r at most 4) of the origin on the
+    // ground plane and below 200.
+    static bool isInCrashZone(const simVector3& position, float scale);
+
+    vxFlyingSite_water water;
+    vxCollisionSet collision;
+    vxFlyingSite_spotList spots;
+
+    int32_t reservedWord = 1;
+    int32_t panoramaKind = 0;
+    std::string faceNames[6] = {"[No image]", "[No image]", "[No image]", "[No image]", "[No image]", "[No image]"};
+    std::string imageName = "[No image]";
+    std::string cubeMapName;
+    simTexture* cubeMap = nullptr;  // not owned: the resource cache holds it
+    simVector3 siteVector;
+    simMatrix panoramaMatrix;
+    int32_t panoramaResolution = 1;
+    std::unique_ptr<simLight> sunLight;
+    simColour diffuse, ambient, specular;
+    simVector3 sunVector;
+    uint8_t dark = 0;
+    uint8_t lightType = 0;
+    std::string path, title, fileName, secondText;
+    bool hasSiteWeather = false;
+
+private:
+    int _parse(std::string bytes);
+    int _damaged();
+    vxSiteHost* host;
+};

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "app/site/vxFlyingSite.h"
+#include "app/site/vxSiteHost.h"
+#include "app/site/vxWeather.h"
+#include "app/site/vxWeather_thermal.h"
+#include "engine/render/simVertexBuffer.h"
+#include "engine/scene/simTexture.h"
+#include "tests/engine/scene/effectTestFixture.h"
+#include "tools/siteWriter/vxfSiteWriter.h"
+
+namespace {
+
+class lightingHost : public vxSiteHost {
+public:
+    simShaderEffect* getLightingEffect() override { return lighting; }
+    simShaderEffect* lighting = nullptr;
+};
+
+// A site with a 2 x 2 height map (two triangles) and a skyline of two pairs (two triangles).
+std::string maskSite() {
+    vxfWriter::site s;
+    s.title = "mask";
+    s.objects.push_back(vxfWriter::makeHeightMap("ground", 0, {}, {1000, 0, 1000}, 2, std::vector<float>(4, 0)));
+    vxfWriter::object wall;
+    wall.kind = vxfWriter::object::skyline;
+    wall.name = "tree line";
+    wall.points = {{{0, 0, 5000}, {0, 800, 5000}}, {{1000, 0, 5000}, {1000, 900, 5000}}};
+    s.objects.push_back(wall);
+    return vxfWriter::encode(s);
+}
+
+struct maskFixture {
+    maskFixture() {
+        testSupport::writeFile(scene.f.folder.file("mask.vxf"), maskSite());
+        site = std::make_unique<vxFlyingSite>(&siteHost);
+        result = site->load(scene.f.folder.file("mask.vxf"));
+    }
+    size_t draws() const { return scene.f.count("drawPrimitive "); }
+    effectTest::sceneFixture scene;
+    lightingHost siteHost;
+    std::unique_ptr<vxFlyingSite> site;
+    int result = -1;
+};
+
+}  // namespace
+
+TEST(MaskPass, BuildsOneBufferForTheGroundAndOneForTheSkyline) {
+    maskFixture f;
+    ASSERT_EQ(f.result, 0);
+    ASSERT_NE(f.site->collision.groundBuffer, nullptr);
+    ASSERT_NE(f.site->collision.skylineBuffer, nullptr);
+    EXPECT_EQ(f.site->collision.groundBuffer->getVertexCount(), 6);
+    EXPECT_EQ(f.site->collision.skylineBuffer->getVertexCount(), 6);
+    EXPECT_EQ(f.site->collision.groundBuffer->getStride(), 52);
+}
+
+TEST(MaskPass, WithoutTheMaskEffectNothingIsDrawn) {
+    maskFixture f;
+    ASSERT_EQ(f.result, 0);
+    f.scene.effectFromData("blank_area.fx", "tech_blank_area");
+    f.scene.f.calls().clear();
+    f.site->render();
+    EXPECT_EQ(f.draws(), 0u);
+}
+
+TEST(MaskPass, DrawsTheWallsThenTheGroundThenItsLighting) {
+    maskFixture f;
+    ASSERT_EQ(f.result, 0);
+    simShaderEffect* mask = f.scene.effectFromData("mask_area.fx", "tech_mask_area");
+    f.scene.effectFromData("blank_area.fx", "tech_blank_area");
+    ASSERT_TRUE(mask->hasCompiledEffect());
+    f.site->panoramaMatrix = simMatrixRotationY(0.5f);
+    f.site->panoramaMatrix.m[3][0] = 10;
+    f.scene.f.calls().clear();
+    f.site->render();
+    EXPECT_EQ(f.draws(), 2u);
+    // The walls see the panorama's turn undone.
+    float m[16];
+    ASSERT_TRUE(mask->getParameter("g_maskPanoMat", m, 16));
+    simMatrix inverse = simMatrixRotationY(-0.5f);
+    EXPECT_NEAR(m[0], inverse.m[0][0], 1e-5);
+    EXPECT_NEAR(m[2], inverse.m[0][2], 1e-5);
+    float shift[4];
+    ASSERT_TRUE(mask->getParameter("g_maskPanoShift", shift, 4));
+    EXPECT_EQ(shift[0], 10.0f);
+    // The ground's colour is blended away and the blend mode restored.
+    simRendererState* state = f.scene.f.state();
+    EXPECT_NE(state->getState(simRenderState_blendMode), 2u);
+    // With the scene's lighting effect the ground is drawn a third time.
+    f.siteHost.lighting = f.scene.effectFromData("lighting_low.fx", "tech_lighting_low");
+    f.scene.f.calls().clear();
+    f.site->render();
+    EXPECT_EQ(f.draws(), 3u);
+    EXPECT_EQ(state->getState(simRenderState_texture2), 0u);
+    EXPECT_EQ(state->getState(simRenderState_depthFunction), 4u);
+}
+
+TEST(ThermalMarkers, DrawnOnlyWhenShown) {
+    effectTest::sceneFixture scene;
+    class optionsHost : public vxSiteHost {
+    public:
+        vxSiteOptions getOptions() override { return options; }
+        vxSiteOptions options;
+    } siteHost;
+    vxWeather weather(&siteHost, false);
+    new vxWeather_thermal(&weather, simVector3(25000, 0, 0));
+    scene.f.calls().clear();
+    weather.renderThermals();
+    EXPECT_EQ(scene.f.count("draw"), 0u);
+    siteHost.options.showThermals = true;
+    weather.renderThermals();
+    EXPECT_GT(scene.f.count("drawPrimitive "), 0u);
+    EXPECT_EQ(scene.f.state()->getState(simRenderState_depthFunction), 4u);
+}
+
+TEST(RoughnessTexture, DecidedByTheTexturesOwnResult) {
+    const std::string png = testSupport::readFile(std::string(CORVANE_PROGRAM_DIR) +
+                                                  "/resources/environments/flyingField/flyingField_roughness.png");
+    ASSERT_FALSE(png.empty());
+    struct imageCase {
+        std::string bytes;
+        bool statusBefore;
+        bool created;
+    };
+    const imageCase cases[] = {
+        {png, true, true},
+        {png, false, true},  // an earlier failure elsewhere does not hide this success
+        {"not an image", true, false},
+        {png.substr(0, 40), true, false},
+    };
+    for (const auto& c : cases) {
+        effectTest::sceneFixture scene;
+        vxfWriter::site s;
+        s.title = "rough";
+        s.roughnessImage = c.bytes;
+        testSupport::writeFile(scene.f.folder.file("rough.vxf"), vxfWriter::encode(s));
+        scene.f.app->setStatus(c.statusBefore, "test");
+        vxSiteHost siteHost;
+        vxFlyingSite site(&siteHost);
+        ASSERT_EQ(site.load(scene.f.folder.file("rough.vxf")), 0);
+        EXPECT_EQ(site.collision.roughnessTexture != nullptr, c.created) << c.bytes.size();
+        if (site.collision.roughnessTexture) {
+            EXPECT_EQ(site.collision.roughnessTexture->getName(), "vxFlyingSite_collision_surfaceRoughnessTexture");
+        }
+        // A loaded site leaves the application's status at success.
+        EXPECT_TRUE(scene.f.app->getStatus());
+    }
+}
+
+TEST(FlyingFieldGraphics, CubeMapBecomesTheEnvironmentMapUntilTheSiteGoes) {
+    effectTest::sceneFixture scene;
+    const std::string path = std::string(CORVANE_PROGRAM_DIR) + "/resources/environments/flyingField/flyingField.vxf";
+    vxSiteHost siteHost;
+    auto site = std::make_unique<vxFlyingSite>(&siteHost);
+    ASSERT_EQ(site->load(path), 0);
+    ASSERT_NE(site->cubeMap, nullptr);
+    EXPECT_TRUE(site->cubeMap->isCubemap);
+    simRendererState* state = scene.f.state();
+    const uintptr_t cube = reinterpret_cast<uintptr_t>(static_cast<const simTextureBinding*>(site->cubeMap));
+    EXPECT_EQ(state->getState(simRenderState_environmentMap), cube);
+    ASSERT_NE(site->collision.roughnessTexture, nullptr);
+    EXPECT_NE(site->collision.groundBuffer, nullptr);
+    site.reset();
+    EXPECT_EQ(state->getState(simRenderState_environmentMap), 0u);
+    // A site whose cube map is not the current one leaves the state alone.
+    auto other = std::make_unique<vxFlyingSite>(&siteHost);
+    ASSERT_EQ(other->load(path), 0);
+    simTexture stand(nullptr, "standIn", 4, 4, 21, false, false, true);
+    state->setState(simRenderState_environmentMap, static_cast<const simTextureBinding*>(&stand));
+    other.reset();
+    EXPECT_EQ(state->getState(simRenderState_environmentMap),
+              reinterpret_cast<uintptr_t>(static_cast<const simTextureBinding*>(&stand)));
+    state->setState(simRenderState_environmentMap, static_cast<const simTextureBinding*>(nullptr));
+}

@@ -1,0 +1,266 @@
+// siteImages <output folder> <site name>: draws the flying field's panorama (six faces), its
+// environment cube map, its icon and its surface-roughness image: a clear sky with a soft sun
+// and a few clouds, distant hills, a line of trees and the mown grass field with its runway.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <stb/stb_image_write.h>
+
+namespace {
+
+struct colour {
+    float r, g, b;
+};
+colour mix(const colour& a, const colour& b, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+colour scale(const colour& a, float s) { return {a.r * s, a.g * s, a.b * s}; }
+
+float hash(int x, int y, int seed) {
+    uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + uint32_t(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return float((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+}
+float smooth(float t) { return t * t * (3 - 2 * t); }
+float valueNoise(float x, float y, int seed) {
+    int xi = int(std::floor(x)), yi = int(std::floor(y));
+    float fx = smooth(x - float(xi)), fy = smooth(y - float(yi));
+    float a = hash(xi, yi, seed), b = hash(xi + 1, yi, seed), c = hash(xi, yi + 1, seed), d = hash(xi + 1, yi + 1, seed);
+    return a + (b - a) * fx + (c - a) * fy + (a - b - c + d) * fx * fy;
+}
+float fbm(float x, float y, int seed) {
+    float sum = 0, amplitude = 0.5f;
+    for (int i = 0; i < 5; ++i) {
+        sum += amplitude * valueNoise(x, y, seed + i);
+        x *= 2.03f;
+        y *= 2.03f;
+        amplitude *= 0.5f;
+    }
+    return sum;
+}
+
+const float sun[3] = {-0.35f, 0.75f, 0.55f};
+
+// The world seen from the pilot's eyes (1.7 m above the origin) along the unit direction d.
+colour look(float dx, float dy, float dz) {
+    float l = std::sqrt(dx * dx + dy * dy + dz * dz);
+    dx /= l;
+    dy /= l;
+    dz /= l;
+    float sl = std::sqrt(sun[0] * sun[0] + sun[1] * sun[1] + sun[2] * sun[2]);
+    float sunDot = std::max(0.0f, (dx * sun[0] + dy * sun[1] + dz * sun[2]) / sl);
+    float azimuth = std::atan2(dx, dz);
+    const colour horizonSky{0.80f, 0.87f, 0.94f}, zenith{0.26f, 0.50f, 0.84f}, haze{0.72f, 0.80f, 0.84f};
+
+    // Distant hills, then a nearer ridge, then the tree line at the edge of the field.
+    float farHills = 0.05f + 0.03f * std::sin(3 * azimuth + 1.0f) + 0.015f * std::sin(7 * azimuth + 2.0f) +
+                     0.006f * std::sin(17 * azimuth) + 0.004f * fbm(azimuth * 20.0f, 0.2f, 5);
+    float nearRidge = 0.024f + 0.014f * std::sin(5 * azimuth + 0.4f) + 0.007f * std::sin(11 * azimuth + 1.3f);
+    float treeLine = 0.008f + 0.008f * fbm(azimuth * 40.0f, 0.5f, 7) + 0.005f * valueNoise(azimuth * 160.0f, 0, 9);
+
+    if (dy >= 0) {
+        if (dy < treeLine) {
+            float shade = 0.75f + 0.25f * fbm(azimuth * 120.0f, dy * 600.0f, 11);
+            return mix(scale(colour{0.20f, 0.32f, 0.17f}, shade), haze, 0.25f);
+        }
+        if (dy < nearRidge) {
+            float shade = 0.85f + 0.15f * fbm(azimuth * 60.0f, dy * 300.0f, 13);
+            return mix(scale(colour{0.33f, 0.47f, 0.30f}, shade), haze, 0.45f);
+        }
+        if (dy < farHills) {
+            float shade = 0.9f + 0.1f * fbm(azimuth * 30.0f, dy * 200.0f, 17);
+            return mix(scale(colour{0.42f, 0.54f, 0.50f}, shade), haze, 0.6f);
+        }
+        colour sky = mix(horizonSky, zenith, std::pow(std::min(1.0f, dy * 1.3f), 0.6f));
+        // Soft clouds on a plane high above.
+        if (dy > 0.03f) {
+            float u = dx / dy * 0.6f, v = dz / dy * 0.6f;
+            float c = fbm(u + 3.0f, v + 1.0f, 21);
+            float cover = smooth(std::clamp((c - 0.55f) / 0.2f, 0.0f, 1.0f));
+            float fade = std::clamp((dy - 0.03f) / 0.2f, 0.0f, 1.0f);
+            float lit = 0.9f + 0.1f * fbm(u * 2 + 5, v * 2, 23);
+            sky = mix(sky, scale(colour{1.0f, 1.0f, 1.0f}, lit), cover * fade * 0.85f);
+        }
+        float glow = std::pow(sunDot, 600.0f) + 0.25f * std::pow(sunDot, 12.0f);
+        return mix(sky, colour{1.0f, 0.98f, 0.92f}, glow);
+    }
+
+    // The ground: where the ray from the eyes meets it (centimetres).
+    float t = 170.0f / -dy;
+    float x = dx * t, z = dz * t;
+    float distance = std::sqrt(x * x + z * z);
+    float n = fbm(x / 300.0f, z / 300.0f, 31);
+    colour grass = scale(colour{0.33f, 0.52f, 0.22f}, 0.85f + 0.3f * n);
+    // Mowing stripes 4 m wide across the field.
+    if (distance < 12000) grass = scale(grass, (int(std::floor(x / 400.0f)) & 1) ? 1.04f : 0.96f);
+    // The runway: 100 m along x, 20 m deep, 25 m in front of the pilot, mown short.
+    if (std::fabs(x) < 5000 && std::fabs(z - 2500) < 1000) {
+        colour runway = scale(colour{0.45f, 0.62f, 0.30f}, 0.92f + 0.12f * n);
+        runway = scale(runway, (int(std::floor((z - 1500) / 500.0f)) & 1) ? 1.05f : 0.95f);
+        grass = runway;
+    }
+    float fog = 1.0f - std::exp(-distance / 40000.0f);
+    return mix(grass, colour{0.47f, 0.58f, 0.47f}, fog);
+}
+
+void putPixel(std::vector<unsigned char>& image, int i, const colour& c, bool bgra) {
+    unsigned char r = (unsigned char)std::lround(std::clamp(c.r, 0.0f, 1.0f) * 255);
+    unsigned char g = (unsigned char)std::lround(std::clamp(c.g, 0.0f, 1.0f) * 255);
+    unsigned char b = (unsigned char)std::lround(std::clamp(c.b, 0.0f, 1.0f) * 255);
+    if (bgra) {
+        image[size_t(i) * 4] = b;
+        image[size_t(i) * 4 + 1] = g;
+        image[size_t(i) * 4 + 2] = r;
+        image[size_t(i) * 4 + 3] = 255;
+    } else {
+        image[size_t(i) * 3] = r;
+        image[size_t(i) * 3 + 1] = g;
+        image[size_t(i) * 3 + 2] = b;
+    }
+}
+
+// Face i of the panorama: its corners for texture coordinates (0,0), (1,0), (1,1), (0,1).
+const float faceCorners[6][4][3] = {
+    {{0.5f, 0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, -0.5f}},
+    {{0.5f, 0.5f, 0.5f}, {-0.5f, 0.5f, 0.5f}, {-0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}},
+    {{-0.5f, 0.5f, 0.5f}, {-0.5f, 0.5f, -0.5f}, {-0.5f, -0.5f, -0.5f}, {-0.5f, -0.5f, 0.5f}},
+    {{-0.5f, 0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {-0.5f, -0.5f, -0.5f}},
+    {{-0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, -0.5f}},
+    {{-0.5f, -0.5f, -0.5f}, {-0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, -0.5f}},
+};
+
+// 2x2 samples per pixel.
+colour sampleFace(int face, float u0, float v0, float step) {
+    colour sum{0, 0, 0};
+    for (int sy = 0; sy < 2; ++sy)
+        for (int sx = 0; sx < 2; ++sx) {
+            float u = u0 + (float(sx) + 0.5f) * step / 2, v = v0 + (float(sy) + 0.5f) * step / 2;
+            const auto& c = faceCorners[face];
+            float d[3];
+            for (int k = 0; k < 3; ++k) d[k] = c[0][k] + u * (c[1][k] - c[0][k]) + v * (c[3][k] - c[0][k]);
+            colour s = look(d[0], d[1], d[2]);
+            sum = {sum.r + s.r / 4, sum.g + s.g / 4, sum.b + s.b / 4};
+        }
+    return sum;
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes) {
+    std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out || !out.write(bytes.data(), std::streamsize(bytes.size()))) return false;
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+void appendU32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(char(v >> (8 * i)));
+}
+
+// An uncompressed 32-bit DDS (BGRA), one level; a cube map holds its six faces in the order
+// +x, -x, +y, -y, +z, -z.
+std::string ddsFile(int side, const std::vector<std::vector<unsigned char>>& faces, bool cube) {
+    std::string out = "DDS ";
+    appendU32(out, 124);
+    appendU32(out, 0x1 | 0x2 | 0x4 | 0x8 | 0x1000);
+    appendU32(out, uint32_t(side));
+    appendU32(out, uint32_t(side));
+    appendU32(out, uint32_t(side * 4));
+    appendU32(out, 0);
+    appendU32(out, 1);
+    for (int i = 0; i < 11; ++i) appendU32(out, 0);
+    appendU32(out, 32);
+    appendU32(out, 0x40 | 0x1);
+    appendU32(out, 0);
+    appendU32(out, 32);
+    appendU32(out, 0x00FF0000);
+    appendU32(out, 0x0000FF00);
+    appendU32(out, 0x000000FF);
+    appendU32(out, 0xFF000000);
+    appendU32(out, 0x1000 | (cube ? 0x8 : 0));
+    appendU32(out, cube ? 0x200 | 0xFC00 : 0);
+    appendU32(out, 0);
+    appendU32(out, 0);
+    appendU32(out, 0);
+    for (const auto& f : faces) out.append(reinterpret_cast<const char*>(f.data()), f.size());
+    return out;
+}
+
+void pngCallback(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), size_t(size));
+}
+
+bool writePng(const std::string& path, int w, int h, const std::vector<unsigned char>& rgb) {
+    std::string bytes;
+    if (!stbi_write_png_to_func(pngCallback, &bytes, w, h, 3, rgb.data(), w * 3)) return false;
+    return writeFileAtomically(path, bytes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: siteImages <output folder> <site name>\n");
+        return 2;
+    }
+    const std::string folder = argv[1], name = argv[2];
+    bool ok = true;
+
+    // The panorama faces.
+    const int faceSide = 1024;
+    for (int face = 0; face < 6; ++face) {
+        std::vector<unsigned char> rgb(size_t(faceSide) * faceSide * 3);
+        for (int y = 0; y < faceSide; ++y)
+            for (int x = 0; x < faceSide; ++x)
+                putPixel(rgb, y * faceSide + x,
+                         sampleFace(face, float(x) / faceSide, float(y) / faceSide, 1.0f / faceSide), false);
+        ok &= writePng(folder + "/" + name + "_" + std::to_string(face) + ".png", faceSide, faceSide, rgb);
+    }
+
+    // The environment cube map, in the device's face order and orientation.
+    const int cubeSide = 256;
+    std::vector<std::vector<unsigned char>> cubeFaces;
+    for (int face = 0; face < 6; ++face) {
+        std::vector<unsigned char> bgra(size_t(cubeSide) * cubeSide * 4);
+        for (int y = 0; y < cubeSide; ++y)
+            for (int x = 0; x < cubeSide; ++x) {
+                float s = 2 * (float(x) + 0.5f) / cubeSide - 1, t = 2 * (float(y) + 0.5f) / cubeSide - 1;
+                float d[6][3] = {{1, -t, -s}, {-1, -t, s}, {s, 1, t}, {s, -1, -t}, {s, -t, 1}, {-s, -t, -1}};
+                putPixel(bgra, y * cubeSide + x, look(d[face][0], d[face][1], d[face][2]), true);
+            }
+        cubeFaces.push_back(std::move(bgra));
+    }
+    ok &= writeFileAtomically(folder + "/" + name + "cubemap.dds", ddsFile(cubeSide, cubeFaces, true));
+
+    // The icon: the view from the pilot's place across the runway, a little above the horizon.
+    const int iconSide = 128;
+    std::vector<unsigned char> icon(size_t(iconSide) * iconSide * 4);
+    for (int y = 0; y < iconSide; ++y)
+        for (int x = 0; x < iconSide; ++x) {
+            float u = (float(x) + 0.5f) / iconSide * 2 - 1, v = (float(y) + 0.5f) / iconSide * 2 - 1;
+            putPixel(icon, y * iconSide + x, look(u * 0.9f, -v * 0.9f + 0.05f, 1.0f), true);
+        }
+    ok &= writeFileAtomically(folder + "/" + name + "icon.dds", ddsFile(iconSide, {icon}, false));
+
+    // The surface roughness: a soft grey noise the lighting effect reads.
+    const int roughSide = 64;
+    std::vector<unsigned char> rough(size_t(roughSide) * roughSide * 3);
+    for (int y = 0; y < roughSide; ++y)
+        for (int x = 0; x < roughSide; ++x) {
+            float n = 0.35f + 0.3f * fbm(float(x) / 8.0f, float(y) / 8.0f, 41);
+            putPixel(rough, y * roughSide + x, colour{n, n, n}, false);
+        }
+    ok &= writePng(folder + "/" + name + "_roughness.png", roughSide, roughSide, rough);
+
+    if (!ok) {
+        std::fprintf(stderr, "siteImages: cannot write the images to %s\n", folder.c_str());
+        return 1;
+    }
+    return 0;
+}
