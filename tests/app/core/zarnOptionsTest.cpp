@@ -28,9 +28,9 @@ TEST(ApplicationOptions, ProfileNamesRoundTripAfterTheEngineBlock) {
     testSupport::messageBoxRecorder boxes;
     {
         zarnOptions options;
-        options.mappingProfile[0] = "Mode 2 \"quick\" \\ rates";
-        options.mappingProfile[3] = "line\nbreak";
-        options.mappingProfile[5] = "only in memory";
+        options.default_mappingProfile_Player[0] = "Mode 2 \"quick\" \\ rates";
+        options.default_mappingProfile_Player[3] = "line\nbreak";
+        options.default_mappingProfile_Player[5] = "only in memory";
         std::string text;
         options.writeValues(text);
         size_t engine = text.find("--simEngine Options\n");
@@ -43,13 +43,13 @@ TEST(ApplicationOptions, ProfileNamesRoundTripAfterTheEngineBlock) {
     }
     zarnOptions loaded;
     EXPECT_TRUE(loaded.load("options.sim"));
-    EXPECT_EQ(loaded.mappingProfile[0], "Mode 2 \"quick\" \\ rates");
-    EXPECT_EQ(loaded.mappingProfile[3], "line\nbreak");
-    EXPECT_EQ(loaded.mappingProfile[5], "");
+    EXPECT_EQ(loaded.default_mappingProfile_Player[0], "Mode 2 \"quick\" \\ rates");
+    EXPECT_EQ(loaded.default_mappingProfile_Player[3], "line\nbreak");
+    EXPECT_EQ(loaded.default_mappingProfile_Player[5], "");
     // The control-profile manager reads and writes the names through these options.
     EXPECT_EQ(vxControlProfileManager::readPilotProfileName(0), "Mode 2 \"quick\" \\ rates");
     vxControlProfileManager::writePilotProfileName(1, "Trainer");
-    EXPECT_EQ(loaded.mappingProfile[1], "Trainer");
+    EXPECT_EQ(loaded.default_mappingProfile_Player[1], "Trainer");
     EXPECT_TRUE(boxes.shown.empty());
 }
 
@@ -58,7 +58,7 @@ TEST(ApplicationOptions, MissingOrBrokenFileKeepsTheDefaults) {
     testSupport::messageBoxRecorder boxes;
     zarnOptions options;
     EXPECT_FALSE(options.load("options.sim"));
-    EXPECT_EQ(options.mappingProfile[0], "");
+    EXPECT_EQ(options.default_mappingProfile_Player[0], "");
     platformFiles::createFolder(h.folder.file("Settings"));
     testSupport::writeFile(h.folder.file("Settings/options.sim"), "this is not Lua (");
     EXPECT_FALSE(options.load("options.sim"));
