@@ -43,7 +43,7 @@ void zarnApplication::initialiseLanguages() {
     g_scriptManager->runString("text = {}");
     g_scriptManager->runString("languageList = {}");
     std::vector<std::string> scripts;
-    simResources::listFolder("language", "*.sim", scripts, true, 0);
+    simResources::listFolder("language", "sim", scripts, true, 0);
     for (const auto& s : scripts) g_scriptManager->executeFile("language", utils::getFileName(s), 0);
 
     zarnOptions* o = g_zarnOptions;

@@ -69,12 +69,16 @@ bool zarnOptions::load(const std::string& fileName) {
         }
         if (!zarnOptionKeys::runOptionsFile(settingsFilePath(fileName))) {
             simLog("ERROR: issue loading options file\n");
+            keepDamagedFile(fileName);
             runFallbackScript();
             return false;
         }
     }
-    // The engine reads its keys from the table the file left.
-    simOptions::load(std::string());
+    // The engine reads its keys from the table the file left (it reports a missing table).
+    if (!simOptions::load(std::string())) {
+        if (!fileName.empty()) keepDamagedFile(fileName);
+        return false;
+    }
     lua_State* L = g_scriptManager->getState();
     int top = lua_gettop(L);
     lua_pushstring(L, "options");
@@ -110,6 +114,16 @@ bool zarnOptions::load(const std::string& fileName) {
     }
     simLog("done\n");
     return true;
+}
+
+void zarnOptions::keepDamagedFile(const std::string& fileName) {
+    // The next save replaces the file with the settings in force; the user's own file is kept
+    // beside it, so that nothing the user wrote is lost.
+    std::string kept = settingsFilePath(fileName + ".damaged");
+    if (platformFiles::copyFile(settingsFilePath(fileName), kept)) {
+        platformFiles::setPermissions(kept, 0600);
+        simLog("The damaged options file was kept as " + kept + "\n");
+    }
 }
 
 void zarnOptions::_readApplicationKeys() {

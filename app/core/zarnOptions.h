@@ -172,6 +172,8 @@ public:
 
 private:
     void _readApplicationKeys();
+    // Copies a file that could not be loaded to "<name>.damaged".
+    static void keepDamagedFile(const std::string& fileName);
 };
 
 extern zarnOptions* g_zarnOptions;

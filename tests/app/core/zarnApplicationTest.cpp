@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+#include <lua.hpp>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/core/zarnApplication.h"
+#include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnOptions.h"
+#include "engine/core/simConsole.h"
+#include "engine/core/simEngineServices.h"
+#include "engine/core/simScriptManager.h"
+#include "platform/files/platformFiles.h"
+#include "tests/app/core/standInGui.h"
+#include "tests/support/testSupport.h"
+
+namespace {
+
+// Starts the real application on the staged program folder with a fresh settings folder, a
+// stand-in GUI and offscreen graphics; clears what the test installed when it ends.
+class applicationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        installEngineSystems();
+        g_engineFactories.createGui = [] { new standInGui(); };
+    }
+    void TearDown() override {
+        g_zarnServices = zarnApplicationServices();
+        g_engineFactories.createGui = nullptr;
+        installEngineSystems();
+    }
+    zarnApplication* start(const std::string& extra = std::string(),
+                           const std::string& program = std::string(CORVANE_PROGRAM_DIR) + "/CorvaneSim") {
+        simApplication::setProcessCommandLine("\"" + program + "\" -SETTINGSPATH " + folder.path() + " " + extra);
+        auto* app = new zarnApplication(simVersion(2, 0, 'n'), nullptr);
+        simApplication::setProcessCommandLine("");
+        return app;
+    }
+    static standInGui& gui() { return *static_cast<standInGui*>(g_services.gui); }
+    std::string user(const std::string& name) const { return folder.path() + "/CorvaneSim/" + name; }
+    std::string log() const { return testSupport::readFile(user("diagnostic.log")); }
+
+    testSupport::tempFolder folder;
+    testSupport::messageBoxRecorder boxes;
+};
+
+void expectInOrder(const std::string& text, const std::vector<std::string>& lines) {
+    size_t at = 0;
+    for (const auto& l : lines) {
+        size_t p = text.find(l, at);
+        ASSERT_NE(p, std::string::npos) << "missing in order: " << l << "\n" << text;
+        at = p + l.size();
+    }
+}
+
+std::string writtenOptions() {
+    std::string text = "options = {}\n\n";
+    g_zarnOptions->writeValues(text);
+    return text;
+}
+
+}  // namespace
+
+TEST_F(applicationTest, FirstAndSecondStart) {
+    // Models and the flying site stand in for their subsystems; the options must be on disk
+    // before either goes.
+    std::string savedWhenModelsWent;
+    bool siteRequested = false;
+    g_zarnServices.hasModel = [](int slot) { return slot == 0; };
+    g_zarnServices.destroyModel = [this, &savedWhenModelsWent](int) {
+        savedWhenModelsWent = testSupport::readFile(user("Settings/options.sim"));
+    };
+    g_zarnServices.loadFlyingSite = [&siteRequested](const std::string& name) {
+        siteRequested = name == "flyingField";
+        return true;
+    };
+
+    zarnApplication* app = start();
+    ASSERT_TRUE(app->getStatus()) << log();
+    // Default settings copied, readable by the user only, with the stock profile for pilot 1.
+    EXPECT_EQ(g_zarnOptions->default_mappingProfile_Player[0], "Mode 2");
+    EXPECT_TRUE(platformFiles::fileExists(user("Settings/mappingProfiles/Stock/Mode_2.vxc")));
+    EXPECT_TRUE(platformFiles::folderExists(user("Weather Setups")));
+    struct stat s {};
+    ASSERT_EQ(stat(user("Settings/options.sim").c_str(), &s), 0);
+    EXPECT_EQ(s.st_mode & 0777, 0600u);
+    EXPECT_TRUE(siteRequested);
+
+    expectInOrder(log(), {"Creating application:\n", "Creating application systems:\n", "Copying default settings",
+                          "Creating options\n", "Loading application options from options.sim...done\n",
+                          "Creating USB interface manager\n", "Creating input\n", "Creating control-profile manager\n",
+                          "Creating graphics\n", "Creating physics world\n", "Creating network\n",
+                          "Creating mouse\n", "Creating engine systems:\n", "Engine systems created\n",
+                          "Application systems created\n", "Initialising engine:\n", "Initialising application:\n",
+                          "Loading the loading screen...", "Initialising languages...", "query user...", "waiting...", "done\n",
+                          "Loading primary resources:\n", "Loading physics...", "Application initialised\n",
+                          "Application created\n"});
+    EXPECT_EQ(gui().theme, "default.thm");
+    EXPECT_EQ(gui().dialogSound, "message_beep.wav");
+
+    // The first-run language screen: one language, so a dialog 110 wide with one flag at x 20.
+    standInGui::element* dialog = gui().find("dialog_chooseLanguage");
+    EXPECT_EQ(dialog, nullptr);  // gone after the choice
+    bool sawDialog = false;
+    for (const auto& e : gui().elements) {
+        if (e.name == "dialog_chooseLanguage") {
+            sawDialog = true;
+            EXPECT_EQ(e.width, 110);
+            EXPECT_EQ(e.height, 250);
+            EXPECT_TRUE(e.modal);
+            EXPECT_EQ(e.collection, "chooseLanguageCollection");
+        }
+        if (e.name == "button_language_English") {
+            EXPECT_EQ(e.x, 20);
+            EXPECT_EQ(e.y, 115);
+            EXPECT_EQ(e.texture, "flag_english.bmp");
+        }
+    }
+    EXPECT_TRUE(sawDialog);
+    EXPECT_EQ(g_zarnOptions->language, "English");
+    EXPECT_EQ(g_zarnOptions->activeLanguage, "English");
+    EXPECT_EQ(zarnApplication::getText("common_yes"), "Yes");
+
+    // The loading screen was built in its order and faded out at the end of start-up.
+    standInGui::element* logo = gui().find("loadingLogo");
+    ASSERT_NE(logo, nullptr);
+    EXPECT_TRUE(logo->fadedOut);
+    standInGui::element* flag = gui().find("loadingFlag");
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(flag->texture, "flag_english.bmp");  // the language chosen before the screen
+    standInGui::element* version = gui().find("label_versionNumber");
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->text, "version: 2.00.n");
+    EXPECT_EQ(gui().find("label_loadingStatusText")->text, "Creating flying site...");
+
+    // The loop runs frames; the settings changed meanwhile are saved at shut-down.
+    for (int i = 0; i < 20; ++i) {
+        app->update();
+        app->redraw();
+    }
+    g_zarnOptions->initialSetup = false;  // the set-up wizard has run
+    g_zarnOptions->default_cameraSpeed = 12.5;
+    g_zarnOptions->multiplayer_password = "pa\"ss\\wörd";
+    g_zarnOptions->hotkeys[4].set(124, false, true);
+    std::string expected = writtenOptions();
+    app->stopRunning();
+    EXPECT_EQ(runApplication(app), 0);
+    EXPECT_EQ(savedWhenModelsWent, expected);
+    EXPECT_EQ(testSupport::readFile(user("Settings/options.sim")), expected);
+
+    // Second start: nothing copied again, the options come back value for value, and no
+    // language screen.
+    size_t elementsBefore = 0;
+    app = start();
+    ASSERT_TRUE(app->getStatus());
+    EXPECT_EQ(writtenOptions(), expected);
+    EXPECT_EQ(g_zarnOptions->activeLanguage, "English");
+    EXPECT_EQ(gui().find("dialog_chooseLanguage"), nullptr);
+    for (const auto& e : gui().elements) elementsBefore += e.name == "dialog_chooseLanguage";
+    EXPECT_EQ(elementsBefore, 0u);
+    EXPECT_EQ(log().find("Copying default settings", log().rfind("Creating application:\n")), std::string::npos);
+    app->stopRunning();
+    runApplication(app);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(applicationTest, FailingCreationStepSkipsTheLoopAndSavesNothing) {
+    const std::string userFile = "-- the user's own file\noptions = {}\noptions.language = \"English\"\n";
+    platformFiles::createFolder(user("Settings"));
+    testSupport::writeFile(user("Settings/options.sim"), userFile);
+    g_engineFactories.createGraphics = [] { g_application->setStatus(false, "simGraphics - no device"); };
+    bool modelsTouched = false;
+    g_zarnServices.destroyModel = [&modelsTouched](int) { modelsTouched = true; };
+    zarnApplication* app = start();
+    EXPECT_FALSE(app->getStatus());
+    EXPECT_EQ(runApplication(app), 0);
+    std::string text = log();
+    EXPECT_NE(text.find("failed: simGraphics - no device\n"), std::string::npos);
+    EXPECT_EQ(text.find("Application systems created"), std::string::npos);
+    EXPECT_EQ(text.find("Initialising application"), std::string::npos);
+    EXPECT_EQ(text.find("Entering program runtime"), std::string::npos);
+    EXPECT_EQ(testSupport::readFile(user("Settings/options.sim")), userFile);
+    EXPECT_FALSE(modelsTouched);
+    g_zarnServices = zarnApplicationServices();
+    delete app;
+}
+
+TEST_F(applicationTest, MissingDefaultsAndHostileOptionsStillStart) {
+    // A settings folder with a damaged file: the defaults are used, the file is kept, the
+    // program starts and saves a good file at the end.
+    platformFiles::createFolder(user("Settings"));
+    testSupport::writeFile(user("Settings/options.sim"), "options = {} while true do end");
+    zarnApplication* app = start();
+    ASSERT_TRUE(app->getStatus());
+    EXPECT_EQ(g_zarnOptions->default_flyingSite, "flyingField");
+    app->stopRunning();
+    runApplication(app);
+    EXPECT_EQ(testSupport::readFile(user("Settings/options.sim.damaged")), "options = {} while true do end");
+    EXPECT_NE(testSupport::readFile(user("Settings/options.sim")).find("--zarn Options"), std::string::npos);
+}
+
+TEST_F(applicationTest, MissingProgramDataIsLoggedAndTheProgramRuns) {
+    // A program folder without resources: no default settings, no scripts, no languages.
+    testSupport::tempFolder program;
+    zarnApplication* app = start("", program.path() + "/CorvaneSim");
+    ASSERT_TRUE(app->getStatus());
+    std::string text = log();
+    EXPECT_NE(text.find("ERROR: default settings not found\n"), std::string::npos);
+    EXPECT_NE(text.find("ERROR: options file not located\n"), std::string::npos);
+    EXPECT_NE(text.find("Script not found: primary.sim"), std::string::npos);
+    // No language scripts: the dialog is 20 wide and holds no flag; the user cannot pick one.
+    EXPECT_EQ(zarnApplication::getText("common_yes"), "");
+    app->stopRunning();
+    runApplication(app);
+    EXPECT_TRUE(platformFiles::fileExists(user("Settings/options.sim")));
+}
+
+TEST_F(applicationTest, ScriptFunctionsAndLanguageChoiceUseTheScriptApi) {
+    zarnApplication* app = start();
+    ASSERT_TRUE(app->getStatus());
+    for (const char* name : {"func_confirmQuit", "func_transmitterCheck_doNotShow_onChange",
+                             "func_transmitterCheck_onIgnore", "func_initialLanguageSelection"})
+        EXPECT_EQ(g_scriptManager->runString(std::string("assert(type(") + name + ") == 'function')"), 0) << name;
+    // A language name that looks like Lua source stays a text.
+    void* button = gui().createButton("button_language_x", 0, 0, 1, 1, "", "func_initialLanguageSelection");
+    gui().setDataString(button, 0, "\") os.exit() --");
+    EXPECT_TRUE(g_scriptManager->callGlobalFunction("func_initialLanguageSelection", {"button_language_x"}));
+    EXPECT_EQ(g_scriptManager->runString("assert(options.language == '\") os.exit() --')"), 0);
+    EXPECT_EQ(g_zarnOptions->activeLanguage, "\") os.exit() --");
+    app->stopRunning();
+    runApplication(app);
+}
