@@ -11,6 +11,9 @@
 #include "app/core/zarnOptions.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simEngineServices.h"
+#include "engine/core/simInput.h"
+#include "engine/core/simInputEvent.h"
+#include "engine/core/utils.h"
 #include "engine/core/simScriptManager.h"
 #include "platform/files/platformFiles.h"
 #include "tests/app/core/standInGui.h"
@@ -232,6 +235,151 @@ TEST_F(applicationTest, ScriptFunctionsAndLanguageChoiceUseTheScriptApi) {
     EXPECT_TRUE(g_scriptManager->callGlobalFunction("func_initialLanguageSelection", {"button_language_x"}));
     EXPECT_EQ(g_scriptManager->runString("assert(options.language == '\") os.exit() --')"), 0);
     EXPECT_EQ(g_zarnOptions->activeLanguage, "\") os.exit() --");
+    app->stopRunning();
+    runApplication(app);
+}
+
+namespace {
+
+simInputEvent keyEvent(int code, int state, bool ctrl, bool shift = false) {
+    simInputEvent e;
+    e.type = simInputEvent::key;
+    e.code = code;
+    e.keyState = state;
+    e.control = ctrl;
+    e.shift = shift;
+    return e;
+}
+
+int luaNumber(const char* name) {
+    lua_State* L = g_scriptManager->getState();
+    lua_getglobal(L, name);
+    int v = static_cast<int>(lua_tonumber(L, -1));
+    lua_pop(L, 1);
+    return v;
+}
+
+}  // namespace
+
+TEST_F(applicationTest, HotkeysActOnReleaseThroughTheInput) {
+    std::vector<std::pair<int, float>> launches;
+    std::vector<int> destroyed;
+    g_zarnServices.hasModel = [](int slot) { return slot < 2; };
+    g_zarnServices.placeForLaunch = [&launches](int slot, float height) { launches.push_back({slot, height}); };
+    g_zarnServices.destroyModel = [&destroyed](int slot) { destroyed.push_back(slot); };
+    zarnApplication* app = start();
+    ASSERT_TRUE(app->getStatus());
+    g_zarnServices.destroyModel = [&destroyed](int slot) { destroyed.push_back(slot); };
+    ASSERT_NE(g_input, nullptr);
+    g_scriptManager->runString("transmitterCalls = 0 function func_menu_yourTransmitter(bar, key) "
+                               "transmitterCalls = transmitterCalls + 1 end");
+
+    simInputEvent pressT = keyEvent(84, 1, false);
+    g_input->postEvent(pressT);
+    EXPECT_TRUE(launches.empty());  // pressing does nothing until the key is released
+    simInputEvent releaseT = keyEvent(84, 2, false);
+    g_input->postEvent(releaseT);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0], std::make_pair(0, 2500.0f));
+    simInputEvent ctrlT = keyEvent(84, 2, true);
+    g_input->postEvent(ctrlT);
+    EXPECT_EQ(launches.size(), 1u);  // T with Ctrl held is the transmitter screen, not the throw
+    EXPECT_EQ(luaNumber("transmitterCalls"), 1);
+
+    // Ctrl+2 resets pilot 2's model; B resets pilots 1 to 4 that exist.
+    simInputEvent ctrl2 = keyEvent(50, 2, true);
+    g_input->postEvent(ctrl2);
+    simInputEvent b = keyEvent(66, 2, false);
+    g_input->postEvent(b);
+    EXPECT_EQ(destroyed, (std::vector<int>{1, 0, 1}));
+
+    // Cycle model orientation 18 times: 360 degrees more, no wrap.
+    for (int i = 0; i < 18; ++i) {
+        simInputEvent o = keyEvent(79, 2, true);
+        g_input->postEvent(o);
+    }
+    EXPECT_FLOAT_EQ(g_zarnOptions->default_modelStart[0].angle1, 360.0f);
+
+    // Pause: a paused (or held) simulation is unpaused.
+    app->pause();
+    simInputEvent pause = keyEvent(19, 2, false);
+    g_input->postEvent(pause);
+    EXPECT_FALSE(app->isPaused());
+
+    // While a chat line is typed, keys go to the line and no hotkey fires.
+    app->toggleTextEntry(false);
+    g_input->postEvent(releaseT);
+    EXPECT_EQ(launches.size(), 1u);
+    EXPECT_EQ(app->getTextEntryLine().size(), 1u);
+    simInputEvent escape = keyEvent(27, 2, false);
+    g_input->postEvent(escape);
+    EXPECT_FALSE(app->isTextEntryActive());
+    g_input->postEvent(releaseT);
+    EXPECT_EQ(launches.size(), 2u);
+
+    app->stopRunning();
+    runApplication(app);
+}
+
+TEST_F(applicationTest, ScreenshotsGoToTheirFolderAndFailuresAreReported) {
+    zarnApplication* app = start();
+    ASSERT_TRUE(app->getStatus());
+    app->update();
+    app->redraw();
+    ASSERT_TRUE(app->takeScreenshot()) << log();
+    ASSERT_TRUE(app->takeScreenshot());
+    std::vector<platformFiles::entry> pictures;
+    ASSERT_TRUE(platformFiles::listFolder(user("Screenshots"), "*.bmp", pictures));
+    EXPECT_EQ(pictures.size(), 2u);  // the second never replaces the first
+    const simMessageLogEntry* last = app->getMessage(app->getMessageCount() - 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->text.rfind("Screenshot captured to: '", 0), 0u);
+
+    // "Screenshots" is a file: nothing can be saved, and the pilot is told.
+    for (const auto& p : pictures) platformFiles::deleteFile(user("Screenshots/" + p.name));
+    platformFiles::removeEmptyFolder(user("Screenshots"));
+    testSupport::writeFile(user("Screenshots"), "in the way");
+    EXPECT_FALSE(app->takeScreenshot());
+    last = app->getMessage(app->getMessageCount() - 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->text.rfind("Screenshot could not be saved to: '", 0), 0u) << last->text;
+    app->stopRunning();
+    runApplication(app);
+}
+
+TEST_F(applicationTest, LoadingScreenLightsChevronsAsLoadingAdvances) {
+    zarnApplication* app = start();
+    ASSERT_TRUE(app->getStatus());
+    size_t before = gui().elements.size();
+    app->beginLoading(200, true, "Loading flying site...");
+    app->beginLoading(5, false, "ignored");  // a second phase shares the first one's screen
+    EXPECT_EQ(app->getLoadingStatus(), "Loading flying site...");
+    ASSERT_EQ(gui().elements.size() - before, 22u);
+    EXPECT_EQ(gui().elements[before].name, "loadingDialog");
+    EXPECT_EQ(gui().elements[before + 1].name, "blackBackground");
+    EXPECT_EQ(gui().elements[before + 2].name, "loadingLogoChevron 0");
+    EXPECT_EQ(gui().elements[before + 18].name, "loadingLogo");
+    EXPECT_EQ(gui().elements[before + 2].parent, &gui().elements[before]);
+    app->updateLoadingProgress(13, true);
+    int lit = 0;
+    for (int i = 0; i < 16; ++i) lit += gui().find(utils::format("loadingLogoChevron %d", i))->visible ? 1 : 0;
+    EXPECT_EQ(lit, 2);
+    app->setLoadingStatus("Creating models...");
+    EXPECT_EQ(gui().find("label_loadingStatusText")->text, "Creating models...");
+    app->updateLoadingProgress(-1, true);
+    for (int i = 0; i < 16; ++i) EXPECT_TRUE(gui().find(utils::format("loadingLogoChevron %d", i))->fadedIn) << i;
+    app->endLoading();
+
+    // Without the full screen: the "please wait" box with its progress bar, no chevrons.
+    before = gui().elements.size();
+    app->beginLoading(10, false, "Saving...");
+    ASSERT_EQ(gui().elements.size() - before, 2u);
+    EXPECT_EQ(gui().elements[before].name, "dialogPleaseWait");
+    EXPECT_EQ(gui().elements[before].text, "Please wait");
+    EXPECT_EQ(gui().elements[before + 1].name, "loadingProgress");
+    app->setLoadingStatus("only stored");
+    EXPECT_EQ(app->getLoadingStatus(), "only stored");
+    app->endLoading();
     app->stopRunning();
     runApplication(app);
 }
