@@ -15,6 +15,7 @@
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/core/utils.h"
+#include "engine/physics/simDynamicObject.h"
 #include "engine/physics/simDynamics.h"
 #include "engine/physics/simPhysicsFactory.h"
 #include "engine/render/simFont.h"
@@ -27,10 +28,6 @@
 
 zarnApplication* g_zarnApplication = nullptr;
 zarnApplicationServices g_zarnServices;
-
-namespace {
-bool settingsFolderExisted = false;
-}
 
 zarnApplication::zarnApplication(const simVersion& v, void* inst)
     : simApplication(v, applicationName(), inst, false, 100.0f) {
@@ -216,6 +213,29 @@ void zarnApplication::update() {
 
 void zarnApplication::onDeviceChange() {
     if (g_usbInterfaceManager) g_usbInterfaceManager->refreshDevices();
+}
+
+void zarnApplication::notifyObject(void* object) {
+    if (object) static_cast<simDynamicObject*>(object)->onInvalidState();
+}
+
+zarnObject* zarnApplication::getModel(int slot) const {
+    // The number is taken as unsigned: negative numbers are outside too.
+    return static_cast<unsigned>(slot) < 8u ? players[slot] : nullptr;
+}
+
+int zarnApplication::getModelCount() const {
+    int n = 0;
+    for (zarnObject* m : players) n += m ? 1 : 0;
+    return n;
+}
+
+void zarnApplication::setModel(int slot, zarnObject* model) {
+    if (static_cast<unsigned>(slot) < 8u) players[slot] = model;
+}
+
+void zarnApplication::clearFailureSettings() {
+    for (auto& pair : failureSettings) pair[0] = pair[1] = 0;
 }
 
 bool zarnApplication::isMouseCaptured() {

@@ -1,9 +1,12 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "app/core/zarnModelSelection.h"
 #include "engine/core/simApplication.h"
 #include "engine/core/simStopwatch.h"
+
+class zarnObject;
 
 // The simulator's application object: the engine's frame plus the simulator's start-up
 // (settings folder, systems in their order, start-up scripts, languages, loading screen), its
@@ -22,6 +25,17 @@ public:
     void updateLoadingProgress(int step, bool force) override;
     bool isMouseCaptured() override;
     double getSimulationSpeed() override;
+    // A body's speed turned non-finite: its dynamic object handles it (a model deletes itself).
+    void notifyObject(void* object) override;
+
+    // Player slots 0-7 (0-3 the local pilots); each holds a model or null. A model enters its
+    // slot while it loads and leaves it in its destructor.
+    zarnObject* getModel(int slot) const;
+    int getModelCount() const;
+    void setModel(int slot, zarnObject* model);
+    // The 25 per-failure setting pairs of the failures screen.
+    void clearFailureSettings();
+    int32_t failureSettings[25][2] = {};
 
     // Start-up steps.
     void copyDefaultSettings();
@@ -75,6 +89,9 @@ public:
 
 private:
     void _applyWindowOptions();
+    zarnObject* players[8] = {};
+    // The user's folder existed before this run wrote its log into it (not a first run).
+    bool settingsFolderExisted = false;
     bool initialised = false;
 };
 

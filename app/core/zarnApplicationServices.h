@@ -36,6 +36,12 @@ struct zarnApplicationServices {
     std::function<void()> toggleSpectate;
     std::function<void()> cycleSpectatedUser;
 
+    // The aircraft quick-select bar: open it, move to the next favourite, close it applying
+    // the highlighted one.
+    std::function<void()> openQuickSelect;
+    std::function<void()> quickSelectNext;
+    std::function<void()> closeQuickSelect;
+
     // Start-up creations of the in-flight systems: quick menu, streamers, widgets, recorder,
     // weather (given the user's conditions), message bar; then the main menu bar, hidden.
     std::function<void()> createInflightSystems;

@@ -29,11 +29,21 @@ void zarnInput::postEvent(simInputEvent& event) {
     }
     if (event.type != simInputEvent::key) return;
 
-    // The quick-select bar belongs to its own subsystem; here only its open flag is kept.
+    // Ctrl+Tab opens the aircraft quick-select bar or moves to the next favourite; releasing
+    // Ctrl closes it and applies the highlighted one.
     bool ctrlHeld = keyboard && keyboard->down[17];
-    if (event.code == 9 && event.keyState == 1 && ctrlHeld && app) app->quickSelectOpen = true;
-    if (event.code == 17 && (event.keyState == 0 || event.keyState == 2) && app && app->quickSelectOpen)
+    if (event.code == 9 && event.keyState == 1 && ctrlHeld && app) {
+        if (!app->quickSelectOpen) {
+            app->quickSelectOpen = true;
+            if (g_zarnServices.openQuickSelect) g_zarnServices.openQuickSelect();
+        } else if (g_zarnServices.quickSelectNext) {
+            g_zarnServices.quickSelectNext();
+        }
+    }
+    if (event.code == 17 && (event.keyState == 0 || event.keyState == 2) && app && app->quickSelectOpen) {
         app->quickSelectOpen = false;
+        if (g_zarnServices.closeQuickSelect) g_zarnServices.closeQuickSelect();
+    }
     if (event.keyState != 2) return;
     if (event.code == 82 && event.shift && event.control && g_resources) g_resources->printResources();
 

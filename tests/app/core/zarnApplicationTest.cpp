@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -380,6 +381,45 @@ TEST_F(applicationTest, LoadingScreenLightsChevronsAsLoadingAdvances) {
     app->setLoadingStatus("only stored");
     EXPECT_EQ(app->getLoadingStatus(), "only stored");
     app->endLoading();
+    app->stopRunning();
+    runApplication(app);
+}
+
+TEST_F(applicationTest, SlotsSpeedAndTheVirtualStoreLeftAlone) {
+    // Linux keeps no virtual store: whatever lies at the computed folder stays.
+    testSupport::tempFolder data;
+    std::string store = data.path() + "/VirtualStore/Program Files/CorvaneSim/";
+    platformFiles::createFolder(store);
+    testSupport::writeFile(store + "keep.txt", "mine");
+    const char* previous = std::getenv("XDG_DATA_HOME");
+    std::string saved = previous ? previous : "";
+    setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    zarnApplication* app = start();
+    if (previous) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+    ASSERT_TRUE(app->getStatus());
+    EXPECT_EQ(app->getVirtualStoreFolder(), data.path() + "/VirtualStore/Program Files/CorvaneSim/");
+    EXPECT_EQ(testSupport::readFile(store + "keep.txt"), "mine");
+
+    auto* model = reinterpret_cast<zarnObject*>(&saved);  // any address stands for a model here
+    app->setModel(0, model);
+    app->setModel(7, model);
+    EXPECT_EQ(app->getModelCount(), 2);
+    EXPECT_EQ(app->getModel(7), model);
+    EXPECT_EQ(app->getModel(-1), nullptr);
+    EXPECT_EQ(app->getModel(8), nullptr);
+    app->setModel(0, nullptr);
+    app->setModel(7, nullptr);
+
+    g_zarnOptions->default_simulationSpeed = 50;
+    EXPECT_DOUBLE_EQ(app->getSimulationSpeed(), 0.5);
+    g_zarnServices.isSessionClient = [] { return true; };
+    EXPECT_DOUBLE_EQ(app->getSimulationSpeed(), 1.0);
+    g_zarnServices.isSessionClient = nullptr;
+
+    app->failureSettings[24][1] = 9;
+    app->clearFailureSettings();
+    EXPECT_EQ(app->failureSettings[24][1], 0);
     app->stopRunning();
     runApplication(app);
 }
