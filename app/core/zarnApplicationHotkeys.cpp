@@ -34,9 +34,10 @@ void resetModel(int slot) {
     if (hasModel(slot) && g_zarnServices.destroyModel) g_zarnServices.destroyModel(slot);
 }
 
-// Menu handlers are called as the menu calls them: the bar's name and the entry's key.
-void callMenu(const char* handler) {
-    if (g_scriptManager) g_scriptManager->callGlobalFunction(handler, {"mainMenu", handler});
+// Menu handlers are called as the menu calls them: with the bar's name and the key of the
+// entry that names them. False when the handler is not a script function.
+bool callMenu(const char* handler, const char* entryKey) {
+    return g_scriptManager && g_scriptManager->callGlobalFunction(handler, {"mainMenuBar", entryKey});
 }
 
 }  // namespace
@@ -104,23 +105,22 @@ void zarnApplication::executeHotkeyAction(int index) {
             }
             break;
         case 12:
-            if (!modal && !session) callMenu("func_menu_systemSettings");
+            if (!modal && !session) callMenu("func_menu_systemSettings", "gui_menu_system_programSetup");
             break;
         case 13:
             if (!modal) {
                 // The quit handler belongs to the menus; without it the application quits itself.
-                if (!g_scriptManager || !g_scriptManager->callGlobalFunction("func_menu_quit", {"mainMenu", "func_menu_quit"}))
-                    quit();
+                if (!callMenu("func_menu_quit", "gui_menu_system_quit")) quit();
             }
             break;
-        case 14: if (!modal) callMenu("func_menu_yourTransmitter"); break;
-        case 15: if (!modal) callMenu("func_menu_yourControls"); break;
-        case 16: if (!modal) callMenu("func_menu_yourKeys"); break;
-        case 17: if (!modal) callMenu("func_menu_setupNewController"); break;
-        case 18: if (!modal) callMenu("func_menu_selectAircraft"); break;
-        case 19: if (!modal) callMenu("func_menu_editAircraft"); break;
-        case 20: if (!modal && !session) callMenu("func_menu_selectScenery"); break;
-        case 21: if (!modal) callMenu("func_menu_setupWeather"); break;
+        case 14: if (!modal) callMenu("func_menu_yourTransmitter", "gui_menu_system_yourTransmitter"); break;
+        case 15: if (!modal) callMenu("func_menu_yourControls", "gui_menu_system_yourControls"); break;
+        case 16: if (!modal) callMenu("func_menu_yourKeys", "gui_menu_system_yourKeys"); break;
+        case 17: if (!modal) callMenu("func_menu_setupNewController", "gui_menu_system_setupNewTransmitter"); break;
+        case 18: if (!modal) callMenu("func_menu_selectAircraft", "gui_menu_model_change"); break;
+        case 19: if (!modal) callMenu("func_menu_editAircraft", "gui_menu_model_edit"); break;
+        case 20: if (!modal && !session) callMenu("func_menu_selectScenery", "gui_menu_flyingsite_change"); break;
+        case 21: if (!modal) callMenu("func_menu_setupWeather", "gui_menu_flyingsite_weather_change"); break;
         default:
             break;
     }

@@ -273,7 +273,8 @@ TEST_F(applicationTest, HotkeysActOnReleaseThroughTheInput) {
     g_zarnServices.destroyModel = [&destroyed](int slot) { destroyed.push_back(slot); };
     ASSERT_NE(g_input, nullptr);
     g_scriptManager->runString("transmitterCalls = 0 function func_menu_yourTransmitter(bar, key) "
-                               "transmitterCalls = transmitterCalls + 1 end");
+                               "if bar == 'mainMenuBar' and key == 'gui_menu_system_yourTransmitter' then "
+                               "transmitterCalls = transmitterCalls + 1 end end");
 
     simInputEvent pressT = keyEvent(84, 1, false);
     g_input->postEvent(pressT);
@@ -286,6 +287,12 @@ TEST_F(applicationTest, HotkeysActOnReleaseThroughTheInput) {
     g_input->postEvent(ctrlT);
     EXPECT_EQ(launches.size(), 1u);  // T with Ctrl held is the transmitter screen, not the throw
     EXPECT_EQ(luaNumber("transmitterCalls"), 1);
+    // With a modal dialog open the screens stay shut.
+    void* modal = gui().createDialogBox("dialog_modal", 0, 0, 10, 10, "", "centre", "");
+    gui().setModal(modal);
+    g_input->postEvent(ctrlT);
+    EXPECT_EQ(luaNumber("transmitterCalls"), 1);
+    static_cast<standInGui::element*>(modal)->removed = true;
 
     // Ctrl+2 resets pilot 2's model; B resets pilots 1 to 4 that exist.
     simInputEvent ctrl2 = keyEvent(50, 2, true);
