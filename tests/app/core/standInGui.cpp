@@ -1,12 +1,66 @@
 #include "tests/app/core/standInGui.h"
 
 #include "engine/core/simResources.h"
+#include "engine/render/simGraphics.h"
+#include "engine/render/simRenderer.h"
+#include "engine/render/simWindow.h"
+#include "engine/scene/simTexture.h"
 #include "engine/core/simScriptManager.h"
 
-standInGui::standInGui() { g_services.gui = this; }
+standInGui::standInGui() {
+    g_services.gui = this;
+    simGraphics::gui.render = [this] { drawAll(); };
+    simGraphics::gui.drawElement = [this](void* e) { draw(static_cast<element*>(e)); };
+}
 
 standInGui::~standInGui() {
     if (g_services.gui == this) g_services.gui = nullptr;
+    simGraphics::gui.render = nullptr;
+    simGraphics::gui.drawElement = nullptr;
+}
+
+void standInGui::origin(const element* e, float& x, float& y) const {
+    if (e->parent) {
+        origin(e->parent, x, y);
+        x += e->x;
+        y += e->y;
+        return;
+    }
+    x = e->x;
+    y = e->y;
+    if (e->kind == "dialog" && e->alignment == "centre" && g_graphics && g_graphics->window) {
+        x += (g_graphics->window->renderWidth - e->width) / 2;
+        y += (g_graphics->window->renderHeight - e->height) / 2;
+    }
+}
+
+void standInGui::draw(element* e) {
+    if (!e || e->removed || !e->visible || !g_graphics || !g_graphics->renderer) return;
+    for (const element* p = e->parent; p; p = p->parent)
+        if (p->removed || !p->visible) return;
+    float x, y;
+    origin(e, x, y);
+    simRenderer* r = g_graphics->renderer;
+    simVector2 c0(x, y), c1(x + e->width, y), c2(x + e->width, y + e->height), c3(x, y + e->height);
+    if (e->kind == "image" || e->kind == "button") {
+        simResource* resource = g_resources ? g_resources->getResource(e->texture, false) : nullptr;
+        auto* texture = dynamic_cast<simTexture*>(resource);
+        if (!texture) return;
+        bool turned = false;
+        for (float v : e->uv) turned = turned || v != 0;
+        simVector2 uv0(0, 0), uv1(1, 0), uv2(1, 1), uv3(0, 1);
+        if (turned) uv0 = {e->uv[0], e->uv[1]}, uv1 = {e->uv[2], e->uv[3]}, uv2 = {e->uv[4], e->uv[5]},
+                    uv3 = {e->uv[6], e->uv[7]};
+        r->drawQuad(c0, c1, c2, c3, 0xFFFFFFFFu, texture, uv0, uv1, uv2, uv3);
+    } else if (e->kind == "dialog" && !e->text.empty()) {
+        r->drawRectangle(c0, c2, 0xFF283440u, nullptr);
+    } else if (e->kind == "progressBar") {
+        r->drawRectangle(c0, c2, 0xFF505860u, nullptr);
+    }
+}
+
+void standInGui::drawAll() {
+    for (auto& e : elements) draw(&e);
 }
 
 standInGui::element* standInGui::add(const std::string& kind, const std::string& name, float x, float y, float w,
@@ -104,6 +158,11 @@ standInGui::element* standInGui::find(const std::string& name) {
 void* standInGui::findElement(const std::string& name) {
     element* e = find(name);
     if (e && name == "dialog_chooseLanguage" && pickLanguage >= 0 && ++languageLookups == 2) {
+        // What the user sees: the screen as the waiting loop's redraw left it.
+        if (!languageScreenshot.empty() && g_graphics && g_graphics->renderer) {
+            g_graphics->redraw();
+            g_graphics->renderer->captureScreenshot(languageScreenshot);
+        }
         // The user clicks a flag while the waiting loop runs.
         for (const auto& b : elements)
             if (!b.removed && b.kind == "button" && b.function == "func_initialLanguageSelection" &&

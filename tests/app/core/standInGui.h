@@ -48,6 +48,14 @@ public:
     void loadTheme(const std::string& file) override { theme = file; }
     void setDialogSounds(const std::string& sound) override { dialogSound = sound; }
 
+    // Draws an element as the toolkit would place it (images and buttons with their textures,
+    // dialog boxes with a title as a plain panel); labels are not drawn. Installed as the
+    // graphics system's GUI hooks, so that the loading screen and the redraw show them.
+    void draw(element* e);
+    void drawAll();
+    // Where the "user" sees the language screen: a screenshot is saved there before the click.
+    std::string languageScreenshot;
+
     element* find(const std::string& name);
     void removeCollection(const std::string& collection);
 
@@ -59,5 +67,6 @@ public:
     int languageLookups = 0;
 
 private:
+    void origin(const element* e, float& x, float& y) const;
     element* add(const std::string& kind, const std::string& name, float x, float y, float w, float h);
 };

@@ -2,6 +2,7 @@
 #include <lua.hpp>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -10,6 +11,8 @@
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnOptions.h"
+#include "engine/render/simGraphics.h"
+#include "engine/render/simRenderer.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simEngineServices.h"
 #include "engine/core/simInput.h"
@@ -427,6 +430,87 @@ TEST_F(applicationTest, SlotsSpeedAndTheVirtualStoreLeftAlone) {
     app->failureSettings[24][1] = 9;
     app->clearFailureSettings();
     EXPECT_EQ(app->failureSettings[24][1], 0);
+    app->stopRunning();
+    runApplication(app);
+}
+
+namespace {
+
+// A 24-bit BMP (as the renderer saves screenshots) averaged down to 64 x 48 pixels, RGB.
+std::vector<int> smallPicture(const std::string& path) {
+    std::string b = testSupport::readFile(path);
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return {};
+    auto u32 = [&b](size_t at) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |
+               static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+               static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+               static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+    };
+    int width = static_cast<int>(u32(18)), height = static_cast<int>(u32(22));
+    size_t offset = u32(10), row = (static_cast<size_t>(width) * 3 + 3) & ~size_t(3);
+    if (width < 64 || height < 48 || b.size() < offset + row * height) return {};
+    std::vector<int> out(64 * 48 * 3, 0);
+    std::vector<int> count(64 * 48, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* p = reinterpret_cast<const unsigned char*>(b.data()) + offset +
+                                     static_cast<size_t>(height - 1 - y) * row + static_cast<size_t>(x) * 3;
+            int cell = (y * 48 / height) * 64 + x * 64 / width;
+            out[cell * 3] += p[2];
+            out[cell * 3 + 1] += p[1];
+            out[cell * 3 + 2] += p[0];
+            ++count[cell];
+        }
+    for (int c = 0; c < 64 * 48; ++c)
+        for (int k = 0; k < 3; ++k) out[c * 3 + k] /= count[c] ? count[c] : 1;
+    return out;
+}
+
+// Compares with the reference picture kept with the tests (a binary PPM of 64 x 48); with
+// CORVANE_WRITE_REFERENCES set, writes the reference instead.
+void expectMatchesReference(const std::string& screenshot, const std::string& name) {
+    std::vector<int> picture = smallPicture(screenshot);
+    ASSERT_EQ(picture.size(), 64u * 48u * 3u) << screenshot;
+    std::string reference = std::string(CORVANE_SOURCE_DIR) + "/tests/app/core/reference/" + name + ".ppm";
+    if (std::getenv("CORVANE_WRITE_REFERENCES")) {
+        std::string ppm = "P6\n64 48\n255\n";
+        for (int v : picture) ppm.push_back(static_cast<char>(v));
+        platformFiles::createFolder(std::string(CORVANE_SOURCE_DIR) + "/tests/app/core/reference");
+        testSupport::writeFile(reference, ppm);
+        return;
+    }
+    std::string ppm = testSupport::readFile(reference);
+    const std::string header = "P6\n64 48\n255\n";
+    ASSERT_EQ(ppm.size(), header.size() + picture.size()) << reference;
+    long total = 0;
+    int worst = 0;
+    for (size_t i = 0; i < picture.size(); ++i) {
+        int d = std::abs(picture[i] - static_cast<unsigned char>(ppm[header.size() + i]));
+        total += d;
+        worst = std::max(worst, d);
+    }
+    EXPECT_LT(static_cast<double>(total) / picture.size(), 4.0) << name;
+    EXPECT_LT(worst, 80) << name;
+}
+
+}  // namespace
+
+TEST_F(applicationTest, LoadingScreenAndLanguageChoiceMatchTheirReferences) {
+    std::string languagePicture = folder.file("language.bmp");
+    g_engineFactories.createGui = [languagePicture] { (new standInGui())->languageScreenshot = languagePicture; };
+    zarnApplication* app = start();
+    ASSERT_TRUE(app->getStatus());
+    expectMatchesReference(languagePicture, "languageChoice");
+
+    app->beginLoading(16, true, "Initialising...");
+    app->updateLoadingProgress(8, true);  // half the chevrons lit
+    app->setLoadingStatus("Creating flying site...");
+    std::string loadingPicture = folder.file("loading.bmp");
+    ASSERT_NE(g_graphics, nullptr);
+    g_graphics->drawLoadingScreen(app->loadingScreenElements);
+    g_graphics->renderer->captureScreenshot(loadingPicture);
+    expectMatchesReference(loadingPicture, "loadingScreen");
+    app->endLoading();
     app->stopRunning();
     runApplication(app);
 }
