@@ -19,6 +19,7 @@
 #include "engine/core/simInputEvent.h"
 #include "engine/core/utils.h"
 #include "engine/core/simScriptManager.h"
+#include "engine/core/simUpdateFunction.h"
 #include "platform/files/platformFiles.h"
 #include "tests/app/core/standInGui.h"
 #include "tests/support/testSupport.h"
@@ -145,18 +146,30 @@ TEST_F(applicationTest, FirstAndSecondStart) {
     EXPECT_EQ(version->text, "version: 2.00.n");
     EXPECT_EQ(gui().find("label_loadingStatusText")->text, "Creating flying site...");
 
-    // The loop runs frames; the settings changed meanwhile are saved at shut-down.
-    for (int i = 0; i < 20; ++i) {
-        app->update();
-        app->redraw();
-    }
+    // The settings changed while the program runs are saved at shut-down.
     g_zarnOptions->initialSetup = false;  // the set-up wizard has run
     g_zarnOptions->default_cameraSpeed = 12.5;
-    g_zarnOptions->multiplayer_password = "pa\"ss\\wörd";
+    g_zarnOptions->multiplayer_password = "pa\"ss\\w\xF6rd";
     g_zarnOptions->hotkeys[4].set(124, false, true);
     std::string expected = writtenOptions();
-    app->stopRunning();
+    // The main loop runs until the quit hotkey (Ctrl+Q), released here after 20 fixed steps.
+    static int steps;
+    steps = 0;
+    app->addUpdateFunction(new simUpdateFunction(
+        [](simFunctionArguments*) {
+            if (++steps != 20) return;
+            simInputEvent quit;
+            quit.type = simInputEvent::key;
+            quit.code = 81;
+            quit.keyState = 2;
+            quit.control = true;
+            g_input->postEvent(quit);
+        },
+        0, nullptr));
     EXPECT_EQ(runApplication(app), 0);
+    EXPECT_GE(steps, 20);
+    expectInOrder(log(), {"Entering program runtime...\n", "Exiting program runtime...\n", "Destroying application:\n",
+                          "[zarnOptions::save:options.sim...done]\n", "Application destroyed\n"});
     EXPECT_EQ(savedWhenModelsWent, expected);
     EXPECT_EQ(testSupport::readFile(user("Settings/options.sim")), expected);
 
