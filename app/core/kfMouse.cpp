@@ -6,6 +6,7 @@
 kfMouse::kfMouse() {
     cursorHidden = false;
     cursorCount = platformCursor::show(true);
+    countBefore = cursorCount - 1;
     lastX = x;
     lastY = y;
     idleTimer.start();
@@ -13,7 +14,8 @@ kfMouse::kfMouse() {
 
 kfMouse::~kfMouse() {
     // Leave the desktop's counter as it was found.
-    if (cursorCount < 0) platformCursor::show(true);
+    while (cursorCount > countBefore) cursorCount = platformCursor::show(false);
+    while (cursorCount < countBefore) cursorCount = platformCursor::show(true);
 }
 
 void kfMouse::update() {

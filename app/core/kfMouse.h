@@ -16,4 +16,7 @@ public:
     int cursorCount = 0;
     int lastX = 0, lastY = 0;
     simStopwatch idleTimer;
+
+private:
+    int countBefore = 0;  // the display counter before this mouse showed the cursor
 };

@@ -14,6 +14,7 @@
 #include "engine/core/simInputEvent.h"
 #include "engine/core/simScriptManager.h"
 #include "platform/files/platformFiles.h"
+#include "platform/window/platformWindow.h"
 #include "tests/support/testSupport.h"
 
 namespace {
@@ -260,26 +261,34 @@ TEST(ApplicationLoadingScreen, ChevronsStandOnTheCircle) {
 
 TEST(ApplicationMouse, CursorHidesAfterThreeSecondsStill) {
     testSupport::manualClock clock;
-    zarnInput input;
-    auto* mouse = new kfMouse();  // the input owns it
-    ASSERT_EQ(input.mouse, mouse);
-    mouse->update();
-    clock.advanceMs(3000);
-    mouse->update();
-    EXPECT_FALSE(mouse->cursorHidden);  // exactly 3000 ms: still shown
-    clock.advanceMs(1);
-    mouse->update();
-    EXPECT_TRUE(mouse->cursorHidden);
-    // The display counter goes down until the cursor disappears, and no further.
-    mouse->update();
-    mouse->update();
-    EXPECT_LT(mouse->cursorCount, 0);
-    EXPECT_EQ(mouse->cursorCount, -1);
-    int hiddenCount = mouse->cursorCount;
-    mouse->onMove(mouse->x + 5, mouse->y);
-    mouse->x += 5;
-    mouse->update();
-    EXPECT_FALSE(mouse->cursorHidden);
-    EXPECT_EQ(mouse->cursorCount, hiddenCount + 1);
-    EXPECT_GE(mouse->cursorCount, 0);
+    int desktopCounter = platformCursor::show(true) - 1;
+    platformCursor::show(false);
+    {
+        zarnInput input;
+        auto* mouse = new kfMouse();  // the input owns it
+        ASSERT_EQ(input.mouse, mouse);
+        mouse->update();
+        clock.advanceMs(3000);
+        mouse->update();
+        EXPECT_FALSE(mouse->cursorHidden);  // exactly 3000 ms: still shown
+        clock.advanceMs(1);
+        mouse->update();
+        EXPECT_TRUE(mouse->cursorHidden);
+        // The display counter goes down until the cursor disappears, and no further.
+        mouse->update();
+        mouse->update();
+        EXPECT_EQ(mouse->cursorCount, -1);
+        mouse->update();
+        EXPECT_EQ(mouse->cursorCount, -1);
+        int hiddenCount = mouse->cursorCount;
+        mouse->onMove(mouse->x + 5, mouse->y);
+        mouse->x += 5;
+        mouse->update();
+        EXPECT_FALSE(mouse->cursorHidden);
+        EXPECT_EQ(mouse->cursorCount, hiddenCount + 1);
+        EXPECT_GE(mouse->cursorCount, 0);
+    }
+    // The desktop's counter is as the mouse found it.
+    EXPECT_EQ(platformCursor::show(true) - 1, desktopCounter);
+    platformCursor::show(false);
 }
