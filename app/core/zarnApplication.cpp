@@ -125,6 +125,7 @@ void zarnApplication::createSystems() {
     if (!g_services.physics && g_engineFactories.createPhysics) g_engineFactories.createPhysics(1e-7f, 0.15f, 1e-7f, 0.15f);
     if (!statusOk) return;
     simLog("Creating network\n");
+    if (g_zarnServices.createNetwork && !g_services.network) g_zarnServices.createNetwork();
     if (!statusOk) return;
     simLog("Creating mouse\n");
     if (g_input && !g_input->mouse) new kfMouse();

@@ -30,6 +30,8 @@ struct zarnApplicationServices {
     std::function<void()> destroyFlyingSite;
     std::function<bool(int player, int kind, zarnStartPosition& out)> nextStartPosition;
 
+    // Multiplayer: the network object, created in its place among the systems.
+    std::function<void()> createNetwork;
     // Multiplayer: this program is a session client; the local user's player slot (-1: none).
     std::function<bool()> isSessionClient;
     std::function<int()> localUserSlot;
