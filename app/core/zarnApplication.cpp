@@ -1,68 +1,207 @@
 #include "app/core/zarnApplication.h"
 
+#include "app/controls/vxControlProfileManager.h"
 #include "app/controls/vxControlSystems.h"
 #include "app/controls/vxUsbInterfaceManager.h"
+#include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnInput.h"
+#include "app/core/kfMouse.h"
 #include "app/core/zarnOptions.h"
 #include "engine/core/simConsole.h"
+#include "engine/core/simEngineServices.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simKeyboard.h"
-#include "engine/core/simMouse.h"
-#include "engine/core/simOptions.h"
+#include "engine/core/simProfiler.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/core/utils.h"
+#include "engine/physics/simDynamicObject.h"
+#include "engine/physics/simDynamics.h"
 #include "engine/physics/simPhysicsFactory.h"
+#include "engine/render/simFont.h"
 #include "engine/render/simGraphics.h"
+#include "engine/render/simWindow.h"
 #include "engine/scene/simSceneLoaders.h"
 #include "engine/sound/simSoundFactory.h"
 #include "engine/sound/simSoundeffect.h"
 #include "platform/files/platformFiles.h"
 #include "platform/gfx/gl/gfxGLInterface.h"
 
+zarnApplication* g_zarnApplication = nullptr;
+zarnApplicationServices g_zarnServices;
+
 zarnApplication::zarnApplication(const simVersion& v, void* inst)
     : simApplication(v, applicationName(), inst, false, 100.0f) {
     if (!statusOk) return;
-    // The log lies in the program's own sub-folder of the settings folder; make sure it exists
-    // so that a first run (or a fresh "-SETTINGSPATH" folder) gets its log too.
+    g_zarnApplication = this;
+    // Whether this is a first run is told by the settings folder; the log is about to create it.
+    settingsFolderExisted = platformFiles::folderExists(platformFiles::userFolderOf(settingsFolder));
     platformFiles::createFolder(platformFiles::userFolderOf(settingsFolder));
     new simConsole(false, "CorvaneSim/diagnostic.log");
     simLog("Creating application:\n");
     settingsFolder = platformFiles::userFolderOf(settingsFolder) + "/";
     localDataFolder += "/VirtualStore/Program Files/CorvaneSim/";
+    quickSelectOpen = false;
+    initialised = false;
     textEntryActive = false;
+    currentFlyingSiteName.clear();
+    spectatedUser = -1;
+    chatText.clear();
     createWindow(nullptr);
+    if (!window) reportSeriousError("No Window Created");
+    registerApplicationScriptFunctions();
     if (statusOk) createSystems();
     if (statusOk) initialise();
-    // The program's start-up script, when the resources hold one.
-    if (statusOk && g_scriptManager && simResources::findFile("scripts", "startup.sim", 0) != "NULL")
-        g_scriptManager->executeFile("scripts", "startup.sim", 0);
-    simLog("Application created\n");
+    if (statusOk) simLog("Application created\n");
 }
 
 zarnApplication::~zarnApplication() {
+    simLog("Destroying application:\n");
+    // The options are saved before anything they describe goes away.
     if (g_options) g_options->save("options.sim");
+    if (g_zarnServices.destroyModel)
+        for (int slot = 0; slot < 8; ++slot)
+            if (!g_zarnServices.hasModel || g_zarnServices.hasModel(slot)) g_zarnServices.destroyModel(slot);
+    if (g_zarnServices.destroyFlyingSite) g_zarnServices.destroyFlyingSite();
+    if (g_zarnServices.destroyInflightSystems) g_zarnServices.destroyInflightSystems();
+    simLog("Application destroyed\n");
     destroyControlSystems();
+    if (g_zarnApplication == this) g_zarnApplication = nullptr;
+}
+
+std::string zarnApplication::getDefaultSettingsFolder() const { return programFolder + "resources/defaultSettings"; }
+
+void zarnApplication::copyDefaultSettings() {
+    // The virtual store is a copy of the program folder that Windows keeps for programs without
+    // write access to their own folder. Linux keeps none, so there is nothing to delete, and a
+    // folder computed from the environment is never deleted.
+    if (settingsFolderExisted) return;
+    std::string source = getDefaultSettingsFolder();
+    simLog("Copying default settings from " + source + "...");
+    if (!platformFiles::folderExists(source)) {
+        simLog("ERROR: default settings not found\n");
+        return;
+    }
+    platformFiles::createFolder(settingsFolder);
+    utils::copyFolder(source, settingsFolder, "*", true);
+    // Every file and folder is copied (folder names hold no dot, so the pattern is "*").
+    // The settings hold the session password: only the user may read them.
+    platformFiles::setPermissions(settingsFolder, 0700);
+    platformFiles::setPermissions(settingsFolder + "Settings/options.sim", 0600);
+    simLog("done\n");
+}
+
+bool zarnApplication::shadowSettingsFor(const std::string& quality, int& mapSize, bool& enabled, bool& high) {
+    if (quality == "Lowest") mapSize = 0, enabled = false, high = false;
+    else if (quality == "Low") mapSize = 256, enabled = false, high = false;
+    else if (quality == "Medium") mapSize = 512, enabled = true, high = false;
+    else if (quality == "High") mapSize = 512, enabled = true, high = true;
+    else return false;
+    return true;
 }
 
 void zarnApplication::createSystems() {
-    // The options come first: switches of the command line apply to them as they are loaded.
-    if (!g_options) {
-        new zarnOptions();
-        g_options->load("options.sim");
-        simApplySoundCommandLine(g_options->default_soundLibrary);
+    simLog("Creating application systems:\n");
+    copyDefaultSettings();
+
+    simLog("Creating options\n");
+    if (!g_options) new zarnOptions();
+    g_options->load("options.sim");
+
+    simLog("Creating USB interface manager\n");
+    if (!g_usbInterfaceManager) {
+        auto* manager = new vxUsbInterfaceManager();
+        manager->addKnownDevice(0x0898, 0x1781);
+        manager->startDeviceMonitor();
     }
-    // Input comes before the control-profile manager, which receives its events.
-    if (!g_input) new simInput();
-    if (!g_input->mouse) new simMouse();
-    if (!g_input->keyboard) new simKeyboard();
-    if (!g_usbInterfaceManager) createControlSystems(false);
+    simLog("Creating input\n");
+    if (!g_input) new zarnInput();
+    if (!statusOk) return;
+    simLog("Creating control-profile manager\n");
+    if (!g_controlProfileManager) new vxControlProfileManager();
+    simLog("Creating graphics\n");
+    if (!g_services.graphics && g_engineFactories.createGraphics) g_engineFactories.createGraphics();
+    if (!statusOk) return;
+    simLog("Creating physics world\n");
+    if (!g_services.physics && g_engineFactories.createPhysics) g_engineFactories.createPhysics(1e-7f, 0.15f, 1e-7f, 0.15f);
+    if (!statusOk) return;
+    simLog("Creating network\n");
+    if (g_zarnServices.createNetwork && !g_services.network) g_zarnServices.createNetwork();
+    if (!statusOk) return;
+    simLog("Creating mouse\n");
+    if (g_input && !g_input->mouse) new kfMouse();
+    if (!statusOk) return;
     simApplication::createSystems();
+    if (!statusOk) return;
+    _applyWindowOptions();
+    int mapSize = 0;
+    bool enabled = false, high = false;
+    if (shadowSettingsFor(g_options->default_shadowQuality, mapSize, enabled, high) && g_zarnServices.setShadowSettings)
+        g_zarnServices.setShadowSettings(mapSize, enabled, high);
+    simLog("Application systems created\n");
+}
+
+void zarnApplication::_applyWindowOptions() {
+    if (!g_graphics || !g_graphics->window || !g_options) return;
+    simWindow* w = g_graphics->window;
+    w->setWindowPosition(g_options->default_windowPosition_x, g_options->default_windowPosition_y);
+    float width = g_options->default_windowSize_x, height = g_options->default_windowSize_y;
+    w->setWindowSize(width, height);
+    w->setScreenMode(static_cast<int>(g_options->default_screenResolution_x),
+                     static_cast<int>(g_options->default_screenResolution_y), g_options->default_screenRefresh);
+    w->setFullscreen(g_options->default_fullscreen);
+    w->setVsync(g_options->default_vsync);
+    w->setAntialiasing(g_options->default_antialiasing);
+    w->setWindowState(g_options->default_windowState);
+    w->onSizeChanged();
+    w->applyChanges();
 }
 
 void zarnApplication::initialise() {
     simApplication::initialise();
+    simLog("Initialising application:\n");
     loadGuiContent();
-    searchUsbInterfaces();
+    g_scriptManager->executeFile("script", "loadingScreenResources.sim", 0);
+    initialiseLanguages();
+    beginLoading(200, true, "Initialising...");
+    simLog("Loading primary resources:\n");
+    g_scriptManager->executeFile("script", "primary.sim", 0);
+    if (g_graphics) new simFont(this, "guiSmallFont", "Arial", 6, false, false);
+    simLog("Loading physics...");
+    g_scriptManager->executeFile("objects", "ps_files.sim", 0);
+    simLog("done\n");
+    if (g_dynamics) g_dynamics->setGravity({0, -980, 0});
+    if (g_zarnServices.createInflightSystems) g_zarnServices.createInflightSystems();
+    if (g_zarnServices.initialiseMainMenu) g_zarnServices.initialiseMainMenu();
+
+    setLoadingStatus("Creating flying site...");
+    currentFlyingSiteName = g_zarnOptions ? g_zarnOptions->default_flyingSite : std::string();
+    bool siteLoaded = g_zarnServices.loadFlyingSite && g_zarnServices.loadFlyingSite(currentFlyingSiteName);
+    if (!siteLoaded) g_scriptManager->executeFile("GUI/scripts/menus", "selectScenery.sim", 0);
+
+    if (g_usbInterfaceManager) g_usbInterfaceManager->refreshDevices();
+    if (g_zarnOptions && g_zarnOptions->initialSetup) {
+        g_scriptManager->callGlobalFunction("func_menu_initialSetup", {});
+    } else if (g_zarnOptions && g_zarnOptions->default_showHelperDialogs[3]) {
+        setLoadingStatus("Checking for updates...");
+        if (g_zarnServices.autoCheckForUpdates) g_zarnServices.autoCheckForUpdates();
+    }
+    if (g_usbInterfaceManager && g_usbInterfaceManager->getInterfaceCount() > 1 && g_zarnOptions &&
+        g_zarnOptions->default_showHelperDialogs[1])
+        g_scriptManager->executeFile("GUI/scripts/system", "splitScreenSetup.sim", 0);
+    if (g_zarnServices.updateLocalModels) g_zarnServices.updateLocalModels();
+    modelPassStopwatch.reset();
+    modelPassStopwatch.start();
+    endLoading();
+    if (g_zarnServices.showMainMenu) g_zarnServices.showMainMenu();
+    if (g_profiler)
+        for (const char* t : {"Flying site", "Models", "App-onUpdate", "App-onUpdate2", "App-_handleNetworkObjects"})
+            g_profiler->createTimer(t);
+    simLog("Application initialised\n");
+    initialised = true;
+    // Whatever the start-up scripts did to the status, the program runs from here on.
+    setStatus(true, "");
 }
 
 void zarnApplication::loadGuiContent() {
@@ -87,6 +226,45 @@ void zarnApplication::update() {
     // receiving (keyboard-only flight stays impossible).
     if (!g_usbInterfaceManager || g_usbInterfaceManager->getDeviceState(0) != 2) holdSimulation();
     simApplication::update();
+    if (!chatText.empty() && chatStopwatch.getElapsed() > 10000) chatText.clear();
+}
+
+void zarnApplication::onDeviceChange() {
+    if (g_usbInterfaceManager) g_usbInterfaceManager->refreshDevices();
+}
+
+void zarnApplication::notifyObject(void* object) {
+    if (object) static_cast<simDynamicObject*>(object)->onInvalidState();
+}
+
+zarnObject* zarnApplication::getModel(int slot) const {
+    // The number is taken as unsigned: negative numbers are outside too.
+    return static_cast<unsigned>(slot) < 8u ? players[slot] : nullptr;
+}
+
+int zarnApplication::getModelCount() const {
+    int n = 0;
+    for (zarnObject* m : players) n += m ? 1 : 0;
+    return n;
+}
+
+void zarnApplication::setModel(int slot, zarnObject* model) {
+    if (static_cast<unsigned>(slot) < 8u) players[slot] = model;
+}
+
+void zarnApplication::clearFailureSettings() {
+    for (auto& pair : failureSettings) pair[0] = pair[1] = 0;
+}
+
+bool zarnApplication::isMouseCaptured() {
+    if (!g_graphics || !g_graphics->window || !g_input || !g_input->mouse || !window) return true;
+    if (g_graphics->window->isFullscreen()) return true;
+    return simMouse::isOverWindow(window);
+}
+
+double zarnApplication::getSimulationSpeed() {
+    if (g_zarnServices.isSessionClient && g_zarnServices.isSessionClient()) return 1.0;
+    return g_options ? g_options->default_simulationSpeed / 100.0 : 1.0;
 }
 
 void installEngineSystems() {

@@ -2,21 +2,49 @@
 
 #include <lua.hpp>
 
+#include <cfloat>
+#include <cmath>
+
 #include "app/controls/vxControlProfileManager.h"
+#include "app/core/zarnApplication.h"
+#include "app/core/zarnOptionKeys.h"
+#include "engine/core/simApplication.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/core/utils.h"
+#include "platform/files/platformFiles.h"
+#include "platform/random/platformRandom.h"
 
 zarnOptions* g_zarnOptions = nullptr;
 
+namespace {
+
+const zarnHotkey builtIn[zarnHotkey::count] = {
+    {19, false, false}, {84, false, false}, {32, false, false}, {67, false, false}, {123, false, false},
+    {66, false, false}, {49, true, false},  {50, true, false},  {51, true, false},  {52, true, false},
+    {80, true, false},  {79, true, false},  {88, true, false},  {81, true, false},  {84, true, false},
+    {67, true, false},  {75, true, false},  {78, true, false},  {77, true, false},  {69, true, false},
+    {70, true, false},  {87, true, false},
+};
+
+}  // namespace
+
+const zarnHotkey* zarnOptions::builtInHotkeys() { return builtIn; }
+
 zarnOptions::zarnOptions() {
     g_zarnOptions = this;
+    for (int i = 0; i < 8; ++i) default_modelStart[i].name = utils::format("default %d", i + 1);
+    for (int p : {3, 4, 5, 6, 7, 15, 17}) default_flightInfo_showData[p - 1] = true;
+    for (int i = 0; i < zarnHotkey::count; ++i) defaultHotkeys[i] = builtIn[i];
+    for (int i = 0; i < zarnHotkey::count; ++i) hotkeys[i] = defaultHotkeys[i];
+    for (auto& c : savedColours) c.set(255, 150, 150, 150);
     // The control-profile manager keeps the pilots' profile names here.
     vxControlProfileManager::readPilotProfileName = [](int pilot) {
-        return g_zarnOptions && pilot >= 0 && pilot < 8 ? g_zarnOptions->mappingProfile[pilot] : std::string();
+        return g_zarnOptions && pilot >= 0 && pilot < 8 ? g_zarnOptions->default_mappingProfile_Player[pilot]
+                                                        : std::string();
     };
     vxControlProfileManager::writePilotProfileName = [](int pilot, const std::string& name) {
-        if (g_zarnOptions && pilot >= 0 && pilot < 8) g_zarnOptions->mappingProfile[pilot] = name;
+        if (g_zarnOptions && pilot >= 0 && pilot < 8) g_zarnOptions->default_mappingProfile_Player[pilot] = name;
     };
 }
 
@@ -24,34 +52,110 @@ zarnOptions::~zarnOptions() {
     if (g_zarnOptions == this) g_zarnOptions = nullptr;
 }
 
+int zarnOptions::findHotkey(int keyCode) const {
+    for (int i = 0; i < zarnHotkey::count; ++i)
+        if (hotkeys[i].keyCode == keyCode && !hotkeys[i].ctrl && !hotkeys[i].shift) return i;
+    return -1;
+}
+
 bool zarnOptions::load(const std::string& fileName) {
+    simLog("Loading application options from " + fileName + "...");
     if (!g_scriptManager) return false;
-    // A missing or broken file keeps every default, as the engine's own load does.
-    if (!runFile(fileName)) return false;
-    lua_State* L = g_scriptManager->getState();
-    lua_pushstring(L, "options");
-    lua_rawget(L, LUA_GLOBALSINDEX);
-    if (lua_istable(L, -1)) {
-        for (int i = 0; i < 4; ++i) {
-            std::string key = utils::format("default_mappingProfile_Player%d", i + 1);
-            lua_pushstring(L, key.c_str());
-            lua_rawget(L, -2);
-            if (lua_type(L, -1) == LUA_TSTRING) {
-                size_t length = 0;
-                const char* text = lua_tolstring(L, -1, &length);
-                mappingProfile[i].assign(text, length);
-            }
-            lua_pop(L, 1);
+    if (!fileName.empty()) {
+        if (!utils::fileExists(settingsFilePath(fileName))) {
+            simLog("ERROR: options file not located\n");
+            runFallbackScript();
+            return false;
+        }
+        if (!zarnOptionKeys::runOptionsFile(settingsFilePath(fileName))) {
+            simLog("ERROR: issue loading options file\n");
+            keepDamagedFile(fileName);
+            runFallbackScript();
+            return false;
         }
     }
-    lua_pop(L, 1);
-    return simOptions::load(std::string());
+    // The engine reads its keys from the table the file left (it reports a missing table).
+    if (!simOptions::load(std::string())) {
+        if (!fileName.empty()) keepDamagedFile(fileName);
+        return false;
+    }
+    lua_State* L = g_scriptManager->getState();
+    int top = lua_gettop(L);
+    lua_pushstring(L, "options");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    if (!lua_istable(L, -1)) {
+        simLog("ERROR: could not locate options table\n");
+        lua_settop(L, top);
+        runFallbackScript();
+        return false;
+    }
+    _readApplicationKeys();
+    lua_settop(L, top);
+
+    if (g_application && g_application->getCommandLineValue("-SAFEMODE") != "NULL") {
+        simLog("Safe-mode...");
+        default_windowPosition_x = 0;
+        default_windowPosition_y = 0;
+        default_screenResolution_x = 1024;
+        default_screenResolution_y = 768;
+        default_screenRefresh = 60;
+        default_fullscreen = false;
+        default_vsync = true;
+        default_shadowQuality = "Low";
+        default_waterQuality = "Low";
+        default_windowState = 1;
+        default_sunGlow = false;
+        default_glows = false;
+        default_guiTheme = "default.thm";
+    }
+    if (g_application && g_application->getCommandLineValue("-DIRECTSOUND") != "NULL") {
+        simLog("Forcing DirectSound-mode...");
+        default_soundLibrary = "DirectSound";
+    }
+    simLog("done\n");
+    return true;
+}
+
+void zarnOptions::keepDamagedFile(const std::string& fileName) {
+    // The next save replaces the file with the settings in force; the user's own file is kept
+    // beside it, so that nothing the user wrote is lost.
+    std::string kept = settingsFilePath(fileName + ".damaged");
+    if (platformFiles::copyFile(settingsFilePath(fileName), kept)) {
+        platformFiles::setPermissions(kept, 0600);
+        simLog("The damaged options file was kept as " + kept + "\n");
+    }
+}
+
+void zarnOptions::_readApplicationKeys() {
+    zarnOptionKeys::readKeys(*this, g_scriptManager->getState());
+}
+
+bool zarnOptions::save(const std::string& fileName) {
+    simLog("[zarnOptions::save:");
+    simLog(fileName);
+    simLog("...");
+    if (fileName.empty()) {
+        simLog("ERROR: File could not be opened for writing\n");
+        return false;
+    }
+    std::string text = "options = {}\n\n";
+    writeValues(text);
+    std::string path = settingsFilePath(fileName);
+    // A settings folder without "Settings" (no default settings were found) still gets its file.
+    std::string folder = utils::getFolder(path);
+    if (!platformFiles::folderExists(folder) && platformFiles::createFolder(folder))
+        platformFiles::setPermissions(folder, 0700);
+    // The file holds the session password: only the user may read it.
+    if (!platformFiles::writeFileAtomically(path, text, 0600)) {
+        simLog("ERROR: File could not be opened for writing\n");
+        reportSeriousError("The options could not be saved to " + path);
+        return false;
+    }
+    simLog("done]\n");
+    return true;
 }
 
 void zarnOptions::writeValues(std::string& out) {
     simOptions::writeValues(out);
-    out += "--###########################\n--zarn Options\n\n";
-    for (int i = 0; i < 4; ++i)
-        out += utils::format("options.default_mappingProfile_Player%d = ", i + 1) +
-               simScriptManager::quoteText(mappingProfile[i]) + "\n";
+    zarnOptionKeys::writeKeys(*this, out);
 }

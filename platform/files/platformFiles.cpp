@@ -1,5 +1,7 @@
 #include "platform/files/platformFiles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -150,6 +152,30 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes) {
     if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) ::unlink(temp.c_str());
     return ok;
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes, unsigned mode) {
+    std::string target = normalise(path);
+    std::string temp = target + ".tmp" + std::to_string(::getpid());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0) return false;
+    // The mask of the process may have removed bits; the requested mode is what the file gets.
+    bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) ok = false;
+        else done += static_cast<size_t>(n);
+    }
+    ok = (::fsync(fd) == 0) && ok;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+bool setPermissions(const std::string& path, unsigned mode) {
+    return ::chmod(normalise(path).c_str(), static_cast<mode_t>(mode)) == 0;
 }
 
 }  // namespace platformFiles

@@ -43,5 +43,9 @@ bool wildcardMatch(const std::string& pattern, const std::string& name);
 // and renames it over the target, so a failed write never leaves a half-written file.
 bool readFile(const std::string& path, std::string& out);
 bool writeFileAtomically(const std::string& path, const std::string& bytes);
+// The same, the new file created with the given permission bits (0600: only the user).
+bool writeFileAtomically(const std::string& path, const std::string& bytes, unsigned mode);
+// Sets a file's permission bits; false when it cannot.
+bool setPermissions(const std::string& path, unsigned mode);
 
 }  // namespace platformFiles

@@ -117,6 +117,10 @@ private:
 namespace platformCursor {
 void setScreenPosition(int x, int y);
 void getScreenPosition(int& x, int& y);
+// Shows or hides the cursor with a display counter, as the desktop's call does: showing adds
+// one, hiding takes one away, and the cursor is shown while the counter is 0 or more. Returns
+// the new counter.
+int show(bool visible);
 }
 
 // A named window class as the single-instance test sees it: registering takes a lock that

@@ -50,11 +50,13 @@ TEST(CorvaneSimProgram, RunsLogsAndEndsCleanlyOnACloseRequest) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     std::string text = testSupport::readFile(log);
     EXPECT_EQ(text.rfind("Application information:\nversion: 2.00.n\n", 0), 0u) << text;
-    const char* lines[] = {"Creating application:\n", "Creating engine systems:\n", "Engine systems created\n\n",
-                           "Initialising engine:\n", "Engine initialised\n\n", "Running start-up script\n",
+    const char* lines[] = {"Creating application:\n", "Creating application systems:\n", "Creating engine systems:\n",
+                           "Engine systems created\n\n", "Application systems created\n", "Initialising engine:\n",
+                           "Engine initialised\n\n", "Initialising application:\n", "Application initialised\n",
                            "Application created\n",
                            "Entering program runtime...\n", "Exiting program runtime...\n",
-                           "Destroying engine:\n", "Engine destroyed\n"};
+                           "Destroying application:\n", "[zarnOptions::save:options.sim...done]\n",
+                           "Application destroyed\n", "Destroying engine:\n", "Engine destroyed\n"};
     size_t at = 0;
     for (const char* l : lines) {
         size_t p = text.find(l, at);

@@ -1,0 +1,88 @@
+// The application's own script functions and the registration step of its constructor.
+#include <lua.hpp>
+
+#include "app/core/zarnApplication.h"
+#include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnOptions.h"
+#include "engine/core/simConsole.h"
+#include "engine/core/simEngineServices.h"
+#include "engine/core/simResources.h"
+#include "engine/core/simScriptFunction.h"
+#include "engine/core/simScriptManager.h"
+
+namespace {
+
+void quitNow() {
+    if (g_application) g_application->stopRunning();
+}
+
+// The quit confirmation's "yes": the "do not show again" box decides the flag, then quit.
+int confirmQuit(lua_State*) {
+    if (g_services.gui && g_zarnOptions) {
+        void* box = g_services.gui->findElement("check_doNotShowAgain");
+        if (box) g_zarnOptions->default_showHelperDialogs[2] = g_services.gui->getValue(box) == 0;
+    }
+    quitNow();
+    return 0;
+}
+
+int transmitterCheckDoNotShowOnChange(lua_State* L) {
+    simScriptArguments args(L);
+    std::string name = args.getString(0);
+    if (!g_services.gui || !g_zarnOptions) return 0;
+    void* box = g_services.gui->findElement(name);
+    if (box) g_zarnOptions->default_showHelperDialogs[0] = g_services.gui->getValue(box) == 0;
+    return 0;
+}
+
+int transmitterCheckOnIgnore(lua_State*) {
+    if (g_resources) g_resources->destroyCollection("transmitterCheck");
+    // The quit confirmation belongs to the quit dialogs; without it the program quits.
+    if (g_zarnOptions && g_zarnOptions->default_showHelperDialogs[2] && g_scriptManager &&
+        g_scriptManager->callGlobalFunction("func_showQuitConfirmation", {}))
+        return 0;
+    quitNow();
+    return 0;
+}
+
+// A flag button of the first-run language screen: its data text 0 is the language.
+int initialLanguageSelection(lua_State* L) {
+    simScriptArguments args(L);
+    std::string name = args.getString(0);
+    simLog("LUA_func_initialLanguageSelection: ");
+    void* button = g_services.gui ? g_services.gui->findElement(name) : nullptr;
+    std::string language = button ? g_services.gui->getDataString(button, 0) : std::string();
+    simLog(language + "\n");
+    if (g_zarnOptions) {
+        g_zarnOptions->language = language;
+        g_zarnOptions->activeLanguage = language;
+    }
+    // options.language = <language>, set through the API: the text never becomes source.
+    lua_pushstring(L, "options");
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, "language");
+        lua_pushlstring(L, language.data(), language.size());
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+    if (g_resources) g_resources->destroyCollection("chooseLanguageCollection");
+    return 0;
+}
+
+const simScriptFunction applicationFunctions[] = {
+    {"func_confirmQuit", &confirmQuit, 0},
+    {"func_transmitterCheck_doNotShow_onChange", &transmitterCheckDoNotShowOnChange, 1},
+    {"func_transmitterCheck_onIgnore", &transmitterCheckOnIgnore, 0},
+    {"func_initialLanguageSelection", &initialLanguageSelection, 1},
+};
+
+}  // namespace
+
+void zarnApplication::registerApplicationScriptFunctions() {
+    for (const auto& registrar : g_zarnServices.scriptRegistrars)
+        if (registrar) registrar();
+    simRegisterScriptFunctions(applicationFunctions);
+    for (const auto& registrar : g_zarnServices.modelScriptRegistrars)
+        if (registrar) registrar();
+}
