@@ -3,6 +3,7 @@
 #include "app/controls/vxControlSystems.h"
 #include "app/controls/vxUsbInterfaceManager.h"
 #include "app/core/zarnOptions.h"
+#include "app/model/zarnModelScriptFunctions.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simKeyboard.h"
@@ -28,6 +29,7 @@ zarnApplication::zarnApplication(const simVersion& v, void* inst)
     settingsFolder += "/CorvaneSim/";
     localDataFolder += "/VirtualStore/Program Files/CorvaneSim/";
     textEntryActive = false;
+    registerModelScriptFunctions();
     createWindow(nullptr);
     if (statusOk) createSystems();
     if (statusOk) initialise();
