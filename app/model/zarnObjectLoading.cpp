@@ -221,6 +221,7 @@ int zarnObject::load(const zarnModelInfo& info) {
         g_resources->loadResource(g_application, "geometry/pilots", pilotName, "managedResourcePool", true, true, 0);
         std::string path = simResources::findFile("geometry/pilots", pilotName, 0);
         pilotGeometry = dynamic_cast<simGeometry*>(g_resources->getResource(path, false));
+        if (!pilotGeometry) pilotGeometry = dynamic_cast<simGeometry*>(g_resources->getResource(pilotName, false));
     }
     double pp[4] = {pilotPosition[0], pilotPosition[1], pilotPosition[2], pilotPosition[3]};
     if (fieldNumbers(L, "pilotPosition", pp, 4))

@@ -71,7 +71,7 @@ model makePittsSpecial() {
     fuselage.children.push_back(makeMeshNode(m, "struts", struts, 1));
     std::vector<vertex> legs = boxAt({1.5f, 13, 2}, {-9, -14, 14});
     append(legs, boxAt({1.5f, 13, 2}, {9, -14, 14}));
-    append(legs, boxAt({1, 7, 1}, {0, -8, -54}));
+    append(legs, boxAt({1, 11, 1}, {0, -10, -54}));
     fuselage.children.push_back(makeMeshNode(m, "gearLegs", legs, 1));
     fuselage.children.push_back(makeMeshNode(m, "tailplane", boxAt({40, 1, 12}, {0, 2, -49}), 0));
     fuselage.children.push_back(makeMeshNode(m, "fin", boxAt({1, 18, 12}, {0, 13, -49}), 0));
@@ -90,7 +90,7 @@ model makePittsSpecial() {
     m.roots.push_back(makeMeshNode(m, "propeller", boxAt({30, 3, 1}, {0, 0, 47}), 1));
     m.roots.push_back(makeMeshNode(m, "wheelLeft", wheel(4.5f, 2.5f, {-11, -20.5f, 14}), 1));
     m.roots.push_back(makeMeshNode(m, "wheelRight", wheel(4.5f, 2.5f, {11, -20.5f, 14}), 1));
-    m.roots.push_back(makeMeshNode(m, "tailWheel", wheel(2, 1, {0, -11, -54}), 1));
+    m.roots.push_back(makeMeshNode(m, "tailWheel", wheel(2, 1, {0, -15, -54}), 1));
     // The model's origin is on the ground under the main wheels: everything was drawn about the
     // thrust line, 25 above it.
     for (auto& v : m.vertices) v.position[1] += 25;

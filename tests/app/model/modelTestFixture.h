@@ -90,6 +90,7 @@ public:
         app = std::make_unique<application>(program);
         console = new simConsole(false, "test.log");
         platformRandom::seed(1);
+        dRandSetSeed(1);  // the world's constraint order
         dynamics = new simDynamics(1e-7f, 0.15f, 1e-7f, 0.15f);
         dynamics->setGravity(vec3(0, -980, 0));
         scene = new simScene();
