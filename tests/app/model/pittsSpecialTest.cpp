@@ -271,3 +271,27 @@ TEST(PittsSpecial, SameFlightTwiceGivesTheSameState) {
     };
     EXPECT_EQ(fly(), fly());
 }
+
+TEST(PittsSpecial, LoopsAtFullThrottleWithoutStalling) {
+    flight p;
+    ASSERT_NE(p.model, nullptr);
+    p.place(10000, 0, 3000);
+    for (int i = 0; i < 200; ++i) {
+        p.controls(1, 0, p.holdHeight(10000), 0);
+        p.f.step();
+    }
+    // Steady up elevator: the nose turns through a whole circle about the wings' axis.
+    double turned = 0, slowest = 1e9, startHeight = p.height();
+    int steps = 0;
+    for (; steps < 1000 && turned < 2 * 3.14159265; ++steps) {
+        p.controls(1, 0, 0.6, 0);
+        p.f.step();
+        turned += -p.pitchRate() * 0.01;
+        slowest = std::min(slowest, p.airspeed());
+    }
+    EXPECT_GE(turned, 2 * 3.14159265) << "no loop";
+    EXPECT_LT(steps, 800);
+    EXPECT_GT(slowest, 10) << "stalled at the top";
+    EXPECT_NEAR(p.bank(), 0, 20);
+    EXPECT_NEAR(p.height(), startHeight, 1500);
+}
