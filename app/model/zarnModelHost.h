@@ -35,6 +35,8 @@ public:
     virtual bool isEligibleForTraining(int category, int modelClass) { return true; }
     virtual bool isEligibleForCompetition(int category, int modelClass) { return true; }
     virtual void setTrainingMode(int mode) {}
+    // The options default_training_hover_setup (mode 1) and default_training_torque_setup (mode 3).
+    virtual int getTrainingSetup(int mode) const { return 0; }
     // The option streamerCutting_streamerLength (0, 1 or 2).
     virtual int getStreamerLengthOption() const { return 1; }
     virtual void setCompetitionMode(int mode) {}

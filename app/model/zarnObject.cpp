@@ -213,6 +213,21 @@ vec3 zarnObject::getPosition() const {
     return main ? main->drawnPosition : vec3();
 }
 
+void zarnObject::applyTrainingLocks() {
+    zarnModelHost& host = zarnModelHost::current();
+    int mode = host.getTrainingMode();
+    if (mode != 1 && mode != 3) return;
+    // holdX, holdY, holdZ, lockX, lockY, lockZ for setups 0..3 and any other setup.
+    static const bool hover[5][6] = {
+        {1, 1, 0, 0, 1, 1}, {0, 1, 1, 1, 1, 0}, {0, 1, 0, 1, 0, 1}, {0, 1, 0, 0, 1, 0}, {0, 1, 0, 0, 0, 0}};
+    static const bool torque[5][6] = {
+        {1, 0, 1, 1, 1, 1}, {1, 0, 0, 0, 1, 1}, {0, 0, 1, 1, 1, 0}, {1, 0, 1, 1, 0, 1}, {0, 0, 0, 0, 0, 0}};
+    int setup = host.getTrainingSetup(mode);
+    const bool* row = (mode == 1 ? hover : torque)[setup >= 0 && setup <= 3 ? setup : 4];
+    setSuspended(row[0], row[1], row[2]);
+    setRotationLocks(row[3], row[4], row[5]);
+}
+
 void zarnObject::crash(int kind) {
     crashKind = kind;
     breakObject(0);

@@ -63,6 +63,8 @@ public:
         simSafeDeleteObject::safeDelete(collectionName, anyCollection);
     }
 
+    // The holds and rotation locks of the hover and torque training modes.
+    void applyTrainingLocks();
     void crash(int kind);
     void placeForLaunch(float height);
 

@@ -304,11 +304,22 @@ int zarnObject::load(const zarnModelInfo& info) {
     // Orientation and launch.
     setOrientation(float(yaw * 180 / pi - 180), float(pitch * 180 / pi));
     syncRenderTransforms();
-    if (handLaunched) {
-        double c = std::cos(yaw), s = std::sin(yaw);
-        // (0, 0, -1500) turned about Y by the yaw (row vector times the rotation).
-        simDynamicObject::setLinearVelocity(vec3(float(1500 * s), 0, float(-1500 * c)), false);
+    applyTrainingLocks();
+
+    // Launch velocities, world frame: (0, 0, -speed) turned by the pitch about X, then by the yaw
+    // about Y (row vectors times the rotations).
+    auto launch = [&](float speed, float pitchAngle) {
+        double cp = std::cos(pitchAngle), sp = std::sin(pitchAngle), cy = std::cos(yaw), sy = std::sin(yaw);
+        vec3 v(0, float(speed * sp), float(-speed * cp));  // (0, 0, -speed) . RotX(pitch)
+        simDynamicObject::setLinearVelocity(vec3(float(v.z * sy), v.y, float(v.z * cy)), false);
+    };
+    int training = host.getTrainingMode(), competition = host.getCompetitionMode();
+    if (host.hasFlyingSite()) {
+        if (training == 2 || competition == 4) launch(1000, pitch);
+        else if (competition == 5 || training == 4) launch(750, 0);
     }
+    if (handLaunched) launch(1500, 0);
+    if (training == 1 || training == 3) breakable = false;
 
     // Ground ray below the first body.
     if (simDynamicObjectBody* main = mainBody()) {

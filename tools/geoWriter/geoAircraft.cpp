@@ -183,7 +183,19 @@ std::vector<uint32_t> previewImage(const model& m, int width, int height, uint32
         sy2 = y2;
         sz = z2;
     };
-    float scale = std::min(width, height) / 150.0f;
+    // Fit the projected model into the image with a small margin.
+    float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
+    for (const vertex& v : m.vertices) {
+        float x, y, z;
+        view(v.position, x, y, z);
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    if (!(maxX > minX) || !(maxY > minY)) return pixels;
+    float scale = 0.9f * std::min(width / (maxX - minX), height / (maxY - minY));
+    float centreX = (minX + maxX) / 2, centreY = (minY + maxY) / 2;
     for (size_t i = 0; i + 2 < m.vertices.size(); i += 3) {
         float px[3], py[3], pz[3];
         for (int k = 0; k < 3; ++k) view(m.vertices[i + k].position, px[k], py[k], pz[k]);
@@ -199,8 +211,8 @@ std::vector<uint32_t> previewImage(const model& m, int width, int height, uint32
         uint32_t shade = (r << 16) | (g << 8) | b;
         float sx[3], sy3[3];
         for (int k = 0; k < 3; ++k) {
-            sx[k] = width / 2.0f + px[k] * scale;
-            sy3[k] = height / 2.0f - py[k] * scale;
+            sx[k] = width / 2.0f + (px[k] - centreX) * scale;
+            sy3[k] = height / 2.0f - (py[k] - centreY) * scale;
         }
         int x0 = std::max(0, int(std::floor(std::min({sx[0], sx[1], sx[2]}))));
         int x1 = std::min(width - 1, int(std::ceil(std::max({sx[0], sx[1], sx[2]}))));

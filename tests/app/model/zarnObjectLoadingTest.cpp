@@ -315,3 +315,38 @@ TEST(ModelLoading, GeometryThatDoesNotMatchTheScriptIsReported) {
     EXPECT_EQ(f.load("garbage", 1, &result), nullptr);
     EXPECT_EQ(result, 2);
 }
+
+TEST(ModelLoading, TrainingModesLockTheModelAsTheirSetUpSays) {
+    struct trainingHost : testHost {
+        int getTrainingMode() const override { return mode; }
+        int getTrainingSetup(int) const override { return setup; }
+        int mode = 0, setup = 0;
+    };
+    struct lockCase {
+        int mode, setup;
+        bool hold[3], lock[3];
+    };
+    const lockCase cases[] = {
+        {1, 0, {1, 1, 0}, {0, 1, 1}}, {1, 2, {0, 1, 0}, {1, 0, 1}}, {1, 9, {0, 1, 0}, {0, 0, 0}},
+        {3, 1, {1, 0, 0}, {0, 1, 1}}, {3, 3, {1, 0, 1}, {1, 0, 1}}, {2, 0, {0, 0, 0}, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        fixture f;
+        trainingHost host;
+        host.mode = c.mode;
+        host.setup = c.setup;
+        zarnModelHost::install(&host);
+        writeSmallModel(f, "trainer", entriesWithVersion("trainer", "2.00.a"));
+        zarnObject* m = f.load("trainer");
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->holdX, c.hold[0]) << c.mode << "/" << c.setup;
+        EXPECT_EQ(m->holdY, c.hold[1]) << c.mode << "/" << c.setup;
+        EXPECT_EQ(m->holdZ, c.hold[2]) << c.mode << "/" << c.setup;
+        EXPECT_EQ(m->rotationLockX, c.lock[0]) << c.mode << "/" << c.setup;
+        EXPECT_EQ(m->rotationLockY, c.lock[1]) << c.mode << "/" << c.setup;
+        EXPECT_EQ(m->rotationLockZ, c.lock[2]) << c.mode << "/" << c.setup;
+        EXPECT_EQ(m->breakable, c.mode != 1 && c.mode != 3);
+        delete m;
+        zarnModelHost::install(&f.host);
+    }
+}
