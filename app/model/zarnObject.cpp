@@ -137,8 +137,12 @@ void zarnObject::initialise(float factor) {
             if (!bare.empty() && modelSelection.modelName.find(bare) != std::string::npos) baseTexture = m->textureNames[0];
         }
         (void)baseTexture;
-        if (g_scene) geometry->createSceneLeaves(g_scene, this, &placed, 0, true, false);
-        else setNodeCount(geometry->getNodeCount());
+        // The leaves and the per-node matrices are made once: bodies made since the first call
+        // move these matrices, and a second set of leaves would draw the model twice.
+        if (nodeMatrices.empty()) {
+            if (g_scene) geometry->createSceneLeaves(g_scene, this, &placed, 0, true, false);
+            if (nodeMatrices.empty()) setNodeCount(geometry->getNodeCount());
+        }
     }
     markChanged(0);
     simLog("done\n");

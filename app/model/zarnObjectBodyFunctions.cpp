@@ -32,9 +32,9 @@ int addBodyForce(lua_State* L) {
     zarnObject* m = findModel(args, "object_addBodyForce", seriousError);
     if (!m) return 0;
     simDynamicObjectBody* b = m->getBody(args.getString(1));
-    bool relative = static_cast<long long>(args.getNumber(2)) != 0;
+    bool relative = integerOf(args.getNumber(2)) != 0;
     vec3 force = vectorAt(args, 3), point = vectorAt(args, 6);
-    if (!b || !finiteOrReport(force, "object_addBodyForce") || !finiteOrReport(point, "object_addBodyForce")) return 0;
+    if (!b || !usableOrReport(force, "object_addBodyForce") || !usableOrReport(point, "object_addBodyForce")) return 0;
     b->addForce(relative, true, force, point);
     return 0;
 }
@@ -44,10 +44,9 @@ int addBodyTorque(lua_State* L) {
     zarnObject* m = findModel(args, "object_addBodyTorque", seriousError);
     if (!m) return 0;
     simDynamicObjectBody* b = m->getBody(args.getString(1));
-    double frameNumber = args.getNumber(2);
-    long long frame = std::isfinite(frameNumber) && std::fabs(frameNumber) < 1e18 ? static_cast<long long>(frameNumber) : 0;
+    int frame = integerOf(args.getNumber(2));
     vec3 torque = vectorAt(args, 3);
-    if (!b || !finiteOrReport(torque, "object_addBodyTorque")) return 0;
+    if (!b || !usableOrReport(torque, "object_addBodyTorque")) return 0;
     if (frame == 2) b->addTorque(false, simDynamicMath::transformNormal(torque, m->orientation));
     else b->addTorque(frame != 0, torque);
     return 0;
@@ -60,7 +59,7 @@ void setVelocity(lua_State* L, const char* function, bool angular) {
     simDynamicObjectBody* b = m->getBody(args.getString(1));
     bool relative = args.getNumber(2) != 0;
     vec3 v = vectorAt(args, 3);
-    if (!b || !finiteOrReport(v, function)) return;
+    if (!b || !usableOrReport(v, function)) return;
     if (relative) v = simDynamicMath::transformNormal(v, b->currentRotation);
     if (angular) b->setAngularVelocity(v, false);
     else b->setLinearVelocity(v);
@@ -188,7 +187,7 @@ int setBodyCustomMass(lua_State* L) {
     vec3 half = vectorAt(args, 3);
     vectorAt(args, 6);
     double mass = args.getNumber(9);
-    if (!b || !finiteOrReport(half, "object_setBodyCustomMass") || !massOrReport(mass, "object_setBodyCustomMass"))
+    if (!b || !usableOrReport(half, "object_setBodyCustomMass") || !massOrReport(mass, "object_setBodyCustomMass"))
         return 0;
     simBoundingBox box;
     box.set(-half.x, -half.y, -half.z, half.x, half.y, half.z);
@@ -205,7 +204,7 @@ int setBodyCustomMassYPR(lua_State* L) {
     vec3 inertia = vectorAt(args, 2);
     vectorAt(args, 5);
     double mass = args.getNumber(8);
-    if (!b || !finiteOrReport(inertia, "object_setBodyCustomMassYPR") ||
+    if (!b || !usableOrReport(inertia, "object_setBodyCustomMassYPR") ||
         !massOrReport(mass, "object_setBodyCustomMassYPR"))
         return 0;
     b->setCustomMass(inertia * 50.0f, static_cast<float>(mass * 0.04));
@@ -219,7 +218,7 @@ int setBodyParameter(lua_State* L) {
     simDynamicObjectBody* b = m->getBody(args.getString(1));
     std::string name = args.getString(2);
     double value = args.getNumber(3);
-    if (!b || !finiteOrReport(value, "object_setBodyParameter")) return 0;
+    if (!b || !usableOrReport(value, "object_setBodyParameter")) return 0;
     b->setParameter(name, static_cast<float>(value));
     return 0;
 }
@@ -232,7 +231,7 @@ int setBodyAngularDamping(lua_State* L) {
     vec3 d = vectorAt(args, 2), mn = vectorAt(args, 5), mx = vectorAt(args, 8);
     bool flag = args.getNumber(11) != 0;
     const char* f = "object_setBodyAngularDamping";
-    if (!b || !finiteOrReport(d, f) || !finiteOrReport(mn, f) || !finiteOrReport(mx, f)) return 0;
+    if (!b || !usableOrReport(d, f) || !usableOrReport(mn, f) || !usableOrReport(mx, f)) return 0;
     b->setAngularDamping(d, mn, mx, flag);
     return 0;
 }
@@ -243,7 +242,7 @@ int setBodyAngularDampingMultiplier(lua_State* L) {
     if (!m) return 0;
     simDynamicObjectBody* b = m->getBody(args.getString(1));
     double multiplier = args.getNumber(2);
-    if (!b || !finiteOrReport(multiplier, "object_setBodyAngularDampingMultiplier")) return 0;
+    if (!b || !usableOrReport(multiplier, "object_setBodyAngularDampingMultiplier")) return 0;
     b->angularDampingMultiplier = multiplier;
     return 0;
 }

@@ -119,11 +119,13 @@ void addAxisJoint(lua_State* L, const char* function, bool hinge) {
     if (!m) return;
     std::string name = args.getString(1), a = args.getString(2), b = args.getString(3);
     vec3 axis = vectorAt(args, 4);
-    float lo = stopValue(args.getNumber(7)), hi = stopValue(args.getNumber(8));
+    double givenLo = args.getNumber(7), givenHi = args.getNumber(8);
     args.getNumber(9);
     simDynamicObjectBody *bodyA, *bodyB;
     if (!findBodies(m, a, b, function, hinge, bodyA, bodyB)) return;
-    if (!finiteOrReport(axis, function) || !finiteOrReport(lo, function) || !finiteOrReport(hi, function)) return;
+    if (!usableOrReport(axis, function) || !usableOrReport(givenLo, function) || !usableOrReport(givenHi, function))
+        return;
+    float lo = stopValue(givenLo), hi = stopValue(givenHi);
     if (hinge) m->addJointHinge(name, bodyA, bodyB, axis, lo, hi);
     else m->addJointSlider(name, bodyA, bodyB, axis, lo, hi);
 }
@@ -146,15 +148,16 @@ void addTwoAxisJoint(lua_State* L, const char* function, bool doubleHinge) {
     if (!m) return;
     std::string name = args.getString(1), a = args.getString(2), b = args.getString(3);
     vec3 axis1 = vectorAt(args, 4);
-    float lo1 = stopValue(args.getNumber(7)), hi1 = stopValue(args.getNumber(8));
+    double givenLo1 = args.getNumber(7), givenHi1 = args.getNumber(8);
     vec3 axis2 = vectorAt(args, 9);
-    float lo2 = stopValue(args.getNumber(12)), hi2 = stopValue(args.getNumber(13));
+    double givenLo2 = args.getNumber(12), givenHi2 = args.getNumber(13);
     args.getNumber(14);
     simDynamicObjectBody *bodyA, *bodyB;
     if (!findBodies(m, a, b, function, doubleHinge, bodyA, bodyB)) return;
-    if (!finiteOrReport(axis1, function) || !finiteOrReport(axis2, function) ||
-        !finiteOrReport(vec3(lo1, hi1, lo2), function) || !finiteOrReport(hi2, function))
+    if (!usableOrReport(axis1, function) || !usableOrReport(axis2, function) || !usableOrReport(givenLo1, function) ||
+        !usableOrReport(givenHi1, function) || !usableOrReport(givenLo2, function) || !usableOrReport(givenHi2, function))
         return;
+    float lo1 = stopValue(givenLo1), hi1 = stopValue(givenHi1), lo2 = stopValue(givenLo2), hi2 = stopValue(givenHi2);
     if (doubleHinge) m->addJointDoubleHinge(name, bodyA, bodyB, axis1, lo1, hi1, axis2, lo2, hi2);
     else m->addJointUniversal(name, bodyA, bodyB, axis1, lo1, hi1, axis2, lo2, hi2);
 }
@@ -179,8 +182,8 @@ int addJointMotor(lua_State* L) {
     vec3 forces = vectorAt(args, 13);
     simDynamicObjectBody *bodyA, *bodyB;
     if (!findBodies(m, a, b, function, false, bodyA, bodyB)) return 0;
-    if (!finiteOrReport(axis1, function) || !finiteOrReport(axis2, function) || !finiteOrReport(axis3, function) ||
-        !finiteOrReport(forces, function))
+    if (!usableOrReport(axis1, function) || !usableOrReport(axis2, function) || !usableOrReport(axis3, function) ||
+        !usableOrReport(forces, function))
         return 0;
     m->addJointMotor(name, bodyA, bodyB, axis1, axis2, axis3, forces.x, forces.y, forces.z);
     return 0;
@@ -199,7 +202,7 @@ int setJointParameter(lua_State* L) {
         reportSeriousError("LUA_object_setJointParameter - param Id not valid");
         return 0;
     }
-    if (!finiteOrReport(value, "object_setJointParameter")) return 0;
+    if (!usableOrReport(value, "object_setJointParameter")) return 0;
     joint->setParameter(parameter, value);
     return 0;
 }
@@ -251,7 +254,7 @@ int setJointAttribute(lua_State* L) {
     }
     if (args.isNumber(3)) {
         double value = args.getNumber(3);
-        if (finiteOrReport(value, "object_setJointAttribute")) joint->setAttributeValue(attribute, value);
+        if (usableOrReport(value, "object_setJointAttribute")) joint->setAttributeValue(attribute, value);
     } else if (args.isString(3)) {
         joint->setStringAttribute(attribute, args.getString(3));
     }
@@ -310,7 +313,7 @@ int addJointTorque(lua_State* L) {
     simDynamicObjectJoint* joint = m->getJoint(args.getString(1));
     vec3 torque(static_cast<float>(args.getNumber(2)), static_cast<float>(args.getNumber(3)),
                 static_cast<float>(args.getNumber(4)));
-    if (!joint || !finiteOrReport(torque, "object_addJointTorque")) return 0;
+    if (!joint || !usableOrReport(torque, "object_addJointTorque")) return 0;
     joint->addTorque(torque);
     return 0;
 }

@@ -51,17 +51,27 @@ inline float stopValue(double given) {
     return static_cast<float>(given);
 }
 
-// A vector with a component that is not finite is refused with a report naming the function.
-inline bool finiteOrReport(const vec3& v, const char* function) {
-    if (simDynamicMath::isValidVector(v)) return true;
+// Values that the physics world can take: finite and no larger than a thousand million (larger
+// ones overflow ODE's integration). Others are refused with a report naming the function.
+constexpr double largestValue = 1e9;
+inline bool isUsable(double v) { return std::isfinite(v) && std::fabs(v) <= largestValue; }
+
+inline bool usableOrReport(const vec3& v, const char* function) {
+    if (isUsable(v.x) && isUsable(v.y) && isUsable(v.z)) return true;
     reportSeriousError(std::string("LUA_") + function + " - invalid value");
     return false;
 }
 
-inline bool finiteOrReport(double v, const char* function) {
-    if (std::isfinite(v)) return true;
+inline bool usableOrReport(double v, const char* function) {
+    if (isUsable(v)) return true;
     reportSeriousError(std::string("LUA_") + function + " - invalid value");
     return false;
+}
+
+// A script number truncated toward zero; 0 for one that no int can hold.
+inline int integerOf(double v) {
+    if (!(v > -2147483648.0 && v < 2147483648.0)) return 0;
+    return static_cast<int>(v);
 }
 
 // Script masses reach the physics world multiplied by 0.04; a mass that is not a positive,

@@ -21,7 +21,13 @@ int initialise(lua_State* L) {
     zarnObject* m = findModel(args, "object_initialise", seriousError);
     if (!m) return 0;
     double factor = args.getNumber(1);
-    if (!finiteOrReport(factor, "object_initialise")) return 0;
+    // The factor scales the model's geometry, which other models of the same name share: a
+    // factor of 0 or below would flatten it for all of them.
+    if (!usableOrReport(factor, "object_initialise")) return 0;
+    if (!(factor > 0)) {
+        reportSeriousError("LUA_object_initialise - invalid value");
+        return 0;
+    }
     m->initialise(static_cast<float>(factor));
     return 0;
 }
@@ -42,7 +48,7 @@ void addBody(lua_State* L, const char* function, bool component) {
     double mass = args.getNumber(2);
     vec3 centre = vectorAt(args, 3);
     std::string nodeName = args.getString(6);
-    int material = static_cast<int>(args.getNumber(7));
+    int material = integerOf(args.getNumber(7));
 
     bool attach = true;
     if (!component) {
@@ -59,7 +65,7 @@ void addBody(lua_State* L, const char* function, bool component) {
                                      : std::string("LUA_object_addBody - heirachyNode not found"));
         return;
     }
-    if (!massOrReport(mass, function) || !finiteOrReport(centre, function)) return;
+    if (!massOrReport(mass, function) || !usableOrReport(centre, function)) return;
 
     std::vector<simHeirachyNode*> descendants;
     node->collectNodes(descendants, true);

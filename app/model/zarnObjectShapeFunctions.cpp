@@ -112,7 +112,7 @@ int setBodyShapeMaterial(lua_State* L) {
     if (!m) return 0;
     simDynamicObjectShape* shape = shapeOf(m, args);
     double material = args.getNumber(3);
-    if (shape && std::fabs(material) < 2e9) shape->materialIndex = static_cast<int>(material);
+    if (shape) shape->materialIndex = integerOf(material);
     return 0;
 }
 
@@ -122,7 +122,7 @@ int setBodyShapeRobustness(lua_State* L) {
     if (!m) return 0;
     simDynamicObjectShape* shape = shapeOf(m, args);
     double value = args.getNumber(3);
-    if (shape && finiteOrReport(value, "object_setBodyShapeRobustness")) shape->robustness = static_cast<float>(value);
+    if (shape && usableOrReport(value, "object_setBodyShapeRobustness")) shape->robustness = static_cast<float>(value);
     return 0;
 }
 
@@ -133,7 +133,7 @@ int setBodyShapeAttribute(lua_State* L) {
     simDynamicObjectShape* shape = shapeOf(m, args);
     std::string name = args.getString(3);
     double value = args.getNumber(4);
-    if (shape && finiteOrReport(value, "object_setBodyShapeAttribute")) shape->setAttribute(name, static_cast<float>(value));
+    if (shape && usableOrReport(value, "object_setBodyShapeAttribute")) shape->setAttribute(name, static_cast<float>(value));
     return 0;
 }
 
@@ -172,7 +172,7 @@ int createMaterial(lua_State* L) {
     double v[6];
     for (int i = 0; i < 6; ++i) v[i] = args.getNumber(1 + i);
     for (double x : v)
-        if (!finiteOrReport(x, "object_createMaterial")) return 0;
+        if (!usableOrReport(x, "object_createMaterial")) return 0;
     float friction[2] = {static_cast<float>(v[0]), static_cast<float>(v[1])};
     push(m->createMaterial(friction, static_cast<float>(v[2]), static_cast<float>(v[3]), static_cast<float>(v[4]),
                            static_cast<float>(v[5])));
@@ -194,7 +194,7 @@ int alterMaterial(lua_State* L) {
     simDynamicMaterial* material = materialAt(m, std::trunc(index));
     if (!material) return 0;
     for (double x : v)
-        if (!finiteOrReport(x, "object_alterMaterial")) return 0;
+        if (!usableOrReport(x, "object_alterMaterial")) return 0;
     material->alter(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
                     static_cast<float>(v[3]), static_cast<float>(v[4]), static_cast<float>(v[5]));
     return 0;
@@ -208,7 +208,7 @@ int setMaterialAttribute(lua_State* L) {
     std::string name = args.getString(2);
     double value = args.getNumber(3);
     simDynamicMaterial* material = materialAt(m, std::trunc(index));
-    if (!material || !finiteOrReport(value, "object_setMaterialAttribute")) return 0;
+    if (!material || !usableOrReport(value, "object_setMaterialAttribute")) return 0;
     if (name == "isWater") material->isWater = value != 0;
     else if (name == "isBouyant") material->isBouyant = value != 0;
     else if (name == "bouyancy") material->bouyancy = static_cast<float>(value);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -123,9 +124,9 @@ struct world {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static world* w = new world();
-    static int inputs = 0;
-    // A fresh model now and then, so that the parts that inputs add do not pile up.
-    if (++inputs % 50 == 0) delete zarnModelHost::current().getModel(0);
+    // A fresh model for every input, so that each input replays on its own.
+    delete zarnModelHost::current().getModel(0);
+    w->app->deletePendingObjects();
     zarnObject* m = w->model();
     if (!m) return 0;
     lua_State* L = g_scriptManager->getState();
@@ -150,6 +151,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 case 4: lua_pushnil(L); break;
                 default: lua_pushboolean(L, next() & 1); break;
             }
+        }
+        if (std::getenv("MODEL_FUZZ_TRACE")) {
+            std::string line = name;
+            for (int i = lua_gettop(L) - count + 1; i <= lua_gettop(L); ++i)
+                line += std::string(" ") + (lua_isnumber(L, i) ? std::to_string(lua_tonumber(L, i))
+                                            : lua_isstring(L, i) ? std::string("'") + lua_tostring(L, i) + "'"
+                                                                 : lua_typename(L, lua_type(L, i)));
+            std::fprintf(stderr, "%s\n", line.c_str());
         }
         // The functions report instead of raising: a Lua error here is a fault.
         if (lua_pcall(L, count, 0, 0) != 0) __builtin_trap();
