@@ -153,6 +153,8 @@ TEST(ModelScriptFunctions, SetUpFamily) {
         {"object_addBody(2, 'x', 0/0, 0, 0, 0, 'wing', 0)", "LUA_object_addBody - invalid mass", 1},
         {"object_addBody(2, 'x', -1, 0, 0, 0, 'wing', 0)", "LUA_object_addBody - invalid mass", 1},
         {"object_initialise(2, 1/0)", "LUA_object_initialise - invalid value", 1},
+        {"object_initialise(2, 0)", "LUA_object_initialise - invalid value", 1},
+        {"object_initialise(2, -2)", "LUA_object_initialise - invalid value", 1},
     };
     for (const auto& c : cases) {
         r.f.call(c.call);
@@ -163,6 +165,12 @@ TEST(ModelScriptFunctions, SetUpFamily) {
     }
     EXPECT_EQ(m->getBody("x"), nullptr);
     EXPECT_FLOAT_EQ(m->renderScale, 2.5f);
+    // Initialising again makes no second set of leaves and keeps the bodies' node matrices.
+    size_t leaves = m->leaves.size();
+    simDynamicMath::mat4 fuselageMatrix = *m->getBody("fuselage")->renderMatrix;
+    r.f.call("object_initialise(2, 2)");
+    EXPECT_EQ(m->leaves.size(), leaves);
+    EXPECT_EQ(*m->getBody("fuselage")->renderMatrix, fuselageMatrix);
 }
 
 TEST(ModelScriptFunctions, BodyFamily) {
@@ -192,6 +200,7 @@ TEST(ModelScriptFunctions, BodyFamily) {
          vec3(), simDynamicMath::transformNormal(vec3(0, 0, 10), m->orientation)},
         {"object_addBodyForce(2, 'nobody', 0, 0, 0, 10, 0, 0, 0)", vec3(), vec3()},
         {"object_addBodyTorque(2, 'fuselage', 0, 0/0, 0, 10)", vec3(), vec3()},
+        {"object_addBodyTorque(2, 'fuselage', 0, 1e300, 0, 10)", vec3(), vec3()},
     };
     for (const auto& c : cases) {
         b->setForce(vec3());
@@ -201,7 +210,8 @@ TEST(ModelScriptFunctions, BodyFamily) {
         EXPECT_NEAR((f - c.force).length(), 0, 1e-3) << c.call;
         EXPECT_NEAR((t - c.torque).length(), 0, 1e-3) << c.call;
     }
-    EXPECT_EQ(r.takeErrors(), std::vector<std::string>{"LUA_object_addBodyTorque - invalid value"});
+    EXPECT_EQ(r.takeErrors(), (std::vector<std::string>{"LUA_object_addBodyTorque - invalid value",
+                                                         "LUA_object_addBodyTorque - invalid value"}));
 
     // Masses: script masses times 0.04, the weight unchanged, unknown profiles as boxes.
     struct massCase {
