@@ -48,11 +48,16 @@ zarnObject::~zarnObject() {
     delete groundRayReaction;
     groundRayReaction = nullptr;
     simLog("done\n");
-    // Bodies go before the geometry node views that their shapes and components read.
+    // The physics parts go before the geometry node views (members of this class, destroyed
+    // before the physics base) that their shapes and components read: bodies first (their shapes
+    // let go of the components), then the joints and the components.
     for (auto* b : bodies) delete b;
     bodies.clear();
     for (auto* j : joints) delete j;
     joints.clear();
+    for (auto* c : components) delete c;
+    components.clear();
+    pendingComponents.clear();
 }
 
 // ---------------------------------------------------------------------------------------------

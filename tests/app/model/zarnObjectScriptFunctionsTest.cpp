@@ -165,6 +165,16 @@ TEST(ModelScriptFunctions, SetUpFamily) {
     }
     EXPECT_EQ(m->getBody("x"), nullptr);
     EXPECT_FLOAT_EQ(m->renderScale, 2.5f);
+    // A component between the fuselage's shape and nothing, on the wing's node: the wing's leaf
+    // stays with its body but is no longer that body's root leaf.
+    r.f.call("object_addBodyShape(2, 'fuselage', 'fuselage', 'box')");
+    r.f.call("object_addComponent(2, 'wing', 'wing', 'fuselage', '', 1, 100, 'onWingOff', '', 0)");
+    EXPECT_EQ(m->components.size(), 1u);
+    EXPECT_FALSE(m->findLeaf("wing")->rootLeaf);
+    EXPECT_EQ(m->findLeaf("wing")->followedBody, m->getBody("wing"));
+    r.f.call("object_addComponent(2, 'x', 'nonode', 'fuselage', '', 1, 100, 'f', '', 0)");
+    EXPECT_EQ(m->components.size(), 1u);
+    EXPECT_TRUE(r.takeErrors().empty());
     // Initialising again makes no second set of leaves and keeps the bodies' node matrices.
     size_t leaves = m->leaves.size();
     simDynamicMath::mat4 fuselageMatrix = *m->getBody("fuselage")->renderMatrix;
