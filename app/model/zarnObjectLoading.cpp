@@ -116,7 +116,13 @@ int zarnObject::load(const zarnModelInfo& info) {
         ensureGlobalTable(L, "objectType");
         ensureGlobalTable(L, "objectList");
     }
-    if (usableName && g_scriptManager) g_scriptManager->executeFile("objects/aircraft", modelSelection.modelName + ".vxm", 0);
+    std::string script = modelSelection.modelName + ".vxm";
+    if (usableName && g_scriptManager) {
+        if (zarnModelNames::findInside("objects/aircraft", script) != "NULL")
+            g_scriptManager->executeFile("objects/aircraft", script, 0);
+        else
+            simLog("ERROR: simScriptManager::run: Script not found: " + script + "\n");
+    }
 
     // The model's table; a script that defined none reads as an empty table.
     int top = L ? lua_gettop(L) : 0;
@@ -126,7 +132,7 @@ int zarnObject::load(const zarnModelInfo& info) {
     std::string geometryName;
     if (L) fieldString(L, "geometry", geometryName);
     geometry = nullptr;
-    if (usableName && zarnModelNames::isUsable(geometryName) && g_resources) {
+    if (usableName && zarnModelNames::findInside("objects/aircraft", geometryName) != "NULL" && g_resources) {
         g_resources->loadResource(g_application, "objects/aircraft", geometryName, "managedResourcePool | sortNodeHeight",
                                   true, true, 0);
         std::string path = simResources::findFile("objects/aircraft", geometryName, 0);
@@ -147,11 +153,11 @@ int zarnObject::load(const zarnModelInfo& info) {
     // Paint scheme.
     if (modelSelection.schemeName != "Default") {
         std::string bitmap = modelSelection.modelName + "#" + modelSelection.schemeName + ".bmp";
-        bool ok = zarnModelNames::isUsable(modelSelection.schemeName) && g_resources &&
-                  (simResources::findFile("Schemes", bitmap, 0) != "NULL" ||
-                   simResources::findFile("objects/aircraft", bitmap, 0) != "NULL");
+        bool usable = zarnModelNames::isUsable(modelSelection.schemeName);
+        bool inSchemes = usable && zarnModelNames::findInside("Schemes", bitmap) != "NULL";
+        bool ok = g_resources && (inSchemes || (usable && zarnModelNames::findInside("objects/aircraft", bitmap) != "NULL"));
         if (ok) {
-            std::string folder = simResources::findFile("Schemes", bitmap, 0) != "NULL" ? "Schemes" : "objects/aircraft";
+            std::string folder = inSchemes ? "Schemes" : "objects/aircraft";
             g_resources->loadResource(g_application, folder, bitmap, "managedResourcePool | forceSolid", false, true, 0);
         } else {
             if (g_application)
@@ -194,8 +200,8 @@ int zarnObject::load(const zarnModelInfo& info) {
         std::string file = modelSelection.modelName + "_" + modelSelection.variantName + ".vxv";
         bool ran = false;
         if (zarnModelNames::isUsable(modelSelection.variantName)) {
-            if (simResources::findFile("Variants", file, 0) != "NULL") ran = g_scriptManager->executeFile("Variants", file, 0);
-            else if (simResources::findFile("objects/aircraft", file, 0) != "NULL")
+            if (zarnModelNames::findInside("Variants", file) != "NULL") ran = g_scriptManager->executeFile("Variants", file, 0);
+            else if (zarnModelNames::findInside("objects/aircraft", file) != "NULL")
                 ran = g_scriptManager->executeFile("objects/aircraft", file, 0);
         }
         if (!ran) {
@@ -217,7 +223,7 @@ int zarnObject::load(const zarnModelInfo& info) {
         simResources::listFolder("geometry/pilots", "geo", files, true, 0);
         if (pilotIndex - 1 < int(files.size())) pilotName = files[pilotIndex - 1];
     }
-    if (pilotName != "None" && g_resources) {
+    if (pilotName != "None" && g_resources && zarnModelNames::findInside("geometry/pilots", pilotName) != "NULL") {
         g_resources->loadResource(g_application, "geometry/pilots", pilotName, "managedResourcePool", true, true, 0);
         std::string path = simResources::findFile("geometry/pilots", pilotName, 0);
         pilotGeometry = dynamic_cast<simGeometry*>(g_resources->getResource(path, false));

@@ -1,5 +1,7 @@
 #include "tests/app/model/modelTestFixture.h"
 
+#include <filesystem>
+
 #include "engine/scene/simSceneLeaf.h"
 
 using namespace modelTest;
@@ -85,6 +87,14 @@ TEST(ModelLoading, NamesThatCouldLeaveTheFolderAreRefusedBeforeAnyFileIsRead) {
         f.factory.forgetFailure(0);
     }
     EXPECT_EQ(f.number("evilRan"), -99999);
+    // A file inside the folder that links to a place outside it is not read.
+    testSupport::writeFile(f.folder.file("outside.vxm"), "evilRan = 2\n");
+    platformFiles::createFolder(f.aircraftFolder());
+    platformFiles::createFolder(f.aircraftFolder() + "/linked");
+    std::filesystem::create_symlink(f.folder.file("outside.vxm"), f.aircraftFolder() + "/linked/linked.vxm");
+    EXPECT_EQ(f.load("linked", 0, nullptr), nullptr);
+    EXPECT_EQ(f.number("evilRan"), -99999);
+    f.factory.forgetFailure(0);
     // A geometry name that reaches out is refused as well.
     writeSmallModel(f, "sneaky", "t.geometry = \"../sneaky/sneaky.geo\"\nt.version = \"2.00.a\"\n");
     int result = -5;
