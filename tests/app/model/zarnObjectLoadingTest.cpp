@@ -65,7 +65,9 @@ TEST(ModelLoading, ResultsFollowVersionGeometryAndStartPosition) {
                       std::string::npos);
             EXPECT_EQ(f.app->getStatusReason(), "ERROR: zarnObject::no geometry exists: noGeometry");
         }
-        if (c.expected == 3) EXPECT_NE(f.log().find(">> Initial position not clear\n"), std::string::npos);
+        if (c.expected == 3) {
+            EXPECT_NE(f.log().find(">> Initial position not clear\n"), std::string::npos);
+        }
         if (c.expected == 0) {
             EXPECT_TRUE(f.host.errorBoxes.empty()) << c.name;
             EXPECT_NE(f.log().find("Creating model:\n  " + c.name + "\n  Default\n  Default\n"), std::string::npos);

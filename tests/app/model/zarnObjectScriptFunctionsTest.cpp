@@ -39,6 +39,11 @@ struct rig {
     zarnObject* model = nullptr;
 };
 
+// The serious errors a case expects: none for an empty report.
+std::vector<std::string> expectedErrors(const std::string& report) {
+    return report.empty() ? std::vector<std::string>{} : std::vector<std::string>{report};
+}
+
 bool contains(const std::vector<std::string>& list, const std::string& text) {
     return std::find(list.begin(), list.end(), text) != list.end();
 }
@@ -159,8 +164,7 @@ TEST(ModelScriptFunctions, SetUpFamily) {
     for (const auto& c : cases) {
         r.f.call(c.call);
         auto errors = r.takeErrors();
-        if (c.report.empty()) EXPECT_TRUE(errors.empty()) << c.call;
-        else EXPECT_EQ(errors, std::vector<std::string>{c.report}) << c.call;
+        EXPECT_EQ(errors, expectedErrors(c.report)) << c.call;
         EXPECT_EQ(m->leafAttachments.size(), c.attachments) << c.call;
     }
     EXPECT_EQ(m->getBody("x"), nullptr);
@@ -238,7 +242,9 @@ TEST(ModelScriptFunctions, BodyFamily) {
     for (const auto& c : masses) {
         r.f.call(c.call);
         EXPECT_NEAR(b->getMassRecord().mass, c.mass, 1e-5) << c.call;
-        if (c.inertiaX >= 0) EXPECT_NEAR(b->getMassRecord().I[0], c.inertiaX, 1e-4) << c.call;
+        if (c.inertiaX >= 0) {
+            EXPECT_NEAR(b->getMassRecord().I[0], c.inertiaX, 1e-4) << c.call;
+        }
     }
     EXPECT_EQ(r.takeErrors(), std::vector<std::string>{"LUA_object_setBodyCustomMassYPR - invalid mass"});
 
@@ -327,8 +333,7 @@ TEST(ModelScriptFunctions, ShapeAndMaterialFamily) {
     for (const auto& c : reports) {
         EXPECT_TRUE(r.f.call(c.call).empty()) << c.call;
         auto errors = r.takeErrors();
-        if (c.report.empty()) EXPECT_TRUE(errors.empty()) << c.call;
-        else EXPECT_EQ(errors, std::vector<std::string>{c.report}) << c.call;
+        EXPECT_EQ(errors, expectedErrors(c.report)) << c.call;
     }
     EXPECT_NE(r.f.log().find("LUA_object_getBodyShapeAttribute - shape not found: noshape\n"), std::string::npos);
 
@@ -405,8 +410,7 @@ TEST(ModelScriptFunctions, JointFamily) {
     for (const auto& c : cases) {
         r.f.call(c.call);
         auto errors = r.takeErrors();
-        if (c.report.empty()) EXPECT_TRUE(errors.empty()) << c.call;
-        else EXPECT_EQ(errors, std::vector<std::string>{c.report}) << c.call;
+        EXPECT_EQ(errors, expectedErrors(c.report)) << c.call;
         if (c.joint.empty()) continue;
         simDynamicObjectJoint* j = m->getJoint(c.joint);
         ASSERT_NE(j, nullptr) << c.call;
@@ -429,8 +433,7 @@ TEST(ModelScriptFunctions, JointFamily) {
     for (const auto& c : parameters) {
         r.f.call(c.call);
         auto errors = r.takeErrors();
-        if (c.report.empty()) EXPECT_TRUE(errors.empty()) << c.call;
-        else EXPECT_EQ(errors, std::vector<std::string>{c.report}) << c.call;
+        EXPECT_EQ(errors, expectedErrors(c.report)) << c.call;
         EXPECT_NEAR(h->getParameter(dParamLoStop), c.expectedLo, 1e-6) << c.call;
     }
     EXPECT_EQ(r.f.call("object_getJointParameter(2, 'h', 'dParamLoStop', 0)"), std::vector<double>{-0.5});
@@ -465,8 +468,7 @@ TEST(ModelScriptFunctions, JointFamily) {
     for (const auto& c : angles) {
         EXPECT_EQ(r.f.call(c.call), c.result) << c.call;
         auto errors = r.takeErrors();
-        if (c.report.empty()) EXPECT_TRUE(errors.empty()) << c.call;
-        else EXPECT_EQ(errors, std::vector<std::string>{c.report}) << c.call;
+        EXPECT_EQ(errors, expectedErrors(c.report)) << c.call;
     }
 
     // Anchors: a body's centre, else a node's place from the first body's start.
