@@ -26,6 +26,14 @@ public:
     // The stored start spot of a pilot when it is named "Custom" (false when there is none).
     virtual bool getCustomStartSpot(int pilot, zarnModelSpot& spot) { return false; }
 
+    // Whether the flying site's start positions are being placed by hand (no camera follows
+    // a new model then), and pointing a camera at a model as its tracking target.
+    virtual bool isPositioningMode() const { return false; }
+    virtual void pointCameraAt(int camera, zarnObject* model) {}
+    // The flight recorder learns of a model when it is initialised and forgets it when it goes.
+    virtual void addToFlightRecorder(zarnObject* model) {}
+    virtual void removeFromFlightRecorder(zarnObject* model) {}
+
     // Weather: the wind at a point, metres per second.
     virtual simDynamicMath::vec3 getWindAt(const simDynamicMath::vec3& point) { return simDynamicMath::vec3(); }
 

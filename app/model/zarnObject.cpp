@@ -9,6 +9,7 @@
 #include "engine/core/simConsole.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/core/utils.h"
+#include "engine/physics/simDynamicObjectComponent.h"
 #include "engine/physics/simDynamicObjectJoint.h"
 #include "engine/physics/simDynamicObjectShape.h"
 #include "engine/physics/simDynamicReactionObject.h"
@@ -33,6 +34,7 @@ zarnObject::zarnObject() : simDynamicObject(true), sceneVisual(this) {}
 zarnObject::~zarnObject() {
     simLog("Destroying model...");
     zarnModelHost& host = zarnModelHost::current();
+    host.removeFromFlightRecorder(this);
     if (host.getModel(index) == this) host.setModel(index, nullptr);
     if (loaded && g_scriptManager) {
         lua_State* L = g_scriptManager->getState();
@@ -150,6 +152,7 @@ void zarnObject::initialise(float factor) {
         }
     }
     markChanged(0);
+    zarnModelHost::current().addToFlightRecorder(this);
     simLog("done\n");
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/model/zarnModelScriptFunctions.h"
 #include "app/model/zarnObjectScriptSupport.h"
+#include "engine/core/simEngineServices.h"
 #include "engine/physics/simDynamicObjectBody.h"
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simHeirachyNode.h"
@@ -96,6 +97,15 @@ void addBody(lua_State* L, const char* function, bool component) {
         }
     }
     if (attach && m->bodies.size() == 1) {
+        // The pilot's camera follows the model (the camera of its slot; the first one for the
+        // local user's model in a session, none for other users' models there).
+        zarnModelHost& host = zarnModelHost::current();
+        if (host.hasFlyingSite() && !host.isPositioningMode()) {
+            if (!(g_services.network && g_services.network->hasClient() && m->isNetworkModel))
+                host.pointCameraAt(m->index, m);
+            else if (m->controlId == 0)
+                host.pointCameraAt(0, m);
+        }
         m->linearVelocity = body->getLinearVelocity();
         m->position = body->getPosition();
         m->orientation = body->currentRotation;

@@ -362,3 +362,31 @@ TEST(ModelLoading, TrainingModesLockTheModelAsTheirSetUpSays) {
         zarnModelHost::install(&f.host);
     }
 }
+
+TEST(ModelLoading, FirstBodyPointsTheSlotsCameraAtTheModelAndTheRecorderKnowsIt) {
+    struct siteHost : testHost {
+        bool hasFlyingSite() const override { return true; }
+        bool isPositioningMode() const override { return positioning; }
+        void pointCameraAt(int camera, zarnObject* model) override { cameras.push_back(camera); }
+        void addToFlightRecorder(zarnObject*) override { ++recorded; }
+        void removeFromFlightRecorder(zarnObject*) override { --recorded; }
+        bool positioning = false;
+        std::vector<int> cameras;
+        int recorded = 0;
+    };
+    for (bool positioning : {false, true}) {
+        fixture f;
+        siteHost host;
+        host.positioning = positioning;
+        zarnModelHost::install(&host);
+        writeSmallModel(f, "tracked", entriesWithVersion("tracked", "2.00.a"));
+        zarnObject* m = f.load("tracked", 4);
+        ASSERT_NE(m, nullptr);
+        // Two bodies, one camera: the first body's.
+        EXPECT_EQ(host.cameras, positioning ? std::vector<int>{} : std::vector<int>{4});
+        EXPECT_EQ(host.recorded, 1);
+        delete m;
+        EXPECT_EQ(host.recorded, 0);
+        zarnModelHost::install(&f.host);
+    }
+}
