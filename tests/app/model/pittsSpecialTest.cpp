@@ -295,3 +295,34 @@ TEST(PittsSpecial, LoopsAtFullThrottleWithoutStalling) {
     EXPECT_NEAR(p.bank(), 0, 20);
     EXPECT_NEAR(p.height(), startHeight, 1500);
 }
+
+TEST(PittsSpecial, GlidesInAndLandsOnItsWheels) {
+    flight p;
+    ASSERT_NE(p.model, nullptr);
+    p.place(2000, 0, 1400);
+    // Engine off: a 13 m/s glide down to 1.5 m, then a flare that holds the sink small, then
+    // the stick back on the ground to keep the tail down.
+    double hardest = 0;
+    bool touched = false;
+    for (int i = 0; i < 4000; ++i) {
+        double groundHeight = p.height() - 25;  // the centre of gravity stands 25 above the wheels' bottom
+        double e;
+        if (touched) e = 1;
+        else if (groundHeight > 150) e = 0.08 * (p.airspeed() - 13) + 0.6 * p.pitchRate();
+        else e = 0.02 * (-50 - p.body->getLinearVelocity().y) + 0.6 * p.pitchRate();
+        p.controls(-1, 0, std::max(-1.0, std::min(1.0, e)), 0);
+        p.f.step();
+        bool wheels = p.model->getBody("wheelLeft")->getCollisionState() || p.model->getBody("wheelRight")->getCollisionState();
+        if (wheels && !touched) {
+            touched = true;
+            hardest = -p.body->getLinearVelocity().y;
+        }
+    }
+    ASSERT_TRUE(touched);
+    EXPECT_LT(hardest, 300) << "touched down hard";
+    // At rest on its wheels, upright, nothing but the wheels on the ground.
+    EXPECT_LT(p.airspeed(), 0.5);
+    EXPECT_NEAR(p.bank(), 0, 5);
+    EXPECT_NEAR(p.pitch(), 7, 4);
+    for (auto* s : p.body->shapes) EXPECT_EQ(s->getAttribute("collided"), 0) << s->name;
+}
