@@ -16,7 +16,6 @@
 #include "engine/physics/simDynamics.h"
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simHeirachyNode.h"
-#include "engine/scene/simMaterialRecord.h"
 #include "engine/scene/simScene.h"
 #include "engine/scene/simSceneGeometryNode.h"
 #include "engine/scene/simSceneLeaf.h"
@@ -133,17 +132,6 @@ void zarnObject::initialise(float factor) {
     mat4 placed = simDynamicMath::translationMatrix(position);
 
     if (geometry) {
-        // The base paint texture: a material's first texture whose bare name is part of the
-        // model's name (the last such material wins).
-        std::string baseTexture = modelSelection.modelName + ".bmp";
-        for (int i = 0;; ++i) {
-            simMaterialRecord* m = geometry->getMaterial(i);
-            if (!m) break;
-            if (m->textureNames.empty()) continue;
-            std::string bare = utils::removeExtension(utils::getFileName(m->textureNames[0]));
-            if (!bare.empty() && modelSelection.modelName.find(bare) != std::string::npos) baseTexture = m->textureNames[0];
-        }
-        (void)baseTexture;
         // The leaves and the per-node matrices are made once: bodies made since the first call
         // move these matrices, and a second set of leaves would draw the model twice.
         if (nodeMatrices.empty()) {
