@@ -7,6 +7,7 @@
 #include "app/core/zarnInput.h"
 #include "app/core/kfMouse.h"
 #include "app/core/zarnOptions.h"
+#include "app/model/zarnModelScriptFunctions.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simEngineServices.h"
 #include "engine/core/simInput.h"
@@ -48,6 +49,7 @@ zarnApplication::zarnApplication(const simVersion& v, void* inst)
     currentFlyingSiteName.clear();
     spectatedUser = -1;
     chatText.clear();
+    registerModelScriptFunctions();
     createWindow(nullptr);
     if (!window) reportSeriousError("No Window Created");
     registerApplicationScriptFunctions();

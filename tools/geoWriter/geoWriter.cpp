@@ -4,6 +4,8 @@
 //   geoWriter cylinder <out.geo> [radius height segments] [texture]
 //   geoWriter obj <in.obj> <out.geo> [texture]
 //   geoWriter spin <out.anm> <node> [keys] [x|y|z]
+//   geoWriter aircraft <folder>   the default aircraft: pittsSpecial.geo, its paint, scheme and preview
+//   geoWriter pilot <out.geo>     the pilot figure
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/geoWriter/geoAircraft.h"
 #include "tools/geoWriter/geoFileWriter.h"
 #include "tools/geoWriter/geoObjReader.h"
 #include "tools/geoWriter/geoShapes.h"
@@ -23,7 +26,9 @@ int usage() {
                  "       geoWriter plane <out.geo> [width depth] [texture]\n"
                  "       geoWriter cylinder <out.geo> [radius height segments] [texture]\n"
                  "       geoWriter obj <in.obj> <out.geo> [texture]\n"
-                 "       geoWriter spin <out.anm> <node> [keys] [x|y|z]\n");
+                 "       geoWriter spin <out.anm> <node> [keys] [x|y|z]\n"
+                 "       geoWriter aircraft <folder>\n"
+                 "       geoWriter pilot <out.geo>\n");
     return 2;
 }
 
@@ -53,6 +58,36 @@ int main(int argc, char** argv) {
     geoWriter::model m;
     std::string outPath;
 
+    if (shape == "aircraft") {
+        if (args.size() != 2) return usage();
+        const std::string folder = args[1] + "/";
+        geoWriter::model plane = geoWriter::makePittsSpecial();
+        const int size = 128;
+        struct file {
+            std::string name, bytes;
+        } files[] = {
+            {"pittsSpecial.geo", geoWriter::encodeGeometry(plane)},
+            {"pittsSpecial.bmp", geoWriter::encodeBitmap(size, size, geoWriter::paintTexture(size, 0xF4F1EA, 0xC8202A))},
+            {"pittsSpecial#blue.bmp",
+             geoWriter::encodeBitmap(size, size, geoWriter::paintTexture(size, 0xF4F1EA, 0x1F4FA8))},
+            {"pittsSpecial_preview.bmp",
+             geoWriter::encodeBitmap(160, 120, geoWriter::previewImage(plane, 160, 120, 0xC8202A))},
+        };
+        for (const auto& f : files)
+            if (!geoWriter::writeFile(folder + f.name, f.bytes)) {
+                std::fprintf(stderr, "geoWriter: cannot write %s\n", (folder + f.name).c_str());
+                return 1;
+            }
+        return 0;
+    }
+    if (shape == "pilot") {
+        if (args.size() != 2) return usage();
+        if (!geoWriter::writeFile(args[1], geoWriter::encodeGeometry(geoWriter::makePilotFigure()))) {
+            std::fprintf(stderr, "geoWriter: cannot write %s\n", args[1].c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (shape == "spin") {
         if (args.size() < 3 || args.size() > 5) return usage();
         int keys = 16;

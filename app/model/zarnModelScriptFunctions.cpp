@@ -1,0 +1,8 @@
+#include "app/model/zarnModelScriptFunctions.h"
+
+void registerModelScriptFunctions() {
+    registerObjectSetupFunctions();
+    registerObjectBodyFunctions();
+    registerObjectShapeFunctions();
+    registerObjectJointFunctions();
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+// Registers the model script functions (object_*), one table per family: set-up, bodies,
+// shapes and materials, joints.
+void registerModelScriptFunctions();
+
+void registerObjectSetupFunctions();
+void registerObjectBodyFunctions();
+void registerObjectShapeFunctions();
+void registerObjectJointFunctions();

@@ -1,0 +1,241 @@
+#include "app/model/zarnObject.h"
+
+#include <lua.hpp>
+
+#include <cmath>
+
+#include "app/model/zarnModelHost.h"
+#include "engine/core/simApplication.h"
+#include "engine/core/simConsole.h"
+#include "engine/core/simScriptManager.h"
+#include "engine/core/utils.h"
+#include "engine/physics/simDynamicObjectComponent.h"
+#include "engine/physics/simDynamicObjectJoint.h"
+#include "engine/physics/simDynamicObjectShape.h"
+#include "engine/physics/simDynamicReactionObject.h"
+#include "engine/physics/simDynamics.h"
+#include "engine/scene/simGeometry.h"
+#include "engine/scene/simHeirachyNode.h"
+#include "engine/scene/simScene.h"
+#include "engine/scene/simSceneGeometryNode.h"
+#include "engine/scene/simSceneLeaf.h"
+#include "platform/time/platformClock.h"
+
+using simDynamicMath::mat4;
+using simDynamicMath::vec3;
+
+namespace {
+constexpr double pi = 3.1415;
+}
+
+zarnObject::zarnObject() : simDynamicObject(true), sceneVisual(this) {}
+
+zarnObject::~zarnObject() {
+    simLog("Destroying model...");
+    zarnModelHost& host = zarnModelHost::current();
+    host.removeFromFlightRecorder(this);
+    if (host.getModel(index) == this) host.setModel(index, nullptr);
+    if (loaded && g_scriptManager) {
+        lua_State* L = g_scriptManager->getState();
+        lua_getglobal(L, "objectList");
+        if (lua_istable(L, -1)) {
+            lua_pushnil(L);
+            lua_rawseti(L, -2, index);
+        }
+        lua_pop(L, 1);
+    }
+    if (groundRay) dGeomDestroy(groundRay);
+    groundRay = nullptr;
+    delete groundRayReaction;
+    groundRayReaction = nullptr;
+    simLog("done\n");
+    // The physics parts go before the geometry node views (members of this class, destroyed
+    // before the physics base) that their shapes and components read: bodies first (their shapes
+    // let go of the components), then the joints and the components.
+    for (auto* b : bodies) delete b;
+    bodies.clear();
+    for (auto* j : joints) delete j;
+    joints.clear();
+    for (auto* c : components) delete c;
+    components.clear();
+    pendingComponents.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Script table access
+
+bool zarnObject::_pushTypeTable() {
+    if (!g_scriptManager) return false;
+    lua_State* L = g_scriptManager->getState();
+    lua_getglobal(L, "objectType");
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_pushlstring(L, modelSelection.modelName.data(), modelSelection.modelName.size());
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    return true;
+}
+
+bool zarnObject::_callTypeFunction(const std::string& field, const std::vector<double>& arguments) {
+    if (!_pushTypeTable()) return false;
+    lua_State* L = g_scriptManager->getState();
+    int top = lua_gettop(L) - 1;
+    lua_pushlstring(L, field.data(), field.size());
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+    if (!lua_isfunction(L, -1)) {
+        lua_settop(L, top);
+        return false;
+    }
+    for (double a : arguments) lua_pushnumber(L, a);
+    bool ok = g_scriptManager->callFunction(static_cast<int>(arguments.size()), 0,
+                                            modelSelection.modelName + "." + field);
+    lua_settop(L, top);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up
+
+simSceneGeometryNode* zarnObject::physicsNode(simHeirachyNode* node) {
+    if (!node) return nullptr;
+    for (auto& n : physicsNodes)
+        if (n->getNode() == node) return n.get();
+    physicsNodes.push_back(std::make_unique<simSceneGeometryNode>(node));
+    return physicsNodes.back().get();
+}
+
+void zarnObject::initialise(float factor) {
+    simLog("  Initialising model...");
+    renderScale = scale * factor;
+    trainingGearScale = renderScale * 0.75f;
+    if (trainingGearEnabled) startSpot.position.y += 12 * trainingGearScale;
+    yaw = float(startSpot.angles[0] + pi);
+    pitch = startSpot.angles[1];
+    if (yaw > pi) yaw -= float(2 * pi);
+    if (yaw < -pi) yaw += float(2 * pi);
+    heading = -yaw;
+    if (heading > 6.283) heading -= 6.283;
+    if (heading < 0) heading += 6.283;
+
+    if (geometry) geometry->setScale(modelInfo.geometryScale != 0 ? modelInfo.geometryScale : renderScale);
+    cameraTargetDistance = zoomAddition;
+    position = startSpot.position;
+    linearVelocity = vec3(0.01f, 0.01f, 0.01f);
+    visual = &sceneVisual;
+    mat4 placed = simDynamicMath::translationMatrix(position);
+
+    if (geometry) {
+        // The leaves and the per-node matrices are made once: bodies made since the first call
+        // move these matrices, and a second set of leaves would draw the model twice.
+        if (nodeMatrices.empty()) {
+            if (g_scene) geometry->createSceneLeaves(g_scene, this, &placed, 0, true, false);
+            if (nodeMatrices.empty()) setNodeCount(geometry->getNodeCount());
+        }
+    }
+    markChanged(0);
+    zarnModelHost::current().addToFlightRecorder(this);
+    simLog("done\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The step
+
+void zarnObject::_refreshKinematics() {
+    simDynamicObjectBody* main = mainBody();
+    if (!main) return;
+    position = main->getPosition();
+    linearVelocity = main->getLinearVelocity();
+    speed = linearVelocity.length();
+    // The body's rotation after the last step (the drawn one is interpolated between steps).
+    orientation = main->currentRotation;
+    inverseOrientation = simDynamicMath::inverseRotation(main->currentRotation);
+    forward = simDynamicMath::transformNormal(main->forwardAxis, orientation);
+    upVector = simDynamicMath::transformNormal(vec3(0, 1, 0), orientation);
+    if (main->renderMatrix) renderMatrix = *main->renderMatrix;
+    // The heading of the first body, as the yaw the script and the camera read.
+    yaw = float(std::atan2(forward.x, forward.z));
+}
+
+void zarnObject::update() {
+    if (!loaded) return;
+    _refreshKinematics();
+    double dt = g_application ? 1000.0 / g_application->getFixedStepRate() : 10.0;
+    if (g_application && g_application->isPausedOrHeld()) return;
+    _callTypeFunction("update", {double(index), dt});
+    flightTime += dt;
+}
+
+void zarnObject::prepareForRender() { sceneVisual.updateFollowingLeaves(); }
+
+void zarnObject::onInvalidState() { release(std::string(), false); }
+
+void zarnObject::preStep() {
+    if (!(g_application && g_application->isPausedOrHeld())) {
+        inContact = false;
+        touched = false;
+        simDynamicObjectBody* main = mainBody();
+        if (groundRay && main) {
+            vec3 p = main->getPosition();
+            dGeomRaySet(groundRay, p.x, p.y, p.z, 0, -1, 0);
+            groundHit.y = -10000;
+        }
+    }
+    simDynamicObject::preStep();
+}
+
+void zarnObject::postStep() {
+    simDynamicObject::postStep();
+    stepped = true;
+    if (groundRay && groundHit.y > -10000) {
+        float target = -(groundInfo.depthOffset * renderScale * 0.333f);
+        double dt = g_application ? 1000.0 / g_application->getFixedStepRate() : 10.0;
+        visualOffset.y += float((target - visualOffset.y) * std::min(1.0, 0.01 * dt));
+    }
+}
+
+void zarnObject::groundRayCallback(intptr_t value, simDynamicReactionObject*, const simCollisionInfo& info) {
+    auto* model = reinterpret_cast<zarnObject*>(value);
+    if (info.position.y >= model->groundHit.y) {
+        model->groundHit = info.position;
+        model->groundInfo = info;
+    }
+}
+
+vec3 zarnObject::getPosition() const {
+    simDynamicObjectBody* main = mainBody();
+    return main ? main->drawnPosition : vec3();
+}
+
+void zarnObject::applyTrainingLocks() {
+    zarnModelHost& host = zarnModelHost::current();
+    int mode = host.getTrainingMode();
+    if (mode != 1 && mode != 3) return;
+    // holdX, holdY, holdZ, lockX, lockY, lockZ for setups 0..3 and any other setup.
+    static const bool hover[5][6] = {
+        {1, 1, 0, 0, 1, 1}, {0, 1, 1, 1, 1, 0}, {0, 1, 0, 1, 0, 1}, {0, 1, 0, 0, 1, 0}, {0, 1, 0, 0, 0, 0}};
+    static const bool torque[5][6] = {
+        {1, 0, 1, 1, 1, 1}, {1, 0, 0, 0, 1, 1}, {0, 0, 1, 1, 1, 0}, {1, 0, 1, 1, 0, 1}, {0, 0, 0, 0, 0, 0}};
+    int setup = host.getTrainingSetup(mode);
+    const bool* row = (mode == 1 ? hover : torque)[setup >= 0 && setup <= 3 ? setup : 4];
+    setSuspended(row[0], row[1], row[2]);
+    setRotationLocks(row[3], row[4], row[5]);
+}
+
+void zarnObject::crash(int kind) {
+    crashKind = kind;
+    breakObject(0);
+}
+
+void zarnObject::placeForLaunch(float height) {
+    if (category != 2 || crashed) return;
+    vec3 p = position + vec3(0, height, 0);
+    setPosition(p.x, p.y, p.z, true);
+    simDynamicObject::setLinearVelocity(vec3(0, 0, 1500), true);
+}

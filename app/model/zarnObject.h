@@ -1,0 +1,171 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/model/zarnModelInfo.h"
+#include "app/model/zarnModelSelection.h"
+#include "engine/core/simColour.h"
+#include "engine/core/simInputObject.h"
+#include "engine/core/simSafeDeleteObject.h"
+#include "engine/core/simStopwatch.h"
+#include "engine/core/simUpdateObject.h"
+#include "engine/physics/simCollisionInfo.h"
+#include "engine/physics/simDynamicObject.h"
+#include "engine/physics/simDynamicObjectBody.h"
+#include "engine/scene/simSceneDynamicVisual.h"
+#include "engine/scene/simSceneObject.h"
+
+class simGeometry;
+class simHeirachyNode;
+class simSceneGeometryNode;
+class simSceneLeaf;
+class simDynamicReactionObject;
+
+// A body and the scene leaves that follow it.
+struct vxBodyLeafAttachment {
+    simDynamicObjectBody* body = nullptr;
+    std::vector<simSceneLeaf*> leaves;
+};
+
+// One simulated model flown by one player slot: an update object whose step runs its Lua model
+// script, a scene object drawn from the model's geometry, and a physics object made of the
+// bodies, shapes, joints and materials that the script's create builds through the object_*
+// functions. Deleted through its safe-delete part, after the current update.
+class zarnObject : public simUpdateObject,
+                   public simSceneObject,
+                   public simDynamicObject,
+                   public simInputObject,
+                   public simSafeDeleteObject {
+public:
+    zarnObject();
+    ~zarnObject() override;
+
+    // 0 ready; 1 version refused; 2 no geometry; 3 mode refused or start position not clear.
+    int load(const zarnModelInfo& info);
+    void initialise(float scaleFactor);
+    void onDynamicsSetup() {}
+
+    // simUpdateObject: refreshes the first body's kinematics and runs the script's update.
+    void update() override;
+    std::string getTypeName() const override { return "zarnObject"; }
+    // simSceneObject: leaves follow their bodies.
+    void prepareForRender() override;
+    // simDynamicObject
+    void onBreak() override {}
+    void onInvalidState() override;
+    void preStep() override;
+    void postStep() override;
+    // simInputObject
+    void handleInputEvent(const simInputEvent& event) override {}
+    // simSafeDeleteObject
+    void release(const std::string& collectionName, bool anyCollection) override {
+        simSafeDeleteObject::safeDelete(collectionName, anyCollection);
+    }
+
+    // The holds and rotation locks of the hover and torque training modes.
+    void applyTrainingLocks();
+    void crash(int kind);
+    void placeForLaunch(float height);
+
+    int getGeometryCount() const { return geometry ? 1 : 0; }
+    simGeometry* getGeometry(int i) const { return i == 0 ? geometry : nullptr; }
+    // The physics view of a geometry node, made once per node and kept with the model.
+    simSceneGeometryNode* physicsNode(simHeirachyNode* node);
+    // The camera target: the first body's position, or the origin without bodies.
+    simDynamicMath::vec3 getPosition() const;
+    simDynamicMath::vec3 getVelocity() const { return linearVelocity; }
+
+    // Model information and selection.
+    zarnModelInfo modelInfo;
+    zarnModelSelection modelSelection;
+    simGeometry* geometry = nullptr;
+    int category = 1;
+    int modelClass = 1;
+    int index = 0;
+    int controlId = 0;
+    bool isNetworkModel = false;
+
+    // Pilot figure.
+    float pilotPosition[4] = {0, 0, 0, 1};
+    int pilotIndex = 0;
+    std::string pilotName = "None";
+    simGeometry* pilotGeometry = nullptr;
+
+    // Streamers: left wing, right wing, tail.
+    struct streamerRecord {
+        simColour colour;
+        float length = 0;
+    };
+    streamerRecord streamers[3];
+
+    float scale = 1.0f;
+    float renderScale = 1.0f;
+    float trainingGearScale = 1.0f;
+    float zoomAddition = 0;
+    float cameraTargetDistance = 0;
+    bool handLaunched = false;
+    bool trainingGearEnabled = false;
+    bool outOfFuel = false;
+    bool crashed = false;
+    int crashKind = 0;
+
+    // Ground ray: the last hit (y = -10000 when nothing was hit since the last pre-step).
+    simDynamicMath::vec3 groundHit{0, -10000, 0};
+    simCollisionInfo groundInfo;
+    simDynamicMath::vec3 upVector{0, 1, 0};
+    simDynamicMath::vec3 visualOffset{0, 0, 0};
+
+    // Start and orientation.
+    zarnModelSpot startSpot;
+    float yaw = 0, pitch = 0;
+    double heading = 0;
+
+    // Kinematics of the first body.
+    simDynamicMath::vec3 position{0, 0, 0};
+    simDynamicMath::vec3 linearVelocity{0, 0, 0};
+    float speed = 0;
+    simDynamicMath::vec3 forward{0, 0, 1};
+    simDynamicMath::mat4 orientation, inverseOrientation, renderMatrix;
+
+    // Timers and state.
+    double creationTime = 0;
+    double crashTime = 0;
+    double flightTime = 0;
+    double creationDynamicsTime = 0;
+    struct smokeChannel {
+        simDynamicMath::vec3 position;
+        double time = 0;
+    };
+    smokeChannel smoke[8];
+    struct failureSlot {
+        float elapsed = 0;
+        float delay = 0;
+        bool active = false;
+    };
+    failureSlot failures[25];
+    enum stopwatchId { runningWatch = 0, contactWatch = 1, airborneWatch = 2, stopwatchCount = 14 };
+    simStopwatch stopwatches[stopwatchCount];
+    bool inContact = false, touched = false, firstFrame = true, stepped = false, streamersCreated = false;
+
+    // Helpers.
+    simDynamicObjectBody* canopyBody = nullptr;
+    simDynamicObjectBody* motionBounceBody = nullptr;
+    simSceneLeaf* canopyLeaf = nullptr;
+    simSceneLeaf* motionBounceLeaf = nullptr;
+    dGeomID groundRay = nullptr;
+    simDynamicReactionObject* groundRayReaction = nullptr;
+
+    std::vector<vxBodyLeafAttachment> leafAttachments;
+    simSceneDynamicVisual sceneVisual;
+
+private:
+    static void groundRayCallback(intptr_t model, simDynamicReactionObject* other, const simCollisionInfo& info);
+    // The model's script table objectType[<name>] pushed on the stack (false: nothing pushed).
+    bool _pushTypeTable();
+    // Calls objectType[<name>][field] with numbers, protected; false when missing or failing.
+    bool _callTypeFunction(const std::string& field, const std::vector<double>& arguments);
+    void _refreshKinematics();
+    std::vector<std::unique_ptr<simSceneGeometryNode>> physicsNodes;
+    bool loaded = false;
+};
