@@ -8,4 +8,7 @@ if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "$@"
-cmake --build "$build" --parallel "${CORVANE_JOBS:-$(nproc)}"
+# CORVANE_TARGETS (space-separated) builds only those targets.
+targets=()
+for t in ${CORVANE_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$build" --parallel "${CORVANE_JOBS:-$(nproc)}" "${targets[@]}"

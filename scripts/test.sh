@@ -1,13 +1,34 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the fuzz targets with clang and runs each for a bounded time
-# (CORVANE_FUZZ_SECONDS, 0 skips them), then builds with the tests and runs them headless.
+# (CORVANE_FUZZ_SECONDS, 0 skips them), then builds the tests and benchmarks once with
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/) and runs every test headless,
+# and builds the threaded suites (USB reader, hidraw, sound) once more with ThreadSanitizer
+# (build-tsan/) and runs them. Any sanitizer report fails its test, and so the run.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="${CORVANE_JOBS:-$(nproc)}"
 "$here/scripts/deps.sh"
 if [ "${CORVANE_FUZZ_SECONDS:-20}" != "0" ]; then
   "$here/scripts/fuzz.sh"
 fi
-"$here/scripts/build.sh" -DCORVANE_TESTS=ON -DCORVANE_BENCH=ON "$@"
+
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
-cd "${CORVANE_BUILD_DIR:-$here/build}"
-ctest --output-on-failure --timeout 300 -j "$(nproc)"
+# Reports are fatal. Leak detection stays on; the suppressions name only the libraries (Mesa,
+# LLVM, fontconfig, ...) whose own start-up allocations are never freed.
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=0"
+export LSAN_OPTIONS="suppressions=$here/tests/sanitizers/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+
+asan="${CORVANE_ASAN_BUILD_DIR:-$here/build-asan}"
+CORVANE_BUILD_DIR="$asan" "$here/scripts/build.sh" -DCORVANE_TESTS=ON -DCORVANE_BENCH=ON \
+  -DCORVANE_SANITIZE=address "$@"
+(cd "$asan" && ctest --output-on-failure --timeout 600 -j "$jobs")
+
+# The suites whose code runs threads of its own, under ThreadSanitizer. Only their programs are
+# built; ctest's place-holders for the programs not built here are skipped.
+tsan="${CORVANE_TSAN_BUILD_DIR:-$here/build-tsan}"
+threaded=(test_app_controls test_platform_hid test_engine_sound test_platform_audio)
+CORVANE_BUILD_DIR="$tsan" CORVANE_TARGETS="${threaded[*]}" "$here/scripts/build.sh" -DCORVANE_TESTS=ON \
+  -DCORVANE_BENCH=OFF -DCORVANE_SANITIZE=thread "$@"
+(cd "$tsan" && ctest --output-on-failure --timeout 600 -j "$jobs" -E '_NOT_BUILT$')

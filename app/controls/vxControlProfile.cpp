@@ -92,6 +92,13 @@ bool vxControlProfile::fromBytes(const std::string& bytes, const std::string& pa
             simLog("ERROR (vxControlProfile::load): Incomplete mapping record dropped:" + path + "\n");
             break;
         }
+        if (!m.isValid()) {
+            simLog(utils::format("ERROR (vxControlProfile::load): Invalid mapping record unmapped (%s: type %d, "
+                                 "input %d, %d, end points %d, %d):",
+                                 m.controlName.c_str(), m.inputType, m.a, m.b, m.lowEndPoint, m.highEndPoint) +
+                   path + "\n");
+            m.unmap();
+        }
         setMapping(m);
     }
     return true;

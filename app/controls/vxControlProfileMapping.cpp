@@ -147,6 +147,34 @@ bool vxControlProfileMapping::read(vxByteReader& in) {
     return curve.read(in);
 }
 
+bool vxControlProfileMapping::isValid() const {
+    auto within = [](int32_t v, int32_t low, int32_t high) { return low <= v && v <= high; };
+    if (!within(lowEndPoint, 0, 100) || !within(highEndPoint, 0, 100)) return false;
+    switch (inputType) {
+    case unmapped:
+    case multipleInputs:
+        return true;
+    case oneKey:
+        return within(a, 0, 255);
+    case keyPair:
+        return within(a, 0, 255) && within(b, 0, 255);
+    case channel:
+        return within(a, 0, 7);
+    case staticValue:
+        return within(a, 0, 100);
+    default:
+        return false;
+    }
+}
+
+void vxControlProfileMapping::unmap() {
+    inputType = unmapped;
+    a = b = 0;
+    lowEndPoint = 0;
+    highEndPoint = 100;
+    _resetKeyValues();
+}
+
 void vxControlProfileMapping::write(vxByteWriter& out) const {
     out.writeText(controlName, 64);
     out.writeInt32(inputType);

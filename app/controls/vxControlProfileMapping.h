@@ -40,6 +40,11 @@ public:
     bool hasChangedSign(int pilot) const;
 
     bool read(vxByteReader& in);
+    // True when the record can be used as it stands: a known input type; a channel 0..7, key
+    // codes 0..255, a static percent 0..100 for the types that use them; end points 0..100.
+    bool isValid() const;
+    // Makes an invalid record harmless: unmapped (type, A and B 0) with the default end points.
+    void unmap();
     void write(vxByteWriter& out) const;
 
     // True while a GUI edit box has the keyboard focus: key handling then pauses. The GUI

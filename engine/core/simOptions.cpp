@@ -1,5 +1,7 @@
 #include "engine/core/simOptions.h"
 
+#include <cmath>
+
 #include "engine/core/simApplication.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simScriptManager.h"
@@ -67,10 +69,11 @@ class optionsReader {
 public:
     explicit optionsReader(simScriptManager& s) : scripts(s) {}
 
-    // A number key; `fallback` null means the key is required.
+    // A number key; `fallback` null means the key is required. NaN and the infinities (0/0,
+    // 1/0 in the file) are no values: they are treated like a key of the wrong kind.
     bool number(const char* key, double& out, const double* fallback) {
         scripts.pushTableField(key);
-        bool ok = scripts.isNumber(0, 1);
+        bool ok = scripts.isNumber(0, 1) && std::isfinite(scripts.getNumber(0, 1));
         if (ok) out = scripts.getNumber(0, 1);
         else if (fallback) out = *fallback;
         else missing.push_back(key);

@@ -96,6 +96,98 @@ int atPanic(lua_State* L) {
     return 0;
 }
 
+// Lua 5.1 loads precompiled chunks as readily as text, and a crafted one can crash or subvert
+// the interpreter. Scripts come with models, sites and update packages, so every chunk is
+// loaded as text only: one that starts with the binary signature is refused before lua_load.
+const char* const precompiledRefused = "precompiled chunk refused: scripts are loaded as text only";
+
+bool isPrecompiled(const char* data, size_t size) { return size > 0 && data[0] == LUA_SIGNATURE[0]; }
+
+// luaL_loadbuffer for text only: a precompiled chunk leaves its message on the stack and
+// answers LUA_ERRSYNTAX, as text that does not compile would.
+int loadText(lua_State* L, const char* data, size_t size, const char* chunkName) {
+    if (isPrecompiled(data, size)) {
+        // Only a file's name is repeated: other chunk names are the chunk's own bytes.
+        if (chunkName[0] == '@') lua_pushfstring(L, "%s: %s", chunkName + 1, precompiledRefused);
+        else lua_pushstring(L, precompiledRefused);
+        return LUA_ERRSYNTAX;
+    }
+    return luaL_loadbuffer(L, data, size, chunkName);
+}
+
+// luaL_loadfile for text only. Like it, a first line starting with '#' is skipped (its line
+// break kept, so line numbers hold); the signature is checked after it.
+int loadTextFile(lua_State* L, const char* path) {
+    std::string bytes;
+    std::string chunkName = std::string("@") + path;
+    if (!platformFiles::readFile(path, bytes)) {
+        lua_pushfstring(L, "cannot open %s", path);
+        return LUA_ERRFILE;
+    }
+    size_t start = 0;
+    if (!bytes.empty() && bytes[0] == '#') {
+        start = bytes.find('\n');
+        if (start == std::string::npos) start = bytes.size();
+        size_t next = std::min(start + 1, bytes.size());
+        if (isPrecompiled(bytes.data() + next, bytes.size() - next)) start = next;  // refused below
+    }
+    return loadText(L, bytes.data() + start, bytes.size() - start, chunkName.c_str());
+}
+
+// The base library's loaders, text only; otherwise as Lua 5.1 defines them.
+int loadResult(lua_State* L, int status) {
+    if (status == 0) return 1;
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+int textLoadstring(lua_State* L) {
+    size_t size = 0;
+    const char* text = luaL_checklstring(L, 1, &size);
+    const char* chunkName = luaL_optstring(L, 2, text);
+    return loadResult(L, loadText(L, text, size, chunkName));
+}
+
+int textLoad(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    const char* chunkName = luaL_optstring(L, 2, "=(load)");
+    lua_settop(L, 2);
+    luaL_Buffer pieces;
+    luaL_buffinit(L, &pieces);
+    for (;;) {
+        lua_pushvalue(L, 1);
+        lua_call(L, 0, 1);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            break;
+        }
+        if (!lua_isstring(L, -1)) luaL_error(L, "reader function must return a string");
+        if (lua_objlen(L, -1) == 0) {
+            lua_pop(L, 1);
+            break;
+        }
+        luaL_addvalue(&pieces);
+    }
+    luaL_pushresult(&pieces);
+    size_t size = 0;
+    const char* text = lua_tolstring(L, -1, &size);
+    return loadResult(L, loadText(L, text, size, chunkName));
+}
+
+int textLoadfile(lua_State* L) {
+    const char* path = luaL_checkstring(L, 1);
+    return loadResult(L, loadTextFile(L, path));
+}
+
+int textDofile(lua_State* L) {
+    const char* path = luaL_checkstring(L, 1);
+    int base = lua_gettop(L);
+    if (loadTextFile(L, path) != 0) lua_error(L);
+    lua_call(L, 0, LUA_MULTRET);
+    return lua_gettop(L) - base;
+}
+
 void openLibrary(lua_State* L, lua_CFunction open, const char* name) {
     lua_pushcfunction(L, open);
     lua_pushstring(L, name);
@@ -115,6 +207,14 @@ simScriptManager::simScriptManager() {
     openLibrary(state, luaopen_string, LUA_STRLIBNAME);
     openLibrary(state, luaopen_math, LUA_MATHLIBNAME);
     openLibrary(state, luaopen_table, LUA_TABLIBNAME);
+
+    // The base library's loaders load text only.
+    const luaL_Reg textLoaders[] = {{"loadstring", textLoadstring}, {"load", textLoad},
+                                    {"loadfile", textLoadfile}, {"dofile", textDofile}};
+    for (const luaL_Reg& loader : textLoaders) {
+        lua_pushcfunction(state, loader.func);
+        lua_setglobal(state, loader.name);
+    }
 
     // Scripts may not start programs (model and package scripts come from outside).
     lua_getglobal(state, LUA_IOLIBNAME);
@@ -240,8 +340,11 @@ bool simScriptManager::executeFile(const std::string& folder, const std::string&
     }
     std::string plain = unscramble(bytes);
     bytes.clear();
+    if (isPrecompiled(plain.data(), plain.size()))
+        simLog("ERROR: simScriptManager::run: Precompiled script refused, scripts are loaded as text only: " + name +
+               "\n");
     int top = lua_gettop(state);
-    int status = luaL_loadbuffer(state, plain.data(), plain.size(), "line");
+    int status = loadText(state, plain.data(), plain.size(), "line");
     plain.clear();
     if (status == 0) status = lua_pcall(state, 0, 0, 0);
     if (status == 0) return true;
@@ -255,7 +358,7 @@ bool simScriptManager::runOnce(const std::string& folder, const std::string& nam
     std::string path = simResources::findFile(folder, name, searchBase);
     if (path == "NULL") return false;
     int top = lua_gettop(state);
-    int status = luaL_loadfile(state, path.c_str());
+    int status = loadTextFile(state, path.c_str());
     if (status == 0) status = lua_pcall(state, 0, 0, 0);
     if (status == 0) {
         runOnceList.push_back(name);
@@ -268,7 +371,7 @@ bool simScriptManager::runOnce(const std::string& folder, const std::string& nam
 
 int simScriptManager::runString(const std::string& source) {
     int top = lua_gettop(state);
-    int status = luaL_loadbuffer(state, source.data(), source.size(), source.c_str());
+    int status = loadText(state, source.data(), source.size(), source.c_str());
     if (status == 0) status = lua_pcall(state, 0, LUA_MULTRET, 0);
     if (status != 0) {
         const char* message = lua_tostring(state, -1);

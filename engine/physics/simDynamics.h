@@ -31,7 +31,10 @@ public:
     // A new material with these values; the caller owns it.
     simDynamicMaterial* createMaterial(float friction[2], float bounce, float softCFM, float softERP, float roughness);
 
-    // Contact generation (the near callback handed to ODE and the pair collider).
+    // Contact generation (the near callback handed to ODE and the pair collider). A nested
+    // space's own contents are collided with each other once per pass, when the space first
+    // takes part in a pair, not again for every further pair (that would repeat their contacts);
+    // see the README's "Differences".
     static void nearCallback(void* data, dGeomID o1, dGeomID o2);
     void collide(dGeomID o1, dGeomID o2);
     static float combineMaterialValue(float a, float b);

@@ -150,7 +150,15 @@ void simGraphics::refreshDesktopMode() {
 int simGraphics::getDesktopRefreshRate() const { return renderer ? renderer->getDesktopMode().refreshRate : 0; }
 
 void simGraphics::present() {
-    if (renderer) renderer->present(nullptr);
+    // The main loop presents once per frame, after its frame cap. Whichever graphics object is
+    // installed, the frame is shown once: the engine's own redraw has presented it already, an
+    // application's redraw that ends the scene without presenting leaves it to this call, and
+    // one that leaves the scene open gets it closed here.
+    if (!renderer) return;
+    if (renderer->isSceneOpen())
+        renderer->endScene(true, nullptr);
+    else if (renderer->hasUnpresentedFrame())
+        renderer->present(nullptr);
 }
 
 void simGraphics::updateCameras() {

@@ -177,6 +177,7 @@ void simRenderer::beginScene(bool t, bool d, bool s) {
     clear(t, d, s);
     device->beginScene();
     sceneOpen = true;
+    unpresentedFrame = true;
     stats.resetCounters();
 }
 
@@ -219,6 +220,7 @@ void simRenderer::present(const gfxRect* rect) {
         g_application->frameLimiterStopwatch.start();
     }
     gfxResult r = device->present(rect, rect);
+    unpresentedFrame = false;
     if (r == gfxErrDeviceLost && state) state->deviceValid = false;
     stats.updateFrameRate();
 }

@@ -104,6 +104,8 @@ public:
     void endScene(bool presentFrame, const gfxRect* rect);
     void present(const gfxRect* rect);
     bool isSceneOpen() const { return sceneOpen; }
+    // True from the opening of a scene until the next present: a frame was drawn and not shown.
+    bool hasUnpresentedFrame() const { return unpresentedFrame; }
     void closeScene();
 
     // Device management.
@@ -194,6 +196,7 @@ private:
     gfxSurface* renderTargetSurface = nullptr;
     gfxSurface* depthStencilSurface = nullptr;
     bool sceneOpen = false;
+    bool unpresentedFrame = false;
     bool resourcesReleased = false;
     int backBufferCount = 1;
     simDisplayMode desktopMode;

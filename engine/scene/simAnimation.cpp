@@ -20,7 +20,10 @@ simAnimation::simAnimation(simResourceParent* p, const std::string& filePath, co
     std::string bytes;
     bool opened = platformFiles::readFile(filePath, bytes);
     if (g_resources) geometry = dynamic_cast<simGeometry*>(g_resources->getResource(opts, false));
-    if (!geometry) reportSeriousError("simAnimation-could not locate geometry-resource (" + opts + ")");
+    if (geometry)
+        geometry->attachAnimation(this);
+    else
+        reportSeriousError("simAnimation-could not locate geometry-resource (" + opts + ")");
     if (opened)
         readFromMemory(bytes);
     else
@@ -37,6 +40,16 @@ simAnimation::~simAnimation() {
             if (record->node->nextKey == key.get()) record->node->nextKey = nullptr;
         }
     }
+    if (geometry) geometry->detachAnimation(this);
+}
+
+void simAnimation::forgetNodes() {
+    for (auto& record : nodes) record->node = nullptr;
+}
+
+void simAnimation::geometryDestroyed() {
+    forgetNodes();
+    geometry = nullptr;
 }
 
 bool simAnimation::readFromMemory(const std::string& bytes) {

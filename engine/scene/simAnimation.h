@@ -26,7 +26,8 @@ struct simAnimationNode {
 };
 
 // The resource read from an ".anm" file: key matrices for named nodes of one geometry, whose
-// resource name is the options text of the load. Must not outlive that geometry.
+// resource name is the options text of the load. The animation attaches itself to that
+// geometry, which tells it when its nodes go, so either may be deleted first.
 class simAnimation : public simResource {
 public:
     simAnimation(simResourceParent* parent, const std::string& path, const std::string& options);
@@ -47,6 +48,12 @@ public:
     // of the time, times the parent matrix; the parent matrix alone when a key is missing or
     // disabled.
     static simMatrix nodeMatrix(const simHeirachyNode& node, const simMatrix& parentMatrix, double time);
+
+    // Called by the geometry when its nodes are deleted (it is read again): every node record
+    // lets go of its node.
+    void forgetNodes();
+    // Called by the geometry from its destructor: the nodes are gone and so is the geometry.
+    void geometryDestroyed();
 
     uint32_t frameValue = 0;
     std::vector<std::unique_ptr<simAnimationNode>> nodes;

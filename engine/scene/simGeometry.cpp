@@ -1,5 +1,6 @@
 #include "engine/scene/simGeometry.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/simApplication.h"
@@ -8,7 +9,9 @@
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simVertexBuffer.h"
+#include "engine/scene/simAnimation.h"
 #include "engine/scene/simBinaryReader.h"
+#include "engine/scene/simMaterial.h"
 #include "platform/files/platformFiles.h"
 
 namespace {
@@ -51,9 +54,23 @@ simGeometry::simGeometry(simResourceParent* p, const std::string& filePath, cons
     readFromMemory(bytes);
 }
 
-simGeometry::~simGeometry() { _clear(); }
+simGeometry::~simGeometry() {
+    _clear();
+    for (simAnimation* a : animations) a->geometryDestroyed();
+    animations.clear();
+}
+
+void simGeometry::attachAnimation(simAnimation* animation) {
+    if (animation && std::find(animations.begin(), animations.end(), animation) == animations.end())
+        animations.push_back(animation);
+}
+
+void simGeometry::detachAnimation(simAnimation* animation) {
+    animations.erase(std::remove(animations.begin(), animations.end(), animation), animations.end());
+}
 
 void simGeometry::_clear() {
+    for (simAnimation* a : animations) a->forgetNodes();
     rootNodes.clear();
     nodes.clear();
     optreeNodes.clear();
@@ -293,6 +310,22 @@ simHeirachyNode* simGeometry::findNode(const std::string& searchName) const {
 simMaterialRecord* simGeometry::getMaterial(int i) const {
     if (i < 0 || i >= static_cast<int>(materials.size())) return nullptr;
     return materials[i].get();
+}
+
+void simGeometry::replaceTexture(const std::string& oldName, const std::string& newName) {
+    const simTextureBinding* replacement = nullptr;
+    bool lookedUp = false;
+    for (auto& record : materials) {
+        simMaterial* material = record ? record->drawing.get() : nullptr;
+        if (!material) continue;
+        auto* first = dynamic_cast<const simResource*>(material->getTexture(0));
+        if (!first || first->getName() != oldName) continue;
+        if (!lookedUp) {
+            replacement = simMaterial::findTexture ? simMaterial::findTexture(newName) : nullptr;
+            lookedUp = true;
+        }
+        material->setTexture(replacement, 0);
+    }
 }
 
 void simGeometry::setScale(double newScale) {

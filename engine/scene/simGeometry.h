@@ -12,6 +12,7 @@
 #include "engine/core/simBoundingBox.h"
 #include "engine/scene/simSceneMath.h"
 
+class simAnimation;
 class simBinaryReader;
 class simVertexBuffer;
 class simScene;
@@ -30,6 +31,9 @@ public:
     simMaterialRecord* getMaterial(int index) const;
     // Rescales the vertex positions and every bounding box by new / current scale.
     void setScale(double newScale);
+    // Every material whose first texture exists and is named oldName gets the cached texture
+    // named newName (looked up, not loaded; none when it is not cached) as its first texture.
+    void replaceTexture(const std::string& oldName, const std::string& newName);
 
     // Draws the node tree at once: each node's children first, then its layers unless it is a
     // collision, shadow-only or helper node; with a scene object each range is drawn with the
@@ -42,7 +46,8 @@ public:
 
     // Turns every range into a leaf of the scene object (nodes without layers become one leaf
     // of their own), with the base matrix (times the given one) at the roots; effect is the
-    // shader-effect state value to draw with (0 for none).
+    // shader-effect state value to draw with (0 for none). Without a scene object no leaves
+    // are made, since nothing would own them (see the README's "Differences").
     void createSceneLeaves(simScene* scene, simSceneObject* object, const simMatrix* matrix, uintptr_t effect,
                            bool castShadows, bool glow);
 
@@ -52,6 +57,12 @@ public:
     // True when the geometry has vertices to draw (its vertex buffer exists).
     bool hasVertexBuffer() const { return !bufferVertices.empty(); }
     int getNodeCount() const { return static_cast<int>(nodes.size()); }
+
+    // The animations whose node records point into this geometry's nodes. When the nodes go
+    // (the geometry is deleted or read again), every attached animation is told to forget
+    // them, so the two may be deleted in either order.
+    void attachAnimation(simAnimation* animation);
+    void detachAnimation(simAnimation* animation);
 
     // Called for every material record as it is read, to turn it into a drawing material and
     // load its textures; answering false (a texture was not located) stops the reading there.
@@ -90,4 +101,5 @@ private:
                              uintptr_t textureOverride, const simColour* colour, uintptr_t effect);
 
     bool sortNodeHeight = false;
+    std::vector<simAnimation*> animations;
 };

@@ -114,6 +114,18 @@ int simTexture::_createFromImage(const std::string& image, uint32_t w, uint32_t 
     return result;
 }
 
+std::string simTexture::_refusalReason(const gfxImage::info& info) const {
+    gfxDevice* device = theDevice();
+    if (!device) return std::string();
+    const gfxCaps& caps = device->getCaps();
+    if (info.width > caps.maxTextureWidth || info.height > caps.maxTextureHeight)
+        return utils::format("%u x %u is larger than the device's maximum texture size %u x %u", info.width,
+                             info.height, caps.maxTextureWidth, caps.maxTextureHeight);
+    if (!gfxTextureLoader::fitsInMemory(info.width, info.height, 1))
+        return utils::format("%u x %u would not fit in memory", info.width, info.height);
+    return std::string();
+}
+
 void simTexture::_loadFromFile() {
     simRenderer* renderer = theRenderer();
     if (!renderer) {
@@ -133,6 +145,16 @@ void simTexture::_loadFromFile() {
         setStatus(false, std::string("simTexture - D3DXGetImageInfoFromFileInMemory failed: ") +
                              gfxResultName(gfxErrInvalidData));
     image.clear();
+
+    // An image the device cannot hold, or whose pixels would not fit in memory, is refused with
+    // its reason in the log. The texture stays empty and the status is left as it was: the
+    // program goes on (start-up included) with the texture undrawn.
+    std::string refusal = _refusalReason(info);
+    if (!refusal.empty()) {
+        simLog("ERROR: (simTexture) - image refused, " + refusal + ": " + filePath + "\n");
+        refused = true;
+        return;
+    }
 
     width = static_cast<int>(info.width);
     height = static_cast<int>(info.height);
@@ -215,6 +237,7 @@ void simTexture::onDeviceRestore() {
         return;
     }
     if (fromFile) {
+        if (refused) return;
         std::string image;
         if (!_readImage(image)) {
             simLog("ERROR: (simTexture::onDeviceRestore) - file not opened: " + path + "\n");

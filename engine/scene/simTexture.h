@@ -8,13 +8,18 @@
 #include "engine/render/simRenderBindings.h"
 
 class gfxTexture;
+namespace gfxImage {
+struct info;
+}
 
 // The engine's texture: a device 2-D or cube texture loaded from an image file (DDS, BMP, TGA,
 // JPG, PNG, also in the program's rearranged layout), created empty as a render target, or
 // loaded from an image file held in memory. Unless it lives in the managed pool it releases
 // its device texture before a device reset and re-creates it afterwards (from its file, or
 // empty). Loads report through the application's status: a failed creation clears it with its
-// reason, a successful one sets it with "success".
+// reason, a successful one sets it with "success". An image larger than the device's maximum
+// texture size, or too large for memory, is refused with its reason logged and the status
+// left alone, so that one oversized picture does not stop the program.
 class simTexture : public simResource, public simDeviceDependantObject, public simTextureBinding {
 public:
     // A file texture; options are searched for the option words ("managedResourcePool",
@@ -49,6 +54,7 @@ public:
     int width = 0, height = 0;
     bool isCubemap = false;
     bool fromFile = false;
+    bool refused = false;  // the file's image was refused (too large): never created, not restored
     bool isRenderTarget = false;
     bool hasMipmaps = false;
     uint32_t format = 0;
@@ -69,6 +75,8 @@ private:
     void _loadFromFile();
     // Reads the file and undoes the rearranged layout; false when it cannot be opened.
     bool _readImage(std::string& image) const;
+    // Why a file image cannot become a texture here (empty when it can).
+    std::string _refusalReason(const gfxImage::info& info) const;
     int _createFromImage(const std::string& image, uint32_t width, uint32_t height);
     void _releaseDeviceTextures();
 };

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include <new>
+
 #include <stb_image.h>
 
 #include "platform/gfx/gfxDevice.h"
@@ -17,9 +21,6 @@
 
 namespace gfxTextureLoader {
 namespace {
-
-// Images larger than this are refused before their pixels are decoded.
-const uint64_t maxSourcePixels = 4096ull * 4096ull;
 
 // The decoded file: its description and, for DDS, where each face's levels lie.
 struct source {
@@ -86,14 +87,16 @@ bool tgaComplete(const uint8_t* p, size_t size) {
     return at <= size;
 }
 
-bool openSource(const void* data, size_t size, source& s) {
+gfxResult openSource(gfxDevice* device, const void* data, size_t size, source& s) {
     s.bytes = static_cast<const uint8_t*>(data);
     s.size = size;
-    if (!data || size == 0 || !gfxImage::getInfoFromMemory(data, size, s.info)) return false;
-    if (static_cast<uint64_t>(s.info.width) * s.info.height > maxSourcePixels) return false;
+    if (!data || size == 0 || !gfxImage::getInfoFromMemory(data, size, s.info)) return gfxErrInvalidData;
+    // An image the device cannot hold is refused before its pixels are decoded.
+    const gfxCaps& caps = device->getCaps();
+    if (s.info.width > caps.maxTextureWidth || s.info.height > caps.maxTextureHeight) return gfxErrInvalidCall;
     s.dds = s.info.file == gfxImage::fileDDS;
-    if (s.dds && !gfxDdsFile::parse(data, size, s.ddsFile)) return false;
-    return true;
+    if (s.dds && !gfxDdsFile::parse(data, size, s.ddsFile)) return gfxErrInvalidData;
+    return gfxOk;
 }
 
 // Level `level` of one face as RGBA.
@@ -209,6 +212,16 @@ gfxResult finish(gfxTexture* texture, bool filled, gfxTexture** out) {
 
 }  // namespace
 
+bool fitsInMemory(uint32_t width, uint32_t height, uint32_t faces) {
+    // The decoded image, its working copy and one resized level are held at once, as 32-bit
+    // pixels; the bound is the machine's physical memory.
+    uint64_t bytes = static_cast<uint64_t>(width) * height * 4u * 3u * std::max(faces, 1u);
+    long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+    uint64_t physical = pages > 0 && pageSize > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize)
+                                                  : UINT64_MAX;
+    return bytes <= physical && bytes <= static_cast<uint64_t>(SIZE_MAX);
+}
+
 gfxResult createTextureFromFileInMemoryEx(gfxDevice* device, const void* data, size_t size, uint32_t width,
                                           uint32_t height, uint32_t mipLevels, uint32_t usage, uint32_t format,
                                           uint32_t pool, gfxTexture** out) {
@@ -216,14 +229,21 @@ gfxResult createTextureFromFileInMemoryEx(gfxDevice* device, const void* data, s
     *out = nullptr;
     if (!device) return gfxErrInvalidCall;
     source s;
-    if (!openSource(data, size, s)) return gfxErrInvalidData;
+    gfxResult opened = openSource(device, data, size, s);
+    if (opened != gfxOk) return opened;
     uint32_t w = width ? width : s.info.width;
     uint32_t h = height ? height : s.info.height;
+    if (!fitsInMemory(std::max(w, s.info.width), std::max(h, s.info.height), 1)) return gfxErrOutOfVideoMemory;
     if (format == gfxFmt::unknown) format = ownFormat(s);
     gfxTexture* texture = nullptr;
     gfxResult result = device->createTexture(w, h, mipLevels, usage, format, pool, &texture);
     if (result != gfxOk) return result;
-    return finish(texture, fillFace(texture, 0, s, 0), out);
+    try {
+        return finish(texture, fillFace(texture, 0, s, 0), out);
+    } catch (const std::bad_alloc&) {
+        texture->release();
+        return gfxErrOutOfVideoMemory;
+    }
 }
 
 gfxResult createCubeTextureFromFileInMemoryEx(gfxDevice* device, const void* data, size_t size, uint32_t edge,
@@ -233,14 +253,21 @@ gfxResult createCubeTextureFromFileInMemoryEx(gfxDevice* device, const void* dat
     *out = nullptr;
     if (!device) return gfxErrInvalidCall;
     source s;
-    if (!openSource(data, size, s)) return gfxErrInvalidData;
+    gfxResult opened = openSource(device, data, size, s);
+    if (opened != gfxOk) return opened;
     if (!edge) edge = s.info.width;
+    if (!fitsInMemory(std::max(edge, s.info.width), std::max(edge, s.info.height), 1)) return gfxErrOutOfVideoMemory;
     if (format == gfxFmt::unknown) format = ownFormat(s);
     gfxTexture* texture = nullptr;
     gfxResult result = device->createCubeTexture(edge, mipLevels, usage, format, pool, &texture);
     if (result != gfxOk) return result;
     bool filled = true;
-    for (uint32_t face = 0; face < 6 && filled; ++face) filled = fillFace(texture, face, s, face);
+    try {
+        for (uint32_t face = 0; face < 6 && filled; ++face) filled = fillFace(texture, face, s, face);
+    } catch (const std::bad_alloc&) {
+        texture->release();
+        return gfxErrOutOfVideoMemory;
+    }
     return finish(texture, filled, out);
 }
 

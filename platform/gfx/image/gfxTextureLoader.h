@@ -14,6 +14,11 @@ class gfxTexture;
 // stay empty. Corrupt or truncated files answer gfxErrInvalidData.
 namespace gfxTextureLoader {
 
+// True when the pixels of an image of this size can be held in memory while a texture is made
+// from it. An image that cannot is refused (D3DERR_OUTOFVIDEOMEMORY), as is one larger than the
+// device's maximum texture size (D3DERR_INVALIDCALL), before any pixel is decoded.
+bool fitsInMemory(uint32_t width, uint32_t height, uint32_t faces);
+
 // width, height 0: the image's own size; mipLevels 0: a full chain; format 0 (unknown): the
 // file's own format (A8R8G8B8 or X8R8G8B8 for files other than DDS).
 gfxResult createTextureFromFileInMemoryEx(gfxDevice* device, const void* data, size_t size, uint32_t width,

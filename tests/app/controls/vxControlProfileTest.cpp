@@ -236,3 +236,73 @@ TEST(ControlProfileFolder, LoadsItsFilesAndSkipsBrokenOnes) {
     EXPECT_EQ(f.getProfileCount(), 1);
     delete alpha;
 }
+
+struct BadRecordCase {
+    const char* what;
+    recordSpec record;
+};
+const BadRecordCase badRecords[] = {
+    {"unknown input type", {"rudder", 6, 0}},
+    {"negative input type", {"rudder", -1, 0}},
+    {"channel above 8", {"rudder", 3, 8}},
+    {"negative channel", {"rudder", 3, -1}},
+    {"key code above 255", {"rudder", 1, 256}},
+    {"negative key code", {"rudder", 1, -5}},
+    {"second key of a pair out of range", {"rudder", 2, 'J', 1000}},
+    {"static percent above 100", {"rudder", 4, 101}},
+    {"negative static percent", {"rudder", 4, -25}},
+    {"low end point below 0", {"rudder", 3, 2, 0, -1, 100}},
+    {"high end point above 100", {"rudder", 3, 2, 0, 0, 101}},
+    {"low end point far out", {"rudder", 0, 0, 0, 5000, 100}},
+};
+
+TEST(ControlProfile, InvalidRecordsAreUnmappedAndLogged) {
+    for (const BadRecordCase& c : badRecords) {
+        controlsTestEnvironment env;
+        std::string folder = env.settings() + "/mappingProfiles/Custom/";
+        recordSpec good{"engine", 3, 1, 0, 10, 90};
+        testSupport::writeFile(folder + "bad.vxc", profileBytes("Bad", 2, {c.record, good}));
+        vxControlProfile p;
+        ASSERT_TRUE(p.load("bad.vxc", "Custom")) << c.what;
+        const vxControlProfileMapping* m = p.findMapping("rudder");
+        ASSERT_NE(m, nullptr) << c.what;
+        EXPECT_EQ(m->inputType, 0) << c.what;
+        EXPECT_EQ(m->getInputText(), "Unmapped") << c.what;
+        EXPECT_EQ(m->lowEndPoint, 0) << c.what;
+        EXPECT_EQ(m->highEndPoint, 100) << c.what;
+        EXPECT_NE(env.log().find("ERROR (vxControlProfile::load): Invalid mapping record unmapped (rudder"),
+                  std::string::npos)
+            << c.what;
+        // The valid record after it is kept as it was.
+        const vxControlProfileMapping* engine = p.findMapping("engine");
+        EXPECT_EQ(engine->getInputText(), "Controller channel 2") << c.what;
+        EXPECT_EQ(engine->lowEndPoint, 10) << c.what;
+        // The next save writes the record back unmapped.
+        ASSERT_TRUE(p.save()) << c.what;
+        vxControlProfile again;
+        ASSERT_TRUE(again.load(p.getFileName(), "Custom")) << c.what;
+        EXPECT_EQ(again.findMapping("rudder")->inputType, 0) << c.what;
+        std::string log = env.log();
+        size_t first = log.find("Invalid mapping record");
+        EXPECT_EQ(log.find("Invalid mapping record", first + 1), std::string::npos) << c.what;
+    }
+}
+
+TEST(ControlProfile, ValidRecordsAtTheEdgesOfTheirRangesAreKept) {
+    const recordSpec edges[] = {
+        {"rudder", 3, 7}, {"rudder", 3, 0},          {"rudder", 1, 255},          {"rudder", 2, 0, 255},
+        {"rudder", 4, 0}, {"rudder", 4, 100},        {"rudder", 5, 0},            {"rudder", 0, 0, 0, 100, 0},
+    };
+    for (const recordSpec& r : edges) {
+        controlsTestEnvironment env;
+        std::string folder = env.settings() + "/mappingProfiles/Custom/";
+        testSupport::writeFile(folder + "edge.vxc", profileBytes("Edge", 1, {r}));
+        vxControlProfile p;
+        ASSERT_TRUE(p.load("edge.vxc", "Custom"));
+        const vxControlProfileMapping* m = p.findMapping("rudder");
+        EXPECT_EQ(m->inputType, r.type) << r.type << " " << r.a;
+        EXPECT_EQ(m->a, r.a) << r.type << " " << r.a;
+        EXPECT_EQ(m->lowEndPoint, r.low) << r.type << " " << r.a;
+        EXPECT_EQ(env.log().find("Invalid mapping record"), std::string::npos) << r.type << " " << r.a;
+    }
+}

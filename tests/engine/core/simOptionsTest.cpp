@@ -173,6 +173,32 @@ TEST(Options, MissingKeysFallBackAndAreReportedOnce) {
     EXPECT_NE(f.log().find("ERROR: options: missing or invalid value for default_glows, default kept\n"), std::string::npos);
 }
 
+TEST(Options, NonFiniteNumbersKeepTheDefaultAndAreReported) {
+    const struct {
+        const char* value;
+    } cases[] = {{"0/0"}, {"1/0"}, {"-1/0"}, {"-(0/0)"}, {"\"nan\""}, {"\"inf\""}};
+    for (const auto& c : cases) {
+        optionsFixture f;
+        f.writeOptions(std::string(defaultFile) + "options.default_masterVolume = " + c.value +
+                       "\noptions.default_windowSize_x = " + c.value + "\noptions.default_simulationSpeed = " +
+                       c.value + "\n");
+        simOptions o;
+        o.default_masterVolume = 80;
+        ASSERT_TRUE(o.load("options.sim")) << c.value;
+        EXPECT_EQ(o.default_masterVolume, 80) << c.value;      // required: the value held is kept
+        EXPECT_EQ(o.default_windowSize_x, 1024) << c.value;    // has a default: the default
+        EXPECT_EQ(o.default_simulationSpeed, 100) << c.value;  // an integer key alike
+        ASSERT_EQ(f.boxes.shown.size(), 1u) << c.value;
+        EXPECT_EQ(f.boxes.shown[0].text,
+                  "simOptions::load - missing or invalid options, defaults kept: default_simulationSpeed, "
+                  "default_masterVolume")
+            << c.value;
+        EXPECT_NE(f.log().find("ERROR: options: missing or invalid value for default_masterVolume, default kept\n"),
+                  std::string::npos)
+            << c.value;
+    }
+}
+
 TEST(Options, BadFilesKeepDefaultsAndLeaveAFallbackTable) {
     struct badCase { const char* content; const char* logLine; size_t boxes; };
     const badCase cases[] = {

@@ -109,6 +109,87 @@ TEST(ScriptManager, RunOnceRunsEachNameOnceSuccessfully) {
     EXPECT_EQ(f.log().find("nowhere.sim"), std::string::npos);
 }
 
+namespace {
+
+// A precompiled chunk that would set the global "compiledRan", made by the interpreter itself.
+std::string precompiledChunk(const scriptFixture& f) {
+    f.run("compiled = string.dump(function() compiledRan = 1 end)");
+    std::string bytes = f.globalString("compiled");
+    f.run("compiled = nil");
+    return bytes;
+}
+
+}  // namespace
+
+TEST(ScriptManager, PrecompiledFilesAreRefusedWithAClearMessage) {
+    const struct {
+        const char* name;
+        bool scrambled;
+        bool hashLine;
+    } cases[] = {{"plain.sim", false, false}, {"scrambled.sim", true, false}, {"hashed.sim", false, true}};
+    for (const auto& c : cases) {
+        scriptFixture f;
+        std::string chunk = precompiledChunk(f);
+        ASSERT_EQ(chunk.compare(0, 4, "\x1bLua"), 0);
+        if (c.hashLine) chunk = "#!/bin/sim\n" + chunk;
+        testSupport::writeFile(f.folder.file(c.name), c.scrambled ? simScriptManager::scramble(chunk) : chunk);
+        if (!c.hashLine) {
+            EXPECT_FALSE(f.scripts->executeFile(f.folder.path(), c.name, 3)) << c.name;
+            EXPECT_NE(f.log().find(std::string("ERROR: simScriptManager::run: Precompiled script refused, scripts are "
+                                               "loaded as text only: ") + c.name + "\n"),
+                      std::string::npos)
+                << c.name;
+            ASSERT_EQ(f.seriousErrors().size(), 1u) << c.name;
+            EXPECT_EQ(f.seriousErrors()[0], std::string("simScriptManager::executeFile - error running script: ") + c.name);
+        }
+        if (!c.scrambled) EXPECT_FALSE(f.scripts->runOnce(f.folder.path(), c.name, 3)) << c.name;
+        EXPECT_EQ(f.globalNumber("compiledRan"), -99999) << c.name;
+        EXPECT_EQ(lua_gettop(f.scripts->getState()), 0) << c.name;
+    }
+}
+
+TEST(ScriptManager, RunStringAndTheScriptLoadersRefusePrecompiledChunks) {
+    scriptFixture f;
+    std::string chunk = precompiledChunk(f);
+    testSupport::writeFile(f.folder.file("compiled.luac"), chunk);
+    testSupport::writeFile(f.folder.file("hashed.luac"), "#\n" + chunk);
+    testSupport::writeFile(f.folder.file("text.lua"), "#!/bin/sim\nreturn 6 * 7\n");
+    f.run("alerts = {}\nfunction _ALERT(m) alerts[table.getn(alerts) + 1] = m end");
+    EXPECT_NE(f.scripts->runString(chunk), 0);
+    f.run("firstAlert = alerts[1]");
+    EXPECT_EQ(f.globalString("firstAlert"), "precompiled chunk refused: scripts are loaded as text only");
+
+    lua_State* L = f.scripts->getState();
+    lua_pushlstring(L, chunk.data(), chunk.size());
+    lua_setglobal(L, "chunk");
+    lua_pushstring(L, f.folder.path().c_str());
+    lua_setglobal(L, "folder");
+    f.run("local f, m = loadstring(chunk)\n"
+          "viaLoadstring = (f == nil) and m or 'loaded'\n"
+          "local given = false\n"
+          "f, m = load(function() if given then return nil end given = true return chunk end)\n"
+          "viaLoad = (f == nil) and m or 'loaded'\n"
+          "f, m = loadfile(folder .. '/compiled.luac')\n"
+          "viaLoadfile = (f == nil) and m or 'loaded'\n"
+          "f, m = loadfile(folder .. '/hashed.luac')\n"
+          "viaHashedLoadfile = (f == nil) and m or 'loaded'\n"
+          "local ok\n"
+          "ok, m = pcall(dofile, folder .. '/compiled.luac')\n"
+          "viaDofile = ok and 'loaded' or m\n"
+          "textResult = dofile(folder .. '/text.lua')\n"
+          "textLoadstring = loadstring('return 5')()\n");
+    const std::string refused = "precompiled chunk refused: scripts are loaded as text only";
+    EXPECT_EQ(f.globalString("viaLoadstring"), refused);
+    EXPECT_EQ(f.globalString("viaLoad"), refused);
+    EXPECT_EQ(f.globalString("viaLoadfile"), f.folder.file("compiled.luac") + ": " + refused);
+    EXPECT_EQ(f.globalString("viaHashedLoadfile"), f.folder.file("hashed.luac") + ": " + refused);
+    EXPECT_EQ(f.globalString("viaDofile"), f.folder.file("compiled.luac") + ": " + refused);
+    EXPECT_EQ(f.globalNumber("textResult"), 42);
+    EXPECT_EQ(f.globalNumber("textLoadstring"), 5);
+    EXPECT_EQ(f.globalNumber("compiledRan"), -99999);
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
 TEST(ScriptManager, ArgumentsAreReadBackFromTheTopAndMissingOnesReadAsNoValue) {
     scriptFixture f;
     f.scripts->registerFunction(readThreeStrings, "readThree");

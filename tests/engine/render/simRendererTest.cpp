@@ -259,3 +259,71 @@ TEST(SimRenderer, ScreenshotToAnUnwritablePlaceIsReported) {
     EXPECT_EQ(f.app->getMessageCount(), messages);
     EXPECT_NE(f.log().find("ERROR: surface not saved\n"), std::string::npos);
 }
+
+namespace {
+
+// Graphics objects an application may install in place of the engine's own, each drawing its
+// frame its own way inside the main loop's redraw.
+class endsWithoutPresenting : public simGraphics {
+public:
+    using simGraphics::simGraphics;
+    void redraw() override {
+        renderer->beginScene(true, true, true);
+        renderFrame(false, false);
+        renderer->endScene(false, nullptr);
+    }
+};
+
+class leavesTheSceneOpen : public simGraphics {
+public:
+    using simGraphics::simGraphics;
+    void redraw() override { renderFrame(true, false); }
+};
+
+class presentsItself : public simGraphics {
+public:
+    using simGraphics::simGraphics;
+    void redraw() override { renderFrame(true, true); }
+};
+
+template <class T>
+simGraphics* makeGraphics() {
+    return new T(0, 0, 800, 600, 800, 600, 60, false, false, false, 1, 0, 1);
+}
+
+struct OnePresentCase {
+    const char* name;
+    simGraphics* (*create)();
+};
+const OnePresentCase onePresentCases[] = {
+    {"the engine's own", &makeGraphics<simGraphics>},
+    {"ends the scene without presenting", &makeGraphics<endsWithoutPresenting>},
+    {"leaves the scene open", &makeGraphics<leavesTheSceneOpen>},
+    {"presents in its own redraw", &makeGraphics<presentsItself>},
+};
+
+}  // namespace
+
+TEST(SimGraphics, TheMainLoopShowsEachFrameWithOnePresent) {
+    for (const auto& c : onePresentCases) {
+        fixture f;
+        c.create();
+        ASSERT_TRUE(f.app->getStatus()) << c.name;
+        f.calls().clear();
+        for (int frame = 0; frame < 5; ++frame) f.app->redraw();
+        EXPECT_EQ(f.count("present"), 5u) << c.name;
+        EXPECT_EQ(f.count("beginScene"), 5u) << c.name;
+        EXPECT_EQ(f.count("endScene"), 5u) << c.name;
+        EXPECT_FALSE(f.renderer()->isSceneOpen()) << c.name;
+    }
+}
+
+TEST(SimGraphics, AMinimisedWindowIsNeitherDrawnNorPresented) {
+    fixture f;
+    f.createGraphics();
+    g_graphics->window->state = 0;
+    f.calls().clear();
+    for (int frame = 0; frame < 3; ++frame) f.app->redraw();
+    EXPECT_EQ(f.count("beginScene"), 0u);
+    EXPECT_EQ(f.count("present"), 0u);
+}

@@ -20,6 +20,14 @@ public:
     gfxTexture* getDeviceCubeTexture() const override { return nullptr; }
 };
 
+// A cached texture known by its file name only.
+class namedTexture : public simResource, public simTextureBinding {
+public:
+    explicit namedTexture(const std::string& name) : simResource(nullptr, name, "") {}
+    gfxTexture* getDeviceTexture() const override { return nullptr; }
+    gfxTexture* getDeviceCubeTexture() const override { return nullptr; }
+};
+
 simColour colour(int r, int g, int b, int a) {
     simColour c;
     c.set(a, r, g, b);
@@ -229,4 +237,39 @@ TEST(Material, ADeletedMaterialIsForgottenByTheStateCache) {
     EXPECT_TRUE(s.f.state()->deviceValid);
     s.f.state()->restoreState(simRenderState_all);
     EXPECT_EQ(s.f.state()->getState(simRenderState_material), 0u);
+}
+
+TEST(Material, ReplaceTextureSwapsTheFirstTextureOfTheNamedOnes) {
+    sceneFixture s;
+    ASSERT_NE(g_resources, nullptr);
+    auto* plain = new namedTexture("plane.bmp");  // the cache owns them
+    auto* red = new namedTexture("plane#red.bmp");
+    auto* other = new namedTexture("canopy.bmp");
+    geoWriter::model m = sceneFixtures::modelWithRoots({{"body", 1}});
+    m.materials[0].textures = {"plane.bmp", "canopy.bmp"};
+    geoWriter::material canopy = m.materials[0];
+    canopy.textures = {"canopy.bmp", "plane.bmp"};  // the old name only in second place
+    geoWriter::material bare = m.materials[0];
+    bare.textures = {"none", "plane.bmp"};  // no first texture
+    geoWriter::material twin = m.materials[0];
+    twin.textures = {"plane.bmp"};
+    m.materials.insert(m.materials.end(), {canopy, bare, twin});
+    simGeometry geometry(nullptr, "", "");
+    ASSERT_TRUE(geometry.readFromMemory(geoWriter::encodeGeometry(m)));
+    auto texturesOf = [&](int i) { return geometry.getMaterial(i)->drawing->textures; };
+    using list = std::vector<const simTextureBinding*>;
+    ASSERT_EQ(texturesOf(0), (list{plain, other}));
+
+    geometry.replaceTexture("plane.bmp", "plane#red.bmp");
+    EXPECT_EQ(texturesOf(0), (list{red, other}));
+    EXPECT_EQ(texturesOf(1), (list{other, plain}));
+    EXPECT_EQ(texturesOf(2), (list{nullptr, plain}));
+    EXPECT_EQ(texturesOf(3), (list{red}));
+
+    // A name that is not cached is not loaded: the first texture becomes none.
+    geometry.replaceTexture("canopy.bmp", "missing.bmp");
+    EXPECT_EQ(texturesOf(0), (list{red, other}));
+    EXPECT_EQ(texturesOf(1), (list{nullptr, plain}));
+    EXPECT_EQ(g_resources->getResource("missing.bmp", false), nullptr);
+    EXPECT_EQ(s.f.app->getStatusReason(), "success");
 }

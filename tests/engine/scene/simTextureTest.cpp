@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/core/simResources.h"
+#include "engine/core/utils.h"
 #include "engine/scene/simSceneLoaders.h"
 #include "engine/scene/simTextureFile.h"
 #include "platform/gfx/gfxTexture.h"
@@ -430,4 +431,51 @@ TEST(TextureWithoutRenderer, LogsAndStaysEmpty) {
     EXPECT_FALSE(t.isRegistered());
     EXPECT_TRUE(t.filePath.empty());
     t.apply(0);  // nothing to apply through
+}
+
+TEST(TextureSize, OnlyImagesTheDeviceCannotHoldAreRefusedWithTheReasonLogged) {
+    // A device that holds 8192 x 8192: an image of more than 4096 x 4096 pixels loads.
+    renderTest::fixture f;
+    f.setup->caps.maxTextureWidth = f.setup->caps.maxTextureHeight = 8192;
+    simGraphics* graphics = f.createGraphics();
+    auto write = [&f](const std::string& name, const std::string& bytes) {
+        testSupport::writeFile(f.folder.file(name), bytes);
+        return f.folder.file(name);
+    };
+    auto resetDevice = [&f, graphics]() {
+        f.device()->simulateDeviceLoss();
+        f.renderer()->present(nullptr);
+        graphics->redraw();
+        ASSERT_TRUE(f.state()->deviceValid);
+    };
+    g_application->setStatus(true, "before");
+    simTexture big(nullptr, write("big.dds", imageFixtures::dxt1Dds(4100, 4100, 1, 0xF800)), "noMipmaps");
+    ASSERT_NE(big.getD3DTexture(), nullptr) << g_application->getStatusReason() << "\n" << f.log();
+    EXPECT_EQ(big.getD3DTexture()->getWidth(0), 4100u);
+    EXPECT_EQ(g_application->getStatusReason(), "success");
+
+    // Larger than the device can hold: refused before decoding, with the reason in the log;
+    // the status is left alone, so a start-up in progress goes on.
+    const struct {
+        const char* name;
+        uint32_t w, h;
+    } cases[] = {{"wide.dds", 8196, 4}, {"tall.dds", 4, 8196}};
+    for (const auto& c : cases) {
+        g_application->setStatus(true, "before");
+        std::string path = write(c.name, imageFixtures::dxt1Dds(c.w, c.h, 1, 0xF800));
+        simTexture refused(nullptr, path, "");
+        EXPECT_EQ(refused.getD3DTexture(), nullptr) << c.name;
+        EXPECT_TRUE(g_application->getStatus()) << c.name;
+        EXPECT_EQ(g_application->getStatusReason(), "before") << c.name;
+        EXPECT_NE(f.log().find(utils::format("ERROR: (simTexture) - image refused, %u x %u is larger than the device's "
+                                             "maximum texture size 8192 x 8192: ",
+                                             c.w, c.h) +
+                               path + "\n"),
+                  std::string::npos)
+            << c.name;
+        // A device reset does not try it again.
+        resetDevice();
+        EXPECT_EQ(refused.getD3DTexture(), nullptr) << c.name;
+        EXPECT_EQ(g_application->getStatusReason(), "before") << c.name;
+    }
 }
