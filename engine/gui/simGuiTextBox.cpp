@@ -146,7 +146,8 @@ std::vector<std::string> simGuiTextBox::wrap(const std::string& text, simFont* l
                 if (!current.empty()) current += ' ';
                 current += word;
             } else {
-                out.push_back(current);
+                // A word wider than the box on a line of its own stays one line.
+                if (!current.empty()) out.push_back(current);
                 current = word;
             }
         }
