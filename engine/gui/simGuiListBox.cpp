@@ -50,7 +50,7 @@ int simGuiListBox::addItem(const std::string& text) {
 }
 
 std::string simGuiListBox::getText() {
-    int index = static_cast<int>(value);
+    int index = toRow(value);
     if (value >= 0 && index >= 0 && index < getTextCount()) return rows[static_cast<size_t>(index)];
     return std::string();
 }
@@ -114,7 +114,7 @@ simGuiItemData simGuiListBox::getItemData(int index) const {
 }
 
 void simGuiListBox::activate() {
-    int index = static_cast<int>(value);
+    int index = toRow(value);
     const bool valid = value >= 0 && index >= 0 && index < getTextCount();
     std::string text = valid ? rows[static_cast<size_t>(index)] : std::string();
     callFunctionString(function, false, &pushRowText, valid ? &text : nullptr);
@@ -221,7 +221,7 @@ void simGuiListBox::draw() {
         drawGuiQuads(quads, g_guiManager->getSkin());
     }
     const float rh = static_cast<float>(rowHeight());
-    const int selected = static_cast<int>(value);
+    const int selected = toRow(value);
     const float right = scrollable ? X + W - 34 : X + W - 2;
     for (int k = 0; k < visible && offset + k < count; ++k) {
         const int row = offset + k;

@@ -2,6 +2,7 @@
 #include <lua.hpp>
 
 #include "engine/gui/simGuiCheckBox.h"
+#include "engine/gui/simGuiCustomCheckBox.h"
 #include "engine/gui/simGuiRadioButton.h"
 #include "engine/gui/simGuiRadioButtonGroup.h"
 #include "guiChoiceInput.h"
@@ -180,4 +181,22 @@ TEST(GuiRadioButton, DragReleaseChoosesAndGroupsDieFirst) {
     std::vector<simGuiQuad> q;
     b->buildQuads(q);
     EXPECT_FLOAT_EQ(q.back().texLeft * 512, 288);  // the dot
+}
+
+TEST(GuiCustomCheckBox, HitRectangleDecidesAndClicksToggle) {
+    fixture f;
+    f.run("toggles = 0\nfunction onToggle(name) toggles = toggles + 1 end\n");
+    auto* c = new simGuiCustomCheckBox("mirror", 100, 100, 40, 40, "", "onToggle");
+    EXPECT_FLOAT_EQ(c->stateRects[1][0], 32.0f / 512.0f);
+    EXPECT_FLOAT_EQ(c->stateRects[2][2], 86.0f / 512.0f);
+    c->hitRect[0] = 20;  // only the right half reacts
+    f.click(110, 120);
+    EXPECT_EQ(c->getValue(), 0);
+    f.click(130, 120);
+    EXPECT_EQ(c->getValue(), 1);
+    EXPECT_EQ(f.number("toggles"), 1);
+    EXPECT_EQ(c->getTypeName(), "simGuiCustomCheckBox");
+    g_graphics->renderer->beginScene(true, true, false);
+    f.render();
+    g_graphics->renderer->endScene(false, nullptr);
 }
