@@ -185,8 +185,10 @@ void simGuiComboBox::handleInputEvent(const simInputEvent& event) {
                                    partStates[0] == 1 || partStates[1] == 1))
         scrolled = true;
     const bool endsDrag = mouse && mouse->dragEnded[0];
+    bool clickTaken = false;
     if (event.type == simInputEvent::mouseButton && event.button == 0 && !scrolled && !scrolledBefore &&
         !(endsDrag && event.buttonState != 1) && (state == 1 || state == 3 || open)) {
+        clickTaken = true;
         if (event.buttonState == 1) {
             if (g_guiManager) g_guiManager->bringToFront(this);
             state = 3;
@@ -204,7 +206,9 @@ void simGuiComboBox::handleInputEvent(const simInputEvent& event) {
             if (open && g_guiManager) g_guiManager->bringToFront(this);
         }
     }
-    if (state == 1 || open) setInputTaken();
+    // The click that closes the list belongs to the combo box too: nothing behind the list
+    // reacts to it.
+    if (state == 1 || open || clickTaken) setInputTaken();
 }
 
 void simGuiComboBox::imageSize(const simTexture* image, float& w, float& h) {

@@ -141,7 +141,11 @@ void simGuiListBox::handleInputEvent(const simInputEvent& event) {
         if (inside && visible && enabled && !queued && !inputTaken()) g_guiManager->keyFocusList = this;
         else if (g_guiManager->keyFocusList == this) g_guiManager->keyFocusList = nullptr;
     }
-    if (!visible || !enabled || queued || inputTaken()) return;
+    if (!visible || !enabled || queued || inputTaken()) {
+        // The pointer is over something else: no row stays hovered for a later click.
+        if (event.type == simInputEvent::mouseMove) hoverRow = -1;
+        return;
+    }
     simGuiElement::handleInputEvent(event);
     const int count = getTextCount();
     simMouse* mouse = g_input ? g_input->mouse : nullptr;
@@ -180,8 +184,9 @@ void simGuiListBox::handleInputEvent(const simInputEvent& event) {
             }
         }
         const bool endsDrag = mouse && mouse->dragEnded[0];
+        const bool overRows = X < event.x && event.x < X + W - 25 && Y < event.y && event.y < Y + H;
         if (event.type == simInputEvent::mouseButton && event.button == 0 && event.buttonState == 2 && !endsDrag &&
-            hoverRow >= 0 && hoverRow < count) {
+            overRows && hoverRow >= 0 && hoverRow < count) {
             value = static_cast<float>(hoverRow);
             setValue(value);
             activate();
