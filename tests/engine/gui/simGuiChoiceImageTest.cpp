@@ -118,3 +118,28 @@ TEST(GuiChoiceImage, OneOfEachControl) {
     renderGui();
     compareWithReference(readBack(), "choiceControls");
 }
+
+TEST(GuiChoiceImage, OpenComboScrollingTextAndEditing) {
+    fixture f(fixture::opengl, true, W, H);
+    ASSERT_TRUE(f.app->getStatus()) << f.log();
+    g_graphics->renderer->state->setState(simRenderState_clearColour, 0xFF5A6B7Du);
+    ASSERT_TRUE(g_guiManager->loadTheme("default.thm")) << f.log();
+    g_input->mouse->x = g_input->mouse->y = -100;
+    auto* text = new simGuiTextBox("log", 10, 10, 140, 110, "", "Lap 1: 42.7 s", "left");
+    for (int i = 2; i <= 9; ++i) text->setText("Lap " + std::to_string(i) + ": " + std::to_string(40 + i) + ".1 s");
+    auto* edit = new simGuiEditBox("pilot", 10, 130, 140, 26, "");
+    edit->setText("Pilot");
+    edit->beginEdit();
+    auto* combo = new simGuiComboBox("channel", 170, 10, 140, 26, "", "", "", "");
+    combo->maximumVisible = 5;  // a short screen: five items and a scroll bar
+    for (int i = 1; i <= 7; ++i) combo->addItem("Channel " + std::to_string(i), i == 1, nullptr, 0);
+    combo->getItem(2)->enabled = false;
+    combo->setItemValue(1, 0.6f);
+    combo->open = true;
+    combo->hoverItem = 3;
+    f.update();
+    f.advance(300);
+    renderGui();  // lays the list out
+    renderGui();
+    compareWithReference(readBack(), "choiceControlsOpen");
+}
