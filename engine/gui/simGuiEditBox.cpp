@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +79,8 @@ void simGuiEditBox::setNumber(double number) {
         if (number < rangeLow) number = rangeLow;
         if (number > rangeHigh) number = rangeHigh;
     }
+    // Held to what the float value can hold, so that no text reads "inf".
+    number = std::max(-static_cast<double>(FLT_MAX), std::min(static_cast<double>(FLT_MAX), number));
     value = static_cast<float>(number);
     std::string written;
     if (integer) {

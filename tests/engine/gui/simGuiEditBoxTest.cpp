@@ -168,6 +168,11 @@ TEST(GuiEditBox, NumericRangesAndTheComma) {
     EXPECT_EQ(e->getText(), "2");
     e->setNumber(1e300);  // beyond any integer: held, never undefined
     EXPECT_EQ(e->getText(), "2147483647");
+    e->integer = false;
+    e->setNumber(-1e300);
+    EXPECT_EQ(e->getText().find("inf"), std::string::npos);
+    EXPECT_EQ(e->getText()[0], '-');
+    e->integer = true;
     e->setText("3,25");
     EXPECT_FLOAT_EQ(e->getNumber(false), 3.25f);
     // A numeric commit calls the function twice: from setNumber and from the commit.
