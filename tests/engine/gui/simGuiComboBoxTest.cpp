@@ -134,3 +134,22 @@ TEST(GuiComboBox, RemovalAndTexts) {
     combo->open = true;
     renderFrame(f);
 }
+
+TEST(GuiComboBox, DraggingTheThumbScrollsAndKeepsTheListOpen) {
+    fixture f;
+    auto* combo = countingCombo(f, 50, 12);
+    f.click(150, 63);
+    renderFrame(f);
+    ASSERT_TRUE(combo->open);
+    // The thumb spans 92 + 260 * offset / 12 to 92 + 260 * (10 + offset) / 12, at x 284..310.
+    f.moveTo(295, 150);
+    f.press();
+    EXPECT_EQ(combo->partStates[2], 2);
+    f.moveTo(295, 175);
+    f.moveTo(295, 200);
+    EXPECT_EQ(combo->offset, 2);
+    f.release();
+    EXPECT_EQ(combo->partStates[2], 0);
+    EXPECT_TRUE(combo->open);
+    EXPECT_EQ(f.number("changes"), 0);
+}

@@ -109,3 +109,24 @@ TEST(GuiListBox, ScrollingSelectionAndCorrection) {
     EXPECT_EQ(list->offset, 20);
     EXPECT_TRUE(list->scrollable);
 }
+
+TEST(GuiListBox, IconsSetTheRowHeightForTheWholeList) {
+    fixture f;
+    auto* list = recordingList(f, "l");
+    list->addItem("plain");
+    list->addItem("also plain");
+    EXPECT_EQ(list->rowHeight(), 20);
+    EXPECT_EQ(list->textIndent(), 5);
+    simTexture* icon = reinterpret_cast<simTexture*>(&f);  // only its presence is read here
+    list->setItemPointer(icon, 1);
+    EXPECT_EQ(list->rowHeight(), 20);  // the first row decides
+    list->setItemPointer(icon, 0);
+    list->imageSize = 64;
+    EXPECT_EQ(list->rowHeight(), 68);
+    EXPECT_EQ(list->textIndent(), 74);
+    EXPECT_EQ(list->visibleRows(), 2);
+    list->imageSize = -10;  // held to a usable height
+    EXPECT_EQ(list->rowHeight(), 1);
+    list->setItemPointer(nullptr, 0);
+    list->setItemPointer(nullptr, 1);
+}
