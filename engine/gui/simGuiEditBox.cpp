@@ -209,10 +209,18 @@ void simGuiEditBox::_paste() {
 bool simGuiEditBox::_copy() { return platformClipboard::setText(buffer); }
 
 void simGuiEditBox::handleInputEvent(const simInputEvent& event) {
-    if (!visible || !enabled || queued || inputTaken()) return;
-    simGuiElement::handleInputEvent(event);
+    if (!visible || !enabled || queued) return;
     const int X = getX(), Y = getY(), W = getWidth(), H = getHeight();
     auto inside = [&](int mx, int my) { return X < mx && mx < X + W && Y < my && my < Y + H; };
+    if (inputTaken()) {
+        // A press on a control in front (the dialog's OK button) still ends the edit first, so
+        // that what was typed is committed before that control acts on its release.
+        if (state == editing && editGuard.getElapsed() > 100 && event.type == simInputEvent::mouseButton &&
+            event.button == 0 && event.buttonState == 1 && !inside(event.x, event.y))
+            _commit();
+        return;
+    }
+    simGuiElement::handleInputEvent(event);
 
     if (event.type == simInputEvent::mouseMove && (state == idle || state == hovered)) {
         if (inside(event.x, event.y)) {

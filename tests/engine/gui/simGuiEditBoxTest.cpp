@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include "engine/gui/simGuiButton.h"
 #include "engine/gui/simGuiEditBox.h"
 #include "engine/gui/simGuiListBox.h"
 #include "guiChoiceInput.h"
@@ -336,4 +337,20 @@ TEST(GuiEditBox, ArrowKeysWhileEditingMoveNoList) {
     tapKey(40);
     EXPECT_EQ(list->getValue(), 1);
     (void)e;
+}
+
+TEST(GuiEditBox, APressOnAButtonInFrontCommitsBeforeTheButtonActs) {
+    fixture f;
+    auto* e = recordingBox(f);
+    e->setText("old");
+    f.run("seen = ''\nfunction onOk(name) seen = gui_getText('e') end\n");
+    auto* ok = new simGuiButton("ok", 100, 200, 100, 30, "OK", "onOk");  // in front of the box
+    f.advance(300);
+    startEditing(f);
+    typeText("Trainer 40");
+    f.click(150, 215);
+    EXPECT_EQ(e->getState(), 0);
+    EXPECT_EQ(f.text("seen"), "Trainer 40");
+    EXPECT_EQ(f.number("commits"), 1);
+    (void)ok;
 }
