@@ -71,6 +71,7 @@ void simGuiElementManager::unregisterElement(simGuiElement* element) {
     if (currentDialogForm == element) currentDialogForm = nullptr;
     if (mouseElement == element) mouseElement = nullptr;
     if (focusedEditBox == element) clearFocusedEditBox();
+    if (keyFocusList == element) keyFocusList = nullptr;
     // The OK and Cancel references are forgotten with their element, so that a later element
     // allocated at the same address is never taken for them.
     if (okElement == element) okElement = nullptr;

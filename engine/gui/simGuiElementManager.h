@@ -71,6 +71,8 @@ public:
     simGuiDialogBox* modalDialog = nullptr;
     simGuiElement* mouseElement = nullptr;
     simGuiElement* focusedEditBox = nullptr;
+    // The list the user last clicked: the one the arrow keys move.
+    simGuiElement* keyFocusList = nullptr;
     simStopwatch editFocusClock;
     int liveElementCount = 0;
     simGuiElement* currentDialogForm = nullptr;

@@ -282,4 +282,5 @@ void simRegisterGuiScriptFunctions() {
     simRegisterScriptFunctions(creationFunctions);
     simRegisterScriptFunctions(elementFunctions);
     simRegisterScriptFunctions(dialogFunctions);
+    simRegisterGuiChoiceScriptFunctions();
 }

@@ -225,6 +225,10 @@ void sliderWheelEdit(guiSkinPainter& p) {
     // Edit box frame (8-pixel corners around a white field).
     clip(p, 256.5f, 64.5f, 287.5f, 85.5f, 3, [](float, float) { return white; }, rgb(150, 161, 176), 1.0f, 256, 64, 288,
          86);
+    // Its hovered look (32 pixels to the right) and its editing look (64 pixels to the right).
+    clip(p, 288.5f, 64.5f, 319.5f, 85.5f, 3, [](float, float) { return white; }, rgb(92, 160, 240), 1.0f, 288, 64, 320,
+         86);
+    clip(p, 320.5f, 64.5f, 351.5f, 85.5f, 3, [](float, float) { return white; }, accent, 1.6f, 320, 64, 352, 86);
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/gui/simGuiElement.h"
+
+class simTexture;
+
+// A record the application keeps with a list row: a tag, a text and an object (not owned).
+struct simGuiItemData {
+    simGuiItemData() = default;
+    explicit simGuiItemData(const std::string& itemText) : text(itemText) {}
+    explicit simGuiItemData(void* itemPointer) : pointer(itemPointer) {}
+
+    int kind = 0;
+    std::string text;
+    void* pointer = nullptr;
+};
+
+// The scrolling single-selection list: text rows, each with an optional icon and an
+// application record; an empty text is a separator row. The selected row's index is the
+// element's value (-1 for none); choosing a row calls the function string with (name, row
+// text). Every text it is given becomes a row; clear empties it.
+class simGuiListBox : public simGuiElement {
+public:
+    simGuiListBox(const std::string& name, int x, int y, int width, int height, const std::string& storedText,
+                  const std::string& function);
+    ~simGuiListBox() override = default;
+
+    std::string getTypeName() const override { return "simGuiListBox"; }
+    void handleInputEvent(const simInputEvent& event) override;
+    void draw() override;
+    void setText(const std::string& newText) override { addItem(newText); }
+    std::string getText() override;
+    int getState() override { return partStates[0]; }
+    void activate() override;
+
+    int addItem(const std::string& text);
+    int getTextCount() const { return static_cast<int>(rows.size()); }
+    void clear();
+    // Moves the last row into the removed row's place; returns the row count before the call.
+    int removeItem(int index);
+    void setSelectedIndex(int index);
+    void selectItem(const std::string& text);
+    void setItemPointer(simTexture* pointer, int index);
+    void setItemData(int index, const simGuiItemData& data);
+    simGuiItemData getItemData(int index) const;
+
+    // Row height and text indent: larger when the first row has an icon.
+    int rowHeight() const;
+    int textIndent() const;
+    int visibleRows() const;
+    // Whether this list is the one the Up and Down keys move: the last one clicked, while no
+    // edit box has the keyboard.
+    bool hasKeyboardFocus() const;
+
+    std::vector<std::string> rows;
+    std::vector<simTexture*> rowPointers;
+    std::vector<simGuiItemData> rowData;
+    int offset = 0;
+    int offsetAtPress = 0;
+    int hoverRow = -1;
+    int partStates[3] = {};
+    bool scrollable = false;
+    int imageSize = 25;
+    std::string function;
+    std::string storedText;
+
+private:
+    void _scrollToShow(int index);
+};

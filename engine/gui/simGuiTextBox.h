@@ -1,0 +1,76 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/simColour.h"
+#include "engine/gui/simGuiElement.h"
+#include "engine/render/simRenderer.h"
+
+class simFont;
+
+// One line of a text box: its text (no line breaks), font, colour and measured height (10 when
+// the text is empty or there is no font).
+struct simGuiTextLine {
+    simGuiTextLine(const std::string& text, simFont* font, const simColour& colour);
+    void setFont(simFont* newFont);
+
+    std::string text;
+    simFont* font = nullptr;
+    simColour colour;
+    float height = 10;
+};
+
+// The multi-line read-only text area: lines are word-wrapped to the width less 10 pixels when
+// added, and the box scrolls with the wheel and a scroll bar when they are taller than it.
+// Every text it is given is shown as it stands; clear empties it.
+class simGuiTextBox : public simGuiElement {
+public:
+    simGuiTextBox(const std::string& name, int x, int y, int width, int height, const std::string& fontId,
+                  const std::string& text, const std::string& alignment);
+    ~simGuiTextBox() override = default;
+
+    std::string getTypeName() const override { return "simGuiTextBox"; }
+    void handleInputEvent(const simInputEvent& event) override;
+    void draw() override;
+    void setText(const std::string& newText) override;
+    std::string getText() override { return lines.empty() ? std::string() : lines.front()->text; }
+    void setAttribute(const std::string& attribute, const std::string& valueText) override;
+
+    // Wraps the line and appends the pieces; returns the box's last line, or none when empty.
+    simGuiTextLine* addLine(const simGuiTextLine& line);
+    void clear() { lines.clear(); }
+    std::string getAlignment() const { return alignment; }
+    // The sum of the line heights plus 5.
+    float contentHeight() const;
+    // The texts a line wraps into at a maximum width in a font.
+    static std::vector<std::string> wrap(const std::string& text, simFont* font, float maximumWidth);
+
+    std::vector<std::unique_ptr<simGuiTextLine>> lines;
+    int offset = 0;
+    int offsetAtPress = 0;
+    int partStates[3] = {};
+    bool scrollable = false;
+    bool noFrame = false;
+    bool clipText = true;
+    bool replaceOnSetText = false;
+    std::string alignment;
+};
+
+// Appends the eight quads of a vertical scroll bar at the right edge of the control from
+// topLeft to bottomRight: arrows and thumb in their part states (0, 1, 2), the thumb over the
+// window thumbStart..thumbEnd of the content (fractions), at least 32 pixels long. The caller
+// draws them with the skin texture.
+void drawGuiScrollBar(const simVector2& topLeft, const simVector2& bottomRight, int upState, int downState,
+                      int thumbState, float thumbStart, float thumbEnd, std::vector<simGuiQuad>& quads);
+
+// The shared hit-testing and clicking of a scroll bar's three parts (up arrow, down arrow,
+// thumb) on one event: a left press on a hovered part presses it and returns true in pressed;
+// a left click releasing a pressed part releases it and returns its index in released (-1 for
+// none); parts not pressed are hovered when the mouse lies strictly inside their span.
+struct simGuiScrollParts {
+    float left, right;
+    float top[3], bottom[3];
+};
+void handleGuiScrollBarParts(const simInputEvent& event, const simGuiScrollParts& parts, int states[3], bool& pressed,
+                             int& released);
