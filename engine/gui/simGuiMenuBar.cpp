@@ -262,7 +262,7 @@ void simGuiMenuBar::handleInputEvent(const simInputEvent& event) {
 void simGuiMenuBar::draw() {
     if (!visible) return;
     updateState();
-    if (fadingOut) return;
+    if (fadingOut || !visible) return;
     if (getHighlightedItem(true) || findOpenItem(true)) show();
     if (idleClock.getElapsed() > 3000) hide();
     const int A = getBarAlpha();

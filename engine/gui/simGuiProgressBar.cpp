@@ -101,7 +101,7 @@ void simGuiProgressBar::buildQuads(std::vector<simGuiQuad>& quads) {
 void simGuiProgressBar::draw() {
     if (!visible) return;
     updateState();
-    if (fadingOut) return;
+    if (fadingOut || !visible) return;
     std::vector<simGuiQuad> quads;
     buildQuads(quads);
     if (g_guiManager && g_guiManager->getSkin()) drawGuiQuads(quads, g_guiManager->getSkin());
