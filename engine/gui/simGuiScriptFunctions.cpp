@@ -13,6 +13,7 @@
 #include "engine/gui/simGuiImage.h"
 #include "engine/gui/simGuiLabel.h"
 #include "engine/gui/simGuiMessageBox.h"
+#include "engine/gui/simGuiScriptFunctions_values.h"
 #include "engine/scene/simTexture.h"
 
 namespace {
@@ -282,4 +283,5 @@ void simRegisterGuiScriptFunctions() {
     simRegisterScriptFunctions(creationFunctions);
     simRegisterScriptFunctions(elementFunctions);
     simRegisterScriptFunctions(dialogFunctions);
+    simRegisterGuiValueScriptFunctions();
 }

@@ -332,14 +332,22 @@ void simGuiTreeViewBox::drawItem(simGuiTreeViewBoxItem* item, float& pen, float 
             drawGuiFrame(simVector2(X + indent + 3, R), simVector2(X + U - 2, R + h), 3, guiWhiteColour(), 0);
         simFont* f = g_guiManager ? g_guiManager->getFontInSlot(item->bold ? 1 : 0) : nullptr;
         if (f && !item->text.empty()) {
-            // Cut to the row's room: the last character goes while the rest is too wide.
-            size_t count = item->text.size();
+            // Cut to the row's room: the longest start of the text that fits (the same cut as
+            // dropping the last character while too wide, found in a few measurements even for
+            // very long texts).
             float tw = 0, th = 0;
             measureGuiText(f, item->text, tw, th);
             const float fullHeight = th;
-            while (count > 0 && tw + t > U) {
-                --count;
-                measureGuiText(f, item->text.substr(0, count), tw, th);
+            size_t count = item->text.size();
+            if (tw + t > U) {
+                size_t lo = 0, hi = count - 1;  // lo fits (or is 0), hi + 1 does not
+                while (lo < hi) {
+                    const size_t mid = (lo + hi + 1) / 2;
+                    measureGuiText(f, item->text.substr(0, mid), tw, th);
+                    if (tw + t > U) hi = mid - 1;
+                    else lo = mid;
+                }
+                count = lo;
             }
             if (count > 0)
                 f->drawText(item->text.substr(0, count), static_cast<float>(static_cast<int>(X + t)),
