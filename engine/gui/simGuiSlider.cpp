@@ -89,6 +89,7 @@ void simGuiSlider::computeKnobX() {
     const float X = static_cast<float>(getX()), W = static_cast<float>(getWidth());
     // A range of no width puts the knob at the left end instead of dividing by zero.
     knobX = high != low ? X + W * (value - low) / (high - low) : X;
+    if (!std::isfinite(knobX)) knobX = X;
 }
 
 float simGuiSlider::valueAtPointer(int pointerX) {
@@ -97,12 +98,18 @@ float simGuiSlider::valueAtPointer(int pointerX) {
     v = std::max(std::min(v, std::max(low, high)), std::min(low, high));
     const int n = divisionCount;
     if (showDivisions && n > 1 && high != low) {
-        const float step = (high - low) / static_cast<float>(n - 1);
-        const float tolerance = std::fabs((high - low) / static_cast<float>(n));
-        for (int i = 0; i < n; ++i) {
-            const float mark = low + static_cast<float>(i) * step;
+        // The first mark within the tolerance: marks more than a step below v cannot be within
+        // it (the tolerance is below one step), so the search starts one step below v and
+        // looks at a few marks only, however many there are.
+        const double range = static_cast<double>(high) - low;
+        const double step = range / (n - 1);
+        const double tolerance = std::fabs(range / n);
+        const double position = (static_cast<double>(v) - low) / step;
+        const int first = std::isfinite(position) ? static_cast<int>(std::max(0.0, std::floor(position) - 1)) : 0;
+        for (int i = first; i < n && i <= first + 3; ++i) {
+            const double mark = low + i * step;
             if (std::fabs(v - mark) < tolerance) {
-                v = mark;
+                v = static_cast<float>(mark);
                 break;
             }
         }
@@ -158,7 +165,7 @@ void simGuiSlider::buildQuads(std::vector<simGuiQuad>& quads) {
     if (showDivisions && n > 1) {
         const float step = (high - low) / static_cast<float>(n - 1);
         const int spacing = getWidth() / (n - 1);
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < std::min(n, maxDrawnMarks); ++i) {
             const float mx = X + static_cast<float>(i * spacing);
             appendSkinQuad(quads, mx - 7, cy - 7, mx + 7, cy + 7, 192, 160, 206, 174, white);
             if (value == low + static_cast<float>(i) * step)
@@ -198,7 +205,7 @@ void simGuiSlider::draw() {
     const int n = divisionCount;
     if (showDivisions && n > 1 && !divisionLabels.empty()) {
         const int spacing = getWidth() / (n - 1);
-        for (int i = 0; i < n && i < static_cast<int>(divisionLabels.size()); ++i) {
+        for (int i = 0; i < std::min(n, maxDrawnMarks) && i < static_cast<int>(divisionLabels.size()); ++i) {
             if (divisionLabels[static_cast<size_t>(i)].empty()) continue;
             const float mx = X + static_cast<float>(i * spacing);
             small->drawTextCentred(divisionLabels[static_cast<size_t>(i)], static_cast<float>(static_cast<int>(mx)),

@@ -33,6 +33,10 @@ public:
     // The quads of the current look, in drawing order.
     void buildQuads(std::vector<simGuiQuad>& quads);
 
+    // More marks than this are not drawn: a script may ask for any count, and beyond the
+    // slider's width in pixels the marks all fall on its left end anyway.
+    static constexpr int maxDrawnMarks = 4096;
+
     std::string function;
     int state = 0;
     float low = 0, high = 100;

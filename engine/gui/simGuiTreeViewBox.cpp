@@ -248,10 +248,10 @@ void simGuiTreeViewBox::handleInputEvent(const simInputEvent& event) {
                 }
             }
             selectedItem = item;
-            if (labelEditing) itemToEdit = item;
             activate();
             // The handler may have changed the tree: the hover item is cleared with its item.
             if (expanded && hoverItem && !hoverItem->collapsed) hoverItem->expand();
+            if (labelEditing && hoverItem) itemToEdit = hoverItem;
         }
     }
     if (event.type == simInputEvent::key && event.keyState == 2 && selectedItem) {

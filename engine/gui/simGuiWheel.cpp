@@ -26,7 +26,7 @@ simGuiWheel::simGuiWheel(const std::string& elementName, int px, int py, const s
 }
 
 void simGuiWheel::setValue(float v) {
-    value = std::max(std::min(v, rangeMax), rangeMin);
+    value = std::isnan(v) ? rangeMin : std::max(std::min(v, rangeMax), rangeMin);
     // A range of no width has one value: the dial stays at its start.
     angle = rangeMax != rangeMin ? (value - rangeMin) / (rangeMax - rangeMin) * fullTurn : 0.0f;
     if (!std::isfinite(angle)) angle = 0;

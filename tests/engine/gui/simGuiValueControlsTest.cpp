@@ -171,6 +171,37 @@ TEST(GuiSlider, SnapsToTheLowestMarkWithinTolerance) {
     }
 }
 
+// Snapping picks the lowest mark within (high - low) / n of the value, exactly as a walk over
+// every mark would, for any count.
+TEST(GuiSlider, SnappingMatchesAWalkOverEveryMark) {
+    fixture f;
+    auto* s = new simGuiSlider("s", 0, 0, 300, 20, "");
+    s->showDivisions = true;
+    const float ranges[][2] = {{0, 100}, {50, 100}, {-10, 10}, {100, 0}, {0, 1}};
+    for (const auto& r : ranges) {
+        s->setRange(r[0], r[1]);
+        for (int n = 2; n < 40; n += 3) {
+            s->setDivisionCount(n);
+            for (int px = -5; px <= 305; px += 7) {
+                float v = r[0] + (static_cast<float>(px) - 0) / 300 * (r[1] - r[0]);
+                v = std::max(std::min(v, std::max(r[0], r[1])), std::min(r[0], r[1]));
+                const float step = (r[1] - r[0]) / static_cast<float>(n - 1);
+                for (int i = 0; i < n; ++i)
+                    if (std::fabs(v - (r[0] + i * step)) < std::fabs((r[1] - r[0]) / n)) {
+                        v = r[0] + i * step;
+                        break;
+                    }
+                EXPECT_NEAR(s->valueAtPointer(px), v, 1e-4) << r[0] << ".." << r[1] << " n " << n << " x " << px;
+            }
+        }
+    }
+    // A count no screen can show is handled without walking every mark.
+    s->setRange(0, 100);
+    s->setDivisionCount(2000000000);
+    EXPECT_NEAR(s->valueAtPointer(150), 50, 1e-3);
+    f.render();
+}
+
 TEST(GuiSlider, DragWheelAndHandler) {
     fixture f;
     f.run("calls = 0\nfunction onSlide(name, v) calls = calls + 1 who = name last = v end\n");
