@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/simInput.h"
 #include "engine/core/simInputEvent.h"
@@ -142,22 +143,19 @@ void simGuiTreeViewBox::scrollTo(simGuiTreeViewBoxItem* item) {
     const float H = static_cast<float>(getHeight());
     const int T = contentAbove(item);
     if (H > static_cast<float>(contentHeight()) || T < 0) return;
-    const float t = static_cast<float>(T);
-    while (t - offset - 15 < 0) {
-        offset -= 2;
-        if (offset <= 0) {
-            offset = 0;
-            break;
-        }
+    // The offset moves in steps of 2 pixels until the row is in view; the number of steps is
+    // computed rather than walked, so that no offset (however far off) makes a long loop.
+    const double t = T, h = item->rowHeight(), height = H;
+    double o = offset;
+    if (t - o - 15 < 0) {
+        o -= 2 * std::ceil((o - (t - 15)) / 2);
+        if (o < 0) o = 0;
     }
-    const float h = static_cast<float>(item->rowHeight());
-    while (t - offset - 15 + h + 2 > H) {
-        offset += 2;
-        if (offset >= H) {
-            offset = H;
-            break;
-        }
+    if (t - o - 15 + h + 2 > height) {
+        o += 2 * std::ceil((t - 15 + h + 2 - height - o) / 2);
+        if (o > height) o = height;
     }
+    offset = static_cast<float>(o);
 }
 
 void simGuiTreeViewBox::onItemLabelEdited(simGuiTreeViewBoxItem* item, const std::string& newText) {
