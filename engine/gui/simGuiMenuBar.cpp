@@ -272,7 +272,9 @@ void simGuiMenuBar::draw() {
         for (simGuiElement* companion : companions) {
             if (!g_guiManager->isElement(companion)) continue;
             g_guiManager->bringToFront(companion);
-            if (!hidden && !fadingOut) companion->setVisible(true);
+            // Companions fade out and back in with the bar: a companion is made visible only
+            // when it is not, so that its fade-in runs to the end.
+            if (!hidden && !fadingOut && !companion->isVisible()) companion->setVisible(true);
         }
     }
     const float X = static_cast<float>(getX()), Y = static_cast<float>(getY()), W = static_cast<float>(getWidth());

@@ -2,6 +2,7 @@
 #include <lua.hpp>
 
 #include "engine/gui/simGuiMenuBar.h"
+#include "engine/gui/simGuiButton.h"
 #include "engine/gui/simGuiMenuBarItem.h"
 #include "guiTestFixture.h"
 
@@ -251,6 +252,8 @@ TEST(GuiMenuBar, HandlersMayFailOrRebuildTheMenu) {
 TEST(GuiMenuBar, AutoHideAndDrawing) {
     themedFixture f;
     simGuiMenuBar* bar = sampleBar(f);
+    auto* exitButton = new simGuiButton("exit", 770, 0, 30, 22, "X", "");
+    bar->addCompanion(exitButton);
     EXPECT_EQ(bar->getBarAlpha(), 0);  // fades in over 250 ms from creation
     f.advance(125);
     EXPECT_EQ(bar->getBarAlpha(), 127);
@@ -261,8 +264,11 @@ TEST(GuiMenuBar, AutoHideAndDrawing) {
     f.render();
     EXPECT_TRUE(bar->hidden);
     EXPECT_EQ(bar->getBarAlpha(), 255);
+    EXPECT_TRUE(exitButton->fadingOut);  // the companion fades out with the bar
     f.advance(250);
     EXPECT_EQ(bar->getBarAlpha(), 0);
+    f.render();
+    EXPECT_FALSE(exitButton->isVisible());
     // Nothing of the bar is drawn while its alpha is below 1.
     size_t before = f.setup->calls.size();
     f.render();
@@ -272,10 +278,15 @@ TEST(GuiMenuBar, AutoHideAndDrawing) {
     EXPECT_TRUE(bar->hidden);
     f.moveTo(static_cast<int>(bar->hidePosition.x) + 5, static_cast<int>(bar->hidePosition.y));
     EXPECT_FALSE(bar->hidden);
+    EXPECT_TRUE(exitButton->isVisible());  // and back in
+    EXPECT_TRUE(exitButton->fadingIn);
     f.advance(250);
     before = f.setup->calls.size();
     f.render();
     EXPECT_GT(f.setup->calls.size() - before, hiddenCalls);
+    EXPECT_TRUE(exitButton->isVisible());
+    // The bar and its companion are kept in front of everything else.
+    EXPECT_EQ(g_guiManager->getDrawList().back(), exitButton);
     // An open menu keeps the bar shown and is drawn; a submenu fades in over 250 ms.
     f.alt();
     f.tap(enter);
