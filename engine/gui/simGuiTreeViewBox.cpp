@@ -58,13 +58,26 @@ void simGuiTreeViewBox::setText(const std::string& text) {
 std::string simGuiTreeViewBox::getText() { return selectedItem ? selectedItem->text : std::string(); }
 
 simGuiTreeViewBoxItem* simGuiTreeViewBox::getItem(int index) const { return root->getChild(index); }
-simGuiTreeViewBoxItem* simGuiTreeViewBox::findItem(const std::string& key) { return root->findItem(key); }
-simGuiTreeViewBoxItem* simGuiTreeViewBox::findItemById(int key) { return root->findItemById(key); }
+// The searches start below the hidden root, which is never found, selected or renamed (its
+// text is empty and its id random, so a search for "" or for a number could otherwise hit it).
+simGuiTreeViewBoxItem* simGuiTreeViewBox::findItem(const std::string& key) {
+    for (simGuiTreeViewBoxItem* child : root->children)
+        if (simGuiTreeViewBoxItem* found = child->findItem(key)) return found;
+    return nullptr;
+}
+
+simGuiTreeViewBoxItem* simGuiTreeViewBox::findItemById(int key) {
+    for (simGuiTreeViewBoxItem* child : root->children)
+        if (simGuiTreeViewBoxItem* found = child->findItemById(key)) return found;
+    return nullptr;
+}
 
 simGuiTreeViewBoxItem* simGuiTreeViewBox::selectItem(const std::string& key, bool expand, bool notify) {
-    simGuiTreeViewBoxItem* found = root->selectItem(key, expand, notify);
+    simGuiTreeViewBoxItem* found = nullptr;
+    for (simGuiTreeViewBoxItem* child : root->children)
+        if ((found = child->selectItem(key, expand, notify)) != nullptr) break;
     // The handler may have emptied the tree.
-    if (found && root->contains(found)) scrollTo(found);
+    if (found && holds(found)) scrollTo(found);
     else found = nullptr;
     return found;
 }
@@ -74,7 +87,7 @@ simGuiTreeViewBoxItem* simGuiTreeViewBox::setSelectedItem(simGuiTreeViewBoxItem*
     selectedItem = item;
     if (expand) item->expand();
     if (notify) notifySelection(item);
-    if (!root->contains(item)) return nullptr;
+    if (!holds(item)) return nullptr;
     scrollTo(item);
     return item;
 }
@@ -129,6 +142,18 @@ bool heightBefore(const simGuiTreeViewBoxItem* item, const simGuiTreeViewBoxItem
 }
 
 }  // namespace
+
+namespace {
+
+bool holdsBelow(const simGuiTreeViewBoxItem* item, const void* pointer) {
+    for (const simGuiTreeViewBoxItem* child : item->children)
+        if (child == pointer || holdsBelow(child, pointer)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool simGuiTreeViewBox::holds(const void* item) const { return item && holdsBelow(root, item); }
 
 int simGuiTreeViewBox::contentHeight() const { return 20 + (root->collapsed ? 0 : shownHeight(root)); }
 

@@ -51,6 +51,9 @@ public:
     int contentHeight() const;
     // The content height above an item's row (the root's 20 included); -1 when hidden.
     int contentAbove(const simGuiTreeViewBoxItem* item) const;
+    // Whether an item pointer is still one of the tree's items (compared, never followed: a
+    // handler may have deleted the item it names).
+    bool holds(const void* item) const;
     // The label edit box while it exists.
     simGuiElement* editor() const;
 

@@ -157,6 +157,8 @@ TEST(GuiTreeViewBox, SelectItemExpandsAndScrollsInStepsOfTwo) {
     tree->scrollTo(tree->findItem("child3"));
     EXPECT_EQ(tree->offset, before);
     EXPECT_EQ(tree->selectItem("nothing", true, true), nullptr);
+    EXPECT_EQ(tree->selectItem("", true, true), nullptr);  // never the hidden root
+    EXPECT_EQ(tree->findItemById(tree->root->id), nullptr);
     EXPECT_EQ(tree->setSelectedItem(nullptr, true, true), nullptr);
     EXPECT_EQ(tree->setSelectedItem(tree->root, true, true), nullptr);
     // The wheel scrolls by 32 pixels, held within the content.
@@ -215,6 +217,11 @@ TEST(GuiTreeViewBox, RemovalSelectionAndDrawing) {
     EXPECT_EQ(tree->getItem(0), nullptr);
     EXPECT_EQ(tree->selectedItem, nullptr);
     f.render();
+    // The same from selectItem and setSelectedItem: nothing is returned or scrolled to.
+    tree->setText("again");
+    EXPECT_EQ(tree->selectItem("again", true, true), nullptr);
+    tree->setText("more");
+    EXPECT_EQ(tree->setSelectedItem(tree->getItem(0), true, true), nullptr);
 }
 
 TEST(GuiTreeViewBox, LabelEditRenamesTheClickedItem) {
