@@ -174,7 +174,8 @@ void simGuiTable::draw() {
     const int rows = rowCount(), shown = visibleRows();
     if (!columns.empty() && rowHeight != 0) {
         std::vector<simGuiQuad> bands;
-        const int selected = static_cast<int>(value);
+        // The value is any float a script sets: only a row number selects a row.
+        const int selected = value >= 0 && value < static_cast<float>(rows) ? static_cast<int>(value) : -1;
         const float rh = static_cast<float>(rowHeight);
         for (int r = std::max(0, scrollOffset), k = 0; r < rows && k < shown; ++r, ++k) {
             const float top = Y + 25 + static_cast<float>(k) * rh, bottom = top + rh;

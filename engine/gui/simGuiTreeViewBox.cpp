@@ -202,6 +202,7 @@ void simGuiTreeViewBox::onItemLabelEdited(simGuiTreeViewBoxItem* item, const std
 }
 
 void simGuiTreeViewBox::clampOffset() {
+    if (!std::isfinite(offset)) offset = 0;
     const float content = static_cast<float>(contentHeight()), H = static_cast<float>(getHeight());
     if (content < H + offset) offset = content - H;
     if (offset < 0) offset = 0;

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,9 +39,9 @@ struct reader {
         return out;
     }
     float number() {
-        static const float specials[] = {0, 1, -1, 100, 1e30f, -1e30f, 0.5f, 1e-30f};
+        static const float specials[] = {0, 1, -1, 100, 1e30f, -1e30f, 0.5f, 1e-30f, NAN, INFINITY};
         uint8_t b = next();
-        return b < 8 ? specials[b] : static_cast<float>(static_cast<int8_t>(next())) * 1.7f;
+        return b < 10 ? specials[b] : static_cast<float>(static_cast<int8_t>(next())) * 1.7f;
     }
 };
 
