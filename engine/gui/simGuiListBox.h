@@ -3,19 +3,9 @@
 #include <vector>
 
 #include "engine/gui/simGuiElement.h"
+#include "engine/gui/simGuiItemData.h"
 
 class simTexture;
-
-// A record the application keeps with a list row: a tag, a text and an object (not owned).
-struct simGuiItemData {
-    simGuiItemData() = default;
-    explicit simGuiItemData(const std::string& itemText) : text(itemText) {}
-    explicit simGuiItemData(void* itemPointer) : pointer(itemPointer) {}
-
-    int kind = 0;
-    std::string text;
-    void* pointer = nullptr;
-};
 
 // The scrolling single-selection list: text rows, each with an optional icon and an
 // application record; an empty text is a separator row. The selected row's index is the

@@ -13,6 +13,7 @@
 #include "engine/gui/simGuiImage.h"
 #include "engine/gui/simGuiLabel.h"
 #include "engine/gui/simGuiMessageBox.h"
+#include "engine/gui/simGuiScriptFunctions_values.h"
 #include "engine/scene/simTexture.h"
 
 namespace {
@@ -283,4 +284,5 @@ void simRegisterGuiScriptFunctions() {
     simRegisterScriptFunctions(elementFunctions);
     simRegisterScriptFunctions(dialogFunctions);
     simRegisterGuiChoiceScriptFunctions();
+    simRegisterGuiValueScriptFunctions();
 }

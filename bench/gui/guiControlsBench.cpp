@@ -1,0 +1,146 @@
+// A screen of 200 controls (40 each of buttons, labels, sliders, progress bars and wheels)
+// updated and drawn per frame through the GUI manager, against the same number of plain
+// rectangles and texts drawn directly through the renderer: milliseconds per frame on the
+// recording backend (the engine's own cost) and on OpenGL (offscreen, each frame finished),
+// and the ratios. Runs headless with SDL_VIDEODRIVER=offscreen.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/simApplication.h"
+#include "engine/core/simConsole.h"
+#include "engine/core/simInput.h"
+#include "engine/core/simKeyboard.h"
+#include "engine/core/simMouse.h"
+#include "engine/core/simOptions.h"
+#include "engine/gui/simGuiButton.h"
+#include "engine/gui/simGuiElementManager.h"
+#include "engine/gui/simGuiLabel.h"
+#include "engine/gui/simGuiProgressBar.h"
+#include "engine/gui/simGuiSlider.h"
+#include "engine/gui/simGuiWheel.h"
+#include "engine/render/simFont.h"
+#include "engine/render/simGraphics.h"
+#include "engine/render/simRenderer.h"
+#include "engine/scene/simSceneLoaders.h"
+#include "engine/scene/simTexture.h"
+#include "platform/gfx/gl/gfxGLInterface.h"
+#include "platform/gfx/recording/gfxRecordingInterface.h"
+
+namespace {
+
+const int controlCount = 200;
+
+double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+struct figures {
+    double gui = 0, plain = 0;
+};
+
+figures measure(bool opengl, int frames, const std::string& settings) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    simApplication::setProcessCommandLine("\"" + std::string(CORVANE_PROGRAM_DIR) + "/CorvaneSim\" -SETTINGSPATH \"" +
+                                          settings + "\"");
+    auto* app = new simApplication(simVersion(1, 0, 'a'), "CorvaneGuiBench", nullptr, true, 100.0f);
+    new simConsole(false, "diagnostic.log");
+    new simOptions();
+    app->createWindow(nullptr);
+    auto setup = std::make_shared<gfxRecordingSetup>();
+    if (opengl) gfxGLInterface::install();
+    else gfxRecordingInterface::install(setup);
+    new simGraphics(0, 0, 800, 600, 800, 600, 60, false, false, false, 1, 0, 1);
+    simInstallScene();
+    new simInput();
+    new simMouse();
+    new simKeyboard();
+    simCreateGuiSystem();
+    figures out;
+    if (!app->getStatus() || !g_guiManager->loadTheme("default.thm")) {
+        std::fprintf(stderr, "renderer or theme did not start: %s\n", app->getStatusReason().c_str());
+        delete app;
+        return out;
+    }
+    simRenderer* renderer = g_graphics->renderer;
+    for (int i = 0; i < controlCount; ++i) {
+        const int x = 10 + (i % 8) * 98, y = 10 + (i / 8) * 23;
+        const std::string name = "c" + std::to_string(i);
+        switch (i % 5) {
+        case 0: new simGuiButton(name, x, y, 90, 20, "Button", ""); break;
+        case 1: new simGuiLabel(name, x, y, 90, 20, "", "Label text", "left"); break;
+        case 2: new simGuiSlider(name, x, y + 10, 90, 10, ""); break;
+        case 3: new simGuiProgressBar(name, x, y, 90, 20); g_guiManager->getElement(name)->setValue(0.6f); break;
+        default: new simGuiWheel(name, x, y, "Rate", ""); break;
+        }
+    }
+    simFont* font = g_guiManager->getFontInSlot(0);
+    simTexture* skin = g_guiManager->getSkin();
+    auto finish = [&] {
+        if (opengl) glFinish();
+        else setup->calls.clear();
+    };
+    auto guiFrame = [&] {
+        renderer->beginScene(true, true, true);
+        g_guiManager->update();
+        g_guiManager->render();
+        renderer->endScene(false, nullptr);
+        finish();
+    };
+    auto plainFrame = [&] {
+        renderer->beginScene(true, true, true);
+        for (int i = 0; i < controlCount; ++i) {
+            const float x = static_cast<float>(10 + (i % 8) * 98), y = static_cast<float>(10 + (i / 8) * 23);
+            renderer->drawRectangle(simVector2(x, y), simVector2(x + 90, y + 20), 0xFFFFFFFFu, skin);
+            if (font) font->drawText("Label text", x, y, 0xFF000000u);
+        }
+        renderer->endScene(false, nullptr);
+        finish();
+    };
+    for (int i = 0; i < 5; ++i) {
+        guiFrame();
+        plainFrame();
+    }
+    for (int round = 0; round < 4; ++round) {
+        auto a = std::chrono::steady_clock::now();
+        for (int i = 0; i < frames / 4; ++i) guiFrame();
+        auto b = std::chrono::steady_clock::now();
+        for (int i = 0; i < frames / 4; ++i) plainFrame();
+        auto c = std::chrono::steady_clock::now();
+        out.gui += seconds(a, b);
+        out.plain += seconds(b, c);
+    }
+    out.gui = out.gui * 1000.0 / (frames / 4 * 4);
+    out.plain = out.plain * 1000.0 / (frames / 4 * 4);
+    delete app;
+    delete g_console;
+    gfxSetInterfaceFactory(nullptr);
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int frames = 200;
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atoi(argv[++i]);
+    if (frames < 4) frames = 4;
+    char folder[] = "/tmp/corvaneGuiBenchXXXXXX";
+    if (!mkdtemp(folder)) return 1;
+    std::printf("%d controls, %d frames each, milliseconds per frame (update + draw)\n", controlCount, frames);
+    std::printf("%-12s %10s %10s %8s\n", "", "controls", "plain", "ratio");
+    const bool backends[] = {false, true};
+    for (bool opengl : backends) {
+        figures f = measure(opengl, frames, folder);
+        std::printf("%-12s %10.3f %10.3f %8.2f\n", opengl ? "OpenGL" : "recording", f.gui, f.plain,
+                    f.plain > 0 ? f.gui / f.plain : 0.0);
+    }
+    return 0;
+}
