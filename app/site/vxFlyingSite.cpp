@@ -82,6 +82,8 @@ void vxFlyingSite::update() {
 }
 
 void vxFlyingSite::render() {
+    renderPanorama();
+    renderSkyOrientation();
     vxCollisionSet::maskView view;
     if (g_graphics && g_graphics->currentCamera) view.cameraPosition = g_graphics->currentCamera->getPosition();
     view.panoramaMatrix = panoramaMatrix;
@@ -217,6 +219,7 @@ int vxFlyingSite::_parse(std::string bytes) {
         host->setGlowEnabled(options.sunGlow || (dark && options.glows));
     }
 
+    reloadPanorama();
     simLog("Flying site created\n\n");
     if (g_application) g_application->setStatus(true, "success");
     return loaded;

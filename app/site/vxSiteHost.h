@@ -31,6 +31,8 @@ struct vxSiteOptions {
     bool showThermals = false;            // default_showThermals
     bool sunGlow = false;                 // default_sunGlow
     bool glows = false;                   // default_glows
+    bool showSkyOrientation = false;      // default_showSkyOrientation
+    std::string flyingSiteQuality = "High";  // default_flyingSiteQuality
 };
 
 // What the flying site and the weather need of the application around them: its flying-site
@@ -66,6 +68,8 @@ public:
     virtual bool isPausedOrHeld();
     virtual void setMenuItemEnabled(const std::string& key, bool enabled) {}
     virtual void setGlowEnabled(bool enabled) {}
+    // Every camera's maximum zoom (9, or 13 for a panorama of 4096-texel faces).
+    virtual void setCameraMaximumZoom(float zoom) {}
     // The scene's current lighting effect, with which the site's ground is lit; null when none.
     virtual simShaderEffect* getLightingEffect() { return nullptr; }
     // Starts "wind_sound.wav" looping with volume 0 and pitch 100; null when the sound is missing.
