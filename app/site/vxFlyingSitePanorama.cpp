@@ -95,7 +95,7 @@ void vxFlyingSite::reloadPanorama() {
             }
         }
     }
-    if (g_resources) g_resources->loadResource(this, "textures", "sunGlow.bmp", "", false, true, 0);
+    if (g_resources) g_resources->loadResource(this, "textures", "sunGlow.bmp", "noCompression", false, true, 0);
     simLog("Pre-caching...");
     precachePanorama();
     if (host) host->setCameraMaximumZoom(panoramaResolution == 2 ? 13.0f : 9.0f);

@@ -189,3 +189,21 @@ TEST_F(panoramaImage, TheCubeSurroundsTheCameraAndTheSunGlowsAheadOfIt) {
     std::vector<uint32_t> missing = draw();
     EXPECT_NE(at(missing, W / 2, H / 2), 0x4040C0u);
 }
+
+TEST_F(panoramaImage, TheGeneratedSunGlowLoadsWithItsTransparentRim) {
+    delete glow;
+    glow = nullptr;
+    simTexture loaded(nullptr, std::string(CORVANE_PROGRAM_DIR) + "/resources/textures/sunGlow.bmp", "noMipmaps | noCompression");
+    ASSERT_NE(loaded.getD3DTexture(), nullptr) << s->f.log();
+    ASSERT_EQ(loaded.width, 128);
+    ASSERT_EQ(loaded.format, static_cast<uint32_t>(gfxFmt::a8r8g8b8)) << "the glow needs its alpha";
+    std::vector<uint8_t> pixels;
+    gfxLockedRect r;
+    ASSERT_EQ(loaded.getD3DTexture()->lockRect(0, 0, r, nullptr, gfxLock::readOnly), gfxOk);
+    auto alpha = [&](int x, int y) { return static_cast<const uint8_t*>(r.bits)[y * r.pitch + x * 4 + 3]; };
+    EXPECT_GT(alpha(64, 64), 240);
+    EXPECT_LT(alpha(64, 64 - 40), alpha(64, 64 - 10));
+    EXPECT_EQ(alpha(0, 0), 0);
+    EXPECT_EQ(alpha(127, 127), 0);
+    loaded.getD3DTexture()->unlockRect(0, 0);
+}
