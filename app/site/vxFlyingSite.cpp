@@ -1,4 +1,5 @@
 #include "app/site/vxFlyingSite.h"
+#include "app/site/vxFlyingSite_flag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +61,8 @@ vxFlyingSite::~vxFlyingSite() {
             state->setState(simRenderState_environmentMap, static_cast<const simTextureBinding*>(nullptr));
     }
     sunLight.reset();
+    for (vxFlyingSite_flag* flag : flags) delete flag;
+    flags.clear();
     if (host && host->getFlyingSite() == this) host->setFlyingSite(nullptr);
     simLog("done\n");
 }
@@ -91,6 +94,7 @@ void vxFlyingSite::render() {
     if (g_resources)
         view.waterTexture = dynamic_cast<simTexture*>(g_resources->getResource("waterTexture_001.bmp", false));
     collision.renderMask(view);
+    renderFlags();
 }
 
 int vxFlyingSite::_damaged() {
@@ -220,6 +224,8 @@ int vxFlyingSite::_parse(std::string bytes) {
     }
 
     reloadPanorama();
+    createWindsock();
+    createFlags();
     simLog("Flying site created\n\n");
     if (g_application) g_application->setStatus(true, "success");
     return loaded;

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/site/vxCollisionSet.h"
 #include "app/site/vxFlyingSite_spotList.h"
@@ -12,6 +13,7 @@
 #include "platform/gfx/math/simMatrix.h"
 
 class simLight;
+class vxFlyingSite_flag;
 class simTexture;
 class vxSiteHost;
 
@@ -51,6 +53,16 @@ public:
     // than five characters is used unchanged.
     static std::string panoramaFaceFile(const std::string& name, int face, bool high);
     void onDeviceRestoreEnd() override { precachePanorama(); }
+
+    // Flags and the windsock: the windsock at the start position "windsock" when the options
+    // show it and the sun is not a point light; six layout flags around the "spot" position in
+    // layout mode 2. Both are called by the loader, createFlags also when the mode changes.
+    void createWindsock();
+    void createFlags();
+    // The first flag of that name that is not queued for deletion; null when none.
+    vxFlyingSite_flag* findFlag(const std::string& name) const;
+    void renderFlags();
+    std::vector<vxFlyingSite_flag*> flags;  // each deletes itself through the safe-delete queue
 
     // The model of scale r is crashed when it is within 75 r (r at most 4) of the origin on the
     // ground plane and below 200.

@@ -32,6 +32,7 @@ struct vxSiteOptions {
     bool sunGlow = false;                 // default_sunGlow
     bool glows = false;                   // default_glows
     bool showSkyOrientation = false;      // default_showSkyOrientation
+    bool showWindsock = true;             // default_showWindsock
     std::string flyingSiteQuality = "High";  // default_flyingSiteQuality
 };
 
@@ -68,6 +69,8 @@ public:
     virtual bool isPausedOrHeld();
     virtual void setMenuItemEnabled(const std::string& key, bool enabled) {}
     virtual void setGlowEnabled(bool enabled) {}
+    // The layout mode's mode (2 marks the flying box with flags); 0 when no layout mode is active.
+    virtual int getLayoutMode() { return 0; }
     // Every camera's maximum zoom (9, or 13 for a panorama of 4096-texel faces).
     virtual void setCameraMaximumZoom(float zoom) {}
     // The scene's current lighting effect, with which the site's ground is lit; null when none.
