@@ -1,13 +1,15 @@
 // lookTextures <output folder>: draws the textures of the site's looks into the folder:
 // "sunGlow.bmp", the sun's glow: a white disc, bright in the middle and fading out to
-// transparent at its rim, with a faint wider halo (32-bit BMP with alpha). The file is written
-// to a temporary name and renamed over the target.
+// transparent at its rim, with a faint wider halo (32-bit BMP with alpha); "flag.bmp", a flag
+// cloth of red and white bands along its length; "windsock.bmp", the windsock's orange and
+// white rings. Each file is written to a temporary name and renamed over the target.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -69,6 +71,24 @@ std::string sunGlow(int size) {
     return pixels;
 }
 
+// Bands across u (along the cloth, which tiles it 2.5 or 3.75 times) in two colours, with a
+// slightly darker seam between them.
+std::string bands(int size, int count, uint32_t first, uint32_t second) {
+    std::string pixels;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            int band = x * count / size;
+            uint32_t c = band % 2 == 0 ? first : second;
+            bool seam = (x * count) % size < count;
+            float shade = seam ? 0.85f : 1.0f;
+            pixels += static_cast<char>(static_cast<int>((c & 0xFF) * shade));
+            pixels += static_cast<char>(static_cast<int>(((c >> 8) & 0xFF) * shade));
+            pixels += static_cast<char>(static_cast<int>(((c >> 16) & 0xFF) * shade));
+            pixels += static_cast<char>(255);
+        }
+    return pixels;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,9 +98,17 @@ int main(int argc, char** argv) {
     }
     std::string folder = argv[1];
     const int size = 128;
-    if (!writeAtomically(folder + "/sunGlow.bmp", bmp32(size, sunGlow(size)))) {
-        std::fprintf(stderr, "lookTextures: cannot write %s/sunGlow.bmp\n", folder.c_str());
-        return 1;
+    const std::pair<const char*, std::string> files[] = {
+        {"sunGlow.bmp", sunGlow(size)},
+        {"flag.bmp", bands(64, 2, 0xD8262Eu, 0xF4F4F0u)},
+        {"windsock.bmp", bands(64, 4, 0xF26A1Bu, 0xF4F4F0u)},
+    };
+    for (const auto& f : files) {
+        int side = f.first == std::string("sunGlow.bmp") ? size : 64;
+        if (!writeAtomically(folder + "/" + f.first, bmp32(side, f.second))) {
+            std::fprintf(stderr, "lookTextures: cannot write %s/%s\n", folder.c_str(), f.first);
+            return 1;
+        }
     }
     return 0;
 }

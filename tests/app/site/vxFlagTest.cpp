@@ -94,3 +94,47 @@ TEST(SiteFlags, APausedFlagKeepsItsPhaseAndGetsNoPush) {
     EXPECT_EQ(flag.wavePhase, 0.0f);
     EXPECT_LT(simVec3Length(horizontal(flag.tip())), 2.0f);
 }
+
+namespace {
+class layoutHost : public host {
+public:
+    int getLayoutMode() override { return layoutMode; }
+    int layoutMode = 0;
+};
+}  // namespace
+
+TEST(SiteFlags, LayoutFlagsAndTheWindsockFollowTheModeAndTheOptions) {
+    world w;
+    vxfWriter::site description = fixtureSite();
+    description.spots.push_back({"windsock", 5, {-2500, 0, 800}, {}});
+    layoutHost layout;
+    layout.weather = w.weatherObject.get();
+    testSupport::writeFile(w.folder.file("flags.vxf"), vxfWriter::encode(description));
+    vxFlyingSite site(&layout);
+    ASSERT_EQ(site.load(w.folder.file("flags.vxf")), vxFlyingSite::loaded);
+    ASSERT_NE(site.findFlag("windsock"), nullptr);
+    EXPECT_EQ(site.findFlag("windsock")->kind, vxFlyingSite_flag::windsock);
+    EXPECT_EQ(site.findFlag("layout_flag"), nullptr);
+
+    auto layoutFlags = [&] {
+        int n = 0;
+        for (vxFlyingSite_flag* f : site.flags) n += f->name == "layout_flag" && !f->isQueued();
+        return n;
+    };
+    layout.layoutMode = 2;
+    site.createFlags();
+    site.createFlags();
+    EXPECT_EQ(layoutFlags(), 6);
+    // The six stand 500 either side of the spot, turned to face the pilot at the origin.
+    for (vxFlyingSite_flag* f : site.flags)
+        if (f->name == "layout_flag")
+            EXPECT_NEAR(simVec3Length(horizontal(f->position - simVector3(0, 0, 2000))), 500.0f, 500.0f * 0.42f);
+    layout.layoutMode = 0;
+    site.createFlags();
+    EXPECT_EQ(layoutFlags(), 0);
+
+    layout.options.showWindsock = false;
+    site.createWindsock();
+    EXPECT_EQ(site.findFlag("windsock"), nullptr);
+    w.app->update();  // the queued flags are deleted
+}
