@@ -76,6 +76,7 @@ bool vxFlyingSite::isInCrashZone(const simVector3& p, float scale) {
 void vxFlyingSite::update() {
     if (isQueued()) return;
     updateDeltaTime();
+    water.update(static_cast<float>(getDeltaTime()), host && host->isPausedOrHeld());
     if (!host) return;
     for (int slot = 0; slot < 4; ++slot) {
         simVector3 p;

@@ -30,6 +30,8 @@ simVector3 safeNormal(const simVector3& v, const simVector3& fallback) {
 vxFlyingSite_flag::vxFlyingSite_flag(vxSiteHost* h, const std::string& n, const simVector3& p, float poleHeight, int k)
     : name(n), position(p), height(poleHeight), kind(k), host(h) {
     clothTextureName = kind == windsock ? "windsock.bmp" : "flag.bmp";
+    if (g_resources && !g_resources->getResource(clothTextureName, false))
+        g_resources->loadResource(nullptr, "textures", clothTextureName, "", false, true, 0);
     float g = topRadius(kind), length = chainLength(kind);
     segments.resize(segmentCount);
     dWorldID world = g_dynamics ? g_dynamics->getWorld() : nullptr;
