@@ -17,6 +17,7 @@
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererState.h"
+#include "engine/scene/simScene.h"
 #include "engine/scene/simLight.h"
 #include "engine/scene/simTexture.h"
 
@@ -198,6 +199,13 @@ int vxFlyingSite::_parse(std::string bytes) {
     if (!spots.read(r)) return _damaged();
     if (!collision.read(r, this)) return _damaged();
     if (!water.read(r)) return _damaged();
+    // Reflections of the scene in the water: on with water at the "High" water quality (and
+    // reflections allowed), off otherwise; the plane is the water's, or the ground plane.
+    if (g_scene) {
+        vxSiteOptions options = host ? host->getOptions() : vxSiteOptions();
+        g_scene->reflector.setPlane(water.hasWater ? water.waterPoint : simVector3(0, 0, 0), simVector3(0, 1, 0));
+        g_scene->reflector.setEnabled(water.hasWater && options.waterQuality == "High" && options.reflections);
+    }
 
     uint8_t hasWeather = 0;
     if (!r.readByte(hasWeather)) return _damaged();

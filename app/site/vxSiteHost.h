@@ -33,6 +33,8 @@ struct vxSiteOptions {
     bool glows = false;                   // default_glows
     bool showSkyOrientation = false;      // default_showSkyOrientation
     bool showWindsock = true;             // default_showWindsock
+    std::string waterQuality = "High";    // default_waterQuality (the user's choice; never changed)
+    bool reflections = true;              // default_reflections
     std::string flyingSiteQuality = "High";  // default_flyingSiteQuality
 };
 
