@@ -207,3 +207,30 @@ TEST_F(panoramaImage, TheGeneratedSunGlowLoadsWithItsTransparentRim) {
     EXPECT_EQ(alpha(127, 127), 0);
     loaded.getD3DTexture()->unlockRect(0, 0);
 }
+
+TEST_F(panoramaImage, MissingAndDamagedFacesAreLoggedAndLeftOut) {
+    // Face 0 a good image, face 1 damaged, the others missing; "High" asked for but the site
+    // has no "high" (or "medium") folder, so the names are used as they are from its folder.
+    particleTextures::image img;
+    img.size = 8;
+    img.pixels.assign(64, 0xFF336699u);
+    testSupport::writeFile(s->f.folder.file("east.tga"), particleTextures::encodeTga(img));
+    testSupport::writeFile(s->f.folder.file("north.tga"), std::string("\x00\x00\x02garbage", 10));
+    site->path = s->f.folder.file("panorama.vxf");
+    const char* names[6] = {"east.tga", "north.tga", "west.tga", "south.tga", "up.tga", "down.tga"};
+    for (int i = 0; i < 6; ++i) site->faceNames[i] = names[i];
+    host.sunGlow = false;
+    site->reloadPanorama();
+    ASSERT_NE(site->faceTextures[0], nullptr) << s->f.log();
+    for (int i = 1; i < 6; ++i) EXPECT_EQ(site->faceTextures[i], nullptr) << names[i];
+    EXPECT_EQ(site->panoramaResolution, 1);
+    std::string log = s->f.log();
+    EXPECT_NE(log.find("ERROR: Panorama face not loaded = " + s->f.folder.file("north.tga")), std::string::npos) << log;
+    EXPECT_NE(log.find("ERROR: Panorama face not loaded = " + s->f.folder.file("up.tga")), std::string::npos);
+    // The frame still draws: the loaded face where the camera looks (+x), nothing elsewhere.
+    camera->lookAt(simVector3(1, 0, 0));
+    camera->updateMatrices();
+    std::vector<uint32_t> image = draw();
+    ASSERT_EQ(image.size(), static_cast<size_t>(W * H));
+    EXPECT_EQ(at(image, W / 2, H / 2), 0x336699u);
+}
