@@ -99,6 +99,13 @@ void vxFlyingSite::render() {
     renderFlags();
 }
 
+void vxFlyingSite::onDeviceReset() { water.releaseRippleTarget(); }
+
+void vxFlyingSite::onDeviceRestoreEnd() {
+    water.createRippleTarget(this, host ? host->getOptions().waterQuality : vxSiteOptions().waterQuality);
+    precachePanorama();
+}
+
 int vxFlyingSite::_damaged() {
     simLog("ERROR: Flying site is invalid or corrupt\n");
     // Wind areas this file had added go with it.
@@ -199,6 +206,7 @@ int vxFlyingSite::_parse(std::string bytes) {
     if (!spots.read(r)) return _damaged();
     if (!collision.read(r, this)) return _damaged();
     if (!water.read(r)) return _damaged();
+    water.createRippleTarget(this, host ? host->getOptions().waterQuality : vxSiteOptions().waterQuality);
     // Reflections of the scene in the water: on with water at the "High" water quality (and
     // reflections allowed), off otherwise; the plane is the water's, or the ground plane.
     if (g_scene) {

@@ -52,7 +52,10 @@ public:
     // extension and the character before its dot) become "#high<i + 1>.dds"; a name shorter
     // than five characters is used unchanged.
     static std::string panoramaFaceFile(const std::string& name, int face, bool high);
-    void onDeviceRestoreEnd() override { precachePanorama(); }
+    // Device resets: the water's ripple target goes before the reset and comes back after it,
+    // and the panorama is drawn once again so that it is resident.
+    void onDeviceReset() override;
+    void onDeviceRestoreEnd() override;
 
     // Flags and the windsock: the windsock at the start position "windsock" when the options
     // show it and the sun is not a point light; six layout flags around the "spot" position in

@@ -7,8 +7,15 @@
 #include "app/site/vxFlyingSite_wakeParticle.h"
 #include "app/site/vxFlyingSite_waterRipple.h"
 #include "app/site/vxSiteFileReader.h"
+#include "engine/core/simApplication.h"
+#include "engine/core/simConsole.h"
+#include "engine/render/simGraphics.h"
+#include "engine/render/simRenderer.h"
+#include "engine/scene/simTexture.h"
+#include "platform/gfx/gfxDevice.h"
 
 vxFlyingSite_water::~vxFlyingSite_water() {
+    releaseRippleTarget();
     // Effects still queued or held no longer reach a water that is gone.
     for (vxFlyingSite_waterRipple* r : ripples) r->water = nullptr;
     for (vxFlyingSite_wakeParticle* w : wakes) w->water = nullptr;
@@ -96,6 +103,45 @@ void vxFlyingSite_water::update(float dt, bool paused) {
     causticClock += dt;
     if (causticClock >= 45.0f * static_cast<float>(causticCount)) causticClock = 0;
     causticFrame = std::min(std::max(0, static_cast<int>(causticClock / 45.0f)), causticCount - 1);
+}
+
+void vxFlyingSite_water::createRippleTarget(simResourceParent* parent, const std::string& waterQuality) {
+    releaseRippleTarget();
+    simRenderer* r = g_graphics ? g_graphics->renderer : nullptr;
+    if (!hasWater || waterQuality != "High" || !r || !r->getDevice()) return;
+    rippleParent = parent;
+    rippleTexture = new simTexture(parent, "vxFlyingSite_water_rippleTexture", 1024, 1024, gfxFmt::x8r8g8b8, true,
+                                   false, false);
+    if (!rippleTexture->texture) {
+        simLog("ERROR (vxFlyingSite_water::onDeviceRestoreEnd): Ripple texture not created. Ripples will be disabled\n");
+        if (g_application && !g_application->getStatus()) g_application->setStatus(true, "success");
+        releaseRippleTarget();
+        return;
+    }
+    if (rippleTexture->texture->getSurfaceLevel(0, 0, &rippleSurface) != gfxOk) {
+        rippleSurface = nullptr;
+        simLog("ERROR (vxFlyingSite_water::onDeviceRestoreEnd): Ripple surface not retrieved. Ripples will be disabled\n");
+        releaseRippleTarget();
+        return;
+    }
+    if (r->getDevice()->createDepthStencilSurface(1024, 1024, gfxFmt::d24s8, 0, 0, true, &rippleDepthSurface) != gfxOk) {
+        rippleDepthSurface = nullptr;
+        simLog("ERROR (vxFlyingSite_water::onDeviceRestoreEnd): Ripple depth surface not created. Ripples will be disabled\n");
+        releaseRippleTarget();
+    }
+}
+
+void vxFlyingSite_water::releaseRippleTarget() {
+    if (rippleSurface) rippleSurface->release();
+    if (rippleDepthSurface) rippleDepthSurface->release();
+    rippleSurface = rippleDepthSurface = nullptr;
+    // At shut-down the resource cache may have deleted the texture already: it then is no
+    // longer among its parent's children.
+    bool held = false;
+    if (rippleTexture && rippleParent)
+        for (const simResourceParent* child : rippleParent->getChildren()) held |= child == rippleTexture;
+    if (held || (rippleTexture && !rippleParent)) delete rippleTexture;
+    rippleTexture = nullptr;
 }
 
 void vxFlyingSite_water::forgetRipple(vxFlyingSite_waterRipple* ripple) { ripples.remove(ripple); }

@@ -5,6 +5,9 @@
 #include "platform/gfx/math/simPlane.h"
 #include "platform/gfx/math/simVector.h"
 
+class gfxSurface;
+class simResourceParent;
+class simTexture;
 class vxSiteFileReader;
 class vxFlyingSite_waterRipple;
 class vxFlyingSite_wakeParticle;
@@ -43,6 +46,14 @@ public:
     // whose time is over; advances the water and caustic clocks.
     void update(float dt, bool paused);
 
+    // The ripple render target ("vxFlyingSite_water_rippleTexture", 1024 x 1024, with its level-0
+    // surface and a depth-stencil surface): made only for water at the "High" water quality, as
+    // a child of the parent (the site). A failure is logged and leaves ripples off. The site
+    // releases it before a device reset and makes it again afterwards.
+    void createRippleTarget(simResourceParent* parent, const std::string& waterQuality);
+    void releaseRippleTarget();
+    bool hasRippleResources() const { return rippleCapacity > 0 && rippleTexture && rippleSurface && rippleDepthSurface; }
+
     // Called by the ripples and wakes as they are deleted.
     void forgetRipple(vxFlyingSite_waterRipple* ripple);
     void forgetWake(vxFlyingSite_wakeParticle* particle);
@@ -54,6 +65,10 @@ public:
     std::list<vxFlyingSite_waterRipple*> ripples;
     std::list<vxFlyingSite_wakeParticle*> wakes;
     int rippleCapacity = 0;  // vertices; set when the water is read
+    simTexture* rippleTexture = nullptr;  // a child of rippleParent
+    gfxSurface* rippleSurface = nullptr;
+    gfxSurface* rippleDepthSurface = nullptr;
+    simResourceParent* rippleParent = nullptr;
     float time = 0;          // ms of water time (the shaders' time)
     float causticClock = 0;
     int causticFrame = 0;

@@ -60,8 +60,6 @@ void simScene::applyQualityOptions() {
     shadower.setShadowSettings(size, size, enabled, high);
     // The flying site's water switches reflections on; the option can only keep them off.
     if (g_options && !g_options->default_reflections) reflector.setEnabled(false);
-    // The glow map also carries the highlighted leaves, so it exists with glows switched off.
-    glowHandler.setEnabled(true);
 }
 
 void simScene::onDeviceResetStart() {

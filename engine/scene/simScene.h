@@ -29,8 +29,9 @@ public:
     // the reflection map and the glows when those are on.
     void render(bool shadows, bool glows);
     // Sets the handlers from the options "default_shadowQuality" and "default_reflections" (off
-    // keeps reflections off) and makes the glow targets ("default_glows" is read every frame);
-    // the application calls it again when they change.
+    // keeps reflections off); the application calls it again when they change. The glow pass is
+    // switched on by whoever needs it (the flying site asks for it for the sun's glow or a dark
+    // site's glows); "default_glows" is read every frame.
     void applyQualityOptions();
     // The handlers' render targets, dropped before a device reset and made again after it.
     void onDeviceResetStart();

@@ -71,6 +71,7 @@ TEST(SceneEffectHandlers, ADeviceResetMakesEveryTargetAgain) {
     g_options->default_shadowQuality = "High";
     g_scene->applyQualityOptions();
     g_scene->reflector.setEnabled(true);
+    g_scene->glowHandler.setEnabled(true);
     ASSERT_TRUE(g_scene->shadower.isActive());
     ASSERT_TRUE(g_scene->reflector.isActive());
     ASSERT_TRUE(g_scene->glowHandler.isActive());
@@ -91,6 +92,7 @@ TEST(SceneEffectHandlers, ADeviceThatCannotMakeTheTargetsSwitchesTheEffectsOffAn
     g_options->default_shadowQuality = "Medium";
     g_scene->applyQualityOptions();
     g_scene->reflector.setEnabled(true);
+    g_scene->glowHandler.setEnabled(true);
     // The device now takes no texture larger than 64 texels; the handlers' reset hooks run.
     auto& caps = const_cast<gfxCaps&>(s.f.device()->getCaps());
     caps.maxTextureWidth = caps.maxTextureHeight = 64;

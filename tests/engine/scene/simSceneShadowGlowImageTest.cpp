@@ -263,6 +263,7 @@ TEST_F(shadowGlowImage, AGlowingLeafShinesWithItsBlurAroundIt) {
     ASSERT_EQ(g_scene->glowSources.size(), 1u);
     g_options->default_glows = false;
     g_scene->applyQualityOptions();
+    g_scene->glowHandler.setEnabled(true);
     ASSERT_TRUE(g_scene->glowHandler.isActive());
     std::vector<uint32_t> plain = draw();
     ASSERT_EQ(plain.size(), static_cast<size_t>(W * H));
