@@ -111,3 +111,24 @@ TEST(SceneEffectHandlers, ADeviceThatCannotMakeTheTargetsSwitchesTheEffectsOffAn
     s.graphics->redraw();
     EXPECT_EQ(s.f.count("present"), presents + 1);
 }
+
+TEST(SceneEffectHandlers, AGlowBlurThatDoesNotCompileSwitchesTheCompositeOff) {
+    sceneFixture s;
+    std::unique_ptr<simShaderEffect> blurY(s.effectFromData("glowblur_y.fx", "tech_glowBlur_y"));
+    std::unique_ptr<simShaderEffect> broken(s.effectFromText("glowblur_x.fx", "this is not an effect\n", "tech_glowBlur_x"));
+    ASSERT_TRUE(blurY->hasCompiledEffect());
+    ASSERT_FALSE(broken->hasCompiledEffect());
+    EXPECT_NE(s.lastBox().find("glowblur_x.fx"), std::string::npos) << s.lastBox();
+    g_scene->glowHandler.setEnabled(true);
+    new effectTest::eyeCamera({0, 0, 5});
+    size_t presents = s.f.count("present");
+    s.graphics->redraw();
+    EXPECT_EQ(s.f.count("stretchRect"), 0u);  // no composite
+    EXPECT_EQ(s.f.count("present"), presents + 1);
+    // With both blurs compiled the composite runs.
+    broken.reset();
+    std::unique_ptr<simShaderEffect> blurX(s.effectFromData("glowblur_x.fx", "tech_glowBlur_x"));
+    ASSERT_TRUE(blurX->hasCompiledEffect());
+    s.graphics->redraw();
+    EXPECT_EQ(s.f.count("stretchRect"), 1u);
+}
