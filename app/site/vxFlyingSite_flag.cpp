@@ -56,9 +56,11 @@ vxFlyingSite_flag::vxFlyingSite_flag(vxSiteHost* h, const std::string& n, const 
 }
 
 vxFlyingSite_flag::~vxFlyingSite_flag() {
+    // A world that is already gone took its bodies and joints with it.
+    bool worldAlive = g_dynamics != nullptr;
     for (segment& s : segments) {
-        if (s.joint) dJointDestroy(s.joint);
-        if (s.body) dBodyDestroy(s.body);
+        if (s.joint && worldAlive) dJointDestroy(s.joint);
+        if (s.body && worldAlive) dBodyDestroy(s.body);
         s.joint = nullptr;
         s.body = nullptr;
     }
