@@ -1,4 +1,5 @@
 #include "app/site/vxFlyingSite.h"
+#include "app/site/vxFlyingSite_flag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererState.h"
+#include "engine/scene/simScene.h"
 #include "engine/scene/simLight.h"
 #include "engine/scene/simTexture.h"
 
@@ -60,6 +62,8 @@ vxFlyingSite::~vxFlyingSite() {
             state->setState(simRenderState_environmentMap, static_cast<const simTextureBinding*>(nullptr));
     }
     sunLight.reset();
+    for (vxFlyingSite_flag* flag : flags) delete flag;
+    flags.clear();
     if (host && host->getFlyingSite() == this) host->setFlyingSite(nullptr);
     simLog("done\n");
 }
@@ -73,6 +77,7 @@ bool vxFlyingSite::isInCrashZone(const simVector3& p, float scale) {
 void vxFlyingSite::update() {
     if (isQueued()) return;
     updateDeltaTime();
+    water.update(static_cast<float>(getDeltaTime()), host && host->isPausedOrHeld());
     if (!host) return;
     for (int slot = 0; slot < 4; ++slot) {
         simVector3 p;
@@ -82,6 +87,8 @@ void vxFlyingSite::update() {
 }
 
 void vxFlyingSite::render() {
+    renderPanorama();
+    renderSkyOrientation();
     vxCollisionSet::maskView view;
     if (g_graphics && g_graphics->currentCamera) view.cameraPosition = g_graphics->currentCamera->getPosition();
     view.panoramaMatrix = panoramaMatrix;
@@ -89,6 +96,14 @@ void vxFlyingSite::render() {
     if (g_resources)
         view.waterTexture = dynamic_cast<simTexture*>(g_resources->getResource("waterTexture_001.bmp", false));
     collision.renderMask(view);
+    renderFlags();
+}
+
+void vxFlyingSite::onDeviceReset() { water.releaseRippleTarget(); }
+
+void vxFlyingSite::onDeviceRestoreEnd() {
+    water.createRippleTarget(this, host ? host->getOptions().waterQuality : vxSiteOptions().waterQuality);
+    precachePanorama();
 }
 
 int vxFlyingSite::_damaged() {
@@ -191,6 +206,14 @@ int vxFlyingSite::_parse(std::string bytes) {
     if (!spots.read(r)) return _damaged();
     if (!collision.read(r, this)) return _damaged();
     if (!water.read(r)) return _damaged();
+    water.createRippleTarget(this, host ? host->getOptions().waterQuality : vxSiteOptions().waterQuality);
+    // Reflections of the scene in the water: on with water at the "High" water quality (and
+    // reflections allowed), off otherwise; the plane is the water's, or the ground plane.
+    if (g_scene) {
+        vxSiteOptions options = host ? host->getOptions() : vxSiteOptions();
+        g_scene->reflector.setPlane(water.hasWater ? water.waterPoint : simVector3(0, 0, 0), simVector3(0, 1, 0));
+        g_scene->reflector.setEnabled(water.hasWater && options.waterQuality == "High" && options.reflections);
+    }
 
     uint8_t hasWeather = 0;
     if (!r.readByte(hasWeather)) return _damaged();
@@ -217,6 +240,9 @@ int vxFlyingSite::_parse(std::string bytes) {
         host->setGlowEnabled(options.sunGlow || (dark && options.glows));
     }
 
+    reloadPanorama();
+    createWindsock();
+    createFlags();
     simLog("Flying site created\n\n");
     if (g_application) g_application->setStatus(true, "success");
     return loaded;

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/site/vxCollisionSet.h"
 #include "app/site/vxFlyingSite_spotList.h"
@@ -12,6 +13,7 @@
 #include "platform/gfx/math/simMatrix.h"
 
 class simLight;
+class vxFlyingSite_flag;
 class simTexture;
 class vxSiteHost;
 
@@ -38,6 +40,33 @@ public:
     // Draws the site for one camera pass: the collision mask pass of its ground and skyline.
     void render();
 
+    // The panorama: (re)loads the six faces at the quality the options ask for, draws every
+    // loaded face once so that it is resident, draws the cube around the camera, the azimuth
+    // and elevation grid, and the sun's glow.
+    void reloadPanorama();
+    void precachePanorama();
+    void renderPanorama();
+    void renderSkyOrientation();
+    void renderSunGlow();
+    // The file name of face i in the folder prefix: in high mode the last five characters (the
+    // extension and the character before its dot) become "#high<i + 1>.dds"; a name shorter
+    // than five characters is used unchanged.
+    static std::string panoramaFaceFile(const std::string& name, int face, bool high);
+    // Device resets: the water's ripple target goes before the reset and comes back after it,
+    // and the panorama is drawn once again so that it is resident.
+    void onDeviceReset() override;
+    void onDeviceRestoreEnd() override;
+
+    // Flags and the windsock: the windsock at the start position "windsock" when the options
+    // show it and the sun is not a point light; six layout flags around the "spot" position in
+    // layout mode 2. Both are called by the loader, createFlags also when the mode changes.
+    void createWindsock();
+    void createFlags();
+    // The first flag of that name that is not queued for deletion; null when none.
+    vxFlyingSite_flag* findFlag(const std::string& name) const;
+    void renderFlags();
+    std::vector<vxFlyingSite_flag*> flags;  // each deletes itself through the safe-delete queue
+
     // The model of scale r is crashed when it is within 75 r (r at most 4) of the origin on the
     // ground plane and below 200.
     static bool isInCrashZone(const simVector3& position, float scale);
@@ -49,7 +78,9 @@ public:
     int32_t reservedWord = 1;
     int32_t panoramaKind = 0;
     std::string faceNames[6] = {"[No image]", "[No image]", "[No image]", "[No image]", "[No image]", "[No image]"};
+    simTexture* faceTextures[6] = {};  // not owned: the resource cache holds them
     std::string imageName = "[No image]";
+    simTexture* imageTexture = nullptr;  // panorama kind 1 never loads it
     std::string cubeMapName;
     simTexture* cubeMap = nullptr;  // not owned: the resource cache holds it
     simVector3 siteVector;

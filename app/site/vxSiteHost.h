@@ -31,6 +31,11 @@ struct vxSiteOptions {
     bool showThermals = false;            // default_showThermals
     bool sunGlow = false;                 // default_sunGlow
     bool glows = false;                   // default_glows
+    bool showSkyOrientation = false;      // default_showSkyOrientation
+    bool showWindsock = true;             // default_showWindsock
+    std::string waterQuality = "High";    // default_waterQuality (the user's choice; never changed)
+    bool reflections = true;              // default_reflections
+    std::string flyingSiteQuality = "High";  // default_flyingSiteQuality
 };
 
 // What the flying site and the weather need of the application around them: its flying-site
@@ -66,6 +71,10 @@ public:
     virtual bool isPausedOrHeld();
     virtual void setMenuItemEnabled(const std::string& key, bool enabled) {}
     virtual void setGlowEnabled(bool enabled) {}
+    // The layout mode's mode (2 marks the flying box with flags); 0 when no layout mode is active.
+    virtual int getLayoutMode() { return 0; }
+    // Every camera's maximum zoom (9, or 13 for a panorama of 4096-texel faces).
+    virtual void setCameraMaximumZoom(float zoom) {}
     // The scene's current lighting effect, with which the site's ground is lit; null when none.
     virtual simShaderEffect* getLightingEffect() { return nullptr; }
     // Starts "wind_sound.wav" looping with volume 0 and pitch 100; null when the sound is missing.

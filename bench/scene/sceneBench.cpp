@@ -93,6 +93,8 @@ figures measure(bool opengl, bool withEffect, int frames) {
     simApplication::setProcessCommandLine("bench -SETTINGSPATH /tmp");
     auto* app = new simApplication(simVersion(1, 0, 'a'), "CorvaneSceneBench", nullptr, true, 100.0f);
     new simOptions();
+    // The scene graph's own cost: no shadow map (the effects have their own benchmark).
+    g_options->default_shadowQuality = "Lowest";
     app->createWindow(nullptr);
     auto setup = std::make_shared<gfxRecordingSetup>();
     if (opengl) gfxGLInterface::install();
@@ -107,6 +109,7 @@ figures measure(bool opengl, bool withEffect, int frames) {
     }
     simRenderer* renderer = g_graphics->renderer;
     simRendererState* state = renderer->state;
+    g_scene->glowHandler.setEnabled(false);
     new eyeCamera();
     simVector3 direction(0, -1, -1);
     simColour white;

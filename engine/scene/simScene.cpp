@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/simConsole.h"
+#include "engine/core/simOptions.h"
 #include "engine/core/simStopwatch.h"
 #include "engine/scene/simCamera.h"
 #include "engine/scene/simEffectsHeader.h"
@@ -52,6 +53,27 @@ simScene::~simScene() {
     if (g_scene == this) g_scene = nullptr;
 }
 
+void simScene::applyQualityOptions() {
+    float size = 0;
+    bool enabled = false, high = false;
+    simSceneShadower::settingsForQuality(g_options ? g_options->default_shadowQuality : "Medium", size, enabled, high);
+    shadower.setShadowSettings(size, size, enabled, high);
+    // The flying site's water switches reflections on; the option can only keep them off.
+    if (g_options && !g_options->default_reflections) reflector.setEnabled(false);
+}
+
+void simScene::onDeviceResetStart() {
+    shadower.onDeviceResetStart();
+    reflector.onDeviceResetStart();
+    glowHandler.onDeviceResetStart();
+}
+
+void simScene::onDeviceRestoreEnd() {
+    shadower.onDeviceRestoreEnd();
+    reflector.onDeviceRestoreEnd();
+    glowHandler.onDeviceRestoreEnd();
+}
+
 void simScene::render(bool shadows, bool glows) {
     if (cameras.cameras.empty()) return;
     for (simSceneObject* object : objects) {
@@ -60,13 +82,17 @@ void simScene::render(bool shadows, bool glows) {
     }
     cameras.update();
     if (g_sceneRenderer) g_sceneRenderer->onSceneRenderStart();
+    if (shadows && shadower.width > 0 && shadower.height > 0) shadower.collectCasters();
     simStopwatch passTime;
     passTime.start();
     for (size_t i = 0; i < cameras.cameras.size(); ++i) {
         simCamera* camera = cameras.cameras[i];
         if (g_sceneRenderer) g_sceneRenderer->setCurrentCamera(camera, static_cast<int>(i));
         camera->applyToRenderer();
+        if (shadows) shadower.renderShadowMap();
+        reflector.renderReflectionMap();
         if (g_sceneRenderer) g_sceneRenderer->onCameraPassStart();
+        if (shadows) shadower.renderPlanarShadows();
         renderNodes(nullptr);
         if (g_sceneRenderer) g_sceneRenderer->onOpaquePassEnd();
         if (g_sceneRenderer) g_sceneRenderer->onSortedPassStart();
@@ -86,6 +112,10 @@ void simScene::render(bool shadows, bool glows) {
     setState(simSceneRenderer::cullMode, 0);
     setState(simSceneRenderer::lighting, 0);
     setState(simSceneRenderer::textureFactorMode, 0);
+    if (glows && glowHandler.isActive()) {
+        glowHandler.renderGlowSources();
+        glowHandler.composite();
+    }
 }
 
 void simScene::renderNodes(const simMatrix* passMatrix) {

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "engine/scene/simSceneCameras.h"
+#include "engine/scene/simSceneGlowHandler.h"
 #include "engine/scene/simSceneLights.h"
+#include "engine/scene/simSceneReflector.h"
+#include "engine/scene/simSceneShadower.h"
 #include "platform/gfx/math/simMatrix.h"
 
 class simCamera;
@@ -22,8 +25,17 @@ public:
     simScene();
     virtual ~simScene();
 
-    // Draws the scene for every camera in list order.
+    // Draws the scene for every camera in list order, with the shadow map or planar shadows,
+    // the reflection map and the glows when those are on.
     void render(bool shadows, bool glows);
+    // Sets the handlers from the options "default_shadowQuality" and "default_reflections" (off
+    // keeps reflections off); the application calls it again when they change. The glow pass is
+    // switched on by whoever needs it (the flying site asks for it for the sun's glow or a dark
+    // site's glows); "default_glows" is read every frame.
+    void applyQualityOptions();
+    // The handlers' render targets, dropped before a device reset and made again after it.
+    void onDeviceResetStart();
+    void onDeviceRestoreEnd();
     virtual void renderNodes(const simMatrix* passMatrix);
     virtual void renderSorted(const simMatrix* passMatrix);
     void addLeafToNodeTree(simSceneLeaf* leaf);
@@ -31,6 +43,10 @@ public:
     // Refills the sorted list with the blended ordinary leaves, nearest to the camera first.
     void sortBlendedLeaves(const simCamera& camera);
 
+    // Declared first: the handlers are destroyed after everything else.
+    simSceneShadower shadower;
+    simSceneReflector reflector;
+    simSceneGlowHandler glowHandler;
     simSceneCameras cameras;
     simEffectsHeader* effectsHeader = nullptr;  // owned: the particle system
     simSceneLights lights;

@@ -162,6 +162,16 @@ void simInstallSceneHooks() {
     simGraphics::scenes.create = [](simGraphics& graphics) {
         if (!g_link) g_link = new simSceneGraphicsLink();
         graphics.scene = new simScene();
+        graphics.scene->applyQualityOptions();
+    };
+    simGraphics::scenes.onDeviceResetStart = [] {
+        if (g_scene) g_scene->onDeviceResetStart();
+    };
+    simGraphics::scenes.onDeviceRestoreEnd = [] {
+        if (g_scene) g_scene->onDeviceRestoreEnd();
+    };
+    simGraphics::scenes.shadowMapSize = []() -> int {
+        return g_scene && g_scene->shadower.isActive() ? static_cast<int>(g_scene->shadower.width) : 0;
     };
     simGraphics::scenes.destroy = [](simGraphics& graphics) {
         delete graphics.scene;

@@ -1,14 +1,34 @@
 @effect 1
 // Lighting by the scene's first light, computed for every pixel: the material's emissive,
 // ambient, diffuse and specular colours, texture 0, the colour multiplier of the range and
-// the material's opacity. Fragments at or below the alpha reference (2) are discarded, as the
+// the material's opacity; the diffuse and specular parts are left out where the shadow map
+// puts the point in shadow. Fragments at or below the alpha reference (2) are discarded, as the
 // fixed-function alpha test would.
 @prelude
+// The shadow map's verdict for a world point: 1 lit, 0 in shadow. Without a map
+// (g_shadow_mapSize 0), outside it, or where no caster was drawn (the cleared value 1) the point
+// is lit. taps 1 takes one sample, more average a square of samples for softer edges.
+float shadowTerm(vec3 worldPos, int taps) {
+    if (g_shadow_mapSize <= 0.0) return 1.0;
+    vec4 s = g_mShadowMap * vec4(worldPos, 1.0);
+    vec3 p = s.xyz / s.w;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
+    float lit = 0.0;
+    float count = 0.0;
+    int reach = taps / 2;
+    for (int x = -reach; x <= reach; ++x)
+        for (int y = -reach; y <= reach; ++y) {
+            float stored = texture(shadowMapTex, p.xy + vec2(float(x), float(y)) * g_shadow_mapTexelSize).r;
+            lit += (stored >= 1.0 || p.z <= stored + 0.004) ? 1.0 : 0.0;
+            count += 1.0;
+        }
+    return lit / count;
+}
 vec3 lightVector() { return -normalize(g_light_direction.xyz); }
 
-vec4 litColour(vec3 N, vec3 worldPos, vec4 texel) {
+vec4 litColour(vec3 N, vec3 worldPos, vec4 texel, float shadow) {
     vec3 L = lightVector();
-    float ndl = max(dot(N, L), 0.0);
+    float ndl = max(dot(N, L), 0.0) * shadow;
     vec3 colour = g_currentMaterial_emissive.rgb + g_currentMaterial_ambient.rgb * g_light_ambient.rgb
                 + g_currentMaterial_diffuse.rgb * g_light_diffuse.rgb * ndl;
     colour *= texel.rgb;
@@ -40,7 +60,7 @@ in vec3 worldPosition;
 in vec2 uv;
 out vec4 fragColour;
 void main() {
-    vec4 c = litColour(normalize(worldNormal), worldPosition, texture(tex0, uv));
+    vec4 c = litColour(normalize(worldNormal), worldPosition, texture(tex0, uv), shadowTerm(worldPosition, 3));
     if (c.a <= 2.0 / 255.0) discard;
     fragColour = c;
 }
@@ -53,7 +73,7 @@ out vec4 lit;
 out vec2 uv;
 void main() {
     vec4 p = vec4(inPosition, 1.0);
-    lit = litColour(normalize(mat3(g_worldMatrix) * inNormal), (g_worldMatrix * p).xyz, vec4(1.0));
+    lit = litColour(normalize(mat3(g_worldMatrix) * inNormal), (g_worldMatrix * p).xyz, vec4(1.0), 1.0);
     uv = inTex0;
     gl_Position = gfxClipPosition(g_worldViewProjMatrix * p);
 }

@@ -145,8 +145,8 @@ TEST(ShaderEffect, EveryGlobalIsSetByName) {
         {"g_pixelAspectRatio", {0.75f}},
         {"g_light_viewMatrix", matrixValues(light->viewMatrix)},
         {"g_light_viewProjMatrix", matrixValues(light->viewMatrix * simMatrixScaling(2, 2, 2))},
-        {"g_shadow_mapSize", {0}},
-        {"g_shadow_mapTexelSize", {0}},
+        {"g_shadow_mapSize", {512}},  // the default "Medium" shadow quality
+        {"g_shadow_mapTexelSize", {1.0f / 512}},
         {"g_worldMatrix", matrixValues(world)},
         {"g_viewProjMatrix", matrixValues(view * projection)},
         {"g_worldViewProjMatrix", matrixValues(world * view * projection)},

@@ -1,0 +1,252 @@
+#include "engine/scene/simSceneGlowHandler.h"
+
+#include "engine/core/simApplication.h"
+#include "engine/core/simConsole.h"
+#include "engine/core/simOptions.h"
+#include "engine/core/simResources.h"
+#include "engine/render/simGraphics.h"
+#include "engine/render/simRenderer.h"
+#include "engine/render/simRendererState.h"
+#include "engine/render/simWindow.h"
+#include "engine/scene/simCamera.h"
+#include "engine/scene/simScene.h"
+#include "engine/scene/simSceneLeaf.h"
+#include "engine/scene/simSceneLeafRenderable.h"
+#include "engine/scene/simShaderEffect.h"
+#include "engine/scene/simTexture.h"
+#include "platform/gfx/gfxDevice.h"
+
+namespace {
+// The resource cache may have deleted a render target already (at shut-down it releases every
+// resource); a deleted texture has left its parent's children.
+bool isChildOf(const simResourceParent& parent, const simTexture* texture) {
+    if (!texture) return false;
+    for (const simResourceParent* child : parent.getChildren())
+        if (child == texture) return true;
+    return false;
+}
+
+simRenderer* theRenderer() { return g_graphics ? g_graphics->renderer : nullptr; }
+
+simShaderEffect* effectResource(const char* file, const char* technique) {
+    if (!g_resources) return nullptr;
+    auto* e = dynamic_cast<simShaderEffect*>(g_resources->getResource(file, false));
+    if (!e) {
+        g_resources->loadResource(nullptr, "effects", file, technique, false, true, 0);
+        e = dynamic_cast<simShaderEffect*>(g_resources->getResource(file, false));
+    }
+    return e;
+}
+
+bool usable(simShaderEffect* e) { return e && e->hasCompiledEffect(); }
+
+// Looked up when used, so an effect the program has unloaded is never touched.
+simShaderEffect* cached(const char* file) {
+    auto* e = g_resources ? dynamic_cast<simShaderEffect*>(g_resources->getResource(file, false)) : nullptr;
+    return usable(e) ? e : nullptr;
+}
+
+uintptr_t textureState(simTexture* t) { return reinterpret_cast<uintptr_t>(static_cast<simTextureBinding*>(t)); }
+}  // namespace
+
+simSceneGlowHandler::simSceneGlowHandler() : simDeviceDependantObject(true) {
+    simLog("Creating glow handler...");
+    effectResource("glow.fx", "tech_glow");
+    effectResource("glowblur_x.fx", "tech_glowBlur_x");
+    effectResource("glowblur_y.fx", "tech_glowBlur_y");
+    effectResource("glowhighlighter.fx", "tech_glowhighlighter");
+    simLog("done\n");
+}
+
+simSceneGlowHandler::~simSceneGlowHandler() {
+    simLog("Destroying glow handler...");
+    _release();
+    simLog("done\n");
+}
+
+void simSceneGlowHandler::_release() {
+    for (gfxSurface** s : {&glowSurface, &glowDepthSurface, &downSampleSurface[0], &downSampleSurface[1]}) {
+        if (*s) (*s)->release();
+        *s = nullptr;
+    }
+    if (isChildOf(*this, glowMap)) delete glowMap;
+    if (isChildOf(*this, downSample[0])) delete downSample[0];
+    if (isChildOf(*this, downSample[1])) delete downSample[1];
+    glowMap = downSample[0] = downSample[1] = nullptr;
+}
+
+void simSceneGlowHandler::onDeviceResetStart() { _release(); }
+
+void simSceneGlowHandler::onDeviceRestoreEnd() {
+    bool was = enabled;
+    enabled = false;
+    setEnabled(was);
+}
+
+void simSceneGlowHandler::setEnabled(bool on) {
+    if (on == enabled) return;
+    enabled = on;
+    _release();
+    if (!on) return;
+    simRenderer* r = theRenderer();
+    width = g_graphics && g_graphics->window ? static_cast<int>(g_graphics->window->renderWidth) : 0;
+    height = g_graphics && g_graphics->window ? static_cast<int>(g_graphics->window->renderHeight) : 0;
+    auto fail = [this](const char* message) {
+        simLog(message);
+        if (g_application && !g_application->getStatus()) g_application->setStatus(true, "success");
+        _release();
+        enabled = false;
+    };
+    if (!r || !r->getDevice()) return fail("ERROR (simSceneGlowHandler): Glow render texture not created. Glows disabled.\n");
+    glowMap = new simTexture(this, "simSceneGlowHandler_glowMap", width, height, gfxFmt::x8r8g8b8, true, false, false);
+    if (!glowMap->texture) return fail("ERROR (simSceneGlowHandler): Glow render texture not created. Glows disabled.\n");
+    if (r->getDevice()->createDepthStencilSurface(static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                                  gfxFmt::d24s8, 0, 0, true, &glowDepthSurface) != gfxOk) {
+        glowDepthSurface = nullptr;
+        return fail("ERROR (simSceneGlowHandler): Glow depth surface not attached. Glows disabled.\n");
+    }
+    if (glowMap->texture->getSurfaceLevel(0, 0, &glowSurface) != gfxOk) {
+        glowSurface = nullptr;
+        return fail("ERROR (simSceneGlowHandler): Glow render surface not attached. Glows disabled.\n");
+    }
+    int qw = static_cast<int>(width * 0.25f), qh = static_cast<int>(height * 0.25f);
+    for (int i = 0; i < 2; ++i) {
+        downSample[i] = new simTexture(this, "simSceneGlowHandler_glowMap_downSample", qw, qh, gfxFmt::x8r8g8b8, true,
+                                       false, false);
+        if (!downSample[i]->texture)
+            return fail("ERROR (simSceneGlowHandler): Glow downsample render texture not created. Glows disabled.\n");
+        if (downSample[i]->texture->getSurfaceLevel(0, 0, &downSampleSurface[i]) != gfxOk) {
+            downSampleSurface[i] = nullptr;
+            return fail("ERROR (simSceneGlowHandler): Glow downsample render surface not attached. Glows disabled.\n");
+        }
+    }
+}
+
+void simSceneGlowHandler::renderGlowSources() {
+    if (!isActive() || !g_scene) return;
+    simRenderer* r = theRenderer();
+    if (!r || !r->getDevice() || !g_sceneRenderer) return;
+    gfxDevice* device = r->getDevice();
+    gfxSurface* savedTarget = nullptr;
+    gfxSurface* savedDepth = nullptr;
+    device->getRenderTarget(0, &savedTarget);
+    device->getDepthStencilSurface(&savedDepth);
+    device->setRenderTarget(0, glowSurface);
+    device->setDepthStencilSurface(glowDepthSurface);
+    r->setViewportFromCamera(nullptr);
+    device->clear(gfxClear::target | gfxClear::zBuffer, 0xFF000000u, 1.0f, 0);
+    std::vector<simCamera*> cameras = g_scene->cameras.cameras;
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        g_sceneRenderer->setCurrentCamera(cameras[i], static_cast<int>(i));
+        cameras[i]->applyToRenderer();
+        _glowPass();
+    }
+    device->setRenderTarget(0, savedTarget);
+    device->setDepthStencilSurface(savedDepth);
+    if (savedTarget) savedTarget->release();
+    if (savedDepth) savedDepth->release();
+    // The scene's drawing ends here when the composite cannot run: leave the whole render area
+    // as the viewport, as the camera passes did.
+    r->setViewportFromCamera(nullptr);
+}
+
+void simSceneGlowHandler::_glowPass() {
+    simShaderEffect* glowEffect = cached("glow.fx");
+    if (!glowEffect) return;
+    simRenderer* r = theRenderer();
+    simRendererState* st = r->state;
+    st->setState(simRenderState_depthWrite, 1);
+    st->setState(simRenderState_depthFunction, 4);
+    st->setState(simRenderState_alphaBlend, 0);
+    st->setState(simRenderState_fogEnable, 0);
+    st->setState(simRenderState_textureFactorMode, 0);
+    r->getDevice()->setRenderState(gfxRS::lighting, 0);
+    simMatrix identity;
+    r->setTransform(simTransform_world, &identity);
+    st->setState(simRenderState_texture0, 0);
+    st->setState(simRenderState_alphaBlend, 1);
+    simShaderEffect* highlighter = cached("glowhighlighter.fx");
+    // The other leaves hide the glows behind them (the highlighter draws them dark, or lit when
+    // their colour asks for it).
+    if (highlighter) {
+        for (simSceneLeaf* leaf : g_scene->glowOthers) {
+            if (leaf->colour.alpha != 255 || !leaf->renderable) continue;
+            r->setTransform(simTransform_world, &leaf->finalMatrix);
+            st->setState(simRenderState_material, leaf->material);
+            highlighter->setVector("gColourMultiplier", simVector4(leaf->colourFloats[0], leaf->colourFloats[1],
+                                                                   leaf->colourFloats[2], leaf->colourFloats[3]));
+            highlighter->applyRendererState();
+            highlighter->beginPass(0);
+            leaf->renderable->renderRange();
+            highlighter->endPass();
+            highlighter->end();
+        }
+    }
+    st->setState(simRenderState_blendMode, 0);
+    st->setState(simRenderState_alphaBlend, 1);
+    r->setTransform(simTransform_world, &identity);
+    st->setState(simRenderState_depthWrite, 1);
+    st->setState(simRenderState_depthFunction, 4);
+    if (g_graphics) g_graphics->onGlowSourcesStart();
+    if (g_options && g_options->default_glows) {
+        glowEffect->applyRendererState();
+        for (simSceneLeaf* leaf : g_scene->glowSources) {
+            if (leaf->colour.alpha != 255 || !leaf->renderable) continue;
+            r->setTransform(simTransform_world, &leaf->finalMatrix);
+            st->setState(simRenderState_texture0, leaf->states[simRenderState_texture0]);
+            // The effect reads the texture when the pass begins.
+            glowEffect->applyRendererState();
+            glowEffect->beginPass(0);
+            leaf->renderable->renderRange();
+            glowEffect->endPass();
+        }
+        glowEffect->end();
+    }
+    if (g_graphics) g_graphics->onGlowSourcesEnd();
+}
+
+void simSceneGlowHandler::composite() {
+    simShaderEffect* blurX = cached("glowblur_x.fx");
+    simShaderEffect* blurY = cached("glowblur_y.fx");
+    if (!glowMap || !glowSurface || !glowDepthSurface || !blurX || !blurY) return;
+    if (!downSample[0] || !downSample[1] || !downSampleSurface[0] || !downSampleSurface[1]) return;
+    simRenderer* r = theRenderer();
+    if (!r || !r->state || !r->getDevice()) return;
+    gfxDevice* device = r->getDevice();
+    simRendererState* st = r->state;
+    r->setViewportFromCamera(nullptr);
+    st->setState(simRenderState_depthWrite, 0);
+    st->setState(simRenderState_depthFunction, 8);
+    st->setState(simRenderState_alphaBlend, 1);
+    st->setState(simRenderState_blendMode, 0);
+    device->stretchRect(glowSurface, nullptr, downSampleSurface[1], nullptr, gfxTexF::linear);
+    gfxSurface* savedTarget = nullptr;
+    device->getRenderTarget(0, &savedTarget);
+    float qw = static_cast<float>(downSample[0]->width), qh = static_cast<float>(downSample[0]->height);
+    auto blur = [&](simShaderEffect* effect, int target, int source) {
+        device->setRenderTarget(0, downSampleSurface[target]);
+        gfxViewport v;
+        v.width = static_cast<uint32_t>(qw), v.height = static_cast<uint32_t>(qh);
+        device->setViewport(v);
+        effect->setFloat("g_pixelRatio_x", 1.0f / static_cast<float>(downSample[source]->width));
+        effect->setFloat("g_pixelRatio_y", 1.0f / static_cast<float>(downSample[source]->height));
+        st->setState(simRenderState_texture0, textureState(downSample[source]));
+        st->setState(simRenderState_alphaBlend, 0);
+        effect->applyRendererState();
+        effect->beginPass(0);
+        r->drawRectangle({0, 0}, {qw, qh}, 0xFFFFFFFFu, downSample[source]);
+        effect->endPass();
+        effect->end();
+    };
+    blur(blurX, 0, 1);
+    blur(blurY, 1, 0);
+    device->setRenderTarget(0, savedTarget);
+    if (savedTarget) savedTarget->release();
+    r->setViewportFromCamera(nullptr);
+    st->setState(simRenderState_alphaBlend, 1);
+    st->setState(simRenderState_blendMode, 1);
+    r->drawRectangle({0, 0}, {static_cast<float>(width), static_cast<float>(height)}, 0xFFFFFFFFu, downSample[1]);
+    st->setState(simRenderState_depthWrite, 1);
+    st->setState(simRenderState_depthFunction, 4);
+    st->setState(simRenderState_blendMode, 0);
+}

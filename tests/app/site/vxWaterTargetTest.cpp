@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "app/site/vxFlyingSite.h"
+#include "app/site/vxSiteHost.h"
+#include "engine/scene/simTexture.h"
+#include "platform/gfx/gfxDevice.h"
+#include "tests/engine/scene/effectTestFixture.h"
+#include "tools/siteWriter/vxfSiteWriter.h"
+
+// The water's ripple render target and the scene's reflections on the recording device: made
+// at the "High" water quality only, and made again after a lost device is reset.
+namespace {
+
+class waterHost : public vxSiteHost {
+public:
+    vxSiteOptions getOptions() override { return options; }
+    vxSiteOptions options;
+};
+
+std::string pondSite() {
+    vxfWriter::site s;
+    s.title = "Pond";
+    for (auto& f : s.faces) f = "[No image]";
+    s.sunDirection = {0, 1, 0};
+    s.hasWater = true;
+    s.waterPoint = {0, 50, 0};
+    return vxfWriter::encode(s);
+}
+
+struct pondFixture {
+    explicit pondFixture(const std::string& quality) {
+        host.options.waterQuality = quality;
+        testSupport::writeFile(scene.f.folder.file("pond.vxf"), pondSite());
+        site = std::make_unique<vxFlyingSite>(&host);
+        result = site->load(scene.f.folder.file("pond.vxf"));
+    }
+    effectTest::sceneFixture scene;
+    waterHost host;
+    std::unique_ptr<vxFlyingSite> site;
+    int result = -1;
+};
+
+}  // namespace
+
+TEST(WaterTargets, HighQualityMakesTheRippleTargetAndReflections) {
+    pondFixture f("High");
+    ASSERT_EQ(f.result, vxFlyingSite::loaded) << f.scene.f.log();
+    ASSERT_TRUE(f.site->water.hasWater);
+    EXPECT_TRUE(f.site->water.hasRippleResources());
+    EXPECT_EQ(f.site->water.rippleTexture->getName(), "vxFlyingSite_water_rippleTexture");
+    EXPECT_EQ(f.site->water.rippleTexture->width, 1024);
+    EXPECT_TRUE(g_scene->reflector.isActive());
+    EXPECT_FLOAT_EQ(g_scene->reflector.plane.d, -50.0f);
+}
+
+TEST(WaterTargets, MediumQualityMakesNeither) {
+    pondFixture f("Medium");
+    ASSERT_EQ(f.result, vxFlyingSite::loaded);
+    EXPECT_FALSE(f.site->water.hasRippleResources());
+    EXPECT_EQ(f.site->water.rippleTexture, nullptr);
+    EXPECT_FALSE(g_scene->reflector.enabled);
+}
+
+TEST(WaterTargets, ALostDeviceGetsEveryTargetBack) {
+    pondFixture f("High");
+    ASSERT_EQ(f.result, vxFlyingSite::loaded);
+    g_scene->glowHandler.setEnabled(true);
+    f.scene.graphics->redraw();
+    f.scene.f.device()->simulateDeviceLoss();
+    f.scene.graphics->redraw();
+    f.scene.graphics->redraw();
+    // The reset succeeds only when no default-pool resource is left alive.
+    EXPECT_FALSE(f.scene.f.device()->isLost()) << f.scene.f.log();
+    EXPECT_TRUE(f.site->water.hasRippleResources());
+    EXPECT_TRUE(g_scene->reflector.isActive());
+    EXPECT_TRUE(g_scene->glowHandler.isActive());
+    EXPECT_TRUE(g_scene->shadower.isActive());
+}
