@@ -1,9 +1,8 @@
 #include "app/core/zarnOptions.h"
 
-#include <lua.hpp>
-
 #include "app/controls/vxControlProfileManager.h"
 #include "engine/core/simConsole.h"
+#include "engine/core/simOptionsReader.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/core/utils.h"
 
@@ -28,23 +27,14 @@ bool zarnOptions::load(const std::string& fileName) {
     if (!g_scriptManager) return false;
     // A missing or broken file keeps every default, as the engine's own load does.
     if (!runFile(fileName)) return false;
-    lua_State* L = g_scriptManager->getState();
-    lua_pushstring(L, "options");
-    lua_rawget(L, LUA_GLOBALSINDEX);
-    if (lua_istable(L, -1)) {
+    if (g_scriptManager->pushGlobalTable("options")) {
+        simOptionsReader reader(*g_scriptManager);
         for (int i = 0; i < 4; ++i) {
             std::string key = utils::format("default_mappingProfile_Player%d", i + 1);
-            lua_pushstring(L, key.c_str());
-            lua_rawget(L, -2);
-            if (lua_type(L, -1) == LUA_TSTRING) {
-                size_t length = 0;
-                const char* text = lua_tolstring(L, -1, &length);
-                mappingProfile[i].assign(text, length);
-            }
-            lua_pop(L, 1);
+            reader.text(key.c_str(), mappingProfile[i], nullptr, false);
         }
     }
-    lua_pop(L, 1);
+    g_scriptManager->pop(1);
     return simOptions::load(std::string());
 }
 

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "engine/core/simConsole.h"
+#include "engine/core/simEngineScriptFunctions.h"
 #include "engine/core/simEngineServices.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simOptions.h"
@@ -19,7 +20,10 @@
 #include "platform/thread/platformThread.h"
 #include "platform/time/platformClock.h"
 #include "platform/window/platformKeys.h"
+#include "platform/window/platformEvents.h"
+#include "platform/window/platformVideo.h"
 #include "platform/window/platformWindow.h"
+#include "platform/window/platformWindowClass.h"
 
 simApplication* g_application = nullptr;
 simServices g_services;
@@ -142,10 +146,10 @@ std::unique_ptr<platformThread> simApplication::createThread(std::function<void(
 
 void simApplication::_registerClass(void* inst) {
     instance = inst;
-    // The class lock is what lets a second instance find this one; without it (no runtime
-    // folder) the program still runs, it only cannot be found.
-    platformWindowClass::registerClass(title);
-    windowClassAtom = title.empty() ? 0 : 1;
+    // The class lock is what lets a second instance find this one. When it cannot be taken
+    // (another process holds it, or its file cannot be made) the failure is reported and
+    // start-up goes on with the status unchanged.
+    windowClassAtom = title.empty() ? 0 : platformWindowClass::registerClass(title);
     if (windowClassAtom == 0) reportSeriousError("simApplication::_registerClass - window-class not registered");
 }
 

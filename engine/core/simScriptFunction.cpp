@@ -2,13 +2,13 @@
 
 #include <lua.hpp>
 
-void simRegisterScriptFunctions(const simScriptFunction* table, size_t count) {
+void simRegisterScriptFunctions(simScriptFunctionTable table) {
     if (!g_scriptManager) return;
     lua_State* L = g_scriptManager->getState();
-    for (size_t i = 0; i < count; ++i) {
-        lua_pushstring(L, table[i].name);
-        lua_pushnumber(L, table[i].argumentCount);
-        lua_pushcclosure(L, table[i].function, 1);
+    for (const simScriptFunction& row : table) {
+        lua_pushstring(L, row.name);
+        lua_pushnumber(L, row.argumentCount);
+        lua_pushcclosure(L, row.function, 1);
         lua_rawset(L, LUA_GLOBALSINDEX);
     }
 }
@@ -29,3 +29,7 @@ void simScriptArguments::getVector(int argument, float& x, float& y, float& z) c
     g_scriptManager->getVector(argument, argumentCount, x, y, z);
 }
 simColour simScriptArguments::getColour(int argument) const { return g_scriptManager->getColour(argument, argumentCount); }
+int simScriptArguments::tableSize(int argument) const { return g_scriptManager->tableSize(argument, argumentCount); }
+bool simScriptArguments::pushTableElement(int index, int argument) const {
+    return g_scriptManager->pushTableElementAt(index, argument, argumentCount);
+}

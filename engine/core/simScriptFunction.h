@@ -23,13 +23,23 @@ struct simScriptFunction {
     int argumentCount;
 };
 
+// A family's table as a whole, in registration order (for registering it elsewhere and for tests).
+struct simScriptFunctionTable {
+    simScriptFunctionTable(const simScriptFunction* rows, size_t count) : rows(rows), count(count) {}
+    template <size_t N>
+    simScriptFunctionTable(const simScriptFunction (&table)[N]) : rows(table), count(N) {}
+    const simScriptFunction* begin() const { return rows; }
+    const simScriptFunction* end() const { return rows + count; }
+    size_t size() const { return count; }
+    const simScriptFunction& operator[](size_t i) const { return rows[i]; }
+
+    const simScriptFunction* rows;
+    size_t count;
+};
+
 // Registers each function of the table as a Lua global of the script host (nothing without
 // one). The argument count travels with the function as its first upvalue.
-void simRegisterScriptFunctions(const simScriptFunction* table, size_t count);
-template <size_t N>
-void simRegisterScriptFunctions(const simScriptFunction (&table)[N]) {
-    simRegisterScriptFunctions(table, N);
-}
+void simRegisterScriptFunctions(simScriptFunctionTable table);
 
 // The arguments of one call of a registered script function. Argument k is the k-th of the
 // last argumentCount values of the call (the host's rule: a caller may pass more values in
@@ -51,6 +61,11 @@ public:
     bool isFunction(int argument) const;
     void getVector(int argument, float& x, float& y, float& z) const;
     simColour getColour(int argument) const;
+    // The number of elements of the table argument ("tableSize - nvalid value" when it is none).
+    int tableSize(int argument) const;
+    // Pushes element index (1-based) of the table argument; false (nothing pushed) when the
+    // argument is no table.
+    bool pushTableElement(int index, int argument) const;
 
 private:
     lua_State* state;

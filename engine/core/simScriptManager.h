@@ -19,7 +19,6 @@ public:
 
     using nativeFunction = int (*)(lua_State*);
     void registerFunction(nativeFunction function, const std::string& name);
-    void registerFunction(const std::string& name, nativeFunction function) { registerFunction(function, name); }
 
     // Finds (simResources::findFile), reads and runs a script file; scrambled files are
     // unscrambled first.
@@ -83,6 +82,3 @@ private:
 };
 
 extern simScriptManager* g_scriptManager;
-
-// Registers the engine's script functions, in the engine's order.
-void simRegisterEngineScriptFunctions();

@@ -7,7 +7,7 @@
 #include "engine/core/simInput.h"
 #include "engine/core/simOptions.h"
 #include "platform/window/platformKeys.h"
-#include "platform/window/platformWindow.h"
+#include "platform/window/platformMessage.h"
 #include "tests/support/headlessHarness.h"
 
 namespace {

@@ -1,0 +1,13 @@
+#include "platform/window/platformCursor.h"
+
+#include <SDL.h>
+
+namespace platformCursor {
+void setScreenPosition(int x, int y) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_WarpMouseGlobal(x, y);
+}
+void getScreenPosition(int& x, int& y) {
+    x = y = 0;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_GetGlobalMouseState(&x, &y);
+}
+}  // namespace platformCursor
