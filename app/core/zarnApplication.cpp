@@ -3,21 +3,21 @@
 #include "app/controls/vxControlSystems.h"
 #include "app/controls/vxUsbInterfaceManager.h"
 #include "app/core/zarnOptions.h"
+#include "app/core/zarnSystemFactory.h"
 #include "engine/core/simConsole.h"
+#include "engine/core/simEngineServices.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simKeyboard.h"
 #include "engine/core/simMouse.h"
 #include "engine/core/simOptions.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
-#include "engine/physics/simPhysicsFactory.h"
-#include "engine/render/simGraphics.h"
 #include "engine/scene/simSceneLoaders.h"
 #include "engine/sound/simSoundFactory.h"
 #include "platform/files/platformFiles.h"
 #include "platform/gfx/gl/gfxGLInterface.h"
 
-zarnApplication::zarnApplication(const simVersion& v, void* inst)
+zarnApplication::zarnApplication(const simVersion& v, platformInstance* inst)
     : simApplication(v, applicationName(), inst, false, 100.0f) {
     if (!statusOk) return;
     // The log lies in the program's own sub-folder of the settings folder; make sure it exists
@@ -71,12 +71,13 @@ void zarnApplication::update() {
 }
 
 void installEngineSystems() {
-    // The OpenGL device layer and the engine's default graphics system.
+    // The OpenGL device layer, the loaders of the scene's and the sound's files, and the factory
+    // of the program's systems.
     gfxGLInterface::install();
-    simInstallGraphicsFactory();
-    simInstallScene();
-    simInstallPhysicsFactory();
-    simInstallSoundFactory();
+    registerSceneLoaders();
+    simRegisterSoundLoaders();
+    static zarnSystemFactory factory;
+    g_services.factory = &factory;
 }
 
 int corvaneMain() {

@@ -5,7 +5,7 @@
 // log and systems.
 class zarnApplication : public simApplication {
 public:
-    zarnApplication(const simVersion& version, void* instance);
+    zarnApplication(const simVersion& version, platformInstance* instance);
     ~zarnApplication() override;
     void createSystems() override;
     void initialise() override;
@@ -14,7 +14,8 @@ public:
     static const char* applicationName() { return "CorvaneSim"; }
 };
 
-// Fills the engine's factories with the program's systems (physics world, sound back-ends, ...).
+// Registers the program's system factory (graphics, scene, physics world, sound back-ends, ...),
+// the OpenGL device layer and the resource loaders of the scene and the sound, once.
 void installEngineSystems();
 
 // The program's start-up function: constructs the application and hands it to runApplication.

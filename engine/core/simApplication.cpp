@@ -27,7 +27,6 @@
 
 simApplication* g_application = nullptr;
 simServices g_services;
-simEngineFactories g_engineFactories;
 
 namespace {
 std::string processCommandLine;
@@ -95,7 +94,7 @@ std::string simApplication::getCommandLineValue(const std::string& name) const {
 // ---------------------------------------------------------------------------------------------
 // Construction and destruction
 
-simApplication::simApplication(const simVersion& v, const std::string& name, void* inst,
+simApplication::simApplication(const simVersion& v, const std::string& name, platformInstance* inst,
                                bool allowSeveralInstances, float rate) {
     g_console = nullptr;
     version = v;
@@ -144,7 +143,7 @@ std::unique_ptr<platformThread> simApplication::createThread(std::function<void(
     return std::make_unique<platformThread>(std::move(body));
 }
 
-void simApplication::_registerClass(void* inst) {
+void simApplication::_registerClass(platformInstance* inst) {
     instance = inst;
     // The class lock is what lets a second instance find this one. When it cannot be taken
     // (another process holds it, or its file cannot be made) the failure is reported and
@@ -213,19 +212,19 @@ void simApplication::createSystems() {
         new simOptions();
         g_options->load("options.sim");
     }
-    if (!g_services.graphics && g_engineFactories.createGraphics) {
-        g_engineFactories.createGraphics();
+    simSystemFactory* factory = g_services.factory;
+    if (!g_services.graphics && factory) {
+        factory->createGraphics();
         if (!statusOk) return;
     }
     if (!g_input) new simInput();
     if (!g_input->mouse) new simMouse();
     if (!g_input->keyboard) new simKeyboard();
-    if (!g_services.physics && g_engineFactories.createPhysics) g_engineFactories.createPhysics(1e-14f, 0.5f, 1e-14f, 0.5f);
-    if (!g_services.gui && g_engineFactories.createGui) g_engineFactories.createGui();
-    if (!g_services.manipulators && g_engineFactories.createManipulators) g_engineFactories.createManipulators();
+    if (!g_services.physics && factory) factory->createPhysics(1e-14f, 0.5f, 1e-14f, 0.5f);
+    if (!g_services.gui && factory) factory->createGui();
+    if (!g_services.manipulators && factory) factory->createManipulators();
     const std::string& lib = g_options->default_soundLibrary;
-    if ((lib == "OpenAL" || lib == "DirectSound" || lib == "XAudio") && g_engineFactories.createSound)
-        g_engineFactories.createSound(lib);
+    if ((lib == "OpenAL" || lib == "DirectSound" || lib == "XAudio") && factory) factory->createSound(lib);
     simLog("Engine systems created\n\n");
 }
 

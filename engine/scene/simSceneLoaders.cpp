@@ -5,7 +5,6 @@
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simMaterial.h"
 #include "engine/scene/simShaderEffect.h"
-#include "engine/scene/simSceneGraphicsLink.h"
 #include "engine/scene/simTexture.h"
 
 simResource* loadGeometryResource(simResourceParent* parent, const std::string& path, const std::string& options) {
@@ -40,9 +39,4 @@ void registerSceneLoaders() {
                                            const std::string& options) { loadGeometryResource(parent, path, options); });
     simResources::registerLoader("anm", [](simResourceParent* parent, const std::string& path,
                                            const std::string& options) { loadAnimationResource(parent, path, options); });
-}
-
-void simInstallScene() {
-    registerSceneLoaders();
-    simInstallSceneHooks();
 }

@@ -200,7 +200,7 @@ TEST(Application, LoadingProgressRedrawsAtMostEvery500ms) {
             values.push_back(v);
             return n == "loadingProgress";
         }
-        void fadeOutElements(const std::vector<void*>&, float) override {}
+        void fadeOutElements(const std::vector<simGuiElement*>&, float) override {}
         std::vector<float> values;
     } g;
     h.app().beginLoading(4, true, "Loading");

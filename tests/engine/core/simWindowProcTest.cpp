@@ -50,7 +50,7 @@ struct fakeGraphics : simGraphicsService {
         g_application->frameLimiterStopwatch.start();
     }
     void updateCameras() override {}
-    void drawLoadingScreen(const std::vector<void*>&) override {}
+    void drawLoadingScreen(const std::vector<simGuiElement*>&) override {}
     void createEngineFonts() override {}
     fakeWindow window;
     int desktopRefreshes = 0;
