@@ -8,6 +8,8 @@
 
 #include "engine/core/simResourceParent.h"
 #include "engine/core/simStopwatch.h"
+#include "engine/core/simDeferredMessage.h"
+#include "engine/core/simInputEventFunction.h"
 #include "engine/core/simUpdateFunction.h"
 #include "engine/core/simVersion.h"
 

@@ -2,6 +2,7 @@
 #include <lua.hpp>
 
 #include "engine/core/simApplication.h"
+#include "engine/core/simCollectionObject.h"
 #include "engine/core/simEngineScriptFunctions.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simScriptMaths.h"
