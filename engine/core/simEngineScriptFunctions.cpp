@@ -11,13 +11,10 @@
 
 namespace {
 
-int scriptClose(lua_State*) {
-    if (g_application) g_application->quit();
-    return 0;
-}
-
-int scriptShutdown(lua_State*) {
-    if (g_application) g_application->stopRunning();
+// close, shutdown, pauseSystem and unpauseSystem: one operation of the application.
+template <void (simApplication::*operation)()>
+int scriptApplicationOperation(lua_State*) {
+    if (g_application) (g_application->*operation)();
     return 0;
 }
 
@@ -59,16 +56,6 @@ int scriptConsole(lua_State* L) {
     return 0;
 }
 
-int scriptPauseSystem(lua_State*) {
-    if (g_application) g_application->pause();
-    return 0;
-}
-
-int scriptUnpauseSystem(lua_State*) {
-    if (g_application) g_application->unpause();
-    return 0;
-}
-
 int scriptTogglePauseSystem(lua_State*) {
     if (!g_application) return 0;
     if (g_application->isPausedOrHeld()) g_application->unpause();
@@ -76,19 +63,13 @@ int scriptTogglePauseSystem(lua_State*) {
     return 0;
 }
 
-int scriptRunScript(lua_State* L) {
+// runScript runs the file every time, runScriptResource at most once per name.
+template <bool (simScriptManager::*run)(const std::string&, const std::string&, int)>
+int scriptRunFile(lua_State* L) {
     simScriptArguments args(L);
     std::string folder = args.getString(0);
     std::string name = args.getString(1);
-    g_scriptManager->executeFile(folder, name, 0);
-    return 0;
-}
-
-int scriptRunScriptResource(lua_State* L) {
-    simScriptArguments args(L);
-    std::string folder = args.getString(0);
-    std::string name = args.getString(1);
-    g_scriptManager->runOnce(folder, name, 0);
+    (g_scriptManager->*run)(folder, name, 0);
     return 0;
 }
 
@@ -113,8 +94,8 @@ int scriptKeyboardKeyPressed(lua_State* L) {
 }
 
 const simScriptFunction engineFunctions[] = {
-    {"close", scriptClose, 0},
-    {"shutdown", scriptShutdown, 0},
+    {"close", scriptApplicationOperation<&simApplication::quit>, 0},
+    {"shutdown", scriptApplicationOperation<&simApplication::stopRunning>, 0},
     {"disconnectNetwork", scriptDisconnectNetwork, 0},
     {"setCollection", scriptSetCollection, 1},
     {"destroyCollection", scriptDestroyCollection, 1},
@@ -122,20 +103,20 @@ const simScriptFunction engineFunctions[] = {
     {"systemTime", scriptSystemTime, 0},
     {"dynamicsTime", scriptDynamicsTime, 0},
     {"console", scriptConsole, 1},
-    {"pauseSystem", scriptPauseSystem, 0},
-    {"unpauseSystem", scriptUnpauseSystem, 0},
+    {"pauseSystem", scriptApplicationOperation<&simApplication::pause>, 0},
+    {"unpauseSystem", scriptApplicationOperation<&simApplication::unpause>, 0},
     {"togglePauseSystem", scriptTogglePauseSystem, 0},
-    {"runScript", scriptRunScript, 2},
-    {"runScriptResource", scriptRunScriptResource, 2},
+    {"runScript", scriptRunFile<&simScriptManager::executeFile>, 2},
+    {"runScriptResource", scriptRunFile<&simScriptManager::runOnce>, 2},
     {"keyboard_keyDown", scriptKeyboardKeyDown, 1},
     {"keyboard_keyPressed", scriptKeyboardKeyPressed, 1},
 };
 
 }  // namespace
 
-simScriptFunctionTable simEngineScriptFunctionTable() { return simScriptFunctionTable(engineFunctions); }
-
 void simRegisterEngineScriptFunctions() {
     simRegisterScriptFunctions(engineFunctions);
     simRegisterScriptFunctions(simScriptMaths::scriptFunctionTable());
 }
+
+simScriptFunctionTable simEngineScriptFunctionTable() { return engineFunctions; }

@@ -4,17 +4,17 @@
 
 #include "platform/gfx/math/simMatrix.h"
 
-class simCameraHost;
-class simGuiElement;
-class simLightBinding;
-class simSceneRenderer;
-
 // The one way a lower layer calls a higher one: what the engine frame (and the lower engine
 // folders) call in systems that live above them (graphics, scene, GUI, physics, sound, network,
 // manipulators). Each system derives from its service and registers itself in g_services from
 // its constructor (and clears the entry in its destructor); callers only ever talk to these
 // narrow interfaces. The system factory creates the systems the application has not created
-// itself; the program registers it once at start-up.
+// itself; the program registers it once at start-up. The types of the higher layers that these
+// interfaces name are only declared here.
+class simCameraHost;
+class simGuiElement;
+class simLightBinding;
+class simSceneRenderer;
 
 class simWindowService {
 public:
@@ -28,11 +28,7 @@ public:
     virtual bool getVsync() const = 0;
     virtual int getFullscreenRefreshRate() const = 0;  // the configured full-screen rate
     // The size the scene is rendered at, to which mouse positions are scaled; false when unknown.
-    virtual bool getRenderSize(int& width, int& height) const {
-        (void)width;
-        (void)height;
-        return false;
-    }
+    virtual bool getRenderSize(int& /*width*/, int& /*height*/) const { return false; }
 };
 
 class simGraphicsService {
@@ -52,11 +48,8 @@ public:
     virtual void createEngineFonts() = 0;
     // The renderer's current world, view and projection transforms and viewport, for projecting
     // points to the screen; false (and nothing changed) when there is no renderer.
-    virtual bool getCurrentTransforms(simMatrix& world, simMatrix& view, simMatrix& projection, simViewport& viewport) {
-        (void)world;
-        (void)view;
-        (void)projection;
-        (void)viewport;
+    virtual bool getCurrentTransforms(simMatrix& /*world*/, simMatrix& /*view*/, simMatrix& /*projection*/,
+                                      simViewport& /*viewport*/) {
         return false;
     }
 };
@@ -92,7 +85,7 @@ public:
     // Draws the GUI over the frame (between the graphics object's GUI hooks).
     virtual void render() {}
     // Draws one element (the loading screen draws its elements one by one).
-    virtual void drawElement(simGuiElement* element) { (void)element; }
+    virtual void drawElement(simGuiElement* /*element*/) {}
 };
 
 // What the graphics object calls in the scene that it draws: the scene and its link to the
@@ -122,16 +115,11 @@ public:
     virtual void createGraphics() {}
     // Called by the graphics object once its renderer exists.
     virtual void createScene() {}
-    virtual void createPhysics(float worldCFM, float worldERP, float jointCFM, float jointStopERP) {
-        (void)worldCFM;
-        (void)worldERP;
-        (void)jointCFM;
-        (void)jointStopERP;
-    }
+    virtual void createPhysics(float /*worldCFM*/, float /*worldERP*/, float /*jointCFM*/, float /*jointStopERP*/) {}
     virtual void createGui() {}
     virtual void createManipulators() {}
     // library is "OpenAL", "DirectSound" or "XAudio".
-    virtual void createSound(const std::string& library) { (void)library; }
+    virtual void createSound(const std::string& /*library*/) {}
 };
 
 class simManipulatorService {

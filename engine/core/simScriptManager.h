@@ -75,6 +75,8 @@ public:
 private:
     // The absolute stack index of argument - argumentCount, or 0 when outside the stack.
     int _index(int offset) const;
+    // Whether the value at that offset passes Lua's test for the type (false outside the call).
+    bool _isType(int offset, int type) const;
     void _reportScriptFailure(const std::string& name);
 
     lua_State* state = nullptr;
