@@ -1,6 +1,5 @@
 #include "app/core/zarnOptions.h"
 
-#include "app/controls/vxControlProfileManager.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simOptionsReader.h"
 #include "engine/core/simScriptManager.h"
@@ -8,15 +7,29 @@
 
 zarnOptions* g_zarnOptions = nullptr;
 
-zarnOptions::zarnOptions() {
-    g_zarnOptions = this;
-    // The control-profile manager keeps the pilots' profile names here.
-    vxControlProfileManager::readPilotProfileName = [](int pilot) {
-        return g_zarnOptions && pilot >= 0 && pilot < 8 ? g_zarnOptions->mappingProfile[pilot] : std::string();
-    };
-    vxControlProfileManager::writePilotProfileName = [](int pilot, const std::string& name) {
-        if (g_zarnOptions && pilot >= 0 && pilot < 8) g_zarnOptions->mappingProfile[pilot] = name;
-    };
+namespace {
+// The pilot (0..7) whose profile name the key holds, -1 for any other key.
+int pilotOfKey(const std::string& key) {
+    for (int i = 0; i < 8; ++i)
+        if (key == utils::format("default_mappingProfile_Player%d", i + 1)) return i;
+    return -1;
+}
+}  // namespace
+
+zarnOptions::zarnOptions() { g_zarnOptions = this; }
+
+bool zarnOptions::getApplicationText(const std::string& key, std::string& value) const {
+    int pilot = pilotOfKey(key);
+    if (pilot < 0) return false;
+    value = mappingProfile[pilot];
+    return true;
+}
+
+bool zarnOptions::setApplicationText(const std::string& key, const std::string& value) {
+    int pilot = pilotOfKey(key);
+    if (pilot < 0) return false;
+    mappingProfile[pilot] = value;
+    return true;
 }
 
 zarnOptions::~zarnOptions() {

@@ -16,6 +16,9 @@ public:
     bool load(const std::string& fileName) override;
     // The engine block, then "--zarn Options" and the application's keys.
     void writeValues(std::string& out) override;
+    // "default_mappingProfile_Player1" .. "_Player8": the pilots' control-profile names.
+    bool getApplicationText(const std::string& key, std::string& value) const override;
+    bool setApplicationText(const std::string& key, const std::string& value) override;
 
     std::string mappingProfile[8];
 };

@@ -86,6 +86,8 @@ public:
     virtual void render() {}
     // Draws one element (the loading screen draws its elements one by one).
     virtual void drawElement(simGuiElement* /*element*/) {}
+    // True while an edit box has the keyboard focus (keys then type text, they fly nothing).
+    virtual bool isTextInputFocused() const { return false; }
 };
 
 // What the graphics object calls in the scene that it draws: the scene and its link to the
