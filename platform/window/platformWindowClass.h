@@ -2,6 +2,10 @@
 #include <cstdint>
 #include <string>
 
+// The program's module instance as the owner of its window classes: an opaque handle that this
+// platform never needs (programs pass none); declared so that owners are typed, not void.
+class platformInstance;
+
 // A named window class as the single-instance test sees it: registering takes a lock that
 // other processes of the same user can test (the lock file lies in $XDG_RUNTIME_DIR, else in
 // a per-user folder under /tmp). Names hold no path separators: they are made safe first.
