@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "app/controls/vxControlCurve.h"
@@ -41,10 +40,6 @@ public:
 
     bool read(vxByteReader& in);
     void write(vxByteWriter& out) const;
-
-    // True while a GUI edit box has the keyboard focus: key handling then pauses. The GUI
-    // plugs in its test; without one, no edit box has the focus.
-    static std::function<bool()> isTextInputFocused;
 
     std::string controlName;
     int32_t inputType = 0;

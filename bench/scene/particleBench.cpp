@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/simApplication.h"
+#include "engine/core/simEngineServices.h"
 #include "engine/core/simOptions.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
@@ -28,6 +29,7 @@
 #include "engine/scene/simParticleType.h"
 #include "engine/scene/simParticleVertex.h"
 #include "engine/scene/simScene.h"
+#include "engine/scene/simSceneGraphicsLink.h"
 #include "engine/scene/simSceneLoaders.h"
 #include "engine/scene/simShaderEffect.h"
 #include "engine/scene/simTexture.h"
@@ -59,6 +61,17 @@ struct figures {
     double particles = 0, direct = 0;
 };
 
+// The scene is created with the graphics object, as the program's factory does.
+class sceneScope : public simSystemFactory {
+public:
+    sceneScope() : previous(g_services.factory) { g_services.factory = this; }
+    ~sceneScope() override { g_services.factory = previous; }
+    void createScene() override { simCreateSceneSystem(); }
+
+private:
+    simSystemFactory* previous;
+};
+
 figures measure(bool opengl, int frames) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     simApplication::setProcessCommandLine("bench -SETTINGSPATH /tmp");
@@ -68,7 +81,8 @@ figures measure(bool opengl, int frames) {
     auto setup = std::make_shared<gfxRecordingSetup>();
     if (opengl) gfxGLInterface::install();
     else gfxRecordingInterface::install(setup);
-    simInstallScene();
+    registerSceneLoaders();
+    sceneScope scenes;
     new simGraphics(0, 0, 800, 600, 800, 600, 60, false, false, false, 1, 0, 1);
     figures out;
     if (!app->getStatus()) {
@@ -170,7 +184,6 @@ figures measure(bool opengl, int frames) {
     delete texture;
     delete app;
     gfxSetInterfaceFactory(nullptr);
-    simGraphics::scenes = simGraphics::sceneHooks();
     return out;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/simApplication.h"
+#include "engine/core/simEngineServices.h"
 #include "engine/core/simOptions.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
@@ -25,6 +26,7 @@
 #include "engine/scene/simLight.h"
 #include "engine/scene/simMaterial.h"
 #include "engine/scene/simScene.h"
+#include "engine/scene/simSceneGraphicsLink.h"
 #include "engine/scene/simSceneLoaders.h"
 #include "engine/scene/simSceneObject.h"
 #include "engine/scene/simShaderEffect.h"
@@ -34,6 +36,12 @@
 #include "tools/geoWriter/geoShapes.h"
 
 namespace {
+
+// Creates the scene with the graphics object, as the program's factory does.
+class sceneFactory : public simSystemFactory {
+public:
+    void createScene() override { simCreateSceneSystem(); }
+};
 
 const int nodes = 250, quadsPerNode = 100;  // 250 x 200 = 50,000 triangles
 
@@ -97,7 +105,9 @@ figures measure(bool opengl, bool withEffect, int frames) {
     auto setup = std::make_shared<gfxRecordingSetup>();
     if (opengl) gfxGLInterface::install();
     else gfxRecordingInterface::install(setup);
-    simInstallScene();
+    registerSceneLoaders();
+    sceneFactory factory;
+    g_services.factory = &factory;
     new simGraphics(0, 0, 800, 600, 800, 600, 60, false, false, false, 1, 0, 1);
     figures out;
     if (!app->getStatus()) {
@@ -186,7 +196,7 @@ figures measure(bool opengl, bool withEffect, int frames) {
     effect.reset();
     delete app;
     gfxSetInterfaceFactory(nullptr);
-    simGraphics::scenes = simGraphics::sceneHooks();
+    g_services.factory = nullptr;
     return out;
 }
 

@@ -3,11 +3,25 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/simEngineServices.h"
+#include "engine/scene/simSceneGraphicsLink.h"
 #include "tools/geoWriter/geoFileWriter.h"
 #include "tools/geoWriter/geoShapes.h"
 
 // Small geometry models for the scene tests, made with the geometry writer's library.
 namespace sceneFixtures {
+
+// For its lifetime, a system factory that creates the scene with the graphics object, as the
+// program's factory does.
+class sceneSystemScope : public simSystemFactory {
+public:
+    sceneSystemScope() : previous(g_services.factory) { g_services.factory = this; }
+    ~sceneSystemScope() override { g_services.factory = previous; }
+    void createScene() override { simCreateSceneSystem(); }
+
+private:
+    simSystemFactory* previous;
+};
 
 // A node holding a box of the given height standing on y = 0 (so its box reaches up to height).
 inline geoWriter::node boxNode(geoWriter::model& m, const std::string& name, float height) {
