@@ -4,21 +4,29 @@
 #include "app/controls/vxControlProfileFolder.h"
 #include "app/controls/vxControlScriptFunctions.h"
 #include "engine/core/simConsole.h"
+#include "engine/core/simOptions.h"
+#include "engine/core/utils.h"
 #include "platform/files/platformFiles.h"
 
 vxControlProfileManager* g_controlProfileManager = nullptr;
 
 namespace {
 std::string memoryProfileNames[8];
+
+std::string pilotKey(int pilot) { return utils::format("default_mappingProfile_Player%d", pilot + 1); }
+}  // namespace
+
+std::string vxControlProfileManager::readPilotProfileName(int pilot) {
+    if (pilot < 0 || pilot >= 8) return std::string();
+    std::string name;
+    if (g_options && g_options->getApplicationText(pilotKey(pilot), name)) return name;
+    return memoryProfileNames[pilot];
 }
 
-std::function<std::string(int)> vxControlProfileManager::readPilotProfileName = [](int pilot) {
-    return pilot >= 0 && pilot < 8 ? memoryProfileNames[pilot] : std::string();
-};
-std::function<void(int, const std::string&)> vxControlProfileManager::writePilotProfileName =
-    [](int pilot, const std::string& name) {
-        if (pilot >= 0 && pilot < 8) memoryProfileNames[pilot] = name;
-    };
+void vxControlProfileManager::writePilotProfileName(int pilot, const std::string& name) {
+    if (pilot < 0 || pilot >= 8) return;
+    if (!g_options || !g_options->setApplicationText(pilotKey(pilot), name)) memoryProfileNames[pilot] = name;
+}
 
 vxControlProfileManager::vxControlProfileManager() : simUpdateObject(true, false) {
     simLog("Initialising control profiles...");
@@ -51,7 +59,7 @@ vxControlProfileManager::vxControlProfileManager() : simUpdateObject(true, false
         folders.push_back(new vxControlProfileFolder(e.name));
     }
 
-    for (int i = 0; i < 8; ++i) pilotProfiles[i] = findProfile(readPilotProfileName ? readPilotProfileName(i) : "");
+    for (int i = 0; i < 8; ++i) pilotProfiles[i] = findProfile(readPilotProfileName(i));
 
     registerControlScriptFunctions();
     simLog("done\n");
@@ -100,7 +108,7 @@ vxControlProfile* vxControlProfileManager::findProfileInFolder(const std::string
 void vxControlProfileManager::setPilotProfile(int pilot, vxControlProfile* profile) {
     if (static_cast<unsigned>(pilot) > 7u) return;
     pilotProfiles[pilot] = profile;
-    if (writePilotProfileName) writePilotProfileName(pilot, profile ? profile->getName() : std::string());
+    writePilotProfileName(pilot, profile ? profile->getName() : std::string());
 }
 
 vxControlProfile* vxControlProfileManager::getPilotProfile(int pilot) const {

@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,11 +32,11 @@ public:
     void setPilotProfile(int pilot, vxControlProfile* profile);
     vxControlProfile* getPilotProfile(int pilot) const;
 
-    // Where the pilots' profile names are kept between runs: the application's options plug
-    // in here (pilots 0-3 are saved as "default_mappingProfile_Player1" .. "_Player4").
-    // Until they do, the names are kept in memory.
-    static std::function<std::string(int pilot)> readPilotProfileName;
-    static std::function<void(int pilot, const std::string& name)> writePilotProfileName;
+    // Where the pilots' profile names are kept between runs: the options' application texts
+    // "default_mappingProfile_Player1" .. "_Player8" (pilots 0-3 are saved). Options that do
+    // not hold them leave the names in memory.
+    static std::string readPilotProfileName(int pilot);
+    static void writePilotProfileName(int pilot, const std::string& name);
 
     std::vector<std::string> inputSourceNames;
     std::vector<vxControlDefinition> detailedControls;

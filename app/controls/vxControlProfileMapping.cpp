@@ -5,9 +5,9 @@
 #include "app/controls/vxControlInputText.h"
 #include "app/controls/vxUsbInterface.h"
 #include "app/controls/vxUsbInterfaceManager.h"
+#include "engine/core/simEngineServices.h"
 #include "engine/core/simInput.h"
 
-std::function<bool()> vxControlProfileMapping::isTextInputFocused;
 
 namespace {
 
@@ -121,7 +121,8 @@ bool vxControlProfileMapping::hasChangedSign(int pilot) const {
 void vxControlProfileMapping::update(double dt, int pilot) {
     if (!validPilot(pilot)) return;
     previousKeyValue[pilot] = keyValue[pilot];
-    if (isTextInputFocused && isTextInputFocused()) return;
+    // Key handling pauses while a GUI edit box has the keyboard focus.
+    if (g_services.gui && g_services.gui->isTextInputFocused()) return;
     float& value = keyValue[pilot];
     if (inputType == keyPair) {
         float r = static_cast<float>(dt * 0.001);

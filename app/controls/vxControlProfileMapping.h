@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "app/controls/vxControlCurve.h"
@@ -46,10 +45,6 @@ public:
     // Makes an invalid record harmless: unmapped (type, A and B 0) with the default end points.
     void unmap();
     void write(vxByteWriter& out) const;
-
-    // True while a GUI edit box has the keyboard focus: key handling then pauses. The GUI
-    // plugs in its test; without one, no edit box has the focus.
-    static std::function<bool()> isTextInputFocused;
 
     std::string controlName;
     int32_t inputType = 0;

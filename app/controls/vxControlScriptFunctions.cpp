@@ -22,22 +22,26 @@ vxControlProfile* profileOf(int pilot) {
     return g_controlProfileManager->getPilotProfile(pilot);
 }
 
-int getControl(lua_State* L) {
+// The mapping named by argument 1 in the profile of the pilot of argument 0, null when there is
+// none. The name is read before the pilot, so that its error is reported first.
+vxControlProfileMapping* mappingOf(lua_State* L, int& pilot) {
     simScriptArguments args(L);
     std::string name = args.getString(1);
-    int pilot = pilotOf(args.getNumber(0));
+    pilot = pilotOf(args.getNumber(0));
     vxControlProfile* profile = profileOf(pilot);
-    vxControlProfileMapping* mapping = profile ? profile->findMapping(name) : nullptr;
+    return profile ? profile->findMapping(name) : nullptr;
+}
+
+int getControl(lua_State* L) {
+    int pilot = -1;
+    vxControlProfileMapping* mapping = mappingOf(L, pilot);
     g_scriptManager->pushNumber(mapping ? mapping->getValue(pilot, false) : 0.0);
     return 1;
 }
 
 int isControlMapped(lua_State* L) {
-    simScriptArguments args(L);
-    std::string name = args.getString(1);
-    int pilot = pilotOf(args.getNumber(0));
-    vxControlProfile* profile = profileOf(pilot);
-    vxControlProfileMapping* mapping = profile ? profile->findMapping(name) : nullptr;
+    int pilot = -1;
+    vxControlProfileMapping* mapping = mappingOf(L, pilot);
     if (!mapping) return 0;
     g_scriptManager->pushNumber(mapping->inputType != vxControlProfileMapping::unmapped ? 1 : 0);
     return 1;

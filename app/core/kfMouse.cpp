@@ -1,7 +1,7 @@
 #include "app/core/kfMouse.h"
 
 #include "engine/core/simEngineServices.h"
-#include "platform/window/platformWindow.h"
+#include "platform/window/platformCursor.h"
 
 kfMouse::kfMouse() {
     cursorHidden = false;

@@ -8,6 +8,7 @@
 #include "app/core/kfMouse.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnModelScriptFunctions.h"
+#include "app/core/zarnSystemFactory.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simEngineServices.h"
 #include "engine/core/simInput.h"
@@ -32,7 +33,7 @@
 zarnApplication* g_zarnApplication = nullptr;
 zarnApplicationServices g_zarnServices;
 
-zarnApplication::zarnApplication(const simVersion& v, void* inst)
+zarnApplication::zarnApplication(const simVersion& v, platformInstance* inst)
     : simApplication(v, applicationName(), inst, false, 100.0f) {
     if (!statusOk) return;
     g_zarnApplication = this;
@@ -123,10 +124,10 @@ void zarnApplication::createSystems() {
     simLog("Creating control-profile manager\n");
     if (!g_controlProfileManager) new vxControlProfileManager();
     simLog("Creating graphics\n");
-    if (!g_services.graphics && g_engineFactories.createGraphics) g_engineFactories.createGraphics();
+    if (!g_services.graphics && g_services.factory) g_services.factory->createGraphics();
     if (!statusOk) return;
     simLog("Creating physics world\n");
-    if (!g_services.physics && g_engineFactories.createPhysics) g_engineFactories.createPhysics(1e-7f, 0.15f, 1e-7f, 0.15f);
+    if (!g_services.physics && g_services.factory) g_services.factory->createPhysics(1e-7f, 0.15f, 1e-7f, 0.15f);
     if (!statusOk) return;
     simLog("Creating network\n");
     if (g_zarnServices.createNetwork && !g_services.network) g_zarnServices.createNetwork();
@@ -235,8 +236,8 @@ void zarnApplication::onDeviceChange() {
     if (g_usbInterfaceManager) g_usbInterfaceManager->refreshDevices();
 }
 
-void zarnApplication::notifyObject(void* object) {
-    if (object) static_cast<simDynamicObject*>(object)->onInvalidState();
+void zarnApplication::notifyObject(simDynamicObject* object) {
+    if (object) object->onInvalidState();
 }
 
 zarnObject* zarnApplication::getModel(int slot) const {
@@ -270,13 +271,13 @@ double zarnApplication::getSimulationSpeed() {
 }
 
 void installEngineSystems() {
-    // The OpenGL device layer and the engine's default graphics system.
+    // The OpenGL device layer, the loaders of the scene's and the sound's files, and the factory
+    // of the program's systems.
     gfxGLInterface::install();
-    simInstallGraphicsFactory();
-    simInstallScene();
-    simInstallPhysicsFactory();
-    simInstallSoundFactory();
-    simInstallGuiFactory();
+    registerSceneLoaders();
+    simRegisterSoundLoaders();
+    static zarnSystemFactory factory;
+    g_services.factory = &factory;
 }
 
 int corvaneMain() {

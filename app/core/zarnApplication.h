@@ -6,6 +6,7 @@
 #include "engine/core/simApplication.h"
 #include "engine/core/simStopwatch.h"
 
+class simDynamicObject;
 class zarnObject;
 
 // The simulator's application object: the engine's frame plus the simulator's start-up
@@ -14,7 +15,7 @@ class zarnObject;
 // shut-down (the options saved before models and the flying site go).
 class zarnApplication : public simApplication {
 public:
-    zarnApplication(const simVersion& version, void* instance);
+    zarnApplication(const simVersion& version, platformInstance* instance);
     ~zarnApplication() override;
 
     void createSystems() override;
@@ -26,7 +27,7 @@ public:
     bool isMouseCaptured() override;
     double getSimulationSpeed() override;
     // A body's speed turned non-finite: its dynamic object handles it (a model deletes itself).
-    void notifyObject(void* object) override;
+    void notifyObject(simDynamicObject* object) override;
 
     // Player slots 0-7 (0-3 the local pilots); each holds a model or null. A model enters its
     // slot while it loads and leaves it in its destructor.
@@ -99,8 +100,8 @@ private:
 
 extern zarnApplication* g_zarnApplication;
 
-// Fills the engine's factories with the program's systems (graphics, physics world, sound
-// back-ends, ...).
+// Registers the program's system factory (graphics, scene, physics world, sound back-ends, ...),
+// the OpenGL device layer and the resource loaders of the scene and the sound, once.
 void installEngineSystems();
 
 // The program's start-up function: constructs the application and hands it to runApplication.

@@ -42,7 +42,8 @@ void zarnApplication::beginLoading(int stepCount, bool shown, const std::string&
     simApplication::beginLoading(stepCount, shown, loadTitle);
     simGuiService* gui = g_services.gui;
     auto keep = [this](void* element) {
-        if (element) loadingScreenElements.push_back(element);
+        // The GUI service hands back its own elements; they go back to it only (drawn and faded).
+        if (element) loadingScreenElements.push_back(static_cast<simGuiElement*>(element));
         return element;
     };
     if (shown) {

@@ -10,6 +10,7 @@
 #include "app/core/zarnOptionKeys.h"
 #include "engine/core/simApplication.h"
 #include "engine/core/simConsole.h"
+#include "engine/core/simOptionsReader.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/core/utils.h"
 #include "platform/files/platformFiles.h"
@@ -38,14 +39,29 @@ zarnOptions::zarnOptions() {
     for (int i = 0; i < zarnHotkey::count; ++i) defaultHotkeys[i] = builtIn[i];
     for (int i = 0; i < zarnHotkey::count; ++i) hotkeys[i] = defaultHotkeys[i];
     for (auto& c : savedColours) c.set(255, 150, 150, 150);
-    // The control-profile manager keeps the pilots' profile names here.
-    vxControlProfileManager::readPilotProfileName = [](int pilot) {
-        return g_zarnOptions && pilot >= 0 && pilot < 8 ? g_zarnOptions->default_mappingProfile_Player[pilot]
-                                                        : std::string();
-    };
-    vxControlProfileManager::writePilotProfileName = [](int pilot, const std::string& name) {
-        if (g_zarnOptions && pilot >= 0 && pilot < 8) g_zarnOptions->default_mappingProfile_Player[pilot] = name;
-    };
+}
+
+namespace {
+// The pilot (0..7) whose profile name the key holds, -1 for any other key.
+int pilotOfKey(const std::string& key) {
+    for (int i = 0; i < 8; ++i)
+        if (key == utils::format("default_mappingProfile_Player%d", i + 1)) return i;
+    return -1;
+}
+}  // namespace
+
+bool zarnOptions::getApplicationText(const std::string& key, std::string& value) const {
+    int pilot = pilotOfKey(key);
+    if (pilot < 0) return false;
+    value = default_mappingProfile_Player[pilot];
+    return true;
+}
+
+bool zarnOptions::setApplicationText(const std::string& key, const std::string& value) {
+    int pilot = pilotOfKey(key);
+    if (pilot < 0) return false;
+    default_mappingProfile_Player[pilot] = value;
+    return true;
 }
 
 zarnOptions::~zarnOptions() {

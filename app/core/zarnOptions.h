@@ -33,6 +33,9 @@ public:
     bool save(const std::string& fileName) override;
     // The engine block, then the application block.
     void writeValues(std::string& out) override;
+    // "default_mappingProfile_Player1" .. "_Player8": the pilots' control-profile names.
+    bool getApplicationText(const std::string& key, std::string& value) const override;
+    bool setApplicationText(const std::string& key, const std::string& value) override;
 
     // The first hotkey with this key code and neither modifier; -1 when none.
     int findHotkey(int keyCode) const;

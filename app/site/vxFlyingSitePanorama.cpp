@@ -20,7 +20,7 @@
 namespace {
 
 simRenderer* theRenderer() { return g_graphics ? g_graphics->renderer : nullptr; }
-simCamera* currentCamera() { return g_sceneRenderer ? g_sceneRenderer->getCurrentCamera() : nullptr; }
+simCamera* currentCamera() { return g_services.sceneRenderer ? g_services.sceneRenderer->getCurrentCamera() : nullptr; }
 
 // The cube's corners per face, in drawing order (side 1, centred on the viewer, y up).
 const float faceCorners[6][4][3] = {

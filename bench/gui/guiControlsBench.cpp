@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/sceneSystemScope.h"
 #include "engine/core/simApplication.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simInput.h"
@@ -57,8 +58,9 @@ figures measure(bool opengl, int frames, const std::string& settings) {
     auto setup = std::make_shared<gfxRecordingSetup>();
     if (opengl) gfxGLInterface::install();
     else gfxRecordingInterface::install(setup);
+    registerSceneLoaders();
+    sceneSystemScope scenes;
     new simGraphics(0, 0, 800, 600, 800, 600, 60, false, false, false, 1, 0, 1);
-    simInstallScene();
     new simInput();
     new simMouse();
     new simKeyboard();

@@ -20,7 +20,7 @@
 #include "engine/scene/simScene.h"
 #include "engine/scene/simSceneLoaders.h"
 #include "platform/time/platformClock.h"
-#include "platform/window/platformWindow.h"
+#include "platform/window/platformMessageBox.h"
 
 namespace {
 

@@ -152,7 +152,6 @@ int main(int argc, char** argv) {
     new simOptions();
     app->createWindow(nullptr);
     gfxGLInterface::install();
-    simInstallGraphicsFactory();
     new simGraphics(0, 0, width, height, 800, 600, 60, false, false, false, 1, 0, 1);
     if (!app->getStatus()) {
         std::fprintf(stderr, "renderer did not start: %s\n", app->getStatusReason().c_str());

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/sceneSystemScope.h"
 #include "engine/core/simApplication.h"
 #include "engine/core/simOptions.h"
 #include "engine/render/simGraphics.h"
@@ -92,7 +93,8 @@ int main(int argc, char** argv) {
     g_options->default_shadowQuality = "Lowest";
     app->createWindow(nullptr);
     gfxGLInterface::install();
-    simInstallScene();
+    registerSceneLoaders();
+    sceneSystemScope scenes;
     new simGraphics(0, 0, width, height, width, height, 60, false, false, false, 1, 0, 1);
     if (!app->getStatus()) {
         std::fprintf(stderr, "renderer did not start: %s\n", app->getStatusReason().c_str());

@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "engine/core/simApplication.h"
+#include "engine/core/simEngineServices.h"
 #include "engine/core/simOptions.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererState.h"
 #include "engine/render/simVertexBuffer.h"
+#include "tests/support/sceneSystemScope.h"
 #include "engine/scene/simCamera.h"
 #include "engine/scene/simEffectsHeader.h"
 #include "engine/scene/simParticle.h"
@@ -28,6 +30,7 @@
 #include "engine/scene/simParticleType.h"
 #include "engine/scene/simParticleVertex.h"
 #include "engine/scene/simScene.h"
+#include "engine/scene/simSceneGraphicsLink.h"
 #include "engine/scene/simSceneLoaders.h"
 #include "engine/scene/simShaderEffect.h"
 #include "engine/scene/simTexture.h"
@@ -68,7 +71,8 @@ figures measure(bool opengl, int frames) {
     auto setup = std::make_shared<gfxRecordingSetup>();
     if (opengl) gfxGLInterface::install();
     else gfxRecordingInterface::install(setup);
-    simInstallScene();
+    registerSceneLoaders();
+    sceneSystemScope scenes;
     new simGraphics(0, 0, 800, 600, 800, 600, 60, false, false, false, 1, 0, 1);
     figures out;
     if (!app->getStatus()) {
@@ -170,7 +174,6 @@ figures measure(bool opengl, int frames) {
     delete texture;
     delete app;
     gfxSetInterfaceFactory(nullptr);
-    simGraphics::scenes = simGraphics::sceneHooks();
     return out;
 }
 

@@ -15,16 +15,19 @@
 #include <vector>
 
 #include "engine/core/simApplication.h"
+#include "engine/core/simEngineServices.h"
 #include "engine/core/simOptions.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererState.h"
 #include "engine/render/simVertexBuffer.h"
+#include "tests/support/sceneSystemScope.h"
 #include "engine/scene/simCamera.h"
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simLight.h"
 #include "engine/scene/simMaterial.h"
 #include "engine/scene/simScene.h"
+#include "engine/scene/simSceneGraphicsLink.h"
 #include "engine/scene/simSceneLoaders.h"
 #include "engine/scene/simSceneObject.h"
 #include "engine/scene/simShaderEffect.h"
@@ -99,7 +102,8 @@ figures measure(bool opengl, bool withEffect, int frames) {
     auto setup = std::make_shared<gfxRecordingSetup>();
     if (opengl) gfxGLInterface::install();
     else gfxRecordingInterface::install(setup);
-    simInstallScene();
+    registerSceneLoaders();
+    sceneSystemScope scenes;
     new simGraphics(0, 0, 800, 600, 800, 600, 60, false, false, false, 1, 0, 1);
     figures out;
     if (!app->getStatus()) {
@@ -189,7 +193,6 @@ figures measure(bool opengl, bool withEffect, int frames) {
     effect.reset();
     delete app;
     gfxSetInterfaceFactory(nullptr);
-    simGraphics::scenes = simGraphics::sceneHooks();
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "engine/core/simConsole.h"
+#include "engine/core/simEngineScriptFunctions.h"
 #include "engine/core/simEngineServices.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simOptions.h"
@@ -19,11 +20,13 @@
 #include "platform/thread/platformThread.h"
 #include "platform/time/platformClock.h"
 #include "platform/window/platformKeys.h"
+#include "platform/window/platformEvents.h"
+#include "platform/window/platformVideo.h"
 #include "platform/window/platformWindow.h"
+#include "platform/window/platformWindowClass.h"
 
 simApplication* g_application = nullptr;
 simServices g_services;
-simEngineFactories g_engineFactories;
 
 namespace {
 std::string processCommandLine;
@@ -91,7 +94,7 @@ std::string simApplication::getCommandLineValue(const std::string& name) const {
 // ---------------------------------------------------------------------------------------------
 // Construction and destruction
 
-simApplication::simApplication(const simVersion& v, const std::string& name, void* inst,
+simApplication::simApplication(const simVersion& v, const std::string& name, platformInstance* inst,
                                bool allowSeveralInstances, float rate) {
     g_console = nullptr;
     version = v;
@@ -140,12 +143,12 @@ std::unique_ptr<platformThread> simApplication::createThread(std::function<void(
     return std::make_unique<platformThread>(std::move(body));
 }
 
-void simApplication::_registerClass(void* inst) {
+void simApplication::_registerClass(platformInstance* inst) {
     instance = inst;
-    // The class lock is what lets a second instance find this one; without it (no runtime
-    // folder) the program still runs, it only cannot be found.
-    platformWindowClass::registerClass(title);
-    windowClassAtom = title.empty() ? 0 : 1;
+    // The class lock is what lets a second instance find this one. When it cannot be taken
+    // (another process holds it, or its file cannot be made) the failure is reported and
+    // start-up goes on with the status unchanged.
+    windowClassAtom = title.empty() ? 0 : platformWindowClass::registerClass(title);
     if (windowClassAtom == 0) reportSeriousError("simApplication::_registerClass - window-class not registered");
 }
 
@@ -209,19 +212,19 @@ void simApplication::createSystems() {
         new simOptions();
         g_options->load("options.sim");
     }
-    if (!g_services.graphics && g_engineFactories.createGraphics) {
-        g_engineFactories.createGraphics();
+    simSystemFactory* factory = g_services.factory;
+    if (!g_services.graphics && factory) {
+        factory->createGraphics();
         if (!statusOk) return;
     }
     if (!g_input) new simInput();
     if (!g_input->mouse) new simMouse();
     if (!g_input->keyboard) new simKeyboard();
-    if (!g_services.physics && g_engineFactories.createPhysics) g_engineFactories.createPhysics(1e-14f, 0.5f, 1e-14f, 0.5f);
-    if (!g_services.gui && g_engineFactories.createGui) g_engineFactories.createGui();
-    if (!g_services.manipulators && g_engineFactories.createManipulators) g_engineFactories.createManipulators();
+    if (!g_services.physics && factory) factory->createPhysics(1e-14f, 0.5f, 1e-14f, 0.5f);
+    if (!g_services.gui && factory) factory->createGui();
+    if (!g_services.manipulators && factory) factory->createManipulators();
     const std::string& lib = g_options->default_soundLibrary;
-    if ((lib == "OpenAL" || lib == "DirectSound" || lib == "XAudio") && g_engineFactories.createSound)
-        g_engineFactories.createSound(lib);
+    if ((lib == "OpenAL" || lib == "DirectSound" || lib == "XAudio") && factory) factory->createSound(lib);
     simLog("Engine systems created\n\n");
 }
 

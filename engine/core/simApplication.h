@@ -8,10 +8,15 @@
 
 #include "engine/core/simResourceParent.h"
 #include "engine/core/simStopwatch.h"
+#include "engine/core/simDeferredMessage.h"
+#include "engine/core/simInputEventFunction.h"
 #include "engine/core/simUpdateFunction.h"
 #include "engine/core/simVersion.h"
 
+class platformInstance;
 class platformWindow;
+class simDynamicObject;
+class simGuiElement;
 class platformThread;
 class simSafeDeleteObject;
 class simUpdateObject;
@@ -36,7 +41,7 @@ struct simMessageLogEntry {
 class simApplication : public simResourceParent {
 public:
     // instance is an opaque owner handle kept for the window class (unused on this platform).
-    simApplication(const simVersion& version, const std::string& name, void* instance,
+    simApplication(const simVersion& version, const std::string& name, platformInstance* instance,
                    bool allowSeveralInstances, float fixedStepRate);
     ~simApplication() override;
 
@@ -54,7 +59,8 @@ public:
     virtual void redraw();
     virtual void onDeviceChange() {}
     virtual void quit() { running = false; }
-    virtual void notifyObject(void* object) {}
+    // The physics world reports an object one of whose bodies reached a state that is not a number.
+    virtual void notifyObject(simDynamicObject* object) {}
     virtual bool isMouseCaptured() { return true; }
     virtual void beginLoading(int stepCount, bool loadingScreenShown, const std::string& title);
     virtual double getFixedStepRate() { return fixedStepRate; }
@@ -129,15 +135,15 @@ public:
     // Splits a command line into tokens (double quotes group, blanks separate).
     static std::vector<std::string> splitCommandLine(const std::string& text);
 
-    // The engine's loading-screen elements (GUI elements, opaque here).
-    std::vector<void*> loadingScreenElements;
+    // The engine's loading-screen elements (drawn and faded out through the GUI service).
+    std::vector<simGuiElement*> loadingScreenElements;
 
     simStopwatch frameLimiterStopwatch;
     simStopwatch clockStopwatch;
 
 protected:
     void registerScriptFunctions();
-    void _registerClass(void* instance);
+    void _registerClass(platformInstance* instance);
     void _clockStep();
     void _pauseRule();
 
@@ -148,7 +154,7 @@ protected:
     std::string settingsFolder;
     std::string localDataFolder;
     std::string loadingTitle;
-    void* instance = nullptr;
+    platformInstance* instance = nullptr;
     uint16_t windowClassAtom = 0;
     platformWindow* window = nullptr;
     bool ownsWindow = false;

@@ -1,15 +1,20 @@
 #pragma once
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/gfx/math/simMatrix.h"
 
-// What the engine frame calls in systems that live above the core (graphics, GUI, physics,
-// sound, network, manipulators). Each system derives from its service and registers itself
-// in g_services from its constructor (and clears the entry in its destructor); the frame only
-// ever talks to these narrow interfaces. The factories create the engine's default system
-// where the application has not created its own; the program installs them at start-up.
+// The one way a lower layer calls a higher one: what the engine frame (and the lower engine
+// folders) call in systems that live above them (graphics, scene, GUI, physics, sound, network,
+// manipulators). Each system derives from its service and registers itself in g_services from
+// its constructor (and clears the entry in its destructor); callers only ever talk to these
+// narrow interfaces. The system factory creates the systems the application has not created
+// itself; the program registers it once at start-up. The types of the higher layers that these
+// interfaces name are only declared here.
+class simCameraHost;
+class simGuiElement;
+class simLightBinding;
+class simSceneRenderer;
 
 class simWindowService {
 public:
@@ -23,11 +28,7 @@ public:
     virtual bool getVsync() const = 0;
     virtual int getFullscreenRefreshRate() const = 0;  // the configured full-screen rate
     // The size the scene is rendered at, to which mouse positions are scaled; false when unknown.
-    virtual bool getRenderSize(int& width, int& height) const {
-        (void)width;
-        (void)height;
-        return false;
-    }
+    virtual bool getRenderSize(int& /*width*/, int& /*height*/) const { return false; }
 };
 
 class simGraphicsService {
@@ -42,16 +43,13 @@ public:
     // Every camera of the scene follows once per frame.
     virtual void updateCameras() = 0;
     // Draws the given GUI elements as the loading screen, once per swap-chain buffer.
-    virtual void drawLoadingScreen(const std::vector<void*>& elements) = 0;
+    virtual void drawLoadingScreen(const std::vector<simGuiElement*>& elements) = 0;
     // Creates the engine's fonts (name, face, size, bold) with the application as parent.
     virtual void createEngineFonts() = 0;
     // The renderer's current world, view and projection transforms and viewport, for projecting
     // points to the screen; false (and nothing changed) when there is no renderer.
-    virtual bool getCurrentTransforms(simMatrix& world, simMatrix& view, simMatrix& projection, simViewport& viewport) {
-        (void)world;
-        (void)view;
-        (void)projection;
-        (void)viewport;
+    virtual bool getCurrentTransforms(simMatrix& /*world*/, simMatrix& /*view*/, simMatrix& /*projection*/,
+                                      simViewport& /*viewport*/) {
         return false;
     }
 };
@@ -83,7 +81,7 @@ public:
     // Sets the value of the newest element of that name; false when there is none.
     virtual bool setElementValue(const std::string& name, float value) = 0;
     // Fades the given elements out over ms milliseconds.
-    virtual void fadeOutElements(const std::vector<void*>& elements, float ms) = 0;
+    virtual void fadeOutElements(const std::vector<simGuiElement*>& elements, float ms) = 0;
     // Draws a labelled panel line on screen (the console's debug line); nothing by default.
     virtual void drawDebugLine(const std::string& label, int x, int y, int width, int height) {
         (void)label;
@@ -139,6 +137,46 @@ public:
     virtual bool loadTheme(const std::string& file) { return false; }
     // The sound of warning, error and message boxes (a cached sound resource's name).
     virtual void setDialogSounds(const std::string& soundName) {}
+    // Draws the GUI over the frame (between the graphics object's GUI hooks).
+    virtual void render() {}
+    // Draws one element (the loading screen draws its elements one by one).
+    virtual void drawElement(simGuiElement* /*element*/) {}
+    // True while an edit box has the keyboard focus (keys then type text, they fly nothing).
+    virtual bool isTextInputFocused() const { return false; }
+};
+
+// What the graphics object calls in the scene that it draws: the scene and its link to the
+// renderer are one system, created through the factory after the renderer and deleted by the
+// graphics object before its renderer.
+class simSceneService {
+public:
+    virtual ~simSceneService() = default;
+    virtual void render(bool shadows, bool glows) = 0;
+    virtual void onDeviceResetStart() {}
+    virtual void onDeviceRestoreEnd() {}
+    // Every camera of the scene follows once per frame.
+    virtual void updateCameras() = 0;
+    // The scene's first light as the shader globals read it; null when it has none.
+    virtual const simLightBinding* firstLight() const = 0;
+    // The size of the shadow map in texels; 0 while there is none.
+    virtual int shadowMapSize() const { return 0; }
+};
+
+// Creates the systems that the application has not created itself, in the frame's order. The
+// program registers one in g_services.factory before it constructs the application; each
+// folder offers a plain creation function that the program's factory calls. A system created
+// here registers itself in g_services like any other.
+class simSystemFactory {
+public:
+    virtual ~simSystemFactory() = default;
+    virtual void createGraphics() {}
+    // Called by the graphics object once its renderer exists.
+    virtual void createScene() {}
+    virtual void createPhysics(float /*worldCFM*/, float /*worldERP*/, float /*jointCFM*/, float /*jointStopERP*/) {}
+    virtual void createGui() {}
+    virtual void createManipulators() {}
+    // library is "OpenAL", "DirectSound" or "XAudio".
+    virtual void createSound(const std::string& /*library*/) {}
 };
 
 class simManipulatorService {
@@ -147,7 +185,12 @@ public:
 };
 
 struct simServices {
+    simSystemFactory* factory = nullptr;
     simGraphicsService* graphics = nullptr;
+    simSceneService* scene = nullptr;
+    // What the scene and its cameras need of the renderer (engine/scene's binding interfaces).
+    simSceneRenderer* sceneRenderer = nullptr;
+    simCameraHost* cameraHost = nullptr;
     simPhysicsService* physics = nullptr;
     simSoundService* sound = nullptr;
     simNetworkService* network = nullptr;
@@ -155,13 +198,3 @@ struct simServices {
     simManipulatorService* manipulators = nullptr;
 };
 extern simServices g_services;
-
-struct simEngineFactories {
-    std::function<void()> createGraphics;  // the engine's default graphics system
-    std::function<void(float worldCFM, float worldERP, float jointCFM, float jointStopERP)> createPhysics;
-    std::function<void()> createGui;
-    std::function<void()> createManipulators;
-    // library is "OpenAL", "DirectSound" or "XAudio".
-    std::function<void(const std::string& library)> createSound;
-};
-extern simEngineFactories g_engineFactories;

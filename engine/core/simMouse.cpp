@@ -7,6 +7,7 @@
 #include "engine/core/simInput.h"
 #include "engine/core/simInputEvent.h"
 #include "platform/time/platformClock.h"
+#include "platform/window/platformCursor.h"
 #include "platform/window/platformWindow.h"
 
 simMouse::simMouse() : simUpdateObject(false) {

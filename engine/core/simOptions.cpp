@@ -4,6 +4,7 @@
 
 #include "engine/core/simApplication.h"
 #include "engine/core/simConsole.h"
+#include "engine/core/simOptionsReader.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/core/utils.h"
 #include "platform/files/platformFiles.h"
@@ -53,73 +54,8 @@ bool simOptions::load(const std::string& fileName) {
     return true;
 }
 
-namespace {
-
-// Truncation toward zero that stays defined for values outside the int range and for NaN.
-int toInt(double v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return 2147483647;
-    if (v <= -2147483648.0) return -2147483647 - 1;
-    return static_cast<int>(v);
-}
-
-// Reads the keys of the table on top of the stack. A key that must be present but is missing
-// or of the wrong kind keeps the object's current value; all such keys are reported together.
-class optionsReader {
-public:
-    explicit optionsReader(simScriptManager& s) : scripts(s) {}
-
-    // A number key; `fallback` null means the key is required. NaN and the infinities (0/0,
-    // 1/0 in the file) are no values: they are treated like a key of the wrong kind.
-    bool number(const char* key, double& out, const double* fallback) {
-        scripts.pushTableField(key);
-        bool ok = scripts.isNumber(0, 1) && std::isfinite(scripts.getNumber(0, 1));
-        if (ok) out = scripts.getNumber(0, 1);
-        else if (fallback) out = *fallback;
-        else missing.push_back(key);
-        scripts.pop(1);
-        return ok;
-    }
-    bool text(const char* key, std::string& out, const char* fallback, bool required) {
-        scripts.pushTableField(key);
-        bool ok = scripts.isString(0, 1);
-        if (ok) out = scripts.getString(0, 1);
-        else if (fallback) out = fallback;
-        else if (required) missing.push_back(key);
-        scripts.pop(1);
-        return ok;
-    }
-
-    template <typename T>
-    void integer(const char* key, T& field, const double* fallback = nullptr) {
-        double v = static_cast<double>(field);
-        if (number(key, v, fallback) || fallback) field = static_cast<T>(toInt(v));
-    }
-    void real(const char* key, float& field, const double* fallback = nullptr) {
-        double v = field;
-        if (number(key, v, fallback) || fallback) field = static_cast<float>(v);
-    }
-    // Flag: the number compared with 0.
-    void flag(const char* key, bool& field, const double* fallback = nullptr) {
-        double v = field ? 1 : 0;
-        if (number(key, v, fallback) || fallback) field = v != 0;
-    }
-    // Flag: the number truncated first, so 0.5 is false.
-    void integerFlag(const char* key, bool& field, const double* fallback) {
-        double v = field ? 1 : 0;
-        if (number(key, v, fallback) || fallback) field = toInt(v) != 0;
-    }
-
-    std::vector<std::string> missing;
-
-private:
-    simScriptManager& scripts;
-};
-
-}  // namespace
-
 void simOptions::_readValues() {
-    optionsReader r(*g_scriptManager);
+    simOptionsReader r(*g_scriptManager);
     const double zero = 0, one = 1, width = 1024, height = 768, clientPort = 9002, serverPort = 9003;
     r.integer("default_simulationSpeed", default_simulationSpeed);
     r.real("default_windowPosition_x", default_windowPosition_x, &zero);
@@ -173,7 +109,7 @@ bool simOptions::save(const std::string& fileName) {
 
 void simOptions::writeValues(std::string& out) {
     auto number = [&out](const char* key, double value) {
-        out += utils::format("options.%s = %d\n", key, toInt(value));
+        out += utils::format("options.%s = %d\n", key, simOptionsReader::toInt(value));
     };
     auto text = [&out](const char* key, const std::string& value) {
         out += "options.";

@@ -18,6 +18,11 @@ public:
     virtual bool save(const std::string& fileName);
     // Appends the engine block of the file to the text.
     virtual void writeValues(std::string& out);
+    // Text options that the application adds to the engine's, by key, for the systems below
+    // the application that keep a setting there (the control-profile manager's pilot profiles).
+    // The engine's options hold none: false, and nothing changes.
+    virtual bool getApplicationText(const std::string& /*key*/, std::string& /*value*/) const { return false; }
+    virtual bool setApplicationText(const std::string& /*key*/, const std::string& /*value*/) { return false; }
 
     float default_windowPosition_x = 0;
     float default_windowPosition_y = 0;

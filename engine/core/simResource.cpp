@@ -1,4 +1,5 @@
 #include "engine/core/simResource.h"
+#include "engine/core/simCollectionObject.h"
 
 #include <algorithm>
 

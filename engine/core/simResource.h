@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/simResourceParent.h"
+#include "engine/core/simCollectionObject.h"
 
 // A loaded, shareable file (texture, font, effect, geometry, animation, particle type, sound):
 // cached by file name, alive while a collection holds it, released some time after the last

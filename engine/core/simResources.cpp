@@ -1,4 +1,5 @@
 #include "engine/core/simResources.h"
+#include "engine/core/simCollection.h"
 
 #include <algorithm>
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/simCollection.h"
 #include "engine/core/simStopwatch.h"
 
 class simResource;

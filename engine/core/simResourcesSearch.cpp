@@ -1,5 +1,4 @@
 // The resource cache's file search, folder listings and loading by extension.
-#include <lua.hpp>
 
 #include <map>
 
@@ -7,6 +6,7 @@
 #include "engine/core/simConsole.h"
 #include "engine/core/simResource.h"
 #include "engine/core/simResources.h"
+#include "engine/core/simScriptFunction.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/core/utils.h"
 #include "platform/files/platformFiles.h"
@@ -116,20 +116,23 @@ int listFolderAt(const std::string& folder, const std::string& filter, std::vect
 }
 
 // The script function loadResource (folder, name, options).
-int scriptLoadResource(lua_State*) {
+int scriptLoadResource(lua_State* L) {
     if (!g_scriptManager) return 0;
-    std::string folder = g_scriptManager->getString(0, 3);
-    std::string name = g_scriptManager->getString(1, 3);
-    std::string options = g_scriptManager->getString(2, 3);
+    simScriptArguments args(L);
+    std::string folder = args.getString(0);
+    std::string name = args.getString(1);
+    std::string options = args.getString(2);
     if (g_resources) g_resources->loadResource(g_application, folder, name, options, true, true, 0);
     return 0;
 }
 
+const simScriptFunction resourceFunctions[] = {
+    {"loadResource", scriptLoadResource, 3},
+};
+
 }  // namespace
 
-void simResourcesRegisterLoadResource() {
-    if (g_scriptManager) g_scriptManager->registerFunction(scriptLoadResource, "loadResource");
-}
+void simResourcesRegisterLoadResource() { simRegisterScriptFunctions(resourceFunctions); }
 
 bool simResources::registerLoader(const std::string& extension, loaderFunction loader) {
     if (!isKnownExtension(extension)) return false;

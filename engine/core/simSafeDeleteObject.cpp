@@ -1,4 +1,5 @@
 #include "engine/core/simSafeDeleteObject.h"
+#include "engine/core/simCollectionObject.h"
 
 #include "engine/core/simApplication.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/simResourceParent.h"
+#include "engine/core/simCollectionObject.h"
 
 // An object whose deletion is deferred: release (safeDelete) queues it, and the application
 // deletes the queued objects once per update, after the fixed steps.

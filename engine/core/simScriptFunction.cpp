@@ -2,30 +2,13 @@
 
 #include <lua.hpp>
 
-void simRegisterScriptFunctions(const simScriptFunction* table, size_t count) {
+void simRegisterScriptFunctions(simScriptFunctionTable table) {
     if (!g_scriptManager) return;
     lua_State* L = g_scriptManager->getState();
-    for (size_t i = 0; i < count; ++i) {
-        lua_pushstring(L, table[i].name);
-        lua_pushnumber(L, table[i].argumentCount);
-        lua_pushcclosure(L, table[i].function, 1);
+    for (const simScriptFunction& row : table) {
+        lua_pushstring(L, row.name);
+        lua_pushnumber(L, row.argumentCount);
+        lua_pushcclosure(L, row.function, 1);
         lua_rawset(L, LUA_GLOBALSINDEX);
     }
 }
-
-simScriptArguments::simScriptArguments(lua_State* state) : state(state) {
-    argumentCount = lua_isnumber(state, lua_upvalueindex(1)) ? static_cast<int>(lua_tonumber(state, lua_upvalueindex(1)))
-                                                             : lua_gettop(state);
-}
-
-// The readers are the host's, so that every function follows one rule for positions and errors.
-std::string simScriptArguments::getString(int argument) const { return g_scriptManager->getString(argument, argumentCount); }
-double simScriptArguments::getNumber(int argument) const { return g_scriptManager->getNumber(argument, argumentCount); }
-bool simScriptArguments::isString(int argument) const { return g_scriptManager->isString(argument, argumentCount); }
-bool simScriptArguments::isNumber(int argument) const { return g_scriptManager->isNumber(argument, argumentCount); }
-bool simScriptArguments::isTable(int argument) const { return g_scriptManager->isTable(argument, argumentCount); }
-bool simScriptArguments::isFunction(int argument) const { return g_scriptManager->isFunction(argument, argumentCount); }
-void simScriptArguments::getVector(int argument, float& x, float& y, float& z) const {
-    g_scriptManager->getVector(argument, argumentCount, x, y, z);
-}
-simColour simScriptArguments::getColour(int argument) const { return g_scriptManager->getColour(argument, argumentCount); }

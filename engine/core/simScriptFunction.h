@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <string>
 
-#include "engine/core/simColour.h"
+#include "engine/core/simScriptArguments.h"
 #include "engine/core/simScriptManager.h"
 
 // One script function of a family: the Lua global's name, its native body and how many
@@ -23,36 +23,20 @@ struct simScriptFunction {
     int argumentCount;
 };
 
+// A family's table as a whole, in registration order (for registering it elsewhere and for tests).
+struct simScriptFunctionTable {
+    simScriptFunctionTable(const simScriptFunction* rows, size_t count) : rows(rows), count(count) {}
+    template <size_t N>
+    simScriptFunctionTable(const simScriptFunction (&table)[N]) : rows(table), count(N) {}
+    const simScriptFunction* begin() const { return rows; }
+    const simScriptFunction* end() const { return rows + count; }
+    size_t size() const { return count; }
+    const simScriptFunction& operator[](size_t i) const { return rows[i]; }
+
+    const simScriptFunction* rows;
+    size_t count;
+};
+
 // Registers each function of the table as a Lua global of the script host (nothing without
 // one). The argument count travels with the function as its first upvalue.
-void simRegisterScriptFunctions(const simScriptFunction* table, size_t count);
-template <size_t N>
-void simRegisterScriptFunctions(const simScriptFunction (&table)[N]) {
-    simRegisterScriptFunctions(table, N);
-}
-
-// The arguments of one call of a registered script function. Argument k is the k-th of the
-// last argumentCount values of the call (the host's rule: a caller may pass more values in
-// front, and a position outside the call reads as no value). Errors are reported as the
-// host's readers report them ("getNumber - invalid value").
-class simScriptArguments {
-public:
-    // The count registered with the function; a function registered without a table reads
-    // every value of the call.
-    explicit simScriptArguments(lua_State* state);
-    simScriptArguments(lua_State* state, int argumentCount) : state(state), argumentCount(argumentCount) {}
-
-    int count() const { return argumentCount; }
-    std::string getString(int argument) const;
-    double getNumber(int argument) const;
-    bool isString(int argument) const;
-    bool isNumber(int argument) const;
-    bool isTable(int argument) const;
-    bool isFunction(int argument) const;
-    void getVector(int argument, float& x, float& y, float& z) const;
-    simColour getColour(int argument) const;
-
-private:
-    lua_State* state;
-    int argumentCount;
-};
+void simRegisterScriptFunctions(simScriptFunctionTable table);

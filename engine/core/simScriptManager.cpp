@@ -439,24 +439,20 @@ double simScriptManager::getNumber(int argument, int argumentCount) {
     return 0;
 }
 
-bool simScriptManager::isString(int argument, int argumentCount) {
-    int i = _index(argument - argumentCount);
-    return i && lua_isstring(state, i);
-}
+bool simScriptManager::isString(int argument, int argumentCount) { return _isType(argument - argumentCount, LUA_TSTRING); }
+bool simScriptManager::isNumber(int argument, int argumentCount) { return _isType(argument - argumentCount, LUA_TNUMBER); }
+bool simScriptManager::isTable(int argument, int argumentCount) { return _isType(argument - argumentCount, LUA_TTABLE); }
+bool simScriptManager::isFunction(int argument, int argumentCount) { return _isType(argument - argumentCount, LUA_TFUNCTION); }
 
-bool simScriptManager::isNumber(int argument, int argumentCount) {
-    int i = _index(argument - argumentCount);
-    return i && lua_isnumber(state, i);
-}
-
-bool simScriptManager::isTable(int argument, int argumentCount) {
-    int i = _index(argument - argumentCount);
-    return i && lua_istable(state, i);
-}
-
-bool simScriptManager::isFunction(int argument, int argumentCount) {
-    int i = _index(argument - argumentCount);
-    return i && lua_isfunction(state, i);
+bool simScriptManager::_isType(int offset, int type) const {
+    int i = _index(offset);
+    if (!i) return false;
+    // Lua's own tests: a number counts as a text, and a text that reads as a number as a number.
+    switch (type) {
+        case LUA_TSTRING: return lua_isstring(state, i) != 0;
+        case LUA_TNUMBER: return lua_isnumber(state, i) != 0;
+        default: return lua_type(state, i) == type;
+    }
 }
 
 void simScriptManager::getVector(int argument, int argumentCount, float& x, float& y, float& z) {

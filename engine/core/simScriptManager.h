@@ -19,7 +19,6 @@ public:
 
     using nativeFunction = int (*)(lua_State*);
     void registerFunction(nativeFunction function, const std::string& name);
-    void registerFunction(const std::string& name, nativeFunction function) { registerFunction(function, name); }
 
     // Finds (simResources::findFile), reads and runs a script file; scrambled files are
     // unscrambled first.
@@ -76,6 +75,8 @@ public:
 private:
     // The absolute stack index of argument - argumentCount, or 0 when outside the stack.
     int _index(int offset) const;
+    // Whether the value at that offset passes Lua's test for the type (false outside the call).
+    bool _isType(int offset, int type) const;
     void _reportScriptFailure(const std::string& name);
 
     lua_State* state = nullptr;
@@ -83,6 +84,3 @@ private:
 };
 
 extern simScriptManager* g_scriptManager;
-
-// Registers the engine's script functions, in the engine's order.
-void simRegisterEngineScriptFunctions();

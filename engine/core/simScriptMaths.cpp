@@ -1,9 +1,8 @@
 #include "engine/core/simScriptMaths.h"
 
-#include <lua.hpp>
-
 #include <cmath>
 
+#include "engine/core/simScriptFunction.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/core/utils.h"
 
@@ -29,9 +28,9 @@ vec3 times(vec3 v, const float m[3][3]) {
             v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]};
 }
 
-vec3 readVector(int argument, int argumentCount) {
+vec3 readVector(const simScriptArguments& args, int argument) {
     vec3 v;
-    g_scriptManager->getVector(argument, argumentCount, v.x, v.y, v.z);
+    args.getVector(argument, v.x, v.y, v.z);
     return v;
 }
 
@@ -43,22 +42,23 @@ void pushVector(vec3 v) {
 
 float toRadians(float degrees) { return static_cast<float>(degrees / 180.0 * 3.1415); }
 
-int interpolate(bool clip) {
+int interpolate(lua_State* L, bool clip) {
+    simScriptArguments args(L);
     simScriptManager& s = *g_scriptManager;
-    int n = s.tableSize(0, 2);
+    int n = args.tableSize(0);
     int points = n >= 1 ? (n - 1) / 2 + 1 : 0;
     std::vector<double> values, keys;
     for (int p = 0; p < points; ++p) {
         for (int k = 0; k < 2; ++k) {
             double number = 0;
-            if (s.pushTableElementAt(2 * p + k + 1, 0, 2)) {
+            if (args.pushTableElement(2 * p + k + 1, 0)) {
                 number = s.getNumber(0, 1);
                 s.pop(1);
             }
             (k == 0 ? values : keys).push_back(number);
         }
     }
-    double x = s.getNumber(1, 2);
+    double x = args.getNumber(1);
     s.pushNumber(utils::interpolateVector(values, keys, x, clip));
     return 1;
 }
@@ -86,47 +86,57 @@ void rotate(const float v[3], float angle1, float angle2, float angle3, float ou
     out[2] = r.z;
 }
 
-int uniformAngleDifference(lua_State*) {
-    float a = static_cast<float>(g_scriptManager->getNumber(0, 2));
-    float b = static_cast<float>(g_scriptManager->getNumber(1, 2));
-    g_scriptManager->pushNumber(angleDifference(a, b));
+}  // namespace simScriptMaths
+
+namespace {
+
+int uniformAngleDifference(lua_State* L) {
+    simScriptArguments args(L);
+    float a = static_cast<float>(args.getNumber(0));
+    float b = static_cast<float>(args.getNumber(1));
+    g_scriptManager->pushNumber(simScriptMaths::angleDifference(a, b));
     return 1;
 }
 
-int rotateVector(lua_State*) {
-    vec3 v = readVector(0, 6);
-    vec3 angles = readVector(3, 6);
+int rotateVector(lua_State* L) {
+    simScriptArguments args(L);
+    vec3 v = readVector(args, 0);
+    vec3 angles = readVector(args, 3);
     float in[3] = {v.x, v.y, v.z}, out[3];
-    rotate(in, angles.x, angles.y, angles.z, out);
+    simScriptMaths::rotate(in, angles.x, angles.y, angles.z, out);
     pushVector({out[0], out[1], out[2]});
     return 3;
 }
 
-int reflectVector(lua_State*) {
-    vec3 v = normalise(readVector(0, 6));
-    vec3 n = normalise(readVector(3, 6));
+int reflectVector(lua_State* L) {
+    simScriptArguments args(L);
+    vec3 v = normalise(readVector(args, 0));
+    vec3 n = normalise(readVector(args, 3));
     float d = 2.0f * dot(v, n);
     pushVector({v.x - d * n.x, v.y - d * n.y, v.z - d * n.z});
     return 3;
 }
 
-int vectorAngles(lua_State*) {
-    vec3 v = readVector(0, 3);
+int vectorAngles(lua_State* L) {
+    simScriptArguments args(L);
+    vec3 v = readVector(args, 0);
     g_scriptManager->pushNumber(std::atan2(v.x, v.z));
     g_scriptManager->pushNumber(std::atan2(v.y, std::sqrt(v.x * v.x + v.z * v.z)));
     return 2;
 }
 
-int vectorAngle(lua_State*) {
-    vec3 a = normalise(readVector(0, 6));
-    vec3 b = normalise(readVector(3, 6));
+int vectorAngle(lua_State* L) {
+    simScriptArguments args(L);
+    vec3 a = normalise(readVector(args, 0));
+    vec3 b = normalise(readVector(args, 3));
     g_scriptManager->pushNumber(dot(a, b));
     return 1;
 }
 
-int vectorAngleCorrected(lua_State*) {
-    vec3 a = readVector(0, 6);
-    vec3 b = readVector(3, 6);
+int vectorAngleCorrected(lua_State* L) {
+    simScriptArguments args(L);
+    vec3 a = readVector(args, 0);
+    vec3 b = readVector(args, 3);
     auto isZero = [](vec3 v) { return v.x == 0 && v.y == 0 && v.z == 0; };
     float result = 0;
     if (!isZero(a) && !isZero(b)) {
@@ -141,18 +151,33 @@ int vectorAngleCorrected(lua_State*) {
     return 1;
 }
 
-int vectorNormal(lua_State*) {
-    vec3 a = normalise(readVector(0, 6));
-    vec3 b = normalise(readVector(3, 6));
+int vectorNormal(lua_State* L) {
+    simScriptArguments args(L);
+    vec3 a = normalise(readVector(args, 0));
+    vec3 b = normalise(readVector(args, 3));
     pushVector(cross(a, b));
     return 3;
 }
 
-int interpolateTable(lua_State*) { return interpolate(false); }
+int interpolateTable(lua_State* L) { return interpolate(L, false); }
 
-int interpolateTableClip(lua_State*) { return interpolate(true); }
+int interpolateTableClip(lua_State* L) { return interpolate(L, true); }
 
-}  // namespace simScriptMaths
+const simScriptFunction mathsFunctions[] = {
+    {"maths_uniformAngleDifference", uniformAngleDifference, 2},
+    {"maths_rotateVector", rotateVector, 6},
+    {"maths_reflectVector", reflectVector, 6},
+    {"maths_vectorAngles", vectorAngles, 3},
+    {"maths_vectorAngle", vectorAngle, 6},
+    {"maths_vectorAngleCorrected", vectorAngleCorrected, 6},
+    {"maths_vectorNormal", vectorNormal, 6},
+    {"utils_interpolateTable", interpolateTable, 2},
+    {"utils_interpolateTableClip", interpolateTableClip, 2},
+};
+
+}  // namespace
+
+simScriptFunctionTable simScriptMaths::scriptFunctionTable() { return simScriptFunctionTable(mathsFunctions); }
 
 double utils::interpolateVector(const std::vector<double>& values, const std::vector<double>& keys, double x, bool clip) {
     if (values.size() != keys.size()) {

@@ -1,20 +1,13 @@
 #pragma once
 #include <vector>
 
-struct lua_State;
+#include "engine/core/simScriptFunction.h"
 
 // The script functions maths_* and utils_interpolateTable*: vector maths and table
 // interpolation for the scripts, computed in single precision unless stated otherwise.
 namespace simScriptMaths {
-int uniformAngleDifference(lua_State* L);
-int rotateVector(lua_State* L);
-int reflectVector(lua_State* L);
-int vectorAngles(lua_State* L);
-int vectorAngle(lua_State* L);
-int vectorAngleCorrected(lua_State* L);
-int vectorNormal(lua_State* L);
-int interpolateTable(lua_State* L);
-int interpolateTableClip(lua_State* L);
+// The family's table, in registration order.
+simScriptFunctionTable scriptFunctionTable();
 
 // The computations behind the script functions, for native callers and tests.
 float angleDifference(float a, float b);

@@ -18,12 +18,3 @@ simUpdateFunction::simUpdateFunction(callbackType cb, float intervalMs, const si
 simUpdateFunction::~simUpdateFunction() {
     if (g_application) g_application->removeUpdateFunction(this);
 }
-
-simInputEventFunction::simInputEventFunction(callbackType cb, const simFunctionArguments* args) : callback(cb) {
-    simUpdateFunction::clearArguments(&arguments);
-    if (args) arguments = *args;
-}
-
-simInputEventFunction::~simInputEventFunction() {
-    if (g_application) g_application->removeInputEventFunction(this);
-}

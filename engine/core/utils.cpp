@@ -10,7 +10,7 @@
 
 #include "engine/core/simConsole.h"
 #include "platform/files/platformFiles.h"
-#include "platform/window/platformWindow.h"
+#include "platform/window/platformMessageBox.h"
 
 namespace utils {
 

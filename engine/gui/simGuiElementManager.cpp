@@ -46,7 +46,6 @@ simGuiElementManager::~simGuiElementManager() {
     dialogs.clear();
     if (g_services.gui == this) g_services.gui = nullptr;
     if (g_guiManager == this) g_guiManager = nullptr;
-    if (simGraphics::gui.render) simGraphics::gui = simGraphics::guiHooks();
     for (simFont* font : unnamedFonts) {
         for (auto& slot : fonts)
             if (slot == font) slot = nullptr;
@@ -222,9 +221,13 @@ bool simGuiElementManager::setElementValue(const std::string& elementName, float
     return true;
 }
 
-void simGuiElementManager::fadeOutElements(const std::vector<void*>& elements, float ms) {
-    for (void* p : elements)
-        if (isElement(p)) static_cast<simGuiElement*>(p)->fadeOut(ms, true);
+void simGuiElementManager::fadeOutElements(const std::vector<simGuiElement*>& elements, float ms) {
+    for (simGuiElement* p : elements)
+        if (isElement(p)) p->fadeOut(ms, true);
+}
+
+void simGuiElementManager::drawElement(simGuiElement* e) {
+    if (isElement(e)) e->draw();
 }
 
 void simGuiElementManager::drawDebugLine(const std::string& label, int x, int y, int width, int height) {
@@ -365,12 +368,4 @@ void simCreateGuiSystem() {
     if (g_guiManager) return;
     new simGuiElementManager();
     simRegisterGuiScriptFunctions();
-    simGraphics::gui.render = []() {
-        if (g_guiManager) g_guiManager->render();
-    };
-    simGraphics::gui.drawElement = [](void* element) {
-        if (g_guiManager && g_guiManager->isElement(element)) static_cast<simGuiElement*>(element)->draw();
-    };
 }
-
-void simInstallGuiFactory() { g_engineFactories.createGui = []() { simCreateGuiSystem(); }; }

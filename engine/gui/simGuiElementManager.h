@@ -34,7 +34,9 @@ public:
 
     // simGuiService
     bool setElementValue(const std::string& elementName, float newValue) override;
-    void fadeOutElements(const std::vector<void*>& elements, float ms) override;
+    void fadeOutElements(const std::vector<simGuiElement*>& elements, float ms) override;
+    void render() override;
+    void drawElement(simGuiElement* e) override;
     void drawDebugLine(const std::string& label, int x, int y, int width, int height) override;
 
     void registerElement(simGuiElement* element);
@@ -47,7 +49,6 @@ public:
     bool isElement(const void* element) const;
     void updateModalDialog();
     void showTooltip(float px, float py, const std::string& text);
-    void render();
     void renderTooltip();
 
     void addDialog(simGuiDialogBox* dialog);
@@ -109,6 +110,5 @@ void simRestartStopwatch(simStopwatch& clock);
 
 // Sets the engine's factory to create the GUI system: the element manager, its script
 // functions and its place in the graphics system's frame.
-void simInstallGuiFactory();
 // Creates the GUI system now (what the factory does); nothing when one exists.
 void simCreateGuiSystem();

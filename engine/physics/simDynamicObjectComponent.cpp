@@ -55,7 +55,7 @@ void simDynamicObjectComponent::checkImpact(float impact, bool watched) {
 void simDynamicObjectComponent::detach() {
     simDynamicObjectBody* B = owner->getBody(name);
     if (B) {
-        std::vector<void*> leaves;
+        std::vector<simSceneLeaf*> leaves;
         if (owner->visual && node) owner->visual->findLeaves(node->getNodeName(), leaves);
         if (!leaves.empty()) {
             simDynamicMath::mat4 M = owner->visual->getNodeMatrix(node->getNodeIndex());
@@ -77,7 +77,7 @@ void simDynamicObjectComponent::detach() {
                     B->addShapeBox(s->name, "", nodeBounds.centre, simDynamicMath::boxSize(nodeBounds));
                 if (added) added->collidesWithinGroup = true;
             }
-            for (void* leaf : leaves) owner->visual->attachLeafToBody(leaf, B);
+            for (simSceneLeaf* leaf : leaves) owner->visual->attachLeafToBody(leaf, B);
         }
         B->setShapesIgnoredId(-1);
     }

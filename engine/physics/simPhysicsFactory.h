@@ -1,5 +1,5 @@
 #pragma once
 
-// Lets the engine create the physics world when the application has made none: fills
-// g_engineFactories.createPhysics with the construction of a simDynamics.
-void simInstallPhysicsFactory();
+// Creates the physics world (a simDynamics with the given constants); it registers itself in
+// g_services.physics and the application deletes it. The program's system factory calls it.
+void simCreatePhysicsSystem(float worldCFM, float worldERP, float jointCFM, float jointStopERP);

@@ -11,8 +11,6 @@
 #include "platform/gfx/gfxDevice.h"
 
 simGraphics* g_graphics = nullptr;
-simGraphics::sceneHooks simGraphics::scenes;
-simGraphics::guiHooks simGraphics::gui;
 
 simGraphics::simGraphics(float x, float y, float width, float height, int mw, int mh, int mr, bool fullscreen,
                          bool vsync, bool antialiasing, int backBufferCount, int style, int state)
@@ -24,7 +22,7 @@ simGraphics::simGraphics(float x, float y, float width, float height, int mw, in
     currentCamera = nullptr;
     new simWindow(x, y, width, height, mw, mh, mr, fullscreen, vsync, antialiasing, style, state);
     if (g_application && g_application->getStatus()) new simRenderer(backBufferCount);
-    if (g_application && g_application->getStatus() && scenes.create) scenes.create(*this);
+    if (g_application && g_application->getStatus() && g_services.factory) g_services.factory->createScene();
     if (g_application && g_application->getStatus()) {
         g_application->setStatus(true, "success");
         simLog("Graphics system initialised\n");
@@ -33,7 +31,8 @@ simGraphics::simGraphics(float x, float y, float width, float height, int mw, in
 
 simGraphics::~simGraphics() {
     simLog("De-initialising graphics system:\n");
-    if (scene && scenes.destroy) scenes.destroy(*this);
+    // The scene goes first, while the renderer it draws with still exists.
+    delete g_services.scene;
     scene = nullptr;
     delete window;
     window = nullptr;
@@ -49,7 +48,7 @@ simGraphics::~simGraphics() {
 
 void simGraphics::onDeviceResetStart() {
     if (renderer) renderer->onDeviceResetStart();
-    if (scene && scenes.onDeviceResetStart) scenes.onDeviceResetStart();
+    if (g_services.scene) g_services.scene->onDeviceResetStart();
 }
 void simGraphics::onDeviceReset() {
     if (renderer) renderer->onDeviceReset();
@@ -66,7 +65,7 @@ void simGraphics::onDeviceRestore() {
 }
 void simGraphics::onDeviceRestoreEnd() {
     if (renderer) renderer->onDeviceRestoreEnd();
-    if (scene && scenes.onDeviceRestoreEnd) scenes.onDeviceRestoreEnd();
+    if (g_services.scene) g_services.scene->onDeviceRestoreEnd();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -79,10 +78,10 @@ void simGraphics::renderFrame(bool beginScene, bool presentFrame) {
     updateDeltaTime();
     renderer->state->setState(simRenderState_viewportCamera, static_cast<const simCameraBinding*>(nullptr));
     if (beginScene) renderer->beginScene(true, true, true);
-    if (scene && scenes.render) scenes.render(true, true);
+    if (g_services.scene) g_services.scene->render(true, true);
     renderer->state->setState(simRenderState_viewportCamera, static_cast<const simCameraBinding*>(nullptr));
     onGuiRenderStart();
-    if (gui.render) gui.render();
+    if (g_services.gui) g_services.gui->render();
     onGuiRenderEnd();
     renderer->state->setState(simRenderState_viewportCamera, static_cast<const simCameraBinding*>(nullptr));
     if (presentFrame && renderer->isSceneOpen()) renderer->endScene(true, nullptr);
@@ -93,9 +92,9 @@ void simGraphics::redraw() { renderFrame(true, true); }
 void simGraphics::onSceneRenderStart() { setLightShaderGlobals(); }
 
 void simGraphics::setLightShaderGlobals() {
-    const simLightBinding* light = scenes.firstLight ? scenes.firstLight() : nullptr;
+    const simLightBinding* light = g_services.scene ? g_services.scene->firstLight() : nullptr;
     if (!light) return;
-    float mapSize = scenes.shadowMapSize ? static_cast<float>(scenes.shadowMapSize()) : 0.0f;
+    float mapSize = static_cast<float>(g_services.scene->shadowMapSize());
     auto four = [](const gfxColourValue& c) { return simVector4(c.r, c.g, c.b, c.a); };
     for (simShaderEffectBinding* e : shaderEffects) {
         if (!e->hasCompiledEffect()) continue;
@@ -162,10 +161,10 @@ void simGraphics::present() {
 }
 
 void simGraphics::updateCameras() {
-    if (scenes.updateCameras) scenes.updateCameras();
+    if (g_services.scene) g_services.scene->updateCameras();
 }
 
-void simGraphics::drawLoadingScreen(const std::vector<void*>& elements) {
+void simGraphics::drawLoadingScreen(const std::vector<simGuiElement*>& elements) {
     if (!renderer || !renderer->state || !scene) return;
     simRendererState* s = renderer->state;
     gfxDevice* d = renderer->getDevice();
@@ -183,8 +182,8 @@ void simGraphics::drawLoadingScreen(const std::vector<void*>& elements) {
         s->setState(simRenderState_mipFilter, 0);
         d->setSamplerState(0, gfxSamp::addressU, gfxTAddr::clamp);
         d->setSamplerState(0, gfxSamp::addressV, gfxTAddr::clamp);
-        for (void* e : elements)
-            if (gui.drawElement) gui.drawElement(e);
+        if (g_services.gui)
+            for (simGuiElement* e : elements) g_services.gui->drawElement(e);
         s->restoreState(simRenderState_fogEnable);
         d->setSamplerState(0, gfxSamp::magFilter, gfxTexF::linear);
         d->setSamplerState(0, gfxSamp::minFilter, gfxTexF::linear);
@@ -203,8 +202,4 @@ void simGraphics::createEngineFonts() {
     new simFont(parent, "infoFont", "Arial", 13, true, false);
 }
 
-void simInstallGraphicsFactory() {
-    g_engineFactories.createGraphics = []() {
-        new simGraphics(0, 0, 800, 600, 800, 600, 60, false, false, false, 1, 0, 1);
-    };
-}
+void simCreateDefaultGraphics() { new simGraphics(0, 0, 800, 600, 800, 600, 60, false, false, false, 1, 0, 1); }

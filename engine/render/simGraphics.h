@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,11 +7,15 @@
 #include "engine/render/simRenderBindings.h"
 #include "platform/gfx/math/simMatrix.h"
 
+class simBoundingBox;
+class simGuiElement;
+class simLight;
 class simRenderer;
 class simWindow;
 class simScene;
 
-// The graphics singleton: owns the window's display state, the renderer and the scene, holds
+// The graphics singleton: owns the window's display state, the renderer and the scene (the
+// scene service, created through the system factory after the renderer), holds
 // the camera being drawn, feeds the shader effects their globals, and is the frame's hook
 // object: every stage of a frame calls one of its virtual operations, so the application can
 // draw between the engine's passes.
@@ -38,10 +41,10 @@ public:
     virtual void onCameraPassEnd(const simMatrix* passMatrix) {}
     virtual void onShadowCastersStart() {}
     virtual void onShadowCastersEnd() {}
-    virtual void onPlanarShadowsMarked(const void* light) {}
+    virtual void onPlanarShadowsMarked(const simLight* light) {}
     virtual void onGlowSourcesStart() {}
     virtual void onGlowSourcesEnd() {}
-    virtual void onShadowCastersCollected(const std::vector<const void*>& casterBoxes) {}
+    virtual void onShadowCastersCollected(const std::vector<const simBoundingBox*>& casterBoxes) {}
     virtual void renderFrame(bool beginScene, bool presentFrame);
     void redraw() override;
     virtual void onCameraPassesEnd() {}
@@ -59,7 +62,7 @@ public:
     int getDesktopRefreshRate() const override;
     void present() override;
     void updateCameras() override;
-    void drawLoadingScreen(const std::vector<void*>& elements) override;
+    void drawLoadingScreen(const std::vector<simGuiElement*>& elements) override;
     void createEngineFonts() override;
 
     void registerShaderEffect(simShaderEffectBinding* effect);
@@ -72,27 +75,10 @@ public:
     const simCameraBinding* currentCamera = nullptr;
     int currentCameraIndex = 0;
     std::vector<simShaderEffectBinding*> shaderEffects;
-
-    // What the scene, the GUI and the cameras plug in (empty until those systems exist).
-    struct sceneHooks {
-        std::function<void(simGraphics&)> create;           // creates `scene`
-        std::function<void(simGraphics&)> destroy;          // deletes it
-        std::function<void(bool shadows, bool glows)> render;
-        std::function<void()> onDeviceResetStart;
-        std::function<void()> onDeviceRestoreEnd;
-        std::function<void()> updateCameras;
-        std::function<const simLightBinding*()> firstLight;
-        std::function<int()> shadowMapSize;
-    };
-    static sceneHooks scenes;
-    struct guiHooks {
-        std::function<void()> render;                       // the GUI manager's render
-        std::function<void(void* element)> drawElement;     // one GUI element's draw
-    };
-    static guiHooks gui;
 };
 
 extern simGraphics* g_graphics;
 
-// Sets g_engineFactories.createGraphics to create the engine's default graphics object.
-void simInstallGraphicsFactory();
+// Creates the engine's default graphics object (800 x 600 in a window, one back buffer); the
+// program's system factory calls it.
+void simCreateDefaultGraphics();

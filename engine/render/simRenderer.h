@@ -4,8 +4,15 @@
 #include <vector>
 
 #include "engine/core/simColour.h"
+#include "engine/render/simDisplayMode.h"
+#include "engine/render/simGeometryVertex.h"
+#include "engine/render/simGuiQuad.h"
 #include "engine/render/simRenderBindings.h"
 #include "engine/render/simRenderStats.h"
+#include "engine/render/simScreenLine.h"
+#include "engine/render/simScreenVertex.h"
+#include "engine/render/simWorldLine.h"
+#include "engine/render/simWorldQuad.h"
 #include "platform/gfx/gfxTypes.h"
 #include "platform/gfx/math/simMatrix.h"
 
@@ -16,71 +23,6 @@ class simDeviceDependantObject;
 class simRendererCaps;
 class simRendererState;
 class simVertexBuffer;
-
-struct simDisplayMode {
-    int width = 0, height = 0, refreshRate = 0;
-};
-
-// The 2-D immediate vertex: screen pixels, depth, reciprocal w, colour, one texture pair.
-struct simScreenVertex {
-    float x, y, z, rhw;
-    uint32_t colour;
-    float u, v;
-};
-static_assert(sizeof(simScreenVertex) == 28, "screen vertex layout");
-
-// The 3-D vertex of geometry and of the world-space immediate drawing (52 bytes).
-struct simGeometryVertex {
-    float x, y, z;
-    float nx, ny, nz;
-    uint32_t colour;
-    float u0, v0, u1, v1, u2, v2;
-};
-static_assert(sizeof(simGeometryVertex) == 52, "geometry vertex layout");
-
-// A rectangle of a GUI look: its corners, colour and texture rectangle.
-struct simGuiQuad {
-    float left, top, right, bottom;
-    uint32_t colour;
-    float texLeft, texTop, texRight, texBottom;
-
-    // A textured rectangle; a mirrored picture has uLeft > uRight.
-    void setTextured(const simVector2& topLeft, const simVector2& bottomRight, uint32_t argb, float uLeft, float vTop,
-                     float uRight, float vBottom) {
-        left = topLeft.x;
-        top = topLeft.y;
-        right = bottomRight.x;
-        bottom = bottomRight.y;
-        colour = argb;
-        texLeft = uLeft;
-        texTop = vTop;
-        texRight = uRight;
-        texBottom = vBottom;
-    }
-    // A rectangle over the whole texture.
-    void set(const simVector2& topLeft, const simVector2& bottomRight, uint32_t argb) {
-        setTextured(topLeft, bottomRight, argb, 0, 0, 1, 1);
-    }
-};
-
-struct simScreenLine {
-    float startX, startY, endX, endY;
-    float startU, startV, endU, endV;
-    uint32_t startColour, endColour;
-};
-
-struct simWorldLine {
-    simVector3 start, end;
-    float startU, startV, endU, endV;
-    uint32_t startColour, endColour;
-};
-
-struct simWorldQuad {
-    simVector3 corners[4];
-    simVector3 normals[4];
-    simVector2 uv[4];
-    uint32_t colour;
-};
 
 // The Direct3D-style renderer of the main window: device creation and capabilities, scenes,
 // clearing and presentation, recovery of a lost device and mode changes with the six hooks

@@ -1,4 +1,5 @@
 #include "engine/scene/simCamera.h"
+#include "engine/core/simEngineServices.h"
 
 #include <cmath>
 
@@ -7,7 +8,6 @@
 #include "engine/scene/simCameraHost.h"
 #include "engine/scene/simSceneCameras.h"
 
-simCameraHost* g_cameraHost = nullptr;
 
 namespace {
 
@@ -43,11 +43,11 @@ simCamera::simCamera(const std::string& cameraName, const simVector3& eye, doubl
     : simInputObject(), simDeviceDependantObject(false), simUpdateObject(false) {
     simLog("[simCamera-");
     name = cameraName;
-    simSceneCameras* sceneCameras = g_cameraHost ? g_cameraHost->getSceneCameras() : nullptr;
+    simSceneCameras* sceneCameras = g_services.cameraHost ? g_services.cameraHost->getSceneCameras() : nullptr;
     if (sceneCameras) {
         if (!sceneCameras->mainCamera) {
             sceneCameras->mainCamera = this;
-            g_cameraHost->setCurrentCamera(this);
+            g_services.cameraHost->setCurrentCamera(this);
         }
         index = sceneCameras->getCount();
         sceneCameras->addCamera(this);
@@ -68,7 +68,7 @@ simCamera::simCamera(const std::string& cameraName, const simVector3& eye, doubl
 }
 
 simCamera::~simCamera() {
-    simSceneCameras* sceneCameras = g_cameraHost ? g_cameraHost->getSceneCameras() : nullptr;
+    simSceneCameras* sceneCameras = g_services.cameraHost ? g_services.cameraHost->getSceneCameras() : nullptr;
     if (sceneCameras) sceneCameras->removeCamera(this);
 }
 
@@ -76,7 +76,7 @@ void simCamera::_buildProjection() {
     projection = perspectiveFovRH(static_cast<float>(fieldOfView), static_cast<float>(aspect),
                                              static_cast<float>(nearDistance + nearOffset),
                                              static_cast<float>(farDistance));
-    if (g_cameraHost) g_cameraHost->setProjectionTransform(projection);
+    if (g_services.cameraHost) g_services.cameraHost->setProjectionTransform(projection);
 }
 
 void simCamera::setDirty(bool keep) {
@@ -212,10 +212,10 @@ void simCamera::getViewportRect(int& x, int& y, int& width, int& height) const {
 }
 
 void simCamera::applyToRenderer() {
-    if (!g_cameraHost) return;
-    g_cameraHost->setViewport(viewportX, viewportY, viewportWidth, viewportHeight, viewportMinZ, viewportMaxZ);
-    g_cameraHost->setViewTransform(view);
-    g_cameraHost->setProjectionTransform(projection);
+    if (!g_services.cameraHost) return;
+    g_services.cameraHost->setViewport(viewportX, viewportY, viewportWidth, viewportHeight, viewportMinZ, viewportMaxZ);
+    g_services.cameraHost->setViewTransform(view);
+    g_services.cameraHost->setProjectionTransform(projection);
 }
 
 void simCamera::setViewport(float x, float y, float width, float height) {
@@ -223,8 +223,8 @@ void simCamera::setViewport(float x, float y, float width, float height) {
     requestedY = y;
     requestedWidth = width;
     requestedHeight = height;
-    float renderWidth = g_cameraHost ? static_cast<float>(g_cameraHost->getRenderWidth()) : 1.0f;
-    float renderHeight = g_cameraHost ? static_cast<float>(g_cameraHost->getRenderHeight()) : 1.0f;
+    float renderWidth = g_services.cameraHost ? static_cast<float>(g_services.cameraHost->getRenderWidth()) : 1.0f;
+    float renderHeight = g_services.cameraHost ? static_cast<float>(g_services.cameraHost->getRenderHeight()) : 1.0f;
     if (renderWidth < 1) renderWidth = 1;
     if (renderHeight < 1) renderHeight = 1;
     if (width <= 1) width = renderWidth;

@@ -6,7 +6,7 @@ class simSceneCameras;
 
 // What a camera needs of the graphics object and its renderer: the render area, the
 // transforms and viewport it sets, the scene's camera list and the current camera. The
-// graphics system implements it and installs itself in g_cameraHost; without a host a camera
+// graphics system implements it and registers itself in g_services.cameraHost; without a host a camera
 // still computes its matrices (render area 1 x 1, nothing is set).
 class simCameraHost {
 public:
@@ -23,4 +23,3 @@ public:
     virtual simSceneCameras* getSceneCameras() = 0;
 };
 
-extern simCameraHost* g_cameraHost;

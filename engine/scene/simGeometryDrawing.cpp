@@ -1,4 +1,5 @@
 #include "engine/core/simColour.h"
+#include "engine/core/simEngineServices.h"
 #include "engine/scene/simAnimation.h"
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simSceneLeaf.h"
@@ -7,7 +8,7 @@
 
 void simOptreeNode::render(const simColour* colour) {
     if (endVertex == 0 || firstVertex >= endVertex || kind == 3 || kind == 5) return;
-    simSceneRenderer* r = g_sceneRenderer;
+    simSceneRenderer* r = g_services.sceneRenderer;
     if (!r) return;
     if (!r->getState(simSceneRenderer::vertexBuffer)) {
         r->print("no buffer");
@@ -42,14 +43,14 @@ void simOptreeNode::render(const simColour* colour) {
 }
 
 void simOptreeNode::renderRange() {
-    simSceneRenderer* r = g_sceneRenderer;
+    simSceneRenderer* r = g_services.sceneRenderer;
     if (!r || !layer || !layer->geometry || endVertex == 0 || firstVertex >= endVertex) return;
     r->setState(simSceneRenderer::vertexBuffer, r->getVertexBufferState(*layer->geometry));
     r->drawTriangles(firstVertex, (endVertex - firstVertex) / 3);
 }
 
 void simTextureLayer::render(uintptr_t textureOverride, const simColour* colour, uintptr_t effect) {
-    simSceneRenderer* r = g_sceneRenderer;
+    simSceneRenderer* r = g_services.sceneRenderer;
     if (!r) return;
     r->applyMaterial(material);
     if (textureOverride) r->setState(simSceneRenderer::texture0, textureOverride);
@@ -59,7 +60,7 @@ void simTextureLayer::render(uintptr_t textureOverride, const simColour* colour,
 }
 
 void simGeometry::render(const simMatrix* parentMatrix, simSceneObject* object, uintptr_t effect) {
-    simSceneRenderer* r = g_sceneRenderer;
+    simSceneRenderer* r = g_services.sceneRenderer;
     if (!hasVertexBuffer() || !r) return;
     r->setState(simSceneRenderer::vertexBuffer, r->getVertexBufferState(*this));
     simMatrix parent = parentMatrix ? *parentMatrix : simMatrix();
@@ -68,7 +69,7 @@ void simGeometry::render(const simMatrix* parentMatrix, simSceneObject* object, 
 
 void simGeometry::_renderNode(simHeirachyNode* node, const simMatrix& parent, simSceneObject* object,
                               uintptr_t effect) {
-    simSceneRenderer* r = g_sceneRenderer;
+    simSceneRenderer* r = g_services.sceneRenderer;
     for (auto& child : node->children) _renderNode(child.get(), parent, object, effect);
     if (!node->isDrawn()) return;
     for (auto& layer : node->layers) {
@@ -89,7 +90,7 @@ void simGeometry::_renderNode(simHeirachyNode* node, const simMatrix& parent, si
 
 void simGeometry::renderAnimated(const simMatrix* parentMatrix, double time, bool animate,
                                  uintptr_t textureOverride, const simColour* colour, uintptr_t effect) {
-    simSceneRenderer* r = g_sceneRenderer;
+    simSceneRenderer* r = g_services.sceneRenderer;
     if (!hasVertexBuffer() || !r) return;
     r->setState(simSceneRenderer::vertexBuffer, r->getVertexBufferState(*this));
     simMatrix parent = parentMatrix ? *parentMatrix : simMatrix();
@@ -101,7 +102,7 @@ void simGeometry::_renderAnimatedNode(simHeirachyNode* node, const simMatrix& pa
     simMatrix matrix = animate ? simAnimation::nodeMatrix(*node, parent, time) : parent;
     for (auto& child : node->children)
         _renderAnimatedNode(child.get(), matrix, time, animate, textureOverride, colour, effect);
-    g_sceneRenderer->setWorldTransform(matrix);
+    g_services.sceneRenderer->setWorldTransform(matrix);
     if (!node->isDrawn()) return;
     for (auto& layer : node->layers) layer->render(textureOverride, colour, effect);
 }

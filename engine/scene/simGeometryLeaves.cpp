@@ -1,4 +1,5 @@
 #include "engine/core/utils.h"
+#include "engine/core/simEngineServices.h"
 #include "engine/scene/simAnimation.h"
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simScene.h"
@@ -12,7 +13,7 @@ void simGeometry::createSceneLeaves(simScene* scene, simSceneObject* object, con
     simMatrix root = matrix ? baseMatrix * *matrix : baseMatrix;
     if (!hasVertexBuffer()) return;
     for (auto& node : rootNodes) node->createSceneLeaves(scene, object, root, effect, castShadows, glow);
-    if (g_sceneRenderer) g_sceneRenderer->setState(simSceneRenderer::shaderEffect, 0);
+    if (g_services.sceneRenderer) g_services.sceneRenderer->setState(simSceneRenderer::shaderEffect, 0);
 }
 
 void simHeirachyNode::createSceneLeaves(simScene* scene, simSceneObject* object, const simMatrix& matrix,
@@ -22,7 +23,7 @@ void simHeirachyNode::createSceneLeaves(simScene* scene, simSceneObject* object,
         return;
     }
     if (!object) return;  // leaves belong to an object; without one nothing would own them
-    simSceneRenderer* r = g_sceneRenderer;
+    simSceneRenderer* r = g_services.sceneRenderer;
     if (kind != 1 && r && geometry) r->setState(simSceneRenderer::vertexBuffer, r->getVertexBufferState(*geometry));
     leafMatrix = (currentKey && currentKey->disabled == 0) ? currentKey->matrix * matrix : matrix;
     if (index >= 0 && index < static_cast<int>(object->nodeMatrices.size()))

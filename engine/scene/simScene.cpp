@@ -1,4 +1,5 @@
 #include "engine/scene/simScene.h"
+#include "engine/core/simEngineServices.h"
 
 #include <algorithm>
 
@@ -13,12 +14,11 @@
 #include "engine/scene/simSceneRenderer.h"
 
 simScene* g_scene = nullptr;
-simSceneRenderer* g_sceneRenderer = nullptr;
 
 namespace {
-uintptr_t currentState(int id) { return g_sceneRenderer ? g_sceneRenderer->getState(id) : 0; }
+uintptr_t currentState(int id) { return g_services.sceneRenderer ? g_services.sceneRenderer->getState(id) : 0; }
 void setState(int id, uintptr_t value) {
-    if (g_sceneRenderer) g_sceneRenderer->setState(id, value);
+    if (g_services.sceneRenderer) g_services.sceneRenderer->setState(id, value);
 }
 }  // namespace
 
@@ -81,31 +81,31 @@ void simScene::render(bool shadows, bool glows) {
         object->changed = false;
     }
     cameras.update();
-    if (g_sceneRenderer) g_sceneRenderer->onSceneRenderStart();
+    if (g_services.sceneRenderer) g_services.sceneRenderer->onSceneRenderStart();
     if (shadows && shadower.width > 0 && shadower.height > 0) shadower.collectCasters();
     simStopwatch passTime;
     passTime.start();
     for (size_t i = 0; i < cameras.cameras.size(); ++i) {
         simCamera* camera = cameras.cameras[i];
-        if (g_sceneRenderer) g_sceneRenderer->setCurrentCamera(camera, static_cast<int>(i));
+        if (g_services.sceneRenderer) g_services.sceneRenderer->setCurrentCamera(camera, static_cast<int>(i));
         camera->applyToRenderer();
         if (shadows) shadower.renderShadowMap();
         reflector.renderReflectionMap();
-        if (g_sceneRenderer) g_sceneRenderer->onCameraPassStart();
+        if (g_services.sceneRenderer) g_services.sceneRenderer->onCameraPassStart();
         if (shadows) shadower.renderPlanarShadows();
         renderNodes(nullptr);
-        if (g_sceneRenderer) g_sceneRenderer->onOpaquePassEnd();
-        if (g_sceneRenderer) g_sceneRenderer->onSortedPassStart();
+        if (g_services.sceneRenderer) g_services.sceneRenderer->onOpaquePassEnd();
+        if (g_services.sceneRenderer) g_services.sceneRenderer->onSortedPassStart();
         renderSorted(nullptr);
-        if (g_sceneRenderer) g_sceneRenderer->onCameraPassEnd();
+        if (g_services.sceneRenderer) g_services.sceneRenderer->onCameraPassEnd();
     }
-    if (!g_sceneRenderer) return;
-    g_sceneRenderer->setSceneTime(passTime.getElapsed());
-    g_sceneRenderer->setFullViewport();
+    if (!g_services.sceneRenderer) return;
+    g_services.sceneRenderer->setSceneTime(passTime.getElapsed());
+    g_services.sceneRenderer->setFullViewport();
     setState(simSceneRenderer::shaderEffect, 0);
     setState(simSceneRenderer::fogEnable, 0);
-    g_sceneRenderer->onCameraPassesEnd();
-    g_sceneRenderer->setWorldTransform(simMatrix());
+    g_services.sceneRenderer->onCameraPassesEnd();
+    g_services.sceneRenderer->setWorldTransform(simMatrix());
     setState(simSceneRenderer::alphaBlend, 1);
     setState(simSceneRenderer::depthFunction, 4);
     setState(simSceneRenderer::depthWrite, 0);
@@ -121,14 +121,14 @@ void simScene::render(bool shadows, bool glows) {
 void simScene::renderNodes(const simMatrix* passMatrix) {
     setState(simSceneRenderer::alphaBlend, 0);
     for (simSceneNode* root : rootNodes) root->render(passMatrix);
-    if (g_sceneRenderer) g_sceneRenderer->onNodePassEnd(passMatrix);
+    if (g_services.sceneRenderer) g_services.sceneRenderer->onNodePassEnd(passMatrix);
 }
 
 void simScene::renderSorted(const simMatrix* passMatrix) {
     if (effectsHeader) effectsHeader->render();
     setState(simSceneRenderer::alphaBlend, 1);
     setState(simSceneRenderer::depthWrite, 0);
-    simCamera* camera = g_sceneRenderer ? g_sceneRenderer->getCurrentCamera() : nullptr;
+    simCamera* camera = g_services.sceneRenderer ? g_services.sceneRenderer->getCurrentCamera() : nullptr;
     if (!renderLists[1].empty() && camera) {
         sortBlendedLeaves(*camera);
         for (auto it = sortedLeaves.rbegin(); it != sortedLeaves.rend(); ++it) {
@@ -137,7 +137,7 @@ void simScene::renderSorted(const simMatrix* passMatrix) {
             leaf->render(passMatrix);
         }
     }
-    if (g_sceneRenderer) g_sceneRenderer->onSortedPassEnd(passMatrix);
+    if (g_services.sceneRenderer) g_services.sceneRenderer->onSortedPassEnd(passMatrix);
 }
 
 void simScene::sortBlendedLeaves(const simCamera& camera) {

@@ -1,4 +1,5 @@
 #include "engine/scene/simSceneCameras.h"
+#include "engine/core/simEngineServices.h"
 
 #include <algorithm>
 
@@ -12,13 +13,13 @@ simCamera* simSceneCameras::getCamera(int index) const {
 
 void simSceneCameras::addCamera(simCamera* camera) {
     cameras.push_back(camera);
-    if (g_cameraHost) g_cameraHost->arrangeViewports();
+    if (g_services.cameraHost) g_services.cameraHost->arrangeViewports();
 }
 
 void simSceneCameras::removeCamera(simCamera* camera) {
     cameras.erase(std::remove(cameras.begin(), cameras.end(), camera), cameras.end());
     if (mainCamera == camera) mainCamera = cameras.empty() ? nullptr : cameras.front();
-    if (g_cameraHost) g_cameraHost->arrangeViewports();
+    if (g_services.cameraHost) g_services.cameraHost->arrangeViewports();
 }
 
 void simSceneCameras::update() {

@@ -6,17 +6,13 @@
 
 simSceneDynamicVisual::simSceneDynamicVisual(simSceneObject* o) : object(o) {}
 
-void simSceneDynamicVisual::findLeaves(const std::string& nodeName, std::vector<void*>& leaves) {
-    if (!object) return;
-    std::vector<simSceneLeaf*> found;
-    object->findLeaves(nodeName, found);
-    leaves.insert(leaves.end(), found.begin(), found.end());
+void simSceneDynamicVisual::findLeaves(const std::string& nodeName, std::vector<simSceneLeaf*>& leaves) {
+    if (object) object->findLeaves(nodeName, leaves);
 }
 
-simDynamicMath::vec3 simSceneDynamicVisual::getLeafWorldPosition(void* leaf) {
+simDynamicMath::vec3 simSceneDynamicVisual::getLeafWorldPosition(simSceneLeaf* leaf) {
     if (!leaf) return simDynamicMath::vec3();
-    auto* l = static_cast<simSceneLeaf*>(leaf);
-    return simDynamicMath::transformPoint(l->localVolume.centre, l->finalMatrix);
+    return simDynamicMath::transformPoint(leaf->localVolume.centre, leaf->finalMatrix);
 }
 
 simDynamicMath::mat4 simSceneDynamicVisual::getNodeMatrix(int nodeIndex) {
@@ -24,11 +20,10 @@ simDynamicMath::mat4 simSceneDynamicVisual::getNodeMatrix(int nodeIndex) {
     return object->nodeMatrices[nodeIndex];
 }
 
-void simSceneDynamicVisual::attachLeafToBody(void* leaf, simDynamicObjectBody* body) {
+void simSceneDynamicVisual::attachLeafToBody(simSceneLeaf* leaf, simDynamicObjectBody* body) {
     if (!leaf) return;
-    auto* l = static_cast<simSceneLeaf*>(leaf);
-    l->attachedToBody = true;
-    l->followedBody = body;
+    leaf->attachedToBody = true;
+    leaf->followedBody = body;
 }
 
 void simSceneDynamicVisual::updateFollowingLeaves() {

@@ -125,7 +125,7 @@ void simSceneGlowHandler::setEnabled(bool on) {
 void simSceneGlowHandler::renderGlowSources() {
     if (!isActive() || !g_scene) return;
     simRenderer* r = theRenderer();
-    if (!r || !r->getDevice() || !g_sceneRenderer) return;
+    if (!r || !r->getDevice() || !g_services.sceneRenderer) return;
     gfxDevice* device = r->getDevice();
     gfxSurface* savedTarget = nullptr;
     gfxSurface* savedDepth = nullptr;
@@ -137,7 +137,7 @@ void simSceneGlowHandler::renderGlowSources() {
     device->clear(gfxClear::target | gfxClear::zBuffer, 0xFF000000u, 1.0f, 0);
     std::vector<simCamera*> cameras = g_scene->cameras.cameras;
     for (size_t i = 0; i < cameras.size(); ++i) {
-        g_sceneRenderer->setCurrentCamera(cameras[i], static_cast<int>(i));
+        g_services.sceneRenderer->setCurrentCamera(cameras[i], static_cast<int>(i));
         cameras[i]->applyToRenderer();
         _glowPass();
     }

@@ -20,18 +20,51 @@ simRendererState* theState() {
     simRenderer* r = theRenderer();
     return r ? r->state : nullptr;
 }
-simSceneGraphicsLink* g_link = nullptr;
 }  // namespace
 
 simSceneGraphicsLink::simSceneGraphicsLink() {
-    g_cameraHost = this;
-    g_sceneRenderer = this;
+    g_services.cameraHost = this;
+    g_services.sceneRenderer = this;
+    g_services.scene = this;
+    if (g_graphics) {
+        g_graphics->scene = new simScene();
+        g_graphics->scene->applyQualityOptions();
+    }
+}
+
+void simSceneGraphicsLink::onDeviceResetStart() {
+    if (g_scene) g_scene->onDeviceResetStart();
+}
+
+void simSceneGraphicsLink::onDeviceRestoreEnd() {
+    if (g_scene) g_scene->onDeviceRestoreEnd();
+}
+
+int simSceneGraphicsLink::shadowMapSize() const {
+    return g_scene && g_scene->shadower.isActive() ? static_cast<int>(g_scene->shadower.width) : 0;
 }
 
 simSceneGraphicsLink::~simSceneGraphicsLink() {
-    if (g_cameraHost == this) g_cameraHost = nullptr;
-    if (g_sceneRenderer == this) g_sceneRenderer = nullptr;
+    if (g_graphics) {
+        delete g_graphics->scene;
+        g_graphics->scene = nullptr;
+    }
+    if (g_services.cameraHost == this) g_services.cameraHost = nullptr;
+    if (g_services.sceneRenderer == this) g_services.sceneRenderer = nullptr;
+    if (g_services.scene == this) g_services.scene = nullptr;
 }
+
+void simSceneGraphicsLink::render(bool shadows, bool glows) {
+    if (g_scene) g_scene->render(shadows, glows);
+}
+
+void simSceneGraphicsLink::updateCameras() {
+    if (!g_scene) return;
+    std::vector<simCamera*> cameras = g_scene->cameras.cameras;
+    for (simCamera* camera : cameras) camera->update();
+}
+
+const simLightBinding* simSceneGraphicsLink::firstLight() const { return g_scene ? g_scene->lights.getFirstLight() : nullptr; }
 
 int simSceneGraphicsLink::getRenderWidth() const {
     return (g_graphics && g_graphics->window) ? static_cast<int>(g_graphics->window->renderWidth) : 1;
@@ -158,36 +191,6 @@ void simSceneGraphicsLink::setSceneTime(double milliseconds) {
     if (simRenderer* r = theRenderer()) r->stats.timings[1] = static_cast<float>(milliseconds);
 }
 
-void simInstallSceneHooks() {
-    simGraphics::scenes.create = [](simGraphics& graphics) {
-        if (!g_link) g_link = new simSceneGraphicsLink();
-        graphics.scene = new simScene();
-        graphics.scene->applyQualityOptions();
-    };
-    simGraphics::scenes.onDeviceResetStart = [] {
-        if (g_scene) g_scene->onDeviceResetStart();
-    };
-    simGraphics::scenes.onDeviceRestoreEnd = [] {
-        if (g_scene) g_scene->onDeviceRestoreEnd();
-    };
-    simGraphics::scenes.shadowMapSize = []() -> int {
-        return g_scene && g_scene->shadower.isActive() ? static_cast<int>(g_scene->shadower.width) : 0;
-    };
-    simGraphics::scenes.destroy = [](simGraphics& graphics) {
-        delete graphics.scene;
-        graphics.scene = nullptr;
-        delete g_link;
-        g_link = nullptr;
-    };
-    simGraphics::scenes.render = [](bool shadows, bool glows) {
-        if (g_scene) g_scene->render(shadows, glows);
-    };
-    simGraphics::scenes.firstLight = []() -> const simLightBinding* {
-        return g_scene ? g_scene->lights.getFirstLight() : nullptr;
-    };
-    simGraphics::scenes.updateCameras = [] {
-        if (!g_scene) return;
-        std::vector<simCamera*> cameras = g_scene->cameras.cameras;
-        for (simCamera* camera : cameras) camera->update();
-    };
+void simCreateSceneSystem() {
+    if (g_graphics && !g_services.scene) new simSceneGraphicsLink();
 }

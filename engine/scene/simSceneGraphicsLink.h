@@ -1,14 +1,25 @@
 #pragma once
+#include "engine/core/simEngineServices.h"
 #include "engine/scene/simCameraHost.h"
 #include "engine/scene/simSceneRenderer.h"
 
-// Joins the scene and its cameras to the graphics object and its renderer: implements what
-// the cameras and the scene need of them, and plugs the scene into the graphics object's
-// frame (creation, drawing, camera updates). simInstallSceneHooks installs it once at start-up.
-class simSceneGraphicsLink : public simCameraHost, public simSceneRenderer {
+// The scene system of the graphics object: creates the scene and joins it and its cameras to
+// the graphics object and its renderer. It implements what the cameras and the scene need of
+// them (registered in g_services.cameraHost and g_services.sceneRenderer) and what the graphics
+// object's frame calls in the scene (g_services.scene: drawing, camera updates, device hooks).
+// The graphics object creates it through the system factory and deletes it.
+class simSceneGraphicsLink : public simCameraHost, public simSceneRenderer, public simSceneService {
 public:
     simSceneGraphicsLink();
     ~simSceneGraphicsLink() override;
+
+    // simSceneService
+    void render(bool shadows, bool glows) override;
+    void updateCameras() override;
+    const simLightBinding* firstLight() const override;
+    void onDeviceResetStart() override;
+    void onDeviceRestoreEnd() override;
+    int shadowMapSize() const override;
 
     // simCameraHost
     int getRenderWidth() const override;
@@ -44,6 +55,6 @@ public:
     void setSceneTime(double milliseconds) override;
 };
 
-// Fills the graphics object's scene hooks: the graphics object then creates the scene (and
-// the link) after its renderer, draws it every frame, updates its cameras and deletes it.
-void simInstallSceneHooks();
+// Creates the scene system for the graphics object (nothing when there is no graphics object or
+// the scene exists already); the program's system factory calls it.
+void simCreateSceneSystem();

@@ -1,4 +1,5 @@
 #include "engine/scene/simSceneLeaf.h"
+#include "engine/core/simEngineServices.h"
 
 #include <algorithm>
 
@@ -23,7 +24,7 @@ simSceneLeaf::simSceneLeaf(simSceneObject* ownerObject, simSceneLeafRenderable* 
     finalMatrix = world;
     worldVolume = localVolume;
     worldVolume.transform(world);
-    material = g_sceneRenderer ? g_sceneRenderer->getState(simSceneRenderer::material) : 0;
+    material = g_services.sceneRenderer ? g_services.sceneRenderer->getState(simSceneRenderer::material) : 0;
     setColour(255, 255, 255, 255);
     if (owner) owner->leaves.push_back(this);
     renderList = blended ? 1 : 0;
@@ -40,7 +41,7 @@ simSceneLeaf::simSceneLeaf(simSceneObject* ownerObject, simSceneLeafRenderable* 
         g_scene->leafCount++;
     }
     for (int id = 0; id < simSceneRenderer::recordedStates; ++id)
-        states[id] = g_sceneRenderer ? g_sceneRenderer->getState(id) : 0;
+        states[id] = g_services.sceneRenderer ? g_services.sceneRenderer->getState(id) : 0;
 }
 
 simSceneLeaf::~simSceneLeaf() {
@@ -129,7 +130,7 @@ void simSceneLeaf::setColour(int red, int green, int blue, int alpha) {
 
 void simSceneLeaf::render(const simMatrix* passMatrix) {
     if (!renderable || (owner && !owner->visible) || colour.alpha <= 0) return;
-    simSceneRenderer* r = g_sceneRenderer;
+    simSceneRenderer* r = g_services.sceneRenderer;
     simCamera* camera = r ? r->getCurrentCamera() : nullptr;
     if (camera && !camera->isSphereInFrustum(worldVolume.centre, worldVolume.radius)) return;
     bool overridden = false;

@@ -8,7 +8,6 @@
 #include "engine/scene/simMaterial.h"
 #include "engine/scene/simParticleType.h"
 #include "engine/scene/simShaderEffect.h"
-#include "engine/scene/simSceneGraphicsLink.h"
 #include "engine/scene/simTexture.h"
 
 simResource* loadGeometryResource(simResourceParent* parent, const std::string& path, const std::string& options) {
@@ -49,10 +48,4 @@ void registerSceneLoaders() {
                                            const std::string& options) { loadParticleTypeResource(parent, path, options); });
     simResources::registerLoader("anm", [](simResourceParent* parent, const std::string& path,
                                            const std::string& options) { loadAnimationResource(parent, path, options); });
-}
-
-void simInstallScene() {
-    registerSceneLoaders();
-    simInstallSceneHooks();
-    g_engineFactories.createManipulators = [] { new manipulatorManager(); };
 }

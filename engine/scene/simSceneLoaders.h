@@ -20,6 +20,3 @@ simResource* loadShaderEffectResource(simResourceParent* parent, const std::stri
 bool makeGeometryMaterial(simGeometry& geometry, simMaterialRecord& record);
 // Registers them all with the resource cache, and the material hook with the geometry.
 void registerSceneLoaders();
-// Everything the scene installs at start-up: the loaders, the graphics object's scene hooks and
-// the factory of the manipulator list.
-void simInstallScene();

@@ -1,4 +1,5 @@
 #include "engine/scene/simSceneNode.h"
+#include "engine/core/simEngineServices.h"
 
 #include "engine/scene/simScene.h"
 #include "engine/scene/simSceneLeaf.h"
@@ -21,16 +22,16 @@ simSceneNode* simSceneNode::findChild(uintptr_t value) const {
 }
 
 void simSceneNode::render(const simMatrix* passMatrix) {
-    if (g_sceneRenderer) {
+    if (g_services.sceneRenderer) {
         bool overridden = false;
         if (g_scene)
             for (const auto& o : g_scene->stateOverrides)
                 if (o.first == stateId) {
-                    g_sceneRenderer->setState(stateId, o.second);
+                    g_services.sceneRenderer->setState(stateId, o.second);
                     overridden = true;
                     break;
                 }
-        if (!overridden && stateId != 0) g_sceneRenderer->setState(stateId, stateValue);
+        if (!overridden && stateId != 0) g_services.sceneRenderer->setState(stateId, stateValue);
     }
     if (!children.empty()) {
         for (simSceneNode* child : children) child->render(passMatrix);

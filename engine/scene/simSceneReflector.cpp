@@ -94,7 +94,7 @@ void simSceneReflector::setEnabled(bool on) {
 void simSceneReflector::renderReflectionMap() {
     if (!isActive() || !g_scene) return;
     simRenderer* r = theRenderer();
-    simCamera* camera = g_sceneRenderer ? g_sceneRenderer->getCurrentCamera() : nullptr;
+    simCamera* camera = g_services.sceneRenderer ? g_services.sceneRenderer->getCurrentCamera() : nullptr;
     if (!r || !r->state || !r->getDevice() || !camera) return;
     gfxDevice* device = r->getDevice();
     simRendererState* st = r->state;

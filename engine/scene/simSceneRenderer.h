@@ -11,7 +11,7 @@ struct simMaterialRecord;
 // What the scene needs of the renderer and the graphics object: the state cache (read and
 // set by id), the world transform, the current shader effect's user value, the current camera
 // and the frame hooks. The graphics system implements it and installs itself in
-// g_sceneRenderer; without one the scene keeps its lists but draws nothing.
+// g_services.sceneRenderer; without one the scene keeps its lists but draws nothing.
 class simSceneRenderer {
 public:
     // The state ids the scene reads or sets itself; the leaves record ids 0 to 20.
@@ -69,4 +69,3 @@ public:
     virtual void setSceneTime(double milliseconds) {}
 };
 
-extern simSceneRenderer* g_sceneRenderer;

@@ -169,7 +169,7 @@ void simSceneShadower::applySettings() {
 void simSceneShadower::collectCasters() {
     casterVolumes.clear();
     if (!g_scene) return;
-    std::vector<const void*> boxes;
+    std::vector<const simBoundingBox*> boxes;
     for (simSceneLeaf* leaf : g_scene->shadowCasters)
         if (leaf->castsShadow) casterVolumes.push_back(leaf->worldVolume);
     for (const simBoundingBox& b : casterVolumes) boxes.push_back(&b);
@@ -177,7 +177,7 @@ void simSceneShadower::collectCasters() {
 }
 
 void simSceneShadower::computeVolumes() {
-    simCamera* camera = g_sceneRenderer ? g_sceneRenderer->getCurrentCamera() : nullptr;
+    simCamera* camera = g_services.sceneRenderer ? g_services.sceneRenderer->getCurrentCamera() : nullptr;
     if (!camera) return;
     visibleCasters.clear();
     const float limit = 10000.0f;
@@ -327,7 +327,7 @@ void simSceneShadower::renderShadowMap() {
     if (savedTarget) savedTarget->release();
     if (savedDepth) savedDepth->release();
     st->setState(simRenderState_shadowMap, reinterpret_cast<uintptr_t>(static_cast<simTextureBinding*>(shadowMap)));
-    if (simCamera* camera = g_sceneRenderer ? g_sceneRenderer->getCurrentCamera() : nullptr) {
+    if (simCamera* camera = g_services.sceneRenderer ? g_services.sceneRenderer->getCurrentCamera() : nullptr) {
         r->setTransform(simTransform_view, &camera->view);
         r->setTransform(simTransform_projection, &camera->projection);
         r->setViewportFromCamera(camera);
@@ -344,7 +344,7 @@ void simSceneShadower::renderPlanarShadows() {
     simRenderer* r = theRenderer();
     if (!light || !r || !r->state || !g_scene) return;
     simRendererState* st = r->state;
-    if (simCamera* camera = g_sceneRenderer ? g_sceneRenderer->getCurrentCamera() : nullptr) {
+    if (simCamera* camera = g_services.sceneRenderer ? g_services.sceneRenderer->getCurrentCamera() : nullptr) {
         r->setTransform(simTransform_view, &camera->view);
         r->setTransform(simTransform_projection, &camera->projection);
     }

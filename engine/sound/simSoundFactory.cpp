@@ -7,7 +7,7 @@
 #include "engine/sound/openal/simSound_openAL.h"
 #include "engine/sound/xaudio/simSound_xaudio.h"
 
-bool simCreateSoundSystem(const std::string& library, void* window) {
+bool simCreateSoundSystem(const std::string& library, platformWindow* window) {
     if (library == "OpenAL") new simSound_openAL(window);
     else if (library == "DirectSound") new simSound_directSound(window);
     else if (library == "XAudio") new simSound_xaudio(window);
@@ -15,8 +15,7 @@ bool simCreateSoundSystem(const std::string& library, void* window) {
     return true;
 }
 
-void simInstallSoundFactory() {
-    g_engineFactories.createSound = [](const std::string& library) { simCreateSoundSystem(library, nullptr); };
+void simRegisterSoundLoaders() {
     // ".wav" resources become effects of the current back-end; with no sound system, none.
     simResources::registerLoader("wav", [](simResourceParent* parent, const std::string& path, const std::string& options) {
         simLoadSoundeffect(parent, path, options);

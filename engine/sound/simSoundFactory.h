@@ -1,16 +1,18 @@
 #pragma once
 #include <string>
 
-// Start-up wiring of the sound system: the engine's factory for the back-end that the option
-// default_soundLibrary names, and the "-DIRECTSOUND" switch applied when the options load.
+class platformWindow;
 
-// Fills g_engineFactories.createSound: "OpenAL", "DirectSound" and "XAudio" (compared exactly)
-// create that back-end; any other name creates nothing. Registers the resource cache's loader
-// of ".wav" files.
-void simInstallSoundFactory();
+// Start-up wiring of the sound system: creation of the back-end that the option
+// default_soundLibrary names, the resource loader of ".wav" files, and the "-DIRECTSOUND"
+// switch applied when the options load.
 
-// Creates the back-end named by library; false when the name is none of the three.
-bool simCreateSoundSystem(const std::string& library, void* window);
+// Registers the resource cache's loader of ".wav" files.
+void simRegisterSoundLoaders();
+
+// Creates the back-end named by library: "OpenAL", "DirectSound" and "XAudio" (compared
+// exactly); false (and nothing created) for any other name. The program's system factory calls it.
+bool simCreateSoundSystem(const std::string& library, platformWindow* window);
 
 // When the application's command line holds "-DIRECTSOUND": logs "Forcing DirectSound-mode..."
 // and sets soundLibrary to "DirectSound". Returns whether it did.

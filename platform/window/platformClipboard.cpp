@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/window/platformEvents.h"
+#include "platform/window/platformVideo.h"
 #include "platform/window/platformWindow.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/time/platformClock.h"
-#include "platform/window/platformWindow.h"
+#include "platform/window/platformMessageBox.h"
 
 // Shared helpers of the test suites: a fresh temporary folder, a message-box sink that records
 // what would have been shown, and a manual clock installed for the test's lifetime.

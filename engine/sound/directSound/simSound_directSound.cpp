@@ -19,7 +19,7 @@ long simDirectSoundMapping::frequency(float pitch, float pitchFactor) {
     return static_cast<long>(hz);
 }
 
-simSound_directSound::simSound_directSound(void* window) {
+simSound_directSound::simSound_directSound(platformWindow* window) {
     simLog("Creating DirectSound system...");
     g_sound_directSound = this;
     on = false;

@@ -3,6 +3,8 @@
 
 #include "engine/sound/simSound.h"
 
+class platformWindow;
+
 namespace platformDirectSound {
 class manager;
 class listener;
@@ -13,7 +15,7 @@ class listener;
 // playback frequency, and 3-D settings are deferred and committed once per frame.
 class simSound_directSound : public simSound {
 public:
-    explicit simSound_directSound(void* window);
+    explicit simSound_directSound(platformWindow* window);
     ~simSound_directSound() override;
 
     void update() override;

@@ -11,7 +11,7 @@
 
 simSound_openAL* g_sound_openAL = nullptr;
 
-simSound_openAL::simSound_openAL(void* window) : device(new platformOpenAL::device()) {
+simSound_openAL::simSound_openAL(platformWindow* window) : device(new platformOpenAL::device()) {
     simLog("Creating OpenAL system...");
     g_sound_openAL = this;
     on = false;

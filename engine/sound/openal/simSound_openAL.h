@@ -4,13 +4,14 @@
 #include "engine/sound/simSound.h"
 
 namespace platformOpenAL { class device; }
+class platformWindow;
 class platformWavReader;
 
 // The OpenAL back-end: one buffer per effect, one source per instance; positions in metres;
 // the inverse-distance model with a reference distance of 25.
 class simSound_openAL : public simSound {
 public:
-    explicit simSound_openAL(void* window);
+    explicit simSound_openAL(platformWindow* window);
     ~simSound_openAL() override;
 
     void setMasterVolume(float percent) override;

@@ -20,7 +20,7 @@ const char* startingMessage =
     "If this fails to fix the problem please send an e-mail to ";
 }  // namespace
 
-simSound_xaudio::simSound_xaudio(void* window)
+simSound_xaudio::simSound_xaudio(platformWindow* window)
     : engine(new platformXAudio::engine()), listener(new platformXAudio::listener()) {
     simLog("Creating XAudio sound system...");
     g_sound_xaudio = this;

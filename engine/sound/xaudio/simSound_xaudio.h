@@ -3,6 +3,8 @@
 
 #include "engine/sound/simSound.h"
 
+class platformWindow;
+
 namespace platformXAudio {
 class engine;
 struct listener;
@@ -12,7 +14,7 @@ struct listener;
 // voice of its own, and 3-D sounds are panned and Doppler-shifted over the output channels.
 class simSound_xaudio : public simSound {
 public:
-    explicit simSound_xaudio(void* window);
+    explicit simSound_xaudio(platformWindow* window);
     ~simSound_xaudio() override;
 
     void setMasterVolume(float percent) override;

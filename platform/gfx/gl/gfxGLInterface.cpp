@@ -6,6 +6,7 @@
 
 #include "platform/gfx/gl/gfxGL.h"
 #include "platform/gfx/gl/gfxGLDevice.h"
+#include "platform/window/platformVideo.h"
 #include "platform/window/platformWindow.h"
 
 namespace {

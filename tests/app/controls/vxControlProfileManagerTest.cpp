@@ -7,6 +7,7 @@
 #include "app/controls/vxControlProfileManager.h"
 #include "app/controls/vxControlSystems.h"
 #include "engine/core/simInput.h"
+#include "engine/core/simOptions.h"
 #include "engine/core/simScriptManager.h"
 #include "tests/app/controls/controlsTestEnvironment.h"
 
@@ -40,19 +41,32 @@ std::string evaluate(const std::string& expression) {
 
 // Stands in for the options' profile names for the length of a test.
 struct pilotNames {
-    pilotNames()
-        : oldRead(vxControlProfileManager::readPilotProfileName),
-          oldWrite(vxControlProfileManager::writePilotProfileName) {
-        vxControlProfileManager::readPilotProfileName = [this](int p) { return names[p]; };
-        vxControlProfileManager::writePilotProfileName = [this](int p, const std::string& n) { names[p] = n; };
-    }
-    ~pilotNames() {
-        vxControlProfileManager::readPilotProfileName = oldRead;
-        vxControlProfileManager::writePilotProfileName = oldWrite;
-    }
+    // Options that keep the pilots' names in the array.
+    struct namedOptions : simOptions {
+        explicit namedOptions(std::string* names) : names(names) {}
+        bool getApplicationText(const std::string& key, std::string& value) const override {
+            int p = pilotOf(key);
+            if (p >= 0) value = names[p];
+            return p >= 0;
+        }
+        bool setApplicationText(const std::string& key, const std::string& value) override {
+            int p = pilotOf(key);
+            if (p >= 0) names[p] = value;
+            return p >= 0;
+        }
+        static int pilotOf(const std::string& key) {
+            const std::string prefix = "default_mappingProfile_Player";
+            if (key.compare(0, prefix.size(), prefix) != 0 || key.size() != prefix.size() + 1) return -1;
+            int p = key.back() - '1';
+            return p >= 0 && p < 8 ? p : -1;
+        }
+        std::string* names;
+    };
+    pilotNames() : previous(g_options), options(names) {}
+    ~pilotNames() { g_options = previous; }
+    simOptions* previous;
     std::string names[8];
-    std::function<std::string(int)> oldRead;
-    std::function<void(int, const std::string&)> oldWrite;
+    namedOptions options;
 };
 
 }  // namespace

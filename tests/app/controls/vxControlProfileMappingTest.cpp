@@ -3,6 +3,7 @@
 #include "app/controls/vxControlCurve.h"
 #include "app/controls/vxControlInputText.h"
 #include "app/controls/vxControlProfileMapping.h"
+#include "engine/core/simEngineServices.h"
 #include "engine/core/simInput.h"
 #include "tests/app/controls/controlsTestEnvironment.h"
 
@@ -178,9 +179,16 @@ TEST(ControlMapping, KeysWaitWhileAnEditBoxHasTheFocus) {
     vxControlProfileMapping m = makeMapping(formatInputText(2, 'A', 'D'));
     keys.keyboard->keyDown['D'] = true;
     m.update(1000, 0);
-    vxControlProfileMapping::isTextInputFocused = [] { return true; };
-    m.update(500, 0);
-    vxControlProfileMapping::isTextInputFocused = nullptr;
+    {
+        struct focusedEditBox : simGuiService {
+            focusedEditBox() { g_services.gui = this; }
+            ~focusedEditBox() override { g_services.gui = nullptr; }
+            bool setElementValue(const std::string&, float) override { return false; }
+            void fadeOutElements(const std::vector<simGuiElement*>&, float) override {}
+            bool isTextInputFocused() const override { return true; }
+        } gui;
+        m.update(500, 0);
+    }
     EXPECT_NEAR(m.getValue(0, false), 0.0f, 1e-6);
     EXPECT_NEAR(m.previousKeyValue[0], 0.0f, 1e-6);  // still takes the current value
 }

@@ -9,14 +9,14 @@
 
 standInGui::standInGui() {
     g_services.gui = this;
-    simGraphics::gui.render = [this] { drawAll(); };
-    simGraphics::gui.drawElement = [this](void* e) { draw(static_cast<element*>(e)); };
 }
+
+void standInGui::render() { drawAll(); }
+
+void standInGui::drawElement(simGuiElement* e) { draw(reinterpret_cast<element*>(e)); }
 
 standInGui::~standInGui() {
     if (g_services.gui == this) g_services.gui = nullptr;
-    simGraphics::gui.render = nullptr;
-    simGraphics::gui.drawElement = nullptr;
 }
 
 void standInGui::origin(const element* e, float& x, float& y) const {
@@ -77,8 +77,8 @@ standInGui::element* standInGui::add(const std::string& kind, const std::string&
 
 bool standInGui::setElementValue(const std::string& name, float) { return find(name) != nullptr; }
 
-void standInGui::fadeOutElements(const std::vector<void*>& list, float) {
-    for (void* e : list) static_cast<element*>(e)->fadedOut = true;
+void standInGui::fadeOutElements(const std::vector<simGuiElement*>& list, float) {
+    for (simGuiElement* e : list) reinterpret_cast<element*>(e)->fadedOut = true;
 }
 
 void* standInGui::createDialogBox(const std::string& name, float x, float y, float w, float h,

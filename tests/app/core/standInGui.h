@@ -23,7 +23,9 @@ public:
     ~standInGui() override;
 
     bool setElementValue(const std::string& name, float value) override;
-    void fadeOutElements(const std::vector<void*>& elements, float ms) override;
+    void fadeOutElements(const std::vector<simGuiElement*>& elements, float ms) override;
+    void render() override;
+    void drawElement(simGuiElement* e) override;
     void* createDialogBox(const std::string& name, float x, float y, float w, float h, const std::string& title,
                           const std::string& alignment, const std::string& icon) override;
     void* createImage(const std::string& name, float x, float y, float w, float h, const std::string& texture) override;

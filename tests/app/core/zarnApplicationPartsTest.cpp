@@ -14,7 +14,7 @@
 #include "engine/core/simInputEvent.h"
 #include "engine/core/simScriptManager.h"
 #include "platform/files/platformFiles.h"
-#include "platform/window/platformWindow.h"
+#include "platform/window/platformCursor.h"
 #include "tests/support/testSupport.h"
 
 namespace {

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnOptions.h"
+#include "app/core/zarnSystemFactory.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "engine/core/simConsole.h"
@@ -26,6 +28,20 @@
 
 namespace {
 
+// The program's factory with the GUI (and, where a test says so, the graphics) replaced.
+class testFactory : public zarnSystemFactory {
+public:
+    std::function<void()> gui, graphics;
+    void createGui() override {
+        if (gui) gui();
+        else zarnSystemFactory::createGui();
+    }
+    void createGraphics() override {
+        if (graphics) graphics();
+        else zarnSystemFactory::createGraphics();
+    }
+};
+
 // Starts the real application on the staged program folder with a fresh settings folder, a
 // stand-in GUI and offscreen graphics; clears what the test installed when it ends.
 class applicationTest : public ::testing::Test {
@@ -35,12 +51,13 @@ protected:
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         installEngineSystems();
-        g_engineFactories.createGui = [] { new standInGui(); };
+        previousFactory = g_services.factory;
+        g_services.factory = &factory;
+        factory.gui = [] { new standInGui(); };
     }
     void TearDown() override {
         g_zarnServices = zarnApplicationServices();
-        g_engineFactories.createGui = nullptr;
-        installEngineSystems();
+        g_services.factory = previousFactory;
     }
     zarnApplication* start(const std::string& extra = std::string(),
                            const std::string& program = std::string(CORVANE_PROGRAM_DIR) + "/CorvaneSim") {
@@ -54,6 +71,8 @@ protected:
     std::string log() const { return testSupport::readFile(user("diagnostic.log")); }
 
     testSupport::tempFolder folder;
+    testFactory factory;
+    simSystemFactory* previousFactory = nullptr;
     testSupport::messageBoxRecorder boxes;
 };
 
@@ -193,7 +212,7 @@ TEST_F(applicationTest, FailingCreationStepSkipsTheLoopAndSavesNothing) {
     const std::string userFile = "-- the user's own file\noptions = {}\noptions.language = \"English\"\n";
     platformFiles::createFolder(user("Settings"));
     testSupport::writeFile(user("Settings/options.sim"), userFile);
-    g_engineFactories.createGraphics = [] { g_application->setStatus(false, "simGraphics - no device"); };
+    factory.graphics = [] { g_application->setStatus(false, "simGraphics - no device"); };
     bool modelsTouched = false;
     g_zarnServices.destroyModel = [&modelsTouched](int) { modelsTouched = true; };
     zarnApplication* app = start();
@@ -510,7 +529,7 @@ void expectMatchesReference(const std::string& screenshot, const std::string& na
 
 TEST_F(applicationTest, LoadingScreenAndLanguageChoiceMatchTheirReferences) {
     std::string languagePicture = folder.file("language.bmp");
-    g_engineFactories.createGui = [languagePicture] { (new standInGui())->languageScreenshot = languagePicture; };
+    factory.gui = [languagePicture] { (new standInGui())->languageScreenshot = languagePicture; };
     zarnApplication* app = start();
     ASSERT_TRUE(app->getStatus());
     expectMatchesReference(languagePicture, "languageChoice");

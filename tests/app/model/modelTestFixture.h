@@ -41,7 +41,7 @@ public:
         : simApplication(simVersion(2, 0, 'n'), "ModelTest", nullptr, true, 100) {
         programFolder = program;
     }
-    void notifyObject(void* object) override { static_cast<simDynamicObject*>(object)->onInvalidState(); }
+    void notifyObject(simDynamicObject* object) override { object->onInvalidState(); }
 };
 
 // The application, the flying site and the options as the tests set them.

@@ -10,7 +10,7 @@
 #include "app/site/vxWeather.h"
 #include "app/site/vxWeather_thermal.h"
 #include "engine/scene/simLight.h"
-#include "tests/engine/physics/physicsTestWorld.h"
+#include "tests/support/physicsTestWorld.h"
 #include "tests/support/testSupport.h"
 #include "tools/siteWriter/vxfSiteWriter.h"
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +16,7 @@
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
 #include "platform/window/platformKeys.h"
-#include "platform/window/platformWindow.h"
+#include "platform/window/platformWindowClass.h"
 #include "tests/support/headlessHarness.h"
 
 namespace {
@@ -140,6 +142,33 @@ TEST(Application, SecondInstanceStopsWithoutLogging) {
     EXPECT_TRUE(again->getStatus());
 }
 
+// The class lock is held by another open file (as a second process would hold it): the
+// registration fails, the failure is reported with its error and start-up goes on.
+TEST(Application, ClassLockThatCannotBeTakenIsReported) {
+    testSupport::messageBoxRecorder boxes;
+    std::string path = platformWindowClass::lockPath("LockTest v2.00.n");
+    int holder = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    testSupport::tempFolder folder;
+    auto app = makeApp("prog -SETTINGSPATH " + folder.path(), true, "LockTest");
+    EXPECT_FALSE(app->hasWindowClass());
+    EXPECT_TRUE(app->getStatus());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "simApplication::_registerClass - window-class not registered");
+    app.reset();
+    ::close(holder);
+    ::unlink(path.c_str());
+
+    // A lock that can be taken gives a class; a second registration gives the same atom.
+    auto free = makeApp("prog -SETTINGSPATH " + folder.path(), true, "LockTest");
+    EXPECT_TRUE(free->hasWindowClass());
+    uint16_t atom = platformWindowClass::registerClass("LockTest v2.00.n");
+    EXPECT_NE(atom, 0);
+    EXPECT_EQ(platformWindowClass::registerClass("LockTest v2.00.n"), atom);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+}
+
 TEST(Application, StatusFailureIsLoggedWithItsReason) {
     testSupport::headlessHarness h;
     new simConsole(false, "diagnostic.log");
@@ -171,7 +200,7 @@ TEST(Application, LoadingProgressRedrawsAtMostEvery500ms) {
             values.push_back(v);
             return n == "loadingProgress";
         }
-        void fadeOutElements(const std::vector<void*>&, float) override {}
+        void fadeOutElements(const std::vector<simGuiElement*>&, float) override {}
         std::vector<float> values;
     } g;
     h.app().beginLoading(4, true, "Loading");

@@ -2,28 +2,31 @@
 #include <lua.hpp>
 
 #include "engine/core/simApplication.h"
+#include "engine/core/simCollectionObject.h"
 #include "engine/core/simEngineScriptFunctions.h"
 #include "engine/core/simInput.h"
+#include "engine/core/simScriptMaths.h"
 #include "tests/engine/core/coreTestHelpers.h"
 #include "tests/support/headlessHarness.h"
 
 namespace {
 
-const char* const engineOrder[] = {
-    "close", "shutdown", "disconnectNetwork", "setCollection", "destroyCollection", "seriousError", "systemTime",
-    "dynamicsTime", "console", "pauseSystem", "unpauseSystem", "togglePauseSystem", "runScript",
-    "runScriptResource", "keyboard_keyDown", "keyboard_keyPressed", "createParticle",
-    "maths_uniformAngleDifference", "maths_rotateVector", "maths_reflectVector", "maths_vectorAngles",
-    "maths_vectorAngle", "maths_vectorAngleCorrected", "maths_vectorNormal", "utils_interpolateTable",
-    "utils_interpolateTableClip", "gui_setCurrentDialogForm", "destroyGuiElement", "gui_exists", "gui_setText",
-    "gui_getText", "gui_setData", "gui_getData", "gui_setTooltip", "gui_setAttribute", "gui_setEnabledState",
-    "gui_getEnabledState", "gui_setVisibleState", "gui_setDialogBoxAlignmentOffset", "gui_addDialogButton",
-    "gui_setOkElement", "gui_setCancelElement", "gui_setEditBoxTabStopElement", "gui_dialogBox_setStyle",
-    "createGuiDialogBox", "createGuiLabel", "createGuiListBox", "createGuiSlider", "createGuiTreeViewBox",
-    "simGuiTreeViewBox_onItemLabelEdited", "createGuiGroupFrame", "createGuiButton", "createGuiMessageBox",
-    "createGuiProgressBar", "createGuiImage", "createGuiComboBox", "createGuiEditBox", "createGuiCheckBox",
-    "createGuiTextBox", "simGuiTextBox_addLine", "createGuiTable", "createGuiWheel", "createGuiRadioButtonGroup",
-    "createGuiRadioButton"};
+// The engine's family, then the maths family, each in its own order, with their counts.
+struct orderRow {
+    const char* name;
+    int argumentCount;
+};
+const orderRow engineOrder[] = {
+    {"close", 0}, {"shutdown", 0}, {"disconnectNetwork", 0}, {"setCollection", 1}, {"destroyCollection", 1},
+    {"seriousError", 1}, {"systemTime", 0}, {"dynamicsTime", 0}, {"console", 1}, {"pauseSystem", 0},
+    {"unpauseSystem", 0}, {"togglePauseSystem", 0}, {"runScript", 2}, {"runScriptResource", 2},
+    {"keyboard_keyDown", 1}, {"keyboard_keyPressed", 1}};
+const orderRow mathsOrder[] = {
+    {"maths_uniformAngleDifference", 2}, {"maths_rotateVector", 6}, {"maths_reflectVector", 6},
+    {"maths_vectorAngles", 3}, {"maths_vectorAngle", 6}, {"maths_vectorAngleCorrected", 6},
+    {"maths_vectorNormal", 6}, {"utils_interpolateTable", 2}, {"utils_interpolateTableClip", 2}};
+// Functions of the GUI toolkit and the particle system: their own systems register them.
+const char* const notTheEngines[] = {"createParticle", "gui_setText", "createGuiButton", "simGuiTextBox_addLine"};
 
 // The harness's application with a log, an input hub and a keyboard.
 struct engineFunctionsFixture {
@@ -49,23 +52,28 @@ struct engineFunctionsFixture {
     size_t logStart = 0;
 };
 
-int providedCalls = 0;
-int providedButton(lua_State*) {
-    ++providedCalls;
-    return 0;
-}
-
 }  // namespace
 
 TEST(EngineScriptFunctions, AreRegisteredInTheEngineOrder) {
     engineFunctionsFixture f;
-    const auto& table = simEngineScriptFunctionTable();
-    ASSERT_EQ(table.size(), sizeof engineOrder / sizeof engineOrder[0]);
-    for (size_t i = 0; i < table.size(); ++i) {
-        EXPECT_STREQ(table[i].name, engineOrder[i]) << "row " << i + 1;
-        g_scriptManager->getGlobal(engineOrder[i]);
-        EXPECT_TRUE(g_scriptManager->isFunction(0, 1)) << engineOrder[i];
-        g_scriptManager->pop(1);
+    struct familyCase {
+        simScriptFunctionTable table;
+        const orderRow* expected;
+        size_t count;
+    };
+    const familyCase families[] = {
+        {simEngineScriptFunctionTable(), engineOrder, sizeof engineOrder / sizeof engineOrder[0]},
+        {simScriptMaths::scriptFunctionTable(), mathsOrder, sizeof mathsOrder / sizeof mathsOrder[0]},
+    };
+    for (const auto& family : families) {
+        ASSERT_EQ(family.table.size(), family.count);
+        for (size_t i = 0; i < family.count; ++i) {
+            EXPECT_STREQ(family.table[i].name, family.expected[i].name) << "row " << i + 1;
+            EXPECT_EQ(family.table[i].argumentCount, family.expected[i].argumentCount) << family.expected[i].name;
+            g_scriptManager->getGlobal(family.expected[i].name);
+            EXPECT_TRUE(g_scriptManager->isFunction(0, 1)) << family.expected[i].name;
+            g_scriptManager->pop(1);
+        }
     }
     g_scriptManager->getGlobal("loadResource");
     EXPECT_TRUE(g_scriptManager->isFunction(0, 1));
@@ -149,18 +157,22 @@ TEST(EngineScriptFunctions, CollectionFunctionsWithoutACacheDoNothing) {
     EXPECT_TRUE(f.seriousErrors().empty());
 }
 
-TEST(EngineScriptFunctions, SystemsAboveTheCoreProvideTheirFunctions) {
+// The GUI's and the particles' functions are not the engine's: before their systems register
+// them a call is a script error (calling nil), reported by the host, and nothing crashes.
+TEST(EngineScriptFunctions, FunctionsOfSystemsAboveTheCoreAreTheirs) {
     engineFunctionsFixture f;
+    for (const char* name : notTheEngines) {
+        g_scriptManager->getGlobal(name);
+        EXPECT_FALSE(g_scriptManager->isFunction(0, 1)) << name;
+        g_scriptManager->pop(1);
+    }
+    EXPECT_NE(f.run("createGuiButton('ok')"), 0);
+    EXPECT_TRUE(f.h.app().isRunning());
+
+    // A system registers its family when it is created; the engine's registration keeps it.
+    static const simScriptFunction guiFamily[] = {{"createGuiButton", [](lua_State*) { return 0; }, 1}};
+    simRegisterScriptFunctions(guiFamily);
     EXPECT_EQ(f.run("createGuiButton('ok')"), 0);
-    EXPECT_NE(f.log().find("ERROR: script function createGuiButton: its system is missing\n"), std::string::npos);
-    EXPECT_TRUE(simProvideEngineScriptFunction("createGuiButton", providedButton));
-    EXPECT_FALSE(simProvideEngineScriptFunction("console", providedButton));     // the engine's own
-    EXPECT_FALSE(simProvideEngineScriptFunction("notAFunction", providedButton));
-    providedCalls = 0;
-    f.run("createGuiButton('ok')");
-    EXPECT_EQ(providedCalls, 1);
-    simRegisterEngineScriptFunctions();  // a later registration keeps the provided body
-    f.run("createGuiButton('ok')");
-    EXPECT_EQ(providedCalls, 2);
-    simProvideEngineScriptFunction("createGuiButton", nullptr);
+    simRegisterEngineScriptFunctions();
+    EXPECT_EQ(f.run("createGuiButton('ok')"), 0);
 }

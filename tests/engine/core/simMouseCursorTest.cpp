@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/simMouse.h"
+#include "platform/window/platformCursor.h"
 #include "platform/window/platformWindow.h"
 
 TEST(MouseCursor, NoWindowIsNeverUnderTheCursor) {

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "engine/core/simApplication.h"
+#include "engine/core/simCollectionObject.h"
+#include "engine/core/simCollection.h"
 #include "engine/core/simResource.h"
 #include "engine/core/utils.h"
 #include "tests/engine/core/coreTestHelpers.h"

@@ -26,7 +26,7 @@ struct logged : Base {
 struct loggedGui : logged<simGuiService> {
     loggedGui() : logged("gui") { g_services.gui = this; }
     bool setElementValue(const std::string&, float) override { return false; }
-    void fadeOutElements(const std::vector<void*>&, float) override {}
+    void fadeOutElements(const std::vector<simGuiElement*>&, float) override {}
 };
 struct loggedNetwork : logged<simNetworkService> {
     loggedNetwork() : logged("network") { g_services.network = this; }

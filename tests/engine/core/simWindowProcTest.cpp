@@ -7,7 +7,7 @@
 #include "engine/core/simInput.h"
 #include "engine/core/simOptions.h"
 #include "platform/window/platformKeys.h"
-#include "platform/window/platformWindow.h"
+#include "platform/window/platformMessage.h"
 #include "tests/support/headlessHarness.h"
 
 namespace {
@@ -50,7 +50,7 @@ struct fakeGraphics : simGraphicsService {
         g_application->frameLimiterStopwatch.start();
     }
     void updateCameras() override {}
-    void drawLoadingScreen(const std::vector<void*>&) override {}
+    void drawLoadingScreen(const std::vector<simGuiElement*>&) override {}
     void createEngineFonts() override {}
     fakeWindow window;
     int desktopRefreshes = 0;

@@ -46,7 +46,7 @@ public:
         else gfxGLInterface::install();
         new simGraphics(0, 0, static_cast<float>(width), static_cast<float>(height), width, height, 60, false, false,
                         false, 1, 0, 1);
-        simInstallScene();
+        registerSceneLoaders();
         new simInput();
         new simMouse();
         new simKeyboard();

@@ -281,7 +281,7 @@ TEST(GuiManager, EngineServiceSetsValuesAndFadesElements) {
     EXPECT_FLOAT_EQ(e->getValue(), 0.5f);
     EXPECT_FALSE(g_services.gui->setElementValue("missing", 1));
     int notAnElement = 0;
-    g_services.gui->fadeOutElements({e, &notAnElement}, 500);
+    g_services.gui->fadeOutElements({e, reinterpret_cast<simGuiElement*>(&notAnElement)}, 500);
     EXPECT_TRUE(e->fadingOut);
     f.advance(600);
     e->updateState();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/engine/physics/physicsTestWorld.h"
+#include "tests/support/physicsTestWorld.h"
 
 using namespace physicsTest;
 

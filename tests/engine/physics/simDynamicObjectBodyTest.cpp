@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "tests/engine/physics/physicsTestWorld.h"
+#include "tests/support/physicsTestWorld.h"
 
 using namespace physicsTest;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/simDynamicObjectComponent.h"
-#include "tests/engine/physics/physicsTestWorld.h"
+#include "tests/support/physicsTestWorld.h"
 
 using namespace physicsTest;
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "tests/engine/physics/physicsTestWorld.h"
+#include "tests/support/physicsTestWorld.h"
 
 using namespace physicsTest;
 

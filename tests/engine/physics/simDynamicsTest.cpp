@@ -2,7 +2,7 @@
 
 #include "engine/core/simEngineServices.h"
 #include "engine/physics/simPhysicsFactory.h"
-#include "tests/engine/physics/physicsTestWorld.h"
+#include "tests/support/physicsTestWorld.h"
 
 using namespace physicsTest;
 
@@ -23,15 +23,12 @@ TEST(Dynamics, FactoryCreatesTheWorldTheApplicationDeletes) {
     simApplication::setProcessCommandLine("prog -SETTINGSPATH " + folder.path());
     {
         application app;
-        simInstallPhysicsFactory();
-        ASSERT_TRUE(g_engineFactories.createPhysics);
-        g_engineFactories.createPhysics(1e-14f, 0.5f, 1e-14f, 0.5f);
+        simCreatePhysicsSystem(1e-14f, 0.5f, 1e-14f, 0.5f);
         ASSERT_NE(g_dynamics, nullptr);
         EXPECT_DOUBLE_EQ(g_dynamics->worldERP, 0.5);
         EXPECT_EQ(g_services.physics, g_dynamics);
     }
     EXPECT_EQ(g_dynamics, nullptr);
-    g_engineFactories.createPhysics = nullptr;
     simApplication::setProcessCommandLine("");
 }
 

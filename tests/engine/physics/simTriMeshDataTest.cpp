@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/physics/simTriMeshData.h"
-#include "tests/engine/physics/physicsTestWorld.h"
+#include "tests/support/physicsTestWorld.h"
 
 using namespace physicsTest;
 

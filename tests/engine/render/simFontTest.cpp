@@ -4,7 +4,7 @@
 
 #include "engine/render/simFont.h"
 #include "platform/gfx/font/gfxFont.h"
-#include "renderTestFixture.h"
+#include "tests/support/renderTestFixture.h"
 
 using renderTest::fixture;
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/render/simVertexBuffer.h"
-#include "renderTestFixture.h"
+#include "tests/support/renderTestFixture.h"
 
 using renderTest::fixture;
 

@@ -6,7 +6,7 @@
 
 #include "engine/render/simFont.h"
 #include "engine/render/simVertexBuffer.h"
-#include "renderTestFixture.h"
+#include "tests/support/renderTestFixture.h"
 
 using renderTest::fixture;
 
@@ -70,7 +70,7 @@ protected:
         f->state()->setState(simRenderState_clearColour, 0xFF000000u);
     }
     void TearDown() override {
-        simGraphics::gui.render = nullptr;
+        f->drawGui(nullptr);
         f.reset();
     }
     std::unique_ptr<fixture> f;
@@ -177,11 +177,11 @@ TEST_F(GLFixture, TextIsLegible) {
 
 TEST_F(GLFixture, RecoveryAfterDeviceLossGivesTheSameImage) {
     auto* font = new simFont(f->app, "frameFont", "Arial", 10, false, false);
-    simGraphics::gui.render = [font]() {
+    f->drawGui([font]() {
         g_graphics->renderer->drawRectangle({3, 3}, {40, 20}, 0xFF3080C0u, nullptr);
         g_graphics->renderer->drawArc({32, 30}, 10, 0xFFFFFF00u, nullptr, 12, 0, 360);
         font->drawText("Ok", 44, 30, 0xFFFFFFFFu);
-    };
+    });
     g_graphics->redraw();
     image before = readBack();
     f->device()->simulateDeviceLoss();

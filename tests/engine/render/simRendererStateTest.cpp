@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "renderTestFixture.h"
+#include "tests/support/renderTestFixture.h"
 
 using renderTest::fixture;
 

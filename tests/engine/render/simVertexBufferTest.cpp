@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/simVertexBuffer.h"
-#include "renderTestFixture.h"
+#include "tests/support/renderTestFixture.h"
 
 using renderTest::fixture;
 

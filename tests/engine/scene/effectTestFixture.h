@@ -10,9 +10,10 @@
 #include "engine/scene/simSceneLoaders.h"
 #include "engine/scene/simSceneObject.h"
 #include "engine/scene/simShaderEffect.h"
-#include "tests/engine/render/renderTestFixture.h"
+#include "tests/engine/scene/sceneFixtures.h"
+#include "tests/support/renderTestFixture.h"
 
-// The graphics object with the scene installed (loaders, material hook and scene hooks), on
+// The graphics object with the scene installed (loaders, material hook and the scene system), on
 // the recording device or on OpenGL; what the installation set is cleared at the end.
 namespace effectTest {
 
@@ -39,16 +40,14 @@ public:
                           float width = 800, float height = 600,
                           const std::function<simGraphics*(float width, float height)>& make = nullptr)
         : f(backend) {
-        simInstallScene();
+        registerSceneLoaders();
         graphics = make ? make(width, height) : f.createGraphics(width, height);
     }
     ~sceneFixture() {
         delete f.app;
         f.app = nullptr;
-        simGraphics::scenes = simGraphics::sceneHooks();
         simGeometry::onMaterialRead = nullptr;
         for (const char* e : {"geo", "anm", "fx", "prt"}) simResources::registerLoader(e, nullptr);
-        g_engineFactories.createManipulators = nullptr;
     }
     // An effect made from text, written as a file of the given name first.
     simShaderEffect* effectFromText(const std::string& name, const std::string& text, const std::string& base) {
@@ -61,6 +60,7 @@ public:
     // The text of the last message box, empty when none was shown.
     std::string lastBox() const { return f.boxes.shown.empty() ? std::string() : f.boxes.shown.back().text; }
 
+    sceneFixtures::sceneSystemScope scenes;
     renderTest::fixture f;
     simGraphics* graphics = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "tests/engine/scene/particleTestFixture.h"
+#include "tests/engine/scene/sceneFixtures.h"
 
 // The program's particle types: the ones it loads by name and the ones the models and flying
 // sites use exist, read without a logged error, and name only textures the texture tool draws.
@@ -61,7 +62,8 @@ TEST(ParticleContent, TheStagedTypesLoadWithTheirTexturesByName) {
     app->createWindow(nullptr);
     auto setup = std::make_shared<gfxRecordingSetup>();
     gfxRecordingInterface::install(setup);
-    simInstallScene();
+    registerSceneLoaders();
+    sceneFixtures::sceneSystemScope scenes;
     new simGraphics(0, 0, 320, 240, 320, 240, 60, false, false, false, 1, 0, 1);
     ASSERT_TRUE(app->getStatus());
     ASSERT_NE(g_resources, nullptr);
@@ -77,8 +79,6 @@ TEST(ParticleContent, TheStagedTypesLoadWithTheirTexturesByName) {
     delete app;
     delete g_console;
     gfxSetInterfaceFactory(nullptr);
-    simGraphics::scenes = simGraphics::sceneHooks();
     simGeometry::onMaterialRead = nullptr;
     for (const char* e : {"geo", "anm", "fx", "prt", "bmp", "dds", "png", "jpg", "tga"}) simResources::registerLoader(e, nullptr);
-    g_engineFactories.createManipulators = nullptr;
 }

@@ -11,7 +11,7 @@
 #include "engine/scene/simSceneGeometryNode.h"
 #include "engine/scene/simSceneLeaf.h"
 #include "engine/scene/simSceneObject.h"
-#include "tests/engine/physics/physicsTestWorld.h"
+#include "tests/support/physicsTestWorld.h"
 #include "tests/engine/scene/sceneFixtures.h"
 
 using namespace physicsTest;
@@ -140,9 +140,9 @@ TEST(SceneDynamics, DetachedPartTakesTheDrawnNodesPlaceAndItsLeafFollowsTheBody)
 
     simSceneDynamicVisual visual(&drawn);
     simSceneGeometryNode wingNode(geometry->findNode("wing"));
-    std::vector<void*> leaves;
+    std::vector<simSceneLeaf*> leaves;
     visual.findLeaves("wing", leaves);
-    ASSERT_EQ(leaves, std::vector<void*>{wingLeaf});
+    ASSERT_EQ(leaves, std::vector<simSceneLeaf*>{wingLeaf});
     visual.findLeaves("nothing", leaves);
     EXPECT_EQ(leaves.size(), 1u);
     vec3 drawnAt = visual.getLeafWorldPosition(wingLeaf);

@@ -3,11 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/simEngineServices.h"
+#include "tests/support/sceneSystemScope.h"
 #include "tools/geoWriter/geoFileWriter.h"
 #include "tools/geoWriter/geoShapes.h"
 
 // Small geometry models for the scene tests, made with the geometry writer's library.
 namespace sceneFixtures {
+
+using ::sceneSystemScope;
 
 // A node holding a box of the given height standing on y = 0 (so its box reaches up to height).
 inline geoWriter::node boxNode(geoWriter::model& m, const std::string& name, float height) {

@@ -1,4 +1,5 @@
 #include "engine/scene/simCamera.h"
+#include "engine/core/simEngineServices.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,8 @@ namespace {
 // what the cameras set.
 class fakeHost : public simCameraHost {
 public:
-    fakeHost() { g_cameraHost = this; }
-    ~fakeHost() override { g_cameraHost = nullptr; }
+    fakeHost() { g_services.cameraHost = this; }
+    ~fakeHost() override { g_services.cameraHost = nullptr; }
     int getRenderWidth() const override { return 800; }
     int getRenderHeight() const override { return 600; }
     void setProjectionTransform(const simMatrix& p) override { projection = p; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/scene/simAnimation.h"
+#include "engine/core/simEngineServices.h"
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simScene.h"
 #include "engine/scene/simSceneLeaf.h"
@@ -27,8 +28,8 @@ struct draw {
 
 class drawRecorder : public simSceneRenderer {
 public:
-    drawRecorder() { g_sceneRenderer = this; }
-    ~drawRecorder() override { g_sceneRenderer = nullptr; }
+    drawRecorder() { g_services.sceneRenderer = this; }
+    ~drawRecorder() override { g_services.sceneRenderer = nullptr; }
     uintptr_t getState(int id) const override { return (id >= 0 && id < 40) ? states[id] : 0; }
     void setState(int id, uintptr_t value) override {
         if (id >= 0 && id < 40) states[id] = value;

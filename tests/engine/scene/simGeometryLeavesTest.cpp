@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/scene/simAnimation.h"
+#include "engine/core/simEngineServices.h"
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simScene.h"
 #include "engine/scene/simSceneLeaf.h"
@@ -17,8 +18,8 @@ namespace {
 
 class recordingRenderer : public simSceneRenderer {
 public:
-    recordingRenderer() { g_sceneRenderer = this; }
-    ~recordingRenderer() override { g_sceneRenderer = nullptr; }
+    recordingRenderer() { g_services.sceneRenderer = this; }
+    ~recordingRenderer() override { g_services.sceneRenderer = nullptr; }
     uintptr_t getState(int id) const override { return (id >= 0 && id < 40) ? states[id] : 0; }
     void setState(int id, uintptr_t value) override {
         if (id >= 0 && id < 40) states[id] = value;

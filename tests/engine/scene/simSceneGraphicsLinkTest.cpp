@@ -1,4 +1,5 @@
 #include "engine/scene/simSceneGraphicsLink.h"
+#include "engine/core/simEngineServices.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 #include "engine/scene/simScene.h"
 #include "engine/scene/simSceneLeaf.h"
 #include "engine/scene/simSceneObject.h"
-#include "tests/engine/render/renderTestFixture.h"
+#include "tests/support/renderTestFixture.h"
 #include "tests/engine/scene/sceneFixtures.h"
 
 namespace {
@@ -29,22 +30,20 @@ public:
     void prepareForRender() override {}
 };
 
-// The graphics object on the recording device with the scene hooks installed.
+// The graphics object on the recording device, with the scene created through the factory.
 class SceneOnRendererTest : public ::testing::Test {
 protected:
-    SceneOnRendererTest() {
-        simInstallSceneHooks();
-        graphics = f.createGraphics();
-    }
+    SceneOnRendererTest() { graphics = f.createGraphics(); }
     ~SceneOnRendererTest() override {
-        // The application deletes the graphics object, which deletes the scene through the hooks.
+        // The application deletes the graphics object, which deletes the scene system.
         delete f.app;
         f.app = nullptr;
-        simGraphics::scenes = simGraphics::sceneHooks();
+        EXPECT_EQ(g_services.scene, nullptr);
         EXPECT_EQ(g_scene, nullptr);
-        EXPECT_EQ(g_cameraHost, nullptr);
-        EXPECT_EQ(g_sceneRenderer, nullptr);
+        EXPECT_EQ(g_services.cameraHost, nullptr);
+        EXPECT_EQ(g_services.sceneRenderer, nullptr);
     }
+    sceneFixtures::sceneSystemScope scenes;
     renderTest::fixture f;
     simGraphics* graphics = nullptr;
 };

@@ -74,7 +74,7 @@ public:
     groundGraphics(float w, float h) : simGraphics(0, 0, w, h, 800, 600, 60, false, false, false, 1, 0, 1) {}
     void onCameraPassStart(const simMatrix*) override {
         for (simSceneLeaf* leaf : ground) {
-            for (int id = 0; id < simSceneRenderer::recordedStates; ++id) g_sceneRenderer->setState(id, leaf->states[id]);
+            for (int id = 0; id < simSceneRenderer::recordedStates; ++id) g_services.sceneRenderer->setState(id, leaf->states[id]);
             leaf->render(nullptr);
         }
     }

@@ -1,4 +1,5 @@
 #include "engine/scene/simScene.h"
+#include "engine/core/simEngineServices.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,8 @@ namespace {
 // Records what the scene draws and sets; states start at 0.
 class fakeRenderer : public simSceneRenderer {
 public:
-    fakeRenderer() { g_sceneRenderer = this; }
-    ~fakeRenderer() override { g_sceneRenderer = nullptr; }
+    fakeRenderer() { g_services.sceneRenderer = this; }
+    ~fakeRenderer() override { g_services.sceneRenderer = nullptr; }
     uintptr_t getState(int id) const override { return (id >= 0 && id < 40) ? states[id] : 0; }
     void setState(int id, uintptr_t value) override {
         if (id >= 0 && id < 40) states[id] = value;

@@ -1,4 +1,5 @@
 #include "engine/scene/simShaderEffect.h"
+#include "engine/core/simEngineServices.h"
 
 #include <gtest/gtest.h>
 
@@ -129,8 +130,8 @@ TEST(ShaderEffect, EveryGlobalIsSetByName) {
     material.apply();
     st->setState(simRenderState_shaderEffect, static_cast<const simShaderEffectBinding*>(e.get()));
     float colour[4] = {0.25f, 0.5f, 0.75f, 1};
-    g_sceneRenderer->setEffectUserValue(42);
-    g_sceneRenderer->drawTrianglesWithEffect(0, 1, colour);
+    g_services.sceneRenderer->setEffectUserValue(42);
+    g_services.sceneRenderer->drawTrianglesWithEffect(0, 1, colour);
 
     simMatrix view = camera->view, projection = camera->projection;
     const struct {

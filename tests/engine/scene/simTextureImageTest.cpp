@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/scene/simTexture.h"
-#include "tests/engine/render/renderTestFixture.h"
+#include "tests/support/renderTestFixture.h"
 #include "tests/platform/gfx/image/imageFixtures.h"
 
 // A textured rectangle drawn on the OpenGL backend (SDL's offscreen driver, Mesa's software
@@ -49,7 +49,7 @@ TEST(TextureImage, APngTexturedRectangleShowsTheImage) {
         auto texture = std::make_unique<simTexture>(nullptr, path, options);
         ASSERT_NE(texture->getD3DTexture(), nullptr) << options;
         simTexture* t = texture.get();
-        simGraphics::gui.render = [t]() { g_graphics->renderer->drawRectangle({8, 8}, {40, 40}, 0xFFFFFFFFu, t); };
+        f.drawGui([t]() { g_graphics->renderer->drawRectangle({8, 8}, {40, 40}, 0xFFFFFFFFu, t); });
         g_graphics->redraw();
         std::vector<uint8_t> first = readBack();
         ASSERT_EQ(first.size(), size_t(W * H * 4));
@@ -72,6 +72,6 @@ TEST(TextureImage, APngTexturedRectangleShowsTheImage) {
         EXPECT_TRUE(f.state()->deviceValid);
         EXPECT_NE(texture->getD3DTexture(), nullptr);
         EXPECT_TRUE(readBack() == first) << options;
-        simGraphics::gui.render = nullptr;
+        f.drawGui(nullptr);
     }
 }

@@ -9,7 +9,7 @@
 #include "engine/scene/simSceneLoaders.h"
 #include "engine/scene/simTextureFile.h"
 #include "platform/gfx/gfxTexture.h"
-#include "tests/engine/render/renderTestFixture.h"
+#include "tests/support/renderTestFixture.h"
 #include "tests/platform/gfx/image/imageFixtures.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 TEST(SoundResources, WavBecomesACachedEffectOnlyWithASoundSystem) {
     soundTestWorld world;
-    simInstallSoundFactory();
+    simRegisterSoundLoaders();
     world.writeWav("beep.wav", wavWriter::file(1, 22050, 16, 2205));
     simResources* cache = g_resources;  // the application's cache
     ASSERT_NE(cache, nullptr);
@@ -42,6 +42,5 @@ TEST(SoundResources, WavBecomesACachedEffectOnlyWithASoundSystem) {
     EXPECT_TRUE(sound->getInstances().empty());
     sound.reset();
     platformOpenAL::useLoopback(false);
-    g_engineFactories.createSound = nullptr;
     EXPECT_TRUE(world.application->getStatus());
 }

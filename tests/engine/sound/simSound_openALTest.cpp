@@ -161,13 +161,10 @@ TEST(SoundFactory, CreatesTheNamedBackEndOnly) {
         EXPECT_FALSE(simCreateSoundSystem(name, nullptr)) << name;
         EXPECT_EQ(g_sound, nullptr) << name;
     }
-    simInstallSoundFactory();
-    ASSERT_TRUE(g_engineFactories.createSound);
-    g_engineFactories.createSound("OpenAL");
+    EXPECT_TRUE(simCreateSoundSystem("OpenAL", nullptr));
     ASSERT_NE(dynamic_cast<simSound_openAL*>(g_sound), nullptr);
     delete g_sound;
     EXPECT_EQ(g_services.sound, nullptr);
-    g_engineFactories.createSound = nullptr;
     platformOpenAL::useLoopback(false);
 }
 

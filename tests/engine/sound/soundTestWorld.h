@@ -6,7 +6,7 @@
 #include "engine/core/simConsole.h"
 #include "engine/core/simOptions.h"
 #include "engine/sound/simSound.h"
-#include "tests/platform/audio/wavWriter.h"
+#include "tests/support/wavWriter.h"
 #include "tests/support/testSupport.h"
 
 // What every sound test runs in: a manual clock, a message-box sink, an application (for the

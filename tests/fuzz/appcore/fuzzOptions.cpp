@@ -10,7 +10,7 @@
 #include "app/core/zarnOptions.h"
 #include "engine/core/simApplication.h"
 #include "platform/files/platformFiles.h"
-#include "platform/window/platformWindow.h"
+#include "platform/window/platformMessageBox.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::string settings = [] {

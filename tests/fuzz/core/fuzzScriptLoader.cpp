@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/simScriptManager.h"
-#include "platform/window/platformWindow.h"
+#include "platform/window/platformMessageBox.h"
 
 // Any script file: the scrambled-form reader gives at most half the payload, the chunk is
 // compiled (not run: a script may loop for ever), and the argument readers and table helpers,

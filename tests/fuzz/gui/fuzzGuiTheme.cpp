@@ -7,7 +7,7 @@
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiElementManager.h"
-#include "platform/window/platformWindow.h"
+#include "platform/window/platformMessageBox.h"
 
 // The theme reader: whatever the global `theme` holds (any mix of strings, numbers, tables,
 // booleans and nils in the skin and font fields, arrays with holes), taking the theme never

@@ -17,7 +17,7 @@
 #include "engine/scene/simScene.h"
 #include "engine/scene/simSceneLoaders.h"
 #include "platform/files/platformFiles.h"
-#include "platform/window/platformWindow.h"
+#include "platform/window/platformMessageBox.h"
 #include "tools/geoWriter/geoFileWriter.h"
 #include "tools/geoWriter/geoShapes.h"
 

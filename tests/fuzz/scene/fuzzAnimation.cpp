@@ -5,7 +5,7 @@
 
 #include "engine/scene/simAnimation.h"
 #include "engine/scene/simGeometry.h"
-#include "platform/window/platformWindow.h"
+#include "platform/window/platformMessageBox.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/scene/simGeometry.h"
-#include "platform/window/platformWindow.h"
+#include "platform/window/platformMessageBox.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = [] {

@@ -9,7 +9,7 @@
 #include "engine/scene/simParticle.h"
 #include "engine/scene/simParticleType.h"
 #include "engine/scene/simParticleVertex.h"
-#include "platform/window/platformWindow.h"
+#include "platform/window/platformMessageBox.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {

@@ -10,7 +10,7 @@
 #include "platform/audio/dsound/platformDirectSound.h"
 #include "platform/audio/openal/platformOpenAL.h"
 #include "platform/audio/xaudio/platformXAudio.h"
-#include "tests/platform/audio/wavWriter.h"
+#include "tests/support/wavWriter.h"
 #include "tests/support/testSupport.h"
 
 // The three audio layers on real libraries without a sound card: OpenAL Soft renders into

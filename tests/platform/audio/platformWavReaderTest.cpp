@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/platformWavReader.h"
-#include "tests/platform/audio/wavWriter.h"
+#include "tests/support/wavWriter.h"
 #include "tests/support/testSupport.h"
 
 using namespace wavWriter;

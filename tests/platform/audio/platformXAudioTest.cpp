@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/audio/xaudio/platformXAudio.h"
-#include "tests/platform/audio/wavWriter.h"
+#include "tests/support/wavWriter.h"
 #include "tests/support/testSupport.h"
 
 // FAudio with SDL's disk driver: the mix is written as raw float samples to a file, at once

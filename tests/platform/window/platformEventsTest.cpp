@@ -5,7 +5,7 @@
 
 #include "platform/files/platformFiles.h"
 #include "platform/window/platformKeys.h"
-#include "platform/window/platformWindow.h"
+#include "platform/window/platformEvents.h"
 
 namespace {
 

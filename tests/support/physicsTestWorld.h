@@ -30,9 +30,9 @@ public:
     explicit application() : simApplication(simVersion(2, 0, 'a'), "PhysicsTest", nullptr, true, 100) {}
     void prePhysicsStep() override { ++preSteps; }
     void postPhysicsStep() override { ++postSteps; }
-    void notifyObject(void* object) override {
+    void notifyObject(simDynamicObject* object) override {
         ++notified;
-        static_cast<simDynamicObject*>(object)->onInvalidState();
+        object->onInvalidState();
     }
     double getSimulationSpeed() override { return speed; }
     void setPaused(bool p) { paused = p; }
@@ -118,13 +118,14 @@ public:
 // A scene object that draws one leaf per node name given.
 class visual : public simDynamicVisual {
 public:
-    void findLeaves(const std::string& nodeName, std::vector<void*>& leaves) override {
+    // The physics only hands the leaves back: the test's records stand in for the scene's leaves.
+    void findLeaves(const std::string& nodeName, std::vector<simSceneLeaf*>& leaves) override {
         for (auto& l : leafList)
-            if (l.node == nodeName) leaves.push_back(&l);
+            if (l.node == nodeName) leaves.push_back(reinterpret_cast<simSceneLeaf*>(&l));
     }
-    vec3 getLeafWorldPosition(void* leaf) override { return static_cast<leafRecord*>(leaf)->position; }
+    vec3 getLeafWorldPosition(simSceneLeaf* leaf) override { return reinterpret_cast<leafRecord*>(leaf)->position; }
     mat4 getNodeMatrix(int) override { return nodeMatrix; }
-    void attachLeafToBody(void* leaf, simDynamicObjectBody* b) override { static_cast<leafRecord*>(leaf)->body = b; }
+    void attachLeafToBody(simSceneLeaf* leaf, simDynamicObjectBody* b) override { reinterpret_cast<leafRecord*>(leaf)->body = b; }
     struct leafRecord {
         std::string node;
         vec3 position;

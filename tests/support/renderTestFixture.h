@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/simApplication.h"
 #include "engine/core/simConsole.h"
+#include "engine/core/simEngineServices.h"
 #include "engine/core/simOptions.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
@@ -17,6 +19,22 @@
 #include "tests/support/testSupport.h"
 
 namespace renderTest {
+
+// A GUI system that draws what the test gives it over each frame. It registers itself as the
+// GUI service; the application deletes it at shut-down, as it deletes any GUI system.
+class drawingGui : public simGuiService {
+public:
+    drawingGui() { g_services.gui = this; }
+    ~drawingGui() override {
+        if (g_services.gui == this) g_services.gui = nullptr;
+    }
+    bool setElementValue(const std::string&, float) override { return false; }
+    void fadeOutElements(const std::vector<simGuiElement*>&, float) override {}
+    void render() override {
+        if (draw) draw();
+    }
+    std::function<void()> draw;
+};
 
 // An application with a log, options and a window, and the graphics system on the recording
 // backend (logic tests) or the OpenGL backend (image tests, offscreen).
@@ -45,6 +63,11 @@ public:
                                 int backBuffers = 1, int state = 1) {
         return new simGraphics(0, 0, width, height, modeWidth, modeHeight, refresh, fullscreen, vsync, antialiasing,
                                backBuffers, 0, state);
+    }
+    // Draws with `draw` over each frame from now on (nothing when it is empty).
+    void drawGui(std::function<void()> draw) {
+        if (!g_services.gui) new drawingGui();
+        if (auto* gui = dynamic_cast<drawingGui*>(g_services.gui)) gui->draw = std::move(draw);
     }
     simRenderer* renderer() const { return g_graphics ? g_graphics->renderer : nullptr; }
     gfxDevice* device() const { return renderer() ? renderer()->getDevice() : nullptr; }

@@ -1,0 +1,48 @@
+#include "engine/core/simOptionsReader.h"
+
+#include <cmath>
+
+#include "engine/core/simScriptManager.h"
+
+int simOptionsReader::toInt(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return 2147483647;
+    if (v <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<int>(v);
+}
+
+bool simOptionsReader::number(const char* key, double& out, const double* fallback) {
+    scripts.pushTableField(key);
+    // NaN and the infinities (0/0, 1/0 in the file) are no values: treated like a key of the wrong kind.
+    bool ok = scripts.isNumber(0, 1) && std::isfinite(scripts.getNumber(0, 1));
+    if (ok) out = scripts.getNumber(0, 1);
+    else if (fallback) out = *fallback;
+    else missing.push_back(key);
+    scripts.pop(1);
+    return ok;
+}
+
+bool simOptionsReader::text(const char* key, std::string& out, const char* fallback, bool required) {
+    scripts.pushTableField(key);
+    bool ok = scripts.isString(0, 1);
+    if (ok) out = scripts.getString(0, 1);
+    else if (fallback) out = fallback;
+    else if (required) missing.push_back(key);
+    scripts.pop(1);
+    return ok;
+}
+
+void simOptionsReader::real(const char* key, float& field, const double* fallback) {
+    double v = field;
+    if (number(key, v, fallback) || fallback) field = static_cast<float>(v);
+}
+
+void simOptionsReader::flag(const char* key, bool& field, const double* fallback) {
+    double v = field ? 1 : 0;
+    if (number(key, v, fallback) || fallback) field = v != 0;
+}
+
+void simOptionsReader::integerFlag(const char* key, bool& field, const double* fallback) {
+    double v = field ? 1 : 0;
+    if (number(key, v, fallback) || fallback) field = toInt(v) != 0;
+}

@@ -1,0 +1,32 @@
+#include "platform/window/platformVideo.h"
+
+#include <SDL.h>
+
+namespace {
+bool videoUp = false;
+bool videoTried = false;
+std::string videoError;
+}  // namespace
+
+namespace platformVideo {
+bool initialise() {
+    if (videoUp) return true;
+    videoTried = true;
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        videoError = SDL_GetError();
+        return false;
+    }
+    videoUp = true;
+    SDL_StartTextInput();
+    return true;
+}
+void shutdown() {
+    if (!videoUp) return;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    videoUp = false;
+}
+bool available() { return videoUp || (!videoTried && initialise()); }
+std::string lastError() { return videoError; }
+void recordError(const std::string& reason) { videoError = reason; }
+}  // namespace platformVideo

@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+
+// Starts SDL's video and event subsystems once; false (with the reason in lastError) when no
+// display can be opened.
+namespace platformVideo {
+bool initialise();
+void shutdown();
+bool available();
+std::string lastError();
+// Records the reason of the layer's last failed SDL call (read back by lastError).
+void recordError(const std::string& reason);
+}  // namespace platformVideo
