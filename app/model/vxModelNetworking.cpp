@@ -260,6 +260,8 @@ vxModelStateMessage vxModelNetworking::makeControlMessage(float time) const {
 }
 
 bool vxModelNetworking::receive(const vxModelStateMessage& m) {
+    // The model's parts may have changed since it was loaded (sounds start as it flies).
+    refreshCounts();
     if (owner && m.modelKey != owner->getModelKey()) {
         logRefusal("model key " + utils::toText(m.modelKey) + " differs from the model's");
         return false;

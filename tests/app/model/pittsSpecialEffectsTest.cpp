@@ -8,6 +8,7 @@
 
 #include "app/model/vxModelSmokeList.h"
 #include "app/model/vxModelStateMessages.h"
+#include "app/model/zarnModelSession.h"
 #include "engine/core/simResources.h"
 #include "engine/scene/simSceneLeaf.h"
 #include "engine/sound/openal/simSound_openAL.h"
@@ -148,6 +149,66 @@ TEST_F(pittsWithSound, HostileNetworkMessagesAndScriptCallsChangeNothing) {
     f.run("object_rotateNode_axis(0, 'propeller', 'elevator', 'rudder', 'aileronLeft', 45)");
     ASSERT_EQ(model->nodeTransformations.size(), 1u);
     EXPECT_EQ(model->nodeTransformations[0].useMatrix, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A session of two pilots in one process: slot 0 is flown here, slot 1 by another pilot; what
+// slot 0 sends is kept for the test to hand to slot 1.
+struct twoPilotSession : zarnModelSession {
+    owner findOwner(const zarnObject* model) const override { return model->index == 0 ? localUser : remoteUser; }
+    float getOwnerPing(const zarnObject*) const override { return 50; }
+    float getSessionTime() const override { return time; }
+    void send(const uint8_t* data, size_t length, bool reliableOrdered) override {
+        sent.emplace_back(data, data + length);
+    }
+    float time = 0;
+    std::vector<std::vector<uint8_t>> sent;
+};
+
+TEST(ModelNetworkState, OneModelsMessagesMoveAnother) {
+    fixture f(CORVANE_PROGRAM_DIR);
+    f.addGround(0);
+    f.run("function getControl(pilot, name) return name == 'engine' and 1 or 0 end\n");
+    zarnObject* local = f.load("pittsSpecial", 0);
+    f.host.start.position = vec3(500, 0, 0);
+    zarnObject* remote = f.load("pittsSpecial", 1);
+    ASSERT_TRUE(local && remote);
+    twoPilotSession session;
+    zarnModelSession::install(&session);
+    for (zarnObject* m : {local, remote}) {
+        m->isNetworkModel = true;
+        m->holdApplied = true;
+    }
+    for (int i = 0; i < 100; ++i) {
+        session.time += 10;
+        f.step(1);
+        for (const auto& bytes : session.sent) {
+            vxModelStateMessage m;
+            std::string reason;
+            ASSERT_TRUE(vxModelStateMessages::read(bytes.data(), bytes.size(), m, reason)) << reason;
+            EXPECT_EQ(m.modelIndex, 0u);
+            ASSERT_TRUE(remote->networking.receive(m)) << f.log().substr(f.log().size() > 400 ? f.log().size() - 400 : 0);
+        }
+        session.sent.clear();
+    }
+    zarnModelSession::install(nullptr);
+    // Messages every 100 ms, three at a time, merged into one snapshot each.
+    EXPECT_GE(remote->networking.snapshots().size(), 9u);
+    EXPECT_LE(remote->networking.snapshots().size(), 10u);
+    // The remote model is shown 200 ms behind: where the local model was then.
+    const vxModelNetworkingState& last = *remote->networking.snapshots().back();
+    float shownTime = session.time - 200;
+    vxModelNetworkingState expected(nullptr, 0, 0, 0);
+    ASSERT_NE(remote->networking.stateAt(shownTime, expected), vxModelNetworking::nothing);
+    remote->networking.applyAt(shownTime);
+    vec3 p = remote->bodies[0]->getPosition();
+    EXPECT_NEAR(p.x, expected.bodies[0].position[0], 1e-3);
+    EXPECT_NEAR(p.z, expected.bodies[0].position[2], 1e-3);
+    EXPECT_NEAR(p.x, local->bodies[0]->getPosition().x, 50);  // not at its own start 5 m away
+    EXPECT_EQ(last.control.aircraft.engine, local->controlState.engine);
 }
 
 }  // namespace
