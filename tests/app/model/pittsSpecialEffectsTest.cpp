@@ -10,6 +10,8 @@
 #include "app/model/vxModelStateMessages.h"
 #include "app/model/zarnModelSession.h"
 #include "engine/core/simResources.h"
+#include "engine/scene/simGeometry.h"
+#include "engine/scene/simHeirachyNode.h"
 #include "engine/scene/simSceneLeaf.h"
 #include "engine/sound/openal/simSound_openAL.h"
 #include "engine/sound/openal/simSoundeffectInstance_openAL.h"
@@ -209,6 +211,48 @@ TEST(ModelNetworkState, OneModelsMessagesMoveAnother) {
     EXPECT_NEAR(p.z, expected.bodies[0].position[2], 1e-3);
     EXPECT_NEAR(p.x, local->bodies[0]->getPosition().x, 50);  // not at its own start 5 m away
     EXPECT_EQ(last.control.aircraft.engine, local->controlState.engine);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NodeAnimation, AnglesTurnLeavesAboutTheirPivotOrACentreWithItsOffset) {
+    fixture f(CORVANE_PROGRAM_DIR);
+    f.addGround(0);
+    zarnObject* m = f.load("pittsSpecial", 0);
+    ASSERT_NE(m, nullptr);
+    simSceneLeaf* rudder = m->findLeaf("rudder");
+    ASSERT_NE(rudder, nullptr);
+    const float rad = 3.1415f / 180.0f;
+    simVector3 own = zarnObject::getNodePivot(m->geometry->findNode("rudder"));
+    simVector3 centre = zarnObject::getNodePivot(m->geometry->findNode("propeller"));
+    simMatrix turn = simMatrixRotationY(30 * rad) * simMatrixRotationX(10 * rad) * simMatrixRotationZ(5 * rad);
+
+    float offset[3] = {1, 2, 3};
+    m->setNodeTransformation("rudder", "", 30, 10, 5, offset, false);
+    m->animateNodes();
+    simMatrix expected = simMatrixTranslation(-own.x, -own.y, -own.z) * turn * simMatrixTranslation(own.x, own.y, own.z);
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(rudder->preTransform(r, k), expected(r, k), 1e-5);  // no offset
+
+    m->setNodeTransformation("rudder", "propeller", 30, 10, 5, offset, false);
+    m->animateNodes();
+    expected = simMatrixTranslation(1, 2, 3) * simMatrixTranslation(-centre.x, -centre.y, -centre.z) * turn *
+               simMatrixTranslation(centre.x, centre.y, centre.z);
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(rudder->preTransform(r, k), expected(r, k), 1e-4);
+
+    simMatrix local = simMatrixRotationZ(0.5f);
+    m->setNodeMatrix("rudder", local, true);  // a second entry, applied as the local transform
+    m->animateNodes();
+    EXPECT_EQ(rudder->local, local);
+
+    // A model queued for deletion is not animated.
+    m->setNodeMatrix("rudder", simMatrix(), true);
+    m->safeDelete();
+    m->animateNodes();
+    EXPECT_EQ(rudder->local, local);
 }
 
 }  // namespace
