@@ -27,6 +27,8 @@ class simSceneLeaf;
 class simDynamicReactionObject;
 class simSoundeffect;
 class vxModelSmokeParticle;
+class simParticle;
+class simParticleType;
 
 // A body and the scene leaves that follow it.
 struct vxBodyLeafAttachment {
@@ -187,6 +189,10 @@ public:
     vxModelSmokeParticle* emitParticle(const simDynamicMath::vec3& position, const simDynamicMath::vec3& velocity,
                                        float amount, bool dense, const simColour& colour, int channel);
     static constexpr double smokeChannelGapMs = 250;
+    // A particle of the model (splash, spray): none when it may be suppressed and the water
+    // draws such effects itself.
+    simParticle* createParticle(simParticleType* type, const simVector3& position, const simVector3& velocity,
+                                bool noSuppress);
 
     // Node animation.
     std::vector<vxNodeTransformation> nodeTransformations;

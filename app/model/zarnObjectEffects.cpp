@@ -7,6 +7,7 @@
 #include "app/model/vxModelSmokeList.h"
 #include "app/model/vxModelSmokeParticle.h"
 #include "app/model/vxModelStateMessages.h"
+#include "app/model/zarnModelHost.h"
 #include "app/model/zarnModelSession.h"
 #include "app/model/zarnObject.h"
 #include "engine/core/utils.h"
@@ -14,6 +15,7 @@
 #include "engine/core/simScriptManager.h"
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simHeirachyNode.h"
+#include "engine/scene/simParticle.h"
 #include "engine/scene/simSceneLeaf.h"
 #include "engine/sound/simSoundeffect.h"
 #include "engine/sound/simSoundeffectInstance.h"
@@ -109,6 +111,12 @@ vxModelSmokeParticle* zarnObject::emitParticle(const vec3& at, const vec3& veloc
     auto made = std::make_unique<vxModelSmokeParticle>(this, p, d, v, float(groundHit.y), life, size, alpha, colour,
                                                        list.particleQuality.c_str());
     return list.add(std::move(made));
+}
+
+simParticle* zarnObject::createParticle(simParticleType* type, const simVector3& at, const simVector3& velocity,
+                                       bool noSuppress) {
+    if (!noSuppress && zarnModelHost::current().waterDrawsItsOwnEffects()) return nullptr;
+    return ::createParticle(type, at, velocity);
 }
 
 // ---------------------------------------------------------------------------------------------
