@@ -21,6 +21,9 @@ public:
     // Flying site.
     virtual bool hasFlyingSite() const { return false; }
     virtual bool hasWater() const { return false; }
+    // Whether the flying site's water draws the splashes and wakes itself: the water quality
+    // option is "High" and the water has its reflection resources.
+    virtual bool waterDrawsItsOwnEffects() const { return false; }
     virtual zarnModelSpot getModelStartPosition(int category, int spotIndex) { return zarnModelSpot(); }
     virtual bool isStartPositionFree(const simDynamicMath::vec3& position, float radius);
     // The stored start spot of a pilot when it is named "Custom" (false when there is none).

@@ -5,4 +5,5 @@ void registerModelScriptFunctions() {
     registerObjectBodyFunctions();
     registerObjectShapeFunctions();
     registerObjectJointFunctions();
+    registerObjectEffectFunctions();
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "app/model/vxModelSmokeList.h"
 #include "app/model/zarnModelHost.h"
 #include "engine/core/simApplication.h"
 #include "engine/core/simConsole.h"
@@ -19,6 +20,7 @@
 #include "engine/scene/simScene.h"
 #include "engine/scene/simSceneGeometryNode.h"
 #include "engine/scene/simSceneLeaf.h"
+#include "engine/sound/simSoundeffectInstance.h"
 #include "platform/time/platformClock.h"
 
 using simDynamicMath::mat4;
@@ -49,6 +51,11 @@ zarnObject::~zarnObject() {
     delete groundRayReaction;
     groundRayReaction = nullptr;
     simLog("done\n");
+    // The model's sounds end with it, and its smoke puffs go.
+    for (auto& holder : sounds)
+        if (holder->handle) holder->handle->stop();
+    sounds.clear();
+    vxModelSmokeList::current().removeParticlesOf(this);
     // The physics parts go before the geometry node views (members of this class, destroyed
     // before the physics base) that their shapes and components read: bodies first (their shapes
     // let go of the components), then the joints and the components.
@@ -142,6 +149,11 @@ void zarnObject::initialise(float factor) {
     markChanged(0);
     zarnModelHost::current().addToFlightRecorder(this);
     simLog("done\n");
+    // The model's sounds end with it, and its smoke puffs go.
+    for (auto& holder : sounds)
+        if (holder->handle) holder->handle->stop();
+    sounds.clear();
+    vxModelSmokeList::current().removeParticlesOf(this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -169,10 +181,14 @@ void zarnObject::update() {
     double dt = g_application ? 1000.0 / g_application->getFixedStepRate() : 10.0;
     if (g_application && g_application->isPausedOrHeld()) return;
     _callTypeFunction("update", {double(index), dt});
+    moveSounds();
     flightTime += dt;
 }
 
-void zarnObject::prepareForRender() { sceneVisual.updateFollowingLeaves(); }
+void zarnObject::prepareForRender() {
+    animateNodes();
+    sceneVisual.updateFollowingLeaves();
+}
 
 void zarnObject::onInvalidState() { release(std::string(), false); }
 
@@ -193,6 +209,7 @@ void zarnObject::preStep() {
 void zarnObject::postStep() {
     simDynamicObject::postStep();
     stepped = true;
+    networking.update();
     if (groundRay && groundHit.y > -10000) {
         float target = -(groundInfo.depthOffset * renderScale * 0.333f);
         double dt = g_application ? 1000.0 / g_application->getFixedStepRate() : 10.0;

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "app/model/vxAircraftState.h"
+#include "app/model/vxModelNetworking.h"
+#include "app/model/vxNodeTransformation.h"
 #include "app/model/zarnModelInfo.h"
 #include "app/model/zarnModelSelection.h"
 #include "engine/core/simColour.h"
@@ -15,12 +18,17 @@
 #include "engine/physics/simDynamicObjectBody.h"
 #include "engine/scene/simSceneDynamicVisual.h"
 #include "engine/scene/simSceneObject.h"
+#include "engine/sound/simSoundHandle.h"
 
 class simGeometry;
 class simHeirachyNode;
 class simSceneGeometryNode;
 class simSceneLeaf;
 class simDynamicReactionObject;
+class simSoundeffect;
+class vxModelSmokeParticle;
+class simParticle;
+class simParticleType;
 
 // A body and the scene leaves that follow it.
 struct vxBodyLeafAttachment {
@@ -52,7 +60,7 @@ public:
     // simSceneObject: leaves follow their bodies.
     void prepareForRender() override;
     // simDynamicObject
-    void onBreak() override {}
+    void onBreak() override;
     void onInvalidState() override;
     void preStep() override;
     void postStep() override;
@@ -157,6 +165,63 @@ public:
     simDynamicReactionObject* groundRayReaction = nullptr;
 
     std::vector<vxBodyLeafAttachment> leafAttachments;
+
+    // Sounds: one holder per started sound, in start order; a holder keeps its name, the
+    // caller's number and a weak handle to the playing instance (empty once it ends).
+    struct soundHolder {
+        std::string name;
+        int number = 0;
+        float distanceScale = 1;
+        simSoundHandle handle;
+    };
+    std::vector<std::unique_ptr<soundHolder>> sounds;
+    soundHolder* playSoundEffect(simSoundeffect* effect, const std::string& name, int number, bool loop, bool attach,
+                                 float distanceScale);
+    // The last holder with this name and number, or none.
+    soundHolder* findSound(const std::string& name, int number) const;
+    void stopSoundEffect(const std::string& name, int number);
+    void alterSoundEffect(const std::string& name, int number, float volume, float pitch);
+    // Every playing instance follows the model (positions multiplied by its distance scale).
+    void moveSounds();
+
+    // Smoke: a puff from the second emission of a channel on, while emissions follow each
+    // other within 250 ms. Answers the puff kept by the smoke list, or none.
+    vxModelSmokeParticle* emitParticle(const simDynamicMath::vec3& position, const simDynamicMath::vec3& velocity,
+                                       float amount, bool dense, const simColour& colour, int channel);
+    static constexpr double smokeChannelGapMs = 250;
+    // A particle of the model (splash, spray): none when it may be suppressed and the water
+    // draws such effects itself.
+    simParticle* createParticle(simParticleType* type, const simVector3& position, const simVector3& velocity,
+                                bool noSuppress);
+
+    // Node animation.
+    std::vector<vxNodeTransformation> nodeTransformations;
+    void setNodeTransformation(const std::string& nodeName, const std::string& centreNodeName, float yaw, float pitch,
+                               float roll, const float offset[3], bool asLocal);
+    void setNodeMatrix(const std::string& nodeName, const simMatrix& matrix, bool asLocal);
+    // The node's pivot plus its parents' while the parent is of kind 2 or 5; (0, 0, 0) for none.
+    static simVector3 getNodeWorldPosition(const simHeirachyNode* node);
+    static simVector3 getNodePivot(const simHeirachyNode* node);
+    // The rotation by degrees about the axis from pA towards pB, with pC fixing the roll of the
+    // axis frame: T(-pA) . inverse(L) . RotZ . L . T(pA), L the transposed left-handed look-at
+    // from the origin towards the axis with the way to pC as up.
+    static simMatrix rotateAboutAxisMatrix(const simVector3& pA, const simVector3& pB, const simVector3& pC,
+                                           float degrees);
+    // The per-frame application of the node transformations.
+    void animateNodes();
+    void setShadowNode(const std::string& nodeName);
+
+    // Network state.
+    vxModelNetworking networking{this};
+    vxAircraftState controlState;
+    // The sum of the model name's bytes as signed 8-bit values.
+    int32_t getModelKey() const;
+    static int32_t modelKeyOf(const std::string& name);
+    void setCrashed();
+    // objectList[index].scriptInputs[1..count] (0 where missing) and setting them.
+    void getScriptInputs(float* values, int count) const;
+    void setScriptInputs(const float* values, int count);
+
     simSceneDynamicVisual sceneVisual;
 
 private:

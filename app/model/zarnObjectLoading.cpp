@@ -303,6 +303,7 @@ int zarnObject::load(const zarnModelInfo& info) {
 
     // create(index, role), protected.
     loaded = true;
+    networking.refreshCounts();
     lua_settop(L, top);
     _callTypeFunction("create", {double(index), 0.0});
     lua_settop(L, top);

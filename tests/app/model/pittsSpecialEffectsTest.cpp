@@ -1,0 +1,258 @@
+// The default aircraft heard and seen: its engine sound on OpenAL Soft's loopback device with a
+// pitch that follows the throttle, its propeller turning, its smoke, and hostile network
+// messages and script calls refused without changing it.
+#include <cmath>
+#include <cstring>
+
+#include "tests/app/model/modelTestFixture.h"
+
+#include "app/model/vxModelSmokeList.h"
+#include "app/model/vxModelStateMessages.h"
+#include "app/model/zarnModelSession.h"
+#include "engine/core/simResources.h"
+#include "engine/scene/simGeometry.h"
+#include "engine/scene/simHeirachyNode.h"
+#include "engine/scene/simSceneLeaf.h"
+#include "engine/sound/openal/simSound_openAL.h"
+#include "engine/sound/openal/simSoundeffectInstance_openAL.h"
+#include "platform/audio/openal/platformOpenAL.h"
+
+using namespace modelTest;
+
+namespace {
+
+struct pittsWithSound : ::testing::Test {
+    pittsWithSound() : f(CORVANE_PROGRAM_DIR) {
+        vxModelSmokeList::current().clear();
+        platformOpenAL::useLoopback(true, 22050);
+        sound = new simSound_openAL(nullptr);
+        simResources::registerLoader("wav", [](simResourceParent* parent, const std::string& path,
+                                               const std::string& options) { simLoadSoundeffect(parent, path, options); });
+        f.addGround(0);
+        f.run("testControls = {engine = -1, retract_gear = -1}\n"
+              "function getControl(pilot, name) return testControls[name] or 0 end\n");
+        model = f.load("pittsSpecial", 0);
+    }
+    ~pittsWithSound() override {
+        delete model;
+        f.app->deletePendingObjects();
+        delete sound;
+        platformOpenAL::useLoopback(false);
+        vxModelSmokeList::current().clear();
+    }
+    void control(const char* name, double value) { f.run(std::string("testControls.") + name + " = " + std::to_string(value)); }
+    float enginePitch() {
+        zarnObject::soundHolder* h = model->findSound("pittsEngine.wav", 0);
+        if (!h || !h->handle) return -1;
+        return platformOpenAL::getPitch(static_cast<simSoundeffectInstance_openAL*>(h->handle.get())->getSource());
+    }
+    simMatrix propellerMatrix() {
+        model->prepareForRender();
+        simSceneLeaf* leaf = model->findLeaf("propeller");
+        return leaf ? leaf->finalMatrix : simMatrix();
+    }
+
+    fixture f;
+    simSound_openAL* sound = nullptr;
+    zarnObject* model = nullptr;
+};
+
+TEST_F(pittsWithSound, EnginePitchRisesWithTheThrottleAndThePropellerTurns) {
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(sound->isOn());
+    ASSERT_EQ(model->sounds.size(), 2u);
+    f.step(20);
+    float idle = enginePitch();
+    ASSERT_GT(idle, 0);
+    simMatrix before = propellerMatrix();
+    f.step(1);
+    EXPECT_NE(propellerMatrix(), before);  // the idling propeller turns
+    control("engine", 1);
+    f.step(20);
+    float full = enginePitch();
+    EXPECT_GT(full, idle * 1.5f);
+    // The loopback device renders the drone.
+    std::vector<float> out(2 * 4410);
+    platformOpenAL::device* d = platformOpenAL::currentDevice();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(d->render(out.data(), 4410));
+    double energy = 0;
+    for (float s : out) energy += double(s) * s;
+    EXPECT_GT(energy, 0.01);
+}
+
+TEST_F(pittsWithSound, SmokesWhileTheGearSwitchIsOn) {
+    ASSERT_NE(model, nullptr);
+    f.step(5);
+    EXPECT_TRUE(vxModelSmokeList::current().getPuffs().empty());
+    control("retract_gear", 1);
+    f.step(10);
+    // The first emission only marks the channel; the model has not moved, so the puffs have no
+    // way covered but still come one per step.
+    EXPECT_EQ(vxModelSmokeList::current().getPuffs().size(), 9u);
+}
+
+TEST_F(pittsWithSound, HostileNetworkMessagesAndScriptCallsChangeNothing) {
+    ASSERT_NE(model, nullptr);
+    model->networking.refreshCounts();
+    int bodies = model->networking.getBodyCount();
+    ASSERT_GT(bodies, 0);
+    vxModelStateMessage m;
+    m.id = vxModelStateMessage::bodyStates;
+    m.modelIndex = 0;
+    m.time = 100;
+    m.modelKey = model->getModelKey();
+    m.bodies.resize(size_t(bodies));
+    std::vector<uint8_t> good = vxModelStateMessages::write(m);
+    EXPECT_TRUE(vxModelNetworking::receiveBytes(good.data(), good.size()));
+    ASSERT_EQ(model->networking.snapshots().size(), 1u);
+
+    std::vector<std::vector<uint8_t>> hostile;
+    hostile.emplace_back(good.begin(), good.end() - 3);  // short
+    std::vector<uint8_t> huge = good;
+    std::memset(&huge[13], 0xFF, 4);
+    hostile.push_back(huge);
+    std::vector<uint8_t> nan = good;
+    float n = std::nanf("");
+    std::memcpy(&nan[5], &n, 4);
+    hostile.push_back(nan);
+    std::vector<uint8_t> wrongKey = good;
+    wrongKey[9] ^= 1;
+    hostile.push_back(wrongKey);
+    std::vector<uint8_t> emptySlot = good;
+    emptySlot[1] = 5;
+    hostile.push_back(emptySlot);
+    vxModelStateMessage more = m;
+    more.bodies.resize(size_t(bodies + 1));  // a body beyond the model's
+    more.time = 200;
+    hostile.push_back(vxModelStateMessages::write(more));
+    for (const auto& bytes : hostile) EXPECT_FALSE(vxModelNetworking::receiveBytes(bytes.data(), bytes.size()));
+    EXPECT_EQ(model->networking.snapshots().size(), 1u);
+    EXPECT_NE(f.log().find("Model state message refused: model key"), std::string::npos);
+
+    // Wrong script arguments: refused with a report; the sound list and the node list stay.
+    f.clearErrors();
+    size_t soundCount = model->sounds.size();
+    f.run("object_playSoundEffect(0, 'pittsEngine.wav', 1, 1, 1, 0/0)");
+    f.run("object_playSoundEffect(0, 'noSuch.wav', 1, 1, 1, 1)");
+    f.run("object_playSoundEffect(9, 'pittsEngine.wav', 1, 1, 1, 1)");
+    f.run("object_alterSoundEffect(0, 'pittsEngine.wav', 0, 1/0, 100)");
+    f.run("object_setNodeTransformation(0, 'propeller', 0/0, 0, 0, 0, 0, 0, 0)");
+    f.run("object_rotateNode_axis(0, 'propeller', 'noSuchNode', 'rudder', 'elevator', 45)");
+    f.run("object_emitParticle(0, 'noSuchNode', 0, 0, 0, 1, 0, 0)");
+    EXPECT_EQ(model->sounds.size(), soundCount);
+    EXPECT_TRUE(model->nodeTransformations.empty());
+    std::vector<std::string> expected = {"LUA_object_playSoundEffect - invalid value",
+                                         "LUA_object_playSoundEffect - object not found",
+                                         "LUA_object_alterSoundEffect - invalid value",
+                                         "LUA_object_setNodeTransformation - invalid value"};
+    EXPECT_EQ(f.errors(), expected);
+    EXPECT_NE(f.log().find("ERROR (LUA_object_emitParticle): Joint not found"), std::string::npos);
+    f.run("object_rotateNode_axis(0, 'propeller', 'elevator', 'rudder', 'aileronLeft', 45)");
+    ASSERT_EQ(model->nodeTransformations.size(), 1u);
+    EXPECT_EQ(model->nodeTransformations[0].useMatrix, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A session of two pilots in one process: slot 0 is flown here, slot 1 by another pilot; what
+// slot 0 sends is kept for the test to hand to slot 1.
+struct twoPilotSession : zarnModelSession {
+    owner findOwner(const zarnObject* model) const override { return model->index == 0 ? localUser : remoteUser; }
+    float getOwnerPing(const zarnObject*) const override { return 50; }
+    float getSessionTime() const override { return time; }
+    void send(const uint8_t* data, size_t length, bool reliableOrdered) override {
+        sent.emplace_back(data, data + length);
+    }
+    float time = 0;
+    std::vector<std::vector<uint8_t>> sent;
+};
+
+TEST(ModelNetworkState, OneModelsMessagesMoveAnother) {
+    fixture f(CORVANE_PROGRAM_DIR);
+    f.addGround(0);
+    f.run("function getControl(pilot, name) return name == 'engine' and 1 or 0 end\n");
+    zarnObject* local = f.load("pittsSpecial", 0);
+    f.host.start.position = vec3(500, 0, 0);
+    zarnObject* remote = f.load("pittsSpecial", 1);
+    ASSERT_TRUE(local && remote);
+    twoPilotSession session;
+    zarnModelSession::install(&session);
+    for (zarnObject* m : {local, remote}) {
+        m->isNetworkModel = true;
+        m->holdApplied = true;
+    }
+    for (int i = 0; i < 100; ++i) {
+        session.time += 10;
+        f.step(1);
+        for (const auto& bytes : session.sent) {
+            vxModelStateMessage m;
+            std::string reason;
+            ASSERT_TRUE(vxModelStateMessages::read(bytes.data(), bytes.size(), m, reason)) << reason;
+            EXPECT_EQ(m.modelIndex, 0u);
+            ASSERT_TRUE(remote->networking.receive(m)) << f.log().substr(f.log().size() > 400 ? f.log().size() - 400 : 0);
+        }
+        session.sent.clear();
+    }
+    zarnModelSession::install(nullptr);
+    // Messages every 100 ms, three at a time, merged into one snapshot each.
+    EXPECT_GE(remote->networking.snapshots().size(), 9u);
+    EXPECT_LE(remote->networking.snapshots().size(), 10u);
+    // The remote model is shown 200 ms behind: where the local model was then.
+    const vxModelNetworkingState& last = *remote->networking.snapshots().back();
+    float shownTime = session.time - 200;
+    vxModelNetworkingState expected(nullptr, 0, 0, 0);
+    ASSERT_NE(remote->networking.stateAt(shownTime, expected), vxModelNetworking::nothing);
+    remote->networking.applyAt(shownTime);
+    vec3 p = remote->bodies[0]->getPosition();
+    EXPECT_NEAR(p.x, expected.bodies[0].position[0], 1e-3);
+    EXPECT_NEAR(p.z, expected.bodies[0].position[2], 1e-3);
+    EXPECT_NEAR(p.x, local->bodies[0]->getPosition().x, 50);  // not at its own start 5 m away
+    EXPECT_EQ(last.control.aircraft.engine, local->controlState.engine);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NodeAnimation, AnglesTurnLeavesAboutTheirPivotOrACentreWithItsOffset) {
+    fixture f(CORVANE_PROGRAM_DIR);
+    f.addGround(0);
+    zarnObject* m = f.load("pittsSpecial", 0);
+    ASSERT_NE(m, nullptr);
+    simSceneLeaf* rudder = m->findLeaf("rudder");
+    ASSERT_NE(rudder, nullptr);
+    const float rad = 3.1415f / 180.0f;
+    simVector3 own = zarnObject::getNodePivot(m->geometry->findNode("rudder"));
+    simVector3 centre = zarnObject::getNodePivot(m->geometry->findNode("propeller"));
+    simMatrix turn = simMatrixRotationY(30 * rad) * simMatrixRotationX(10 * rad) * simMatrixRotationZ(5 * rad);
+
+    float offset[3] = {1, 2, 3};
+    m->setNodeTransformation("rudder", "", 30, 10, 5, offset, false);
+    m->animateNodes();
+    simMatrix expected = simMatrixTranslation(-own.x, -own.y, -own.z) * turn * simMatrixTranslation(own.x, own.y, own.z);
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(rudder->preTransform(r, k), expected(r, k), 1e-5);  // no offset
+
+    m->setNodeTransformation("rudder", "propeller", 30, 10, 5, offset, false);
+    m->animateNodes();
+    expected = simMatrixTranslation(1, 2, 3) * simMatrixTranslation(-centre.x, -centre.y, -centre.z) * turn *
+               simMatrixTranslation(centre.x, centre.y, centre.z);
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(rudder->preTransform(r, k), expected(r, k), 1e-4);
+
+    simMatrix local = simMatrixRotationZ(0.5f);
+    m->setNodeMatrix("rudder", local, true);  // a second entry, applied as the local transform
+    m->animateNodes();
+    EXPECT_EQ(rudder->local, local);
+
+    // A model queued for deletion is not animated.
+    m->setNodeMatrix("rudder", simMatrix(), true);
+    m->safeDelete();
+    m->animateNodes();
+    EXPECT_EQ(rudder->local, local);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// Writes the default aircraft's sounds as 16-bit mono PCM ".wav" files, synthesised here:
+//   pittsEngine.wav  a loopable drone of a small four-stroke engine (firing pulses with their
+//                    harmonics and a little exhaust noise), one whole number of cycles long;
+//   pittsWind.wav    loopable filtered noise, the rush of air past the airframe;
+//   pittsImpact.wav  a short low thump with a crack of noise, decaying in 300 ms.
+// Usage: soundWriter <folder>
+#include <cmath>
+#include <cstdint>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int rate = 22050;
+constexpr double pi = 3.14159265358979;
+
+// A small fixed-seed generator, so that every build writes the same bytes.
+uint32_t state = 12345;
+double noise() {
+    state = state * 1664525u + 1013904223u;
+    return double(state >> 8) / double(1u << 24) * 2.0 - 1.0;
+}
+
+void putU32(std::vector<uint8_t>& b, uint32_t v) {
+    for (int k = 0; k < 4; ++k) b.push_back(uint8_t(v >> (8 * k)));
+}
+void putU16(std::vector<uint8_t>& b, uint16_t v) {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+
+bool writeWav(const std::string& path, const std::vector<double>& samples) {
+    std::vector<uint8_t> b = {'R', 'I', 'F', 'F'};
+    putU32(b, uint32_t(36 + samples.size() * 2));
+    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    putU32(b, 16);
+    putU16(b, 1);
+    putU16(b, 1);
+    putU32(b, rate);
+    putU32(b, rate * 2);
+    putU16(b, 2);
+    putU16(b, 16);
+    b.insert(b.end(), {'d', 'a', 't', 'a'});
+    putU32(b, uint32_t(samples.size() * 2));
+    for (double s : samples) {
+        double c = std::max(-1.0, std::min(1.0, s));
+        putU16(b, uint16_t(int16_t(std::lround(c * 32000))));
+    }
+    std::string temporary = path + ".tmp";
+    FILE* f = std::fopen(temporary.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::vector<double> engine() {
+    // 50 firing pulses a second (3000 rpm, one pulse a turn): 441 samples a cycle, 40 cycles.
+    const int period = 441, cycles = 40;
+    std::vector<double> out(size_t(period * cycles));
+    double low = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        double phase = double(i % period) / period;
+        double pulse = std::exp(-phase * 9.0) * std::sin(2 * pi * phase * 3.0);
+        double hum = 0.35 * std::sin(2 * pi * phase) + 0.2 * std::sin(4 * pi * phase) + 0.1 * std::sin(8 * pi * phase);
+        low += (noise() - low) * 0.2;
+        out[i] = 0.55 * pulse + 0.35 * hum + 0.08 * low;
+    }
+    return out;
+}
+
+std::vector<double> wind() {
+    // One second of low-passed noise, cross-faded end into start so that it loops smoothly.
+    const int n = rate, fade = rate / 10;
+    std::vector<double> raw(size_t(n + fade));
+    double a = 0, b = 0;
+    for (double& s : raw) {
+        a += (noise() - a) * 0.08;
+        b += (a - b) * 0.3;
+        s = b * 2.5;
+    }
+    std::vector<double> out(raw.begin(), raw.begin() + n);
+    for (int i = 0; i < fade; ++i) {
+        double w = double(i) / fade;
+        out[size_t(i)] = raw[size_t(i)] * w + raw[size_t(n + i)] * (1 - w);
+    }
+    return out;
+}
+
+std::vector<double> impact() {
+    const int n = int(rate * 0.3);
+    std::vector<double> out(static_cast<size_t>(n));
+    double low = 0;
+    for (int i = 0; i < n; ++i) {
+        double t = double(i) / rate;
+        double frequency = 55 + 60 * std::exp(-t * 30);
+        double thump = std::sin(2 * pi * frequency * t) * std::exp(-t * 14);
+        low += (noise() - low) * 0.5;
+        double crack = low * std::exp(-t * 60);
+        out[size_t(i)] = 0.9 * thump + 0.5 * crack;
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: soundWriter <folder>\n");
+        return 2;
+    }
+    std::string folder = argv[1];
+    bool ok = writeWav(folder + "/pittsEngine.wav", engine()) && writeWav(folder + "/pittsWind.wav", wind()) &&
+              writeWav(folder + "/pittsImpact.wav", impact());
+    if (!ok) std::fprintf(stderr, "soundWriter: could not write the sounds into %s\n", folder.c_str());
+    return ok ? 0 : 1;
+}
