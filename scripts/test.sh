@@ -23,7 +23,18 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 asan="${CORVANE_ASAN_BUILD_DIR:-$here/build-asan}"
 CORVANE_BUILD_DIR="$asan" "$here/scripts/build.sh" -DCORVANE_TESTS=ON -DCORVANE_BENCH=ON \
   -DCORVANE_SANITIZE=address "$@"
-(cd "$asan" && ctest --output-on-failure --timeout 600 -j "$jobs")
+# LeakSanitizer's stop-the-world tracer can itself crash at a process's exit ("Tracer caught
+# signal 11") when many GL test processes run at once; the test has passed by then and no leak
+# was looked at. Only when that crash is in the output are the failed tests run once more, one
+# at a time, and they must pass then; any other failure fails the run at once.
+asan_log="$asan/ctest-output.txt"
+status=0
+(cd "$asan" && ctest --output-on-failure --timeout 600 -j "$jobs") 2>&1 | tee "$asan_log" || status=$?
+if [ "$status" -ne 0 ]; then
+  if ! grep -q "Tracer caught signal" "$asan_log"; then exit "$status"; fi
+  echo "LeakSanitizer's tracer crashed; running the failed tests once more, one at a time"
+  (cd "$asan" && ctest --output-on-failure --timeout 600 -j 1 --rerun-failed)
+fi
 
 # The suites whose code runs threads of its own, under ThreadSanitizer. Only their programs are
 # built; ctest's place-holders for the programs not built here are skipped.
