@@ -48,7 +48,7 @@ std::string zarnApplication::getHotkeyActionName(int index) {
 }
 
 void zarnApplication::executeHotkeyAction(int index) {
-    if (g_services.gui && g_services.gui->hasKeyboardFocus()) return;
+    if (g_services.gui && g_services.gui->isTextInputFocused()) return;
     zarnOptions* o = g_zarnOptions;
     bool modal = g_services.gui && g_services.gui->hasModalDialog();
     bool session = inSession();

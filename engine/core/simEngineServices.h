@@ -132,11 +132,6 @@ public:
     // The live element of exactly that name, or null.
     virtual void* findElement(const std::string& name) { return nullptr; }
     virtual bool hasModalDialog() { return false; }
-    // An edit box holds the keyboard.
-    virtual bool hasKeyboardFocus() { return false; }
-    virtual bool loadTheme(const std::string& file) { return false; }
-    // The sound of warning, error and message boxes (a cached sound resource's name).
-    virtual void setDialogSounds(const std::string& soundName) {}
     // Draws the GUI over the frame (between the graphics object's GUI hooks).
     virtual void render() {}
     // Draws one element (the loading screen draws its elements one by one).

@@ -126,6 +126,11 @@ void simParticleType::readFromText(const std::string& text) {
             if (!numbers(word, v, 6)) continue;
             simParticleFrame f;
             f.time = v[0] * 1000.0f;
+            // Seconds too large for milliseconds would give a keyframe that never comes.
+            if (!std::isfinite(f.time)) {
+                _reportValue(word);
+                continue;
+            }
             f.size = v[1];
             // Each colour gets its own offset once, when the type is read, so that the
             // particles of one loaded type share their colours.

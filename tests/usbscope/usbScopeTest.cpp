@@ -198,9 +198,14 @@ TEST(UsbScopeProgram, ShowsTheScriptedDevicesValuesUnderAVirtualDisplay) {
     int result = runUnderVirtualDisplay("CORVANE_SCRIPTED_USB='" + script + "' CORVANE_USBSCOPE_TEST_MS=2000",
                                         "'" + std::string(CORVANE_PROGRAM_DIR) + "/usbScope'", output, text);
     ASSERT_EQ(result, 0) << text;
-    size_t at = text.find("bar 1: ");
-    ASSERT_NE(at, std::string::npos) << text;
-    std::string widgets = text.substr(at);
+    // Only the widget lines count: the reader's trace lines share the output.
+    std::string widgets;
+    for (size_t at = text.find("widget| "); at != std::string::npos; at = text.find("widget| ", at)) {
+        at += 8;
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        widgets += text.substr(at, end - at) + "\n";
+    }
     EXPECT_EQ(widgets,
               "bar 1: 10\nbar 2: 20\nbar 3: 30\nbar 4: 40\nbar 5: 50\nbar 6: 60\nbar 7: 70\nbar 8: 80\n"
               "status: Status: Device functioning correctly\n")

@@ -1,11 +1,14 @@
 // usbScope: shows the eight channels of the transmitter's USB interface as bars.
 //
 // CORVANE_SCRIPTED_USB=<script> replays a scripted interface instead of the cable.
-// CORVANE_USBSCOPE_TEST_MS=<n> prints the widgets' values after n ms and ends (for tests).
+// CORVANE_USBSCOPE_TEST_MS=<n> prints the widgets' values after n ms and ends (for tests); each
+// value is one line that starts with "widget| ", so that a reader's trace lines written to the
+// same output cannot be taken for one.
 #include <gtk/gtk.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "usbscope/CusbScopeApp.h"
 #include "usbscope/gtk/CusbScopeDlg.h"
@@ -25,8 +28,17 @@ gboolean onTimer(gpointer data) {
 
 gboolean onTestEnd(gpointer data) {
     running* r = static_cast<running*>(data);
-    std::fputs(r->dialog->describe().c_str(), stdout);
-    std::fflush(stdout);
+    std::string text = r->dialog->describe();
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        // One whole line per write, so that nothing else lands inside it.
+        std::string line = "widget| " + text.substr(start, end - start) + "\n";
+        std::fputs(line.c_str(), stdout);
+        std::fflush(stdout);
+        start = end + 1;
+    }
     gtk_main_quit();
     return G_SOURCE_REMOVE;
 }

@@ -51,6 +51,11 @@ TEST(GuiScreenScript, RunsInTheSimulatorAndClicksCallItsHandlers) {
     const std::string user = folder.path() + "/CorvaneSim";
     platformFiles::createFolder(user + "/screens");
     testSupport::writeFile(user + "/screens/testScreen.sim", screenScript);
+    // A returning pilot with a chosen language and no frame limiter: start-up goes straight on
+    // (no language choice), and frames do not wait on the manual clock, which only the test moves.
+    platformFiles::createFolder(user + "/Settings");
+    testSupport::writeFile(user + "/Settings/options.sim",
+                           "options = {}\noptions.language = \"English\"\noptions.default_vsync = 0\n");
 
     installEngineSystems();
     simApplication::setProcessCommandLine("\"" + std::string(CORVANE_PROGRAM_DIR) + "/CorvaneSim\" -SETTINGSPATH " +
@@ -63,6 +68,10 @@ TEST(GuiScreenScript, RunsInTheSimulatorAndClicksCallItsHandlers) {
     ASSERT_NE(g_guiManager->getSkin(), nullptr);
     ASSERT_NE(g_guiManager->fonts[0], nullptr);
     ASSERT_NE(g_guiManager->fonts[2], nullptr);
+    // Warning, error and message boxes sound the program's beep.
+    ASSERT_NE(g_guiManager->messageSound, nullptr);
+    EXPECT_EQ(g_guiManager->warningSound, g_guiManager->messageSound);
+    EXPECT_EQ(g_guiManager->errorSound, g_guiManager->messageSound);
 
     ASSERT_TRUE(g_scriptManager->executeFile("screens", "testScreen.sim", 1));
     simGuiElement* dialog = g_guiManager->getElement("screen");

@@ -47,11 +47,6 @@ public:
     std::string getDataString(void* e, int slot) override;
     void* findElement(const std::string& name) override;
     bool hasModalDialog() override;
-    bool loadTheme(const std::string& file) override {
-        theme = file;
-        return true;
-    }
-    void setDialogSounds(const std::string& sound) override { dialogSound = sound; }
 
     // Draws an element as the toolkit would place it (images and buttons with their textures,
     // dialog boxes with a title as a plain panel); labels are not drawn. Installed as the
@@ -66,7 +61,6 @@ public:
 
     std::deque<element> elements;
     element* form = nullptr;
-    std::string theme, dialogSound;
     // Which flag the "user" picks on the language screen (-1: none, the screen stays up).
     int pickLanguage = 0;
     int languageLookups = 0;

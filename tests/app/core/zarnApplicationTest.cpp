@@ -127,8 +127,6 @@ TEST_F(applicationTest, FirstAndSecondStart) {
                           "Loading the loading screen...", "Initialising languages...", "query user...", "waiting...", "done\n",
                           "Loading primary resources:\n", "Loading physics...", "Application initialised\n",
                           "Application created\n"});
-    EXPECT_EQ(gui().theme, "default.thm");
-    EXPECT_EQ(gui().dialogSound, "message_beep.wav");
 
     // The first-run language screen: one language, so a dialog 110 wide with one flag at x 20.
     standInGui::element* dialog = gui().find("dialog_chooseLanguage");

@@ -128,6 +128,11 @@ const keywordCase keywordCases[] = {
          EXPECT_TRUE(t.frames.empty());
          EXPECT_EQ(t.deceleration, 0.0f);
      }},
+    {"a keyframe time too large for milliseconds is refused", "ADDFRAME 1e36 1 3 4 5 6 ADDFRAME 2 1 3 4 5 6",
+     [](const simParticleType& t, fixture&) {
+         ASSERT_EQ(t.frames.size(), 1u);
+         EXPECT_FLOAT_EQ(t.frames[0].time, 2000.0f);
+     }},
     {"a short ADDFRAME adds nothing and the next keyword still counts", "ADDFRAME 1 2 GRAVITY ADDFRAME 0.5",
      [](const simParticleType& t, fixture&) {
          EXPECT_TRUE(t.frames.empty());

@@ -58,7 +58,7 @@ public:
         : simApplication(simVersion(2, 0, 'n'), "ModelFuzz", nullptr, true, 100) {
         programFolder = program;
     }
-    void notifyObject(void* object) override { static_cast<simDynamicObject*>(object)->onInvalidState(); }
+    void notifyObject(simDynamicObject* object) override { object->onInvalidState(); }
 };
 
 struct world {
