@@ -11,6 +11,7 @@
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "platform/files/platformFiles.h"
+#include "tests/app/core/returningPilot.h"
 #include "tests/support/testSupport.h"
 
 namespace {
@@ -72,6 +73,7 @@ TEST(GuiChoiceScreenScript, ControlsWorkInTheSimulator) {
     const std::string user = folder.path() + "/CorvaneSim";
     platformFiles::createFolder(user + "/screens");
     testSupport::writeFile(user + "/screens/choiceScreen.sim", choiceScript);
+    writeReturningPilotOptions(user);
 
     installEngineSystems();
     simApplication::setProcessCommandLine("\"" + std::string(CORVANE_PROGRAM_DIR) + "/CorvaneSim\" -SETTINGSPATH " +

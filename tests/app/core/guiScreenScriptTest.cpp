@@ -11,6 +11,7 @@
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/scene/simTexture.h"
 #include "platform/files/platformFiles.h"
+#include "tests/app/core/returningPilot.h"
 #include "tests/support/testSupport.h"
 
 namespace {
@@ -51,11 +52,7 @@ TEST(GuiScreenScript, RunsInTheSimulatorAndClicksCallItsHandlers) {
     const std::string user = folder.path() + "/CorvaneSim";
     platformFiles::createFolder(user + "/screens");
     testSupport::writeFile(user + "/screens/testScreen.sim", screenScript);
-    // A returning pilot with a chosen language and no frame limiter: start-up goes straight on
-    // (no language choice), and frames do not wait on the manual clock, which only the test moves.
-    platformFiles::createFolder(user + "/Settings");
-    testSupport::writeFile(user + "/Settings/options.sim",
-                           "options = {}\noptions.language = \"English\"\noptions.default_vsync = 0\n");
+    writeReturningPilotOptions(user);
 
     installEngineSystems();
     simApplication::setProcessCommandLine("\"" + std::string(CORVANE_PROGRAM_DIR) + "/CorvaneSim\" -SETTINGSPATH " +

@@ -10,6 +10,7 @@
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "platform/files/platformFiles.h"
+#include "tests/app/core/returningPilot.h"
 #include "tests/support/testSupport.h"
 
 namespace {
@@ -71,6 +72,7 @@ TEST(GuiValueControlsScreen, RunsInTheSimulator) {
     const std::string user = folder.path() + "/CorvaneSim";
     platformFiles::createFolder(user + "/screens");
     testSupport::writeFile(user + "/screens/valueScreen.sim", screenScript);
+    writeReturningPilotOptions(user);
 
     installEngineSystems();
     simApplication::setProcessCommandLine("\"" + std::string(CORVANE_PROGRAM_DIR) + "/CorvaneSim\" -SETTINGSPATH " +
