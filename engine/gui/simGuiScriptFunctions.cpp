@@ -16,28 +16,26 @@
 #include "engine/gui/simGuiScriptFunctions_values.h"
 #include "engine/scene/simTexture.h"
 
-namespace {
-
-// A pixel argument truncated toward zero; values no screen has (and NaN) are held to a range
-// that no arithmetic on them can overflow.
-int pixel(double v) {
+int guiPixelArgument(double v) {
     if (std::isnan(v)) return 0;
     if (v > 1e7) return 10000000;
     if (v < -1e7) return -10000000;
     return static_cast<int>(v);
 }
 
-simTexture* loadedTexture(const std::string& name) {
-    return g_resources ? dynamic_cast<simTexture*>(g_resources->getResource(name, false)) : nullptr;
-}
-
-simGuiElement* element(const simScriptArguments& args, int argument) {
+simGuiElement* guiElementArgument(const simScriptArguments& args, int argument) {
     std::string name = args.getString(argument);
     return g_guiManager ? g_guiManager->getElement(name) : nullptr;
 }
 
+namespace {
+
+simTexture* loadedTexture(const std::string& name) {
+    return g_resources ? dynamic_cast<simTexture*>(g_resources->getResource(name, false)) : nullptr;
+}
+
 simGuiDialogBox* dialog(const simScriptArguments& args, int argument) {
-    simGuiElement* e = element(args, argument);
+    simGuiElement* e = guiElementArgument(args, argument);
     return (e && e->getTypeName() == "simGuiDialogBox") ? static_cast<simGuiDialogBox*>(e) : nullptr;
 }
 
@@ -47,7 +45,8 @@ simGuiDialogBox* dialog(const simScriptArguments& args, int argument) {
 int createGuiDialogBox(lua_State* L) {
     simScriptArguments a(L);
     std::string name = a.getString(0);
-    int x = pixel(a.getNumber(1)), y = pixel(a.getNumber(2)), w = pixel(a.getNumber(3)), h = pixel(a.getNumber(4));
+    int x = guiPixelArgument(a.getNumber(1)), y = guiPixelArgument(a.getNumber(2));
+    int w = guiPixelArgument(a.getNumber(3)), h = guiPixelArgument(a.getNumber(4));
     std::string title = a.getString(5), alignment = a.getString(6), icon = a.getString(7);
     new simGuiDialogBox(name, x, y, w, h, title, alignment, loadedTexture(icon));
     return 0;
@@ -56,7 +55,8 @@ int createGuiDialogBox(lua_State* L) {
 int createGuiLabel(lua_State* L) {
     simScriptArguments a(L);
     std::string name = a.getString(0);
-    int x = pixel(a.getNumber(1)), y = pixel(a.getNumber(2)), w = pixel(a.getNumber(3)), h = pixel(a.getNumber(4));
+    int x = guiPixelArgument(a.getNumber(1)), y = guiPixelArgument(a.getNumber(2));
+    int w = guiPixelArgument(a.getNumber(3)), h = guiPixelArgument(a.getNumber(4));
     std::string fontId = a.getString(5), text = a.getString(6), alignment = a.getString(7);
     new simGuiLabel(name, x, y, w, h, fontId, text, alignment);
     return 0;
@@ -65,7 +65,8 @@ int createGuiLabel(lua_State* L) {
 int createGuiGroupFrame(lua_State* L) {
     simScriptArguments a(L);
     std::string name = a.getString(0);
-    int x = pixel(a.getNumber(1)), y = pixel(a.getNumber(2)), w = pixel(a.getNumber(3)), h = pixel(a.getNumber(4));
+    int x = guiPixelArgument(a.getNumber(1)), y = guiPixelArgument(a.getNumber(2));
+    int w = guiPixelArgument(a.getNumber(3)), h = guiPixelArgument(a.getNumber(4));
     std::string style = a.getString(5);
     new simGuiGroupFrame(name, x, y, w, h, simGuiGroupFrame::kindOfStyle(style));
     return 0;
@@ -74,7 +75,8 @@ int createGuiGroupFrame(lua_State* L) {
 int createGuiButton(lua_State* L) {
     simScriptArguments a(L);
     std::string name = a.getString(0);
-    int x = pixel(a.getNumber(1)), y = pixel(a.getNumber(2)), w = pixel(a.getNumber(3)), h = pixel(a.getNumber(4));
+    int x = guiPixelArgument(a.getNumber(1)), y = guiPixelArgument(a.getNumber(2));
+    int w = guiPixelArgument(a.getNumber(3)), h = guiPixelArgument(a.getNumber(4));
     std::string text = a.getString(5), function = a.getString(6);
     new simGuiButton(name, x, y, w, h, text, function);
     return 0;
@@ -83,7 +85,8 @@ int createGuiButton(lua_State* L) {
 int createGuiImage(lua_State* L) {
     simScriptArguments a(L);
     std::string name = a.getString(0);
-    int x = pixel(a.getNumber(1)), y = pixel(a.getNumber(2)), w = pixel(a.getNumber(3)), h = pixel(a.getNumber(4));
+    int x = guiPixelArgument(a.getNumber(1)), y = guiPixelArgument(a.getNumber(2));
+    int w = guiPixelArgument(a.getNumber(3)), h = guiPixelArgument(a.getNumber(4));
     std::string texture = a.getString(5);
     new simGuiImage(name, x, y, w, h, loadedTexture(texture));
     return 0;
@@ -92,7 +95,8 @@ int createGuiImage(lua_State* L) {
 int createGuiMessageBox(lua_State* L) {
     simScriptArguments a(L);
     std::string name = a.getString(0);
-    int x = pixel(a.getNumber(1)), y = pixel(a.getNumber(2)), w = pixel(a.getNumber(3)), h = pixel(a.getNumber(4));
+    int x = guiPixelArgument(a.getNumber(1)), y = guiPixelArgument(a.getNumber(2));
+    int w = guiPixelArgument(a.getNumber(3)), h = guiPixelArgument(a.getNumber(4));
     std::string title = a.getString(5), text = a.getString(6), buttonText = a.getString(7),
                 function = a.getString(8);
     simGuiMessageBox::createScriptMessageBox(name, x, y, w, h, title, text, buttonText, function);
@@ -110,19 +114,19 @@ const simScriptFunction creationFunctions[] = {
 
 int destroyGuiElement(lua_State* L) {
     simScriptArguments a(L);
-    if (simGuiElement* e = element(a, 0)) e->safeDelete();
+    if (simGuiElement* e = guiElementArgument(a, 0)) e->safeDelete();
     return 0;
 }
 
 int guiExists(lua_State* L) {
     simScriptArguments a(L);
-    lua_pushnumber(L, element(a, 0) ? 1 : 0);
+    lua_pushnumber(L, guiElementArgument(a, 0) ? 1 : 0);
     return 1;
 }
 
 int guiSetText(lua_State* L) {
     simScriptArguments a(L);
-    simGuiElement* e = element(a, 0);
+    simGuiElement* e = guiElementArgument(a, 0);
     std::string text = a.getString(1);
     if (e) e->setText(text);
     return 0;
@@ -130,7 +134,7 @@ int guiSetText(lua_State* L) {
 
 int guiGetText(lua_State* L) {
     simScriptArguments a(L);
-    simGuiElement* e = element(a, 0);
+    simGuiElement* e = guiElementArgument(a, 0);
     std::string text = e ? e->getText() : std::string();
     lua_pushlstring(L, text.data(), text.size());
     return 1;
@@ -138,7 +142,7 @@ int guiGetText(lua_State* L) {
 
 int guiSetData(lua_State* L) {
     simScriptArguments a(L);
-    simGuiElement* e = element(a, 0);
+    simGuiElement* e = guiElementArgument(a, 0);
     double v = a.getNumber(1);
     if (e) e->setValue(static_cast<float>(v));
     return 0;
@@ -146,14 +150,14 @@ int guiSetData(lua_State* L) {
 
 int guiGetData(lua_State* L) {
     simScriptArguments a(L);
-    simGuiElement* e = element(a, 0);
+    simGuiElement* e = guiElementArgument(a, 0);
     lua_pushnumber(L, e ? e->getValue() : 0);
     return 1;
 }
 
 int guiSetTooltip(lua_State* L) {
     simScriptArguments a(L);
-    simGuiElement* e = element(a, 0);
+    simGuiElement* e = guiElementArgument(a, 0);
     std::string text = a.getString(1), target = a.getString(2);
     if (e) e->setTooltip(text, target);
     return 0;
@@ -161,7 +165,7 @@ int guiSetTooltip(lua_State* L) {
 
 int guiSetAttribute(lua_State* L) {
     simScriptArguments a(L);
-    simGuiElement* e = element(a, 0);
+    simGuiElement* e = guiElementArgument(a, 0);
     std::string attribute = a.getString(1), value = a.getString(2);
     if (e) e->setAttribute(attribute, value);
     return 0;
@@ -169,7 +173,7 @@ int guiSetAttribute(lua_State* L) {
 
 int guiSetEnabledState(lua_State* L) {
     simScriptArguments a(L);
-    simGuiElement* e = element(a, 0);
+    simGuiElement* e = guiElementArgument(a, 0);
     double v = a.getNumber(1);
     if (e) {
         if (v != 0) e->enable();
@@ -180,14 +184,14 @@ int guiSetEnabledState(lua_State* L) {
 
 int guiGetEnabledState(lua_State* L) {
     simScriptArguments a(L);
-    simGuiElement* e = element(a, 0);
+    simGuiElement* e = guiElementArgument(a, 0);
     lua_pushnumber(L, e && e->isEnabled() ? 1 : 0);
     return 1;
 }
 
 int guiSetVisibleState(lua_State* L) {
     simScriptArguments a(L);
-    simGuiElement* e = element(a, 0);
+    simGuiElement* e = guiElementArgument(a, 0);
     double v = a.getNumber(1);
     if (e) e->setVisible(v != 0);
     return 0;
@@ -195,21 +199,21 @@ int guiSetVisibleState(lua_State* L) {
 
 int guiSetCurrentDialogForm(lua_State* L) {
     simScriptArguments a(L);
-    simGuiElement* e = element(a, 0);
+    simGuiElement* e = guiElementArgument(a, 0);
     if (g_guiManager) g_guiManager->currentDialogForm = e;
     return 0;
 }
 
 int guiSetOkElement(lua_State* L) {
     simScriptArguments a(L);
-    simGuiElement* e = element(a, 0);
+    simGuiElement* e = guiElementArgument(a, 0);
     if (g_guiManager) g_guiManager->okElement = e;
     return 0;
 }
 
 int guiSetCancelElement(lua_State* L) {
     simScriptArguments a(L);
-    simGuiElement* e = element(a, 0);
+    simGuiElement* e = guiElementArgument(a, 0);
     if (g_guiManager) g_guiManager->cancelElement = e;
     return 0;
 }
@@ -252,8 +256,8 @@ int guiSetDialogBoxAlignmentOffset(lua_State* L) {
     simGuiDialogBox* d = dialog(a, 0);
     double ox = a.getNumber(1), oy = a.getNumber(2);
     if (d) {
-        d->alignmentOffsetX = static_cast<float>(pixel(ox));
-        d->alignmentOffsetY = static_cast<float>(pixel(oy));
+        d->alignmentOffsetX = static_cast<float>(guiPixelArgument(ox));
+        d->alignmentOffsetY = static_cast<float>(guiPixelArgument(oy));
     }
     return 0;
 }

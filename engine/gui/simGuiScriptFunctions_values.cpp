@@ -7,6 +7,7 @@
 #include "engine/core/simScriptFunction.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiProgressBar.h"
+#include "engine/gui/simGuiScriptFunctions.h"
 #include "engine/gui/simGuiSlider.h"
 #include "engine/gui/simGuiTable.h"
 #include "engine/gui/simGuiTreeViewBox.h"
@@ -15,19 +16,11 @@
 
 namespace {
 
-// A pixel argument truncated toward zero; values no screen has (and NaN) are held to a range
-// that no arithmetic on them can overflow.
-int pixel(double v) {
-    if (std::isnan(v)) return 0;
-    if (v > 1e7) return 10000000;
-    if (v < -1e7) return -10000000;
-    return static_cast<int>(v);
-}
-
 int createGuiSlider(lua_State* L) {
     simScriptArguments a(L);
     std::string name = a.getString(0);
-    int x = pixel(a.getNumber(1)), y = pixel(a.getNumber(2)), w = pixel(a.getNumber(3)), h = pixel(a.getNumber(4));
+    int x = guiPixelArgument(a.getNumber(1)), y = guiPixelArgument(a.getNumber(2));
+    int w = guiPixelArgument(a.getNumber(3)), h = guiPixelArgument(a.getNumber(4));
     new simGuiSlider(name, x, y, w, h, a.getString(5));
     return 0;
 }
@@ -35,7 +28,7 @@ int createGuiSlider(lua_State* L) {
 int createGuiWheel(lua_State* L) {
     simScriptArguments a(L);
     std::string name = a.getString(0);
-    int x = pixel(a.getNumber(1)), y = pixel(a.getNumber(2));
+    int x = guiPixelArgument(a.getNumber(1)), y = guiPixelArgument(a.getNumber(2));
     std::string text = a.getString(3), function = a.getString(4);
     new simGuiWheel(name, x, y, text, function);
     return 0;
@@ -44,7 +37,8 @@ int createGuiWheel(lua_State* L) {
 int createGuiProgressBar(lua_State* L) {
     simScriptArguments a(L);
     std::string name = a.getString(0);
-    int x = pixel(a.getNumber(1)), y = pixel(a.getNumber(2)), w = pixel(a.getNumber(3)), h = pixel(a.getNumber(4));
+    int x = guiPixelArgument(a.getNumber(1)), y = guiPixelArgument(a.getNumber(2));
+    int w = guiPixelArgument(a.getNumber(3)), h = guiPixelArgument(a.getNumber(4));
     new simGuiProgressBar(name, x, y, w, h);
     return 0;
 }
@@ -52,7 +46,8 @@ int createGuiProgressBar(lua_State* L) {
 int createGuiTable(lua_State* L) {
     simScriptArguments a(L);
     std::string name = a.getString(0);
-    int x = pixel(a.getNumber(1)), y = pixel(a.getNumber(2)), w = pixel(a.getNumber(3)), h = pixel(a.getNumber(4));
+    int x = guiPixelArgument(a.getNumber(1)), y = guiPixelArgument(a.getNumber(2));
+    int w = guiPixelArgument(a.getNumber(3)), h = guiPixelArgument(a.getNumber(4));
     new simGuiTable(name, x, y, w, h, a.getString(5));
     return 0;
 }
@@ -60,7 +55,8 @@ int createGuiTable(lua_State* L) {
 int createGuiTreeViewBox(lua_State* L) {
     simScriptArguments a(L);
     std::string name = a.getString(0);
-    int x = pixel(a.getNumber(1)), y = pixel(a.getNumber(2)), w = pixel(a.getNumber(3)), h = pixel(a.getNumber(4));
+    int x = guiPixelArgument(a.getNumber(1)), y = guiPixelArgument(a.getNumber(2));
+    int w = guiPixelArgument(a.getNumber(3)), h = guiPixelArgument(a.getNumber(4));
     std::string text = a.getString(5), function = a.getString(6);
     new simGuiTreeViewBox(name, x, y, w, h, text, function);
     return 0;

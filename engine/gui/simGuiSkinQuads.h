@@ -30,20 +30,5 @@ inline void appendPlainQuad(std::vector<simGuiQuad>& quads, float left, float to
 // control's function string (see simGuiElement::callFunctionString).
 void pushGuiNumber(void* context);
 
-struct simInputEvent;
-
-// The vertical scroll bar at the right edge of a scrolling control (R the right x, T the top
-// and B the bottom y): arrows, track and a thumb of at least 32 pixels for the visible window
-// thumbStart..thumbEnd (fractions of the content). Part states 0 normal, 1 hovered, 2 pressed.
-void appendScrollBarQuads(float right, float top, float bottom, int upState, int downState, int thumbState,
-                          float thumbStart, float thumbEnd, std::vector<simGuiQuad>& quads);
-
-// The press, release and hover rules of the three scroll-bar parts (up arrow, down arrow,
-// thumb) for one event: a part hovered when the left button goes down is pressed; a pressed
-// part released is reported as clicked and returns to 0; parts not pressed are hit-tested
-// against the strip left < x < right and their spans top < y < bottom. Returns the part
-// pressed by this event (-1 for none) and sets clicked[part] for released ones.
-int stepScrollBarParts(int states[3], const simInputEvent& event, float left, float right, const float tops[3],
-                       const float bottoms[3], bool clicked[3]);
 // Pushes the std::string that context points at (as pushGuiNumber does for a float).
 void pushGuiString(void* context);

@@ -8,6 +8,7 @@
 #include "engine/core/simResources.h"
 #include "engine/gui/simGuiDrawing.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/gui/simGuiScrollBar.h"
 #include "engine/gui/simGuiSkinQuads.h"
 #include "engine/gui/simGuiTableColumn.h"
 #include "engine/gui/simGuiTableElement.h"
@@ -101,14 +102,16 @@ void simGuiTable::handleInputEvent(const simInputEvent& event) {
         }
         const float thumbTop = static_cast<float>(Y + 26) + track * static_cast<float>(scrollOffset) / rows;
         const float thumbBottom = static_cast<float>(Y + 26) + track * static_cast<float>(shown + scrollOffset) / rows;
-        const float tops[3] = {static_cast<float>(Y), static_cast<float>(Y + H - 26), thumbTop};
-        const float bottoms[3] = {static_cast<float>(Y + 26), static_cast<float>(Y + H), thumbBottom};
-        bool clicked[3];
-        if (stepScrollBarParts(partStates, event, static_cast<float>(X + W - 26), static_cast<float>(X + W), tops,
-                               bottoms, clicked) >= 0)
-            scrollOffsetAtPress = scrollOffset;
-        if (clicked[0]) --scrollOffset;
-        if (clicked[1]) ++scrollOffset;
+        const simGuiScrollParts parts = {static_cast<float>(X + W - 26),
+                                         static_cast<float>(X + W),
+                                         {static_cast<float>(Y), static_cast<float>(Y + H - 26), thumbTop},
+                                         {static_cast<float>(Y + 26), static_cast<float>(Y + H), thumbBottom}};
+        bool pressed;
+        int released;
+        handleGuiScrollBarParts(event, parts, partStates, pressed, released);
+        if (pressed) scrollOffsetAtPress = scrollOffset;
+        if (released == 0) --scrollOffset;
+        if (released == 1) ++scrollOffset;
         clampOffset();
     }
     if (rowHeight < 1 || columns.empty()) return;
@@ -208,9 +211,8 @@ void simGuiTable::draw() {
     scrollable = shown < rows;
     if (scrollable && rows > 0) {
         std::vector<simGuiQuad> bar;
-        appendScrollBarQuads(X + W, Y, Y + H, partStates[0], partStates[1], partStates[2],
-                             static_cast<float>(scrollOffset) / rows, static_cast<float>(scrollOffset + shown) / rows,
-                             bar);
+        drawGuiScrollBar(simVector2(X, Y), simVector2(X + W, Y + H), partStates[0], partStates[1], partStates[2],
+                         static_cast<float>(scrollOffset) / rows, static_cast<float>(scrollOffset + shown) / rows, bar);
         if (skin) drawGuiQuads(bar, skin);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "engine/core/simColour.h"
 #include "engine/gui/simGuiElement.h"
+#include "engine/gui/simGuiScrollBar.h"
 #include "engine/render/simRenderer.h"
 
 class simFont;
@@ -56,21 +57,3 @@ public:
     bool replaceOnSetText = false;
     std::string alignment;
 };
-
-// Appends the eight quads of a vertical scroll bar at the right edge of the control from
-// topLeft to bottomRight: arrows and thumb in their part states (0, 1, 2), the thumb over the
-// window thumbStart..thumbEnd of the content (fractions), at least 32 pixels long. The caller
-// draws them with the skin texture.
-void drawGuiScrollBar(const simVector2& topLeft, const simVector2& bottomRight, int upState, int downState,
-                      int thumbState, float thumbStart, float thumbEnd, std::vector<simGuiQuad>& quads);
-
-// The shared hit-testing and clicking of a scroll bar's three parts (up arrow, down arrow,
-// thumb) on one event: a left press on a hovered part presses it and returns true in pressed;
-// a left click releasing a pressed part releases it and returns its index in released (-1 for
-// none); parts not pressed are hovered when the mouse lies strictly inside their span.
-struct simGuiScrollParts {
-    float left, right;
-    float top[3], bottom[3];
-};
-void handleGuiScrollBarParts(const simInputEvent& event, const simGuiScrollParts& parts, int states[3], bool& pressed,
-                             int& released);

@@ -12,31 +12,29 @@
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiDrawing.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/gui/simGuiEditBox.h"
+#include "engine/gui/simGuiScrollBar.h"
 #include "engine/gui/simGuiSkinQuads.h"
 #include "engine/gui/simGuiTreeViewBoxItem.h"
 #include "engine/render/simFont.h"
 #include "engine/render/simGraphics.h"
 #include "engine/scene/simTexture.h"
 
-simGuiTreeViewBox::labelEditorHooks simGuiTreeViewBox::labelEditor;
-
 simGuiTreeViewBox::simGuiTreeViewBox(const std::string& elementName, int px, int py, int w, int h,
                                      const std::string& text, const std::string& functionString)
     : simGuiElement(elementName, px, py, w, h), function(functionString), storedText(text) {
     root = new simGuiTreeViewBoxItem("", nullptr, false, this);
-    if (labelEditor.create) {
-        labelEditBox = labelEditor.create(elementName + "_editBox", "simGuiTreeViewBox_onItemLabelEdited");
-        if (labelEditBox) {
-            labelEditBox->setVisible(false);
-            labelEditBox->disable();
-        }
-    }
+    // The label edit box is drawn and fed input by the tree while an edit is open, so the
+    // element manager itself never sees it visible.
+    labelEditBox = new simGuiEditBox(elementName + "_editBox", 0, 0, 0, 0, "simGuiTreeViewBox_onItemLabelEdited");
+    labelEditBox->setVisible(false);
+    labelEditBox->disable();
     if (g_guiManager) g_guiManager->mouseElement = this;
 }
 
 simGuiTreeViewBox::~simGuiTreeViewBox() { delete root; }
 
-simGuiElement* simGuiTreeViewBox::editor() const {
+simGuiEditBox* simGuiTreeViewBox::editor() const {
     return labelEditBox && g_guiManager && g_guiManager->isElement(labelEditBox) ? labelEditBox : nullptr;
 }
 
@@ -242,13 +240,14 @@ void simGuiTreeViewBox::handleInputEvent(const simInputEvent& event) {
         if (event.type == simInputEvent::mouseMove && partStates[2] == 2 && mouse && mouse->dragging[0] && H > 0)
             offset = content * (static_cast<float>(event.y) - static_cast<float>(mouse->pressY[0])) / H + offsetAtPress;
         const float thumbTop = Y + 16 + (H - 32) * offset / content;
-        const float tops[3] = {Y, Y + H - 16, thumbTop};
-        const float bottoms[3] = {Y + 16, Y + H, thumbTop + (H - 32) * H / content};
-        bool clicked[3];
-        if (stepScrollBarParts(partStates, event, X + W - 16, X + W, tops, bottoms, clicked) >= 0)
-            offsetAtPress = offset;
-        if (clicked[0]) offset -= 20;
-        if (clicked[1]) offset += 20;
+        const simGuiScrollParts parts = {
+            X + W - 16, X + W, {Y, Y + H - 16, thumbTop}, {Y + 16, Y + H, thumbTop + (H - 32) * H / content}};
+        bool pressed;
+        int released;
+        handleGuiScrollBarParts(event, parts, partStates, pressed, released);
+        if (pressed) offsetAtPress = offset;
+        if (released == 0) offset -= 20;
+        if (released == 1) offset += 20;
         if (event.type == simInputEvent::mouseMove && X + W - 16 < event.x && event.x < X + W) hoverItem = nullptr;
     }
     clampOffset();
@@ -326,10 +325,12 @@ void simGuiTreeViewBox::handleInputEvent(const simInputEvent& event) {
         }
     }
     if (labelEditing && itemBeingEdited) {
-        if (simGuiElement* e = editor()) {
-            e->setVisible(true);
+        if (simGuiEditBox* e = editor()) {
+            // Shown only for the call; hidden again through the element's own setVisible, which
+            // keeps the edit box's key focus (the edit box's would give it up).
+            e->simGuiElement::setVisible(true);
             e->handleInputEvent(event);
-            if (g_guiManager && g_guiManager->isElement(e)) e->setVisible(false);
+            if (g_guiManager && g_guiManager->isElement(e)) e->simGuiElement::setVisible(false);
         }
     }
 }
@@ -420,8 +421,8 @@ void simGuiTreeViewBox::draw() {
     scrollable = H < content;
     if (scrollable) {
         std::vector<simGuiQuad> q;
-        appendScrollBarQuads(X + W, Y, Y + H, partStates[0], partStates[1], partStates[2], offset / content,
-                             H / content + offset / content, q);
+        drawGuiScrollBar(simVector2(X, Y), simVector2(X + W, Y + H), partStates[0], partStates[1], partStates[2],
+                         offset / content, H / content + offset / content, q);
         if (g_guiManager && g_guiManager->getSkin()) drawGuiQuads(q, g_guiManager->getSkin());
     } else {
         offset = 0;
@@ -436,7 +437,11 @@ void simGuiTreeViewBox::draw() {
         getScreenSize(sw, sh);
         renderer->setViewport(0, 0, static_cast<int>(sw), static_cast<int>(sh));
     }
-    simGuiElement* e = editor();
+    simGuiEditBox* e = editor();
+    // An edit that ended without a commit (Esc) closes the box and keeps the name; a commit has
+    // already cleared itemToEdit through onItemLabelEdited.
+    if (itemToEdit && itemToEdit == itemBeingEdited && e && e->getState() != simGuiEditBox::editing)
+        itemToEdit = nullptr;
     if (itemToEdit) {
         if (itemToEdit != itemBeingEdited) {
             itemBeingEdited = itemToEdit;
@@ -444,7 +449,7 @@ void simGuiTreeViewBox::draw() {
                 e->enable();
                 e->setVisible(true);
                 e->setText(itemBeingEdited->text);
-                if (labelEditor.beginEdit) labelEditor.beginEdit(e);
+                e->beginEdit();
             }
         }
         if (e) {
@@ -454,10 +459,10 @@ void simGuiTreeViewBox::draw() {
             e->width = static_cast<int>(r[2]) - (scrollable ? 24 : 0);
             e->height = static_cast<int>(r[3]);
             if (itemBeingEdited->drawn) {
-                e->setVisible(true);
+                e->simGuiElement::setVisible(true);
                 e->draw();
             }
-            e->setVisible(false);
+            e->simGuiElement::setVisible(false);
         }
     } else {
         if (e) {

@@ -4,23 +4,16 @@
 
 #include "engine/gui/simGuiElement.h"
 
+class simGuiEditBox;
 class simGuiTreeViewBoxItem;
 
 // The hierarchical list: items with children under a hidden root, each row with an optional
 // image and an expander, scrolled with a scroll bar. Selection by mouse and keys calls the
 // function string with the tree's name and the item's text; with labelEditing a click opens a
-// label edit box on the item, whose commit renames it and calls the label-edited function.
+// label edit box (an edit box named after the tree with "_editBox") on the item, whose commit
+// renames it and calls the label-edited function; Esc closes it and keeps the name.
 class simGuiTreeViewBox : public simGuiElement {
 public:
-    // How the tree makes and starts its label edit box: an edit box control supplies these
-    // (an element named after the tree with "_editBox", whose commit calls the given function
-    // string). Without them a tree has no label edit box and label editing does nothing.
-    struct labelEditorHooks {
-        simGuiElement* (*create)(const std::string& name, const std::string& function) = nullptr;
-        void (*beginEdit)(simGuiElement* editor) = nullptr;
-    };
-    static labelEditorHooks labelEditor;
-
     simGuiTreeViewBox(const std::string& name, int x, int y, int width, int height, const std::string& storedText,
                       const std::string& function);
     ~simGuiTreeViewBox() override;
@@ -55,7 +48,7 @@ public:
     // handler may have deleted the item it names).
     bool holds(const void* item) const;
     // The label edit box while it exists.
-    simGuiElement* editor() const;
+    simGuiEditBox* editor() const;
 
     simGuiTreeViewBoxItem* root = nullptr;
     simGuiTreeViewBoxItem* selectedItem = nullptr;
@@ -67,7 +60,7 @@ public:
     int singleExpansion = 0;
     int iconSize = 32;
     bool labelEditing = false;
-    simGuiElement* labelEditBox = nullptr;
+    simGuiEditBox* labelEditBox = nullptr;
     simGuiTreeViewBoxItem* itemToEdit = nullptr;
     simGuiTreeViewBoxItem* itemBeingEdited = nullptr;
     std::string function;

@@ -1,28 +1,19 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include "engine/gui/simGuiEditBox.h"
 #include "engine/gui/simGuiTreeViewBox.h"
 #include "engine/gui/simGuiTreeViewBoxItem.h"
+#include "guiChoiceInput.h"
 #include "guiTestFixture.h"
 
 using guiTest::fixture;
+using guiTest::tapKey;
+using guiTest::typeText;
 
 namespace {
 
 enum { up = 38, down = 40, left = 37, right = 39 };
-
-// A stand-in for the label edit box: keeps its text and counts draws and edit starts.
-class testEditor : public simGuiElement {
-public:
-    testEditor(const std::string& name, const std::string& functionString)
-        : simGuiElement(name, 0, 0, 100, 26), function(functionString) {}
-    void draw() override { ++draws; }
-    void setText(const std::string& newText) override { text = newText; }
-    std::string getText() override { return text; }
-    std::string text, function;
-    int draws = 0;
-    int edits = 0;
-};
 
 simGuiTreeViewBoxItem* add(simGuiTreeViewBoxItem* parent, const std::string& text) {
     return parent->addChild(new simGuiTreeViewBoxItem(text, nullptr, false, parent->tree));
@@ -226,17 +217,10 @@ TEST(GuiTreeViewBox, RemovalSelectionAndDrawing) {
 
 TEST(GuiTreeViewBox, LabelEditRenamesTheClickedItem) {
     fixture f;
-    // The hooks an edit box control supplies, put back when the test ends.
-    struct restoreHooks {
-        ~restoreHooks() { simGuiTreeViewBox::labelEditor = simGuiTreeViewBox::labelEditorHooks(); }
-    } restore;
-    simGuiTreeViewBox::labelEditor.create = [](const std::string& name, const std::string& function) -> simGuiElement* {
-        return new testEditor(name, function);
-    };
-    simGuiTreeViewBox::labelEditor.beginEdit = [](simGuiElement* e) { ++static_cast<testEditor*>(e)->edits; };
     simGuiTreeViewBox* tree = sampleTree(f);
-    auto* editor = dynamic_cast<testEditor*>(f.element("tree_editBox"));
+    auto* editor = dynamic_cast<simGuiEditBox*>(f.element("tree_editBox"));
     ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor, tree->editor());
     EXPECT_EQ(editor->function, "simGuiTreeViewBox_onItemLabelEdited");
     EXPECT_FALSE(editor->isVisible());
     EXPECT_FALSE(editor->isEnabled());
@@ -246,21 +230,27 @@ TEST(GuiTreeViewBox, LabelEditRenamesTheClickedItem) {
     simGuiTreeViewBoxItem* a2 = tree->findItem("a2");
     clickItem(f, tree, a2);
     EXPECT_EQ(tree->itemToEdit, a2);
-    // The next draw opens the box on the item's label, with the whole text, then hides it again.
+    // The next draw opens the box on the item's label, editing the whole text with the key
+    // focus; the tree draws it and feeds it input, so the manager never sees it visible.
     f.render();
     EXPECT_EQ(tree->itemBeingEdited, a2);
-    EXPECT_EQ(editor->text, "a2");
-    EXPECT_EQ(editor->edits, 1);
-    EXPECT_GE(editor->draws, 1);
+    EXPECT_EQ(editor->getState(), simGuiEditBox::editing);
+    EXPECT_EQ(editor->buffer, "a2");
+    EXPECT_TRUE(editor->selectAll);
+    EXPECT_EQ(g_guiManager->focusedEditBox, editor);
     EXPECT_TRUE(editor->isEnabled());
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(editor->x, 100 + static_cast<int>(a2->labelRect[0]));
     EXPECT_EQ(editor->y, 100 + static_cast<int>(a2->labelRect[1]));
-    // The selection moves on before the commit: the clicked item is renamed all the same.
+    // Typing reaches the box through the tree; the selection moving on before the commit still
+    // renames the clicked item.
+    f.advance(150);
+    typeText("renamed");
+    f.render();
+    EXPECT_EQ(g_guiManager->focusedEditBox, editor);
     f.key(down, 2);
     EXPECT_EQ(tree->selectedItem->text, "B");
-    editor->text = "renamed";
-    f.run("simGuiTreeViewBox_onItemLabelEdited('tree_editBox', 0)");
+    tapKey(13);
     EXPECT_EQ(a2->text, "renamed");
     EXPECT_EQ(tree->findItem("B")->text, "B");
     f.run("e1 = edits[1] e2 = edits[2]");
@@ -268,6 +258,7 @@ TEST(GuiTreeViewBox, LabelEditRenamesTheClickedItem) {
     f.render();
     EXPECT_EQ(tree->itemBeingEdited, nullptr);
     EXPECT_FALSE(editor->isEnabled());
+    EXPECT_EQ(g_guiManager->focusedEditBox, nullptr);
     // Names that find no tree, or no edit in progress, do nothing.
     f.run("simGuiTreeViewBox_onItemLabelEdited('short', 0)");
     f.run("simGuiTreeViewBox_onItemLabelEdited('tree_editBox', 0)");
@@ -275,12 +266,26 @@ TEST(GuiTreeViewBox, LabelEditRenamesTheClickedItem) {
     EXPECT_EQ(a2->text, "renamed");
     f.run("e2 = edits[2]");
     EXPECT_EQ(f.text("e2"), "");
+    // Esc closes the box and keeps the name; no label-edited call.
+    clickItem(f, tree, a2);
+    f.render();
+    f.advance(150);
+    typeText("dropped");
+    tapKey(27);
+    f.render();
+    EXPECT_EQ(a2->text, "renamed");
+    EXPECT_EQ(tree->itemBeingEdited, nullptr);
+    EXPECT_EQ(tree->itemToEdit, nullptr);
+    EXPECT_FALSE(editor->isEnabled());
+    f.run("e2 = edits[2]");
+    EXPECT_EQ(f.text("e2"), "");
     // A failing label-edited handler is reported, never fatal.
     f.run("function onEdited() error('edit handler failed') end");
     clickItem(f, tree, a2);
     f.render();
-    editor->text = "again";
-    f.run("simGuiTreeViewBox_onItemLabelEdited('tree_editBox', 0)");
+    f.advance(150);
+    typeText("again");
+    tapKey(13);
     EXPECT_EQ(a2->text, "again");
     EXPECT_FALSE(f.boxes.shown.empty());
 }
