@@ -18,7 +18,7 @@
 #include "engine/gui/simGuiTreeViewBox.h"
 #include "engine/gui/simGuiTreeViewBoxItem.h"
 #include "engine/gui/simGuiWheel.h"
-#include "platform/window/platformWindow.h"
+#include "platform/window/platformMessageBox.h"
 
 // The menu bar, tree view, table, slider, wheel and progress bar under any sequence of mouse
 // and key events, attribute words, values, texts and structural changes (items added, removed,
