@@ -6,7 +6,6 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/sceneSystemScope.h"
+#include "bench/benchRounds.h"
 #include "engine/core/simApplication.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simInput.h"
@@ -39,15 +39,7 @@ namespace {
 
 const int controlCount = 200;
 
-double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
-
-struct figures {
-    double gui = 0, plain = 0;
-};
-
-figures measure(bool opengl, int frames, const std::string& settings) {
+benchRounds::figures measure(bool opengl, int frames, const std::string& settings) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     simApplication::setProcessCommandLine("\"" + std::string(CORVANE_PROGRAM_DIR) + "/CorvaneSim\" -SETTINGSPATH \"" +
                                           settings + "\"");
@@ -65,7 +57,7 @@ figures measure(bool opengl, int frames, const std::string& settings) {
     new simMouse();
     new simKeyboard();
     simCreateGuiSystem();
-    figures out;
+    benchRounds::figures out;
     if (!app->getStatus() || !g_guiManager->loadTheme("default.thm")) {
         std::fprintf(stderr, "renderer or theme did not start: %s\n", app->getStatusReason().c_str());
         delete app;
@@ -106,21 +98,7 @@ figures measure(bool opengl, int frames, const std::string& settings) {
         renderer->endScene(false, nullptr);
         finish();
     };
-    for (int i = 0; i < 5; ++i) {
-        guiFrame();
-        plainFrame();
-    }
-    for (int round = 0; round < 4; ++round) {
-        auto a = std::chrono::steady_clock::now();
-        for (int i = 0; i < frames / 4; ++i) guiFrame();
-        auto b = std::chrono::steady_clock::now();
-        for (int i = 0; i < frames / 4; ++i) plainFrame();
-        auto c = std::chrono::steady_clock::now();
-        out.gui += seconds(a, b);
-        out.plain += seconds(b, c);
-    }
-    out.gui = out.gui * 1000.0 / (frames / 4 * 4);
-    out.plain = out.plain * 1000.0 / (frames / 4 * 4);
+    out = benchRounds::alternate(frames, guiFrame, plainFrame);
     delete app;
     delete g_console;
     gfxSetInterfaceFactory(nullptr);
@@ -130,19 +108,15 @@ figures measure(bool opengl, int frames, const std::string& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int frames = 200;
-    for (int i = 1; i < argc; ++i)
-        if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atoi(argv[++i]);
-    if (frames < 4) frames = 4;
+    const int frames = benchRounds::framesArgument(argc, argv, 200);
     char folder[] = "/tmp/corvaneGuiBenchXXXXXX";
     if (!mkdtemp(folder)) return 1;
     std::printf("%d controls, %d frames each, milliseconds per frame (update + draw)\n", controlCount, frames);
-    std::printf("%-12s %10s %10s %8s\n", "", "controls", "plain", "ratio");
+    benchRounds::printHeading(12, "controls", 10, "plain");
     const bool backends[] = {false, true};
     for (bool opengl : backends) {
-        figures f = measure(opengl, frames, folder);
-        std::printf("%-12s %10.3f %10.3f %8.2f\n", opengl ? "OpenGL" : "recording", f.gui, f.plain,
-                    f.plain > 0 ? f.gui / f.plain : 0.0);
+        benchRounds::figures f = measure(opengl, frames, folder);
+        benchRounds::printRow(opengl ? "OpenGL" : "recording", 12, 10, f);
     }
     return 0;
 }

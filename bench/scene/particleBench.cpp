@@ -7,7 +7,6 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchRounds.h"
 #include "engine/core/simApplication.h"
 #include "engine/core/simEngineServices.h"
 #include "engine/core/simOptions.h"
@@ -52,17 +52,9 @@ public:
     }
 };
 
-double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
-
 float unit() { return static_cast<float>(platformRandom::next()) / 32767.0f * 2 - 1; }
 
-struct figures {
-    double particles = 0, direct = 0;
-};
-
-figures measure(bool opengl, int frames) {
+benchRounds::figures measure(bool opengl, int frames) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     simApplication::setProcessCommandLine("bench -SETTINGSPATH /tmp");
     auto* app = new simApplication(simVersion(1, 0, 'a'), "CorvaneParticleBench", nullptr, true, 100.0f);
@@ -74,7 +66,7 @@ figures measure(bool opengl, int frames) {
     registerSceneLoaders();
     sceneSystemScope scenes;
     new simGraphics(0, 0, 800, 600, 800, 600, 60, false, false, false, 1, 0, 1);
-    figures out;
+    benchRounds::figures out;
     if (!app->getStatus()) {
         std::fprintf(stderr, "renderer did not start: %s\n", app->getStatusReason().c_str());
         delete app;
@@ -148,21 +140,7 @@ figures measure(bool opengl, int frames) {
         renderer->endScene(false, nullptr);
         finish();
     };
-    for (int i = 0; i < 5; ++i) {
-        particleFrame();
-        directFrame();
-    }
-    for (int round = 0; round < 4; ++round) {
-        auto a = std::chrono::steady_clock::now();
-        for (int i = 0; i < frames / 4; ++i) particleFrame();
-        auto b = std::chrono::steady_clock::now();
-        for (int i = 0; i < frames / 4; ++i) directFrame();
-        auto c = std::chrono::steady_clock::now();
-        out.particles += seconds(a, b);
-        out.direct += seconds(b, c);
-    }
-    out.particles = out.particles * 1000.0 / (frames / 4 * 4);
-    out.direct = out.direct * 1000.0 / (frames / 4 * 4);
+    out = benchRounds::alternate(frames, particleFrame, directFrame);
     if (!opengl) {
         size_t draws = 0;
         setup->calls.clear();
@@ -180,17 +158,13 @@ figures measure(bool opengl, int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int frames = 100;
-    for (int i = 1; i < argc; ++i)
-        if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atoi(argv[++i]);
-    if (frames < 4) frames = 4;
+    const int frames = benchRounds::framesArgument(argc, argv, 100);
     std::printf("%d live particles, update and draw per frame, %d frames each, milliseconds per frame\n",
                 particleCount, frames);
-    std::printf("%-12s %12s %10s %8s\n", "", "particles", "direct", "ratio");
+    benchRounds::printHeading(12, "particles", 12, "direct");
     for (bool opengl : {true, false}) {
-        figures f = measure(opengl, frames);
-        std::printf("%-12s %12.3f %10.3f %8.2f\n", opengl ? "OpenGL" : "recording", f.particles, f.direct,
-                    f.direct > 0 ? f.particles / f.direct : 0.0);
+        benchRounds::figures f = measure(opengl, frames);
+        benchRounds::printRow(opengl ? "OpenGL" : "recording", 12, 12, f);
     }
     std::printf("(on the recording backend the direct draw costs next to nothing: its row is the engine's own\n"
                 " cost of updating %d particles and writing their vertices)\n", particleCount);

@@ -6,7 +6,6 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchRounds.h"
 #include "engine/core/simApplication.h"
 #include "engine/core/simEngineServices.h"
 #include "engine/core/simOptions.h"
@@ -83,15 +83,7 @@ std::string makeGeometry() {
     return geoWriter::encodeGeometry(m);
 }
 
-double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
-
-struct figures {
-    double scene = 0, direct = 0;
-};
-
-figures measure(bool opengl, bool withEffect, int frames) {
+benchRounds::figures measure(bool opengl, bool withEffect, int frames) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     simApplication::setProcessCommandLine("bench -SETTINGSPATH /tmp");
     auto* app = new simApplication(simVersion(1, 0, 'a'), "CorvaneSceneBench", nullptr, true, 100.0f);
@@ -105,7 +97,7 @@ figures measure(bool opengl, bool withEffect, int frames) {
     registerSceneLoaders();
     sceneSystemScope scenes;
     new simGraphics(0, 0, 800, 600, 800, 600, 60, false, false, false, 1, 0, 1);
-    figures out;
+    benchRounds::figures out;
     if (!app->getStatus()) {
         std::fprintf(stderr, "renderer did not start: %s\n", app->getStatusReason().c_str());
         delete app;
@@ -174,22 +166,7 @@ figures measure(bool opengl, bool withEffect, int frames) {
         renderer->endScene(false, nullptr);
         finish();
     };
-    for (int i = 0; i < 5; ++i) {
-        sceneFrame();
-        directFrame();
-    }
-    // Alternating rounds, so both paths see the same machine load.
-    for (int round = 0; round < 4; ++round) {
-        auto a = std::chrono::steady_clock::now();
-        for (int i = 0; i < frames / 4; ++i) sceneFrame();
-        auto b = std::chrono::steady_clock::now();
-        for (int i = 0; i < frames / 4; ++i) directFrame();
-        auto c = std::chrono::steady_clock::now();
-        out.scene += seconds(a, b);
-        out.direct += seconds(b, c);
-    }
-    out.scene = out.scene * 1000.0 / (frames / 4 * 4);
-    out.direct = out.direct * 1000.0 / (frames / 4 * 4);
+    out = benchRounds::alternate(frames, sceneFrame, directFrame);
     effect.reset();
     delete app;
     gfxSetInterfaceFactory(nullptr);
@@ -199,19 +176,16 @@ figures measure(bool opengl, bool withEffect, int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int frames = 100;
-    for (int i = 1; i < argc; ++i)
-        if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atoi(argv[++i]);
-    if (frames < 4) frames = 4;
+    const int frames = benchRounds::framesArgument(argc, argv, 100);
     std::printf("50,000 triangles in %d scene leaves, %d frames each, milliseconds per frame\n", nodes, frames);
-    std::printf("%-34s %10s %10s %8s\n", "", "scene", "direct", "ratio");
+    benchRounds::printHeading(34, "scene", 10, "direct");
     for (bool opengl : {true, false})
         for (bool withEffect : {false, true}) {
-            figures f = measure(opengl, withEffect, frames);
+            benchRounds::figures f = measure(opengl, withEffect, frames);
             char label[64];
             std::snprintf(label, sizeof(label), "%s, %s", opengl ? "OpenGL" : "recording",
                           withEffect ? "lighting effect" : "fixed-function lighting");
-            std::printf("%-34s %10.3f %10.3f %8.2f\n", label, f.scene, f.direct, f.direct > 0 ? f.scene / f.direct : 0.0);
+            benchRounds::printRow(label, 34, 10, f);
         }
     return 0;
 }

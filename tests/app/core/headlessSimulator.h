@@ -1,0 +1,91 @@
+#pragma once
+#include <lua.hpp>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/core/zarnApplication.h"
+#include "engine/core/simInput.h"
+#include "engine/core/simMouse.h"
+#include "engine/core/simScriptManager.h"
+#include "platform/files/platformFiles.h"
+#include "tests/app/core/returningPilot.h"
+#include "tests/support/testSupport.h"
+
+// The real simulator started headless on a manual clock for screen tests: offscreen video and
+// silent audio, a fresh settings folder, message boxes recorded, and a returning pilot's user
+// folder holding one screen script under "screens". Construct it, check started(), then run the
+// script with g_scriptManager->executeFile("screens", <name>, 1).
+class headlessSimulator {
+public:
+    headlessSimulator(const std::string& screenFile, const char* screenScript) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        const std::string user = folder.path() + "/CorvaneSim";
+        platformFiles::createFolder(user + "/screens");
+        testSupport::writeFile(user + "/screens/" + screenFile, screenScript);
+        writeReturningPilotOptions(user);
+
+        installEngineSystems();
+        simApplication::setProcessCommandLine("\"" + std::string(CORVANE_PROGRAM_DIR) +
+                                              "/CorvaneSim\" -SETTINGSPATH " + folder.path());
+        app = new zarnApplication(simVersion(2, 0, 'n'), nullptr);
+        simApplication::setProcessCommandLine("");
+    }
+    ~headlessSimulator() { delete app; }
+    headlessSimulator(const headlessSimulator&) = delete;
+    headlessSimulator& operator=(const headlessSimulator&) = delete;
+
+    bool started() const { return app->getStatus(); }
+
+    // n frames of 10 ms each: the clock moves, then the program updates and redraws.
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            clock.advanceMs(10);
+            app->update();
+            app->redraw();
+        }
+    }
+
+    // Posts a mouse move to (x, y) without running a frame.
+    void postMouseMove(int x, int y) {
+        simMouse* m = g_input->mouse;
+        simInputEvent move;
+        move.type = simInputEvent::mouseMove;
+        move.dx = x - m->x;
+        move.dy = y - m->y;
+        m->x = move.x = x;
+        m->y = move.y = y;
+        g_input->postEvent(move);
+    }
+
+    // Moves the mouse to (x, y) and runs one frame.
+    void moveMouse(int x, int y) {
+        postMouseMove(x, y);
+        frames(1);
+    }
+
+    testSupport::tempFolder folder;
+    testSupport::messageBoxRecorder boxes;
+    testSupport::manualClock clock;
+    zarnApplication* app = nullptr;
+};
+
+// A global of the running screen script, as a number and as a text ("" when it is not one).
+inline double screenLuaNumber(const char* name) {
+    lua_State* L = g_scriptManager->getState();
+    lua_getglobal(L, name);
+    double v = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    return v;
+}
+
+inline std::string screenLuaText(const char* name) {
+    lua_State* L = g_scriptManager->getState();
+    lua_getglobal(L, name);
+    const char* s = lua_tostring(L, -1);
+    std::string out = s ? s : "";
+    lua_pop(L, 1);
+    return out;
+}
