@@ -114,12 +114,7 @@ void simSceneGlowHandler::renderGlowSources() {
     simRenderer* r = theRenderer();
     if (!r || !r->getDevice() || !g_services.sceneRenderer) return;
     gfxDevice* device = r->getDevice();
-    gfxSurface* savedTarget = nullptr;
-    gfxSurface* savedDepth = nullptr;
-    device->getRenderTarget(0, &savedTarget);
-    device->getDepthStencilSurface(&savedDepth);
-    device->setRenderTarget(0, glowSurface);
-    device->setDepthStencilSurface(glowDepthSurface);
+    auto previous = simSceneRenderTarget::bind(device, glowSurface, glowDepthSurface);
     r->setViewportFromCamera(nullptr);
     device->clear(gfxClear::target | gfxClear::zBuffer, 0xFF000000u, 1.0f, 0);
     std::vector<simCamera*> cameras = g_scene->cameras.cameras;
@@ -128,10 +123,7 @@ void simSceneGlowHandler::renderGlowSources() {
         cameras[i]->applyToRenderer();
         _glowPass();
     }
-    device->setRenderTarget(0, savedTarget);
-    device->setDepthStencilSurface(savedDepth);
-    if (savedTarget) savedTarget->release();
-    if (savedDepth) savedDepth->release();
+    simSceneRenderTarget::restore(device, previous);
     // The scene's drawing ends here when the composite cannot run: leave the whole render area
     // as the viewport, as the camera passes did.
     r->setViewportFromCamera(nullptr);

@@ -78,12 +78,7 @@ void simSceneReflector::renderReflectionMap() {
     if (!r || !r->state || !r->getDevice() || !camera) return;
     gfxDevice* device = r->getDevice();
     simRendererState* st = r->state;
-    gfxSurface* savedTarget = nullptr;
-    gfxSurface* savedDepth = nullptr;
-    device->getRenderTarget(0, &savedTarget);
-    device->getDepthStencilSurface(&savedDepth);
-    device->setRenderTarget(0, mapSurface);
-    device->setDepthStencilSurface(depthSurface);
+    auto previous = simSceneRenderTarget::bind(device, mapSurface, depthSurface);
     r->setViewportFromCamera(camera);
     device->clear(gfxClear::target | gfxClear::zBuffer, 0, 1.0f, 0);
     st->setState(simRenderState_depthWrite, 1);
@@ -109,9 +104,6 @@ void simSceneReflector::renderReflectionMap() {
     st->setState(simRenderState_backfaceCullMode, 0);
     st->setState(simRenderState_lighting, 0);
     st->setState(simRenderState_textureFactorMode, 0);
-    device->setRenderTarget(0, savedTarget);
-    device->setDepthStencilSurface(savedDepth);
-    if (savedTarget) savedTarget->release();
-    if (savedDepth) savedDepth->release();
+    simSceneRenderTarget::restore(device, previous);
     r->setViewportFromCamera(camera);
 }

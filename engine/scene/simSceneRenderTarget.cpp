@@ -64,3 +64,20 @@ void simSceneRenderTarget::release(simResourceParent& owner, simTexture*& textur
 void simSceneRenderTarget::keepStartupStatus() {
     if (g_application && !g_application->getStatus()) g_application->setStatus(true, "success");
 }
+
+simSceneRenderTarget::previousTargets simSceneRenderTarget::bind(gfxDevice* device, gfxSurface* surface,
+                                                                 gfxSurface* depth) {
+    previousTargets previous;
+    device->getRenderTarget(0, &previous.target);
+    device->getDepthStencilSurface(&previous.depth);
+    device->setRenderTarget(0, surface);
+    device->setDepthStencilSurface(depth);
+    return previous;
+}
+
+void simSceneRenderTarget::restore(gfxDevice* device, previousTargets& previous) {
+    device->setRenderTarget(0, previous.target);
+    device->setDepthStencilSurface(previous.depth);
+    releaseSurface(previous.target);
+    releaseSurface(previous.depth);
+}

@@ -37,6 +37,16 @@ struct simSceneRenderTarget {
     // Both surfaces, then the texture.
     static void release(simResourceParent& owner, simTexture*& texture, gfxSurface*& surface, gfxSurface*& depth);
 
+    // The device's render target and depth surface from before a pass (each holds a reference).
+    struct previousTargets {
+        gfxSurface* target = nullptr;
+        gfxSurface* depth = nullptr;
+    };
+    // Keeps the device's current render target and depth surface, then draws into these.
+    static previousTargets bind(gfxDevice* device, gfxSurface* surface, gfxSurface* depth);
+    // Puts the kept render target and depth surface back and drops the references to them.
+    static void restore(gfxDevice* device, previousTargets& previous);
+
     // Marks the application's start-up status as a success when nothing has set it yet, so a
     // target that could not be made does not stop the start; the effect is just left off.
     static void keepStartupStatus();

@@ -257,12 +257,7 @@ void simSceneShadower::renderShadowMap() {
     computeVolumes();
     _computeLightMatrices();
     st->setState(simRenderState_shadowMap, 0);
-    gfxSurface* savedTarget = nullptr;
-    gfxSurface* savedDepth = nullptr;
-    device->getRenderTarget(0, &savedTarget);
-    device->getDepthStencilSurface(&savedDepth);
-    device->setRenderTarget(0, mapSurface);
-    device->setDepthStencilSurface(depthSurface);
+    auto previous = simSceneRenderTarget::bind(device, mapSurface, depthSurface);
     gfxViewport whole;
     whole.x = whole.y = 0;
     whole.width = static_cast<uint32_t>(width);
@@ -304,10 +299,7 @@ void simSceneShadower::renderShadowMap() {
     r->drawLine({0, h - 1}, {w, h - 1}, 0xFFFFFFFFu, nullptr, uv, uv);
     st->setState(simRenderState_depthFunction, 4);
 
-    device->setRenderTarget(0, savedTarget);
-    device->setDepthStencilSurface(savedDepth);
-    if (savedTarget) savedTarget->release();
-    if (savedDepth) savedDepth->release();
+    simSceneRenderTarget::restore(device, previous);
     st->setState(simRenderState_shadowMap, reinterpret_cast<uintptr_t>(static_cast<simTextureBinding*>(shadowMap)));
     if (simCamera* camera = g_services.sceneRenderer ? g_services.sceneRenderer->getCurrentCamera() : nullptr) {
         r->setTransform(simTransform_view, &camera->view);
