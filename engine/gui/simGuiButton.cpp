@@ -44,8 +44,7 @@ void simGuiButton::activate() { callFunctionString(function, true); }
 bool simGuiButton::pointerStrictlyInside() {
     int mx, my;
     getMousePosition(mx, my);
-    int ex = getX(), ey = getY();
-    return ex < mx && mx < ex + getWidth() && ey < my && my < ey + getHeight();
+    return strictlyContains(mx, my);
 }
 
 void simGuiButton::enable() {
@@ -74,16 +73,7 @@ void simGuiButton::handleInputEvent(const simInputEvent& event) {
     }
     simGuiElement::handleInputEvent(event);
     if (event.type == simInputEvent::mouseMove || (event.type == simInputEvent::mouseButton && event.buttonState == 1)) {
-        if (isMouseOver()) {
-            if (state == 0) {
-                simRestartStopwatch(hoverClock);
-                state = 1;
-            }
-            setInputTaken();
-        } else if (state == 1) {
-            simRestartStopwatch(hoverClock);
-            state = 0;
-        }
+        trackHover(isMouseOver(), state);
     }
     if (millisecondsSinceCreation() > 250 && event.type == simInputEvent::mouseButton && event.button == 0 &&
         (state == 1 || state == 2)) {

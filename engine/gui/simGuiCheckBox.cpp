@@ -10,22 +10,6 @@
 #include "engine/render/simGraphics.h"
 #include "engine/scene/simTexture.h"
 
-namespace {
-
-void skinQuad(std::vector<simGuiQuad>& quads, float x1, float y1, float x2, float y2, uint32_t colour, float u1,
-              float v1, float u2, float v2) {
-    simGuiQuad q;
-    q.setTextured(simVector2(x1, y1), simVector2(x2, y2), colour, u1 / 512.0f, v1 / 512.0f, u2 / 512.0f, v2 / 512.0f);
-    quads.push_back(q);
-}
-
-bool pointerStrictlyInside(simGuiElement* e, int mx, int my) {
-    int ex = e->getX(), ey = e->getY();
-    return ex < mx && mx < ex + e->getWidth() && ey < my && my < ey + e->getHeight();
-}
-
-}  // namespace
-
 simGuiCheckBox::simGuiCheckBox(const std::string& elementName, int px, int py, int w, int h,
                                const std::string& caption, const std::string& functionString)
     : simGuiElement(elementName, px, py, w, h), text(caption), function(functionString) {
@@ -41,7 +25,7 @@ void simGuiCheckBox::setVisible(bool show) {
     if (show) {
         int mx, my;
         getMousePosition(mx, my);
-        state = pointerStrictlyInside(this, mx, my) ? 1 : 0;
+        state = strictlyContains(mx, my) ? 1 : 0;
         hoverClock.setElapsed(150);
     }
 }
@@ -52,26 +36,19 @@ void simGuiCheckBox::handleInputEvent(const simInputEvent& event) {
         return;
     }
     simGuiElement::handleInputEvent(event);
-    if (event.type == simInputEvent::mouseMove) {
-        if (pointerStrictlyInside(this, event.x, event.y)) {
-            if (state == 0) {
-                simRestartStopwatch(hoverClock);
-                state = 1;
-            }
-            setInputTaken();
-        } else if (state == 1) {
-            simRestartStopwatch(hoverClock);
-            state = 0;
-        }
-    }
+    if (event.type == simInputEvent::mouseMove) trackHover(strictlyContains(event.x, event.y), state);
+    toggleOnClick(*this, event, state);
+}
+
+void simGuiCheckBox::toggleOnClick(simGuiElement& box, const simInputEvent& event, int& state) {
     const bool dragEnded = g_input && g_input->mouse && g_input->mouse->dragEnded[0];
     if (event.type == simInputEvent::mouseButton && event.button == 0 && (state == 1 || state == 2)) {
         if (event.buttonState == 1) {
             state = 2;
         } else if (event.buttonState == 2 && !dragEnded) {
             state = 1;
-            value = value == 1.0f ? 0.0f : 1.0f;
-            activate();
+            box.value = box.value == 1.0f ? 0.0f : 1.0f;
+            box.activate();
         }
     }
 }
@@ -83,15 +60,15 @@ void simGuiCheckBox::buildQuads(std::vector<simGuiQuad>& quads) {
     const float W = static_cast<float>(getWidth()), H = static_cast<float>(getHeight());
     if (isTickBox()) {
         const uint32_t boxColour = enabled ? guiWhite(A) : guiWhite(static_cast<int>(alpha * 125));
-        skinQuad(quads, X, Y, X + 22, Y + 22, boxColour, 0, 128, 22, 150);
+        addGuiSkinQuad(quads, X, Y, X + 22, Y + 22, boxColour, 0, 128, 22, 150);
         if (enabled) {
             float a = simGuiButton::highlightLevel(hoverClock.getElapsed(), state != 0);
             if (a > 255) a = 255;
             const float cx = state == 2 ? 64.0f : 32.0f;
             if (a > 0)
-                skinQuad(quads, X, Y, X + 22, Y + 22, guiWhite(static_cast<int>(alpha * a)), cx, 128, cx + 22, 150);
+                addGuiSkinQuad(quads, X, Y, X + 22, Y + 22, guiWhite(static_cast<int>(alpha * a)), cx, 128, cx + 22, 150);
         }
-        if (value != 0) skinQuad(quads, X + 5, Y + 6, X + 17, Y + 18, guiWhite(A), 432, 0, 444, 12);
+        if (value != 0) addGuiSkinQuad(quads, X + 5, Y + 6, X + 17, Y + 18, guiWhite(A), 432, 0, 444, 12);
         return;
     }
     buildGuiCellQuads(X, Y, W, H, 0, 96, guiWhite(A), quads);

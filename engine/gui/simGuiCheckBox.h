@@ -33,6 +33,10 @@ public:
     // frame and highlight), in drawing order.
     void buildQuads(std::vector<simGuiQuad>& quads);
     bool isTickBox() const { return text.empty() && !image; }
+    // The click of a check box (this one and the custom one): a press of the left button over
+    // it (state 1 or 2) sets state 2; the release sets state 1, toggles the value between 0
+    // and 1 and activates the box, unless it ends a drag.
+    static void toggleOnClick(simGuiElement& box, const simInputEvent& event, int& state);
 
     simTexture* image = nullptr;
     std::string text;

@@ -138,3 +138,10 @@ uint32_t guiColour(int alpha, const simColour& c) {
     return (static_cast<uint32_t>(alpha) << 24) | (static_cast<uint32_t>(c.red & 0xFF) << 16) |
            (static_cast<uint32_t>(c.green & 0xFF) << 8) | static_cast<uint32_t>(c.blue & 0xFF);
 }
+
+void addGuiSkinQuad(std::vector<simGuiQuad>& quads, float x1, float y1, float x2, float y2, uint32_t colour, float u1,
+                    float v1, float u2, float v2) {
+    simGuiQuad q;
+    q.setTextured(simVector2(x1, y1), simVector2(x2, y2), colour, u1 / 512.0f, v1 / 512.0f, u2 / 512.0f, v2 / 512.0f);
+    quads.push_back(q);
+}

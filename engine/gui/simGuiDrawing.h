@@ -34,6 +34,9 @@ float buildGuiTooltipQuads(const simVector2& position, float textWidth, float sc
 // with 12-pixel borders (the look of buttons and other boxed controls).
 void buildGuiCellQuads(float x, float y, float w, float h, float cx, float cy, uint32_t colour,
                        std::vector<simGuiQuad>& quads);
+// Appends one textured quad over (x1, y1)..(x2, y2) showing the skin pixels (u1, v1)..(u2, v2).
+void addGuiSkinQuad(std::vector<simGuiQuad>& quads, float x1, float y1, float x2, float y2, uint32_t colour, float u1,
+                    float v1, float u2, float v2);
 // Draws a quad list with a texture through the renderer (nothing without a renderer).
 void drawGuiQuads(const std::vector<simGuiQuad>& quads, const simTexture* texture);
 // The width and height of a text in a font; 0 x 0 without a font.

@@ -250,3 +250,21 @@ int simGuiElement::readInteger(const std::string& text) {
     if (v < -2147483647LL - 1) v = -2147483647LL - 1;
     return static_cast<int>(v);
 }
+
+void simGuiElement::trackHover(bool over, int& state) {
+    if (over) {
+        if (state == 0) {
+            simRestartStopwatch(hoverClock);
+            state = 1;
+        }
+        setInputTaken();
+    } else if (state == 1) {
+        simRestartStopwatch(hoverClock);
+        state = 0;
+    }
+}
+
+bool simGuiElement::strictlyContains(int mx, int my) {
+    int ex = getX(), ey = getY();
+    return ex < mx && mx < ex + getWidth() && ey < my && my < ey + getHeight();
+}

@@ -83,6 +83,13 @@ public:
     void callFunctionString(const std::string& function, bool runAsSource, void (*pushSecond)(void*) = nullptr,
                             void* context = nullptr);
 
+    // The hover step of a control's mouse move: entering (over while state is 0) restarts the
+    // hover clock and sets state 1; while over, the control takes the event; leaving (not over
+    // while state is 1) restarts the clock and sets state 0.
+    void trackHover(bool over, int& state);
+    // Whether (mx, my) lies strictly inside the element's rectangle.
+    bool strictlyContains(int mx, int my);
+
     // Milliseconds of the millisecond timer since construction (exact, and right across the
     // timer's wrap, where the float creation time would round).
     uint32_t millisecondsSinceCreation() const;

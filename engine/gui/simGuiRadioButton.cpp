@@ -14,18 +14,6 @@
 
 namespace {
 
-void skinQuad(std::vector<simGuiQuad>& quads, float x1, float y1, float x2, float y2, uint32_t colour, float u1,
-              float v1, float u2, float v2) {
-    simGuiQuad q;
-    q.setTextured(simVector2(x1, y1), simVector2(x2, y2), colour, u1 / 512.0f, v1 / 512.0f, u2 / 512.0f, v2 / 512.0f);
-    quads.push_back(q);
-}
-
-bool strictlyInside(simGuiElement* e, int mx, int my) {
-    int ex = e->getX(), ey = e->getY();
-    return ex < mx && mx < ex + e->getWidth() && ey < my && my < ey + e->getHeight();
-}
-
 void pushNumber(void* context) { lua_pushnumber(g_scriptManager->getState(), *static_cast<float*>(context)); }
 
 }  // namespace
@@ -48,7 +36,7 @@ void simGuiRadioButton::setVisible(bool show) {
     if (show) {
         int mx, my;
         getMousePosition(mx, my);
-        state = strictlyInside(this, mx, my) ? 1 : 0;
+        state = strictlyContains(mx, my) ? 1 : 0;
         hoverClock.setElapsed(150);
     }
 }
@@ -65,18 +53,7 @@ void simGuiRadioButton::handleInputEvent(const simInputEvent& event) {
         return;
     }
     simGuiElement::handleInputEvent(event);
-    if (event.type == simInputEvent::mouseMove) {
-        if (strictlyInside(this, event.x, event.y)) {
-            if (state == 0) {
-                simRestartStopwatch(hoverClock);
-                state = 1;
-            }
-            setInputTaken();
-        } else if (state == 1) {
-            simRestartStopwatch(hoverClock);
-            state = 0;
-        }
-    }
+    if (event.type == simInputEvent::mouseMove) trackHover(strictlyContains(event.x, event.y), state);
     // A release that ends a drag chooses too, when the press began here.
     if (event.type == simInputEvent::mouseButton && event.button == 0 && (state == 1 || state == 2)) {
         if (event.buttonState == 1) {
@@ -96,15 +73,15 @@ void simGuiRadioButton::buildQuads(std::vector<simGuiQuad>& quads) {
     const float alpha = getAlpha();
     const int A = static_cast<int>(alpha * 255);
     const float X = static_cast<float>(getX()), Y = static_cast<float>(getY());
-    skinQuad(quads, X, Y, X + 18, Y + 18, enabled ? guiWhite(A) : guiWhite(static_cast<int>(alpha * 125)), 192, 128,
+    addGuiSkinQuad(quads, X, Y, X + 18, Y + 18, enabled ? guiWhite(A) : guiWhite(static_cast<int>(alpha * 125)), 192, 128,
              210, 146);
     if (enabled) {
         float a = simGuiButton::highlightLevel(hoverClock.getElapsed(), state != 0);
         if (a > 255) a = 255;
         const float cx = state == 2 ? 256.0f : 224.0f;
-        if (a > 0) skinQuad(quads, X, Y, X + 18, Y + 18, guiWhite(static_cast<int>(alpha * a)), cx, 128, cx + 18, 146);
+        if (a > 0) addGuiSkinQuad(quads, X, Y, X + 18, Y + 18, guiWhite(static_cast<int>(alpha * a)), cx, 128, cx + 18, 146);
     }
-    if (value != 0) skinQuad(quads, X + 6, Y + 6, X + 12, Y + 12, guiWhite(A), 288, 128, 294, 134);
+    if (value != 0) addGuiSkinQuad(quads, X + 6, Y + 6, X + 12, Y + 12, guiWhite(A), 288, 128, 294, 134);
 }
 
 void simGuiRadioButton::draw() {

@@ -1,32 +1,22 @@
 #include "engine/scene/simSceneGlowHandler.h"
 
-#include "engine/core/simApplication.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simOptions.h"
 #include "engine/core/simResources.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererState.h"
-#include "engine/render/simWindow.h"
 #include "engine/scene/simCamera.h"
 #include "engine/scene/simScene.h"
 #include "engine/scene/simSceneLeaf.h"
 #include "engine/scene/simSceneLeafRenderable.h"
+#include "engine/scene/simSceneRenderTarget.h"
 #include "engine/scene/simShaderEffect.h"
 #include "engine/scene/simTexture.h"
 #include "platform/gfx/gfxDevice.h"
 
 namespace {
-// The resource cache may have deleted a render target already (at shut-down it releases every
-// resource); a deleted texture has left its parent's children.
-bool isChildOf(const simResourceParent& parent, const simTexture* texture) {
-    if (!texture) return false;
-    for (const simResourceParent* child : parent.getChildren())
-        if (child == texture) return true;
-    return false;
-}
-
-simRenderer* theRenderer() { return g_graphics ? g_graphics->renderer : nullptr; }
+simRenderer* theRenderer() { return simSceneRenderTarget::renderer(); }
 
 simShaderEffect* effectResource(const char* file, const char* technique) {
     if (!g_resources) return nullptr;
@@ -65,14 +55,11 @@ simSceneGlowHandler::~simSceneGlowHandler() {
 }
 
 void simSceneGlowHandler::_release() {
-    for (gfxSurface** s : {&glowSurface, &glowDepthSurface, &downSampleSurface[0], &downSampleSurface[1]}) {
-        if (*s) (*s)->release();
-        *s = nullptr;
+    simSceneRenderTarget::release(*this, glowMap, glowSurface, glowDepthSurface);
+    for (int i = 0; i < 2; ++i) {
+        simSceneRenderTarget::releaseSurface(downSampleSurface[i]);
+        simSceneRenderTarget::releaseTexture(*this, downSample[i]);
     }
-    if (isChildOf(*this, glowMap)) delete glowMap;
-    if (isChildOf(*this, downSample[0])) delete downSample[0];
-    if (isChildOf(*this, downSample[1])) delete downSample[1];
-    glowMap = downSample[0] = downSample[1] = nullptr;
 }
 
 void simSceneGlowHandler::onDeviceResetStart() { _release(); }
@@ -89,35 +76,35 @@ void simSceneGlowHandler::setEnabled(bool on) {
     _release();
     if (!on) return;
     simRenderer* r = theRenderer();
-    width = g_graphics && g_graphics->window ? static_cast<int>(g_graphics->window->renderWidth) : 0;
-    height = g_graphics && g_graphics->window ? static_cast<int>(g_graphics->window->renderHeight) : 0;
+    gfxDevice* device = r ? r->getDevice() : nullptr;
+    width = simSceneRenderTarget::renderWidth();
+    height = simSceneRenderTarget::renderHeight();
     auto fail = [this](const char* message) {
         simLog(message);
-        if (g_application && !g_application->getStatus()) g_application->setStatus(true, "success");
+        simSceneRenderTarget::keepStartupStatus();
         _release();
         enabled = false;
     };
-    if (!r || !r->getDevice()) return fail("ERROR (simSceneGlowHandler): Glow render texture not created. Glows disabled.\n");
-    glowMap = new simTexture(this, "simSceneGlowHandler_glowMap", width, height, gfxFmt::x8r8g8b8, true, false, false);
-    if (!glowMap->texture) return fail("ERROR (simSceneGlowHandler): Glow render texture not created. Glows disabled.\n");
-    if (r->getDevice()->createDepthStencilSurface(static_cast<uint32_t>(width), static_cast<uint32_t>(height),
-                                                  gfxFmt::d24s8, 0, 0, true, &glowDepthSurface) != gfxOk) {
-        glowDepthSurface = nullptr;
+    using fault = simSceneRenderTarget::fault;
+    switch (simSceneRenderTarget::create(*this, device, "simSceneGlowHandler_glowMap", width, height,
+                                         gfxFmt::x8r8g8b8, false, glowMap, glowSurface, gfxFmt::d24s8,
+                                         &glowDepthSurface)) {
+    case fault::none: break;
+    case fault::texture: return fail("ERROR (simSceneGlowHandler): Glow render texture not created. Glows disabled.\n");
+    case fault::depthSurface:
         return fail("ERROR (simSceneGlowHandler): Glow depth surface not attached. Glows disabled.\n");
-    }
-    if (glowMap->texture->getSurfaceLevel(0, 0, &glowSurface) != gfxOk) {
-        glowSurface = nullptr;
+    case fault::renderSurface:
         return fail("ERROR (simSceneGlowHandler): Glow render surface not attached. Glows disabled.\n");
     }
     int qw = static_cast<int>(width * 0.25f), qh = static_cast<int>(height * 0.25f);
     for (int i = 0; i < 2; ++i) {
-        downSample[i] = new simTexture(this, "simSceneGlowHandler_glowMap_downSample", qw, qh, gfxFmt::x8r8g8b8, true,
-                                       false, false);
-        if (!downSample[i]->texture)
-            return fail("ERROR (simSceneGlowHandler): Glow downsample render texture not created. Glows disabled.\n");
-        if (downSample[i]->texture->getSurfaceLevel(0, 0, &downSampleSurface[i]) != gfxOk) {
-            downSampleSurface[i] = nullptr;
+        switch (simSceneRenderTarget::create(*this, device, "simSceneGlowHandler_glowMap_downSample", qw, qh,
+                                             gfxFmt::x8r8g8b8, false, downSample[i], downSampleSurface[i])) {
+        case fault::none: break;
+        case fault::renderSurface:
             return fail("ERROR (simSceneGlowHandler): Glow downsample render surface not attached. Glows disabled.\n");
+        default:
+            return fail("ERROR (simSceneGlowHandler): Glow downsample render texture not created. Glows disabled.\n");
         }
     }
 }
@@ -127,12 +114,7 @@ void simSceneGlowHandler::renderGlowSources() {
     simRenderer* r = theRenderer();
     if (!r || !r->getDevice() || !g_services.sceneRenderer) return;
     gfxDevice* device = r->getDevice();
-    gfxSurface* savedTarget = nullptr;
-    gfxSurface* savedDepth = nullptr;
-    device->getRenderTarget(0, &savedTarget);
-    device->getDepthStencilSurface(&savedDepth);
-    device->setRenderTarget(0, glowSurface);
-    device->setDepthStencilSurface(glowDepthSurface);
+    auto previous = simSceneRenderTarget::bind(device, glowSurface, glowDepthSurface);
     r->setViewportFromCamera(nullptr);
     device->clear(gfxClear::target | gfxClear::zBuffer, 0xFF000000u, 1.0f, 0);
     std::vector<simCamera*> cameras = g_scene->cameras.cameras;
@@ -141,10 +123,7 @@ void simSceneGlowHandler::renderGlowSources() {
         cameras[i]->applyToRenderer();
         _glowPass();
     }
-    device->setRenderTarget(0, savedTarget);
-    device->setDepthStencilSurface(savedDepth);
-    if (savedTarget) savedTarget->release();
-    if (savedDepth) savedDepth->release();
+    simSceneRenderTarget::restore(device, previous);
     // The scene's drawing ends here when the composite cannot run: leave the whole render area
     // as the viewport, as the camera passes did.
     r->setViewportFromCamera(nullptr);

@@ -1,28 +1,18 @@
 #include "engine/scene/simSceneReflector.h"
 
-#include "engine/core/simApplication.h"
 #include "engine/core/simConsole.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererState.h"
-#include "engine/render/simWindow.h"
 #include "engine/scene/simCamera.h"
 #include "engine/scene/simScene.h"
+#include "engine/scene/simSceneRenderTarget.h"
 #include "engine/scene/simSceneRenderer.h"
 #include "engine/scene/simTexture.h"
 #include "platform/gfx/gfxDevice.h"
 
 namespace {
-// The resource cache may have deleted a render target already (at shut-down it releases every
-// resource); a deleted texture has left its parent's children.
-bool isChildOf(const simResourceParent& parent, const simTexture* texture) {
-    if (!texture) return false;
-    for (const simResourceParent* child : parent.getChildren())
-        if (child == texture) return true;
-    return false;
-}
-
-simRenderer* theRenderer() { return g_graphics ? g_graphics->renderer : nullptr; }
+simRenderer* theRenderer() { return simSceneRenderTarget::renderer(); }
 }  // namespace
 
 simSceneReflector::simSceneReflector() : simDeviceDependantObject(true) {
@@ -43,13 +33,7 @@ void simSceneReflector::setPlane(const simVector3& point, const simVector3& norm
     reflection = simMatrixReflect(plane);
 }
 
-void simSceneReflector::_release() {
-    if (mapSurface) mapSurface->release();
-    if (depthSurface) depthSurface->release();
-    mapSurface = depthSurface = nullptr;
-    if (isChildOf(*this, reflectionMap)) delete reflectionMap;
-    reflectionMap = nullptr;
-}
+void simSceneReflector::_release() { simSceneRenderTarget::release(*this, reflectionMap, mapSurface, depthSurface); }
 
 void simSceneReflector::onDeviceResetStart() { _release(); }
 
@@ -65,28 +49,24 @@ void simSceneReflector::setEnabled(bool on) {
     _release();
     if (!on) return;
     simRenderer* r = theRenderer();
-    width = g_graphics && g_graphics->window ? static_cast<int>(g_graphics->window->renderWidth) : 0;
-    height = g_graphics && g_graphics->window ? static_cast<int>(g_graphics->window->renderHeight) : 0;
+    width = simSceneRenderTarget::renderWidth();
+    height = simSceneRenderTarget::renderHeight();
     auto fail = [this](const char* message) {
         simLog(message);
         _release();
         enabled = false;
     };
-    reflectionMap = r && r->getDevice()
-                        ? new simTexture(this, "simSceneReflector_reflectionMap", width, height, gfxFmt::a8r8g8b8, true,
-                                         true, false)
-                        : nullptr;
-    if (!reflectionMap || !reflectionMap->texture) {
-        if (g_application && !g_application->getStatus()) g_application->setStatus(true, "success");
+    using fault = simSceneRenderTarget::fault;
+    switch (simSceneRenderTarget::create(*this, r ? r->getDevice() : nullptr, "simSceneReflector_reflectionMap", width,
+                                         height, gfxFmt::a8r8g8b8, true, reflectionMap, mapSurface, gfxFmt::d24s8,
+                                         &depthSurface)) {
+    case fault::none: break;
+    case fault::texture:
+        simSceneRenderTarget::keepStartupStatus();
         return fail("ERROR (simSceneReflector): Reflection render texture not created. Reflections disabled.\n");
-    }
-    if (r->getDevice()->createDepthStencilSurface(static_cast<uint32_t>(width), static_cast<uint32_t>(height),
-                                                  gfxFmt::d24s8, 0, 0, true, &depthSurface) != gfxOk) {
-        depthSurface = nullptr;
+    case fault::depthSurface:
         return fail("ERROR (simSceneReflector): Reflection depth surface not attached. Reflections disabled.\n");
-    }
-    if (reflectionMap->texture->getSurfaceLevel(0, 0, &mapSurface) != gfxOk) {
-        mapSurface = nullptr;
+    case fault::renderSurface:
         return fail("ERROR (simSceneReflector): Reflection render surface not attached. Reflections disabled.\n");
     }
 }
@@ -98,12 +78,7 @@ void simSceneReflector::renderReflectionMap() {
     if (!r || !r->state || !r->getDevice() || !camera) return;
     gfxDevice* device = r->getDevice();
     simRendererState* st = r->state;
-    gfxSurface* savedTarget = nullptr;
-    gfxSurface* savedDepth = nullptr;
-    device->getRenderTarget(0, &savedTarget);
-    device->getDepthStencilSurface(&savedDepth);
-    device->setRenderTarget(0, mapSurface);
-    device->setDepthStencilSurface(depthSurface);
+    auto previous = simSceneRenderTarget::bind(device, mapSurface, depthSurface);
     r->setViewportFromCamera(camera);
     device->clear(gfxClear::target | gfxClear::zBuffer, 0, 1.0f, 0);
     st->setState(simRenderState_depthWrite, 1);
@@ -129,9 +104,6 @@ void simSceneReflector::renderReflectionMap() {
     st->setState(simRenderState_backfaceCullMode, 0);
     st->setState(simRenderState_lighting, 0);
     st->setState(simRenderState_textureFactorMode, 0);
-    device->setRenderTarget(0, savedTarget);
-    device->setDepthStencilSurface(savedDepth);
-    if (savedTarget) savedTarget->release();
-    if (savedDepth) savedDepth->release();
+    simSceneRenderTarget::restore(device, previous);
     r->setViewportFromCamera(camera);
 }

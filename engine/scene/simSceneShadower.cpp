@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/simApplication.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simResources.h"
 #include "engine/render/simGraphics.h"
@@ -17,21 +16,13 @@
 #include "engine/scene/simSceneLeaf.h"
 #include "engine/scene/simSceneLeafRenderable.h"
 #include "engine/scene/simSceneObject.h"
+#include "engine/scene/simSceneRenderTarget.h"
 #include "engine/scene/simShaderEffect.h"
 #include "engine/scene/simTexture.h"
 #include "platform/gfx/gfxDevice.h"
 
 namespace {
-// The resource cache may have deleted a render target already (at shut-down it releases every
-// resource); a deleted texture has left its parent's children.
-bool isChildOf(const simResourceParent& parent, const simTexture* texture) {
-    if (!texture) return false;
-    for (const simResourceParent* child : parent.getChildren())
-        if (child == texture) return true;
-    return false;
-}
-
-simRenderer* theRenderer() { return g_graphics ? g_graphics->renderer : nullptr; }
+simRenderer* theRenderer() { return simSceneRenderTarget::renderer(); }
 
 // The effect of that file, loaded from "effects" on first use with the technique as options.
 simShaderEffect* effectResource(const char* file, const char* technique) {
@@ -98,13 +89,7 @@ void simSceneShadower::setShadowSettings(float w, float h, bool on, bool high) {
     applySettings();
 }
 
-void simSceneShadower::_release() {
-    if (mapSurface) mapSurface->release();
-    if (depthSurface) depthSurface->release();
-    mapSurface = depthSurface = nullptr;
-    if (isChildOf(*this, shadowMap)) delete shadowMap;
-    shadowMap = nullptr;
-}
+void simSceneShadower::_release() { simSceneRenderTarget::release(*this, shadowMap, mapSurface, depthSurface); }
 
 void simSceneShadower::onDeviceResetStart() { _release(); }
 
@@ -141,25 +126,22 @@ void simSceneShadower::applySettings() {
         if (r && r->state) r->state->setState(simRenderState_shadowMap, 0);
         return;
     }
-    shadowMap = new simTexture(this, "simSceneShadower_shadowMap", static_cast<int>(width), static_cast<int>(height),
-                               gfxFmt::r32f, true, false, false);
-    if (!shadowMap->texture) {
+    using fault = simSceneRenderTarget::fault;
+    switch (simSceneRenderTarget::create(*this, r->getDevice(), "simSceneShadower_shadowMap", static_cast<int>(width),
+                                         static_cast<int>(height), gfxFmt::r32f, false, shadowMap, mapSurface,
+                                         gfxFmt::d16, &depthSurface)) {
+    case fault::none: break;
+    case fault::texture:
         simLog("ERROR (simSceneShadower): Shadow render texture not created. Shadowing disabled.\n");
-        if (g_application && !g_application->getStatus()) g_application->setStatus(true, "success");
-        if (isChildOf(*this, shadowMap)) delete shadowMap;
-        shadowMap = nullptr;
-        return;
-    }
-    if (r->getDevice()->createDepthStencilSurface(static_cast<uint32_t>(width), static_cast<uint32_t>(height),
-                                                  gfxFmt::d16, 0, 0, true, &depthSurface) != gfxOk) {
-        simLog("ERROR (simSceneShadower): Shadow depth surface not attached. Shadowing disabled.\n");
-        depthSurface = nullptr;
+        simSceneRenderTarget::keepStartupStatus();
         _release();
         return;
-    }
-    if (shadowMap->texture->getSurfaceLevel(0, 0, &mapSurface) != gfxOk) {
+    case fault::depthSurface:
+        simLog("ERROR (simSceneShadower): Shadow depth surface not attached. Shadowing disabled.\n");
+        _release();
+        return;
+    case fault::renderSurface:
         simLog("ERROR (simSceneShadower): Shadow render surface not attached. Shadowing disabled.\n");
-        mapSurface = nullptr;
         _release();
         return;
     }
@@ -275,12 +257,7 @@ void simSceneShadower::renderShadowMap() {
     computeVolumes();
     _computeLightMatrices();
     st->setState(simRenderState_shadowMap, 0);
-    gfxSurface* savedTarget = nullptr;
-    gfxSurface* savedDepth = nullptr;
-    device->getRenderTarget(0, &savedTarget);
-    device->getDepthStencilSurface(&savedDepth);
-    device->setRenderTarget(0, mapSurface);
-    device->setDepthStencilSurface(depthSurface);
+    auto previous = simSceneRenderTarget::bind(device, mapSurface, depthSurface);
     gfxViewport whole;
     whole.x = whole.y = 0;
     whole.width = static_cast<uint32_t>(width);
@@ -322,10 +299,7 @@ void simSceneShadower::renderShadowMap() {
     r->drawLine({0, h - 1}, {w, h - 1}, 0xFFFFFFFFu, nullptr, uv, uv);
     st->setState(simRenderState_depthFunction, 4);
 
-    device->setRenderTarget(0, savedTarget);
-    device->setDepthStencilSurface(savedDepth);
-    if (savedTarget) savedTarget->release();
-    if (savedDepth) savedDepth->release();
+    simSceneRenderTarget::restore(device, previous);
     st->setState(simRenderState_shadowMap, reinterpret_cast<uintptr_t>(static_cast<simTextureBinding*>(shadowMap)));
     if (simCamera* camera = g_services.sceneRenderer ? g_services.sceneRenderer->getCurrentCamera() : nullptr) {
         r->setTransform(simTransform_view, &camera->view);
