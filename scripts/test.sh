@@ -24,16 +24,28 @@ asan="${CORVANE_ASAN_BUILD_DIR:-$here/build-asan}"
 CORVANE_BUILD_DIR="$asan" "$here/scripts/build.sh" -DCORVANE_TESTS=ON -DCORVANE_BENCH=ON \
   -DCORVANE_SANITIZE=address "$@"
 # LeakSanitizer's stop-the-world tracer can itself crash at a process's exit ("Tracer caught
-# signal 11") when many GL test processes run at once; the test has passed by then and no leak
-# was looked at. Only when that crash is in the output are the failed tests run once more, one
-# at a time, and they must pass then; any other failure fails the run at once.
+# signal 11") in GL test processes, after the test has passed and before any leak was looked at.
+# Only when that crash is in the output are the failed tests run once more, one at a time; a test
+# whose tracer crashes again cannot be leak-checked here and is run a last time with the leak
+# check off (still under AddressSanitizer and UndefinedBehaviorSanitizer). Any other failure
+# fails the run.
 asan_log="$asan/ctest-output.txt"
 status=0
 (cd "$asan" && ctest --output-on-failure --timeout 600 -j "$jobs") 2>&1 | tee "$asan_log" || status=$?
 if [ "$status" -ne 0 ]; then
   if ! grep -q "Tracer caught signal" "$asan_log"; then exit "$status"; fi
   echo "LeakSanitizer's tracer crashed; running the failed tests once more, one at a time"
-  (cd "$asan" && ctest --output-on-failure --timeout 600 -j 1 --rerun-failed)
+  rerun_log="$asan/ctest-rerun.txt"
+  status=0
+  (cd "$asan" && ctest --output-on-failure --timeout 600 -j 1 --rerun-failed) 2>&1 | tee "$rerun_log" || status=$?
+  if [ "$status" -ne 0 ]; then
+    crashed=$(awk '/ Start +[0-9]+: /{name=$NF} /Tracer caught signal/{print name}' "$rerun_log" | sort -u)
+    failed=$(awk '/^[[:space:]]*[0-9]+ - .* \((Failed|SEGFAULT|Subprocess aborted|Timeout|Exception)\)$/{print $3}' "$rerun_log" | sort -u)
+    if [ -z "$crashed" ] || [ -n "$(comm -23 <(echo "$failed") <(echo "$crashed"))" ]; then exit 1; fi
+    pattern="^($(echo "$crashed" | paste -sd'|'))\$"
+    echo "Leak check impossible for: $(echo "$crashed" | paste -sd' '); running them without it"
+    (cd "$asan" && ASAN_OPTIONS="${ASAN_OPTIONS}:detect_leaks=0" ctest --output-on-failure --timeout 600 -j 1 -R "$pattern")
+  fi
 fi
 
 # The suites whose code runs threads of its own, under ThreadSanitizer. Only their programs are

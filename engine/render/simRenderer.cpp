@@ -302,22 +302,27 @@ void simRenderer::updateDevice() {
     simLog("Rendering device updated\n");
 }
 
+// Calls a reset hook on every device-dependant object; an object that an earlier hook deleted
+// (a site releasing its render target, for example) is skipped rather than called.
+void simRenderer::_forEachObject(void (simDeviceDependantObject::*hook)()) {
+    std::vector<simDeviceDependantObject*> list = objects;
+    for (auto* o : list)
+        if (std::find(objects.begin(), objects.end(), o) != objects.end()) (o->*hook)();
+}
+
 void simRenderer::onDeviceResetStart() {
     if (renderTargetSurface) renderTargetSurface->release();
     if (depthStencilSurface) depthStencilSurface->release();
     renderTargetSurface = depthStencilSurface = nullptr;
-    std::vector<simDeviceDependantObject*> list = objects;
-    for (auto* o : list) o->onDeviceResetStart();
+    _forEachObject(&simDeviceDependantObject::onDeviceResetStart);
 }
 
 void simRenderer::onDeviceReset() {
-    std::vector<simDeviceDependantObject*> list = objects;
-    for (auto* o : list) o->onDeviceReset();
+    _forEachObject(&simDeviceDependantObject::onDeviceReset);
 }
 
 void simRenderer::onDeviceResetEnd() {
-    std::vector<simDeviceDependantObject*> list = objects;
-    for (auto* o : list) o->onDeviceResetEnd();
+    _forEachObject(&simDeviceDependantObject::onDeviceResetEnd);
 }
 
 void simRenderer::onDeviceRestoreStart() {
@@ -325,18 +330,15 @@ void simRenderer::onDeviceRestoreStart() {
         device->getRenderTarget(0, &renderTargetSurface);
         device->getDepthStencilSurface(&depthStencilSurface);
     }
-    std::vector<simDeviceDependantObject*> list = objects;
-    for (auto* o : list) o->onDeviceRestoreStart();
+    _forEachObject(&simDeviceDependantObject::onDeviceRestoreStart);
 }
 
 void simRenderer::onDeviceRestore() {
-    std::vector<simDeviceDependantObject*> list = objects;
-    for (auto* o : list) o->onDeviceRestore();
+    _forEachObject(&simDeviceDependantObject::onDeviceRestore);
 }
 
 void simRenderer::onDeviceRestoreEnd() {
-    std::vector<simDeviceDependantObject*> list = objects;
-    for (auto* o : list) o->onDeviceRestoreEnd();
+    _forEachObject(&simDeviceDependantObject::onDeviceRestoreEnd);
     if (state) {
         state->setDefaultDeviceStates();
         state->reapplyAllStates();

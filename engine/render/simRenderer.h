@@ -121,6 +121,7 @@ public:
     simRendererState* state = nullptr;
 
 private:
+    void _forEachObject(void (simDeviceDependantObject::*hook)());
     void _createInterface();
     void _createDevice();
     void _fillPresentParameters();

@@ -172,7 +172,7 @@ TEST_F(applicationTest, FirstAndSecondStart) {
     // The main loop runs until the quit hotkey (Ctrl+Q), released here after 20 fixed steps.
     static int steps;
     steps = 0;
-    app->addUpdateFunction(new simUpdateFunction(
+    auto* quitter = new simUpdateFunction(
         [](simFunctionArguments*) {
             if (++steps != 20) return;
             simInputEvent quit;
@@ -182,8 +182,10 @@ TEST_F(applicationTest, FirstAndSecondStart) {
             quit.control = true;
             g_input->postEvent(quit);
         },
-        0, nullptr));
+        0, nullptr);
+    app->addUpdateFunction(quitter);
     EXPECT_EQ(runApplication(app), 0);
+    delete quitter;  // the application does not own its update functions
     EXPECT_GE(steps, 20);
     expectInOrder(log(), {"Entering program runtime...\n", "Exiting program runtime...\n", "Destroying application:\n",
                           "[zarnOptions::save:options.sim...done]\n", "Application destroyed\n"});

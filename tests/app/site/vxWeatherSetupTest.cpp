@@ -235,13 +235,15 @@ TEST(WeatherSetup, RoundTripKeepsHostileNamesAsText) {
 }
 
 TEST(WeatherSetup, SavingCreatesTheUserFolderAndReportsAFailure) {
-    setupFixture f;
-    EXPECT_FALSE(platformFiles::folderExists(f.settings.path() + "/Weather Setups"));
-    ASSERT_TRUE(writeWeatherSetup(vxWeatherSetup::userFolder, "a.vxw", sample("A")));
-    EXPECT_TRUE(platformFiles::fileExists(f.userFile("a.vxw")));
-    // Names that would leave the folder are not written.
-    EXPECT_FALSE(writeWeatherSetup(vxWeatherSetup::userFolder, "../escape.vxw", sample("B")));
-    EXPECT_FALSE(platformFiles::fileExists(f.settings.path() + "/escape.vxw"));
+    {
+        setupFixture f;
+        EXPECT_FALSE(platformFiles::folderExists(f.settings.path() + "/Weather Setups"));
+        ASSERT_TRUE(writeWeatherSetup(vxWeatherSetup::userFolder, "a.vxw", sample("A")));
+        EXPECT_TRUE(platformFiles::fileExists(f.userFile("a.vxw")));
+        // Names that would leave the folder are not written.
+        EXPECT_FALSE(writeWeatherSetup(vxWeatherSetup::userFolder, "../escape.vxw", sample("B")));
+        EXPECT_FALSE(platformFiles::fileExists(f.settings.path() + "/escape.vxw"));
+    }
     // A file where the folder should be: the save fails, and says so.
     setupFixture g;
     testSupport::writeFile(g.settings.path() + "/Weather Setups", "in the way");

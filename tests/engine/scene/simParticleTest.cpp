@@ -322,7 +322,7 @@ TEST(ParticlePass, AContainerWhoseTextureLeftTheCacheIsSkipped) {
 TEST(ParticleScript, CreateParticleMakesOneOfACachedType) {
     simScriptManager* scripts = nullptr;
     effectTest::sceneFixture s(renderTest::fixture::recording, 800, 600, [&](float w, float h) -> simGraphics* {
-        scripts = new simScriptManager();
+        scripts = g_scriptManager;  // the application's script host
         return new simGraphics(0, 0, w, h, 800, 600, 60, false, false, false, 1, 0, 1);
     });
     testSupport::writeFile(s.f.folder.file("puff.prt"), "ADDFRAME 1 1 255 255 255 255");
@@ -339,5 +339,4 @@ TEST(ParticleScript, CreateParticleMakesOneOfACachedType) {
     EXPECT_EQ(s.lastBox(), "createParticle - no type supplied");
     delete live[0];
     delete type;
-    delete scripts;
 }
