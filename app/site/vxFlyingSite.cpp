@@ -48,6 +48,7 @@ bool readColour(vxSiteFileReader& r, simColour& colour) {
 }  // namespace
 
 vxFlyingSite::vxFlyingSite(vxSiteHost* h) : collision(h), spots(h), host(h) {
+    water.site = this;
     if (host) host->setFlyingSite(this);
 }
 
@@ -95,7 +96,9 @@ void vxFlyingSite::render() {
     view.lightingEffect = host ? host->getLightingEffect() : nullptr;
     if (g_resources)
         view.waterTexture = dynamic_cast<simTexture*>(g_resources->getResource("waterTexture_001.bmp", false));
+    water.renderSurface();
     collision.renderMask(view);
+    water.render();
     renderFlags();
 }
 
@@ -208,8 +211,9 @@ int vxFlyingSite::_parse(std::string bytes) {
     if (!water.read(r)) return _damaged();
     water.createRippleTarget(this, host ? host->getOptions().waterQuality : vxSiteOptions().waterQuality);
     // Reflections of the scene in the water: on with water at the "High" water quality (and
-    // reflections allowed), off otherwise; the plane is the water's, or the ground plane.
-    if (g_scene) {
+    // reflections allowed), off otherwise; the plane is the water's, or the ground plane. A
+    // water whose mask could not be made leaves them as they were.
+    if (g_scene && !water.maskFailed) {
         vxSiteOptions options = host ? host->getOptions() : vxSiteOptions();
         g_scene->reflector.setPlane(water.hasWater ? water.waterPoint : simVector3(0, 0, 0), simVector3(0, 1, 0));
         g_scene->reflector.setEnabled(water.hasWater && options.waterQuality == "High" && options.reflections);

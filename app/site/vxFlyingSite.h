@@ -61,6 +61,7 @@ public:
     // show it and the sun is not a point light; six layout flags around the "spot" position in
     // layout mode 2. Both are called by the loader, createFlags also when the mode changes.
     void createWindsock();
+    vxSiteHost* getHost() const { return host; }
     void createFlags();
     // The first flag of that name that is not queued for deletion; null when none.
     vxFlyingSite_flag* findFlag(const std::string& name) const;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +78,13 @@ public:
     virtual void setCameraMaximumZoom(float zoom) {}
     // The scene's current lighting effect, with which the site's ground is lit; null when none.
     virtual simShaderEffect* getLightingEffect() { return nullptr; }
+    // The flight recorder: records a water ripple (kind 0) or a wake particle (kind 1) that a
+    // model made and answers the clean-up the effect calls as it is deleted, so the recorder
+    // forgets it; an empty function while no recorder exists.
+    virtual std::function<void()> recordWaterEffect(int kind, const void* model, const simVector3& point,
+                                                    const simVector3& velocity) {
+        return nullptr;
+    }
     // Starts "wind_sound.wav" looping with volume 0 and pitch 100; null when the sound is missing.
     virtual std::unique_ptr<vxWindSound> startWindSound() { return nullptr; }
 };

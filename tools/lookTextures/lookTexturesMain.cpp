@@ -2,7 +2,10 @@
 // "sunGlow.bmp", the sun's glow: a white disc, bright in the middle and fading out to
 // transparent at its rim, with a faint wider halo (32-bit BMP with alpha); "flag.bmp", a flag
 // cloth of red and white bands along its length; "windsock.bmp", the windsock's orange and
-// white rings. Each file is written to a temporary name and renamed over the target.
+// white rings; for the water: "rotorRipple.bmp", a soft white ring that the ripples draw into
+// the ripple texture; "wakeTexture_001.bmp", the foam of a wake (u across it, v from its back to
+// its head); and in the subfolder "water" the 32 caustic frames "caust00.tga" to "caust31.tga",
+// a seamless network of light that loops over the frames. Each file is written to a temporary name and renamed over the target.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -89,6 +92,84 @@ std::string bands(int size, int count, uint32_t first, uint32_t second) {
     return pixels;
 }
 
+// A 32-bit TGA (top-left origin) of BGRA pixels given top row first.
+std::string tga32(int size, const std::string& bgraTopFirst) {
+    std::string s(18, '\0');
+    s[2] = 2;
+    s[12] = static_cast<char>(size & 0xFF), s[13] = static_cast<char>(size >> 8);
+    s[14] = static_cast<char>(size & 0xFF), s[15] = static_cast<char>(size >> 8);
+    s[16] = 32;
+    s[17] = 0x28;  // 8 alpha bits, top-left origin
+    return s + bgraTopFirst;
+}
+
+void putPixel(std::string& pixels, float r, float g, float b, float a) {
+    auto byte = [](float v) { return static_cast<char>(static_cast<int>(std::min(1.0f, std::max(0.0f, v)) * 255 + 0.5f)); };
+    pixels += byte(b);
+    pixels += byte(g);
+    pixels += byte(r);
+    pixels += byte(a);
+}
+
+// A ring of radius 0.7 (of the half size), soft on both sides, with a fainter inner ring.
+std::string ring(int size) {
+    std::string pixels;
+    float half = size / 2.0f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float d = std::hypot(x + 0.5f - half, y + 0.5f - half) / half;
+            float outer = std::exp(-std::pow((d - 0.72f) / 0.09f, 2.0f));
+            float inner = 0.45f * std::exp(-std::pow((d - 0.42f) / 0.07f, 2.0f));
+            putPixel(pixels, 1, 1, 1, d >= 1 ? 0 : std::min(1.0f, outer + inner));
+        }
+    return pixels;
+}
+
+// Foam along the two edges of the strip and a little in its middle, strongest at the head
+// (v = 1) and broken up by a fixed pattern of specks.
+std::string wakeFoam(int size) {
+    std::string pixels;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float u = (x + 0.5f) / size, v = 1.0f - (y + 0.5f) / size;  // the bottom row is the back
+            float edge = std::max(std::exp(-std::pow((u - 0.12f) / 0.08f, 2.0f)), std::exp(-std::pow((u - 0.88f) / 0.08f, 2.0f)));
+            float middle = 0.35f * std::exp(-std::pow((u - 0.5f) / 0.18f, 2.0f));
+            float speck = 0.65f + 0.35f * std::sin(x * 1.7f + std::sin(y * 0.9f) * 3.0f) * std::cos(y * 1.3f + x * 0.4f);
+            float along = 0.25f + 0.75f * v;
+            float a = std::min(1.0f, (edge + middle) * speck * along);
+            putPixel(pixels, 0.96f, 0.98f, 1.0f, a);
+        }
+    return pixels;
+}
+
+// One frame of the caustics: bright thin lines where a sum of waves that fit the tile crosses
+// zero; each wave's phase turns a whole number of times over the 32 frames, so the loop closes.
+std::string caustic(int size, int frame, int frames) {
+    struct wave {
+        int kx, ky, turns;
+        float phase;
+    };
+    static const wave waves[] = {{2, 1, 1, 0.3f}, {-1, 3, 2, 1.9f}, {3, -2, 1, 4.1f}, {1, 2, 3, 2.6f}, {-3, -1, 2, 5.2f}};
+    const float twoPi = 6.2831853f;
+    float t = twoPi * static_cast<float>(frame) / static_cast<float>(frames);
+    std::string pixels;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float px = (x + 0.5f) / size, py = (y + 0.5f) / size;
+            float a = 0, b = 0;
+            for (size_t i = 0; i < 5; ++i) {
+                const wave& w = waves[i];
+                float s = std::sin(twoPi * (w.kx * px + w.ky * py) + w.turns * t + w.phase);
+                (i % 2 ? a : b) += s;
+            }
+            float lines = std::pow(1.0f - std::min(1.0f, std::fabs(a) / 1.2f), 5.0f) +
+                          std::pow(1.0f - std::min(1.0f, std::fabs(b) / 1.2f), 5.0f);
+            float v = std::min(1.0f, 0.08f + 0.85f * lines);
+            putPixel(pixels, v * 0.92f, v, v, 1);
+        }
+    return pixels;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,6 +188,24 @@ int main(int argc, char** argv) {
         int side = f.first == std::string("sunGlow.bmp") ? size : 64;
         if (!writeAtomically(folder + "/" + f.first, bmp32(side, f.second))) {
             std::fprintf(stderr, "lookTextures: cannot write %s/%s\n", folder.c_str(), f.first);
+            return 1;
+        }
+    }
+    const std::pair<const char*, std::string> water[] = {
+        {"rotorRipple.bmp", bmp32(64, ring(64))},
+        {"wakeTexture_001.bmp", bmp32(64, wakeFoam(64))},
+    };
+    for (const auto& f : water)
+        if (!writeAtomically(folder + "/" + f.first, f.second)) {
+            std::fprintf(stderr, "lookTextures: cannot write %s/%s\n", folder.c_str(), f.first);
+            return 1;
+        }
+    const int frames = 32;
+    for (int i = 0; i < frames; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "water/caust%02d.tga", i);
+        if (!writeAtomically(folder + "/" + name, tga32(128, caustic(128, i, frames)))) {
+            std::fprintf(stderr, "lookTextures: cannot write %s/%s\n", folder.c_str(), name);
             return 1;
         }
     }

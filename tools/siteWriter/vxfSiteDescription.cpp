@@ -1,6 +1,7 @@
 #include "tools/siteWriter/vxfSiteDescription.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -51,12 +52,51 @@ std::string restOfLine(const std::string& line, const std::string& keyword) {
 }  // namespace
 
 float terrain::heightAt(float x, float z) const {
+    float dug = 0;
+    for (const pond& p : ponds) {
+        float q = std::hypot(x - p.x, z - p.z) / p.radius;
+        if (q < 1) dug += p.depth * (1 - q * q) * (1 - q * q);
+    }
     float r = std::sqrt(x * x + z * z);
-    if (r <= flatRadius) return 0;
+    if (r <= flatRadius) return -dug;
     float t = std::fmin(1.0f, (r - flatRadius) / (size / 2 - flatRadius));
     t = t * t * (3 - 2 * t);
     float relief = 0.6f + 0.25f * std::sin(x / 9000.0f + seed) + 0.15f * std::cos(z / 6500.0f + 2 * seed);
-    return hillHeight * t * relief;
+    return hillHeight * t * relief - dug;
+}
+
+std::string waterMask(const terrain& ground, float level, int size) {
+    auto put16 = [](std::string& s, uint32_t v) { s += char(v & 0xFF), s += char((v >> 8) & 0xFF); };
+    auto put32 = [&](std::string& s, uint32_t v) { put16(s, v & 0xFFFF), put16(s, v >> 16); };
+    int row = (size * 3 + 3) / 4 * 4;
+    std::string s = "BM";
+    put32(s, uint32_t(54 + row * size));
+    put32(s, 0);
+    put32(s, 54);
+    put32(s, 40);
+    put32(s, uint32_t(size));
+    put32(s, uint32_t(size));
+    put16(s, 1);
+    put16(s, 24);
+    put32(s, 0);
+    put32(s, uint32_t(row * size));
+    put32(s, 2835);
+    put32(s, 2835);
+    put32(s, 0);
+    put32(s, 0);
+    // Rows bottom-up: the file's last row is the image's top (z = -10000).
+    for (int y = size - 1; y >= 0; --y) {
+        std::string line;
+        for (int x = 0; x < size; ++x) {
+            float wx = -10000 + 20000 * (x + 0.5f) / float(size), wz = -10000 + 20000 * (y + 0.5f) / float(size);
+            float depth = std::fmin(1.0f, std::fmax(0.0f, (level - ground.heightAt(wx, wz)) / 80.0f));
+            char v = char(int(depth * 255 + 0.5f));
+            line += v, line += v, line += v;
+        }
+        line.resize(size_t(row), '\0');
+        s += line;
+    }
+    return s;
 }
 
 bool parseDescription(const std::string& text, const std::string& folder, site& s, std::string& error) {
@@ -131,6 +171,20 @@ bool parseDescription(const std::string& text, const std::string& folder, site& 
             s.objects.push_back(makeHeightMap(t[1], int32_t(v[1]), vec3{}, vec3{ground.size, 0, ground.size},
                                               ground.cells, heights));
             haveTerrain = true;
+        } else if (k == "pond") {
+            if (!need(4, 0)) return fail("pond needs x, z, radius, depth");
+            if (haveTerrain) return fail("pond must come before the terrain");
+            if (!(v[2] > 0) || v[3] < 0) return fail("pond radius or depth out of range");
+            ground.ponds.push_back({v[0], v[1], v[2], v[3]});
+        } else if (k == "water") {
+            if (!need(1, 0)) return fail("water needs a level");
+            if (!haveTerrain) return fail("water must follow the terrain");
+            // The water point: the deepest pond's middle, or the origin.
+            vec3 point{0, v[0], 0};
+            if (!ground.ponds.empty()) point = {ground.ponds[0].x, v[0], ground.ponds[0].z};
+            s.hasWater = true;
+            s.waterPoint = point;
+            s.waterMask = waterMask(ground, v[0], 256);
         } else if (k == "spot") {
             if (!need(5, 1)) return fail("spot needs name, kind, x, z, heading");
             spot p;

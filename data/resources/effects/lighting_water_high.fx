@@ -1,0 +1,56 @@
+@effect 1
+// The light on the water drawn over it at the "High" and "Medium" qualities, blended: where
+// the shadow map puts the water in shadow it is darkened, in the sun the caustics add a soft
+// shimmer. tex0 the caustic frame. Without a shadow map (g_shadow_mapSize 0) only the shimmer.
+@param float g_currentTime = 0
+@prelude
+float waterShadow(vec3 worldPos) {
+    if (g_shadow_mapSize <= 0.0) return 1.0;
+    vec4 s = g_shadowerTransform * vec4(worldPos, 1.0);
+    vec3 p = s.xyz / s.w;
+    vec2 uv = vec2(0.5 + 0.5 * p.x, 0.5 - 0.5 * p.y) + 0.5 * g_shadow_mapTexelSize;
+    if (uv.x <= 0.0 || uv.x >= 1.0 || uv.y <= 0.0 || uv.y >= 1.0) return 1.0;
+    float lit = 0.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y) {
+            float stored = texture(shadowMapTex, uv + vec2(float(x), float(y)) * g_shadow_mapTexelSize).r;
+            lit += (stored >= 1.0 || p.z <= stored + 0.004) ? 1.0 : 0.0;
+        }
+    return lit / 9.0;
+}
+
+@technique tech_lighting_water_high_20_20
+@pass
+@vertex
+out vec3 worldPosition;
+out vec2 causticUV;
+void main() {
+    vec4 p = vec4(inPosition, 1.0);
+    worldPosition = (g_worldMatrix * p).xyz;
+    causticUV = inTex0;
+    gl_Position = gfxClipPosition(g_worldViewProjMatrix * p);
+}
+@fragment
+in vec3 worldPosition;
+in vec2 causticUV;
+out vec4 fragColour;
+void main() {
+    float lit = waterShadow(worldPosition);
+    float shimmer = texture(tex0, causticUV).r * 0.10;
+    fragColour = vec4(vec3(lit), mix(0.4, shimmer, lit));
+}
+
+@technique tech_lighting_water_high_11_11
+@pass
+@vertex
+out vec2 causticUV;
+void main() {
+    causticUV = inTex0;
+    gl_Position = gfxClipPosition(g_worldViewProjMatrix * vec4(inPosition, 1.0));
+}
+@fragment
+in vec2 causticUV;
+out vec4 fragColour;
+void main() {
+    fragColour = vec4(1.0, 1.0, 1.0, texture(tex0, causticUV).r * 0.10);
+}
