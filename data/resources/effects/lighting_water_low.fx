@@ -43,7 +43,7 @@ void main() {
     vec3 light = g_light_ambient.rgb + g_light_diffuse.rgb * (0.25 + 0.45 * lit);
     vec3 body = mix(shallowWater, deepWater, depth) * light;
     vec3 colour = mix(body, skyColour * (0.6 + 0.4 * lit), 0.35);
-    colour += texture(tex0, causticUV).rgb * 0.08 * lit * (1.0 - 0.6 * depth);
+    colour += texture(tex0, causticUV).rgb * 0.05 * lit * (1.0 - 0.6 * depth);
     fragColour = vec4(clamp(colour, 0.0, 1.0), 1.0);
 }
 
@@ -63,5 +63,5 @@ in vec2 maskUV;
 out vec4 fragColour;
 void main() {
     vec3 body = mix(shallowWater, deepWater, texture(tex1, maskUV).r);
-    fragColour = vec4(mix(body, skyColour, 0.35) + texture(tex0, causticUV).rgb * 0.08, 1.0);
+    fragColour = vec4(mix(body, skyColour, 0.35) + texture(tex0, causticUV).rgb * 0.05, 1.0);
 }

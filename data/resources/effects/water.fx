@@ -57,11 +57,13 @@ void main() {
     float fresnel = clamp(0.04 + 0.96 * pow(1.0 - facing, 4.0), 0.0, 1.0);
     vec2 screen = clipPosition.xy / clipPosition.w;
     vec2 reflectionUV = vec2(0.5 + 0.5 * screen.x, 0.5 - 0.5 * screen.y) + N.xz * 0.04;
-    vec3 mirrored = g_hasReflection > 0.5 ? texture(tex3, clamp(reflectionUV, 0.001, 0.999)).rgb : skyColour;
+    // The reflection map holds what the scene mirrors (alpha 1) over nothing (alpha 0): the sky there.
+    vec4 reflected = g_hasReflection > 0.5 ? texture(tex3, clamp(reflectionUV, 0.001, 0.999)) : vec4(0.0);
+    vec3 mirrored = mix(skyColour, reflected.rgb, reflected.a);
     float depth = texture(tex1, maskUV).r;
     vec3 body = mix(shallowWater, deepWater, depth);
     body *= g_light_ambient.rgb + g_light_diffuse.rgb * 0.6;
-    body += texture(tex0, causticUV).rgb * 0.12 * (1.0 - 0.6 * depth);
+    body += texture(tex0, causticUV).rgb * 0.06 * (1.0 - 0.6 * depth);
     vec3 colour = mix(body, mirrored, max(fresnel, 0.25));
     vec3 L = -normalize(g_light_direction.xyz);
     float glint = pow(max(dot(N, normalize(L + V)), 0.0), 180.0);
@@ -85,5 +87,5 @@ in vec2 maskUV;
 out vec4 fragColour;
 void main() {
     vec3 body = mix(shallowWater, deepWater, texture(tex1, maskUV).r);
-    fragColour = vec4(mix(body, skyColour, 0.3) + texture(tex0, causticUV).rgb * 0.1, 1.0);
+    fragColour = vec4(mix(body, skyColour, 0.3) + texture(tex0, causticUV).rgb * 0.05, 1.0);
 }

@@ -37,7 +37,7 @@ void main() {
     float fresnel = clamp(0.04 + 0.96 * pow(1.0 - max(dot(N, V), 0.0), 4.0), 0.25, 1.0);
     float depth = texture(tex1, maskUV).r;
     vec3 body = mix(shallowWater, deepWater, depth) * (g_light_ambient.rgb + g_light_diffuse.rgb * 0.6);
-    body += texture(tex0, causticUV).rgb * 0.12 * (1.0 - 0.6 * depth);
+    body += texture(tex0, causticUV).rgb * 0.06 * (1.0 - 0.6 * depth);
     vec3 colour = mix(body, skyColour, fresnel * 0.8);
     vec3 L = -normalize(g_light_direction.xyz);
     colour += g_light_diffuse.rgb * pow(max(dot(N, normalize(L + V)), 0.0), 180.0) * 0.9;
@@ -60,5 +60,5 @@ in vec2 maskUV;
 out vec4 fragColour;
 void main() {
     vec3 body = mix(shallowWater, deepWater, texture(tex1, maskUV).r);
-    fragColour = vec4(mix(body, skyColour, 0.3) + texture(tex0, causticUV).rgb * 0.1, 1.0);
+    fragColour = vec4(mix(body, skyColour, 0.3) + texture(tex0, causticUV).rgb * 0.05, 1.0);
 }
