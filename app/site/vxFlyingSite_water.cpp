@@ -155,6 +155,8 @@ bool vxFlyingSite_water::read(vxSiteFileReader& r) {
     }
     hasWater = true;
     waterPlane = simPlaneFromPointNormal(waterPoint, simVector3(0, 1, 0));
+    rippleStopwatch.start();
+    splashStopwatch.start();
 
     std::vector<simGeometryVertex> quad = surfaceVertices(waterPoint.y);
     if ((surfaceBuffer = makeBuffer(6, sizeof(simGeometryVertex), fvf3d))) {
@@ -283,8 +285,6 @@ void vxFlyingSite_water::emitRipples(const void* model, const simVector3& modelD
     if (!hasWater) return;
     vxSiteHost* host = site ? site->getHost() : nullptr;
     std::string quality = host ? host->getOptions().waterQuality : vxSiteOptions().waterQuality;
-    if (!rippleStopwatch.isRunning()) rippleStopwatch.start();
-    if (!splashStopwatch.isRunning()) splashStopwatch.start();
 
     if (quality == "High") {
         bool still = std::fabs(v.x) < 100 && std::fabs(v.y) < 100 && std::fabs(v.z) < 100;

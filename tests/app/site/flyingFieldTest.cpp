@@ -110,3 +110,36 @@ TEST(FlyingField, ABoxOnTheHangarRestsOnItsRoof) {
     float roof = hangar->position.y + hangar->size.y / 2;
     EXPECT_NEAR(restingHeight(f, o, hangar->position.x, roof + 300, hangar->position.z), roof + 30, 3.0f);
 }
+
+TEST(FlyingField, ItsPondHoldsWaterBelowTheField) {
+    flyingField f;
+    ASSERT_EQ(f.result, 0);
+    const vxFlyingSite_water& water = f.site->water;
+    ASSERT_TRUE(water.hasWater);
+    EXPECT_FLOAT_EQ(water.waterPoint.y, -40.0f);
+    EXPECT_NE(water.plane, nullptr);
+    ASSERT_FALSE(water.maskImage.empty());
+    // The mask: bright in the pond's deep middle, black on the runway and at the pilot's place.
+    // Rows run from z = -10000 (top) to 10000, columns from x = -10000, 256 pixels across.
+    const std::string& bmp = water.maskImage;
+    ASSERT_EQ(bmp.substr(0, 2), "BM");
+    auto maskAt = [&](float x, float z) {
+        int column = int((x + 10000) / 20000 * 256), row = int((z + 10000) / 20000 * 256);
+        size_t at = 54 + size_t(255 - row) * 256 * 3 + size_t(column) * 3;  // bottom-up rows
+        return static_cast<unsigned char>(bmp[at]);
+    };
+    EXPECT_GT(maskAt(-2600, 5800), 200);
+    EXPECT_EQ(maskAt(0, 2500), 0);
+    EXPECT_EQ(maskAt(0, 0), 0);
+    // A box dropped into the pond comes down on the water.
+    struct wetObject : physicsTest::object {
+        void onCollision(simDynamicReactionObject* other, const simCollisionInfo& info, simDynamicObjectBody* b) override {
+            wet |= info.isWater;
+            physicsTest::object::onCollision(other, info, b);
+        }
+        bool wet = false;
+    } inPond;
+    physicsTest::addBoxBody(inPond, "box", simDynamicMath::vec3(-2600, 200, 5800), simDynamicMath::vec3(60, 60, 60), 2);
+    f.harness.runFrames(100);
+    EXPECT_TRUE(inPond.wet);
+}
