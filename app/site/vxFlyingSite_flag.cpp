@@ -8,6 +8,9 @@
 #include "engine/physics/simDynamics.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRendererState.h"
+#include "engine/scene/simGeometry.h"
+#include "engine/scene/simSceneRenderer.h"
+#include "engine/scene/simShaderEffect.h"
 #include "engine/scene/simTexture.h"
 
 namespace {
@@ -32,6 +35,10 @@ vxFlyingSite_flag::vxFlyingSite_flag(vxSiteHost* h, const std::string& n, const 
     clothTextureName = kind == windsock ? "windsock.bmp" : "flag.bmp";
     if (g_resources && !g_resources->getResource(clothTextureName, false))
         g_resources->loadResource(nullptr, "textures", clothTextureName, "", false, true, 0);
+    // The pole (one unit high) and its foot, shared by every flag.
+    for (const char* geometry : {"flagPole.geo", "flagBase.geo"})
+        if (g_resources && !g_resources->getResource(geometry, false))
+            g_resources->loadResource(nullptr, "geometry", geometry, "managedResourcePool", false, true, 0);
     float g = topRadius(kind), length = chainLength(kind);
     segments.resize(segmentCount);
     dWorldID world = g_dynamics ? g_dynamics->getWorld() : nullptr;
@@ -153,7 +160,28 @@ void vxFlyingSite_flag::buildCloth() {
     }
 }
 
+void vxFlyingSite_flag::renderPole() {
+    simSceneRenderer* sceneRenderer = g_services.sceneRenderer;
+    if (!g_resources || !sceneRenderer) return;
+    auto* effect = dynamic_cast<simShaderEffect*>(g_resources->getResource("lighting_low.fx", false));
+    auto* base = dynamic_cast<simGeometry*>(g_resources->getResource("flagBase.geo", false));
+    auto* pole = dynamic_cast<simGeometry*>(g_resources->getResource("flagPole.geo", false));
+    if (!effect) return;
+    auto lighting = reinterpret_cast<uintptr_t>(static_cast<simShaderEffectBinding*>(effect));
+    simMatrix foot = simMatrixTranslation(position.x, position.y, position.z);
+    if (base) {
+        sceneRenderer->setWorldTransform(foot);
+        base->render(nullptr, nullptr, lighting);
+    }
+    if (pole) {
+        sceneRenderer->setWorldTransform(simMatrixScaling(1, height, 1) * foot);
+        pole->render(nullptr, nullptr, lighting);
+    }
+    sceneRenderer->setWorldTransform(simMatrix());
+}
+
 void vxFlyingSite_flag::render() {
+    renderPole();
     buildCloth();
     simRenderer* r = g_graphics ? g_graphics->renderer : nullptr;
     if (!r || !r->state || cloth.empty()) return;

@@ -38,6 +38,9 @@ public:
     // per pair of spine samples (flag), or a tube of ten sides (windsock).
     void buildCloth();
     void render();
+    // The pole ("flagPole.geo" scaled to the height) on its foot ("flagBase.geo") at the
+    // position, lit with "lighting_low.fx"; nothing while the effect is not loaded.
+    void renderPole();
     const simVector3& tip() const { return segments[segmentCount - 1].position; }
 
     std::string name;

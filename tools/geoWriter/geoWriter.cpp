@@ -6,15 +6,18 @@
 //   geoWriter spin <out.anm> <node> [keys] [x|y|z]
 //   geoWriter aircraft <folder>   the default aircraft: pittsSpecial.geo, its paint, scheme and preview
 //   geoWriter pilot <out.geo>     the pilot figure
+//   geoWriter flag <folder>       the flags' pole (flagPole.geo, one unit high) and foot (flagBase.geo)
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/geoWriter/geoAircraft.h"
 #include "tools/geoWriter/geoFileWriter.h"
+#include "tools/geoWriter/geoFlagPole.h"
 #include "tools/geoWriter/geoObjReader.h"
 #include "tools/geoWriter/geoShapes.h"
 
@@ -28,7 +31,8 @@ int usage() {
                  "       geoWriter obj <in.obj> <out.geo> [texture]\n"
                  "       geoWriter spin <out.anm> <node> [keys] [x|y|z]\n"
                  "       geoWriter aircraft <folder>\n"
-                 "       geoWriter pilot <out.geo>\n");
+                 "       geoWriter pilot <out.geo>\n"
+                 "       geoWriter flag <folder>\n");
     return 2;
 }
 
@@ -86,6 +90,17 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "geoWriter: cannot write %s\n", args[1].c_str());
             return 1;
         }
+        return 0;
+    }
+    if (shape == "flag") {
+        if (args.size() != 2) return usage();
+        const std::string folder = args[1] + "/";
+        for (const auto& f : {std::make_pair("flagPole.geo", geoWriter::makeFlagPole()),
+                              std::make_pair("flagBase.geo", geoWriter::makeFlagBase())})
+            if (!geoWriter::writeFile(folder + f.first, geoWriter::encodeGeometry(f.second))) {
+                std::fprintf(stderr, "geoWriter: cannot write %s\n", (folder + f.first).c_str());
+                return 1;
+            }
         return 0;
     }
     if (shape == "spin") {

@@ -5,7 +5,8 @@
 // white rings; for the water: "rotorRipple.bmp", a soft white ring that the ripples draw into
 // the ripple texture; "wakeTexture_001.bmp", the foam of a wake (u across it, v from its back to
 // its head); and in the subfolder "water" the 32 caustic frames "caust00.tga" to "caust31.tga",
-// a seamless network of light that loops over the frames. Each file is written to a temporary name and renamed over the target.
+// a seamless network of light that loops over the frames; "white.bmp", plain white, which the
+// water takes in place of a missing mask. Each file is written to a temporary name and renamed over the target.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -192,6 +193,7 @@ int main(int argc, char** argv) {
         }
     }
     const std::pair<const char*, std::string> water[] = {
+        {"white.bmp", bmp32(8, std::string(8 * 8 * 4, '\xFF'))},
         {"rotorRipple.bmp", bmp32(64, ring(64))},
         {"wakeTexture_001.bmp", bmp32(64, wakeFoam(64))},
     };

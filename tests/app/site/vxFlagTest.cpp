@@ -5,6 +5,7 @@
 
 #include "app/site/vxFlyingSite_flag.h"
 #include "app/site/vxWeather.h"
+#include "engine/scene/simGeometry.h"
 #include "tests/app/site/siteTestSupport.h"
 
 using namespace siteTest;
@@ -137,4 +138,28 @@ TEST(SiteFlags, LayoutFlagsAndTheWindsockFollowTheModeAndTheOptions) {
     site.createWindsock();
     EXPECT_EQ(site.findFlag("windsock"), nullptr);
     w.app->update();  // the queued flags are deleted
+}
+
+TEST(FlagPole, ThePoleIsOneUnitHighOnAFootSunkIntoTheGround) {
+    struct row {
+        const char* file;
+        float radius, bottom, top;
+    };
+    // The pole is scaled by the flag's height; the foot's block reaches 4 below the ground.
+    const row rows[] = {{"flagPole.geo", 2.5f, 0, 1}, {"flagBase.geo", 20, -4, 40}};
+    for (const row& r : rows) {
+        std::string bytes = testSupport::readFile(std::string(CORVANE_PROGRAM_DIR) + "/resources/geometry/site/" + r.file);
+        ASSERT_FALSE(bytes.empty()) << r.file;
+        simGeometry geometry(nullptr, "", "");
+        ASSERT_TRUE(geometry.readFromMemory(bytes)) << r.file;
+        ASSERT_FALSE(geometry.vertexCopies.empty());
+        float low = 1e9f, high = -1e9f, reach = 0;
+        for (const simGeometryVertex& v : geometry.vertexCopies) {
+            low = std::min(low, v.y), high = std::max(high, v.y);
+            reach = std::max(reach, std::max(std::fabs(v.x), std::fabs(v.z)));
+        }
+        EXPECT_NEAR(low, r.bottom, 1e-3f) << r.file;
+        EXPECT_NEAR(high, r.top, 1e-3f) << r.file;
+        EXPECT_NEAR(reach, r.radius, 1e-3f) << r.file;
+    }
 }

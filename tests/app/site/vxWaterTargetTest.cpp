@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/site/vxFlyingSite.h"
+#include "app/site/vxFlyingSite_waterRipple.h"
 #include "app/site/vxSiteHost.h"
 #include "engine/scene/simTexture.h"
 #include "platform/gfx/gfxDevice.h"
@@ -17,8 +18,9 @@ public:
     vxSiteOptions options;
 };
 
-std::string pondSite() {
+std::string pondSite(const std::string& mask = "") {
     vxfWriter::site s;
+    s.waterMask = mask;
     s.title = "Pond";
     for (auto& f : s.faces) f = "[No image]";
     s.sunDirection = {0, 1, 0};
@@ -28,9 +30,9 @@ std::string pondSite() {
 }
 
 struct pondFixture {
-    explicit pondFixture(const std::string& quality) {
+    explicit pondFixture(const std::string& quality, const std::string& mask = "") {
         host.options.waterQuality = quality;
-        testSupport::writeFile(scene.f.folder.file("pond.vxf"), pondSite());
+        testSupport::writeFile(scene.f.folder.file("pond.vxf"), pondSite(mask));
         site = std::make_unique<vxFlyingSite>(&host);
         result = site->load(scene.f.folder.file("pond.vxf"));
     }
@@ -75,4 +77,22 @@ TEST(WaterTargets, ALostDeviceGetsEveryTargetBack) {
     EXPECT_TRUE(g_scene->reflector.isActive());
     EXPECT_TRUE(g_scene->glowHandler.isActive());
     EXPECT_TRUE(g_scene->shadower.isActive());
+}
+
+TEST(WaterTargets, ADamagedMaskIsLoggedAndLeavesTheWaterWithoutEffects) {
+    pondFixture f("High", std::string("BM\x10\x00not an image at all", 22));
+    ASSERT_EQ(f.result, vxFlyingSite::loaded) << f.scene.f.log();
+    EXPECT_TRUE(f.scene.f.app->getStatus()) << "the site's load ends well";
+    std::string log = f.scene.f.log();
+    EXPECT_NE(log.find("ERROR: Water mask not loaded\n"), std::string::npos) << log;
+    EXPECT_TRUE(f.site->water.hasWater);
+    EXPECT_TRUE(f.site->water.maskFailed);
+    EXPECT_EQ(f.site->water.maskTexture, nullptr);
+    EXPECT_FALSE(f.site->water.hasRippleResources());
+    EXPECT_EQ(f.site->water.wakeBuffer, nullptr);
+    EXPECT_TRUE(f.site->water.caustics.empty());
+    EXPECT_FALSE(g_scene->reflector.enabled) << "reflections stay as they were";
+    // Ripples are refused and the frame still draws.
+    EXPECT_FALSE(f.site->water.addRipple(new vxFlyingSite_waterRipple(&f.site->water, nullptr, simVector3(), 1, 0)));
+    f.scene.graphics->redraw();
 }
