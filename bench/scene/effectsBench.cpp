@@ -1,8 +1,10 @@
 // The cost of the scene's expensive effects at 1024 x 768 on the OpenGL backend (offscreen,
 // each frame finished): a lit ground with 40 boxes casting shadows and one glowing box, drawn
 // without the effects, then with each of the shadow map ("High" and "Low"), planar shadows, the
-// reflection map and the glow; prints the milliseconds per frame of each, the plain frame's
-// measured in the same run, and the ratio. Runs headless with SDL_VIDEODRIVER=offscreen.
+// reflection map and the glow, and the flying site's water at each quality (at "High" with its
+// reflection and 20 ripple rings; "High" and "Medium" need the shadow map, so their frame
+// without water has the map too); prints the milliseconds per frame of each, the frame without
+// the effect measured in the same run, and the ratio. Runs headless with SDL_VIDEODRIVER=offscreen.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
@@ -15,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "app/site/vxFlyingSite.h"
+#include "app/site/vxFlyingSite_waterRipple.h"
+#include "app/site/vxSiteHost.h"
 #include "tests/support/sceneSystemScope.h"
 #include "engine/core/simApplication.h"
 #include "engine/core/simOptions.h"
@@ -33,6 +38,7 @@
 #include "platform/gfx/gl/gfxGLInterface.h"
 #include "tools/geoWriter/geoFileWriter.h"
 #include "tools/geoWriter/geoShapes.h"
+#include "tools/siteWriter/vxfSiteWriter.h"
 
 namespace {
 
@@ -72,6 +78,41 @@ std::string boxes(const simVector3& size, int count, float glow) {
     return geoWriter::encodeGeometry(m);
 }
 
+// The graphics object drawing the site's water in each camera pass while it is switched on.
+class waterGraphics : public simGraphics {
+public:
+    waterGraphics() : simGraphics(0, 0, width, height, width, height, 60, false, false, false, 1, 0, 1) {}
+    void onCameraPassStart(const simMatrix*) override {
+        if (!site || !drawWater) return;
+        site->water.renderSurface();
+        site->water.render();
+    }
+    vxFlyingSite* site = nullptr;
+    bool drawWater = false;
+};
+
+class qualityHost : public vxSiteHost {
+public:
+    vxSiteOptions getOptions() override {
+        vxSiteOptions o;
+        o.waterQuality = quality;
+        o.showWindsock = false;
+        return o;
+    }
+    std::string quality = "High";
+};
+
+// A site with no ground of its own and water just above the bench's ground.
+std::string waterSite() {
+    vxfWriter::site s;
+    s.title = "Bench water";
+    for (auto& f : s.faces) f = "[No image]";
+    s.sunDirection = {-0.3f, 1, -0.2f};
+    s.hasWater = true;
+    s.waterPoint = {0, 0.2f, 0};
+    return vxfWriter::encode(s);
+}
+
 double msPerFrame(int frames, const std::function<void()>& frame) {
     auto a = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) frame();
@@ -95,7 +136,7 @@ int main(int argc, char** argv) {
     gfxGLInterface::install();
     registerSceneLoaders();
     sceneSystemScope scenes;
-    new simGraphics(0, 0, width, height, width, height, 60, false, false, false, 1, 0, 1);
+    auto* graphics = new waterGraphics();
     if (!app->getStatus()) {
         std::fprintf(stderr, "renderer did not start: %s\n", app->getStatusReason().c_str());
         return 1;
@@ -107,6 +148,8 @@ int main(int argc, char** argv) {
         loaded.emplace_back(new simShaderEffect(nullptr, effects + name + ".fx", std::string("tech_") + name));
     loaded.emplace_back(new simShaderEffect(nullptr, effects + "glowblur_x.fx", "tech_glowBlur_x"));
     loaded.emplace_back(new simShaderEffect(nullptr, effects + "glowblur_y.fx", "tech_glowBlur_y"));
+    for (const char* name : {"water", "water_low", "lighting_water_high", "lighting_water_low", "blank_area"})
+        loaded.emplace_back(new simShaderEffect(nullptr, effects + name + ".fx", std::string("tech_") + name));
     new simTexture(nullptr, "white.bmp", 4, 4, gfxFmt::a8r8g8b8, false, false, true);  // the cache holds it
     new eyeCamera();
     g_scene->cameras.cameras[0]->lookAt(simVector3(0, 0, 0));
@@ -115,6 +158,18 @@ int main(int argc, char** argv) {
     light.set(255, 240, 240, 230);
     ambient.set(255, 70, 70, 70);
     new simLight("sunlight", simLight::directionalLight, nullptr, &direction, 5000, 1, &light, nullptr, &ambient);
+
+    qualityHost host;
+    auto* site = new vxFlyingSite(&host);  // the process ends with it
+    if (site->loadFromMemory("/tmp/benchWater.vxf", waterSite()) != vxFlyingSite::loaded) {
+        std::fprintf(stderr, "the water site did not load\n");
+        return 1;
+    }
+    // The site brought its own sun; the bench's light stays the scene's first.
+    graphics->site = site;
+    for (int i = 0; i < 20; ++i)
+        site->water.addRipple(new vxFlyingSite_waterRipple(&site->water, nullptr, simVector3(i * 3.0f - 30, 0.2f, i * 2.0f - 20),
+                                                           3.0f + i, 0.0f));
 
     auto lighting = reinterpret_cast<uintptr_t>(static_cast<simShaderEffectBinding*>(loaded[0].get()));
     simGeometry ground(nullptr, "", ""), casters(nullptr, "", ""), lamp(nullptr, "", "");
@@ -138,6 +193,7 @@ int main(int argc, char** argv) {
     struct configuration {
         const char* name;
         std::function<void()> set;
+        std::function<void()> without;
     };
     simScene& scene = *g_scene;
     // The plain frame: no map, and no leaf casting a shadow (the planar pass then only draws its
@@ -151,6 +207,15 @@ int main(int argc, char** argv) {
         scene.reflector.setEnabled(false);
         scene.glowHandler.setEnabled(false);
         g_options->default_glows = false;
+        graphics->drawWater = false;
+    };
+    auto shadowMapOnly = [&] { plain(); scene.shadower.setShadowSettings(512, 512, true, true); };
+    auto water = [&](const char* quality, bool shadowMap) {
+        if (shadowMap) shadowMapOnly();
+        else plain();
+        host.quality = quality;
+        graphics->drawWater = true;
+        scene.reflector.setEnabled(host.quality == std::string("High"));
     };
     const configuration configurations[] = {
         {"shadow map, High (512)", [&] { plain(); casting(true); scene.shadower.setShadowSettings(512, 512, true, true); }},
@@ -158,6 +223,9 @@ int main(int argc, char** argv) {
         {"planar shadows (Lowest)", [&] { plain(); casting(true); }},
         {"reflection map", [&] { plain(); scene.reflector.setEnabled(true); }},
         {"glow with its blur", [&] { plain(); scene.glowHandler.setEnabled(true); g_options->default_glows = true; }},
+        {"water, High (reflection)", [&] { water("High", true); }, shadowMapOnly},
+        {"water, Medium", [&] { water("Medium", true); }, shadowMapOnly},
+        {"water, Low", [&] { water("Low", false); }},
     };
     std::printf("%d x %d, 40 shadow casters and one glowing box, %d frames each, milliseconds per frame\n", width,
                 height, frames);
@@ -166,7 +234,8 @@ int main(int argc, char** argv) {
         // Alternating halves, so both frames see the same machine load.
         double with = 0, without = 0;
         for (int half = 0; half < 2; ++half) {
-            plain();
+            if (c.without) c.without();
+            else plain();
             for (int i = 0; i < 3; ++i) frame();
             without += msPerFrame(frames / 2, frame);
             c.set();
@@ -176,7 +245,6 @@ int main(int argc, char** argv) {
         with /= 2, without /= 2;
         std::printf("%-28s %10.3f %10.3f %8.2f\n", c.name, with, without, without > 0 ? with / without : 0.0);
     }
-    std::printf("%-28s %10s\n", "water", "not drawn yet");
     // The scene objects and geometries live on this stack and the cache would release them as
     // the application goes; the process simply ends here.
     std::fflush(stdout);
