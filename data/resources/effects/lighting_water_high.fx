@@ -1,7 +1,7 @@
 @effect 1
 // The light on the water drawn over it at the "High" and "Medium" qualities, blended: where
 // the shadow map puts the water in shadow it is darkened, in the sun the caustics add a soft
-// shimmer. tex0 the caustic frame. Without a shadow map (g_shadow_mapSize 0) only the shimmer.
+// shimmer. tex0 the caustic frame, tex1 the mask. Without a shadow map (g_shadow_mapSize 0) only the shimmer.
 @param float g_currentTime = 0
 @prelude
 float waterShadow(vec3 worldPos) {
@@ -18,23 +18,38 @@ float waterShadow(vec3 worldPos) {
         }
     return lit / 9.0;
 }
+// The mask at a point of its square; beyond the square the mask's edge goes on. Where that edge
+// is dry (black) there is no water beyond it: the caller discards the fragment, so a pond does
+// not spread its plane past the site's ground.
+float maskDepth(vec2 uv, out bool dryBeyond) {
+    vec2 inset = 0.5 / vec2(textureSize(tex1, 0));
+    float depth = texture(tex1, clamp(uv, inset, 1.0 - inset)).r;
+    dryBeyond = (uv.x < 0.0 || uv.x > 1.0 || uv.y < 0.0 || uv.y > 1.0) && depth < 0.002;
+    return depth;
+}
 
 @technique tech_lighting_water_high_20_20
 @pass
 @vertex
 out vec3 worldPosition;
 out vec2 causticUV;
+out vec2 maskUV;
 void main() {
     vec4 p = vec4(inPosition, 1.0);
     worldPosition = (g_worldMatrix * p).xyz;
     causticUV = inTex0;
+    maskUV = inTex1;
     gl_Position = gfxClipPosition(g_worldViewProjMatrix * p);
 }
 @fragment
 in vec3 worldPosition;
 in vec2 causticUV;
+in vec2 maskUV;
 out vec4 fragColour;
 void main() {
+    bool dry;
+    maskDepth(maskUV, dry);
+    if (dry) discard;
     float lit = waterShadow(worldPosition);
     float shimmer = texture(tex0, causticUV).r * 0.10;
     fragColour = vec4(vec3(lit), mix(0.4, shimmer, lit));
@@ -44,13 +59,19 @@ void main() {
 @pass
 @vertex
 out vec2 causticUV;
+out vec2 maskUV;
 void main() {
     causticUV = inTex0;
+    maskUV = inTex1;
     gl_Position = gfxClipPosition(g_worldViewProjMatrix * vec4(inPosition, 1.0));
 }
 @fragment
 in vec2 causticUV;
+in vec2 maskUV;
 out vec4 fragColour;
 void main() {
+    bool dry;
+    maskDepth(maskUV, dry);
+    if (dry) discard;
     fragColour = vec4(1.0, 1.0, 1.0, texture(tex0, causticUV).r * 0.10);
 }

@@ -18,6 +18,15 @@ float waterShadow(vec3 worldPos) {
     float stored = texture(shadowMapTex, uv).r;
     return (stored >= 1.0 || p.z <= stored + 0.004) ? 1.0 : 0.0;
 }
+// The mask at a point of its square; beyond the square the mask's edge goes on. Where that edge
+// is dry (black) there is no water beyond it: the caller discards the fragment, so a pond does
+// not spread its plane past the site's ground.
+float maskDepth(vec2 uv, out bool dryBeyond) {
+    vec2 inset = 0.5 / vec2(textureSize(tex1, 0));
+    float depth = texture(tex1, clamp(uv, inset, 1.0 - inset)).r;
+    dryBeyond = (uv.x < 0.0 || uv.x > 1.0 || uv.y < 0.0 || uv.y > 1.0) && depth < 0.002;
+    return depth;
+}
 
 @technique tech_lighting_water_low_20_20
 @pass
@@ -39,7 +48,9 @@ in vec2 maskUV;
 out vec4 fragColour;
 void main() {
     float lit = waterShadow(worldPosition);
-    float depth = texture(tex1, maskUV).r;
+    bool dry;
+    float depth = maskDepth(maskUV, dry);
+    if (dry) discard;
     vec3 light = g_light_ambient.rgb + g_light_diffuse.rgb * (0.25 + 0.45 * lit);
     vec3 body = mix(shallowWater, deepWater, depth) * light;
     vec3 colour = mix(body, skyColour * (0.6 + 0.4 * lit), 0.35);
@@ -62,6 +73,8 @@ in vec2 causticUV;
 in vec2 maskUV;
 out vec4 fragColour;
 void main() {
-    vec3 body = mix(shallowWater, deepWater, texture(tex1, maskUV).r);
+    bool dry;
+    vec3 body = mix(shallowWater, deepWater, maskDepth(maskUV, dry));
+    if (dry) discard;
     fragColour = vec4(mix(body, skyColour, 0.35) + texture(tex0, causticUV).rgb * 0.05, 1.0);
 }

@@ -11,6 +11,15 @@ vec2 waveSlope(vec2 p, float t) {
     return 0.035 * vec2(cos(p.x * 0.021 + t * 1.7) + 0.6 * cos((p.x + p.y) * 0.033 - t * 2.3),
                         sin(p.y * 0.017 + t * 1.3) + 0.6 * sin((p.x - p.y) * 0.029 + t * 1.9));
 }
+// The mask at a point of its square; beyond the square the mask's edge goes on. Where that edge
+// is dry (black) there is no water beyond it: the caller discards the fragment, so a pond does
+// not spread its plane past the site's ground.
+float maskDepth(vec2 uv, out bool dryBeyond) {
+    vec2 inset = 0.5 / vec2(textureSize(tex1, 0));
+    float depth = texture(tex1, clamp(uv, inset, 1.0 - inset)).r;
+    dryBeyond = (uv.x < 0.0 || uv.x > 1.0 || uv.y < 0.0 || uv.y > 1.0) && depth < 0.002;
+    return depth;
+}
 
 @technique tech_water_low_20_20
 @pass
@@ -35,7 +44,9 @@ void main() {
     vec3 N = normalize(vec3(-slope.x, 1.0, -slope.y));
     vec3 V = normalize(g_camera_position.xyz - worldPosition);
     float fresnel = clamp(0.04 + 0.96 * pow(1.0 - max(dot(N, V), 0.0), 4.0), 0.25, 1.0);
-    float depth = texture(tex1, maskUV).r;
+    bool dry;
+    float depth = maskDepth(maskUV, dry);
+    if (dry) discard;
     vec3 body = mix(shallowWater, deepWater, depth) * (g_light_ambient.rgb + g_light_diffuse.rgb * 0.6);
     body += texture(tex0, causticUV).rgb * 0.06 * (1.0 - 0.6 * depth);
     vec3 colour = mix(body, skyColour, fresnel * 0.8);
@@ -59,6 +70,8 @@ in vec2 causticUV;
 in vec2 maskUV;
 out vec4 fragColour;
 void main() {
-    vec3 body = mix(shallowWater, deepWater, texture(tex1, maskUV).r);
+    bool dry;
+    vec3 body = mix(shallowWater, deepWater, maskDepth(maskUV, dry));
+    if (dry) discard;
     fragColour = vec4(mix(body, skyColour, 0.3) + texture(tex0, causticUV).rgb * 0.05, 1.0);
 }

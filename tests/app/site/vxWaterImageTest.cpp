@@ -267,3 +267,65 @@ TEST_F(waterImage, EachQualityDrawsWaterWithoutAHole) {
         TearDown();
     }
 }
+
+namespace {
+
+class fieldHost : public waterHost {
+public:
+    simShaderEffect* getLightingEffect() override { return lighting; }
+    simShaderEffect* lighting = nullptr;
+};
+
+class aboveCamera : public simCamera {
+public:
+    aboveCamera() : simCamera("above", simVector3(0, 2500, -1000), 0.0, 10.0, 100000.0) {}
+    void updateMatrices() override {
+        composeViewFromEye();
+        simCamera::updateMatrices();
+    }
+};
+
+}  // namespace
+
+// The default site's pond seen from 25 m up behind the pilot, drawn with the whole site pass.
+TEST(FlyingFieldWater, ThePondShowsAsWaterInTheField) {
+    const int w = 192, h = 128;
+    effectTest::sceneFixture s(renderTest::fixture::opengl, float(w), float(h),
+                               [](float x, float y) { return new siteGraphics(x, y); });
+    ASSERT_TRUE(s.f.app->getStatus()) << s.f.log();
+    std::vector<std::unique_ptr<simShaderEffect>> effects;
+    for (const char* e : {"water", "water_low", "lighting_water_high", "lighting_water_low", "blank_area", "mask_area",
+                          "lighting_low"})
+        effects.emplace_back(s.effectFromData(std::string(e) + ".fx", std::string("tech_") + e));
+    fieldHost host;
+    host.lighting = effects.back().get();
+    g_scene->shadower.setShadowSettings(512, 512, true, true);
+    auto site = std::make_unique<vxFlyingSite>(&host);
+    static_cast<siteGraphics*>(s.graphics)->site = site.get();
+    ASSERT_EQ(site->load(std::string(CORVANE_PROGRAM_DIR) + "/resources/environments/flyingField/flyingField.vxf"), 0)
+        << s.f.log();
+    auto* camera = new aboveCamera();
+    camera->lookAt(simVector3(-2600, -40, 5800));
+    s.graphics->redraw();
+    std::vector<uint32_t> pixels;
+    gfxSurface* back = nullptr;
+    ASSERT_EQ(s.f.device()->getBackBuffer(0, &back), gfxOk);
+    gfxLockedRect r;
+    ASSERT_EQ(back->lockRect(r, nullptr, gfxLock::readOnly), gfxOk);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            pixels.push_back(reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(r.bits) + y * r.pitch)[x] | 0xFF000000u);
+    back->unlockRect();
+    back->release();
+    // The pond lies in the middle of the view: water-coloured (blue-green over red), with
+    // its deeper middle darker than its shallow rim.
+    auto px = [&](int x, int y) { return pixels[size_t(y) * w + x]; };
+    auto ch = [](uint32_t c, int k) { return int((c >> (8 * k)) & 0xFF); };
+    uint32_t middle = px(w / 2, 66), rim = px(w / 2 - 30, 66);
+    EXPECT_GT(ch(middle, 0), ch(middle, 2) + 20) << std::hex << middle;
+    EXPECT_GT(ch(middle, 1), ch(middle, 2) + 20) << std::hex << middle;
+    EXPECT_GT(ch(rim, 1), ch(middle, 1)) << std::hex << rim << " " << middle;
+    static_cast<siteGraphics*>(s.graphics)->site = nullptr;
+    site.reset();
+    effects.clear();
+}
