@@ -128,13 +128,13 @@ protected:
     void TearDown() override {
         if (s) static_cast<siteGraphics*>(s->graphics)->site = nullptr;
         site.reset();
+        boxObject.reset();  // its leaves leave the scene first
         box.reset();
         ring.reset();
         caustic.reset();
         for (simTexture* t : textures) delete t;
         effects.clear();
         s.reset();
-        boxObject.reset();
         textures.clear();
     }
     simTexture* solid(const std::string& name, uint32_t argb) {
