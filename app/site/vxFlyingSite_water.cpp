@@ -401,12 +401,15 @@ void vxFlyingSite_water::renderSurface() {
     r->setTransform(simTransform_world, &identity);
     st->setState(simRenderState_depthWrite, 1);
     st->setState(simRenderState_depthFunction, 4);
+    // Depth only: the colour is blended away. The first texture stage is put back afterwards,
+    // so the ground drawn next keeps what it had there.
+    st->saveState(simRenderState_texture0);
     st->setState(simRenderState_texture0, static_cast<const simTextureBinding*>(nullptr));
-    // Depth only: the colour is blended away.
     st->setState(simRenderState_alphaBlend, 1);
     st->setState(simRenderState_blendMode, 2);
     drawWithEffect(blank, surfaceBuffer);
     st->setState(simRenderState_blendMode, 0);
+    st->restoreState(simRenderState_texture0);
 }
 
 void vxFlyingSite_water::rippleVertices(const vxFlyingSite_waterRipple& ripple, int w, int h, void* out) {
