@@ -136,7 +136,7 @@ int zarnApplication::getQuickSelectIndex() const { return zarnQuickSelect::index
 
 void zarnApplication::openQuickSelect() {
     const std::list<zarnFavouriteModel>& favourites = favouritesList();
-    const bool modal = g_services.gui && g_services.gui->hasModalDialog();
+    const bool modal = (g_guiManager && g_guiManager->modalDialog) || (g_services.gui && g_services.gui->hasModalDialog());
     if (modal || favourites.empty()) {
         quickSelectOpen = false;
         return;

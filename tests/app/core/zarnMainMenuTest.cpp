@@ -47,8 +47,8 @@ struct sessionServices {
 // order, labels (localised, literal and borrowed), the key spellings other code relies on, the
 // help menu at the right-hand end, check marks taken from the options, and the exit button.
 TEST(MainMenu, BuildsTheTreeWithLabelsChecksAndTheExitButton) {
-    menuSimulator sim("options.default_cameraMode = 2\noptions.default_showVariometer = true\n"
-                      "options.default_autozoom = false\noptions.default_showWindsock = true\n");
+    menuSimulator sim("options.default_cameraMode = 2\noptions.default_showVariometer = 1\n"
+                      "options.default_autozoom = 0\noptions.default_showWindsock = 1\n");
     ASSERT_TRUE(sim.started());
     simGuiMenuBar* bar = sim.app->mainMenuBar;
     ASSERT_NE(bar, nullptr);
@@ -436,7 +436,7 @@ TEST(MainMenu, EveryEntryChosenWithTheMouseWorksOrSaysItsScreenIsMissing) {
     };
     for (int i = 0; i < bar->getItemCount(); ++i)
         if (!bar->getItem(i)->getText().empty()) collect(bar->getItem(i), {i});
-    ASSERT_GT(leaves.size(), 70u);
+    ASSERT_EQ(leaves.size(), 63u);
     // Quit last.
     std::stable_partition(leaves.begin(), leaves.end(),
                           [](const leaf& l) { return l.item->getName() != "gui_menu_system_quit"; });

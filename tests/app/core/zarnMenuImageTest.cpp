@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -58,7 +59,8 @@ void expectMatchesReference(const std::vector<uint8_t>& rgb, int w, int h, const
     const char* write = std::getenv("CORVANE_WRITE_REFERENCES");
     if (write && std::string(write) == "1") {
         testSupport::writeFile(reference, picture);
-        GTEST_SKIP() << "reference written: " << reference;
+        std::printf("reference written: %s\n", reference.c_str());
+        return;
     }
     const std::string expected = testSupport::readFile(reference);
     ASSERT_EQ(expected.size(), picture.size()) << reference;

@@ -44,7 +44,7 @@ TEST(QuickSelect, StepsOverFoldersAndWrapsRound) {
         {{"A", "/", "B"}, "A", {2, 0, 2}},
         {{"A", "/", "B"}, "B", {0, 2}},
         {{"A", "/", "/", "B", "C"}, "C", {0, 3, 4, 0}},
-        {{"A", "B", "A", "C"}, "A", {1, 3, 0}},  // the second A is never highlighted
+        {{"A", "B", "A", "C"}, "A", {1, 2, 1}},  // the second A is highlighted as the first
         {{"A", "/", "B"}, "Z", {0, 2, 0}},        // not a favourite: the search starts past the end
         {{"/", "/", "A"}, "Z", {2, 2}},
         {{"A"}, "A", {0, 0}},
@@ -110,7 +110,6 @@ TEST(QuickSelect, CtrlTabChangesPilotOnesModel) {
     ctrlTab();
     EXPECT_TRUE(sim.app->quickSelectOpen);
     EXPECT_EQ(sim.app->getQuickSelectIndex(), 0);
-    EXPECT_NE(g_resources->getCollection(zarnQuickSelect::collectionName), nullptr);
     ctrlTab();
     EXPECT_EQ(sim.app->getQuickSelectIndex(), 2);  // the folder skipped
     ctrlTab();

@@ -141,7 +141,7 @@ TEST(TuningPanel, LaysOutItemsWithTheirControls) {
     sim.frames(1);
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(element("image_sidebar"), nullptr);
-    EXPECT_EQ(g_resources->getCollection(zarnTuningPanel::collectionName), nullptr);
+    EXPECT_TRUE(panelNames().empty());
 }
 
 // The controls write into the model script's type table: a number is replaced, a table gets
