@@ -123,8 +123,12 @@ void zarnRecentLists::setPilotModel(const zarnModelSelection& selection) {
         noteModel(o->recentModels, selection);
         if (g_zarnApplication) g_zarnApplication->refreshRecentModelsMenu();
     }
-    if (g_zarnServices.destroyModel && (!g_zarnServices.hasModel || g_zarnServices.hasModel(0)))
-        g_zarnServices.destroyModel(0);
+    // Pilot 1's model object goes so that the player-slot update builds the new one; in a
+    // session that is the local user's slot (slot 0 may hold another pilot's model there).
+    const bool session = g_zarnServices.isSessionClient && g_zarnServices.isSessionClient();
+    const int slot = !session ? 0 : (g_zarnServices.localUserSlot ? g_zarnServices.localUserSlot() : -1);
+    if (slot >= 0 && slot < 8 && g_zarnServices.destroyModel && (!g_zarnServices.hasModel || g_zarnServices.hasModel(slot)))
+        g_zarnServices.destroyModel(slot);
 }
 
 bool zarnRecentLists::loadFlyingSite(const std::string& name) {

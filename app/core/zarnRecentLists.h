@@ -40,8 +40,9 @@ public:
     static bool flyingSiteAt(const std::list<std::string>& list, int position, std::string& out);
 
     // Makes the selection pilot 1's model: stores it in the options, notes it in the recent
-    // models and their menu, and removes pilot 1's model object so that the player-slot update
-    // builds the new one. A selection with an empty model name changes nothing.
+    // models and their menu, and removes pilot 1's model object (the local user's in a session)
+    // so that the player-slot update builds the new one. A selection with an empty model name
+    // changes nothing.
     static void setPilotModel(const zarnModelSelection& selection);
     // Loads a flying site by name and, when it loaded, notes it in the recent sites and their
     // menu; false when it could not be loaded.

@@ -182,6 +182,8 @@ TEST(QuickSelect, InASessionTheChangeIsAnnounced) {
     g_zarnServices.announceModelChange = nullptr;
     ASSERT_EQ(announced.size(), 1u);
     EXPECT_EQ(announced[0], zarnModelSelection("bravo", "Light", "Red"));
-    EXPECT_EQ(destroyed.front(), 3);
+    ASSERT_FALSE(destroyed.empty());
+    // Only the local user's model goes; slot 0 holds another pilot's model in a session.
+    for (int slot : destroyed) EXPECT_EQ(slot, 3);
     EXPECT_EQ(g_zarnOptions->default_model[0], zarnModelSelection("bravo", "Light", "Red"));
 }
