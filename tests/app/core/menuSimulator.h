@@ -31,7 +31,10 @@ public:
         app = new zarnApplication(simVersion(2, 0, 'n'), nullptr);
         simApplication::setProcessCommandLine("");
     }
-    ~menuSimulator() { delete app; }
+    ~menuSimulator() {
+        delete app;
+        delete g_console;  // the application made it; the program's runner deletes it after the application
+    }
     menuSimulator(const menuSimulator&) = delete;
     menuSimulator& operator=(const menuSimulator&) = delete;
 
