@@ -4,7 +4,9 @@
 #include "app/controls/vxControlSystems.h"
 #include "app/controls/vxUsbInterfaceManager.h"
 #include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnInflightTuningItem.h"
 #include "app/core/zarnInput.h"
+#include "app/core/zarnMainMenu.h"
 #include "app/core/kfMouse.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnModelScriptFunctions.h"
@@ -68,6 +70,8 @@ zarnApplication::~zarnApplication() {
             if (!g_zarnServices.hasModel || g_zarnServices.hasModel(slot)) g_zarnServices.destroyModel(slot);
     if (g_zarnServices.destroyFlyingSite) g_zarnServices.destroyFlyingSite();
     if (g_zarnServices.destroyInflightSystems) g_zarnServices.destroyInflightSystems();
+    for (zarnInflightTuningItem* item : inflightTuningItems) delete item;
+    inflightTuningItems.clear();
     simLog("Application destroyed\n");
     destroyControlSystems();
     if (g_zarnApplication == this) g_zarnApplication = nullptr;
@@ -278,6 +282,7 @@ void installEngineSystems() {
     simRegisterSoundLoaders();
     static zarnSystemFactory factory;
     g_services.factory = &factory;
+    installMainMenuServices();
 }
 
 int corvaneMain() {

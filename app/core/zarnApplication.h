@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <list>
 #include <string>
 
 #include "app/core/zarnModelSelection.h"
@@ -7,7 +8,10 @@
 #include "engine/core/simStopwatch.h"
 
 class simDynamicObject;
+class simGuiMenuBar;
 class zarnObject;
+struct zarnFavouriteModel;
+struct zarnInflightTuningItem;
 
 // The simulator's application object: the engine's frame plus the simulator's start-up
 // (settings folder, systems in their order, start-up scripts, languages, loading screen), its
@@ -79,6 +83,27 @@ public:
     bool isInitialised() const { return initialised; }
     const std::string& getVirtualStoreFolder() const { return localDataFolder; }
     std::string getDefaultSettingsFolder() const;
+
+    // The main menu bar (zarnMainMenu.cpp): built once at start-up, shown at its end; the
+    // session-dependent entries and the two recent lists are refreshed afterwards.
+    void initialiseMainMenu();
+    void showMainMenu();
+    void refreshSessionMenus();
+    void refreshRecentModelsMenu();
+    void refreshRecentFlyingSitesMenu();
+    simGuiMenuBar* mainMenuBar = nullptr;
+
+    // The aircraft quick-select bar over the favourites (zarnQuickSelect.cpp).
+    void openQuickSelect();
+    void quickSelectNext();
+    void closeQuickSelect();
+    int getQuickSelectIndex() const;
+
+    // The in-flight tuning panel down the left edge (zarnTuningPanel.cpp); the list owns its
+    // items, and null entries are skipped.
+    void buildInflightTuningPanel();
+    void clearInflightTuningItems();
+    std::list<zarnInflightTuningItem*> inflightTuningItems;
 
     zarnModelSelection quickSelectModel;
     bool quickSelectOpen = false;

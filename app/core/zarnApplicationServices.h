@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/zarnModelSelection.h"
 #include "app/core/zarnStartPosition.h"
 
 // What the application core calls in the simulator's subsystems that live beside it: models,
@@ -36,6 +37,11 @@ struct zarnApplicationServices {
     std::function<bool()> isSessionClient;
     std::function<int()> localUserSlot;
     std::function<void()> toggleSpectate;
+    // Multiplayer: this program hosts the session it is a client of.
+    std::function<bool()> isSessionHost;
+    // Multiplayer: tells the session host that the local user now flies this model (the
+    // user-update message; its texts are cut to the message's fields).
+    std::function<void(const zarnModelSelection& selection)> announceModelChange;
     std::function<void()> cycleSpectatedUser;
 
     // The aircraft quick-select bar: open it, move to the next favourite, close it applying

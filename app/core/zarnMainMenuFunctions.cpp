@@ -1,0 +1,182 @@
+#include "app/core/zarnMainMenuFunctions.h"
+
+#include <iterator>
+#include <string>
+
+#include "app/core/zarnApplication.h"
+#include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnMainMenu.h"
+#include "app/core/zarnOptions.h"
+#include "app/core/zarnRecentLists.h"
+#include "app/core/zarnTuningPanel.h"
+#include "engine/core/simConsole.h"
+#include "engine/gui/simGuiElementManager.h"
+#include "engine/gui/simGuiMenuBar.h"
+#include "engine/gui/simGuiMenuBarItem.h"
+
+namespace {
+
+// The displays menu's toggles: handler position in this table, option and entry.
+struct displayToggle {
+    bool zarnOptions::*flag;
+    const char* key;
+};
+const displayToggle displayToggles[] = {
+    {&zarnOptions::default_showSimulationSpeed, "gui_menu_view_simulationSpeed"},
+    {&zarnOptions::default_showController, "gui_menu_view_controller"},
+    {&zarnOptions::default_showFlightInfo, "gui_menu_view_flightInfo"},
+    {&zarnOptions::default_showVariometer, "gui_menu_view_variometer"},
+    {&zarnOptions::default_showBinoculars, "gui_menu_view_binoculars"},
+    {&zarnOptions::default_showWindCompass, "gui_menu_view_windCompass"},
+    {&zarnOptions::default_showWindsock, "gui_menu_view_windsock"},
+    {&zarnOptions::default_showThermals, "gui_menu_view_thermals"},
+    {&zarnOptions::default_showSkyOrientation, "gui_menu_view_skyOrientation"},
+    {&zarnOptions::default_showMultiplayerNames, "gui_menu_view_showMultiplayerNames"},
+    {&zarnOptions::default_showMessageBar, "gui_menu_view_messages"},
+    {&zarnOptions::default_autozoom, "gui_menu_view_autozoom"},
+};
+
+template <int I>
+int toggleDisplay(lua_State*) {
+    const displayToggle& t = displayToggles[I];
+    if (g_zarnOptions) {
+        bool& flag = g_zarnOptions->*t.flag;
+        flag = !flag;
+        zarnMainMenu::setChecked(t.key, flag);
+    }
+    return 0;
+}
+
+const char* const cameraKeys[4] = {"gui_menu_camera_normal", "gui_menu_camera_keepGroundInView",
+                                   "gui_menu_camera_freelook", "gui_menu_camera_shiftlook"};
+
+// The bar's name and the entry's key, as every menu handler receives them.
+void menuArguments(lua_State* L, std::string& bar, std::string& key) {
+    simScriptArguments args(L);
+    bar = args.getString(0);
+    key = args.getString(1);
+}
+
+int changeCameraMode(lua_State* L) {
+    std::string bar, key;
+    menuArguments(L, bar, key);
+    for (int mode = 0; mode < 4; ++mode) {
+        if (key != cameraKeys[mode]) continue;
+        if (g_zarnOptions) g_zarnOptions->default_cameraMode = mode;
+        for (int k = 0; k < 4; ++k) zarnMainMenu::setChecked(cameraKeys[k], k == mode);
+        return 0;
+    }
+    simLog("func_view_camera_changeCameraMode: no camera mode for \"" + zarnRecentLists::menuLabel(key) + "\"\n");
+    return 0;
+}
+
+int toggleWeatherSetting(lua_State* L) {
+    std::string bar, key;
+    menuArguments(L, bar, key);
+    zarnOptions* o = g_zarnOptions;
+    if (!o) return 0;
+    if (key == "gui_menu_flyingsite_weather_useMyWeather") o->weather_useUserConditions = !o->weather_useUserConditions;
+    else if (key == "gui_menu_flyingsite_weather_useFieldWeather")
+        o->weather_useFlyingSiteConditions = !o->weather_useFlyingSiteConditions;
+    zarnMainMenu::setChecked("gui_menu_flyingsite_weather_useMyWeather", o->weather_useUserConditions);
+    zarnMainMenu::setChecked("gui_menu_flyingsite_weather_useFieldWeather", o->weather_useFlyingSiteConditions);
+    return 0;
+}
+
+int toggleSplitScreenOrientation(lua_State*) {
+    if (g_zarnOptions) g_zarnOptions->default_splitScreenOrientation = !g_zarnOptions->default_splitScreenOrientation;
+    return 0;
+}
+
+// The list position in data slot 0 of the entry of that key in the named bar; -1 when there is
+// no such bar or entry.
+int recentPosition(lua_State* L) {
+    std::string barName, key;
+    menuArguments(L, barName, key);
+    auto* bar = g_guiManager ? dynamic_cast<simGuiMenuBar*>(g_guiManager->getElement(barName)) : nullptr;
+    simGuiMenuBarItem* item = bar ? bar->findItem(key, true, true) : nullptr;
+    return item ? item->data[0].kind : -1;
+}
+
+int onRecentModel(lua_State* L) {
+    zarnModelSelection selection;
+    if (g_zarnOptions && zarnRecentLists::modelAt(g_zarnOptions->recentModels, recentPosition(L), selection))
+        zarnRecentLists::setPilotModel(selection);
+    return 0;
+}
+
+int onRecentFlyingSite(lua_State* L) {
+    std::string site;
+    if (g_zarnOptions && zarnRecentLists::flyingSiteAt(g_zarnOptions->recentFlyingSites, recentPosition(L), site) &&
+        !zarnRecentLists::loadFlyingSite(site))
+        simLog("Recent flying sites: \"" + zarnRecentLists::menuLabel(site) + "\" could not be loaded\n");
+    return 0;
+}
+
+bool inSession() { return g_zarnServices.isSessionClient && g_zarnServices.isSessionClient(); }
+
+// Pilot 1's slot, or the local user's in a session.
+int pilotSlot() {
+    if (!inSession()) return 0;
+    return g_zarnServices.localUserSlot ? g_zarnServices.localUserSlot() : -1;
+}
+
+bool slotHasModel(int slot) {
+    return slot >= 0 && slot < 8 && g_zarnServices.hasModel && g_zarnServices.hasModel(slot);
+}
+
+int resetModel(lua_State*) {
+    const int slot = pilotSlot();
+    if (slotHasModel(slot) && g_zarnServices.destroyModel) g_zarnServices.destroyModel(slot);
+    return 0;
+}
+
+int throwModel(lua_State*) {
+    const int slot = pilotSlot();
+    if (slotHasModel(slot) && g_zarnServices.placeForLaunch) g_zarnServices.placeForLaunch(slot, 2500);
+    return 0;
+}
+
+int quitProgram(lua_State*) {
+    if (g_zarnApplication) g_zarnApplication->quit();
+    return 0;
+}
+
+const simScriptFunction menuFunctions[] = {
+    {"func_toggleSimulationSpeed", &toggleDisplay<0>, 2},
+    {"func_toggleControllerDisplay", &toggleDisplay<1>, 2},
+    {"func_toggleFlightInfo", &toggleDisplay<2>, 2},
+    {"func_toggleVariometer", &toggleDisplay<3>, 2},
+    {"func_toggleBinoculars", &toggleDisplay<4>, 2},
+    {"func_toggleWindCompass", &toggleDisplay<5>, 2},
+    {"func_toggleWindsock", &toggleDisplay<6>, 2},
+    {"func_toggleThermals", &toggleDisplay<7>, 2},
+    {"func_toggleSkyOrientation", &toggleDisplay<8>, 2},
+    {"func_toggleMultiplayerNames", &toggleDisplay<9>, 2},
+    {"func_toggleMessageBar", &toggleDisplay<10>, 2},
+    {"func_toggleAutozoom", &toggleDisplay<11>, 2},
+    {"func_view_camera_changeCameraMode", &changeCameraMode, 2},
+    {"func_menu_toggleWeatherSetting", &toggleWeatherSetting, 2},
+    {"func_toggleSplitScreenOrientation", &toggleSplitScreenOrientation, 2},
+    {"func_menu_onRecentModel", &onRecentModel, 2},
+    {"func_menu_onRecentFlyingSite", &onRecentFlyingSite, 2},
+    {"func_menu_resetModel", &resetModel, 2},
+    {"func_menu_throwModel", &throwModel, 0},
+    {"func_menu_quit", &quitProgram, 2},
+};
+
+}  // namespace
+
+std::vector<simScriptFunction> zarnMainMenuFunctions::table() {
+    std::vector<simScriptFunction> all(std::begin(menuFunctions), std::end(menuFunctions));
+    for (const simScriptFunction& f : zarnTuningPanel::functions()) all.push_back(f);
+    return all;
+}
+
+int zarnMainMenuFunctions::missingScreen(lua_State* L) {
+    std::string bar, key;
+    menuArguments(L, bar, key);
+    // The key is logged as text; nothing it holds is run.
+    simLog("Main menu: the screen of \"" + zarnRecentLists::menuLabel(key) + "\" is not part of this program yet\n");
+    return 0;
+}

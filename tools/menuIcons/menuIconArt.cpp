@@ -1,0 +1,280 @@
+#include "tools/menuIcons/menuIconArt.h"
+
+#include <cmath>
+#include <functional>
+
+namespace menuIconArt {
+namespace {
+
+const guiColour ink = rgb(46, 56, 70);
+const guiColour accent = rgb(47, 120, 214);
+const guiColour accentDark = rgb(30, 88, 170);
+const guiColour accentLight = rgb(218, 232, 251);
+const guiColour red = rgb(214, 68, 58);
+const guiColour green = rgb(58, 158, 92);
+const guiColour amber = rgb(245, 176, 34);
+const guiColour white = rgb(255, 255, 255);
+const guiColour sky = rgb(120, 176, 232);
+constexpr float pi = 3.14159265f;
+
+using drawing = std::function<void(guiSkinPainter&)>;
+
+guiSkinPainter icon(const drawing& draw) {
+    guiSkinPainter p(16, 16);
+    draw(p);
+    return p;
+}
+
+// An arc of a circle as short strokes, from angle a0 to a1 (radians, clockwise from the right).
+void arc(guiSkinPainter& p, float cx, float cy, float r, float a0, float a1, float thickness, const guiColour& c) {
+    const int steps = 16;
+    for (int i = 0; i < steps; ++i) {
+        float t0 = a0 + (a1 - a0) * static_cast<float>(i) / steps, t1 = a0 + (a1 - a0) * static_cast<float>(i + 1) / steps;
+        p.line(cx + r * std::cos(t0), cy + r * std::sin(t0), cx + r * std::cos(t1), cy + r * std::sin(t1), thickness, c);
+    }
+}
+
+void cross(guiSkinPainter& p, float cx, float cy, float r, const guiColour& c) {
+    p.disc(cx, cy, r + 1.2f, white);
+    p.disc(cx, cy, r + 0.6f, c);
+    p.line(cx - r * 0.45f, cy - r * 0.45f, cx + r * 0.45f, cy + r * 0.45f, 1.1f, white);
+    p.line(cx + r * 0.45f, cy - r * 0.45f, cx - r * 0.45f, cy + r * 0.45f, 1.1f, white);
+}
+
+void plus(guiSkinPainter& p, float cx, float cy, float r, const guiColour& c) {
+    p.disc(cx, cy, r + 1.2f, white);
+    p.disc(cx, cy, r + 0.6f, c);
+    p.line(cx - r * 0.55f, cy, cx + r * 0.55f, cy, 1.1f, white);
+    p.line(cx, cy - r * 0.55f, cx, cy + r * 0.55f, 1.1f, white);
+}
+
+void transmitter(guiSkinPainter& p) {
+    p.line(12, 1.5f, 12, 6, 1.0f, ink);
+    p.roundRect(1.5f, 5.5f, 14.5f, 14.5f, 2.5f, accentLight, accentDark, 1.0f);
+    p.ring(5, 10, 2.0f, 1.0f, accent);
+    p.ring(11, 10, 2.0f, 1.0f, accent);
+    p.disc(5, 10, 0.9f, ink);
+    p.disc(11, 10, 0.9f, ink);
+}
+
+void plane(guiSkinPainter& p, const guiColour& c) {
+    p.line(8, 1.5f, 8, 14, 2.0f, c);                 // fuselage
+    p.triangle(1, 8.5f, 15, 8.5f, 8, 5, c);          // wings
+    p.line(1.5f, 8.5f, 14.5f, 8.5f, 1.6f, c);
+    p.line(5, 14, 11, 14, 1.6f, c);                  // tailplane
+}
+
+void clock(guiSkinPainter& p, const guiColour& face) {
+    p.disc(8, 8, 6.5f, face);
+    p.ring(8, 8, 6.5f, 1.0f, accentDark);
+    p.line(8, 8, 8, 4, 1.2f, ink);
+    p.line(8, 8, 11, 9.5f, 1.2f, ink);
+}
+
+void globe(guiSkinPainter& p) {
+    p.disc(8, 8, 6.5f, sky);
+    p.fill(0, 0, 16, 16, [](float x, float y) { return (x - 6) * (x - 6) + (y - 6) * (y - 6) < 10 || (x - 11) * (x - 11) + (y - 10) * (y - 10) < 6; },
+           green);
+    p.ring(8, 8, 6.5f, 1.0f, accentDark);
+}
+
+void cloud(guiSkinPainter& p, float dx, float dy, const guiColour& c) {
+    p.disc(5 + dx, 10 + dy, 3.0f, c);
+    p.disc(9 + dx, 8 + dy, 3.8f, c);
+    p.disc(12 + dx, 10.5f + dy, 2.6f, c);
+    p.rect(static_cast<int>(5 + dx), static_cast<int>(10 + dy), static_cast<int>(13 + dx), static_cast<int>(13 + dy), c);
+}
+
+void target(guiSkinPainter& p) {
+    p.disc(8, 8, 6.5f, white);
+    p.ring(8, 8, 6.0f, 1.4f, red);
+    p.ring(8, 8, 3.4f, 1.4f, red);
+    p.disc(8, 8, 1.3f, red);
+}
+
+void cup(guiSkinPainter& p) {
+    p.fill(0, 0, 16, 16, [](float x, float y) { return y > 2 && y < 9 && std::fabs(x - 8) < 4.5f - (y - 2) * 0.25f; }, amber);
+    p.ring(3.5f, 5, 1.8f, 1.0f, amber);
+    p.ring(12.5f, 5, 1.8f, 1.0f, amber);
+    p.line(8, 9, 8, 12, 1.6f, amber);
+    p.roundRect(4.5f, 12, 11.5f, 14.5f, 1.0f, rgb(196, 128, 10), rgb(196, 128, 10), 0.5f);
+}
+
+void person(guiSkinPainter& p, float cx, const guiColour& c) {
+    p.disc(cx, 5, 2.4f, c);
+    p.fill(0, 0, 16, 16, [cx](float x, float y) { return y > 8.5f && y < 14.5f && std::fabs(x - cx) < 4.2f - (y < 10 ? (10 - y) : 0); }, c);
+}
+
+void arrowHead(guiSkinPainter& p, float x, float y, float dx, float dy, float size, const guiColour& c) {
+    const float nx = -dy, ny = dx;
+    p.triangle(x + dx * size, y + dy * size, x + nx * size * 0.8f, y + ny * size * 0.8f, x - nx * size * 0.8f,
+               y - ny * size * 0.8f, c);
+}
+
+void circularArrow(guiSkinPainter& p, const guiColour& c) {
+    arc(p, 8, 8, 5.2f, -pi * 0.35f, pi * 1.35f, 1.6f, c);
+    arrowHead(p, 8 + 5.2f * std::cos(-pi * 0.35f), 8 + 5.2f * std::sin(-pi * 0.35f), 0.5f, 0.86f, 3.0f, c);
+}
+
+void folder(guiSkinPainter& p, float s) {
+    // A folder scaled to a square of side s.
+    const float k = s / 16.0f;
+    p.roundRect(1.5f * k, 3 * k, 7 * k, 6 * k, 1.2f * k, rgb(226, 160, 40), rgb(196, 128, 10), 0.8f * k);
+    p.roundRect(1.5f * k, 4.5f * k, 14.5f * k, 13.5f * k, 1.5f * k, rgb(250, 196, 80), rgb(196, 128, 10), 0.9f * k);
+}
+
+}  // namespace
+
+std::vector<namedPicture> drawAll() {
+    std::vector<namedPicture> all;
+    auto add = [&all](const char* name, const drawing& d) { all.push_back({name, icon(d)}); };
+
+    add("icon_transmitter.bmp", transmitter);
+    add("icon_setupTransmitter.bmp", [](guiSkinPainter& p) {
+        transmitter(p);
+        plus(p, 12.5f, 3.5f, 2.8f, green);
+    });
+    add("icon_yourControls.bmp", [](guiSkinPainter& p) {
+        for (int i = 0; i < 3; ++i) {
+            const float x = 3.5f + 4.5f * i;
+            p.line(x, 2, x, 14, 1.0f, ink);
+            p.roundRect(x - 2, 4.0f + 3.5f * ((i * 2) % 3), x + 2, 7.0f + 3.5f * ((i * 2) % 3), 1, accent, accentDark, 0.8f);
+        }
+    });
+    add("icon_yourKeys.bmp", [](guiSkinPainter& p) {
+        p.roundRect(1.5f, 3.5f, 14.5f, 12.5f, 2.5f, white, ink, 1.0f);
+        p.line(4, 6.5f, 12, 6.5f, 1.0f, accent);
+        p.line(4, 9.5f, 12, 9.5f, 1.0f, accent);
+    });
+    add("icon_edit.bmp", [](guiSkinPainter& p) {
+        p.line(3.5f, 12.5f, 12, 4, 3.2f, amber);
+        p.line(12, 4, 13.2f, 2.8f, 3.2f, red);
+        p.triangle(2, 14, 2.6f, 10.8f, 5.2f, 13.4f, ink);
+    });
+    add("icon_updates.bmp", [](guiSkinPainter& p) { circularArrow(p, green); });
+    add("icon_exit.bmp", [](guiSkinPainter& p) {
+        arc(p, 8, 8.5f, 5.5f, -pi * 0.3f, pi * 1.3f, 1.8f, red);
+        p.line(8, 1.5f, 8, 8, 1.8f, red);
+    });
+    add("icon_plane.bmp", [](guiSkinPainter& p) { plane(p, accent); });
+    add("icon_failures.bmp", [](guiSkinPainter& p) {
+        p.triangle(9.5f, 1, 3, 9.5f, 8, 9.5f, amber);
+        p.triangle(6.5f, 15, 13, 6.5f, 8, 6.5f, amber);
+        p.line(9.5f, 1.5f, 4, 9, 0.8f, rgb(196, 128, 10));
+    });
+    add("icon_reset.bmp", [](guiSkinPainter& p) { circularArrow(p, accent); });
+    add("icon_position.bmp", [](guiSkinPainter& p) {
+        p.ring(8, 8, 5.0f, 1.2f, accent);
+        p.line(8, 1, 8, 5, 1.2f, ink);
+        p.line(8, 11, 8, 15, 1.2f, ink);
+        p.line(1, 8, 5, 8, 1.2f, ink);
+        p.line(11, 8, 15, 8, 1.2f, ink);
+        p.disc(8, 8, 1.4f, red);
+    });
+    add("icon_throw.bmp", [](guiSkinPainter& p) {
+        arc(p, 8, 14, 7.0f, pi, pi * 1.75f, 1.6f, accent);
+        arrowHead(p, 8 + 7.0f * std::cos(pi * 1.75f), 14 + 7.0f * std::sin(pi * 1.75f), 0.7f, 0.7f, 3.0f, accent);
+    });
+    add("icon_recentModel.bmp", [](guiSkinPainter& p) { clock(p, accentLight); });
+    add("icon_recentFlyingSite.bmp", [](guiSkinPainter& p) { clock(p, rgb(214, 240, 220)); });
+    add("icon_world.bmp", globe);
+    add("icon_weather.bmp", [](guiSkinPainter& p) {
+        p.disc(5.5f, 5.5f, 3.6f, amber);
+        cloud(p, 0, 0, rgb(236, 240, 246));
+        cloud(p, 0, 0.0f, rgb(236, 240, 246));
+        p.line(4, 13, 13, 13, 0.8f, rgb(150, 161, 176));
+    });
+    add("icon_layouts.bmp", [](guiSkinPainter& p) {
+        p.roundRect(1.5f, 2.5f, 14.5f, 13.5f, 1.5f, rgb(214, 240, 220), green, 1.0f);
+        p.line(8, 3, 8, 13, 0.8f, green);
+        p.ring(8, 8, 2.5f, 0.8f, green);
+    });
+    add("icon_camera.bmp", [](guiSkinPainter& p) {
+        p.roundRect(1.5f, 4.5f, 14.5f, 13.5f, 2.0f, rgb(96, 108, 124), ink, 1.0f);
+        p.rect(5, 3, 10, 5, ink);
+        p.disc(8, 9, 3.2f, white);
+        p.disc(8, 9, 2.0f, accent);
+    });
+    add("icon_resetZoom.bmp", [](guiSkinPainter& p) {
+        p.ring(6.5f, 6.5f, 4.5f, 1.5f, ink);
+        p.disc(6.5f, 6.5f, 3.7f, accentLight);
+        p.line(10, 10, 14, 14, 2.4f, ink);
+        p.line(4.5f, 6.5f, 8.5f, 6.5f, 1.2f, accent);
+    });
+    add("icon_displays.bmp", [](guiSkinPainter& p) {
+        p.disc(8, 9, 6.5f, white);
+        arc(p, 8, 9, 6.0f, pi, pi * 2, 1.4f, ink);
+        p.line(8, 9, 11.5f, 4.5f, 1.4f, red);
+        p.disc(8, 9, 1.4f, ink);
+    });
+    add("icon_splitScreen.bmp", [](guiSkinPainter& p) {
+        p.roundRect(1.5f, 2.5f, 14.5f, 13.5f, 1.5f, accentLight, accentDark, 1.0f);
+        p.line(8, 3, 8, 13, 1.2f, accentDark);
+    });
+    add("icon_recording_open.bmp", [](guiSkinPainter& p) {
+        folder(p, 16);
+        p.disc(11.5f, 10.5f, 3.0f, red);
+    });
+    add("icon_recording_close.bmp", [](guiSkinPainter& p) {
+        p.roundRect(3.5f, 3.5f, 12.5f, 12.5f, 1.5f, ink, ink, 0.5f);
+    });
+    add("icon_recording_minimise.bmp", [](guiSkinPainter& p) {
+        p.roundRect(2.5f, 10.5f, 13.5f, 13.5f, 1.0f, accent, accentDark, 0.8f);
+    });
+    add("icon_training.bmp", target);
+    add("icon_training_exit.bmp", [](guiSkinPainter& p) {
+        target(p);
+        cross(p, 12, 12, 2.8f, ink);
+    });
+    add("icon_competition.bmp", cup);
+    add("icon_competition_exit.bmp", [](guiSkinPainter& p) {
+        cup(p);
+        cross(p, 12, 12, 2.8f, red);
+    });
+    add("icon_multiplayer_create.bmp", [](guiSkinPainter& p) {
+        person(p, 6, accent);
+        plus(p, 12, 11, 2.8f, green);
+    });
+    add("icon_multiplayer_join.bmp", [](guiSkinPainter& p) {
+        person(p, 10, accent);
+        p.line(1, 10, 5, 10, 1.6f, green);
+        arrowHead(p, 5, 10, 1, 0, 2.6f, green);
+    });
+    add("icon_multiplayer_disconnect.bmp", [](guiSkinPainter& p) {
+        person(p, 6, accent);
+        cross(p, 12, 11, 2.8f, red);
+    });
+
+    // The quick-select bar: the idle and highlighted slot (64 x 64) and the folder (48 x 48).
+    auto slot = [](bool highlighted) {
+        guiSkinPainter p(64, 64);
+        p.roundRect(1.5f, 1.5f, 62.5f, 62.5f, 8, highlighted ? rgb(218, 232, 251, 0.95f) : rgb(246, 248, 251, 0.80f),
+                    highlighted ? accent : rgb(172, 182, 196), highlighted ? 3.0f : 1.5f);
+        return p;
+    };
+    all.push_back({"icon_empty_idle.bmp", slot(false)});
+    all.push_back({"icon_empty_painted.bmp", slot(true)});
+    guiSkinPainter folderPicture(48, 48);
+    folder(folderPicture, 48);
+    all.push_back({"icon_folder_medium.bmp", folderPicture});
+
+    // The exit button: three 50 x 20 states stacked in a 64 x 64 texture (rest, hover, pressed).
+    guiSkinPainter exits(64, 64);
+    const guiColour fills[3] = {rgb(214, 68, 58, 0.85f), rgb(232, 88, 76), rgb(168, 44, 38)};
+    for (int s = 0; s < 3; ++s) {
+        const float top = 20.0f * s;
+        exits.roundRect(0.5f, top + 0.5f, 49.5f, top + 19.5f, 4, fills[s], rgb(140, 30, 26), 1.0f);
+        exits.line(20.5f, top + 5.5f, 29.5f, top + 14.5f, 2.0f, white);
+        exits.line(29.5f, top + 5.5f, 20.5f, top + 14.5f, 2.0f, white);
+    }
+    all.push_back({"exitButtons.bmp", exits});
+
+    // The tuning panel's band: black on the left fading to clear on the right.
+    guiSkinPainter band(64, 4);
+    band.fill(0, 0, 64, 4, [](float, float) { return true; },
+              [](float x, float) { return rgb(0, 0, 0, 0.7f * (1.0f - x / 64.0f)); });
+    all.push_back({"black_fade_horizontal.bmp", band});
+    return all;
+}
+
+}  // namespace menuIconArt
