@@ -1,0 +1,93 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/render/simGraphics.h"
+
+class simCamera;
+class simVertexBuffer;
+class vxFlyingSite;
+class vxModelSmokeList;
+class vxModelSmokeParticle;
+
+// The simulator's graphics object: the engine's frame hooks filled with the application's
+// drawing (the flying site, the models' extras, smoke puffs and water wakes, the sun's glow,
+// the split-screen viewports, the extra shadow casters) and the owner of the smoke puffs.
+// The engine's graphics pointer and g_zarnGraphics name the same object.
+class zarnGraphics : public simGraphics {
+public:
+    static constexpr int smokeVertexCount = 3000;  // 500 puffs of 6 vertices
+    static constexpr uint32_t smokeVertexFormat = 850;
+
+    // One smoke vertex: position, normal, colour and three texture-coordinate pairs.
+    struct smokeVertex {
+        float x, y, z;
+        float nx, ny, nz;
+        uint32_t colour;
+        float uv[3][2];
+    };
+    static_assert(sizeof(smokeVertex) == 52, "the 52-byte vertex of format 850");
+
+    // What the subsystems that join the flight view later draw through these hooks: each entry
+    // is empty until its subsystem fills it (the flight recorder, the streamers, the
+    // competition, the quick menu), and an empty entry is skipped.
+    struct extraDrawing {
+        std::function<void(const simMatrix*)> recorderModelsPass1, recorderModelsPass2;
+        std::function<void()> recorderPlayback;
+        std::function<void(const simLight*)> recorderPlaybackPass;
+        std::function<void(std::vector<const simBoundingBox*>&)> recorderCasters;
+        std::function<void()> competitionObjects, competitionShadows;
+        std::function<void(std::vector<const simBoundingBox*>&)> competitionCasters;
+        std::function<void(const simMatrix*)> streamers;
+        std::function<void()> streamerShadows;
+        std::function<void(std::vector<const simBoundingBox*>&)> streamerCasters;
+        std::function<void()> quickMenu;
+        // The 2-D overlay drawn after the scene and before the GUI.
+        std::function<void()> overlay;
+    };
+
+    zarnGraphics();
+    ~zarnGraphics() override;
+    void printTypeName() const;
+
+    // Steps the smoke puffs every fixed step unless the application is paused or held.
+    void update() override;
+    void onCameraPassStart(const simMatrix* passMatrix) override;     // the flying site
+    void onNodePassEnd(const simMatrix* passMatrix) override;         // recorded models, first pass
+    void onOpaquePassEnd(const simMatrix* passMatrix) override;       // models' extras, smoke, wakes
+    void onSortedPassEnd(const simMatrix* passMatrix) override;       // recorded models, second pass
+    void onShadowCastersEnd() override;                               // extras into the shadow map
+    void onPlanarShadowsMarked(const simLight* light) override;       // recorder playback pass
+    void onGlowSourcesStart() override;                               // the sun's glow
+    void onShadowCastersCollected(const std::vector<const simBoundingBox*>& casterBoxes) override;
+    void redraw() override;
+    void onGuiRenderStart() override;  // the 2-D overlay
+    void onGuiRenderEnd() override;    // the quick menu
+    void arrangeViewports() override;
+
+    // Takes a puff (the smoke list owns it from here) and answers it, or answers none when the
+    // particle quality is "Disabled" (the puff is destroyed).
+    vxModelSmokeParticle* addSmokeParticle(vxModelSmokeParticle* puff);
+    // Every puff of that owner goes, and the flying site's wakes and ripples of it.
+    void removeParticlesOf(const void* owner);
+    vxModelSmokeList& smokeParticles() const;
+
+    // The viewport (x, y, width, height; a size of 0 is the whole width or height) of camera i
+    // of n for a render size; false when n is not 1 to 4 (the viewports stay as they are).
+    static bool splitScreenViewport(int i, int n, bool sideBySide, float w, float h, float out[4]);
+    // The six vertices of one puff seen by a camera (view and its inverse); dark sites draw at
+    // a quarter of the brightness.
+    static void buildSmokeVertices(const vxModelSmokeParticle& puff, const simMatrix& view, const simMatrix& inverseView,
+                                   bool dark, smokeVertex out[6]);
+    // Draws every puff in one batch for the current camera; nothing without puffs or texture.
+    void renderSmoke();
+
+    // The loaded flying site, or none.
+    vxFlyingSite* flyingSite() const;
+
+    simVertexBuffer* smokeVertexBuffer = nullptr;
+    extraDrawing extras;
+};
+
+extern zarnGraphics* g_zarnGraphics;
