@@ -253,7 +253,8 @@ void zarnCamera::handleInputEvent(const simInputEvent& e) {
         dragStartY = float(e.y);
         dragStartHeading = headingOffset;
         dragStartPitch = pitchOffset;
-    } else if (e.type == simInputEvent::mouseMove && dragging && g_input && g_input->mouse && g_input->mouse->held[2]) {
+    } else if (e.type == simInputEvent::mouseMove && dragging) {
+        if (g_input && g_input->mouse && !g_input->mouse->held[2]) return;
         headingOffset = dragStartHeading + (float(e.x) - dragStartX) * 0.0025f;
         pitchOffset = dragStartPitch + (float(e.y) - dragStartY) * 0.0025f;
         setDirty(false);
