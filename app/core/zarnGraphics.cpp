@@ -158,7 +158,7 @@ void zarnGraphics::redraw() {
 
 void zarnGraphics::onGuiRenderStart() {
     simGraphics::onGuiRenderStart();
-    if (extras.overlay) extras.overlay();
+    renderOverlay();
 }
 
 void zarnGraphics::onGuiRenderEnd() {

@@ -43,8 +43,17 @@ public:
         std::function<void()> streamerShadows;
         std::function<void(std::vector<const simBoundingBox*>&)> streamerCasters;
         std::function<void()> quickMenu;
-        // The 2-D overlay drawn after the scene and before the GUI.
-        std::function<void()> overlay;
+        // Whether the message bar widget is shown (the message log is drawn only while it is not).
+        std::function<bool()> messageBarVisible;
+    };
+
+    // One line of the message log as the overlay draws it.
+    struct logLine {
+        float y = 0;
+        float boxAlpha = 0, textAlpha = 0;
+        uint32_t colour = 0xFFFFFF;  // red, green, blue
+        bool secondFont = false;
+        std::string text;
     };
 
     zarnGraphics();
@@ -62,7 +71,7 @@ public:
     void onGlowSourcesStart() override;                               // the sun's glow
     void onShadowCastersCollected(const std::vector<const simBoundingBox*>& casterBoxes) override;
     void redraw() override;
-    void onGuiRenderStart() override;  // the 2-D overlay
+    void onGuiRenderStart() override;  // the 2-D overlay (renderOverlay)
     void onGuiRenderEnd() override;    // the quick menu
     void arrangeViewports() override;
 
@@ -82,6 +91,22 @@ public:
                                    bool dark, smokeVertex out[6]);
     // Draws every puff in one batch for the current camera; nothing without puffs or texture.
     void renderSmoke();
+
+    // The 2-D overlay of the flight view: the chat notice and the message log.
+    void renderOverlay();
+    // The visibility (0..1) of a log message of that age (ms): full for 5 s, gone a second later.
+    static float messageLogFade(double ageMs);
+    // The alpha (0..255) of the chat notice of that age (ms): in over 0.5 s, out over the last
+    // 0.5 s of its 10 s.
+    static int chatAlpha(double ageMs);
+    // The newest messages (given oldest first) laid out from the bottom of a render of height h
+    // up, at most six; now is the multimedia timer.
+    static std::vector<logLine> messageLogLayout(const std::vector<std::pair<std::string, std::pair<int, double>>>& messages,
+                                                 double now, float h);
+    // The longest beginning of the text (whole characters) whose width fits; width(text, count)
+    // measures the first count characters.
+    static std::string cutToField(const std::string& text, float field,
+                                  const std::function<float(const std::string&, int)>& width);
 
     // The loaded flying site, or none.
     vxFlyingSite* flyingSite() const;

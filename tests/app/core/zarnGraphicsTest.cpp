@@ -206,3 +206,46 @@ TEST_F(graphicsTest, AllPuffsAreDrawnInOneBatchWithTheSmokeTexture) {
     EXPECT_EQ(s->f.count("drawPrimitive 4 0 10"), 1u);  // 5 puffs, 2 triangles each, one call
     graphics->present();
 }
+
+TEST(GraphicsOverlay, LogMessagesFadeAfterFiveSecondsAndTheChatNoticeFadesInAndOut) {
+    const std::pair<double, float> fades[] = {{0, 1}, {4999, 1}, {5500, 0.5f}, {6000, 0}, {60000, 0}};
+    for (const auto& c : fades) EXPECT_NEAR(zarnGraphics::messageLogFade(c.first), c.second, 1e-6) << c.first;
+    const std::pair<double, int> chat[] = {{0, 0}, {250, 127}, {500, 255}, {5000, 255}, {9750, 127}, {10000, 0}, {12000, 0}};
+    for (const auto& c : chat) EXPECT_EQ(zarnGraphics::chatAlpha(c.first), c.second) << c.first;
+}
+
+TEST(GraphicsOverlay, TheNewestSixMessagesStackUpFromTheBottomInTheirKindsColours) {
+    std::vector<std::pair<std::string, std::pair<int, double>>> messages;
+    for (int i = 0; i < 8; ++i) messages.push_back({"message " + std::to_string(i), {i % 5, 10000.0 + i * 1000}});
+    // now = 17600: the newest (17000) is 600 ms old, message 2 (12000) 5600 ms old.
+    std::vector<zarnGraphics::logLine> lines = zarnGraphics::messageLogLayout(messages, 17600, 768);
+    ASSERT_EQ(lines.size(), 6u);
+    const uint32_t colours[5] = {0xFF6464, 0xFFC864, 0xFFFFFF, 0xFFFF00, 0x64FF64};
+    for (size_t k = 0; k < lines.size(); ++k) {
+        int i = 7 - int(k);
+        EXPECT_EQ(lines[k].text, "message " + std::to_string(i));
+        EXPECT_EQ(lines[k].y, 768 - 5 - 22.0f * float(k + 1));
+        EXPECT_EQ(lines[k].colour, colours[i % 5]) << i;
+        EXPECT_EQ(lines[k].secondFont, i % 5 == 2) << i;
+    }
+    EXPECT_NEAR(lines[5].textAlpha, 255 * 0.4f, 1e-3);  // 5600 ms old
+    EXPECT_NEAR(lines[5].boxAlpha, 150 * 0.4f, 1e-3);
+    EXPECT_EQ(lines[0].textAlpha, 255);
+}
+
+TEST(GraphicsOverlay, AChatLineIsCutToItsFieldAtWholeCharacters) {
+    // Every character 10 pixels wide.
+    auto width = [](const std::string& t, int n) { return 10.0f * float(n < 0 ? int(t.size()) : std::min(n, int(t.size()))); };
+    const struct {
+        const char* text;
+        float field;
+        const char* shown;
+    } cases[] = {
+        {"short", 100, "short"},
+        {"exactly ten", 110, "exactly ten"},
+        {"a line from a peer that is far too long", 95, "a line fr"},
+        {"anything", 5, ""},
+        {"", 50, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(zarnGraphics::cutToField(c.text, c.field, width), c.shown) << c.text;
+}

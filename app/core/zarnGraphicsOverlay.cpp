@@ -1,0 +1,122 @@
+#include <algorithm>
+#include <cmath>
+
+#include "app/core/zarnApplication.h"
+#include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnGraphics.h"
+#include "engine/gui/simGuiElementManager.h"
+#include "engine/render/simFont.h"
+#include "engine/render/simRenderer.h"
+#include "engine/render/simRendererState.h"
+#include "engine/render/simWindow.h"
+#include "platform/gfx/gfxDevice.h"
+#include "platform/time/platformClock.h"
+
+namespace {
+
+uint32_t argb(float alpha, uint32_t rgb) {
+    int a = int(std::min(std::max(alpha, 0.0f), 255.0f));
+    return uint32_t(a) << 24 | (rgb & 0xFFFFFF);
+}
+
+float textWidth(simFont* font, const std::string& text, int count) {
+    gfxRect r{};
+    font->getTextRect(text, count, r);
+    return float(r.right - r.left);
+}
+
+}  // namespace
+
+float zarnGraphics::messageLogFade(double age) {
+    if (age < 5000) return 1.0f;
+    return float(std::min(std::max(1.0 - (age - 5000) / 1000, 0.0), 1.0));
+}
+
+int zarnGraphics::chatAlpha(double age) {
+    double a = 255;
+    if (age < 500) a = age / 500 * 255;
+    else if (age > 9500) a = (10000 - age) / 500 * 255;
+    return int(std::min(std::max(a, 0.0), 255.0));
+}
+
+std::vector<zarnGraphics::logLine> zarnGraphics::messageLogLayout(
+    const std::vector<std::pair<std::string, std::pair<int, double>>>& messages, double now, float h) {
+    std::vector<logLine> lines;
+    int k = 1;
+    for (auto it = messages.rbegin(); it != messages.rend() && 22 * k <= 132; ++it, ++k) {
+        logLine line;
+        line.y = h - 5 - 22.0f * float(k);
+        float f = messageLogFade(std::fabs(now - it->second.second));
+        line.boxAlpha = 150 * f;
+        line.textAlpha = 255 * f;
+        switch (it->second.first) {
+            case 0: line.colour = 0xFF6464; break;
+            case 1: line.colour = 0xFFC864; break;
+            case 3: line.colour = 0xFFFF00; break;
+            case 4: line.colour = 0x64FF64; break;
+            default: line.colour = 0xFFFFFF; break;
+        }
+        line.secondFont = it->second.first == 2;
+        line.text = it->first;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string zarnGraphics::cutToField(const std::string& text, float field,
+                                     const std::function<float(const std::string&, int)>& width) {
+    if (width(text, int(text.size())) <= field) return text;
+    // The widest beginning that fits, by bisection over the character count.
+    int low = 0, high = int(text.size());
+    while (low < high) {
+        int mid = (low + high + 1) / 2;
+        if (width(text, mid) <= field) low = mid;
+        else high = mid - 1;
+    }
+    return text.substr(0, size_t(low));
+}
+
+void zarnGraphics::renderOverlay() {
+    if (!renderer || !renderer->state || !window || !g_guiManager) return;
+    simFont* mainFont = g_guiManager->getFontInSlot(0);
+    simFont* secondFont = g_guiManager->getFontInSlot(1);
+    if (!mainFont) return;
+    float w = window->renderWidth, h = window->renderHeight;
+
+    // The chat notice: the line a peer sent, drawn as plain text and cut to its frame, which
+    // keeps to the screen's width.
+    if (g_zarnApplication && !g_zarnApplication->chatText.empty()) {
+        int alpha = chatAlpha(g_zarnApplication->chatStopwatch.getElapsed());
+        float field = std::max(0.0f, w - 200);
+        std::string text = cutToField(g_zarnApplication->chatText, field,
+                                      [mainFont](const std::string& t, int n) { return textWidth(mainFont, t, n); });
+        float tw = textWidth(mainFont, text, -1);
+        float cx = w / 2 + 32, cy = h / 2, hw = (tw + 50) / 2;
+        double t = platformClock::milliseconds();
+        float s = float(std::sin(t / 500));
+        simColour frame, white, orange;
+        white.set(255, 255, 255, 255);
+        orange.set(255, 249, 148, 19);
+        frame = white;
+        if (s > 0.5f) frame.interpolate(white, orange, (s - 0.5f) * 2);
+        renderer->drawRectangle({cx - hw - 64, cy - 16}, {cx + hw, cy + 16},
+                                argb(float(alpha), frame.toD3DColor()), nullptr);
+        mainFont->drawTextCentred(text, cx, cy, argb(float(alpha), 0x000000));
+    }
+
+    // The message log, bottom left, while the message bar is not shown.
+    bool barExists = g_zarnServices.messageBarExists && g_zarnServices.messageBarExists();
+    bool barVisible = extras.messageBarVisible && extras.messageBarVisible();
+    if (g_application && barExists && !barVisible && g_application->getMessageCount() > 0) {
+        std::vector<std::pair<std::string, std::pair<int, double>>> messages;
+        int n = g_application->getMessageCount();
+        for (int i = std::max(0, n - 6); i < n; ++i)
+            if (const simMessageLogEntry* m = g_application->getMessage(i))
+                messages.push_back({m->text, {m->type, double(m->time)}});
+        for (const logLine& line : messageLogLayout(messages, platformClock::milliseconds(), h)) {
+            renderer->drawRectangle({10, line.y}, {w - 10, line.y + 20}, argb(line.boxAlpha, 0), nullptr);
+            simFont* font = line.secondFont && secondFont ? secondFont : mainFont;
+            font->drawText(line.text, 15, line.y + 2, argb(line.textAlpha, line.colour));
+        }
+    }
+}
