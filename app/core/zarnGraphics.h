@@ -45,7 +45,17 @@ public:
         std::function<void()> quickMenu;
         // Whether the message bar widget is shown (the message log is drawn only while it is not).
         std::function<bool()> messageBarVisible;
+        // Whether the flight recorder is playing a recording back (or paused in playback).
+        std::function<bool()> recorderPlayingBack;
     };
+
+    // What the connection prompt knows of one pilot's link.
+    struct pilotLink {
+        bool hasInterface = false;
+        bool hasProfile = false;
+        int deviceState = 0;  // 0 no interface, 1 no live transmitter, 2 receiving
+    };
+    enum connectionPromptKind { noPrompt = 0, connectInterface, selectControlProfile, connectTransmitter };
 
     // One line of the message log as the overlay draws it.
     struct logLine {
@@ -94,6 +104,9 @@ public:
 
     // The 2-D overlay of the flight view: the chat notice and the message log.
     void renderOverlay();
+    // Which prompt the eight pilots' links call for: pilot 1's interface first, then a missing
+    // control profile, then a transmitter that is not sending.
+    static connectionPromptKind connectionPrompt(const pilotLink pilots[8]);
     // The visibility (0..1) of a log message of that age (ms): full for 5 s, gone a second later.
     static float messageLogFade(double ageMs);
     // The alpha (0..255) of the chat notice of that age (ms): in over 0.5 s, out over the last

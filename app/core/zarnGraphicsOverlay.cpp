@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/controls/vxControlProfileManager.h"
+#include "app/controls/vxUsbInterfaceManager.h"
 #include "app/core/zarnApplication.h"
+#include "app/core/zarnOptions.h"
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnGraphics.h"
 #include "engine/gui/simGuiElementManager.h"
@@ -9,6 +12,8 @@
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererState.h"
 #include "engine/render/simWindow.h"
+#include "engine/core/simResources.h"
+#include "engine/scene/simTexture.h"
 #include "platform/gfx/gfxDevice.h"
 #include "platform/time/platformClock.h"
 
@@ -25,7 +30,44 @@ float textWidth(simFont* font, const std::string& text, int count) {
     return float(r.right - r.left);
 }
 
+// The pulsing highlight of prompts and notices: white, turning orange while sin(t / 500) is
+// above one half.
+uint32_t highlight(int alpha) {
+    double t = platformClock::milliseconds();
+    float s = float(std::sin(t / 500));
+    simColour white, orange, frame;
+    white.set(255, 255, 255, 255);
+    orange.set(255, 249, 148, 19);
+    frame = white;
+    if (s > 0.5f) frame.interpolate(white, orange, (s - 0.5f) * 2);
+    return argb(float(alpha), frame.toD3DColor());
+}
+
+// A prompt: a frame around the text, centred at (cx, cy), with a 64 x 64 icon on its left.
+void drawPrompt(simRenderer* r, simFont* font, const std::string& text, float cx, float cy, const std::string& icon,
+                int alpha) {
+    float tw = textWidth(font, text, -1);
+    float hw = (tw + 50) / 2;
+    r->drawRectangle({cx - hw - 64, cy - 16}, {cx + hw, cy + 16}, highlight(alpha), nullptr);
+    font->drawTextCentred(text, cx, cy, argb(float(alpha), 0x000000));
+    auto* texture = g_resources ? dynamic_cast<simTexture*>(g_resources->getResource(icon, false)) : nullptr;
+    if (texture)
+        r->drawRectangle({cx - hw - 54, cy - 32}, {cx - hw + 10, cy + 32}, argb(float(alpha), 0xFFFFFF),
+                         static_cast<const simTextureBinding*>(texture));
+}
+
 }  // namespace
+
+zarnGraphics::connectionPromptKind zarnGraphics::connectionPrompt(const pilotLink pilots[8]) {
+    if (!pilots[0].hasInterface) return connectInterface;
+    bool profileMissing = !pilots[0].hasProfile;
+    for (int i = 1; i < 8; ++i)
+        if (pilots[i].hasInterface && !pilots[i].hasProfile) profileMissing = true;
+    if (profileMissing) return selectControlProfile;
+    for (int i = 0; i < 8; ++i)
+        if ((i == 0 || pilots[i].hasInterface) && pilots[i].deviceState != 2) return connectTransmitter;
+    return noPrompt;
+}
 
 float zarnGraphics::messageLogFade(double age) {
     if (age < 5000) return 1.0f;
@@ -83,6 +125,27 @@ void zarnGraphics::renderOverlay() {
     if (!mainFont) return;
     float w = window->renderWidth, h = window->renderHeight;
 
+    // Connection prompts, unless a recording plays back, a dialog is open or the first-run
+    // set-up is pending.
+    bool playingBack = extras.recorderPlayingBack && extras.recorderPlayingBack();
+    if (g_usbInterfaceManager && !playingBack && !g_guiManager->modalDialog && g_zarnOptions &&
+        !g_zarnOptions->initialSetup) {
+        pilotLink pilots[8];
+        for (int i = 0; i < 8; ++i) {
+            pilots[i].hasInterface = g_usbInterfaceManager->getInterface(i) != nullptr;
+            pilots[i].hasProfile = g_controlProfileManager && g_controlProfileManager->getPilotProfile(i) != nullptr;
+            pilots[i].deviceState = g_usbInterfaceManager->getDeviceState(i);
+        }
+        static const char* const texts[4][2] = {{"", ""},
+                                                 {"message_connectInterface", "icon_connectInterface_large.bmp"},
+                                                 {"message_selectControlProfile", "icon_connectTX_large.bmp"},
+                                                 {"message_connectTransmitter", "icon_connectTX_large.bmp"}};
+        connectionPromptKind kind = connectionPrompt(pilots);
+        if (kind != noPrompt)
+            drawPrompt(renderer, mainFont, zarnApplication::getText(texts[kind][0]), w / 2 + 32, 0.75f * h,
+                       texts[kind][1], 255);
+    }
+
     // The chat notice: the line a peer sent, drawn as plain text and cut to its frame, which
     // keeps to the screen's width.
     if (g_zarnApplication && !g_zarnApplication->chatText.empty()) {
@@ -90,18 +153,7 @@ void zarnGraphics::renderOverlay() {
         float field = std::max(0.0f, w - 200);
         std::string text = cutToField(g_zarnApplication->chatText, field,
                                       [mainFont](const std::string& t, int n) { return textWidth(mainFont, t, n); });
-        float tw = textWidth(mainFont, text, -1);
-        float cx = w / 2 + 32, cy = h / 2, hw = (tw + 50) / 2;
-        double t = platformClock::milliseconds();
-        float s = float(std::sin(t / 500));
-        simColour frame, white, orange;
-        white.set(255, 255, 255, 255);
-        orange.set(255, 249, 148, 19);
-        frame = white;
-        if (s > 0.5f) frame.interpolate(white, orange, (s - 0.5f) * 2);
-        renderer->drawRectangle({cx - hw - 64, cy - 16}, {cx + hw, cy + 16},
-                                argb(float(alpha), frame.toD3DColor()), nullptr);
-        mainFont->drawTextCentred(text, cx, cy, argb(float(alpha), 0x000000));
+        drawPrompt(renderer, mainFont, text, w / 2 + 32, h / 2, "icon_message_large.bmp", alpha);
     }
 
     // The message log, bottom left, while the message bar is not shown.

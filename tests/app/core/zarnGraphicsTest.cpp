@@ -249,3 +249,22 @@ TEST(GraphicsOverlay, AChatLineIsCutToItsFieldAtWholeCharacters) {
     };
     for (const auto& c : cases) EXPECT_EQ(zarnGraphics::cutToField(c.text, c.field, width), c.shown) << c.text;
 }
+
+TEST(GraphicsOverlay, TheConnectionPromptAsksForWhatIsMissingFirst) {
+    using link = zarnGraphics::pilotLink;
+    const link none{false, false, 0}, ready{true, true, 2}, noProfile{true, false, 2}, silent{true, true, 1};
+    const struct {
+        const char* what;
+        link pilots[8];
+        zarnGraphics::connectionPromptKind expected;
+    } cases[] = {
+        {"pilot 1 without an interface", {none}, zarnGraphics::connectInterface},
+        {"pilot 1 without a profile", {noProfile}, zarnGraphics::selectControlProfile},
+        {"a second interface without a profile", {ready, noProfile}, zarnGraphics::selectControlProfile},
+        {"pilot 1's transmitter silent", {silent}, zarnGraphics::connectTransmitter},
+        {"a second pilot's transmitter silent", {ready, silent}, zarnGraphics::connectTransmitter},
+        {"everyone flying", {ready, ready}, zarnGraphics::noPrompt},
+        {"pilot 1 alone, flying", {ready}, zarnGraphics::noPrompt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(zarnGraphics::connectionPrompt(c.pilots), c.expected) << c.what;
+}
