@@ -10,6 +10,7 @@
 #include "app/site/vxFlyingSite.h"
 #include "engine/scene/simTexture.h"
 #include "platform/random/platformRandom.h"
+#include "tests/app/core/headlessSimulator.h"
 #include "tests/engine/scene/effectTestFixture.h"
 
 // The simulator's graphics object on the recording device: the frame's clearing, the
@@ -267,4 +268,13 @@ TEST(GraphicsOverlay, TheConnectionPromptAsksForWhatIsMissingFirst) {
         {"pilot 1 alone, flying", {ready}, zarnGraphics::noPrompt},
     };
     for (const auto& c : cases) EXPECT_EQ(zarnGraphics::connectionPrompt(c.pilots), c.expected) << c.what;
+}
+
+TEST(GraphicsInTheProgram, TheProgramDrawsWithTheSimulatorsGraphicsObject) {
+    headlessSimulator sim("empty.sim", "-- nothing to show\n");
+    ASSERT_TRUE(sim.started());
+    ASSERT_NE(g_zarnGraphics, nullptr);
+    EXPECT_EQ(static_cast<simGraphics*>(g_zarnGraphics), g_graphics);
+    EXPECT_NE(g_zarnGraphics->smokeVertexBuffer, nullptr);
+    sim.frames(3);
 }
