@@ -6,6 +6,8 @@
 #include "app/core/zarnModelSelection.h"
 #include "app/core/zarnStartPosition.h"
 
+class vxFlyingSite;
+
 // What the application core calls in the simulator's subsystems that live beside it: models,
 // flying sites, multiplayer, in-flight widgets, menus and screens, the flight recorder,
 // competitions and updates. Each subsystem fills its entries when it is installed (before the
@@ -29,6 +31,8 @@ struct zarnApplicationServices {
     std::function<bool(const std::string& name)> loadFlyingSite;
     std::function<bool()> hasFlyingSite;
     std::function<void()> destroyFlyingSite;
+    // The loaded flying site (none when no site is loaded), for drawing it.
+    std::function<vxFlyingSite*()> getFlyingSite;
     std::function<bool(int player, int kind, zarnStartPosition& out)> nextStartPosition;
 
     // Multiplayer: the network object, created in its place among the systems.

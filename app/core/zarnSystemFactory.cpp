@@ -1,5 +1,7 @@
 #include "app/core/zarnSystemFactory.h"
 
+#include "app/core/zarnGraphics.h"
+
 #include "engine/physics/simPhysicsFactory.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/render/simGraphics.h"
@@ -7,7 +9,9 @@
 #include "engine/scene/simSceneGraphicsLink.h"
 #include "engine/sound/simSoundFactory.h"
 
-void zarnSystemFactory::createGraphics() { simCreateDefaultGraphics(); }
+// The simulator's own graphics object, whose frame hooks draw the flying site, the models' extras
+// and the smoke.
+void zarnSystemFactory::createGraphics() { new zarnGraphics(); }
 
 void zarnSystemFactory::createScene() { simCreateSceneSystem(); }
 

@@ -1,8 +1,8 @@
 #pragma once
 #include "engine/core/simEngineServices.h"
 
-// The program's systems, created where the application has not created its own: the engine's
-// default graphics object, the scene drawn by it, the physics world and the sound back-end
+// The program's systems, created where the application has not created its own: the
+// simulator's graphics object, the scene drawn by it, the physics world and the sound back-end
 // named by the options. installEngineSystems registers one in g_services.factory.
 class zarnSystemFactory : public simSystemFactory {
 public:

@@ -1,0 +1,5 @@
+#include "app/core/zarnCameraTrackingTarget.h"
+
+#include "app/core/zarnCamera.h"
+
+zarnCameraTrackingTarget::~zarnCameraTrackingTarget() { zarnCamera::forgetTarget(this); }

@@ -1,0 +1,131 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/render/simGraphics.h"
+
+class simCamera;
+class simVertexBuffer;
+class vxFlyingSite;
+class vxModelSmokeList;
+class vxModelSmokeParticle;
+
+// The simulator's graphics object: the engine's frame hooks filled with the application's
+// drawing (the flying site, the models' extras, smoke puffs and water wakes, the sun's glow,
+// the split-screen viewports, the extra shadow casters) and the owner of the smoke puffs.
+// The engine's graphics pointer and g_zarnGraphics name the same object.
+class zarnGraphics : public simGraphics {
+public:
+    static constexpr int smokeVertexCount = 3000;  // 500 puffs of 6 vertices
+    static constexpr uint32_t smokeVertexFormat = 850;
+
+    // One smoke vertex: position, normal, colour and three texture-coordinate pairs.
+    struct smokeVertex {
+        float x, y, z;
+        float nx, ny, nz;
+        uint32_t colour;
+        float uv[3][2];
+    };
+    static_assert(sizeof(smokeVertex) == 52, "the 52-byte vertex of format 850");
+
+    // What the subsystems that join the flight view later draw through these hooks: each entry
+    // is empty until its subsystem fills it (the flight recorder, the streamers, the
+    // competition, the quick menu), and an empty entry is skipped.
+    struct extraDrawing {
+        std::function<void(const simMatrix*)> recorderModelsPass1, recorderModelsPass2;
+        std::function<void()> recorderPlayback;
+        std::function<void(const simLight*)> recorderPlaybackPass;
+        std::function<void(std::vector<const simBoundingBox*>&)> recorderCasters;
+        std::function<void()> competitionObjects, competitionShadows;
+        std::function<void(std::vector<const simBoundingBox*>&)> competitionCasters;
+        std::function<void(const simMatrix*)> streamers;
+        std::function<void()> streamerShadows;
+        std::function<void(std::vector<const simBoundingBox*>&)> streamerCasters;
+        std::function<void()> quickMenu;
+        // Whether the message bar widget is shown (the message log is drawn only while it is not).
+        std::function<bool()> messageBarVisible;
+        // Whether the flight recorder is playing a recording back (or paused in playback).
+        std::function<bool()> recorderPlayingBack;
+    };
+
+    // What the connection prompt knows of one pilot's link.
+    struct pilotLink {
+        bool hasInterface = false;
+        bool hasProfile = false;
+        int deviceState = 0;  // 0 no interface, 1 no live transmitter, 2 receiving
+    };
+    enum connectionPromptKind { noPrompt = 0, connectInterface, selectControlProfile, connectTransmitter };
+
+    // One line of the message log as the overlay draws it.
+    struct logLine {
+        float y = 0;
+        float boxAlpha = 0, textAlpha = 0;
+        uint32_t colour = 0xFFFFFF;  // red, green, blue
+        bool secondFont = false;
+        std::string text;
+    };
+
+    zarnGraphics();
+    ~zarnGraphics() override;
+    void printTypeName() const;
+
+    // Steps the smoke puffs every fixed step unless the application is paused or held.
+    void update() override;
+    void onCameraPassStart(const simMatrix* passMatrix) override;     // the flying site
+    void onNodePassEnd(const simMatrix* passMatrix) override;         // recorded models, first pass
+    void onOpaquePassEnd(const simMatrix* passMatrix) override;       // models' extras, smoke, wakes
+    void onSortedPassEnd(const simMatrix* passMatrix) override;       // recorded models, second pass
+    void onShadowCastersEnd() override;                               // extras into the shadow map
+    void onPlanarShadowsMarked(const simLight* light) override;       // recorder playback pass
+    void onGlowSourcesStart() override;                               // the sun's glow
+    void onShadowCastersCollected(const std::vector<const simBoundingBox*>& casterBoxes) override;
+    void redraw() override;
+    void onGuiRenderStart() override;  // the 2-D overlay (renderOverlay)
+    void onGuiRenderEnd() override;    // the quick menu
+    void arrangeViewports() override;
+
+    // Takes a puff (the smoke list owns it from here) and answers it, or answers none when the
+    // particle quality is "Disabled" (the puff is destroyed).
+    vxModelSmokeParticle* addSmokeParticle(vxModelSmokeParticle* puff);
+    // Every puff of that owner goes, and the flying site's wakes and ripples of it.
+    void removeParticlesOf(const void* owner);
+    vxModelSmokeList& smokeParticles() const;
+
+    // The viewport (x, y, width, height; a size of 0 is the whole width or height) of camera i
+    // of n for a render size; false when n is not 1 to 4 (the viewports stay as they are).
+    static bool splitScreenViewport(int i, int n, bool sideBySide, float w, float h, float out[4]);
+    // The six vertices of one puff seen by a camera (view and its inverse); dark sites draw at
+    // a quarter of the brightness.
+    static void buildSmokeVertices(const vxModelSmokeParticle& puff, const simMatrix& view, const simMatrix& inverseView,
+                                   bool dark, smokeVertex out[6]);
+    // Draws every puff in one batch for the current camera; nothing without puffs or texture.
+    void renderSmoke();
+
+    // The 2-D overlay of the flight view: the chat notice and the message log.
+    void renderOverlay();
+    // Which prompt the eight pilots' links call for: pilot 1's interface first, then a missing
+    // control profile, then a transmitter that is not sending.
+    static connectionPromptKind connectionPrompt(const pilotLink pilots[8]);
+    // The visibility (0..1) of a log message of that age (ms): full for 5 s, gone a second later.
+    static float messageLogFade(double ageMs);
+    // The alpha (0..255) of the chat notice of that age (ms): in over 0.5 s, out over the last
+    // 0.5 s of its 10 s.
+    static int chatAlpha(double ageMs);
+    // The newest messages (given oldest first) laid out from the bottom of a render of height h
+    // up, at most six; now is the multimedia timer.
+    static std::vector<logLine> messageLogLayout(const std::vector<std::pair<std::string, std::pair<int, double>>>& messages,
+                                                 double now, float h);
+    // The longest beginning of the text (whole characters) whose width fits; width(text, count)
+    // measures the first count characters.
+    static std::string cutToField(const std::string& text, float field,
+                                  const std::function<float(const std::string&, int)>& width);
+
+    // The loaded flying site, or none.
+    vxFlyingSite* flyingSite() const;
+
+    simVertexBuffer* smokeVertexBuffer = nullptr;
+    extraDrawing extras;
+};
+
+extern zarnGraphics* g_zarnGraphics;

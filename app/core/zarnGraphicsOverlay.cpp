@@ -1,0 +1,174 @@
+#include <algorithm>
+#include <cmath>
+
+#include "app/controls/vxControlProfileManager.h"
+#include "app/controls/vxUsbInterfaceManager.h"
+#include "app/core/zarnApplication.h"
+#include "app/core/zarnOptions.h"
+#include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnGraphics.h"
+#include "engine/gui/simGuiElementManager.h"
+#include "engine/render/simFont.h"
+#include "engine/render/simRenderer.h"
+#include "engine/render/simRendererState.h"
+#include "engine/render/simWindow.h"
+#include "engine/core/simResources.h"
+#include "engine/scene/simTexture.h"
+#include "platform/gfx/gfxDevice.h"
+#include "platform/time/platformClock.h"
+
+namespace {
+
+uint32_t argb(float alpha, uint32_t rgb) {
+    int a = int(std::min(std::max(alpha, 0.0f), 255.0f));
+    return uint32_t(a) << 24 | (rgb & 0xFFFFFF);
+}
+
+float textWidth(simFont* font, const std::string& text, int count) {
+    gfxRect r{};
+    font->getTextRect(text, count, r);
+    return float(r.right - r.left);
+}
+
+// The pulsing highlight of prompts and notices: white, turning orange while sin(t / 500) is
+// above one half.
+uint32_t highlight(int alpha) {
+    double t = platformClock::milliseconds();
+    float s = float(std::sin(t / 500));
+    simColour white, orange, frame;
+    white.set(255, 255, 255, 255);
+    orange.set(255, 249, 148, 19);
+    frame = white;
+    if (s > 0.5f) frame.interpolate(white, orange, (s - 0.5f) * 2);
+    return argb(float(alpha), frame.toD3DColor());
+}
+
+// A prompt: a frame around the text, centred at (cx, cy), with a 64 x 64 icon on its left.
+void drawPrompt(simRenderer* r, simFont* font, const std::string& text, float cx, float cy, const std::string& icon,
+                int alpha) {
+    float tw = textWidth(font, text, -1);
+    float hw = (tw + 50) / 2;
+    r->drawRectangle({cx - hw - 64, cy - 16}, {cx + hw, cy + 16}, highlight(alpha), nullptr);
+    font->drawTextCentred(text, cx, cy, argb(float(alpha), 0x000000));
+    auto* texture = g_resources ? dynamic_cast<simTexture*>(g_resources->getResource(icon, false)) : nullptr;
+    if (texture)
+        r->drawRectangle({cx - hw - 54, cy - 32}, {cx - hw + 10, cy + 32}, argb(float(alpha), 0xFFFFFF),
+                         static_cast<const simTextureBinding*>(texture));
+}
+
+}  // namespace
+
+zarnGraphics::connectionPromptKind zarnGraphics::connectionPrompt(const pilotLink pilots[8]) {
+    if (!pilots[0].hasInterface) return connectInterface;
+    bool profileMissing = !pilots[0].hasProfile;
+    for (int i = 1; i < 8; ++i)
+        if (pilots[i].hasInterface && !pilots[i].hasProfile) profileMissing = true;
+    if (profileMissing) return selectControlProfile;
+    for (int i = 0; i < 8; ++i)
+        if ((i == 0 || pilots[i].hasInterface) && pilots[i].deviceState != 2) return connectTransmitter;
+    return noPrompt;
+}
+
+float zarnGraphics::messageLogFade(double age) {
+    if (age < 5000) return 1.0f;
+    return float(std::min(std::max(1.0 - (age - 5000) / 1000, 0.0), 1.0));
+}
+
+int zarnGraphics::chatAlpha(double age) {
+    double a = 255;
+    if (age < 500) a = age / 500 * 255;
+    else if (age > 9500) a = (10000 - age) / 500 * 255;
+    return int(std::min(std::max(a, 0.0), 255.0));
+}
+
+std::vector<zarnGraphics::logLine> zarnGraphics::messageLogLayout(
+    const std::vector<std::pair<std::string, std::pair<int, double>>>& messages, double now, float h) {
+    std::vector<logLine> lines;
+    int k = 1;
+    for (auto it = messages.rbegin(); it != messages.rend() && 22 * k <= 132; ++it, ++k) {
+        logLine line;
+        line.y = h - 5 - 22.0f * float(k);
+        float f = messageLogFade(std::fabs(now - it->second.second));
+        line.boxAlpha = 150 * f;
+        line.textAlpha = 255 * f;
+        switch (it->second.first) {
+            case 0: line.colour = 0xFF6464; break;
+            case 1: line.colour = 0xFFC864; break;
+            case 3: line.colour = 0xFFFF00; break;
+            case 4: line.colour = 0x64FF64; break;
+            default: line.colour = 0xFFFFFF; break;
+        }
+        line.secondFont = it->second.first == 2;
+        line.text = it->first;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string zarnGraphics::cutToField(const std::string& text, float field,
+                                     const std::function<float(const std::string&, int)>& width) {
+    if (width(text, int(text.size())) <= field) return text;
+    // The widest beginning that fits, by bisection over the character count.
+    int low = 0, high = int(text.size());
+    while (low < high) {
+        int mid = (low + high + 1) / 2;
+        if (width(text, mid) <= field) low = mid;
+        else high = mid - 1;
+    }
+    return text.substr(0, size_t(low));
+}
+
+void zarnGraphics::renderOverlay() {
+    if (!renderer || !renderer->state || !window || !g_guiManager) return;
+    simFont* mainFont = g_guiManager->getFontInSlot(0);
+    simFont* secondFont = g_guiManager->getFontInSlot(1);
+    if (!mainFont) return;
+    float w = window->renderWidth, h = window->renderHeight;
+
+    // Connection prompts, unless a recording plays back, a dialog is open or the first-run
+    // set-up is pending.
+    bool playingBack = extras.recorderPlayingBack && extras.recorderPlayingBack();
+    if (g_usbInterfaceManager && !playingBack && !g_guiManager->modalDialog && g_zarnOptions &&
+        !g_zarnOptions->initialSetup) {
+        pilotLink pilots[8];
+        for (int i = 0; i < 8; ++i) {
+            pilots[i].hasInterface = g_usbInterfaceManager->getInterface(i) != nullptr;
+            pilots[i].hasProfile = g_controlProfileManager && g_controlProfileManager->getPilotProfile(i) != nullptr;
+            pilots[i].deviceState = g_usbInterfaceManager->getDeviceState(i);
+        }
+        static const char* const texts[4][2] = {{"", ""},
+                                                 {"message_connectInterface", "icon_connectInterface_large.bmp"},
+                                                 {"message_selectControlProfile", "icon_connectTX_large.bmp"},
+                                                 {"message_connectTransmitter", "icon_connectTX_large.bmp"}};
+        connectionPromptKind kind = connectionPrompt(pilots);
+        if (kind != noPrompt)
+            drawPrompt(renderer, mainFont, zarnApplication::getText(texts[kind][0]), w / 2 + 32, 0.75f * h,
+                       texts[kind][1], 255);
+    }
+
+    // The chat notice: the line a peer sent, drawn as plain text and cut to its frame, which
+    // keeps to the screen's width.
+    if (g_zarnApplication && !g_zarnApplication->chatText.empty()) {
+        int alpha = chatAlpha(g_zarnApplication->chatStopwatch.getElapsed());
+        float field = std::max(0.0f, w - 200);
+        std::string text = cutToField(g_zarnApplication->chatText, field,
+                                      [mainFont](const std::string& t, int n) { return textWidth(mainFont, t, n); });
+        drawPrompt(renderer, mainFont, text, w / 2 + 32, h / 2, "icon_message_large.bmp", alpha);
+    }
+
+    // The message log, bottom left, while the message bar is not shown.
+    bool barExists = g_zarnServices.messageBarExists && g_zarnServices.messageBarExists();
+    bool barVisible = extras.messageBarVisible && extras.messageBarVisible();
+    if (g_application && barExists && !barVisible && g_application->getMessageCount() > 0) {
+        std::vector<std::pair<std::string, std::pair<int, double>>> messages;
+        int n = g_application->getMessageCount();
+        for (int i = std::max(0, n - 6); i < n; ++i)
+            if (const simMessageLogEntry* m = g_application->getMessage(i))
+                messages.push_back({m->text, {m->type, double(m->time)}});
+        for (const logLine& line : messageLogLayout(messages, platformClock::milliseconds(), h)) {
+            renderer->drawRectangle({10, line.y}, {w - 10, line.y + 20}, argb(line.boxAlpha, 0), nullptr);
+            simFont* font = line.secondFont && secondFont ? secondFont : mainFont;
+            font->drawText(line.text, 15, line.y + 2, argb(line.textAlpha, line.colour));
+        }
+    }
+}

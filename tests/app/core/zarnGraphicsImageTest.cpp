@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnCamera.h"
+#include "app/core/zarnGraphics.h"
+#include "app/core/zarnModelCameraTarget.h"
+#include "app/model/zarnModelFactory.h"
+#include "app/model/zarnModelHost.h"
+#include "app/model/zarnModelScriptFunctions.h"
+#include "app/model/zarnObject.h"
+#include "app/site/vxFlyingSite.h"
+#include "app/site/vxSiteHost.h"
+#include "app/site/vxWeather.h"
+#include "engine/core/simApplication.h"
+#include "engine/core/simConsole.h"
+#include "engine/core/simOptions.h"
+#include "engine/core/simResources.h"
+#include "engine/core/simScriptManager.h"
+#include "engine/physics/simDynamicObjectBody.h"
+#include "engine/physics/simDynamics.h"
+#include "engine/render/simRenderer.h"
+#include "engine/render/simWindow.h"
+#include "engine/scene/simScene.h"
+#include "engine/scene/simSceneLoaders.h"
+#include "engine/scene/simShaderEffect.h"
+#include "platform/files/platformFiles.h"
+#include "platform/gfx/gfxDevice.h"
+#include "platform/gfx/gl/gfxGLInterface.h"
+#include "platform/random/platformRandom.h"
+#include "tests/support/sceneSystemScope.h"
+#include "tests/support/testSupport.h"
+
+// The default flying site and the default model drawn by the simulator's graphics object on
+// OpenGL (offscreen, Mesa) at 1024 x 768, seen by the pilot's camera that follows the model:
+// the panorama, the ground, the model and its shadow. The picture is compared, downsized to
+// 128 x 96, with a reference kept beside the tests; CORVANE_WRITE_REFERENCES=1 writes it.
+namespace {
+
+const int W = 1024, H = 768, SW = 128, SH = 96;
+const std::string programFolder = CORVANE_PROGRAM_DIR;
+
+class imageApplication : public simApplication {
+public:
+    imageApplication() : simApplication(simVersion(2, 0, 'n'), "GraphicsImageTest", nullptr, true, 100) {
+        this->programFolder = ::programFolder;
+    }
+    void notifyObject(simDynamicObject* object) override { object->onInvalidState(); }
+};
+
+class siteHost : public vxSiteHost {
+public:
+    vxWeather* getWeather() override { return weather; }
+    vxFlyingSite* getFlyingSite() override { return site; }
+    vxSiteOptions getOptions() override {
+        vxSiteOptions o;
+        o.windSound = false;
+        return o;
+    }
+    // The ground is lit (and receives the shadows) with the scene's lighting effect.
+    simShaderEffect* getLightingEffect() override {
+        if (!g_scene || !g_resources) return nullptr;
+        return dynamic_cast<simShaderEffect*>(g_resources->getResource(g_scene->shadower.lightingEffect, false));
+    }
+    vxWeather* weather = nullptr;
+    vxFlyingSite* site = nullptr;
+};
+
+// The model's start on the site's first fixed-wing start position.
+class modelHost : public zarnModelHost {
+public:
+    bool hasFlyingSite() const override { return true; }
+    zarnModelSpot getModelStartPosition(int category, int spot) override {
+        vxFlyingSiteSpot s = site->spots.getDefaultSpot(1, 0);
+        zarnModelSpot out;
+        out.position = simDynamicMath::vec3(s.position.x, s.position.y, s.position.z);
+        out.angles[0] = s.angle1;
+        out.angles[1] = s.angle2;
+        out.name = s.name;
+        out.kind = s.kind;
+        return out;
+    }
+    vxFlyingSite* site = nullptr;
+};
+
+class siteImage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        simApplication::setProcessCommandLine("prog -SETTINGSPATH " + folder.path());
+        app = new imageApplication();
+        simApplication::setProcessCommandLine("");
+        new simConsole(false, "test.log");
+        new simOptions();
+        g_options->default_shadowQuality = "High";
+        app->createWindow(nullptr);
+        gfxGLInterface::install();
+        registerSceneLoaders();
+        graphics = new zarnGraphics();
+        ASSERT_TRUE(app->getStatus());
+        float width = W, height = H;
+        graphics->window->setWindowSize(width, height);
+        graphics->window->onSizeChanged();
+        graphics->window->applyChanges();
+        ASSERT_EQ(int(graphics->window->renderWidth), W);
+
+        platformRandom::seed(1);
+        dRandSetSeed(1);
+        dynamics = new simDynamics(1e-7f, 0.15f, 1e-7f, 0.15f);
+        dynamics->setGravity(simDynamicMath::vec3(0, -980, 0));
+        weather = std::make_unique<vxWeather>(&sites, false);
+        sites.weather = weather.get();
+        site = std::make_unique<vxFlyingSite>(&sites);
+        ASSERT_EQ(site->load(programFolder + "/resources/environments/flyingField/flyingField.vxf"), 0);
+        sites.site = site.get();
+        g_zarnServices.getFlyingSite = [this] { return site.get(); };
+        g_zarnServices.hasFlyingSite = [] { return true; };
+
+        models.site = site.get();
+        registerModelScriptFunctions();
+        zarnModelHost::install(&models);
+        ASSERT_EQ(g_scriptManager->runString("function getControl(pilot, name) return name == 'engine' and -1 or 0 end\n"), 0);
+        zarnModelInfo info;
+        info.selection.modelName = "pittsSpecial";
+        model = factory.createModel(info);
+        ASSERT_NE(model, nullptr);
+
+        camera = new zarnCamera(simVector3(0, 160, 0), 3.0, 1.0, 100000.0);
+        follow = std::make_unique<zarnModelCameraTarget>(model);
+        camera->setTrackingTarget(follow.get());
+    }
+    void TearDown() override {
+        follow.reset();
+        delete camera;
+        delete model;
+        app->deletePendingObjects();
+        zarnModelHost::install(nullptr);
+        g_zarnServices = zarnApplicationServices();
+        site.reset();
+        weather.reset();
+        delete dynamics;
+        delete app;
+        delete g_console;
+        gfxSetInterfaceFactory(nullptr);
+        for (const char* e : {"geo", "anm", "fx", "prt"}) simResources::registerLoader(e, nullptr);
+    }
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) {
+            clock.advanceMs(10);
+            app->update();
+        }
+    }
+    // The frame, downsized by averaging 8 x 8 blocks, as R, G, B bytes.
+    std::vector<int> frame() {
+        graphics->redraw();
+        std::vector<int> small(size_t(SW) * SH * 3, 0);
+        gfxSurface* back = nullptr;
+        if (graphics->renderer->getDevice()->getBackBuffer(0, &back) != gfxOk) return {};
+        gfxLockedRect r;
+        if (back->lockRect(r, nullptr, gfxLock::readOnly) == gfxOk) {
+            for (int y = 0; y < H; ++y) {
+                const auto* row = static_cast<const uint8_t*>(r.bits) + size_t(y) * r.pitch;
+                for (int x = 0; x < W; ++x) {
+                    int* out = &small[(size_t(y / 8) * SW + x / 8) * 3];
+                    out[0] += row[x * 4 + 2];
+                    out[1] += row[x * 4 + 1];
+                    out[2] += row[x * 4];
+                }
+            }
+            back->unlockRect();
+        }
+        back->release();
+        graphics->present();
+        for (int& v : small) v /= 64;
+        return small;
+    }
+    void expectMatchesReference(const std::vector<int>& picture, const std::string& name) {
+        ASSERT_EQ(picture.size(), size_t(SW) * SH * 3);
+        const std::string header = "P6\n128 96\n255\n";
+        std::string reference = std::string(CORVANE_SOURCE_DIR) + "/tests/app/core/reference/" + name + ".ppm";
+        if (const char* write = std::getenv("CORVANE_WRITE_REFERENCES"); write && *write == '1') {
+            std::string ppm = header;
+            for (int v : picture) ppm.push_back(char(v));
+            testSupport::writeFile(reference, ppm);
+            return;
+        }
+        std::string ppm = testSupport::readFile(reference);
+        ASSERT_EQ(ppm.size(), header.size() + picture.size()) << reference;
+        long total = 0;
+        int differing = 0;
+        for (size_t i = 0; i < picture.size(); ++i) {
+            int d = std::abs(picture[i] - int(static_cast<unsigned char>(ppm[header.size() + i])));
+            total += d;
+            if (d > 40) ++differing;
+        }
+        EXPECT_LT(double(total) / double(picture.size()), 4.0) << name;
+        EXPECT_LT(differing, int(picture.size()) / 100) << name;
+    }
+    // Where the model's position falls on the downsized picture (false when behind the camera).
+    bool modelOnPicture(int& x, int& y) {
+        simVector3 p = follow->getPosition();
+        camera->updateMatrices();
+        simVector3 v = simVec3TransformCoord(simVec3TransformCoord(p, camera->view), camera->projection);
+        x = int((v.x * 0.5f + 0.5f) * SW);
+        y = int((0.5f - v.y * 0.5f) * SH);
+        return v.z > 0 && v.z < 1;
+    }
+
+    testSupport::tempFolder folder;
+    testSupport::manualClock clock;
+    testSupport::messageBoxRecorder boxes;
+    sceneSystemScope scenes;
+    imageApplication* app = nullptr;
+    zarnGraphics* graphics = nullptr;
+    simDynamics* dynamics = nullptr;
+    siteHost sites;
+    std::unique_ptr<vxWeather> weather;
+    std::unique_ptr<vxFlyingSite> site;
+    modelHost models;
+    zarnModelFactory factory;
+    zarnObject* model = nullptr;
+    zarnCamera* camera = nullptr;
+    std::unique_ptr<zarnModelCameraTarget> follow;
+};
+
+}  // namespace
+
+TEST_F(siteImage, TheModelOnTheGroundWithPanoramaGroundAndShadow) {
+    steps(150);  // the model settles on its wheels
+    std::vector<int> picture = frame();
+    int x = 0, y = 0;
+    ASSERT_TRUE(modelOnPicture(x, y));
+    // The camera keeps the model near the middle of the view.
+    EXPECT_NEAR(x, SW / 2, SW / 8);
+    EXPECT_NEAR(y, SH / 2, SH / 6);
+    expectMatchesReference(picture, "siteModelOnGround");
+}
+
+TEST_F(siteImage, TheCameraFollowsTheModelInTheAir) {
+    simDynamicObjectBody* body = model->getBody("fuselage");
+    ASSERT_NE(body, nullptr);
+    simDynamicMath::vec3 p = body->getPosition();
+    model->setPosition(float(p.x) + 1500, 2500, float(p.z) + 1500, true);
+    for (auto* b : model->bodies) b->refresh();
+    model->simDynamicObject::setLinearVelocity(simDynamicMath::vec3(0, 0, 2000), true);
+    steps(30);
+    EXPECT_GT(model->getPosition().y, 2000);
+    std::vector<int> picture = frame();
+    int x = 0, y = 0;
+    ASSERT_TRUE(modelOnPicture(x, y));
+    EXPECT_NEAR(x, SW / 2, SW / 8);
+    EXPECT_NEAR(y, SH / 2, SH / 6);
+    expectMatchesReference(picture, "siteModelInFlight");
+}
