@@ -126,10 +126,12 @@ TEST(PittsSpecial, RollsStraightOnTheGroundAndLiftsOffWithinSixtyMetres) {
     EXPECT_GT(now.z - start.z, 300);
     EXPECT_LT(std::fabs(now.x - start.x), 50) << "drifted sideways";
     EXPECT_LT(std::fabs(std::atan2(p.forward().x, p.forward().z) * degrees), 3.0) << "turned";
-    // Full throttle: the wheels leave the ground within 60 m of the start.
-    p.controls(1, 0, 0, 0);
+    // Full throttle: the wheels leave the ground within 60 m of the start, the pilot keeping the
+    // nose on the runway's line with the rudder as the tail comes up.
     double liftOff = -1;
     for (int i = 0; i < 1500 && liftOff < 0; ++i) {
+        double heading = std::atan2(p.forward().x, p.forward().z) * degrees;
+        p.controls(1, 0, 0, std::max(-1.0, std::min(1.0, 0.1 * heading)));
         p.f.step();
         bool wheelsDown = p.model->getBody("wheelLeft")->getCollisionState() ||
                           p.model->getBody("wheelRight")->getCollisionState();
