@@ -57,10 +57,46 @@ public:
     void showErrorBox(const std::string& collection, const std::string& text) override {
         errorBoxes.push_back(collection + ": " + text);
     }
+    // Pilot controls, the options and modes, and what the model asked of the application.
+    bool getControlValue(int pilot, const std::string& name, bool smoothed, float& value) override {
+        auto it = controls.find(name);
+        if (pilot != 0 || it == controls.end()) return false;
+        value = it->second;
+        return true;
+    }
+    void destroyModel(zarnObject* model) override {
+        removed.push_back(model ? model->index : -1);
+        zarnModelHost::destroyModel(model);
+    }
+    void destroyModelInSlot(int index) override {
+        rebuilt.push_back(index);
+        zarnModelHost::destroyModelInSlot(index);
+    }
+    bool hasFlyingSite() const override { return flyingSite; }
+    int getCrashBehaviour() const override { return crashBehaviour; }
+    int getTrainingMode() const override { return trainingMode; }
+    int getCompetitionMode() const override { return competitionMode; }
+    int getTrainingSetup(int mode) const override { return mode == 1 ? hoverSetup : 0; }
+    int getHoverInverted() const override { return hoverInverted; }
+    void getFailureSetting(int slot, int& mode, float& value) const override {
+        mode = failureModes[slot];
+        value = failureValues[slot];
+    }
+    float getTurbulence(const vec3& p) override { return float(p.x + 10 * p.y + 100 * p.z); }
+    bool hasFlightInformationWidget() const override { return true; }
+    void setFlightInformation(const vxFlightInformationData& data) override { flightInformation = data; }
+
     zarnModelSpot start;
     bool startFree = true;
     vec3 wind;
     std::vector<std::string> stored, errorBoxes;
+    std::map<std::string, float> controls;
+    std::vector<int> removed, rebuilt;
+    bool flyingSite = false;
+    int crashBehaviour = 2, trainingMode = 0, competitionMode = 0, hoverSetup = 0, hoverInverted = 0;
+    int failureModes[25] = {};
+    float failureValues[25] = {};
+    vxFlightInformationData flightInformation;
 };
 
 // A static surface (the ground plane) with one material.
