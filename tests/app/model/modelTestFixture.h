@@ -258,4 +258,32 @@ inline std::string modelScript(const std::string& name, const std::string& entri
            "\nfunction t.create(index, role)\n" + create + "\nend\n";
 }
 
+// A one-body model "box" (the body "hull", a 40 x 20 x 100 box shape, and a second node "rotor"
+// above it) whose update is the given Lua body, with extra type-table entries, extra lines at
+// the end of create, the category and the start height.
+struct scriptedBox {
+    explicit scriptedBox(const std::string& update, const std::string& entries = "", int category = 1,
+                         float height = 5000, const std::string& createExtra = "") {
+        f.host.start.position = vec3(0, height, 0);
+        f.writeModel("box", modelScript("box", "t.geometry = 'box.geo'\nt.version = '2.00.a'\n" + entries +
+                                                   "\nfunction t.update(index, dt)\n" + update + "\nend\n",
+                                        "object_initialise(index, 1)\n"
+                                        "object_addBody(index, 'hull', 10, 0, 0, 0, 'hull', 0)\n"
+                                        "object_addBodyShape(index, 'hull', 'hull', 'box')\n"
+                                        "object_finaliseShapes(index, 0, 0, 0)\n"
+                                        "objectList[index] = {}\n" +
+                                            createExtra));
+        f.writeGeometry("box", "box.geo",
+                        boxModel({{"hull", vec3(40, 20, 100), vec3(0, 0, 0)}, {"rotor", vec3(200, 2, 10), vec3(0, 30, 0)}}));
+        zarnModelInfo info;
+        info.selection.modelName = "box";
+        info.category = category;
+        model = f.factory.createModel(info);
+        EXPECT_NE(model, nullptr);
+        f.clearErrors();
+    }
+    fixture f;
+    zarnObject* model = nullptr;
+};
+
 }  // namespace modelTest

@@ -9,36 +9,6 @@
 
 using namespace modelTest;
 
-namespace {
-
-// A one-body model "box" (a 40 x 20 x 100 box with a second node "rotor" above it) whose
-// update is the given Lua body; its type table entries are given too.
-struct scripted {
-    explicit scripted(const std::string& update, const std::string& entries = "", int category = 1,
-                      float height = 5000) {
-        f.host.start.position = vec3(0, height, 0);
-        f.writeModel("box", modelScript("box", "t.geometry = 'box.geo'\nt.version = '2.00.a'\n" + entries +
-                                                   "\nfunction t.update(index, dt)\n" + update + "\nend\n",
-                                        "object_initialise(index, 1)\n"
-                                        "object_addBody(index, 'hull', 10, 0, 0, 0, 'hull', 0)\n"
-                                        "object_addBodyShape(index, 'hull', 'hull', 'box')\n"
-                                        "object_finaliseShapes(index, 0, 0, 0)\n"
-                                        "objectList[index] = {}\n"));
-        f.writeGeometry("box", "box.geo",
-                        modelTest::boxModel({{"hull", vec3(40, 20, 100), vec3(0, 0, 0)},
-                                             {"rotor", vec3(200, 2, 10), vec3(0, 30, 0)}}));
-        zarnModelInfo info;
-        info.selection.modelName = "box";
-        info.category = category;
-        model = f.factory.createModel(info);
-        EXPECT_NE(model, nullptr);
-        f.clearErrors();
-    }
-    fixture f;
-    zarnObject* model = nullptr;
-};
-
-}  // namespace
 
 TEST(ModelUpdate, ResetAndPauseControlsActOnlyOnASignChange) {
     // Each row: the control's values step by step, and after which step (1-based) it acted
@@ -57,7 +27,7 @@ TEST(ModelUpdate, ResetAndPauseControlsActOnlyOnASignChange) {
         {"reset_model", {-1, -1, 1}, 3},
     };
     for (const auto& c : cases) {
-        scripted b("");
+        scriptedBox b("");
         ASSERT_NE(b.model, nullptr);
         int acted = 0;
         for (size_t i = 0; i < c.values.size() && !acted; ++i) {
@@ -74,7 +44,7 @@ TEST(ModelUpdate, ResetAndPauseControlsActOnlyOnASignChange) {
 TEST(ModelUpdate, ScriptOutputsReachTheFlightInformation) {
     // Fixed-wing: throttle, gear and the surface angles in the order 1, 3, 4, 2, 5.
     {
-        scripted b("objectList[index].throttle = 0.7\n"
+        scriptedBox b("objectList[index].throttle = 0.7\n"
                    "objectList[index].gearStatus = 0.6\n"
                    "objectList[index].controlSurfaceAngles = {11, 12, 13, 14, 15}\n"
                    "objectList[index].mainRotorSpeed = 500\n");
@@ -94,7 +64,7 @@ TEST(ModelUpdate, ScriptOutputsReachTheFlightInformation) {
     // Helicopter: the input throttle, absolute rotor speeds and element 2 of the collective; a
     // value of the wrong type leaves the previous one.
     {
-        scripted b("objectList[index].inputThrottle = 0.4\n"
+        scriptedBox b("objectList[index].inputThrottle = 0.4\n"
                    "objectList[index].throttle = 0.9\n"
                    "objectList[index].mainRotorSpeed = -900\n"
                    "objectList[index].governor_speed = -1000\n"
@@ -139,7 +109,7 @@ TEST(ModelUpdate, RotorAnimationArithmetic) {
 }
 
 TEST(ModelUpdate, HelicopterRotorNodesTurnWithTheMainRotorSpeed) {
-    scripted b("objectList[index].mainRotorSpeed = 100\nobjectList[index].cyclic = {0, 0}\n",
+    scriptedBox b("objectList[index].mainRotorSpeed = 100\nobjectList[index].cyclic = {0, 0}\n",
                "t.Governor_rotor_speed = 1000\nt.rotors = {0, 0, {'rotor'}}\n", 0);
     ASSERT_NE(b.model, nullptr);
     // The rotor speed is read only with a body named "mainRotorShaft"; without one it stays still.
@@ -172,7 +142,7 @@ TEST(ModelUpdate, FuelRunsOutAfterTheMaximumFlightTime) {
         {"", 1e9, false},
     };
     for (const auto& c : cases) {
-        scripted b("", c.entry);
+        scriptedBox b("", c.entry);
         ASSERT_NE(b.model, nullptr);
         b.model->flightTime = c.flightTime;
         b.f.step();
@@ -181,7 +151,7 @@ TEST(ModelUpdate, FuelRunsOutAfterTheMaximumFlightTime) {
 }
 
 TEST(ModelUpdate, AMissingUpdateFunctionRemovesTheModel) {
-    scripted b("");
+    scriptedBox b("");
     ASSERT_NE(b.model, nullptr);
     b.f.run("objectType.box.update = nil");
     b.f.step(2);
@@ -191,7 +161,7 @@ TEST(ModelUpdate, AMissingUpdateFunctionRemovesTheModel) {
 }
 
 TEST(ModelUpdate, AnUpdateThatRaisesEveryStepIsReportedOnce) {
-    scripted b("objectList[index].calls = (objectList[index].calls or 0) + 1\nerror('broken flight model')");
+    scriptedBox b("objectList[index].calls = (objectList[index].calls or 0) + 1\nerror('broken flight model')");
     ASSERT_NE(b.model, nullptr);
     b.f.step(50);
     EXPECT_EQ(b.f.errors().size(), 1u);
@@ -201,7 +171,7 @@ TEST(ModelUpdate, AnUpdateThatRaisesEveryStepIsReportedOnce) {
 }
 
 TEST(ModelUpdate, ANaNForceIsReportedOnceAndNeverReachesTheWorld) {
-    scripted b("object_addBodyForce(index, 'hull', 0, 0, 0/0, 0, 0, 0, 0)\n"
+    scriptedBox b("object_addBodyForce(index, 'hull', 0, 0, 0/0, 0, 0, 0, 0)\n"
                "object_addBodyTorque(index, 'hull', 0, 0, 1e400, 0)\n");
     ASSERT_NE(b.model, nullptr);
     b.f.step(100);
@@ -214,7 +184,7 @@ TEST(ModelUpdate, ANaNForceIsReportedOnceAndNeverReachesTheWorld) {
 }
 
 TEST(ModelUpdate, StopwatchesFollowContactAndThePause) {
-    scripted b("", "", 1, 100);
+    scriptedBox b("", "", 1, 100);
     ASSERT_NE(b.model, nullptr);
     b.f.addGround();
     b.f.step(100);  // falls and settles on the ground
