@@ -155,7 +155,8 @@ void zarnObject::onShapeCrash(const std::string& functionName, const std::string
 // Per-step rules
 
 void zarnObject::checkCrashReset() {
-    if (!crashed) return;
+    // A model already on its way out is not reset a second time.
+    if (!crashed || isQueued()) return;
     zarnModelHost& host = zarnModelHost::current();
     int m = host.getCrashBehaviour();
     bool hover = host.getTrainingMode() == 1;
@@ -170,7 +171,7 @@ void zarnObject::checkCrashReset() {
 }
 
 void zarnObject::checkTrainingLimits() {
-    if (!stepped || platformClock::milliseconds() - creationTime < 2000) return;
+    if (isQueued() || !stepped || platformClock::milliseconds() - creationTime < 2000) return;
     zarnModelHost& host = zarnModelHost::current();
     switch (host.getTrainingMode()) {
     case 1: {
