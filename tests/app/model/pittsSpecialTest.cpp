@@ -327,4 +327,23 @@ TEST(PittsSpecial, GlidesInAndLandsOnItsWheels) {
     EXPECT_NEAR(p.bank(), 0, 5);
     EXPECT_NEAR(p.pitch(), 7, 4);
     for (auto* s : p.body->shapes) EXPECT_EQ(s->getAttribute("collided"), 0) << s->name;
+    EXPECT_FALSE(p.model->crashed) << "a soft touchdown crashed the model";
+}
+
+TEST(PittsSpecial, AHardLandingCrashesItASoftOneDoesNot) {
+    struct landingCase {
+        float sink;  // cm/s straight down, level attitude
+        bool crashes;
+    };
+    const landingCase cases[] = {{150, false}, {400, false}, {1200, true}, {2000, true}};
+    for (const auto& c : cases) {
+        flight p;
+        ASSERT_NE(p.model, nullptr);
+        p.f.step(100);
+        double rest = p.height();
+        p.place(float(rest + 20), 0, 0);
+        p.model->simDynamicObject::setLinearVelocity(vec3(0, -c.sink, 0), false);
+        p.f.step(100);
+        EXPECT_EQ(p.model->crashed, c.crashes) << "sinking at " << c.sink;
+    }
 }

@@ -85,7 +85,9 @@ TEST(ModelCollisions, CrashResetWaitsByTheCrashBehaviour) {
         b.model->index = 0;
         EXPECT_EQ(!b.f.host.rebuilt.empty(), c.reset)
             << "behaviour " << c.behaviour << " slot " << c.slot << " after " << c.waitedMs;
-        if (c.reset) EXPECT_EQ(b.f.host.rebuilt[0], c.slot);
+        if (c.reset) {
+            EXPECT_EQ(b.f.host.rebuilt[0], c.slot);
+        }
     }
 }
 
