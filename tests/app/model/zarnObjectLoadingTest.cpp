@@ -298,8 +298,9 @@ TEST(ModelLoading, HostileScriptsAreReportedAndTheProgramGoesOn) {
             f.step(20);  // the program goes on stepping the model
             // A model whose script has no update function has been removed meanwhile.
             m = f.host.getModel(0);
-            if (m)
+            if (m) {
                 for (auto* b : m->bodies) EXPECT_TRUE(simDynamicMath::isValidVector(b->getPosition())) << c.name;
+            }
             everything = f.log();
             for (const auto& e : f.errors()) everything += e + "\n";
         }
