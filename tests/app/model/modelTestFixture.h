@@ -83,6 +83,10 @@ public:
         value = failureValues[slot];
     }
     float getTurbulence(const vec3& p) override { return float(p.x + 10 * p.y + 100 * p.z); }
+    bool waterDrawsItsOwnEffects() const override { return waterReflects; }
+    void addWaterRipple(zarnObject*, const vec3& point, float size, float growth) override {
+        ripples.push_back(point);
+    }
     bool hasFlightInformationWidget() const override { return true; }
     void setFlightInformation(const vxFlightInformationData& data) override { flightInformation = data; }
 
@@ -92,7 +96,8 @@ public:
     std::vector<std::string> stored, errorBoxes;
     std::map<std::string, float> controls;
     std::vector<int> removed, rebuilt;
-    bool flyingSite = false;
+    bool flyingSite = false, waterReflects = false;
+    std::vector<vec3> ripples;
     int crashBehaviour = 2, trainingMode = 0, competitionMode = 0, hoverSetup = 0, hoverInverted = 0;
     int failureModes[25] = {};
     float failureValues[25] = {};

@@ -203,3 +203,42 @@ TEST(ModelUpdate, StopwatchesFollowContactAndThePause) {
     EXPECT_TRUE(b.model->stopwatches[zarnObject::runningWatch].isRunning());
     EXPECT_GT(b.model->flightTime, flown);
 }
+
+TEST(ModelUpdate, RipplesUnderPropellersAndRotorsOverWater) {
+    struct rippleCase {
+        int category;
+        float upY;       // the model's up vector's height: 1 level, 0 hanging on its propeller
+        float height;    // above the water
+        float rotorSpeed;
+        bool overWater, reflectingWater;
+        bool ripple;
+    };
+    const rippleCase cases[] = {
+        {1, 1, 100, 0, true, true, false},      // fixed-wing flying level
+        {1, 0, 100, 0, true, true, true},       // ... hovering on its propeller below 350
+        {1, 0, 400, 0, true, true, false},      // ... too high
+        {1, 0, 100, 0, false, true, false},     // over the ground
+        {1, 0, 100, 0, true, false, false},     // "Low" or "Medium" water: particles only
+        {0, 1, 100, 60, true, true, true},      // a helicopter hovering low with its rotor turning
+        {0, 1, 100, 40, true, true, false},     // ... rotor too slow
+        {0, 1, 160, 60, true, true, false},     // ... too high
+    };
+    for (const auto& c : cases) {
+        scriptedBox b("objectList[index].mainRotorSpeed = " + std::to_string(c.rotorSpeed) + "\n", "", c.category);
+        ASSERT_NE(b.model, nullptr);
+        if (c.category == 0) b.model->addBody("mainRotorShaft", 1, vec3(), nullptr, nullptr, 0, 0, false);
+        b.f.host.waterReflects = c.reflectingWater;
+        b.f.step(30);  // past the ripple interval
+        zarnObject* m = b.model;
+        // Level, or hanging nose up on the propeller.
+        m->setOrientation(0, c.upY > 0.5f ? 0 : -90);
+        for (auto* body : m->bodies) body->refresh();
+        // The ground ray found water (or ground) below the model at the case's height.
+        m->groundHit = vec3(m->position.x, m->position.y - c.height, m->position.z);
+        m->groundInfo.isWater = c.overWater;
+        b.f.clock.advanceMs(10);
+        m->update();
+        EXPECT_EQ(!b.f.host.ripples.empty(), c.ripple)
+            << "category " << c.category << " up " << c.upY << " at " << c.height;
+    }
+}
