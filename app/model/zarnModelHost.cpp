@@ -1,6 +1,7 @@
 #include "app/model/zarnModelHost.h"
 
 #include "app/model/zarnObject.h"
+#include "engine/core/simApplication.h"
 #include "engine/core/utils.h"
 
 namespace {
@@ -31,3 +32,19 @@ zarnModelHost& zarnModelHost::current() { return installedHost ? *installedHost 
 void zarnModelHost::install(zarnModelHost* host) { installedHost = host; }
 
 void zarnModelHost::showErrorBox(const std::string& collection, const std::string& text) { reportSeriousError(text); }
+
+bool zarnModelHost::isPausedOrHeld() const { return g_application && g_application->isPausedOrHeld(); }
+
+bool zarnModelHost::isPaused() const { return g_application && g_application->isPaused(); }
+
+void zarnModelHost::setPaused(bool paused) {
+    if (!g_application) return;
+    if (paused) g_application->pause();
+    else g_application->unpause();
+}
+
+void zarnModelHost::destroyModel(zarnObject* model) {
+    if (model) model->release(std::string(), false);
+}
+
+void zarnModelHost::destroyModelInSlot(int index) { destroyModel(getModel(index)); }

@@ -5,6 +5,7 @@
 #include "engine/physics/simDynamicMath.h"
 
 class zarnObject;
+struct vxFlightInformationData;
 
 // What a model needs of the application, the flying site, the weather and the training and
 // competition modes. The application installs its own host; until it does, a plain host serves:
@@ -58,6 +59,55 @@ public:
     // Options: the stored model choice of a player slot falls back to "Default".
     virtual void storeVariant(int slot, const std::string& variant) {}
     virtual void storeScheme(int slot, const std::string& scheme) {}
+
+    // The application's pause and hold: the plain host asks the engine's application.
+    virtual bool isPausedOrHeld() const;
+    virtual bool isPaused() const;
+    virtual void setPaused(bool paused);
+    // Removing a model (reset control, streamers all cut) and rebuilding the model of a slot
+    // (crash reset, training limits). Both only queue the model for deletion: it stays valid to
+    // the end of the current update. The plain host cannot rebuild and only removes.
+    virtual void destroyModel(zarnObject* model);
+    virtual void destroyModelInSlot(int index);
+
+    // Controls of pilot 0..7: the value of a named control of the pilot's profile (false when
+    // the pilot has no profile or the control no mapping, or it is a key mapping while a GUI
+    // element holds the keyboard); smoothed as the control record reads it, else raw.
+    virtual bool getControlValue(int pilot, const std::string& name, bool smoothed, float& value) { return false; }
+    // Whether the named control changed sign since it was last asked.
+    virtual bool hasControlChangedSign(int pilot, const std::string& name) { return false; }
+    // Whether the pilot's interface is receiving (device state 2).
+    virtual bool isInterfaceReceiving(int pilot) const { return false; }
+
+    // Instruments: whether a camera follows the model, and feeding the transmitter display, the
+    // variometer and the flight-information widget.
+    virtual bool isCameraTarget(const zarnObject* model) const { return false; }
+    virtual void feedInstruments(const zarnObject& model) {}
+    virtual bool hasFlightInformationWidget() const { return false; }
+    virtual void setFlightInformation(const vxFlightInformationData& data) {}
+
+    // Options: default_crashBehaviour, default_training_hover_inverted, the water quality
+    // ("Low", "Medium" or "High") and the 25 failure settings {mode, value}.
+    virtual int getCrashBehaviour() const { return 2; }
+    virtual int getHoverInverted() const { return 0; }
+    virtual std::string getWaterQuality() const { return "Medium"; }
+    virtual void getFailureSetting(int slot, int& mode, float& value) const {
+        mode = 0;
+        value = 0;
+    }
+
+    // Weather: the turbulence at a point.
+    virtual float getTurbulence(const simDynamicMath::vec3& point) { return 0; }
+
+    // The flying site's water: ripples where the model touches it, and a ripple under rotors
+    // and propellers (size and growth) when the water draws its own ripples.
+    virtual void emitWaterRipples(zarnObject* model, const simDynamicMath::vec3& point,
+                                  const simDynamicMath::vec3& velocity) {}
+    virtual void addWaterRipple(zarnObject* model, const simDynamicMath::vec3& point, float size, float growth) {}
+
+    // Competitions: the score of a player slot (never below 0) and a bomb dropped by a model.
+    virtual void addCompetitionScore(int slot, int points) {}
+    virtual void dropBomb(int index, const simDynamicMath::vec3& position, const simDynamicMath::vec3& velocity) {}
 
     // The host in use (never none), and installing another (none: the plain host again).
     static zarnModelHost& current();

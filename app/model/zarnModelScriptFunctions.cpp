@@ -6,4 +6,5 @@ void registerModelScriptFunctions() {
     registerObjectShapeFunctions();
     registerObjectJointFunctions();
     registerObjectEffectFunctions();
+    registerObjectStateFunctions();
 }

@@ -175,22 +175,16 @@ void zarnObject::_refreshKinematics() {
     yaw = float(std::atan2(forward.x, forward.z));
 }
 
-void zarnObject::update() {
-    if (!loaded) return;
-    _refreshKinematics();
-    double dt = g_application ? 1000.0 / g_application->getFixedStepRate() : 10.0;
-    if (g_application && g_application->isPausedOrHeld()) return;
-    _callTypeFunction("update", {double(index), dt});
-    moveSounds();
-    flightTime += dt;
-}
+void zarnObject::prepareForRender() { animateNodes(); }
 
-void zarnObject::prepareForRender() {
-    animateNodes();
-    sceneVisual.updateFollowingLeaves();
+void zarnObject::onInvalidState() {
+    // The physics world found a body of this model with a position or velocity that is not a
+    // number: the model is built again at its start (the plain host only removes it), and the
+    // fault is reported once, not every step.
+    if (isQueued()) return;
+    reportOnce("ERROR (zarnObject): the model's physics state became invalid; the model is reset");
+    zarnModelHost::current().destroyModelInSlot(index);
 }
-
-void zarnObject::onInvalidState() { release(std::string(), false); }
 
 void zarnObject::preStep() {
     if (!(g_application && g_application->isPausedOrHeld())) {

@@ -1,9 +1,12 @@
 #pragma once
+#include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/model/vxAircraftState.h"
+#include "app/model/vxFlightInformationData.h"
 #include "app/model/vxModelNetworking.h"
 #include "app/model/vxNodeTransformation.h"
 #include "app/model/zarnModelInfo.h"
@@ -52,14 +55,20 @@ public:
     // 0 ready; 1 version refused; 2 no geometry; 3 mode refused or start position not clear.
     int load(const zarnModelInfo& info);
     void initialise(float scaleFactor);
-    void onDynamicsSetup() {}
+    // After the script built its bodies: the training undercarriage's four floating wheels.
+    void onDynamicsSetup();
 
-    // simUpdateObject: refreshes the first body's kinematics and runs the script's update.
+    // simUpdateObject: the pilot's reset and pause controls, the control record, the
+    // instruments, the stopwatches and kinematics, the script's update and what its outputs
+    // drive (rotor animation, ripples), then failures, crash reset and bomb drops.
     void update() override;
     std::string getTypeName() const override { return "zarnObject"; }
     // simSceneObject: leaves follow their bodies.
     void prepareForRender() override;
     // simDynamicObject
+    void onCollision(simDynamicReactionObject* other, const simCollisionInfo& info, simDynamicObjectBody* body) override;
+    void onComponentImpact(const std::string& componentName, const std::string& flagName) override;
+    void onShapeCrash(const std::string& functionName, const std::string& shapeName) override;
     void onBreak() override;
     void onInvalidState() override;
     void preStep() override;
@@ -70,6 +79,36 @@ public:
     void release(const std::string& collectionName, bool anyCollection) override {
         simSafeDeleteObject::safeDelete(collectionName, anyCollection);
     }
+
+    // Per-step rules: the reset after a crash, the training modes' limits and the timed failures.
+    void checkCrashReset();
+    void checkTrainingLimits();
+    void updateFailures(double dt);
+    // Failure slot 0..24: arming it writes the setting's value to the script's failure key;
+    // resetting it writes -1 and re-arms it with a new random delay of 10..120 s.
+    void setFailure(int slot, float value);
+    void resetFailure(int slot);
+    static const char* failureKey(int slot);
+    // The training gear's world box, appended to the shadow casters.
+    void addTrainingGearBounds(std::vector<simBoundingBox>& list) const;
+    // Whether this machine handles the model: outside a session always, in one only the local
+    // user's network model.
+    bool isOwnedHere() const;
+    // A report shown only the first time this model gives this text.
+    void reportOnce(const std::string& text);
+
+    // Drawing extras: the pilot figure, training gear and streamers in the effects pass and
+    // into the shadow map, and the model drawn into the binocular view's inset.
+    void drawAttachments(uintptr_t effect);
+    void drawAttachmentShadows();
+    void drawInBinocularView();
+
+    // Rotor animation helpers: the cyclic shaping sign(x) |x|^0.7 and the main rotor's turn in
+    // one step of dt ms at rotor speed u with the governor speed G.
+    static float shapeCyclic(float x);
+    static double mainRotorTurn(double dt, double direction, double u, double governor);
+    // A draw in 0..range-1 for ranges beyond one draw's 0..32767 (two draws make 30 bits).
+    static int drawBelow(int range);
 
     // The holds and rotation locks of the hover and torque training modes.
     void applyTrainingLocks();
@@ -106,6 +145,9 @@ public:
         float length = 0;
     };
     streamerRecord streamers[3];
+    // Makes the streamers of the records whose length is above 0. The streamer objects belong to
+    // the competition modes, which do not exist yet: until then only the flag is set.
+    void createStreamers() { streamersCreated = true; }
 
     float scale = 1.0f;
     float renderScale = 1.0f;
@@ -115,6 +157,11 @@ public:
     bool handLaunched = false;
     bool trainingGearEnabled = false;
     bool outOfFuel = false;
+    // The fuel timer, the slower-updates flag and the may-be-launched flag that the state query
+    // reports (nothing in the model sets them yet: the training and competition modes will).
+    double fuelTimer = 0;
+    bool performSlowerUpdates = false;
+    bool mayBeLaunched = false;
     bool crashed = false;
     int crashKind = 0;
 
@@ -152,9 +199,28 @@ public:
         bool active = false;
     };
     failureSlot failures[25];
-    enum stopwatchId { runningWatch = 0, contactWatch = 1, airborneWatch = 2, stopwatchCount = 14 };
+    enum stopwatchId {
+        runningWatch = 0,
+        contactWatch = 1,
+        airborneWatch = 2,
+        waterEffectsWatch = 3,
+        splashWatch = 4,
+        impactWatch = 5,
+        componentImpactWatch = 6,
+        bombWatch = 7,
+        stopwatchCount = 14
+    };
     simStopwatch stopwatches[stopwatchCount];
     bool inContact = false, touched = false, firstFrame = true, stepped = false, streamersCreated = false;
+
+    // Update state: previous readings of the reset and pause controls (-999 none yet), the
+    // rotor angles, the cyclic samples, the last ripple's dynamics time and the instrument record.
+    float previousReset = -999, previousPause = -999;
+    double mainRotorAngle = 0, tailRotorAngle = 0;
+    std::deque<float> cyclicPitchSamples, cyclicRollSamples;
+    double lastRippleTime = -1e9;
+    bool gearDown = false;
+    vxFlightInformationData flightInformation;
 
     // Helpers.
     simDynamicObjectBody* canopyBody = nullptr;
@@ -233,4 +299,12 @@ private:
     void _refreshKinematics();
     std::vector<std::unique_ptr<simSceneGeometryNode>> physicsNodes;
     bool loaded = false;
+    bool updateFailureReported = false;
+    std::set<std::string> reportedTexts;
+    // Steps 15.5-15.7 of the update: helpers, rotor animation and ripples.
+    void _applyScriptOutputs(double dt, double u, bool rotorcraft);
+    void _leafMoves();
+    void _fillFlightInformation();
+    void _readPilotControls(bool& destroyed);
+    void _dropBomb();
 };

@@ -34,7 +34,7 @@ int addBodyForce(lua_State* L) {
     simDynamicObjectBody* b = m->getBody(args.getString(1));
     bool relative = integerOf(args.getNumber(2)) != 0;
     vec3 force = vectorAt(args, 3), point = vectorAt(args, 6);
-    if (!b || !usableOrReport(force, "object_addBodyForce") || !usableOrReport(point, "object_addBodyForce")) return 0;
+    if (!b || !usableOrReport(force, "object_addBodyForce", m) || !usableOrReport(point, "object_addBodyForce", m)) return 0;
     b->addForce(relative, true, force, point);
     return 0;
 }
@@ -46,7 +46,7 @@ int addBodyTorque(lua_State* L) {
     simDynamicObjectBody* b = m->getBody(args.getString(1));
     int frame = integerOf(args.getNumber(2));
     vec3 torque = vectorAt(args, 3);
-    if (!b || !usableOrReport(torque, "object_addBodyTorque")) return 0;
+    if (!b || !usableOrReport(torque, "object_addBodyTorque", m)) return 0;
     if (frame == 2) b->addTorque(false, simDynamicMath::transformNormal(torque, m->orientation));
     else b->addTorque(frame != 0, torque);
     return 0;
@@ -59,7 +59,7 @@ void setVelocity(lua_State* L, const char* function, bool angular) {
     simDynamicObjectBody* b = m->getBody(args.getString(1));
     bool relative = args.getNumber(2) != 0;
     vec3 v = vectorAt(args, 3);
-    if (!b || !usableOrReport(v, function)) return;
+    if (!b || !usableOrReport(v, function, m)) return;
     if (relative) v = simDynamicMath::transformNormal(v, b->currentRotation);
     if (angular) b->setAngularVelocity(v, false);
     else b->setLinearVelocity(v);
@@ -218,7 +218,7 @@ int setBodyParameter(lua_State* L) {
     simDynamicObjectBody* b = m->getBody(args.getString(1));
     std::string name = args.getString(2);
     double value = args.getNumber(3);
-    if (!b || !usableOrReport(value, "object_setBodyParameter")) return 0;
+    if (!b || !usableOrReport(value, "object_setBodyParameter", m)) return 0;
     b->setParameter(name, static_cast<float>(value));
     return 0;
 }
@@ -242,7 +242,7 @@ int setBodyAngularDampingMultiplier(lua_State* L) {
     if (!m) return 0;
     simDynamicObjectBody* b = m->getBody(args.getString(1));
     double multiplier = args.getNumber(2);
-    if (!b || !usableOrReport(multiplier, "object_setBodyAngularDampingMultiplier")) return 0;
+    if (!b || !usableOrReport(multiplier, "object_setBodyAngularDampingMultiplier", m)) return 0;
     b->angularDampingMultiplier = multiplier;
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simHeirachyNode.h"
 #include "engine/scene/simParticle.h"
+#include "engine/physics/simDynamicObjectBody.h"
 #include "engine/scene/simSceneLeaf.h"
 #include "engine/sound/simSoundeffect.h"
 #include "engine/sound/simSoundeffectInstance.h"
@@ -189,33 +190,75 @@ simMatrix zarnObject::rotateAboutAxisMatrix(const simVector3& pA, const simVecto
 
 void zarnObject::animateNodes() {
     if (simSafeDeleteObject::isQueued() || !geometry) return;
+    // 1-2. The queued node transformations, in list order.
     std::vector<simSceneLeaf*> leaves;
     for (const vxNodeTransformation& t : nodeTransformations) {
         leaves.clear();
         findLeaves(t.nodeName, leaves);
         if (leaves.empty()) continue;
-        simMatrix m;
+        simMatrix rotation = simMatrixRotationY(t.yaw * degreesToRadians) * simMatrixRotationX(t.pitch * degreesToRadians) *
+                             simMatrixRotationZ(t.roll * degreesToRadians);
+        simMatrix shared;
+        bool centred = !t.useMatrix && !t.centreNodeName.empty();
         if (t.useMatrix) {
-            m = t.matrix;
-        } else {
-            simMatrix rotation = simMatrixRotationY(t.yaw * degreesToRadians) *
-                                 simMatrixRotationX(t.pitch * degreesToRadians) *
-                                 simMatrixRotationZ(t.roll * degreesToRadians);
-            if (!t.centreNodeName.empty()) {
-                simVector3 c = getNodePivot(geometry->findNode(t.centreNodeName));
-                m = simMatrixTranslation(t.offset[0], t.offset[1], t.offset[2]) *
-                    simMatrixTranslation(-c.x, -c.y, -c.z) * rotation * simMatrixTranslation(c.x, c.y, c.z);
-            } else {
-                // Each leaf turns about its own node's pivot; the offset is not applied.
-                simVector3 c = getNodePivot(geometry->findNode(t.nodeName));
-                m = simMatrixTranslation(-c.x, -c.y, -c.z) * rotation * simMatrixTranslation(c.x, c.y, c.z);
-            }
+            shared = t.matrix;
+        } else if (centred) {
+            simVector3 c = getNodePivot(geometry->findNode(t.centreNodeName));
+            shared = simMatrixTranslation(t.offset[0], t.offset[1], t.offset[2]) * simMatrixTranslation(-c.x, -c.y, -c.z) *
+                     rotation * simMatrixTranslation(c.x, c.y, c.z);
         }
         for (simSceneLeaf* leaf : leaves) {
+            simMatrix m = shared;
+            if (!t.useMatrix && !centred) {
+                // Each leaf turns about its own node's pivot; the offset is not applied.
+                simVector3 c = getNodePivot(geometry->getNode(leaf->nodeIndex));
+                m = simMatrixTranslation(-c.x, -c.y, -c.z) * rotation * simMatrixTranslation(c.x, c.y, c.z);
+            }
             if (t.asLocal) leaf->setLocalTransform(&m);
             else leaf->setPreTransform(&m);
         }
     }
+
+    // 3. The node hierarchy: a leaf that no body moves on its own follows its parent node (the
+    // node's matrix becomes the leaf's own local and pre-transform times the parent's), so that
+    // children follow their animated or moving parents; a body's own leaves, detached parts and
+    // root nodes take their node's matrix (or the followed body's drawn transform). Leaves are
+    // made parents first, so one pass in list order suffices.
+    int nodeCount = int(nodeMatrices.size());
+    simMatrix offset = simMatrixTranslation(float(visualOffset.x), float(visualOffset.y), float(visualOffset.z));
+    for (simSceneLeaf* leaf : this->leaves) {
+        int n = leaf->nodeIndex;
+        simHeirachyNode* node = geometry->getNode(n);
+        bool free = leaf->rootLeaf || leaf->attachedToBody;
+        bool hierarchyKind = leaf->kind == 0 || leaf->kind == 5;
+        simHeirachyNode* parent = node ? node->parent : nullptr;
+        if (hierarchyKind && !free && parent && n >= 0 && n < nodeCount && parent->index >= 0 &&
+            parent->index < nodeCount) {
+            const simMatrix& parentMatrix = nodeMatrices[size_t(parent->index)];
+            leaf->setTransform(parentMatrix);
+            nodeMatrices[size_t(n)] = leaf->local * leaf->preTransform * parentMatrix;
+        } else if (leaf->followedBody && leaf->followedBody->renderMatrix) {
+            leaf->setTransform(*leaf->followedBody->renderMatrix);
+        } else if (hierarchyKind && n >= 0 && n < nodeCount) {
+            leaf->setTransform(nodeMatrices[size_t(n)]);
+        }
+        // 4. The visual offset (the model drawn sunk into soft ground).
+        leaf->setPostTransform(&offset);
+    }
+
+    // 5. Leaves hung on bodies by the script.
+    for (const vxBodyLeafAttachment& a : leafAttachments) {
+        if (!a.body || !a.body->renderMatrix) continue;
+        for (simSceneLeaf* leaf : a.leaves)
+            if (leaf) leaf->setTransform(*a.body->renderMatrix);
+    }
+
+    // 6. Streamers, once the model has flown half a second.
+    if (!streamersCreated && stepped && stopwatches[runningWatch].getElapsed() > 500) createStreamers();
+
+    // 7. The final matrices go to the per-node records.
+    for (simSceneLeaf* leaf : this->leaves) leaf->copyNodeTransformToObject();
+    previousId = currentId;
 }
 
 void zarnObject::setShadowNode(const std::string& nodeName) {

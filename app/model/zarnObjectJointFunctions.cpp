@@ -202,7 +202,7 @@ int setJointParameter(lua_State* L) {
         reportSeriousError("LUA_object_setJointParameter - param Id not valid");
         return 0;
     }
-    if (!usableOrReport(value, "object_setJointParameter")) return 0;
+    if (!usableOrReport(value, "object_setJointParameter", m)) return 0;
     joint->setParameter(parameter, value);
     return 0;
 }
@@ -313,7 +313,7 @@ int addJointTorque(lua_State* L) {
     simDynamicObjectJoint* joint = m->getJoint(args.getString(1));
     vec3 torque(static_cast<float>(args.getNumber(2)), static_cast<float>(args.getNumber(3)),
                 static_cast<float>(args.getNumber(4)));
-    if (!joint || !usableOrReport(torque, "object_addJointTorque")) return 0;
+    if (!joint || !usableOrReport(torque, "object_addJointTorque", m)) return 0;
     joint->addTorque(torque);
     return 0;
 }

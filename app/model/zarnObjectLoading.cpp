@@ -27,12 +27,6 @@ namespace {
 constexpr double pi = 3.1415;
 const char* downloadsAddress = "https://corvane.example.org/downloads";
 
-// A draw in 0..range-1 for ranges beyond one draw's 0..32767: two draws make 30 bits.
-int drawBelow(int range) {
-    int high = platformRandom::next(), low = platformRandom::next();
-    return static_cast<int>(((static_cast<unsigned>(high) << 15) | static_cast<unsigned>(low)) % unsigned(range));
-}
-
 // Field readers of the table on the top of the stack; a value of another type keeps the default.
 bool fieldNumber(lua_State* L, const char* name, double& out) {
     lua_getfield(L, -1, name);

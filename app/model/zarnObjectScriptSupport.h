@@ -56,15 +56,22 @@ inline float stopValue(double given) {
 constexpr double largestValue = 1e9;
 inline bool isUsable(double v) { return std::isfinite(v) && std::fabs(v) <= largestValue; }
 
-inline bool usableOrReport(const vec3& v, const char* function) {
+// With a model given (the per-step functions: forces, torques, velocities, parameters), the
+// refusal is reported only the first time that model makes it: a script that computes a NaN
+// every step would otherwise raise a message box every step.
+inline bool usableOrReport(const vec3& v, const char* function, zarnObject* reportOnceFor = nullptr) {
     if (isUsable(v.x) && isUsable(v.y) && isUsable(v.z)) return true;
-    reportSeriousError(std::string("LUA_") + function + " - invalid value");
+    std::string text = std::string("LUA_") + function + " - invalid value";
+    if (reportOnceFor) reportOnceFor->reportOnce(text);
+    else reportSeriousError(text);
     return false;
 }
 
-inline bool usableOrReport(double v, const char* function) {
+inline bool usableOrReport(double v, const char* function, zarnObject* reportOnceFor = nullptr) {
     if (isUsable(v)) return true;
-    reportSeriousError(std::string("LUA_") + function + " - invalid value");
+    std::string text = std::string("LUA_") + function + " - invalid value";
+    if (reportOnceFor) reportOnceFor->reportOnce(text);
+    else reportSeriousError(text);
     return false;
 }
 

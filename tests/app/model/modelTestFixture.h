@@ -57,10 +57,51 @@ public:
     void showErrorBox(const std::string& collection, const std::string& text) override {
         errorBoxes.push_back(collection + ": " + text);
     }
+    // Pilot controls, the options and modes, and what the model asked of the application.
+    bool getControlValue(int pilot, const std::string& name, bool smoothed, float& value) override {
+        auto it = controls.find(name);
+        if (pilot != 0 || it == controls.end()) return false;
+        value = it->second;
+        return true;
+    }
+    void destroyModel(zarnObject* model) override {
+        removed.push_back(model ? model->index : -1);
+        zarnModelHost::destroyModel(model);
+    }
+    void destroyModelInSlot(int index) override {
+        rebuilt.push_back(index);
+        zarnModelHost::destroyModelInSlot(index);
+    }
+    bool hasFlyingSite() const override { return flyingSite; }
+    int getCrashBehaviour() const override { return crashBehaviour; }
+    int getTrainingMode() const override { return trainingMode; }
+    int getCompetitionMode() const override { return competitionMode; }
+    int getTrainingSetup(int mode) const override { return mode == 1 ? hoverSetup : 0; }
+    int getHoverInverted() const override { return hoverInverted; }
+    void getFailureSetting(int slot, int& mode, float& value) const override {
+        mode = failureModes[slot];
+        value = failureValues[slot];
+    }
+    float getTurbulence(const vec3& p) override { return float(p.x + 10 * p.y + 100 * p.z); }
+    bool waterDrawsItsOwnEffects() const override { return waterReflects; }
+    void addWaterRipple(zarnObject*, const vec3& point, float size, float growth) override {
+        ripples.push_back(point);
+    }
+    bool hasFlightInformationWidget() const override { return true; }
+    void setFlightInformation(const vxFlightInformationData& data) override { flightInformation = data; }
+
     zarnModelSpot start;
     bool startFree = true;
     vec3 wind;
     std::vector<std::string> stored, errorBoxes;
+    std::map<std::string, float> controls;
+    std::vector<int> removed, rebuilt;
+    bool flyingSite = false, waterReflects = false;
+    std::vector<vec3> ripples;
+    int crashBehaviour = 2, trainingMode = 0, competitionMode = 0, hoverSetup = 0, hoverInverted = 0;
+    int failureModes[25] = {};
+    float failureValues[25] = {};
+    vxFlightInformationData flightInformation;
 };
 
 // A static surface (the ground plane) with one material.
@@ -221,5 +262,33 @@ inline std::string modelScript(const std::string& name, const std::string& entri
     return "objectType = objectType or {}\nlocal t = {}\nobjectType[\"" + name + "\"] = t\n" + entries +
            "\nfunction t.create(index, role)\n" + create + "\nend\n";
 }
+
+// A one-body model "box" (the body "hull", a 40 x 20 x 100 box shape, and a second node "rotor"
+// above it) whose update is the given Lua body, with extra type-table entries, extra lines at
+// the end of create, the category and the start height.
+struct scriptedBox {
+    explicit scriptedBox(const std::string& update, const std::string& entries = "", int category = 1,
+                         float height = 5000, const std::string& createExtra = "") {
+        f.host.start.position = vec3(0, height, 0);
+        f.writeModel("box", modelScript("box", "t.geometry = 'box.geo'\nt.version = '2.00.a'\n" + entries +
+                                                   "\nfunction t.update(index, dt)\n" + update + "\nend\n",
+                                        "object_initialise(index, 1)\n"
+                                        "object_addBody(index, 'hull', 10, 0, 0, 0, 'hull', 0)\n"
+                                        "object_addBodyShape(index, 'hull', 'hull', 'box')\n"
+                                        "object_finaliseShapes(index, 0, 0, 0)\n"
+                                        "objectList[index] = {}\n" +
+                                            createExtra));
+        f.writeGeometry("box", "box.geo",
+                        boxModel({{"hull", vec3(40, 20, 100), vec3(0, 0, 0)}, {"rotor", vec3(200, 2, 10), vec3(0, 30, 0)}}));
+        zarnModelInfo info;
+        info.selection.modelName = "box";
+        info.category = category;
+        model = f.factory.createModel(info);
+        EXPECT_NE(model, nullptr);
+        f.clearErrors();
+    }
+    fixture f;
+    zarnObject* model = nullptr;
+};
 
 }  // namespace modelTest

@@ -126,10 +126,12 @@ TEST(PittsSpecial, RollsStraightOnTheGroundAndLiftsOffWithinSixtyMetres) {
     EXPECT_GT(now.z - start.z, 300);
     EXPECT_LT(std::fabs(now.x - start.x), 50) << "drifted sideways";
     EXPECT_LT(std::fabs(std::atan2(p.forward().x, p.forward().z) * degrees), 3.0) << "turned";
-    // Full throttle: the wheels leave the ground within 60 m of the start.
-    p.controls(1, 0, 0, 0);
+    // Full throttle: the wheels leave the ground within 60 m of the start, the pilot keeping the
+    // nose on the runway's line with the rudder as the tail comes up.
     double liftOff = -1;
     for (int i = 0; i < 1500 && liftOff < 0; ++i) {
+        double heading = std::atan2(p.forward().x, p.forward().z) * degrees;
+        p.controls(1, 0, 0, std::max(-1.0, std::min(1.0, 0.1 * heading)));
         p.f.step();
         bool wheelsDown = p.model->getBody("wheelLeft")->getCollisionState() ||
                           p.model->getBody("wheelRight")->getCollisionState();
@@ -325,4 +327,23 @@ TEST(PittsSpecial, GlidesInAndLandsOnItsWheels) {
     EXPECT_NEAR(p.bank(), 0, 5);
     EXPECT_NEAR(p.pitch(), 7, 4);
     for (auto* s : p.body->shapes) EXPECT_EQ(s->getAttribute("collided"), 0) << s->name;
+    EXPECT_FALSE(p.model->crashed) << "a soft touchdown crashed the model";
+}
+
+TEST(PittsSpecial, AHardLandingCrashesItASoftOneDoesNot) {
+    struct landingCase {
+        float sink;  // cm/s straight down, level attitude
+        bool crashes;
+    };
+    const landingCase cases[] = {{150, false}, {400, false}, {1200, true}, {2000, true}};
+    for (const auto& c : cases) {
+        flight p;
+        ASSERT_NE(p.model, nullptr);
+        p.f.step(100);
+        double rest = p.height();
+        p.place(float(rest + 20), 0, 0);
+        p.model->simDynamicObject::setLinearVelocity(vec3(0, -c.sink, 0), false);
+        p.f.step(100);
+        EXPECT_EQ(p.model->crashed, c.crashes) << "sinking at " << c.sink;
+    }
 }

@@ -139,3 +139,121 @@ TEST_F(effects, puffsAgeGrowFadeAndAreCappedAt500) {
 }
 
 }  // namespace
+
+namespace {
+
+// A model "arm": the body "hull" on the root node "hull", its child "arm" (pivot (50, 0, 0))
+// and the arm's child "hand" (pivot (100, 0, 0)); no body on the arm or the hand.
+struct armModel {
+    armModel() {
+        f.host.start.position = vec3(0, 5000, 0);
+        geoWriter::model g;
+        geoWriter::material paint;
+        paint.textures = {"none"};
+        g.materials.push_back(paint);
+        auto box = [&](const char* name, vec3 size, vec3 centre) {
+            std::vector<geoWriter::vertex> tris = geoWriter::boxTriangles(size.x, size.y, size.z);
+            for (auto& v : tris) {
+                v.position[0] += centre.x;
+                v.position[1] += centre.y;
+                v.position[2] += centre.z;
+            }
+            geoWriter::node n = geoWriter::makeMeshNode(g, name, tris, 0);
+            n.matrix[12] = centre.x;
+            n.matrix[13] = centre.y;
+            n.matrix[14] = centre.z;
+            return n;
+        };
+        geoWriter::node hull = box("hull", vec3(40, 20, 100), vec3(0, 0, 0));
+        geoWriter::node arm = box("arm", vec3(50, 4, 4), vec3(50, 0, 0));
+        arm.children.push_back(box("hand", vec3(10, 4, 4), vec3(100, 0, 0)));
+        hull.children.push_back(arm);
+        g.roots.push_back(hull);
+        f.writeGeometry("arm", "arm.geo", g);
+        f.writeModel("arm", modelScript("arm", "t.geometry = 'arm.geo'\nt.version = '2.00.a'\nfunction t.update() end\n",
+                                        "object_initialise(index, 1)\n"
+                                        "object_addBody(index, 'hull', 10, 0, 0, 0, 'hull', 1)\n"
+                                        "objectList[index] = {}\n"));
+        model = f.load("arm");
+        EXPECT_NE(model, nullptr);
+    }
+    simMatrix nodeMatrix(const char* name) { return model->nodeMatrices[size_t(model->findLeaf(name)->nodeIndex)]; }
+    fixture f;
+    zarnObject* model = nullptr;
+};
+
+void expectMatrix(const simMatrix& a, const simMatrix& b, const char* what) {
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(a(r, k), b(r, k), 1e-3) << what << " " << r << "," << k;
+}
+
+}  // namespace
+
+TEST(animateNodes, childrenFollowTheirAnimatedParentsAndTheModelsOffset) {
+    armModel a;
+    ASSERT_NE(a.model, nullptr);
+    a.f.step(3);
+    zarnObject* m = a.model;
+    m->visualOffset = vec3(0, -3, 0);
+    float none[3] = {0, 0, 0};
+    m->setNodeTransformation("arm", "", 90, 0, 0, none, true);  // the arm's local transform
+    m->animateNodes();
+
+    simMatrix hullMatrix = *m->mainBody()->renderMatrix;
+    simMatrix offset = simMatrixTranslation(0, -3, 0);
+    simMatrix armTurn = simMatrixTranslation(-50, 0, 0) * simMatrixRotationY(90 * 3.1415f / 180) *
+                        simMatrixTranslation(50, 0, 0);
+    simSceneLeaf* hull = m->findLeaf("hull");
+    simSceneLeaf* arm = m->findLeaf("arm");
+    simSceneLeaf* hand = m->findLeaf("hand");
+    ASSERT_TRUE(hull && arm && hand);
+    // The body's leaf is drawn where the body is, moved by the visual offset.
+    expectMatrix(hull->finalMatrix, hullMatrix * offset, "hull");
+    // The arm turns about its own pivot on the hull; its node matrix carries the turn.
+    expectMatrix(arm->finalMatrix, armTurn * hullMatrix * offset, "arm");
+    expectMatrix(a.nodeMatrix("arm"), armTurn * hullMatrix, "arm node");
+    // The hand, untouched itself, follows the turned arm.
+    expectMatrix(hand->finalMatrix, armTurn * hullMatrix * offset, "hand");
+    // The per-node records hold the final matrices.
+    expectMatrix(m->nodeRecords[size_t(hand->nodeIndex)].finalMatrix, hand->finalMatrix, "record");
+
+    // Leaves hung on a body by the script take its drawn transform.
+    vxBodyLeafAttachment hung;
+    hung.body = m->mainBody();
+    hung.leaves.push_back(hand);
+    m->leafAttachments.push_back(hung);
+    m->setNodeTransformation("arm", "", 0, 0, 0, none, true);
+    m->animateNodes();
+    expectMatrix(hand->world, hullMatrix, "attached");
+
+    // A model queued for deletion is not animated.
+    m->setNodeTransformation("arm", "", 45, 0, 0, none, true);
+    simMatrix before = arm->local;
+    m->safeDelete();
+    m->animateNodes();
+    expectMatrix(arm->local, before, "queued");
+}
+
+TEST(animateNodes, centredRotationsMoveByTheOffsetOwnPivotRotationsDoNot) {
+    armModel a;
+    ASSERT_NE(a.model, nullptr);
+    zarnObject* m = a.model;
+    float offset[3] = {0, 7, 0};
+    simMatrix turn = simMatrixRotationZ(30 * 3.1415f / 180);
+    struct centreCase {
+        const char* centre;
+        simMatrix expected;
+    };
+    const centreCase cases[] = {
+        // About the arm's own pivot (50, 0, 0): the offset is ignored.
+        {"", simMatrixTranslation(-50, 0, 0) * turn * simMatrixTranslation(50, 0, 0)},
+        // About the hand's pivot (100, 0, 0), moved by the offset.
+        {"hand", simMatrixTranslation(0, 7, 0) * simMatrixTranslation(-100, 0, 0) * turn *
+                     simMatrixTranslation(100, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        m->setNodeTransformation("arm", c.centre, 0, 0, 30, offset, false);
+        m->animateNodes();
+        expectMatrix(m->findLeaf("arm")->preTransform, c.expected, c.centre);
+    }
+}

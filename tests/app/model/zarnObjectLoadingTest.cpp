@@ -296,7 +296,11 @@ TEST(ModelLoading, HostileScriptsAreReportedAndTheProgramGoesOn) {
         if (m) {
             EXPECT_EQ(m->bodies.size(), c.bodies) << c.name;
             f.step(20);  // the program goes on stepping the model
-            for (auto* b : m->bodies) EXPECT_TRUE(simDynamicMath::isValidVector(b->getPosition())) << c.name;
+            // A model whose script has no update function has been removed meanwhile.
+            m = f.host.getModel(0);
+            if (m) {
+                for (auto* b : m->bodies) EXPECT_TRUE(simDynamicMath::isValidVector(b->getPosition())) << c.name;
+            }
             everything = f.log();
             for (const auto& e : f.errors()) everything += e + "\n";
         }

@@ -224,8 +224,8 @@ TEST(ModelScriptFunctions, BodyFamily) {
         EXPECT_NEAR((f - c.force).length(), 0, 1e-3) << c.call;
         EXPECT_NEAR((t - c.torque).length(), 0, 1e-3) << c.call;
     }
-    EXPECT_EQ(r.takeErrors(), (std::vector<std::string>{"LUA_object_addBodyTorque - invalid value",
-                                                         "LUA_object_addBodyTorque - invalid value"}));
+    // Both refused; a per-step function's refusal is reported once per model.
+    EXPECT_EQ(r.takeErrors(), (std::vector<std::string>{"LUA_object_addBodyTorque - invalid value"}));
 
     // Masses: script masses times 0.04, the weight unchanged, unknown profiles as boxes.
     struct massCase {

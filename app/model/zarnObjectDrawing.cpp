@@ -1,0 +1,100 @@
+// What the model draws beyond its geometry's scene leaves: the pilot figure and the training
+// undercarriage in the effects pass and into the shadow map, and the model itself drawn again
+// into the binocular view's inset.
+#include "app/model/zarnObject.h"
+#include "engine/core/simResources.h"
+#include "engine/physics/simDynamicObjectBody.h"
+#include "engine/scene/simGeometry.h"
+#include "engine/scene/simHeirachyNode.h"
+#include "engine/scene/simMaterialRecord.h"
+#include "engine/scene/simScene.h"
+#include "engine/scene/simSceneRenderer.h"
+#include "engine/scene/simShaderEffect.h"
+#include "engine/scene/simTextureLayer.h"
+#include "engine/core/simEngineServices.h"
+
+namespace {
+
+simGeometry* trainingGearGeometry() {
+    return g_resources ? dynamic_cast<simGeometry*>(g_resources->getResource("training_gear.geo", false)) : nullptr;
+}
+
+}  // namespace
+
+void zarnObject::drawAttachments(uintptr_t effect) {
+    simMatrix offset = simMatrixTranslation(float(visualOffset.x), float(visualOffset.y), float(visualOffset.z));
+    simDynamicObjectBody* main = mainBody();
+    // The pilot figure sits at its place in the first body's frame, scaled by its size.
+    bool pilotPlaced = pilotPosition[0] != 0 || pilotPosition[1] != 0 || pilotPosition[2] != 0;
+    if (pilotGeometry && pilotPlaced && main && main->renderMatrix) {
+        float s = pilotPosition[3] / 10 * renderScale;
+        simMatrix m = simMatrixScaling(s, s, s) *
+                      simMatrixTranslation(pilotPosition[0] * renderScale, pilotPosition[1] * renderScale,
+                                           pilotPosition[2] * renderScale) *
+                      *main->renderMatrix * offset;
+        pilotGeometry->renderAnimated(&m, 0, false, 0, nullptr, effect);
+    }
+    simDynamicObjectBody* gearParent = getBody("undercarriageParent");
+    simGeometry* gear = trainingGearEnabled ? trainingGearGeometry() : nullptr;
+    if (gear && gearParent && gearParent->renderMatrix) {
+        float g = trainingGearScale;
+        simMatrix m = simMatrixScaling(g, g, g) * *gearParent->renderMatrix * offset;
+        gear->renderAnimated(&m, 0, false, 0, nullptr, effect);
+    }
+    // The streamers draw themselves once the competition modes make them.
+}
+
+void zarnObject::drawAttachmentShadows() {
+    simDynamicObjectBody* gearParent = getBody("undercarriageParent");
+    simGeometry* gear = trainingGearEnabled ? trainingGearGeometry() : nullptr;
+    if (!gear || !gearParent || !gearParent->renderMatrix) return;
+    float g = trainingGearScale;
+    simMatrix m = simMatrixScaling(g, g, g) * *gearParent->renderMatrix;
+    // Each part with its own effect's passes (no effect given).
+    gear->renderAnimated(&m, 0, false, 0, nullptr, 0);
+}
+
+void zarnObject::drawInBinocularView() {
+    simSceneRenderer* r = g_services.sceneRenderer;
+    if (!geometry || !r || !g_scene || !g_resources) return;
+    auto* lighting = dynamic_cast<simShaderEffect*>(g_resources->getResource(g_scene->shadower.lightingEffect, false));
+    if (!lighting || !lighting->hasCompiledEffect()) return;
+    uintptr_t effect = reinterpret_cast<uintptr_t>(static_cast<simShaderEffectBinding*>(lighting));
+
+    // The paint scheme's bitmap stands in for the base texture when it is loaded.
+    uintptr_t schemeTexture = 0;
+    std::string baseTexture = modelSelection.modelName + ".bmp";
+    if (modelSelection.schemeName != "Default") {
+        simResource* scheme =
+            g_resources->getResource(modelSelection.modelName + "#" + modelSelection.schemeName + ".bmp", false);
+        schemeTexture = reinterpret_cast<uintptr_t>(scheme);
+    }
+
+    r->setState(simSceneRenderer::vertexBuffer, r->getVertexBufferState(*geometry));
+    r->setState(simSceneRenderer::depthWrite, 1);
+    r->setState(simSceneRenderer::depthFunction, 4);
+    // First the solid nodes, then the transparent ones and those faded by their colour.
+    for (int pass = 0; pass < 2; ++pass) {
+        r->setState(simSceneRenderer::alphaBlend, pass);
+        for (int n = 0; n < geometry->getNodeCount(); ++n) {
+            simHeirachyNode* node = geometry->getNode(n);
+            if (!node || node->kind == 3 || node->kind == 4 || node->kind == 5) continue;
+            simTextureLayer* layer = node->getLayer(0);
+            if (!layer || !layer->material) continue;
+            simColour colour;
+            colour.set(255, 255, 255, 255);
+            simMatrix world;
+            if (n < int(nodeRecords.size())) {
+                colour.alpha = nodeRecords[size_t(n)].colour.alpha;
+                world = nodeRecords[size_t(n)].finalMatrix;
+            }
+            bool solid = layer->material->transparency <= 0 && colour.alpha == 255;
+            if (solid != (pass == 0)) continue;
+            r->setWorldTransform(world);
+            const auto& names = layer->material->textureNames;
+            uintptr_t texture = schemeTexture && !names.empty() && names[0] == baseTexture ? schemeTexture : 0;
+            layer->render(texture, &colour, effect);
+        }
+    }
+    r->setState(simSceneRenderer::alphaBlend, 0);
+}
