@@ -3,6 +3,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -10,17 +11,20 @@
 #include <vector>
 
 #include "engine/core/simInput.h"
+#include "engine/gui/simGuiComboBox.h"
 #include "engine/gui/simGuiCustomButton.h"
 #include "engine/gui/simGuiCustomCheckBox.h"
 #include "engine/gui/simGuiDialogBox.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiLabel.h"
+#include "engine/gui/simGuiListBox.h"
 #include "engine/gui/simGuiMenuBar.h"
 #include "engine/gui/simGuiMenuBarItem.h"
 #include "engine/gui/simGuiTable.h"
 #include "engine/gui/simGuiTableColumn.h"
 #include "engine/gui/simGuiTableElement.h"
+#include "engine/gui/simGuiTextBox.h"
 #include "engine/gui/simGuiTreeViewBox.h"
 #include "engine/gui/simGuiTreeViewBoxItem.h"
 #include "engine/render/simGraphics.h"
@@ -297,4 +301,72 @@ TEST(ControlsScreen, MatchesItsReferenceImage) {
     renderer->endScene(false, nullptr);
     std::vector<uint8_t> rgb = readBack(1024, 768);
     compareWithReference(rgb, 1024, 768, "controlsScreen");
+}
+
+// Hostile texts, as a script or a peer may hand them over, into every control of the screen
+// through gui_setText, and into a menu entry and a table cell as the program would put a file
+// name there: each is kept as a text (never taken as a command), drawn with the menu and the
+// combo box open, and nothing is reported or lost.
+TEST(ControlsScreen, HostileTextsInEveryControl) {
+    controlsScreen screen;
+    ASSERT_TRUE(screen.build());
+    const std::string hostile[] = {
+        std::string(5000, 'W'),                  // a very long line
+        "\x01\x02\t\r\n\x1b[31m\x7f",            // control characters
+        "\x81\x8d\x8f\x90\x9d\xff",              // bytes Windows-1252 leaves unassigned, and 0xFF
+        "#CLEAR",                                // a text, not a command
+        "%s%n%d{}",                              // format directives
+        std::string("before\0after", 12),        // an embedded zero byte
+    };
+    lua_State* L = g_scriptManager->getState();
+    lua_newtable(L);
+    for (size_t i = 0; i < std::size(hostile); ++i) {
+        lua_pushlstring(L, hostile[i].data(), hostile[i].size());
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+    lua_setglobal(L, "hostile");
+    auto* models = static_cast<simGuiListBox*>(g_guiManager->getElement("controls_models"));
+    auto* site = static_cast<simGuiComboBox*>(g_guiManager->getElement("controls_site"));
+    auto* tree = static_cast<simGuiTreeViewBox*>(g_guiManager->getElement("controls_tree"));
+    auto* help = static_cast<simGuiTextBox*>(g_guiManager->getElement("controls_help"));
+    const int rows = models->getTextCount(), items = site->getItemCount(), branches = tree->root->getChildCount();
+    const size_t lines = help->lines.size();
+
+    const char* const controls[] = {"controls", "controls_label", "controls_group", "controls_smoke",
+                                    "controls_smokeLabel", "controls_low", "controls_image", "controls_name",
+                                    "controls_site", "controls_help", "controls_fly", "controls_models",
+                                    "controls_scores", "controls_tree", "controls_rate", "controls_trim",
+                                    "controls_battery", "controls_retracts", "controls_custom", "controls_lights",
+                                    "controls_message", "controls_message_label", "controls_menu"};
+    lua_newtable(L);
+    for (size_t i = 0; i < std::size(controls); ++i) {
+        lua_pushstring(L, controls[i]);
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+    lua_setglobal(L, "hostileTargets");
+    screen.sim.frames(40);
+    ASSERT_EQ(g_scriptManager->runString("for _, name in ipairs(hostileTargets) do\n"
+                                         "    for _, text in ipairs(hostile) do gui_setText(name, text) end\n"
+                                         "end\n"),
+              0);
+    simGuiMenuBarItem* file = screen.menuBar->findItem("file", false, true);
+    for (const std::string& text : hostile) file->getChild(0)->setText(text);
+    static_cast<simGuiLabel*>(g_guiManager->getElement("pilot_Alex"))->setText(hostile[0]);
+    screen.menuBar->highlightedItem = file;
+    file->open();
+    site->open = true;
+    screen.sim.frames(30);
+
+    // Each text became one row, item, branch or line; "#CLEAR" emptied nothing.
+    EXPECT_EQ(models->getTextCount(), rows + static_cast<int>(std::size(hostile)));
+    EXPECT_EQ(site->getItemCount(), items + static_cast<int>(std::size(hostile)));
+    EXPECT_EQ(tree->root->getChildCount(), branches + static_cast<int>(std::size(hostile)));
+    EXPECT_GT(help->lines.size(), lines + std::size(hostile) - 1);
+    // Controls that hold one text keep the last one, byte for byte.
+    for (const char* name : {"controls_label", "controls_name", "controls_fly", "controls_retracts", "controls_custom",
+                             "controls_message_label"})
+        EXPECT_EQ(g_guiManager->getElement(name)->getText(), hostile[std::size(hostile) - 1]) << name;
+    EXPECT_EQ(file->getChild(0)->getText(), hostile[std::size(hostile) - 1]);
+    EXPECT_TRUE(screen.sim.boxes.shown.empty());
+    EXPECT_TRUE(screen.sim.app->isRunning());
 }
