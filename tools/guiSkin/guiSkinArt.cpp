@@ -78,6 +78,10 @@ void tooltip(guiSkinPainter& p) {
     p.rect(2, 27, 62, 29, rgb(0, 0, 0, 0.10f));
     clip(p, 0.5f, 4, 63.5f, 28, 6, [](float, float) { return rgb(255, 255, 252); }, rgb(150, 160, 174), 1.0f, 0, 0,
          64, 32);
+    // The end cell at the pointer's side (the text starts 32 pixels in): an information badge.
+    p.disc(17, 16, 7, accent);
+    p.disc(17, 12.3f, 1.3f, white);
+    p.line(17, 15.2f, 17, 20, 2.0f, white);
 }
 
 void titleButtons(guiSkinPainter& p) {

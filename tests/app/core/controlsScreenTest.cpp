@@ -282,14 +282,17 @@ TEST(ControlsScreen, ClicksReachTheScreensHandlers) {
 
 // The screen drawn by the program on OpenGL (offscreen) at the program's default 1024 x 768
 // matches its reference: every control visible, legible, apart from the others and in the
-// theme's look. The GUI is drawn alone over a plain slate clear, so the picture depends on the
+// theme's look, with the help menu open and the Fly button hovered showing its tooltip. The GUI is drawn alone over a plain slate clear, so the picture depends on the
 // controls only.
 TEST(ControlsScreen, MatchesItsReferenceImage) {
     controlsScreen screen;
     ASSERT_TRUE(screen.build());
     screen.openHelpMenu();
-    g_input->mouse->x = g_input->mouse->y = -100;  // nothing hovered
-    screen.sim.frames(60);                           // every fade-in done
+    // The pointer rests on the Fly button: its highlight and, after a second, its tooltip.
+    simGuiElement* fly = g_guiManager->getElement("controls_fly");
+    screen.sim.frames(30);  // buttons take no input in their first 250 ms
+    screen.sim.moveMouse(fly->getX() + 30, fly->getY() + 13);
+    screen.sim.frames(150);  // every fade-in done, the tooltip shown
     float W = 0, H = 0;
     simGuiElement::getScreenSize(W, H);
     ASSERT_EQ(W, 1024.0f);
@@ -367,6 +370,44 @@ TEST(ControlsScreen, HostileTextsInEveryControl) {
                              "controls_message_label"})
         EXPECT_EQ(g_guiManager->getElement(name)->getText(), hostile[std::size(hostile) - 1]) << name;
     EXPECT_EQ(file->getChild(0)->getText(), hostile[std::size(hostile) - 1]);
+    EXPECT_TRUE(screen.sim.boxes.shown.empty());
+    EXPECT_TRUE(screen.sim.app->isRunning());
+}
+
+// Out-of-range and non-finite numbers from a script into every control that takes a value:
+// each is drawn in the next frame and read back through gui_getData and gui_getText; an index
+// beyond a list names no row (an empty text or one of the list's own), and nothing is
+// reported or crashes (the sanitized run catches a read past a list).
+TEST(ControlsScreen, OutOfRangeValuesFromTheScript) {
+    controlsScreen screen;
+    ASSERT_TRUE(screen.build());
+    screen.sim.frames(40);
+    const char* const values[] = {"0/0", "1/0", "-1/0", "1e30", "-1e30", "-1", "1e6", "2.5", "0.5"};
+    const char* const controls[] = {"controls_smoke", "controls_low", "controls_high", "controls_name",
+                                    "controls_site", "controls_help", "controls_models", "controls_scores",
+                                    "controls_tree", "controls_rate", "controls_trim", "controls_battery",
+                                    "controls_retracts", "controls_lights", "controls_custom", "controls_message"};
+    const std::string models[] = {"Trainer 40", "Pitts Special", "Glider", "Hot liner", "Scale cub", "Pylon racer",
+                                  "Delta"};
+    const std::string sites[] = {"Flying field", "Lake", "Slope"};
+    for (const char* value : values)
+        for (const char* control : controls) {
+            const std::string source = std::string("gui_setData('") + control + "', " + value +
+                                       ")\nreadBack = gui_getData('" + control + "')\nreadText = gui_getText('" +
+                                       control + "')\n";
+            ASSERT_EQ(g_scriptManager->runString(source), 0) << control << " " << value;
+            screen.sim.frames(1);
+            const std::string text = screenLuaText("readText");
+            if (std::string(control) == "controls_models") {
+                EXPECT_TRUE(text.empty() || std::find(std::begin(models), std::end(models), text) != std::end(models))
+                    << value << ": " << text;
+            }
+            if (std::string(control) == "controls_site") {
+                EXPECT_TRUE(text.empty() || std::find(std::begin(sites), std::end(sites), text) != std::end(sites))
+                    << value << ": " << text;
+            }
+        }
+    screen.sim.frames(5);
     EXPECT_TRUE(screen.sim.boxes.shown.empty());
     EXPECT_TRUE(screen.sim.app->isRunning());
 }

@@ -121,6 +121,8 @@ TEST(GuiSkin, WhiteTextsHaveADarkGround) {
         EXPECT_GT(c[3], 0.95f) << g.what;
     }
     EXPECT_GT(luminanceGap(skin, 48, 320, 48, 290), 0.5f) << "wheel value ground";
+    // The tooltip's end cell, whose 32 pixels stand before the text, holds a badge.
+    EXPECT_GT(luminanceGap(skin, 13, 160 + 16, 40, 160 + 16), 0.3f) << "tooltip badge";
     EXPECT_GT(luminanceGap(skin, 136, 137, 136, 155), 0.5f) << "table body ground";
 }
 
