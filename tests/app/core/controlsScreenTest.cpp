@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/simInput.h"
+#include "engine/core/simInputEvent.h"
 #include "engine/gui/simGuiComboBox.h"
 #include "engine/gui/simGuiCustomButton.h"
 #include "engine/gui/simGuiCustomCheckBox.h"
@@ -251,7 +252,7 @@ TEST(ControlsScreen, HoldsOneOfEveryControl) {
 
 // Clicks on the screen reach the script's handlers through the clickable controls: both looks
 // of the check box, a radio button, the custom controls, a push button and the message box's
-// button; the check boxes toggle before their handlers run.
+// button; the check boxes toggle before their handlers run. The menu bar answers the keyboard.
 TEST(ControlsScreen, ClicksReachTheScreensHandlers) {
     controlsScreen screen;
     ASSERT_TRUE(screen.build());
@@ -276,6 +277,27 @@ TEST(ControlsScreen, ClicksReachTheScreensHandlers) {
     EXPECT_EQ(screenLuaText("log"),
               "controls_smoke=0;controls_rates>controls_high;controls_retracts=0;controls_custom=0;"
               "controls_lights=1;controls_fly=0;controls_message_button=0;");
+
+    // The menu bar from the keyboard: Alt marks File, Down opens it on its first entry, Enter
+    // activates that entry, which calls the bar's handler and the entry's own.
+    auto release = [&](int type, int code) {
+        simInputEvent e;
+        e.type = type;
+        e.code = code;
+        e.keyState = 2;
+        g_input->postEvent(e);
+        sim.frames(1);
+    };
+    lua_State* L = g_scriptManager->getState();
+    lua_pushstring(L, "");
+    lua_setglobal(L, "log");
+    release(simInputEvent::altKey, 18);
+    EXPECT_EQ(screen.menuBar->highlightedItem, screen.menuBar->getItem(0));
+    release(simInputEvent::key, 40);
+    EXPECT_TRUE(screen.menuBar->getItem(0)->isOpen);
+    release(simInputEvent::key, 13);
+    EXPECT_EQ(screenLuaText("log"), "controls_menu>open;controls_menu>open;");
+    EXPECT_FALSE(screen.menuBar->getItem(0)->isOpen);
     EXPECT_TRUE(sim.boxes.shown.empty());
     EXPECT_TRUE(sim.app->isRunning());
 }
