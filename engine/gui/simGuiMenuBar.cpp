@@ -163,6 +163,13 @@ void simGuiMenuBar::handleInputEvent(const simInputEvent& event) {
     if (!visible || !enabled || inputTaken() || queued) return;
     simGuiElement::handleInputEvent(event);
     activationHappened = false;
+    // The keys the bar answers while a menu is marked or open are taken, so that the controls
+    // behind it (a tree's or a list's selection, a dialog's OK and Cancel elements) do not act
+    // on the same key.
+    if (event.type == simInputEvent::altKey && event.keyState == 2) setInputTaken();
+    if (event.type == simInputEvent::key && (highlightedItem || findOpenItem(false)) &&
+        (event.code == 13 || event.code == 27 || (event.code >= 37 && event.code <= 40)))
+        setInputTaken();
     if (event.type == simInputEvent::altKey && event.keyState == 2) {
         if (!highlightedItem && !findOpenItem(false)) {
             highlightedItem = getItem(0);

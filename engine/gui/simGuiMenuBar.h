@@ -13,7 +13,8 @@ class simFont;
 // with top-level menus whose submenus hold entries, nested submenus and dividers; driven by the
 // mouse and by the keyboard (Alt, arrows, Enter, Esc). Activating an entry calls the bar's and
 // the entry's function with the bar's name and the entry's name. The bar fades out after three
-// seconds without mouse movement and back in when the mouse moves. Owns its items.
+// seconds without mouse movement and back in when the mouse moves. The keys it answers are
+// taken (see the README's differences), so controls behind it do not act on them. Owns its items.
 class simGuiMenuBar : public simGuiElement {
 public:
     simGuiMenuBar(const std::string& name, simGuiElement* anchor, const std::string& function);

@@ -78,6 +78,10 @@ void tooltip(guiSkinPainter& p) {
     p.rect(2, 27, 62, 29, rgb(0, 0, 0, 0.10f));
     clip(p, 0.5f, 4, 63.5f, 28, 6, [](float, float) { return rgb(255, 255, 252); }, rgb(150, 160, 174), 1.0f, 0, 0,
          64, 32);
+    // The end cell at the pointer's side (the text starts 32 pixels in): an information badge.
+    p.disc(17, 16, 7, accent);
+    p.disc(17, 12.3f, 1.3f, white);
+    p.line(17, 15.2f, 17, 20, 2.0f, white);
 }
 
 void titleButtons(guiSkinPainter& p) {
@@ -146,9 +150,15 @@ void checksAndRadios(guiSkinPainter& p) {
     circle(224, rgb(220, 233, 251), accent);
     circle(256, rgb(190, 211, 240), accentDark);
     p.disc(291, 131, 2.9f, accentDark);
-    // Table column separators: a light and a dark pixel pair.
-    p.rect(144, 130, 145, 132, rgb(255, 255, 255));
-    p.rect(145, 130, 146, 132, rgb(190, 197, 207));
+    // Table frame: a slate title row (its 18 top pixels, under the white column titles) over a
+    // white body, with the panels' outline.
+    clip(p, 128.5f, 128.5f, 163.5f, 163.5f, 4,
+         [](float, float y) { return y < 146 ? mix(titleTop, titleBottom, (y - 128) / 18.0f) : white; }, panelBorder,
+         1.0f, 128, 128, 164, 164);
+    // Table column separators: a light and a dark pixel pair (in the title row a pair that
+    // shows on the slate).
+    p.rect(144, 130, 145, 132, rgb(92, 110, 138));
+    p.rect(145, 130, 146, 132, rgb(24, 34, 52));
     p.rect(144, 147, 145, 149, rgb(255, 255, 255));
     p.rect(145, 147, 146, 149, rgb(190, 197, 207));
 }
@@ -217,6 +227,10 @@ void sliderWheelEdit(guiSkinPainter& p) {
                return mix(white, rgb(206, 213, 224), d);
            });
     p.ring(48, 304, 47.5f, 1.2f, frameBorder);
+    // The caption plate in the dial's lower part, under the wheel's white caption, clear of
+    // the notch's path along the rim.
+    clip(p, 16.5f, 313.5f, 79.5f, 328.5f, 6, vertical(titleTop, titleBottom, 313, 329), titleBottom, 1.0f, 16, 313, 80,
+         329);
     p.ring(134, 294, 37.5f, 4.0f, rgb(47, 120, 214, 0.45f));
     p.ring(230, 294, 37.5f, 5.0f, rgb(30, 88, 170, 0.65f));
     clip(p, 288.5f, 256.5f, 301.5f, 264.5f, 3, [](float, float) { return accentDark; }, accentDark, 0, 288, 256, 302, 265);

@@ -4,6 +4,8 @@
 #include "engine/gui/simGuiMenuBar.h"
 #include "engine/gui/simGuiButton.h"
 #include "engine/gui/simGuiMenuBarItem.h"
+#include "engine/gui/simGuiTreeViewBox.h"
+#include "engine/gui/simGuiTreeViewBoxItem.h"
 #include "guiTestFixture.h"
 
 using guiTest::fixture;
@@ -297,4 +299,41 @@ TEST(GuiMenuBar, AutoHideAndDrawing) {
     f.render();
     EXPECT_FALSE(bar->hidden);
     f.run("calls = {}");
+}
+
+// The keys the bar answers while a menu is marked or open are taken: a tree's selection and the
+// OK button behind the bar stay as they were. Once nothing is marked, the same keys reach them.
+TEST(GuiMenuBar, KeysItAnswersDoNotReachTheControlsBehind) {
+    themedFixture f;
+    ASSERT_EQ(f.run("okCount = 0\nfunction onOk() okCount = okCount + 1 end\n"
+                    "createGuiTreeViewBox('tree', 10, 60, 150, 100, '', '')\n"
+                    "gui_setText('tree', 'First')\ngui_setText('tree', 'Second')\n"),
+              0);
+    auto* ok = new simGuiButton("ok", 200, 60, 80, 26, "OK", "onOk");
+    g_guiManager->okElement = ok;
+    auto* tree = static_cast<simGuiTreeViewBox*>(f.element("tree"));
+    simGuiTreeViewBoxItem* first = tree->root->getChild(0);
+    tree->selectedItem = first;
+    simGuiMenuBar* bar = sampleBar(f);
+    g_guiManager->bringToFront(bar);
+    f.advance(300);
+
+    f.alt();       // File marked
+    f.tap(down);   // File open on Open
+    f.tap(up);     // past the divider and the disabled entry to Quit
+    f.tap(down);   // back to Open
+    f.key(enter, 1);
+    f.key(enter, 2);
+    EXPECT_EQ(calls(f), "bar:mainMenuBar:open entry:mainMenuBar:open");
+    EXPECT_EQ(tree->selectedItem, first);
+    EXPECT_EQ(f.number("okCount"), 0);
+
+    if (bar->highlightedItem) f.tap(escape);  // drops the mark
+    ASSERT_EQ(bar->highlightedItem, nullptr);
+    ASSERT_EQ(bar->findOpenItem(true), nullptr);
+    f.tap(down);
+    EXPECT_EQ(tree->selectedItem, tree->root->getChild(1));
+    f.key(enter, 1);
+    f.key(enter, 2);
+    EXPECT_EQ(f.number("okCount"), 1);
 }

@@ -33,6 +33,9 @@ const cell cells[] = {
     {"progress frame v", 416, 128, 439, 152}, {"progress fill v", 448, 128, 471, 152},
     {"check box", 0, 128, 22, 150},          {"check hover", 32, 128, 54, 150},
     {"check pressed", 64, 128, 86, 150},     {"table separators", 144, 130, 146, 132},
+    {"table frame top left", 128, 128, 144, 146}, {"table frame top right", 146, 128, 164, 146},
+    {"table frame body", 128, 146, 144, 164}, {"table frame bottom right", 146, 146, 164, 164},
+    {"wheel caption plate", 16, 313, 80, 329},
     {"radio circle", 192, 128, 210, 146},    {"radio hover", 224, 128, 242, 146},
     {"radio pressed", 256, 128, 274, 146},   {"radio dot", 288, 128, 294, 134},
     {"tooltip", 0, 160, 64, 192},            {"slider mark", 192, 160, 206, 174},
@@ -83,8 +86,44 @@ TEST(GuiSkin, StretchedSlicesAreUniform) {
     // Panel frame and the button cell's 12-pixel pieces.
     for (int y = 0; y < 16; ++y) EXPECT_TRUE(samePixel(skin, 208, y, 223, y)) << "panel row " << y;
     for (int y = 96; y < 128; ++y) EXPECT_TRUE(samePixel(skin, 12, y, 19, y)) << "button row " << y;
+    // The table frame: its title row's edge column and the body's centre and side slices.
+    for (int y = 128; y < 146; ++y) EXPECT_TRUE(samePixel(skin, 143, y, 140, y)) << "table title row " << y;
+    EXPECT_TRUE(samePixel(skin, 142, 146, 143, 147));
+    EXPECT_TRUE(samePixel(skin, 128, 146, 128, 150)) << "table left edge";
     // The tooltip body column.
     for (int y = 160; y < 192; ++y) EXPECT_TRUE(samePixel(skin, 32, y, 40, y)) << "tooltip row " << y;
+}
+
+namespace {
+
+// Relative luminance difference of two skin pixels, 0..1.
+float luminanceGap(const guiSkinPainter& p, int x0, int y0, int x1, int y1) {
+    auto lum = [&](int x, int y) {
+        const float* c = &p.pixels[(static_cast<size_t>(y) * p.width + x) * 4];
+        return 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2];
+    };
+    return std::abs(lum(x0, y0) - lum(x1, y1));
+}
+
+}  // namespace
+
+// The controls that write white text on the skin (the table's column titles, the wheel's
+// caption) get a dark ground under it, and the black texts next to them a light one.
+TEST(GuiSkin, WhiteTextsHaveADarkGround) {
+    guiSkinPainter skin = guiSkinArt::drawSkin();
+    const struct {
+        const char* what;
+        int x, y;
+    } darkGrounds[] = {{"table title row", 136, 137}, {"table title edge", 143, 140}, {"wheel caption", 48, 320}};
+    for (const auto& g : darkGrounds) {
+        const float* c = &skin.pixels[(static_cast<size_t>(g.y) * skin.width + g.x) * 4];
+        EXPECT_LT(0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2], 0.35f) << g.what;
+        EXPECT_GT(c[3], 0.95f) << g.what;
+    }
+    EXPECT_GT(luminanceGap(skin, 48, 320, 48, 290), 0.5f) << "wheel value ground";
+    // The tooltip's end cell, whose 32 pixels stand before the text, holds a badge.
+    EXPECT_GT(luminanceGap(skin, 13, 160 + 16, 40, 160 + 16), 0.3f) << "tooltip badge";
+    EXPECT_GT(luminanceGap(skin, 136, 137, 136, 155), 0.5f) << "table body ground";
 }
 
 TEST(GuiSkin, IconsAndBeepFiles) {
