@@ -80,6 +80,7 @@ run parseProbe(const std::string& text, double startMs, int frames) {
 // peak resident memory in MiB (negative when it failed).
 double runChild(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& env,
                 const std::string& stdoutPath, double& startMs) {
+    std::fflush(stdout);  // the child must not inherit unwritten output
     startMs = monotonicMs();
     pid_t pid = fork();
     if (pid < 0) return -1;

@@ -1,5 +1,5 @@
 // The frame benchmark's plain baseline: a bare SDL window of 1024 x 768 with an OpenGL 3.3 core
-// context on the same driver, cleared and presented every frame. It prints the same probe lines
+// context on the same driver, cleared, presented and finished every frame. It prints the same probe lines
 // as the program's frame probe: the first frame's monotonic time, then the wall, main-thread CPU
 // and process CPU milliseconds of argv[1] frames after ten settling frames.
 #include <SDL.h>
@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
         glClearColor(0.3f, 0.5f, 0.8f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         SDL_GL_SwapWindow(window);
+        glFinish();  // the clear is really done, as a frame the program shows is
         if (i == 0) std::printf("frame probe: first frame at %.3f ms\n", readMs(CLOCK_MONOTONIC));
         if (i == 9) {
             wall = readMs(CLOCK_MONOTONIC);
