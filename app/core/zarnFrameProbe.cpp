@@ -39,11 +39,13 @@ bool zarnFrameProbe::frameDrawn(bool siteShown) {
     double now = clock.wall();
     if (!firstLogged) {
         firstLogged = true;
-        log(utils::format("frame probe: first frame at %.3f ms\n", now));
+        log(utils::format("frame probe: first frame at %.3f ms, main thread CPU %.3f ms, process CPU %.3f ms\n", now,
+                          clock.thread(), clock.process()));
     }
     if (siteShown && !siteLogged) {
         siteLogged = true;
-        log(utils::format("frame probe: first frame showing the site at %.3f ms\n", now));
+        log(utils::format("frame probe: first frame showing the site at %.3f ms, main thread CPU %.3f ms, process CPU %.3f ms\n",
+                          now, clock.thread(), clock.process()));
         framesSinceStart = 0;  // settle and measure again, on frames that show the site
     }
     ++framesSinceStart;

@@ -5,7 +5,8 @@
 // A test seam for the frame benchmark (bench/app), not a feature of the program. With
 // CORVANE_FRAME_PROBE=N in the environment the program logs when it drew its first frame and
 // its first frame showing the flying site (milliseconds on the monotonic clock, which the
-// benchmark that started it shares), then measures the next N frames after a settling period of
+// benchmark that started it shares, and the CPU time the main thread and the whole process had
+// used by then: the start-up's own cost, less sensitive to a busy machine), then measures the next N frames after a settling period of
 // ten (the main thread's own CPU time, the whole process's CPU time and the wall time), logs
 // them and asks the program to quit. A site that appears after the measurement began starts it
 // again, so the figures are always those of frames showing the site when there is one.

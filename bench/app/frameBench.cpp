@@ -5,7 +5,9 @@
 // - frames per second,
 // - the time from start (the fork of the program) to its first frame that shows the flying site
 //   (to its first frame while the program loads no site),
-// - the peak resident memory (the kernel's high-water mark, VmHWM).
+// - the peak resident memory (the kernel's high-water mark, VmHWM),
+// - the CPU time the main thread and the whole process used up to that first frame (start-up's
+//   own cost, which a busy machine disturbs less than the wall-clock time).
 // Each figure comes twice: with llvmpipe's default rasteriser threads and with LP_NUM_THREADS=2.
 // The plain baseline measured in the same run is bench_app_floor: a bare SDL + OpenGL program
 // opening the same window and clearing it every frame, the cost no program on this driver
@@ -43,6 +45,7 @@ struct run {
     bool ok = false;
     bool siteShown = false;
     double mainMs = 0, processMs = 0, fps = 0, firstFrameMs = 0, peakMiB = 0;
+    double startMainCpuMs = 0, startProcessCpuMs = 0;  // CPU used up to that first frame
 };
 
 std::string readText(const std::string& path) {
@@ -56,12 +59,19 @@ std::string readText(const std::string& path) {
 run parseProbe(const std::string& text, double startMs, int frames) {
     run r;
     double first = -1, site = -1, wall = 0, thread = 0, process = 0;
+    double firstCpu[2] = {0, 0}, siteCpu[2] = {0, 0};
     int measured = 0;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         double v;
-        if (std::sscanf(line.c_str(), "frame probe: first frame at %lf ms", &v) == 1) first = v;
-        else if (std::sscanf(line.c_str(), "frame probe: first frame showing the site at %lf ms", &v) == 1) site = v;
+        double t = 0, p = 0;
+        const char* cpu = ", main thread CPU %lf ms, process CPU %lf ms";
+        if (std::sscanf(line.c_str(), (std::string("frame probe: first frame at %lf ms") + cpu).c_str(), &v, &t, &p) >= 1) {
+            first = v, firstCpu[0] = t, firstCpu[1] = p;
+        } else if (std::sscanf(line.c_str(), (std::string("frame probe: first frame showing the site at %lf ms") + cpu).c_str(),
+                               &v, &t, &p) >= 1) {
+            site = v, siteCpu[0] = t, siteCpu[1] = p;
+        }
         else if (std::sscanf(line.c_str(), "frame probe: %d frames in %lf ms, main thread CPU %lf ms, process CPU %lf ms",
                              &measured, &wall, &thread, &process) == 4) {
         }
@@ -70,6 +80,8 @@ run parseProbe(const std::string& text, double startMs, int frames) {
     r.ok = true;
     r.siteShown = site >= 0;
     r.firstFrameMs = (site >= 0 ? site : first) - startMs;
+    r.startMainCpuMs = site >= 0 ? siteCpu[0] : firstCpu[0];
+    r.startProcessCpuMs = site >= 0 ? siteCpu[1] : firstCpu[1];
     r.mainMs = thread / frames;
     r.processMs = process / frames;
     r.fps = frames * 1000.0 / wall;
@@ -168,14 +180,15 @@ double median(std::vector<double> v) {
 
 run medianOf(const std::vector<run>& runs) {
     run m;
-    std::vector<double> a, b, c, d, e;
+    std::vector<double> a, b, c, d, e, f, g;
     for (const run& r : runs) {
         if (!r.ok) continue;
         m.ok = true;
         m.siteShown = m.siteShown || r.siteShown;
         a.push_back(r.mainMs), b.push_back(r.processMs), c.push_back(r.fps), d.push_back(r.firstFrameMs),
-            e.push_back(r.peakMiB);
+            e.push_back(r.peakMiB), f.push_back(r.startMainCpuMs), g.push_back(r.startProcessCpuMs);
     }
+    m.startMainCpuMs = median(f), m.startProcessCpuMs = median(g);
     m.mainMs = median(a), m.processMs = median(b), m.fps = median(c), m.firstFrameMs = median(d), m.peakMiB = median(e);
     return m;
 }
@@ -185,15 +198,17 @@ void printRow(const char* label, const run& r) {
         std::printf("%-32s (did not run)\n", label);
         return;
     }
-    std::printf("%-32s %12.3f %12.3f %8.1f %12.1f %10.1f\n", label, r.mainMs, r.processMs, r.fps, r.firstFrameMs, r.peakMiB);
+    std::printf("%-32s %12.3f %12.3f %8.1f %12.1f %10.1f %12.1f %12.1f\n", label, r.mainMs, r.processMs, r.fps, r.firstFrameMs,
+                r.peakMiB, r.startMainCpuMs, r.startProcessCpuMs);
 }
 
 void printRatio(const char* label, const run& ours, const run& floor) {
     if (!ours.ok || !floor.ok) return;
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-    std::printf("%-32s %12.2f %12.2f %8.2f %12.2f %10.2f\n", label, ratio(ours.mainMs, floor.mainMs),
+    std::printf("%-32s %12.2f %12.2f %8.2f %12.2f %10.2f %12.2f %12.2f\n", label, ratio(ours.mainMs, floor.mainMs),
                 ratio(ours.processMs, floor.processMs), ratio(ours.fps, floor.fps), ratio(ours.firstFrameMs, floor.firstFrameMs),
-                ratio(ours.peakMiB, floor.peakMiB));
+                ratio(ours.peakMiB, floor.peakMiB), ratio(ours.startMainCpuMs, floor.startMainCpuMs),
+                ratio(ours.startProcessCpuMs, floor.startProcessCpuMs));
 }
 
 }  // namespace
@@ -205,8 +220,9 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--repeat")) repeats = std::max(1, std::atoi(argv[i + 1]));
     }
     std::printf("CorvaneSim at 1024 x 768, offscreen GL, %d frames measured, median of %d runs\n", frames, repeats);
-    std::printf("%-32s %12s %12s %8s %12s %10s\n", "", "main ms/fr", "process ms/fr", "FPS", "first frame ms",
-                "peak MiB");
+    std::printf("%-32s %12s %12s %8s %12s %10s %12s %12s\n", "", "main ms/fr", "process ms/fr", "FPS", "first frame ms",
+                "peak MiB", "start main", "start process");
+    std::printf("(start main / start process: CPU milliseconds of the main thread / the process up to that first frame)\n");
     bool siteShown = false;
     for (bool twoThreads : {false, true}) {
         std::vector<run> ours, floor;

@@ -40,7 +40,9 @@ int main(int argc, char** argv) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         SDL_GL_SwapWindow(window);
         glFinish();  // the clear is really done, as a frame the program shows is
-        if (i == 0) std::printf("frame probe: first frame at %.3f ms\n", readMs(CLOCK_MONOTONIC));
+        if (i == 0)
+            std::printf("frame probe: first frame at %.3f ms, main thread CPU %.3f ms, process CPU %.3f ms\n",
+                        readMs(CLOCK_MONOTONIC), readMs(CLOCK_THREAD_CPUTIME_ID), readMs(CLOCK_PROCESS_CPUTIME_ID));
         if (i == 9) {
             wall = readMs(CLOCK_MONOTONIC);
             thread = readMs(CLOCK_THREAD_CPUTIME_ID);

@@ -53,17 +53,17 @@ TEST(zarnFrameProbe, measuresTheFramesAfterSettlingAndQuits) {
     const std::vector<testCase> cases = {
         // No site: measured from the first frame on.
         {"5", -1,
-         {"frame probe: first frame at 1010.000 ms\n",
+         {"frame probe: first frame at 1010.000 ms, main thread CPU 2.000 ms, process CPU 7.000 ms\n",
           "frame probe: 5 frames in 50.000 ms, main thread CPU 10.000 ms, process CPU 35.000 ms\n"},
          15},
         // A site from the first frame: both first-frame lines at once.
         {"3", 0,
-         {"frame probe: first frame at 1010.000 ms\n", "frame probe: first frame showing the site at 1010.000 ms\n",
+         {"frame probe: first frame at 1010.000 ms, main thread CPU 2.000 ms, process CPU 7.000 ms\n", "frame probe: first frame showing the site at 1010.000 ms, main thread CPU 2.000 ms, process CPU 7.000 ms\n",
           "frame probe: 3 frames in 30.000 ms, main thread CPU 6.000 ms, process CPU 21.000 ms\n"},
          13},
         // The site appears at frame 12, after measuring began: settling and measuring start again.
         {"4", 12,
-         {"frame probe: first frame at 1010.000 ms\n", "frame probe: first frame showing the site at 1130.000 ms\n",
+         {"frame probe: first frame at 1010.000 ms, main thread CPU 2.000 ms, process CPU 7.000 ms\n", "frame probe: first frame showing the site at 1130.000 ms, main thread CPU 26.000 ms, process CPU 91.000 ms\n",
           "frame probe: 4 frames in 40.000 ms, main thread CPU 8.000 ms, process CPU 28.000 ms\n"},
          26},
         // Unset, zero, negative or not a number: the probe does nothing and never quits.
