@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 // The timing shared by the benchmarks that set one of our paths against a plain baseline doing
 // the same work: a short warm-up, then alternating rounds of each, so both see the same machine
@@ -38,6 +40,22 @@ figures alternate(int frames, Ours&& ours, Baseline&& baseline) {
     out.ours = out.ours * 1000.0 / (frames / 4 * 4);
     out.baseline = out.baseline * 1000.0 / (frames / 4 * 4);
     return out;
+}
+
+// The same rounds for any number of paths: five warm-up frames of each, then four rounds in which
+// each path in turn draws frames / 4 frames. Milliseconds per frame, one figure per path.
+inline std::vector<double> alternateAll(int frames, const std::vector<std::function<void()>>& paths) {
+    std::vector<double> seconds(paths.size(), 0.0);
+    for (int i = 0; i < 5; ++i)
+        for (const auto& p : paths) p();
+    for (int round = 0; round < 4; ++round)
+        for (size_t k = 0; k < paths.size(); ++k) {
+            auto a = std::chrono::steady_clock::now();
+            for (int i = 0; i < frames / 4; ++i) paths[k]();
+            seconds[k] += std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+        }
+    for (double& s : seconds) s = s * 1000.0 / (frames / 4 * 4);
+    return seconds;
 }
 
 // The frame count from "--frames N" (fallback without it), at least 4: one per round.

@@ -1,10 +1,13 @@
 #include "app/core/zarnApplication.h"
 
+#include <cstdlib>
+
 #include "app/controls/vxControlProfileManager.h"
 #include "app/controls/vxControlSystems.h"
 #include "app/controls/vxUsbInterfaceManager.h"
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnInflightTuningItem.h"
+#include "app/core/zarnFrameProbe.h"
 #include "app/core/zarnInput.h"
 #include "app/core/zarnMainMenu.h"
 #include "app/core/kfMouse.h"
@@ -185,6 +188,7 @@ void zarnApplication::initialise() {
     setLoadingStatus("Creating flying site...");
     currentFlyingSiteName = g_zarnOptions ? g_zarnOptions->default_flyingSite : std::string();
     bool siteLoaded = g_zarnServices.loadFlyingSite && g_zarnServices.loadFlyingSite(currentFlyingSiteName);
+    setSiteShown(siteLoaded);
     if (!siteLoaded) g_scriptManager->executeFile("GUI/scripts/menus", "selectScenery.sim", 0);
 
     if (g_usbInterfaceManager) g_usbInterfaceManager->refreshDevices();
@@ -234,6 +238,14 @@ void zarnApplication::update() {
     if (!g_usbInterfaceManager || g_usbInterfaceManager->getDeviceState(0) != 2) holdSimulation();
     simApplication::update();
     if (!chatText.empty() && chatStopwatch.getElapsed() > 10000) chatText.clear();
+}
+
+void zarnApplication::redraw() {
+    simApplication::redraw();
+    if (!initialised) return;  // the loading screen's frames are not the program's frames
+    if (!frameProbe)
+        frameProbe.reset(new zarnFrameProbe(std::getenv("CORVANE_FRAME_PROBE"), [](const std::string& t) { simLog(t); }));
+    if (frameProbe->frameDrawn(siteShown)) quit();
 }
 
 void zarnApplication::onDeviceChange() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 
 #include "app/core/zarnModelSelection.h"
@@ -12,6 +13,7 @@ class simGuiMenuBar;
 class zarnObject;
 struct zarnFavouriteModel;
 struct zarnInflightTuningItem;
+class zarnFrameProbe;
 
 // The simulator's application object: the engine's frame plus the simulator's start-up
 // (settings folder, systems in their order, start-up scripts, languages, loading screen), its
@@ -25,6 +27,7 @@ public:
     void createSystems() override;
     void initialise() override;
     void update() override;
+    void redraw() override;
     void onDeviceChange() override;
     void beginLoading(int stepCount, bool loadingScreenShown, const std::string& title) override;
     void updateLoadingProgress(int step, bool force) override;
@@ -81,6 +84,10 @@ public:
     static const char* applicationName() { return "CorvaneSim"; }
 
     bool isInitialised() const { return initialised; }
+    // The flying site is loaded and the frames drawn from now on show it (set after a site
+    // loaded, cleared when it goes). The frame benchmark's probe measures from the first such frame.
+    void setSiteShown(bool shown) { siteShown = shown; }
+    bool isSiteShown() const { return siteShown; }
     const std::string& getVirtualStoreFolder() const { return localDataFolder; }
     std::string getDefaultSettingsFolder() const;
 
@@ -121,6 +128,9 @@ private:
     // The user's folder existed before this run wrote its log into it (not a first run).
     bool settingsFolderExisted = false;
     bool initialised = false;
+    bool siteShown = false;
+    // The frame benchmark's seam (CORVANE_FRAME_PROBE), made at the first frame of the main loop.
+    std::unique_ptr<zarnFrameProbe> frameProbe;
 };
 
 extern zarnApplication* g_zarnApplication;

@@ -1,13 +1,19 @@
 // Draws a 50,000-triangle geometry (250 nodes of 200 triangles, one scene leaf each) through
-// the scene graph, then the same vertex buffer directly in one draw call with the same states,
-// and prints both frame times and their ratio: with fixed-function lighting and with the
-// lighting effect, on the OpenGL backend (offscreen, each frame finished) and on the recording
-// backend (the engine's own cost alone). Runs headless with SDL_VIDEODRIVER=offscreen.
+// the scene graph; then, as the fair baseline, the same 250 ranges straight through the device
+// with the same state changes (each range's world transform and, with the effect, its matrices
+// and colour multiplier), with no scene in between; and the same vertex buffer in one draw call.
+// Prints the three frame times, scene / ranges (the scene's own overhead) and scene / one draw:
+// with fixed-function lighting and with the lighting effect, on the OpenGL backend (offscreen,
+// each frame finished) and on the recording backend (the engine's own cost alone). The three
+// paths alternate in rounds; the whole measurement runs --repeat times (default 3) and the
+// median of each figure is printed, as the machine's load varies. Runs headless with
+// SDL_VIDEODRIVER=offscreen.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -30,7 +36,11 @@
 #include "engine/scene/simSceneGraphicsLink.h"
 #include "engine/scene/simSceneLoaders.h"
 #include "engine/scene/simSceneObject.h"
+#include "engine/scene/simOptreeNode.h"
+#include "engine/scene/simSceneLeaf.h"
 #include "engine/scene/simShaderEffect.h"
+#include "platform/gfx/gfxDevice.h"
+#include "platform/gfx/gfxShaderProgram.h"
 #include "platform/gfx/gl/gfxGLInterface.h"
 #include "platform/gfx/recording/gfxRecordingInterface.h"
 #include "tools/geoWriter/geoFileWriter.h"
@@ -83,7 +93,18 @@ std::string makeGeometry() {
     return geoWriter::encodeGeometry(m);
 }
 
-benchRounds::figures measure(bool opengl, bool withEffect, int frames) {
+// Milliseconds per frame of the three paths.
+struct sceneFigures {
+    double scene = 0, ranges = 0, oneDraw = 0;
+};
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+sceneFigures measure(bool opengl, bool withEffect, int frames, int repeats) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     simApplication::setProcessCommandLine("bench -SETTINGSPATH /tmp");
     auto* app = new simApplication(simVersion(1, 0, 'a'), "CorvaneSceneBench", nullptr, true, 100.0f);
@@ -97,7 +118,7 @@ benchRounds::figures measure(bool opengl, bool withEffect, int frames) {
     registerSceneLoaders();
     sceneSystemScope scenes;
     new simGraphics(0, 0, 800, 600, 800, 600, 60, false, false, false, 1, 0, 1);
-    benchRounds::figures out;
+    sceneFigures out;
     if (!app->getStatus()) {
         std::fprintf(stderr, "renderer did not start: %s\n", app->getStatusReason().c_str());
         delete app;
@@ -166,7 +187,66 @@ benchRounds::figures measure(bool opengl, bool withEffect, int frames) {
         renderer->endScene(false, nullptr);
         finish();
     };
-    out = benchRounds::alternate(frames, sceneFrame, directFrame);
+    // The fair baseline: each leaf's range drawn straight through the device, after the same
+    // world transform (and, with the effect, the program values that change per range) that the
+    // scene sets for it. Nothing is culled: every range is in view.
+    struct range {
+        simMatrix world;
+        simVector4 colour;
+        uint32_t first, triangles;
+    };
+    std::vector<range> ranges;
+    for (simSceneLeaf* leaf : object.leaves)
+        if (auto* node = dynamic_cast<simOptreeNode*>(leaf->renderable))
+            if (node->isDrawable())
+                ranges.push_back({leaf->finalMatrix,
+                                  simVector4(leaf->colourFloats[0], leaf->colourFloats[1], leaf->colourFloats[2], leaf->colourFloats[3]),
+                                  node->firstVertex, (node->endVertex - node->firstVertex) / 3});
+    gfxDevice* device = renderer->getDevice();
+    auto rangesFrame = [&] {
+        renderer->beginScene(true, true, true);
+        g_scene->cameras.cameras[0]->applyToRenderer();
+        g_graphics->onSceneRenderStart();
+        geometry.getMaterial(0)->drawing->apply();
+        state->setState(simRenderState_alphaBlend, 0);
+        state->setState(simRenderState_lighting, 1);
+        state->setState(simRenderState_vertexBuffer, geometry.vertexBuffer);
+        renderer->setTransform(simTransform_world, nullptr);
+        gfxShaderProgram* program = nullptr;
+        simMatrix viewProjection;
+        if (effect) {
+            state->setState(simRenderState_shaderEffect, effectBinding);
+            effect->applyRendererState();
+            effect->beginPass(0);
+            program = effect->getPassProgram(0);
+            simMatrix view, projection;
+            renderer->getTransform(simTransform_view, view);
+            renderer->getTransform(simTransform_projection, projection);
+            viewProjection = view * projection;
+        }
+        for (const range& r : ranges) {
+            device->setTransform(gfxTS::world, r.world);
+            if (program) {
+                program->setMatrix("g_worldMatrix", r.world);
+                program->setMatrix("g_worldViewProjMatrix", r.world * viewProjection);
+                program->setVector("gColourMultiplier", r.colour);
+            }
+            device->drawPrimitive(gfxPT::triangleList, r.first, r.triangles);
+        }
+        if (effect) effect->end();
+        renderer->endScene(false, nullptr);
+        finish();
+    };
+    std::vector<double> scene, direct, one;
+    for (int k = 0; k < repeats; ++k) {
+        std::vector<double> f = benchRounds::alternateAll(frames, {sceneFrame, rangesFrame, directFrame});
+        scene.push_back(f[0]);
+        direct.push_back(f[1]);
+        one.push_back(f[2]);
+    }
+    out.scene = median(scene);
+    out.ranges = median(direct);
+    out.oneDraw = median(one);
     effect.reset();
     delete app;
     gfxSetInterfaceFactory(nullptr);
@@ -177,15 +257,20 @@ benchRounds::figures measure(bool opengl, bool withEffect, int frames) {
 
 int main(int argc, char** argv) {
     const int frames = benchRounds::framesArgument(argc, argv, 100);
-    std::printf("50,000 triangles in %d scene leaves, %d frames each, milliseconds per frame\n", nodes, frames);
-    benchRounds::printHeading(34, "scene", 10, "direct");
+    int repeats = 3;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (!std::strcmp(argv[i], "--repeat")) repeats = std::max(1, std::atoi(argv[i + 1]));
+    std::printf("50,000 triangles in %d scene leaves, %d frames each, median of %d runs, milliseconds per frame\n",
+                nodes, frames, repeats);
+    std::printf("%-34s %10s %10s %10s %14s %14s\n", "", "scene", "ranges", "one draw", "scene/ranges", "scene/one draw");
     for (bool opengl : {true, false})
         for (bool withEffect : {false, true}) {
-            benchRounds::figures f = measure(opengl, withEffect, frames);
+            sceneFigures f = measure(opengl, withEffect, frames, repeats);
             char label[64];
             std::snprintf(label, sizeof(label), "%s, %s", opengl ? "OpenGL" : "recording",
                           withEffect ? "lighting effect" : "fixed-function lighting");
-            benchRounds::printRow(label, 34, 10, f);
+            std::printf("%-34s %10.3f %10.3f %10.3f %14.2f %14.2f\n", label, f.scene, f.ranges, f.oneDraw,
+                        f.ranges > 0 ? f.scene / f.ranges : 0.0, f.oneDraw > 0 ? f.scene / f.oneDraw : 0.0);
         }
     return 0;
 }

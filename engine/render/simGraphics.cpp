@@ -4,6 +4,7 @@
 
 #include "engine/core/simApplication.h"
 #include "engine/core/simConsole.h"
+#include "engine/core/simOptions.h"
 #include "engine/render/simFont.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererState.h"
@@ -202,4 +203,14 @@ void simGraphics::createEngineFonts() {
     new simFont(parent, "infoFont", "Arial", 13, true, false);
 }
 
-void simCreateDefaultGraphics() { new simGraphics(0, 0, 800, 600, 800, 600, 60, false, false, false, 1, 0, 1); }
+void simCreateDefaultGraphics() {
+    // With the options loaded, the window and device start at the options' size, frame limiter
+    // and antialiasing, so that applying the options afterwards needs no device reset (a reset
+    // restores every resource of the device: a large part of the start-up time).
+    if (g_options) {
+        new simGraphics(0, 0, g_options->default_windowSize_x, g_options->default_windowSize_y, 800, 600, 60, false,
+                        g_options->default_vsync, g_options->default_antialiasing, 1, 0, 1);
+        return;
+    }
+    new simGraphics(0, 0, 800, 600, 800, 600, 60, false, false, false, 1, 0, 1);
+}

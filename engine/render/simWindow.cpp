@@ -74,12 +74,13 @@ void simWindow::setWindowPosition(float x, float y) {
 }
 
 void simWindow::setWindowSize(float& width, float& height) {
-    if (width == windowWidth && height == windowHeight) return;
     if (g_graphics && g_graphics->renderer) {
         const simDisplayMode& desktop = g_graphics->renderer->getDesktopMode();
         if (desktop.width > 0 && width > desktop.width) width = static_cast<float>(desktop.width);
         if (desktop.height > 0 && height > desktop.height) height = static_cast<float>(desktop.height);
     }
+    // Compared after the clamp: a window made larger than the desktop is still brought within it.
+    if (width == windowWidth && height == windowHeight) return;
     windowWidth = width;
     windowHeight = height;
     _updateRenderSize();

@@ -18,6 +18,7 @@
 #include "engine/scene/simSceneObject.h"
 #include "engine/scene/simSceneRenderTarget.h"
 #include "engine/scene/simShaderEffect.h"
+#include "platform/gfx/gfxDevice.h"
 #include "engine/scene/simTexture.h"
 #include "platform/gfx/gfxDevice.h"
 
@@ -333,6 +334,8 @@ void simSceneShadower::renderPlanarShadows() {
     st->setState(simRenderState_backfaceCullMode, 0);
     st->setState(simRenderState_blendMode, 2);
     st->setState(simRenderState_alphaBlend, 1);
+    gfxDevice* device = r->getDevice();
+    const uint64_t drawsBefore = device ? device->getDrawCount() : 0;
     for (simSceneLeaf* leaf : g_scene->shadowCasters) {
         if (leaf->colour.alpha != 255 || !leaf->castsShadow || !leaf->renderable) continue;
         simMatrix world = leaf->finalMatrix;
@@ -348,7 +351,11 @@ void simSceneShadower::renderPlanarShadows() {
     int alpha = std::max(0, static_cast<int>(255.0f - 1.5f * largest));
     float w = static_cast<float>(g_graphics && g_graphics->window ? g_graphics->window->renderWidth : 0);
     float h = static_cast<float>(g_graphics && g_graphics->window ? g_graphics->window->renderHeight : 0);
-    r->drawRectangle({0, 0}, {w, h}, static_cast<uint32_t>(alpha) << 24, white);
+    // The darkening covers the whole view but only changes what the casters (or the graphics
+    // hook) marked in the stencil: with nothing drawn since, there is nothing to darken, and the
+    // full-view pass (a large part of a simple scene's fill cost) is left out.
+    if (!device || device->getDrawCount() != drawsBefore)
+        r->drawRectangle({0, 0}, {w, h}, static_cast<uint32_t>(alpha) << 24, white);
     st->setState(simRenderState_stencilMode, 0);
     st->setState(simRenderState_shadeMode, 1);
 }

@@ -132,12 +132,28 @@ bool listFolder(const std::string& folder, const std::string& pattern, std::vect
 }
 
 bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(normalise(path), std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return !in.bad();
+    // Read straight into the text, sized once from the file's length: no stream buffers and no
+    // copies in between (the start-up reads megabytes of textures, effects and scripts this way).
+    // A file whose length is not known ahead (or that grew meanwhile) is read on in chunks.
+    FILE* f = std::fopen(normalise(path).c_str(), "rb");
+    if (!f) return false;
+    struct stat st {};
+    std::string bytes;
+    size_t expected = 0;
+    if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) expected = static_cast<size_t>(st.st_size);
+    bytes.resize(expected);
+    size_t got = expected ? std::fread(&bytes[0], 1, expected, f) : 0;
+    bytes.resize(got);
+    if (got == expected) {
+        char chunk[16384];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof(chunk), f)) > 0) bytes.append(chunk, n);
+    }
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    if (!ok) return false;
+    out.swap(bytes);
+    return true;
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes) {

@@ -637,6 +637,7 @@ gfxResult gfxDevice::_draw(drawCall& call) {
     if (call.primitiveCount == 0 || call.vertexCount == 0) return gfxErrInvalidCall;
     if (!layout.valid) return gfxErrInvalidCall;
     call.layout = &layout;
+    ++drawCount;
     if (lost) return gfxOk;
     _backendDraw(call);
     return gfxOk;

@@ -38,6 +38,9 @@ public:
     gfxResult beginScene();
     gfxResult endScene();
     bool isInScene() const { return inScene; }
+    // The draw calls accepted since the device was made: callers compare two readings to learn
+    // whether anything was drawn in between.
+    uint64_t getDrawCount() const { return drawCount; }
     // Clears the current viewport of the render target and depth-stencil surface.
     gfxResult clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil);
     gfxResult present(const gfxRect* source, const gfxRect* destination);
@@ -201,6 +204,7 @@ protected:
     gfxIndexBuffer* indexBuffer = nullptr;
     gfxShaderProgram* shaderProgram = nullptr;
     uint64_t stateVersion = 1;  // incremented by every state change: backends compare it
+    uint64_t drawCount = 0;
 
     gfxSurface* backBufferSurface = nullptr;   // held by the device
     gfxSurface* depthSurface = nullptr;        // the automatic depth-stencil surface, held
