@@ -102,7 +102,8 @@ public:
 
     // Per-frame update, hold, pause and quit (zarnApplicationUpdate.cpp).
     // Whether the simulation must stand still this frame (the hold decision of update).
-    bool decideHold();
+    bool decideHold() const;
+    static bool isSessionClientNow();
     void pause() override;
     void unpause() override;
     void quit() override;

@@ -118,6 +118,8 @@ vxFlyingSiteSpot zarnApplication::getStoredStart(int pilot) {
     return spot;
 }
 
-bool zarnApplication::isSessionClient() {
+bool zarnApplication::isSessionClient() { return isSessionClientNow(); }
+
+bool zarnApplication::isSessionClientNow() {
     return g_zarnServices.isSessionClient && g_zarnServices.isSessionClient();
 }

@@ -11,6 +11,7 @@
 #include "app/model/zarnObject.h"
 #include "app/site/vxFlyingSite.h"
 #include "engine/core/simConsole.h"
+#include "engine/core/simProfiler.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/core/simUpdateFunction.h"
@@ -26,10 +27,14 @@
 #include "engine/render/simWindow.h"
 #include "engine/scene/simTexture.h"
 
-void profilerBegin(const char* name);
-void profilerEnd(const char* name);
-
 namespace {
+void profilerBegin(const char* name) {
+    if (g_profiler) g_profiler->begin(name);
+}
+void profilerEnd(const char* name) {
+    if (g_profiler) g_profiler->end(name);
+}
+
 bool pilotReady(int pilot) {
     return g_controlProfileManager && g_controlProfileManager->getPilotProfile(pilot) && g_usbInterfaceManager &&
            g_usbInterfaceManager->getDeviceState(pilot) == 2;
@@ -42,18 +47,14 @@ simTexture* guiTexture(const std::string& name) {
 }
 }  // namespace
 
-bool zarnApplication::decideHold() {
+bool zarnApplication::decideHold() const {
     bool hold = false;
-    if (isSessionClient()) {
+    if (isSessionClientNow()) {
         // In a session the local user spectates instead; the transmitter does not hold.
     } else {
         zarnObject* first = players[0];
         bool grace = first && first->stopwatches[zarnObject::runningWatch].getElapsed() < 1000;
-        bool ready = pilotReady(0);
-        if (!ready && !grace) hold = true;
-        // Said once when it happens, not every frame it lasts.
-        if (pilotOneReady && !ready) simLog("The transmitter of pilot 1 stopped sending: the simulation is held\n");
-        pilotOneReady = ready;
+        if (!pilotReady(0) && !grace) hold = true;
         for (int pilot = 1; pilot < 8; ++pilot)
             if (g_usbInterfaceManager && g_usbInterfaceManager->getInterface(pilot) && !pilotReady(pilot)) hold = true;
     }
@@ -66,6 +67,11 @@ bool zarnApplication::decideHold() {
 void zarnApplication::update() {
     profilerBegin("App-onUpdate");
     pollUsbDeviceChanges();
+    // Said once when it happens, not every frame it lasts.
+    bool ready = pilotReady(0);
+    if (pilotOneReady && !ready && !isSessionClientNow())
+        simLog("The transmitter of pilot 1 stopped sending: the simulation is held\n");
+    pilotOneReady = ready;
     // Flight needs the transmitter: keyboard-only flight stays impossible.
     if (decideHold()) holdSimulation();
     profilerEnd("App-onUpdate");

@@ -1,6 +1,7 @@
 #include "tools/flightRunner/flightRunner.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -27,7 +28,9 @@ namespace {
 // pilot 1), an interface calibrated to the full range 0..255 around 128, the language chosen,
 // no frame limiter (it would wait on the manual clock), no question at quit, the site and the
 // model asked for, and the window size.
-bool prepareUserFolder(const flightRunOptions& o) {
+}  // namespace
+
+bool prepareFlightUserFolder(const flightRunOptions& o) {
     namespace fs = std::filesystem;
     const std::string user = o.userFolder + "/CorvaneSim";
     std::error_code error;
@@ -51,6 +54,8 @@ bool prepareUserFolder(const flightRunOptions& o) {
     return platformFiles::writeFileAtomically(user + "/Settings/options.sim", options);
 }
 
+namespace {
+
 double control(const char* name) {
     vxControlProfile* profile = g_controlProfileManager ? g_controlProfileManager->getPilotProfile(0) : nullptr;
     vxControlProfileMapping* mapping = profile ? profile->findMapping(name) : nullptr;
@@ -60,7 +65,9 @@ double control(const char* name) {
 flightRow rowOf(zarnApplication& app, double ms) {
     flightRow row;
     row.timeMs = ms;
-    row.held = app.isHeld();
+    // Whether this frame's steps ran held (the engine's flag is cleared again at the end of a
+    // frame whose steps were due, so the decision is asked).
+    row.held = app.decideHold();
     zarnObject* model = app.getModel(0);
     if (model && model->mainBody()) {
         row.hasModel = true;
@@ -95,83 +102,97 @@ std::string standardFlightScript() {
            "43000 128 136 210 128 0 0 0 0\n";     // level flight
 }
 
-flightRunResult runFlight(const flightRunOptions& o) {
-    flightRunResult result;
+struct flightSession::parts {
+    platformManualClock clock;
+    std::unique_ptr<platformScopedClock> clockScope;
+    platformHidScriptedBus bus;
+    std::shared_ptr<platformHidScriptedDevice> device;
+};
+
+flightSession::flightSession(const flightRunOptions& o) : p(std::make_unique<parts>()), options(o) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("CORVANE_SCRIPTED_USB");
-    if (!prepareUserFolder(o)) return result;
-
-    platformManualClock clock;
-    platformScopedClock clockScope(&clock);
-    platformHidScriptedBus bus;
-    std::shared_ptr<platformHidScriptedDevice> device;
+    if (!prepareFlightUserFolder(o)) return;
+    p->clockScope = std::make_unique<platformScopedClock>(&p->clock);
     if (!o.transmitter.empty()) {
         platformHidScript script;
         script.parse(o.transmitter);
-        device = bus.plug(0x1781, 0x0898, "hidraw0");
-        device->useScript(script);
+        p->device = p->bus.plug(0x1781, 0x0898, "hidraw0");
+        p->device->useScript(script);
     }
-
     installEngineSystems();
     simApplication::setProcessCommandLine("\"" + o.programFolder + "/CorvaneSim\" -SETTINGSPATH " + o.userFolder);
-    auto* app = new zarnApplication(simVersion(2, 0, 'n'), nullptr);
+    app = new zarnApplication(simVersion(2, 0, 'n'), nullptr);
     simApplication::setProcessCommandLine("");
-    result.started = app->getStatus();
-    if (!result.started) {
-        delete app;
-        if (g_console) delete g_console;
-        return result;
-    }
     // The same flight every run: the start-up seeded the generator from the date.
     platformRandom::seed(1);
-    result.siteName = app->flyingSite ? app->currentFlyingSiteName : std::string();
+}
 
-    std::set<const zarnObject*> seen;
-    size_t nextShot = 0;
-    double ms = 0, lastDynamics = app->getDynamicsTime();
-    bool stopped = false;
-    const double end = o.seconds * 1000.0;
-    while (ms < end - 1e-9) {
-        ms += o.frameMs;
-        clock.advanceMs(o.frameMs);
-        if (device && !stopped) {
-            if (o.transmitterStopsAt >= 0 && ms >= o.transmitterStopsAt * 1000.0) {
-                stopped = true;
-            } else {
-                device->advanceTo(static_cast<uint64_t>(ms));
-                device->waitUntilIdle(5000);
-            }
-        }
-        app->update();
-        app->redraw();
-        if (zarnObject* m = app->getModel(0)) {
-            if (seen.insert(m).second) ++result.modelsCreated;
-            if (result.modelName.empty()) result.modelName = m->modelSelection.modelName;
-        }
-        if (app->getDynamicsTime() != lastDynamics) {
-            lastDynamics = app->getDynamicsTime();
-            result.rows.push_back(rowOf(*app, ms));
-        }
-        while (nextShot < o.screenshotTimes.size() && ms >= o.screenshotTimes[nextShot] * 1000.0) {
-            std::string path = o.screenshotPrefix + utils::format("%d.bmp", static_cast<int>(o.screenshotTimes[nextShot] * 1000));
-            if (g_graphics && g_graphics->renderer) g_graphics->renderer->captureScreenshot(path);
-            if (platformFiles::fileExists(path)) result.screenshots.push_back(path);
-            ++nextShot;
-        }
-        if (o.onFrame) o.onFrame(ms, *app);
+flightSession::~flightSession() {
+    // A failed start-up saves nothing: the application is deleted only after a good start, as
+    // the program does.
+    if (app && app->getStatus()) {
+        if (options.quitAtEnd) app->quit();
     }
-    const std::string optionsFile = o.userFolder + "/CorvaneSim/Settings/options.sim";
-    std::string before;
-    platformFiles::readFile(optionsFile, before);
-    if (o.quitAtEnd) app->quit();
     delete app;
-    std::string after;
-    platformFiles::readFile(optionsFile, after);
-    result.optionsWritten = !after.empty() && after != before;
-    platformFiles::readFile(o.userFolder + "/CorvaneSim/diagnostic.log", result.log);
     if (g_console) delete g_console;
+}
+
+void flightSession::frame() {
+    ms += options.frameMs;
+    p->clock.advanceMs(options.frameMs);
+    if (p->device && !transmitterStopped) {
+        p->device->advanceTo(static_cast<uint64_t>(ms));
+        p->device->waitUntilIdle(5000);
+    }
+    app->update();
+    app->redraw();
+}
+
+flightRunResult runFlight(const flightRunOptions& o) {
+    flightRunResult result;
+    const std::string optionsFile = o.userFolder + "/CorvaneSim/Settings/options.sim";
+    {
+        flightSession session(o);
+        zarnApplication* app = session.app;
+        result.started = session.started();
+        if (!result.started) return result;
+        result.siteName = app->flyingSite ? app->currentFlyingSiteName : std::string();
+
+        std::set<const zarnObject*> seen;
+        size_t nextShot = 0;
+        double lastDynamics = app->getDynamicsTime();
+        const double end = o.seconds * 1000.0;
+        while (session.elapsedMs() < end - 1e-9) {
+            if (o.transmitterStopsAt >= 0 && session.elapsedMs() + o.frameMs >= o.transmitterStopsAt * 1000.0)
+                session.stopTransmitter();
+            session.frame();
+            double ms = session.elapsedMs();
+            if (zarnObject* m = app->getModel(0)) {
+                if (seen.insert(m).second) ++result.modelsCreated;
+                if (result.modelName.empty()) result.modelName = m->modelSelection.modelName;
+            }
+            if (app->getDynamicsTime() != lastDynamics) {
+                lastDynamics = app->getDynamicsTime();
+                result.rows.push_back(rowOf(*app, ms));
+            }
+            while (nextShot < o.screenshotTimes.size() && ms >= o.screenshotTimes[nextShot] * 1000.0) {
+                std::string path =
+                    o.screenshotPrefix + utils::format("%d.bmp", static_cast<int>(o.screenshotTimes[nextShot] * 1000));
+                if (g_graphics && g_graphics->renderer) g_graphics->renderer->captureScreenshot(path);
+                if (platformFiles::fileExists(path)) result.screenshots.push_back(path);
+                ++nextShot;
+            }
+            if (o.onFrame) o.onFrame(ms, *app);
+        }
+        // Quitting must write the options anew.
+        std::remove(optionsFile.c_str());
+    }
+    std::string after;
+    result.optionsWritten = platformFiles::readFile(optionsFile, after) && after.find("options") != std::string::npos;
+    platformFiles::readFile(o.userFolder + "/CorvaneSim/diagnostic.log", result.log);
     result.stateHash = flightStateHash(result.rows);
     return result;
 }

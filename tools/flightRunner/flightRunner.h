@@ -1,10 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-class zarnApplication;
+#include "app/core/zarnApplication.h"
 
 // Runs the real simulator headless (offscreen GL, silent audio) on a manual clock for a given
 // number of simulated seconds, flown by a scripted transmitter: the sticks come from a
@@ -58,6 +59,41 @@ struct flightRunResult {
 };
 
 flightRunResult runFlight(const flightRunOptions& options);
+
+// The running program of a flight, for tests that drive it frame by frame: prepares the user
+// folder, plugs the scripted interface, installs the manual clock and starts the application;
+// its destructor deletes the application (the options are saved) and the console.
+class flightSession {
+public:
+    explicit flightSession(const flightRunOptions& options);
+    ~flightSession();
+    flightSession(const flightSession&) = delete;
+    flightSession& operator=(const flightSession&) = delete;
+
+    bool started() const { return app && app->getStatus(); }
+    // One frame: the clock moves by the frame time, the transmitter sends what is due, the
+    // program updates and redraws.
+    void frame();
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+    // The transmitter stops sending (its reports stop; the interface stays plugged in).
+    void stopTransmitter() { transmitterStopped = true; }
+    double elapsedMs() const { return ms; }
+
+    zarnApplication* app = nullptr;
+
+private:
+    struct parts;
+    std::unique_ptr<parts> p;
+    flightRunOptions options;
+    double ms = 0;
+    bool transmitterStopped = false;
+};
+
+// Prepares a user folder for a flight: the default settings, a calibrated interface, the
+// language chosen, no frame limiter, no question at quit, the site, model and window asked for.
+bool prepareFlightUserFolder(const flightRunOptions& options);
 
 // The rows as CSV with a header line: time, position, velocity, attitude, controls.
 std::string flightRowsCsv(const std::vector<flightRow>& rows);

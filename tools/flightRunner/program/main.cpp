@@ -3,6 +3,8 @@
 //
 //     flightRunner <seconds> <transmitter script file | "standard"> <csv file>
 //                  [<screenshot prefix> <time s> ...]
+//
+// CORVANE_FLIGHT_OPTIONS may hold extra lines for the options file of the run.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,6 +27,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "flightRunner: cannot read %s\n", script.c_str());
         return 1;
     }
+    // Extra option lines for the run (Lua assignments to `options`).
+    if (const char* extra = std::getenv("CORVANE_FLIGHT_OPTIONS")) options.extraOptions = extra;
     if (argc > 4) options.screenshotPrefix = argv[4];
     for (int i = 5; i < argc; ++i) options.screenshotTimes.push_back(std::atof(argv[i]));
     char folder[] = "/tmp/flightRunnerXXXXXX";
