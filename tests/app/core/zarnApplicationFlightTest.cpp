@@ -12,6 +12,7 @@
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "platform/files/platformFiles.h"
+#include "platform/window/platformMessage.h"
 #include "tests/support/testSupport.h"
 #include "tools/flightRunner/flightRunner.h"
 
@@ -288,4 +289,13 @@ TEST_F(flyingProgram, AModelDestroyedInItsSlotIsBuiltAgainAtItsStart) {
     // Keeping the network models keeps none of the local ones.
     app->destroyAllModels(true);
     EXPECT_TRUE(second->isQueued());
+}
+
+TEST_F(flyingProgram, ClosingTheWindowAsksButTheSystemEndingTheProgramDoesNot) {
+    g_zarnOptions->default_showHelperDialogs[0] = false;
+    g_zarnOptions->default_showHelperDialogs[2] = true;
+    app->windowProc(platformMessage{nullptr, pmClose, pm::closeBySystem, 0});
+    EXPECT_EQ(g_guiManager->getElement("messageBox_buttonA"), nullptr);
+    app->windowProc(platformMessage{nullptr, pmClose, 0, 0});
+    EXPECT_NE(g_guiManager->getElement("messageBox_buttonA"), nullptr);
 }
