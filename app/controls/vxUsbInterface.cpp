@@ -103,6 +103,7 @@ void vxUsbInterface::readReport() {
         mean[c] = std::trunc(sum / static_cast<float>(history[c].size()));
     }
     reportReceived = true;
+    freshReport = true;
     unlock();
 }
 
@@ -117,9 +118,12 @@ void vxUsbInterface::update() {
         connected = 0;
     } else {
         connected = 1;
-        active = 1;
-        activityStopwatch.reset();
-        activityStopwatch.start();
+        if (freshReport) {
+            active = 1;
+            activityStopwatch.reset();
+            activityStopwatch.start();
+            freshReport = false;
+        }
         calibration.followCapture(currentSample);
         calibration.captureCcpmStep();
     }

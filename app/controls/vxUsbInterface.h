@@ -74,6 +74,9 @@ private:
     std::deque<int32_t> history[8];
     float mean[8] = {};
     bool reportReceived = false;
+    // A report came since the last step: only new reports keep the transmitter active, so one
+    // that stops sending goes inactive after 250 ms.
+    bool freshReport = false;
     std::unique_ptr<platformHidDevice> readDevice;
     bool readDeviceOpen = false;
     platformThread thread;

@@ -14,9 +14,13 @@
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnModelScriptFunctions.h"
 #include "app/core/zarnSystemFactory.h"
+#include "app/model/zarnObject.h"
+#include "app/site/vxFlyingSite.h"
+#include "app/site/vxWeather.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simEngineServices.h"
 #include "engine/core/simInput.h"
+#include "engine/core/simInputEventFunction.h"
 #include "engine/core/simKeyboard.h"
 #include "engine/core/simProfiler.h"
 #include "engine/core/simResources.h"
@@ -56,6 +60,11 @@ zarnApplication::zarnApplication(const simVersion& v, platformInstance* inst)
     spectatedUser = -1;
     chatText.clear();
     registerModelScriptFunctions();
+    // The models and the flying site reach the application through their host interfaces.
+    zarnModelHost::install(this);
+    installModelAndSiteServices();
+    positioningInput = new simInputEventFunction(&zarnApplication::onPositioningInput, nullptr);
+    addInputEventFunction(positioningInput);
     createWindow(nullptr);
     if (!window) reportSeriousError("No Window Created");
     registerApplicationScriptFunctions();
@@ -71,13 +80,64 @@ zarnApplication::~zarnApplication() {
     if (g_zarnServices.destroyModel)
         for (int slot = 0; slot < 8; ++slot)
             if (!g_zarnServices.hasModel || g_zarnServices.hasModel(slot)) g_zarnServices.destroyModel(slot);
+    // The models were queued for deletion; they go now, while the script host and the physics
+    // they need still exist.
+    deletePendingObjects();
     if (g_zarnServices.destroyFlyingSite) g_zarnServices.destroyFlyingSite();
     if (g_zarnServices.destroyInflightSystems) g_zarnServices.destroyInflightSystems();
     for (zarnInflightTuningItem* item : inflightTuningItems) delete item;
     inflightTuningItems.clear();
+    deletePendingObjects();
+    if (ownsWeather) delete weather;
+    weather = nullptr;
     simLog("Application destroyed\n");
     destroyControlSystems();
+    if (positioningInput) {
+        removeInputEventFunction(positioningInput);
+        delete positioningInput;
+        positioningInput = nullptr;
+    }
+    if (&zarnModelHost::current() == this) zarnModelHost::install(nullptr);
     if (g_zarnApplication == this) g_zarnApplication = nullptr;
+}
+
+void zarnApplication::installModelAndSiteServices() {
+    // Entries a test or another subsystem filled first are kept.
+    zarnApplicationServices& s = g_zarnServices;
+    if (!s.hasModel) s.hasModel = [](int slot) { return g_zarnApplication && g_zarnApplication->getModel(slot); };
+    if (!s.destroyModel)
+        s.destroyModel = [](int slot) {
+            if (g_zarnApplication) g_zarnApplication->destroyModelInSlot(slot);
+        };
+    if (!s.placeForLaunch)
+        s.placeForLaunch = [](int slot, float height) {
+            if (zarnObject* m = g_zarnApplication ? g_zarnApplication->getModel(slot) : nullptr) m->placeForLaunch(height);
+        };
+    if (!s.updateLocalModels)
+        s.updateLocalModels = [] {
+            if (g_zarnApplication) g_zarnApplication->updateLocalModels();
+        };
+    if (!s.loadFlyingSite)
+        s.loadFlyingSite = [](const std::string& name) {
+            return g_zarnApplication && g_zarnApplication->loadFlyingSite(name, false);
+        };
+    if (!s.hasFlyingSite) s.hasFlyingSite = [] { return g_zarnApplication && g_zarnApplication->flyingSite; };
+    if (!s.destroyFlyingSite)
+        s.destroyFlyingSite = [] {
+            if (g_zarnApplication) g_zarnApplication->destroyFlyingSite();
+        };
+    if (!s.nextStartPosition)
+        s.nextStartPosition = [](int player, int kind, zarnStartPosition& out) {
+            vxFlyingSite* site = g_zarnApplication ? g_zarnApplication->flyingSite : nullptr;
+            if (!site) return false;
+            vxFlyingSiteSpot spot = site->spots.nextSpot(kind, player);
+            if (!spot.isFound()) return false;
+            out.x = spot.position.x, out.y = spot.position.y, out.z = spot.position.z;
+            out.angle1 = spot.angle1, out.angle2 = spot.angle2;
+            out.name = spot.name;
+            out.kind = spot.kind;
+            return true;
+        };
 }
 
 std::string zarnApplication::getDefaultSettingsFolder() const { return programFolder + "resources/defaultSettings"; }
@@ -185,9 +245,13 @@ void zarnApplication::initialise() {
     if (g_zarnServices.createInflightSystems) g_zarnServices.createInflightSystems();
     if (g_zarnServices.initialiseMainMenu) g_zarnServices.initialiseMainMenu();
 
+    if (!weather) {
+        weather = new vxWeather(this);
+        ownsWeather = true;
+    }
     setLoadingStatus("Creating flying site...");
-    currentFlyingSiteName = g_zarnOptions ? g_zarnOptions->default_flyingSite : std::string();
-    bool siteLoaded = g_zarnServices.loadFlyingSite && g_zarnServices.loadFlyingSite(currentFlyingSiteName);
+    std::string siteName = g_zarnOptions ? g_zarnOptions->default_flyingSite : std::string();
+    bool siteLoaded = g_zarnServices.loadFlyingSite && g_zarnServices.loadFlyingSite(siteName);
     setSiteShown(siteLoaded);
     if (!siteLoaded) g_scriptManager->executeFile("GUI/scripts/menus", "selectScenery.sim", 0);
 
@@ -229,15 +293,6 @@ void zarnApplication::loadGuiContent() {
     g_guiManager->errorSound = beep;
     g_guiManager->messageSound = beep;
     setStatus(status, reason);
-}
-
-void zarnApplication::update() {
-    pollUsbDeviceChanges();
-    // Flight needs the transmitter: the simulation stands still unless pilot 1's interface is
-    // receiving (keyboard-only flight stays impossible).
-    if (!g_usbInterfaceManager || g_usbInterfaceManager->getDeviceState(0) != 2) holdSimulation();
-    simApplication::update();
-    if (!chatText.empty() && chatStopwatch.getElapsed() > 10000) chatText.clear();
 }
 
 void zarnApplication::redraw() {

@@ -4,12 +4,19 @@
 #include <memory>
 #include <string>
 
+#include "app/core/zarnModelPositioning.h"
 #include "app/core/zarnModelSelection.h"
+#include "app/model/zarnModelFactory.h"
+#include "app/model/zarnModelHost.h"
+#include "app/site/vxSiteHost.h"
 #include "engine/core/simApplication.h"
 #include "engine/core/simStopwatch.h"
 
 class simDynamicObject;
 class simGuiMenuBar;
+class simInputEventFunction;
+struct simFunctionArguments;
+struct simInputEvent;
 class zarnObject;
 struct zarnFavouriteModel;
 struct zarnInflightTuningItem;
@@ -19,7 +26,10 @@ class zarnFrameProbe;
 // (settings folder, systems in their order, start-up scripts, languages, loading screen), its
 // localised texts, measurement units, model categories, hotkeys and screenshots, and its
 // shut-down (the options saved before models and the flying site go).
-class zarnApplication : public simApplication {
+//
+// It is the host of the flying site (vxSiteHost) and of the models (zarnModelHost): the narrow
+// interfaces through which those reach the player slots, the options and the session.
+class zarnApplication : public simApplication, public vxSiteHost, public zarnModelHost {
 public:
     zarnApplication(const simVersion& version, platformInstance* instance);
     ~zarnApplication() override;
@@ -38,9 +48,9 @@ public:
 
     // Player slots 0-7 (0-3 the local pilots); each holds a model or null. A model enters its
     // slot while it loads and leaves it in its destructor.
-    zarnObject* getModel(int slot) const;
+    zarnObject* getModel(int slot) const override;
     int getModelCount() const;
-    void setModel(int slot, zarnObject* model);
+    void setModel(int slot, zarnObject* model) override;
     // The 25 per-failure setting pairs of the failures screen.
     void clearFailureSettings();
     int32_t failureSettings[25][2] = {};
@@ -54,6 +64,8 @@ public:
     // corners (top-left, top-right, bottom-right, bottom-left).
     static void chevronPlacement(int i, float& x, float& y, float (&uv)[8]);
     void registerApplicationScriptFunctions();
+    // Fills the model and site entries of g_zarnServices with this application's operations.
+    static void installModelAndSiteServices();
 
     // Localised texts: the key's text in the language (empty: the active language), falling
     // back to the "english" table when the language has none; empty when the key is missing.
@@ -120,11 +132,91 @@ public:
     simStopwatch modelPassStopwatch;
     simStopwatch chatStopwatch;
 
+    // Per-frame update, hold, pause and quit (zarnApplicationUpdate.cpp).
+    // Whether the simulation must stand still this frame (the hold decision of update).
+    bool decideHold() const;
+    static bool isSessionClientNow();
+    void pause() override;
+    void unpause() override;
+    void quit() override;
+    // Ends the main loop now, without a question.
+    void quitNow();
+    void showQuitConfirmation();
+    void showTransmitterCheck();
+    static void watchTransmitterCheck();
+    static void watchTransmitterCheckCallback(simFunctionArguments* arguments);
+    // Input events reach the positioning mode (a left click chooses the first pilot's start).
+    static void onPositioningInput(const simInputEvent& event, simFunctionArguments* arguments);
+    void addMessage(const simMessageLogEntry& entry) override;
+    void onTextEntered(const simMessageLogEntry& entry) override;
+    // The chat message's text field: 515 bytes with the terminating zero.
+    static constexpr size_t chatTextField = 515;
+    // The text of a chat message: "<pilot> says: <text>", cut to what the field holds.
+    static std::string chatMessageText(const std::string& pilotName, const std::string& text);
+    bool isPausedOrHeld() override { return simApplication::isPausedOrHeld(); }
+    // The pilot whose interface the transmitter check watches (set by the player screens).
+    int selectedPilot = 0;
+
+    // Player slots and models (zarnApplicationSlots.cpp).
+    void setPlayerModel(int slot, const zarnModelSelection& selection);
+    zarnObject* createModel(const zarnModelInfo& request);
+    void destroyModel(zarnObject* model);
+    void destroyModelInSlot(int slot);
+    void destroyAllModels(bool keepNetworkModels);
+    void updateLocalModels();
+    // Whether player i (0-3) should have a model now.
+    bool wantsModel(int player) const;
+    // The stored choice and category of a player slot (0-7).
+    const zarnModelSelection& getPlayerModel(int slot) const;
+    bool isStartPositionFree(const simDynamicMath::vec3& point, float radius) override;
+
+    // zarnModelHost
+    bool hasFlyingSite() const override;
+    bool hasWater() const override;
+    zarnModelSpot getModelStartPosition(int category, int spotIndex) override;
+    bool getCustomStartSpot(int pilot, zarnModelSpot& spot) override;
+    bool isPositioningMode() const override;
+    simDynamicMath::vec3 getWindAt(const simDynamicMath::vec3& point) override;
+    int getTrainingSetup(int mode) const override;
+    int getStreamerLengthOption() const override;
+    void storeVariant(int slot, const std::string& variant) override;
+    void storeScheme(int slot, const std::string& scheme) override;
+
+    // Flying-site selection and loading (zarnApplicationSites.cpp).
+    // True when the site is loaded (at once when it is the current one); false when it could
+    // not be found or loaded: the name is then neither kept as the current site nor saved.
+    bool loadFlyingSite(const std::string& name, bool ownLoadingPhase);
+    void destroyFlyingSite();
+    // vxSiteHost
+    vxWeather* getWeather() override { return weather; }
+    void setFlyingSite(vxFlyingSite* site) override { flyingSite = site; }
+    vxFlyingSite* getFlyingSite() override { return flyingSite; }
+    bool getModel(int slot, simVector3& position, float& scale) override;
+    void crashModel(int slot, int crashKind) override;
+    vxSiteOptions getOptions() override;
+    vxFlyingSiteSpot getStoredStart(int pilot) override;
+    bool isSessionClient() override;
+
+    // Model-positioning mode of the first pilot's start.
+    zarnModelPositioning positioning;
+
+    vxWeather* weather = nullptr;
+    vxFlyingSite* flyingSite = nullptr;
+
 private:
     // The GUI theme (option default_guiTheme), the message-box pictures and the beep.
     void loadGuiContent();
     void _applyWindowOptions();
     zarnObject* players[8] = {};
+    // The players' choices (slots 0-7) and their categories.
+    zarnModelSelection playerChoice[8];
+    int playerCategory[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    // Remembers a selection that failed in a slot so that it is not loaded again every frame.
+    zarnModelFactory modelFactory;
+    double retryAfter[8] = {};
+    bool ownsWeather = false;
+    simInputEventFunction* positioningInput = nullptr;
+    bool pilotOneReady = false;
     // The user's folder existed before this run wrote its log into it (not a first run).
     bool settingsFolderExisted = false;
     bool initialised = false;

@@ -9,6 +9,7 @@
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptFunction.h"
 #include "engine/core/simScriptManager.h"
+#include "engine/core/simUpdateFunction.h"
 
 namespace {
 
@@ -36,11 +37,15 @@ int transmitterCheckDoNotShowOnChange(lua_State* L) {
 }
 
 int transmitterCheckOnIgnore(lua_State*) {
+    // The watch of the transmitter goes first, so that it cannot run this a second time.
+    if (g_application)
+        if (simUpdateFunction* watch = g_application->findUpdateFunction(zarnApplication::watchTransmitterCheckCallback))
+            watch->safeDelete();
     if (g_resources) g_resources->destroyCollection("transmitterCheck");
-    // The quit confirmation belongs to the quit dialogs; without it the program quits.
-    if (g_zarnOptions && g_zarnOptions->default_showHelperDialogs[2] && g_scriptManager &&
-        g_scriptManager->callGlobalFunction("func_showQuitConfirmation", {}))
+    if (g_zarnOptions && g_zarnOptions->default_showHelperDialogs[2] && g_zarnApplication) {
+        g_zarnApplication->showQuitConfirmation();
         return 0;
+    }
     quitNow();
     return 0;
 }

@@ -5,6 +5,9 @@
 
 #include "app/core/zarnModelSelection.h"
 #include "app/core/zarnStartPosition.h"
+#include "engine/physics/simDynamicMath.h"
+
+class zarnObject;
 
 class vxFlyingSite;
 
@@ -25,6 +28,9 @@ struct zarnApplicationServices {
     std::function<void(int slot)> destroyModel;
     std::function<void(int slot, float height)> placeForLaunch;
     std::function<void()> updateLocalModels;
+    // The menus of the recent models and the recent flying sites, rebuilt after a change.
+    std::function<void()> refreshRecentModelsMenu;
+    std::function<void()> refreshRecentFlyingSitesMenu;
 
     // Flying sites: loading by name (false when it cannot be loaded), deleting the loaded one,
     // and the next free start position after a player's for a model kind.
@@ -47,6 +53,15 @@ struct zarnApplicationServices {
     // user-update message; its texts are cut to the message's fields).
     std::function<void(const zarnModelSelection& selection)> announceModelChange;
     std::function<void()> cycleSpectatedUser;
+    // Multiplayer: the client's pass over the session users' models; the local user's pilot
+    // name; sending a typed chat line (its text already cut to the message's field) to the host.
+    std::function<void()> syncNetworkModels;
+    std::function<std::string()> localPilotName;
+    std::function<void(const std::string& text, int type)> sendChatLine;
+    // Competitions: the running competition's per-frame update.
+    std::function<void()> updateCompetition;
+    // In-flight widgets: the message bar fitted to the messages.
+    std::function<void()> fitMessageBar;
 
     // The aircraft quick-select bar: open it, move to the next favourite, close it applying
     // the highlighted one.
@@ -67,6 +82,18 @@ struct zarnApplicationServices {
     // The message bar exists; opening it for typing (its stay-open flag cleared).
     std::function<bool()> messageBarExists;
     std::function<void()> openMessageBarForTyping;
+
+    // The application cameras (scene cameras 0-7): how many exist; a new one for a player
+    // (start (0, 160, 0), zoom 3, near 1, far 100000, looking at (0, 0, 120)); re-aiming a camera
+    // at once when it follows the model (with the manual zoom of the options); the first camera
+    // that follows a model stops following it; a camera queued for deletion; a camera turned
+    // to look at a point.
+    std::function<int()> cameraCount;
+    std::function<void(int player)> createPlayerCamera;
+    std::function<void(int camera, zarnObject* model)> snapCameraToModel;
+    std::function<void(zarnObject* model)> stopFollowingModel;
+    std::function<void(int camera)> deleteCamera;
+    std::function<void(int camera, const simDynamicMath::vec3& point)> cameraLookAt;
 
     // The shadow settings of the scene (map size, enabled, high quality).
     std::function<void(int mapSize, bool enabled, bool highQuality)> setShadowSettings;

@@ -135,8 +135,8 @@ std::string plainElementText(lua_State* L, int i) {
 zarnModelSelection readSelection(lua_State* L, int first) {
     zarnModelSelection s;
     s.modelName = plainElementText(L, first);
-    s.variant = plainElementText(L, first + 1);
-    s.colourScheme = plainElementText(L, first + 2);
+    s.variantName = plainElementText(L, first + 1);
+    s.schemeName = plainElementText(L, first + 2);
     return s;
 }
 
@@ -327,7 +327,7 @@ void writeEntry(zarnOptions& o, const entry& e, std::string& out) {
         }
         case K::model: {
             const zarnModelSelection& s = o.default_model[e.index];
-            out += head + "{ " + quote(s.modelName) + "," + quote(s.variant) + "," + quote(s.colourScheme) + " }\n";
+            out += head + "{ " + quote(s.modelName) + "," + quote(s.variantName) + "," + quote(s.schemeName) + " }\n";
             break;
         }
         case K::startPosition: {
@@ -341,11 +341,11 @@ void writeEntry(zarnOptions& o, const entry& e, std::string& out) {
             for (const auto& f : o.favourites)
                 out += utils::format("options.favouriteModel%d = { ", n++) + quote(f.text) + ", " +
                        utils::format("%d", f.folder ? 1 : 0) + ", " + quote(f.selection.modelName) + ", " +
-                       quote(f.selection.variant) + ", " + quote(f.selection.colourScheme) + " }\n";
+                       quote(f.selection.variantName) + ", " + quote(f.selection.schemeName) + " }\n";
             n = 1;
             for (const auto& s : o.recentModels)
                 out += utils::format("options.recentModel%d = { ", n++) + quote(s.modelName) + ", " +
-                       quote(s.variant) + ", " + quote(s.colourScheme) + " }\n";
+                       quote(s.variantName) + ", " + quote(s.schemeName) + " }\n";
             n = 1;
             for (const auto& s : o.recentFlyingSites)
                 out += utils::format("options.recentFlyingSite%d = ", n++) + quote(s) + "\n";

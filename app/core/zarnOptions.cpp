@@ -35,6 +35,7 @@ const zarnHotkey* zarnOptions::builtInHotkeys() { return builtIn; }
 zarnOptions::zarnOptions() {
     g_zarnOptions = this;
     for (int i = 0; i < 8; ++i) default_modelStart[i].name = utils::format("default %d", i + 1);
+    for (auto& m : default_model) m.modelName = "pittsSpecial";
     for (int p : {3, 4, 5, 6, 7, 15, 17}) default_flightInfo_showData[p - 1] = true;
     for (int i = 0; i < zarnHotkey::count; ++i) defaultHotkeys[i] = builtIn[i];
     for (int i = 0; i < zarnHotkey::count; ++i) hotkeys[i] = defaultHotkeys[i];

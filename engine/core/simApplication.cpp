@@ -546,7 +546,10 @@ intptr_t simApplication::windowProc(const platformMessage& m) {
             }
             return 0;
         case pmClose:
-            quit();
+            // The system ending the program is not asked anything; the user closing the window
+            // is asked what quit asks.
+            if (m.wParam == pm::closeBySystem) stopRunning();
+            else quit();
             return 0;
         case pmDisplayChange:
             if (g_services.graphics && g_services.graphics->hasRenderer()) g_services.graphics->refreshDesktopMode();

@@ -20,7 +20,8 @@ void translate(const void* ev) {
     const SDL_Event& e = *static_cast<const SDL_Event*>(ev);
     switch (e.type) {
         case SDL_QUIT:
-            if (platformWindow* first = platformWindow::firstOpen()) push(first, pmClose, 0, 0);
+            // The system ends the program (a termination signal): the close message says so.
+            if (platformWindow* first = platformWindow::firstOpen()) push(first, pmClose, pm::closeBySystem, 0);
             break;
         case SDL_WINDOWEVENT: {
             platformWindow* w = platformWindow::fromId(e.window.windowID);

@@ -38,6 +38,8 @@ namespace pm {
 constexpr uintptr_t sizeRestored = 0, sizeMinimized = 1, sizeMaximized = 2, sizeMaxShow = 3, sizeMaxHide = 4;
 constexpr uintptr_t activeInactive = 0, activeActive = 1, activeClick = 2;
 constexpr uintptr_t commandCancel = 2;
+// pmClose: the user closes the window (0) or the system ends the program (closeBySystem).
+constexpr uintptr_t closeBySystem = 1;
 constexpr uintptr_t sysCommandScreenSave = 0xF140, sysCommandMonitorPower = 0xF170;
 constexpr int wheelDelta = 120;
 inline intptr_t makeLong(int low, int high) {

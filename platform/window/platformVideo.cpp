@@ -13,6 +13,9 @@ bool initialise() {
     if (videoUp) return true;
     videoTried = true;
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    // Closing the window is the window's close message alone; a quit event then only comes
+    // from the system (a termination signal).
+    SDL_SetHint("SDL_QUIT_ON_LAST_WINDOW_CLOSE", "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         videoError = SDL_GetError();
         return false;

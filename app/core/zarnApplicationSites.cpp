@@ -1,0 +1,125 @@
+// The flying site: choosing and loading it by name, and what the site and the weather ask of
+// the application (vxSiteHost).
+#include "app/core/zarnApplication.h"
+#include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnOptions.h"
+#include "app/model/zarnModelNames.h"
+#include "app/model/zarnObject.h"
+#include "app/site/vxFlyingSite.h"
+#include "app/site/vxWeather.h"
+#include "engine/core/simConsole.h"
+#include "engine/core/utils.h"
+#include "platform/files/platformFiles.h"
+
+namespace {
+// The site file of that name: below "environments" of the program's resources, else in the
+// user's "Flying sites" folder; empty when neither holds it or the name could reach elsewhere.
+std::string findSiteFile(const std::string& name, const std::string& settingsFolder) {
+    if (!zarnModelNames::isUsable(name)) return std::string();
+    std::string file = name + ".vxf";
+    std::string found = zarnModelNames::findInside("environments", file);
+    if (found != "NULL" && !found.empty()) return found;
+    std::string user = settingsFolder + "Flying sites/" + file;
+    if (platformFiles::fileExists(user)) return user;
+    return std::string();
+}
+}  // namespace
+
+bool zarnApplication::loadFlyingSite(const std::string& name, bool ownLoadingPhase) {
+    if (name == currentFlyingSiteName && flyingSite) {
+        setStatus(true, "success");
+        return true;
+    }
+    if (ownLoadingPhase) beginLoading(10, true, "");
+    destroyAllModels(false);
+    std::string path = findSiteFile(name, settingsFolder);
+    if (path.empty()) {
+        // The site that is loaded stays, and so does its name: the request is only reported.
+        simLog("ERROR (zarnApplication::loadFlyingSite): flying site not found: " + name + "\n");
+        if (ownLoadingPhase) endLoading();
+        return false;
+    }
+    if (flyingSite) flyingSite->safeDelete();
+    flyingSite = nullptr;
+    auto* site = new vxFlyingSite(this);
+    int result = site->load(path);
+    if (result != vxFlyingSite::loaded) {
+        simLog(utils::format("ERROR (zarnApplication::loadFlyingSite): flying site not loaded (%d): ", result) + name +
+               "\n");
+        delete site;
+        flyingSite = nullptr;
+        // No site is loaded now; the options keep the last site that loaded.
+        currentFlyingSiteName.clear();
+        if (ownLoadingPhase) endLoading();
+        return false;
+    }
+    currentFlyingSiteName = name;
+    if (g_zarnOptions) {
+        g_zarnOptions->default_flyingSite = name;
+        auto& recent = g_zarnOptions->recentFlyingSites;
+        recent.remove(name);
+        recent.push_front(name);
+        while (recent.size() > 5) recent.pop_back();
+    }
+    if (g_zarnServices.refreshRecentFlyingSitesMenu) g_zarnServices.refreshRecentFlyingSitesMenu();
+    updateLocalModels();
+    if (ownLoadingPhase) endLoading();
+    setStatus(true, "success");
+    return true;
+}
+
+void zarnApplication::destroyFlyingSite() {
+    delete flyingSite;  // its destructor clears the pointer
+    flyingSite = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// vxSiteHost
+
+bool zarnApplication::getModel(int slot, simVector3& position, float& scale) {
+    zarnObject* model = getModel(slot);
+    if (!model) return false;
+    simDynamicMath::vec3 p = model->getPosition();
+    position = simVector3(p.x, p.y, p.z);
+    scale = model->scale;
+    return true;
+}
+
+void zarnApplication::crashModel(int slot, int crashKind) {
+    if (zarnObject* model = getModel(slot)) model->crash(crashKind);
+}
+
+vxSiteOptions zarnApplication::getOptions() {
+    vxSiteOptions o;
+    if (!g_zarnOptions) return o;
+    o.useUserConditions = g_zarnOptions->weather_useUserConditions;
+    o.useFlyingSiteConditions = g_zarnOptions->weather_useFlyingSiteConditions;
+    o.windSound = g_zarnOptions->default_windSound;
+    o.showThermals = g_zarnOptions->default_showThermals;
+    o.showSkyOrientation = g_zarnOptions->default_showSkyOrientation;
+    o.showWindsock = g_zarnOptions->default_showWindsock;
+    o.flyingSiteQuality = g_zarnOptions->default_flyingSiteQuality;
+    o.sunGlow = g_zarnOptions->default_sunGlow;
+    o.glows = g_zarnOptions->default_glows;
+    o.waterQuality = g_zarnOptions->default_waterQuality;
+    o.reflections = g_zarnOptions->default_reflections;
+    return o;
+}
+
+vxFlyingSiteSpot zarnApplication::getStoredStart(int pilot) {
+    vxFlyingSiteSpot spot;
+    if (!g_zarnOptions || static_cast<unsigned>(pilot) >= 8u) return spot;
+    const zarnStartPosition& s = g_zarnOptions->default_modelStart[pilot];
+    spot.position = simVector3(s.x, s.y, s.z);
+    spot.angle1 = s.angle1;
+    spot.angle2 = s.angle2;
+    spot.name = s.name;
+    spot.kind = 5;
+    return spot;
+}
+
+bool zarnApplication::isSessionClient() { return isSessionClientNow(); }
+
+bool zarnApplication::isSessionClientNow() {
+    return g_zarnServices.isSessionClient && g_zarnServices.isSessionClient();
+}

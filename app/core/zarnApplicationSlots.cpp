@@ -1,0 +1,191 @@
+// The player slots: each pilot's choice of model, creating and destroying the models, the pass
+// that keeps the local pilots' models in step with their choices and interfaces, and what a
+// model asks of the application (zarnModelHost).
+#include <algorithm>
+
+#include "app/controls/vxControlProfileManager.h"
+#include "app/controls/vxUsbInterfaceManager.h"
+#include "app/core/zarnApplication.h"
+#include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnOptions.h"
+#include "app/model/zarnObject.h"
+#include "app/site/vxFlyingSite.h"
+#include "app/site/vxWeather.h"
+#include "engine/core/simConsole.h"
+#include "engine/core/simResources.h"
+#include "engine/core/utils.h"
+#include "platform/time/platformClock.h"
+
+using simDynamicMath::vec3;
+
+namespace {
+const zarnModelSelection& noSelection() {
+    static const zarnModelSelection none;
+    return none;
+}
+vec3 toVec3(const simVector3& v) { return vec3(v.x, v.y, v.z); }
+}  // namespace
+
+const zarnModelSelection& zarnApplication::getPlayerModel(int slot) const {
+    if (!g_zarnOptions || static_cast<unsigned>(slot) >= 8u) return noSelection();
+    return g_zarnOptions->default_model[slot];
+}
+
+void zarnApplication::setPlayerModel(int slot, const zarnModelSelection& selection) {
+    if (static_cast<unsigned>(slot) >= 8u || selection.modelName.empty() || !g_zarnOptions) return;
+    if (g_zarnOptions->default_model[slot] == selection) return;
+    g_zarnOptions->default_model[slot] = selection;
+    g_zarnOptions->modelCategory[slot] = getModelCategory(selection.modelName);
+    if (slot == 0) {
+        auto& recent = g_zarnOptions->recentModels;
+        recent.remove(selection);
+        recent.push_front(selection);
+        while (recent.size() > 6) recent.pop_back();
+        if (g_zarnServices.refreshRecentModelsMenu) g_zarnServices.refreshRecentModelsMenu();
+    }
+    // A new choice may be tried even where an earlier one failed.
+    modelFactory.forgetFailure(slot);
+    retryAfter[slot] = 0;
+    destroyModel(players[slot]);
+}
+
+zarnObject* zarnApplication::createModel(const zarnModelInfo& request) {
+    if (request.selection.modelName.empty() || static_cast<unsigned>(request.index) >= 8u) return nullptr;
+    if (isSessionClient() &&
+        simResources::findFile("objects/aircraft", request.selection.modelName + ".vxm", 0) == "NULL")
+        return nullptr;
+    // A start position that was not clear is tried again once a second, not every frame.
+    if (platformClock::milliseconds() < retryAfter[request.index]) return nullptr;
+    if (g_resources) g_resources->setCurrentCollection("");
+    int result = 0;
+    zarnObject* model = modelFactory.createModel(request, &result);
+    if (g_resources) g_resources->setCurrentCollection("general");
+    if (model) return model;
+    // -1: this selection already failed in this slot and is not loaded again.
+    if (result == -1) return nullptr;
+    simLog(utils::format("ERROR (zarnApplication::createModel): Model creation failed (%d)\n", result));
+    if (result == 1 || result == 2) {
+        setPlayerModel(request.index, zarnModelSelection("pittsSpecial", "Default", "Default"));
+    } else {
+        // Not the model's fault (a start position that is not clear, a mode that refuses it):
+        // the same selection may succeed later.
+        modelFactory.forgetFailure(request.index);
+        retryAfter[request.index] = platformClock::milliseconds() + 1000;
+    }
+    return nullptr;
+}
+
+void zarnApplication::destroyModel(zarnObject* model) {
+    if (!model) return;
+    if (g_zarnServices.stopFollowingModel) g_zarnServices.stopFollowingModel(model);
+    if (!model->isQueued()) model->safeDelete();
+}
+
+void zarnApplication::destroyModelInSlot(int slot) {
+    if (static_cast<unsigned>(slot) < 8u) destroyModel(players[slot]);
+}
+
+void zarnApplication::destroyAllModels(bool keepNetworkModels) {
+    for (zarnObject* model : players) {
+        if (!model || (keepNetworkModels && model->isNetworkModel)) continue;
+        destroyModel(model);
+    }
+}
+
+bool zarnApplication::wantsModel(int player) const {
+    if (!g_usbInterfaceManager || !g_zarnOptions || player < 0 || player > 3) return false;
+    const zarnModelSelection& choice = g_zarnOptions->default_model[player];
+    if (!g_usbInterfaceManager->getInterface(player) || !g_zarnOptions->default_playerEnabled[player]) return false;
+    if (players[player] || choice.modelName.empty() || choice.modelName == "None") return false;
+    if (!g_controlProfileManager || !g_controlProfileManager->getPilotProfile(player)) return false;
+    if (player > 0 && getCompetitionMode() == 4) return false;
+    return true;
+}
+
+void zarnApplication::updateLocalModels() {
+    if (!g_usbInterfaceManager || !g_zarnOptions) return;
+    auto cameras = [] { return g_zarnServices.cameraCount ? g_zarnServices.cameraCount() : 0; };
+    for (int i = 0; i < 4; ++i) {
+        if (wantsModel(i)) {
+            if (cameras() <= i && g_zarnServices.createPlayerCamera) g_zarnServices.createPlayerCamera(i);
+            zarnModelInfo request;
+            request.selection = g_zarnOptions->default_model[i];
+            request.category = g_zarnOptions->modelCategory[i];
+            request.index = i;
+            request.spotIndex = i;
+            request.isNetworkModel = 0;
+            zarnObject* model = createModel(request);
+            if (model && cameras() > i && g_zarnServices.snapCameraToModel) g_zarnServices.snapCameraToModel(i, model);
+        }
+        bool usable = g_usbInterfaceManager->getInterface(i) && g_controlProfileManager &&
+                      g_controlProfileManager->getPilotProfile(i) && g_zarnOptions->default_playerEnabled[i];
+        if (players[i] && !usable) destroyModel(players[i]);
+        if (!players[i] && cameras() > i && cameras() > 1 && g_zarnServices.deleteCamera) g_zarnServices.deleteCamera(i);
+    }
+}
+
+bool zarnApplication::isStartPositionFree(const vec3& point, float radius) {
+    const float r2 = radius * radius;
+    for (zarnObject* model : players) {
+        if (!model) continue;
+        vec3 d = model->getPosition() - point;
+        if (d.x * d.x + d.y * d.y + d.z * d.z < r2) return false;
+    }
+    return point.x * point.x + point.y * point.y + point.z * point.z >= r2;
+}
+
+// ---------------------------------------------------------------------------------------------
+// zarnModelHost
+
+bool zarnApplication::hasFlyingSite() const { return flyingSite != nullptr; }
+
+bool zarnApplication::hasWater() const { return flyingSite && flyingSite->water.hasWater; }
+
+zarnModelSpot zarnApplication::getModelStartPosition(int category, int spotIndex) {
+    zarnModelSpot out;
+    if (!flyingSite) return out;
+    vxFlyingSiteSpot s = flyingSite->spots.getModelStartPosition(category, spotIndex);
+    out.position = toVec3(s.position);
+    out.angles[0] = s.angle1;
+    out.angles[1] = s.angle2;
+    out.name = s.name;
+    out.kind = s.kind;
+    return out;
+}
+
+bool zarnApplication::getCustomStartSpot(int pilot, zarnModelSpot& spot) {
+    if (!g_zarnOptions || static_cast<unsigned>(pilot) >= 8u) return false;
+    const zarnStartPosition& s = g_zarnOptions->default_modelStart[pilot];
+    spot.position = vec3(s.x, s.y, s.z);
+    spot.angles[0] = s.angle1;
+    spot.angles[1] = s.angle2;
+    spot.name = s.name;
+    spot.kind = 5;
+    return true;
+}
+
+bool zarnApplication::isPositioningMode() const { return positioning.isOn(); }
+
+vec3 zarnApplication::getWindAt(const vec3& point) {
+    if (!weather) return vec3();
+    return toVec3(weather->getWindAt(simVector3(point.x, point.y, point.z)));
+}
+
+int zarnApplication::getTrainingSetup(int mode) const {
+    if (!g_zarnOptions) return 0;
+    if (mode == 1) return g_zarnOptions->default_training_hover_setup;
+    if (mode == 3) return g_zarnOptions->default_training_torque_setup;
+    return 0;
+}
+
+int zarnApplication::getStreamerLengthOption() const {
+    return g_zarnOptions ? g_zarnOptions->streamerCutting_streamerLength : 1;
+}
+
+void zarnApplication::storeVariant(int slot, const std::string& variant) {
+    if (g_zarnOptions && static_cast<unsigned>(slot) < 8u) g_zarnOptions->default_model[slot].variantName = variant;
+}
+
+void zarnApplication::storeScheme(int slot, const std::string& scheme) {
+    if (g_zarnOptions && static_cast<unsigned>(slot) < 8u) g_zarnOptions->default_model[slot].schemeName = scheme;
+}

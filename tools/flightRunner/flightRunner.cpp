@@ -1,0 +1,224 @@
+#include "tools/flightRunner/flightRunner.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include "app/controls/vxControlProfile.h"
+#include "app/controls/vxControlProfileManager.h"
+#include "app/controls/vxUsbCalibration.h"
+#include "app/core/zarnApplication.h"
+#include "app/model/zarnObject.h"
+#include "engine/core/simConsole.h"
+#include "engine/render/simGraphics.h"
+#include "engine/render/simRenderer.h"
+#include "platform/files/platformFiles.h"
+#include "platform/hid/platformHidScript.h"
+#include "platform/hid/platformHidScriptedBus.h"
+#include "platform/random/platformRandom.h"
+#include "platform/time/platformClock.h"
+#include "engine/core/utils.h"
+
+namespace {
+
+// The settings of a returning pilot: the default settings (with the stock "Mode 2" profile for
+// pilot 1), an interface calibrated to the full range 0..255 around 128, the language chosen,
+// no frame limiter (it would wait on the manual clock), no question at quit, the site and the
+// model asked for, and the window size.
+}  // namespace
+
+bool prepareFlightUserFolder(const flightRunOptions& o) {
+    namespace fs = std::filesystem;
+    const std::string user = o.userFolder + "/CorvaneSim";
+    std::error_code error;
+    fs::create_directories(user, error);
+    fs::copy(o.programFolder + "/resources/defaultSettings", user,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+    if (error) return false;
+    vxUsbCalibration calibration(nullptr);
+    for (auto& r : calibration.active) r = {0, 255, 128};
+    if (!platformFiles::writeFileAtomically(user + "/Settings/controller_0.vxt", calibration.write())) return false;
+    std::string options;
+    platformFiles::readFile(user + "/Settings/options.sim", options);
+    options += "\noptions.language = \"English\"\noptions.initialSetup = 0\noptions.default_vsync = 0\n";
+    options += "options.default_showHelperDialogs = { 0, 0, 0, 0 }\n";
+    options += utils::format("options.default_windowSize_x = %d\noptions.default_windowSize_y = %d\n", o.width, o.height);
+    options += utils::format("options.default_screenResolution_x = %d\noptions.default_screenResolution_y = %d\n",
+                             o.width, o.height);
+    options += "options.default_flyingSite = \"" + o.site + "\"\n";
+    options += "options.default_model_1 = { \"" + o.model + "\", \"Default\", \"Default\" }\n";
+    options += o.extraOptions + "\n";
+    return platformFiles::writeFileAtomically(user + "/Settings/options.sim", options);
+}
+
+namespace {
+
+double control(const char* name) {
+    vxControlProfile* profile = g_controlProfileManager ? g_controlProfileManager->getPilotProfile(0) : nullptr;
+    vxControlProfileMapping* mapping = profile ? profile->findMapping(name) : nullptr;
+    return mapping ? mapping->getValue(0, false) : 0.0;
+}
+
+flightRow rowOf(zarnApplication& app, double ms) {
+    flightRow row;
+    row.timeMs = ms;
+    // Whether this frame's steps ran held (the engine's flag is cleared again at the end of a
+    // frame whose steps were due, so the decision is asked).
+    row.held = app.decideHold();
+    zarnObject* model = app.getModel(0);
+    if (model && model->mainBody()) {
+        row.hasModel = true;
+        simDynamicMath::vec3 p = model->position, v = model->linearVelocity, f = model->forward, u = model->upVector;
+        row.position[0] = p.x, row.position[1] = p.y, row.position[2] = p.z;
+        row.velocity[0] = v.x, row.velocity[1] = v.y, row.velocity[2] = v.z;
+        row.heading = std::atan2(f.x, f.z);
+        row.pitch = std::asin(std::max(-1.0, std::min(1.0, double(f.y))));
+        // The right wing's height against the up axis's: the bank angle.
+        double rightY = u.z * f.x - u.x * f.z;
+        row.roll = std::atan2(rightY, double(u.y));
+    }
+    row.throttle = control("engine");
+    row.aileron = control("left_aileron");
+    row.elevator = control("left_elevator");
+    row.rudder = control("rudder");
+    return row;
+}
+
+}  // namespace
+
+std::string standardFlightScript() {
+    // Channels: 1 aileron, 2 elevator, 3 throttle, 4 rudder (128 centre); 3 at 0 is idle.
+    return "interval 10\n"
+           "0     128 128 0   128 0 0 0 0\n"
+           "1500  128 128 255 128 0 0 0 0\n"      // full throttle: the take-off run
+           "7000  128 150 255 128 0 0 0 0\n"      // a little up elevator: lift off and climb
+           "14000 128 140 255 128 0 0 0 0\n"      // climb on
+           "22000 160 150 230 150 0 0 0 0\n"      // bank right with some up elevator: a turn
+           "27000 128 138 220 128 0 0 0 0\n"      // level out
+           "38000 100 150 230 110 0 0 0 0\n"      // a turn the other way
+           "43000 128 136 210 128 0 0 0 0\n";     // level flight
+}
+
+struct flightSession::parts {
+    platformManualClock clock;
+    std::unique_ptr<platformScopedClock> clockScope;
+    platformHidScriptedBus bus;
+    std::shared_ptr<platformHidScriptedDevice> device;
+};
+
+flightSession::flightSession(const flightRunOptions& o) : p(std::make_unique<parts>()), options(o) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("CORVANE_SCRIPTED_USB");
+    if (!prepareFlightUserFolder(o)) return;
+    p->clockScope = std::make_unique<platformScopedClock>(&p->clock);
+    if (!o.transmitter.empty()) {
+        platformHidScript script;
+        script.parse(o.transmitter);
+        p->device = p->bus.plug(0x1781, 0x0898, "hidraw0");
+        p->device->useScript(script);
+    }
+    installEngineSystems();
+    simApplication::setProcessCommandLine("\"" + o.programFolder + "/CorvaneSim\" -SETTINGSPATH " + o.userFolder);
+    app = new zarnApplication(simVersion(2, 0, 'n'), nullptr);
+    simApplication::setProcessCommandLine("");
+    // The same flight every run: the start-up seeded the generator from the date.
+    platformRandom::seed(1);
+}
+
+flightSession::~flightSession() {
+    // A failed start-up saves nothing: the application is deleted only after a good start, as
+    // the program does.
+    if (app && app->getStatus()) {
+        if (options.quitAtEnd) app->quit();
+    }
+    delete app;
+    if (g_console) delete g_console;
+}
+
+void flightSession::frame() {
+    ms += options.frameMs;
+    p->clock.advanceMs(options.frameMs);
+    if (p->device && !transmitterStopped) {
+        p->device->advanceTo(static_cast<uint64_t>(ms));
+        p->device->waitUntilIdle(5000);
+    }
+    app->update();
+    app->redraw();
+}
+
+flightRunResult runFlight(const flightRunOptions& o) {
+    flightRunResult result;
+    const std::string optionsFile = o.userFolder + "/CorvaneSim/Settings/options.sim";
+    {
+        flightSession session(o);
+        zarnApplication* app = session.app;
+        result.started = session.started();
+        if (!result.started) return result;
+        result.siteName = app->flyingSite ? app->currentFlyingSiteName : std::string();
+
+        std::set<const zarnObject*> seen;
+        size_t nextShot = 0;
+        double lastDynamics = app->getDynamicsTime();
+        const double end = o.seconds * 1000.0;
+        while (session.elapsedMs() < end - 1e-9) {
+            if (o.transmitterStopsAt >= 0 && session.elapsedMs() + o.frameMs >= o.transmitterStopsAt * 1000.0)
+                session.stopTransmitter();
+            session.frame();
+            double ms = session.elapsedMs();
+            if (zarnObject* m = app->getModel(0)) {
+                if (seen.insert(m).second) ++result.modelsCreated;
+                if (result.modelName.empty()) result.modelName = m->modelSelection.modelName;
+            }
+            if (app->getDynamicsTime() != lastDynamics) {
+                lastDynamics = app->getDynamicsTime();
+                result.rows.push_back(rowOf(*app, ms));
+            }
+            while (nextShot < o.screenshotTimes.size() && ms >= o.screenshotTimes[nextShot] * 1000.0) {
+                std::string path =
+                    o.screenshotPrefix + utils::format("%d.bmp", static_cast<int>(o.screenshotTimes[nextShot] * 1000));
+                if (g_graphics && g_graphics->renderer) g_graphics->renderer->captureScreenshot(path);
+                if (platformFiles::fileExists(path)) result.screenshots.push_back(path);
+                ++nextShot;
+            }
+            if (o.onFrame) o.onFrame(ms, *app);
+        }
+        // Quitting must write the options anew.
+        std::remove(optionsFile.c_str());
+    }
+    std::string after;
+    result.optionsWritten = platformFiles::readFile(optionsFile, after) && after.find("options") != std::string::npos;
+    platformFiles::readFile(o.userFolder + "/CorvaneSim/diagnostic.log", result.log);
+    result.stateHash = flightStateHash(result.rows);
+    return result;
+}
+
+std::string flightRowsCsv(const std::vector<flightRow>& rows) {
+    std::string out = "time_ms,x,y,z,vx,vy,vz,heading,pitch,roll,throttle,aileron,elevator,rudder,held\n";
+    for (const flightRow& r : rows)
+        out += utils::format("%.0f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.5f,%.5f,%.5f,%.4f,%.4f,%.4f,%.4f,%d\n", r.timeMs,
+                             r.position[0], r.position[1], r.position[2], r.velocity[0], r.velocity[1], r.velocity[2],
+                             r.heading, r.pitch, r.roll, r.throttle, r.aileron, r.elevator, r.rudder, r.held ? 1 : 0);
+    return out;
+}
+
+uint64_t flightStateHash(const std::vector<flightRow>& rows) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    for (const flightRow& r : rows) {
+        const double values[] = {r.timeMs,   r.position[0], r.position[1], r.position[2], r.velocity[0],
+                                 r.velocity[1], r.velocity[2], r.heading,   r.pitch,       r.roll,
+                                 r.throttle, r.aileron,     r.elevator,    r.rudder};
+        mix(values, sizeof values);
+        unsigned char flags = (r.held ? 1 : 0) | (r.hasModel ? 2 : 0);
+        mix(&flags, 1);
+    }
+    return h;
+}

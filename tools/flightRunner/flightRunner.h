@@ -1,0 +1,104 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/zarnApplication.h"
+
+// Runs the real simulator headless (offscreen GL, silent audio) on a manual clock for a given
+// number of simulated seconds, flown by a scripted transmitter: the sticks come from a
+// transmitter script (platform/hid/platformHidScript.h) replayed on the simulated clock. It
+// records the first pilot's model once per fixed step and can write screenshots at given
+// times. A test seam: tests and benchmarks call it in-process, tools/flightRunner runs it from
+// the command line.
+struct flightRunOptions {
+    std::string programFolder;   // the staged program folder (executables and resources/)
+    std::string userFolder;      // an empty folder for the settings (-SETTINGSPATH)
+    std::string transmitter;     // the transmitter script's text; empty: no interface at all
+    double seconds = 10;         // simulated time to run
+    double frameMs = 10;         // clock step of one frame
+    int width = 1024, height = 768;
+    std::string site = "flyingField";
+    std::string model = "pittsSpecial";
+    // Extra lines appended to the options file (Lua assignments to `options`).
+    std::string extraOptions;
+    // Screenshots: at these simulated times (s), written as <screenshotPrefix><ms>.bmp.
+    std::vector<double> screenshotTimes;
+    std::string screenshotPrefix;
+    // Called after every frame (simulated ms since the start); may change the run.
+    std::function<void(double ms, zarnApplication& app)> onFrame;
+    // The transmitter stops sending at this simulated time (s); negative: never.
+    double transmitterStopsAt = -1;
+    // Quit through the application's quit at the end (the options are then saved).
+    bool quitAtEnd = true;
+};
+
+// One fixed step of the first pilot's model.
+struct flightRow {
+    double timeMs = 0;
+    double position[3] = {};
+    double velocity[3] = {};
+    double heading = 0, pitch = 0, roll = 0;  // radians
+    double throttle = 0, aileron = 0, elevator = 0, rudder = 0;  // -1..1 as the model reads them
+    bool held = false;
+    bool hasModel = false;
+};
+
+struct flightRunResult {
+    bool started = false;         // the application started
+    std::string siteName;         // the site loaded at start ("" when none)
+    std::string modelName;        // the model of slot 0 at start ("" when none)
+    std::vector<flightRow> rows;  // one per fixed step
+    std::vector<std::string> screenshots;
+    bool optionsWritten = false;  // "options.sim" was written at quit
+    int modelsCreated = 0;        // how many different model objects slot 0 held
+    uint64_t stateHash = 0;       // of every row, bit for bit
+    std::string log;              // the diagnostic log of the run
+};
+
+flightRunResult runFlight(const flightRunOptions& options);
+
+// The running program of a flight, for tests that drive it frame by frame: prepares the user
+// folder, plugs the scripted interface, installs the manual clock and starts the application;
+// its destructor deletes the application (the options are saved) and the console.
+class flightSession {
+public:
+    explicit flightSession(const flightRunOptions& options);
+    ~flightSession();
+    flightSession(const flightSession&) = delete;
+    flightSession& operator=(const flightSession&) = delete;
+
+    bool started() const { return app && app->getStatus(); }
+    // One frame: the clock moves by the frame time, the transmitter sends what is due, the
+    // program updates and redraws.
+    void frame();
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+    // The transmitter stops sending (its reports stop; the interface stays plugged in).
+    void stopTransmitter() { transmitterStopped = true; }
+    double elapsedMs() const { return ms; }
+
+    zarnApplication* app = nullptr;
+
+private:
+    struct parts;
+    std::unique_ptr<parts> p;
+    flightRunOptions options;
+    double ms = 0;
+    bool transmitterStopped = false;
+};
+
+// Prepares a user folder for a flight: the default settings, a calibrated interface, the
+// language chosen, no frame limiter, no question at quit, the site, model and window asked for.
+bool prepareFlightUserFolder(const flightRunOptions& options);
+
+// The rows as CSV with a header line: time, position, velocity, attitude, controls.
+std::string flightRowsCsv(const std::vector<flightRow>& rows);
+// 64-bit FNV-1a over the rows' values.
+uint64_t flightStateHash(const std::vector<flightRow>& rows);
+// A standard flight's transmitter script (Mode 2 channels: 1 aileron, 2 elevator, 3 throttle,
+// 4 rudder): idle, full throttle for the take-off run, a gentle climb, a turn, level flight.
+std::string standardFlightScript();

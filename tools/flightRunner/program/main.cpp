@@ -1,0 +1,50 @@
+// Runs the simulator headless for a number of simulated seconds with a scripted transmitter and
+// writes the first model's state per fixed step as CSV, and screenshots at given times.
+//
+//     flightRunner <seconds> <transmitter script file | "standard"> <csv file>
+//                  [<screenshot prefix> <time s> ...]
+//
+// CORVANE_FLIGHT_OPTIONS may hold extra lines for the options file of the run.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/files/platformFiles.h"
+#include "tools/flightRunner/flightRunner.h"
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: flightRunner <seconds> <script file|standard> <csv file> [<shot prefix> <s>...]\n");
+        return 2;
+    }
+    flightRunOptions options;
+    std::string self = argv[0];
+    options.programFolder = self.find('/') == std::string::npos ? "." : self.substr(0, self.rfind('/'));
+    options.seconds = std::atof(argv[1]);
+    std::string script = argv[2];
+    if (script == "standard") options.transmitter = standardFlightScript();
+    else if (!platformFiles::readFile(script, options.transmitter)) {
+        std::fprintf(stderr, "flightRunner: cannot read %s\n", script.c_str());
+        return 1;
+    }
+    // Extra option lines for the run (Lua assignments to `options`).
+    if (const char* extra = std::getenv("CORVANE_FLIGHT_OPTIONS")) options.extraOptions = extra;
+    if (argc > 4) options.screenshotPrefix = argv[4];
+    for (int i = 5; i < argc; ++i) options.screenshotTimes.push_back(std::atof(argv[i]));
+    char folder[] = "/tmp/flightRunnerXXXXXX";
+    if (!mkdtemp(folder)) return 1;
+    options.userFolder = folder;
+    flightRunResult result = runFlight(options);
+    if (!result.started) {
+        std::fprintf(stderr, "flightRunner: the simulator did not start\n");
+        return 1;
+    }
+    if (!platformFiles::writeFileAtomically(argv[3], flightRowsCsv(result.rows))) {
+        std::fprintf(stderr, "flightRunner: cannot write %s\n", argv[3]);
+        return 1;
+    }
+    std::printf("site %s, model %s, %zu steps, %zu screenshots, state hash %016llx\n", result.siteName.c_str(),
+                result.modelName.c_str(), result.rows.size(), result.screenshots.size(),
+                static_cast<unsigned long long>(result.stateHash));
+    return 0;
+}
