@@ -56,8 +56,8 @@ void zarnRecentLists::noteFlyingSite(std::list<std::string>& list, const std::st
 
 std::string zarnRecentLists::displayText(const zarnModelSelection& s) {
     std::string text = s.modelName;
-    if (!s.variant.empty() && s.variant != "Default") text += " - " + s.variant;
-    if (!s.colourScheme.empty() && s.colourScheme != "Default") text += " (" + s.colourScheme + ")";
+    if (!s.variantName.empty() && s.variantName != "Default") text += " - " + s.variantName;
+    if (!s.schemeName.empty() && s.schemeName != "Default") text += " (" + s.schemeName + ")";
     return text;
 }
 

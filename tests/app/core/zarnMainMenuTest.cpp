@@ -275,9 +275,9 @@ TEST(RecentLists, KeepTheMostRecentFirstWithinTheirLimits) {
     EXPECT_EQ(std::next(models.begin())->modelName, "m6");
     zarnRecentLists::noteModel(models, {"m3", "Light", "Default"});  // another variant is another entry
     EXPECT_EQ(models.size(), 6u);
-    EXPECT_EQ(models.front().variant, "Light");
+    EXPECT_EQ(models.front().variantName, "Light");
     zarnRecentLists::noteModel(models, {"", "Default", "Default"});
-    EXPECT_EQ(models.front().variant, "Light");
+    EXPECT_EQ(models.front().variantName, "Light");
 
     std::list<std::string> sites;
     for (int i = 0; i < 6; ++i) zarnRecentLists::noteFlyingSite(sites, "s" + std::to_string(i));
