@@ -131,16 +131,16 @@ bool startupImage::writeBmp(const std::string& path) const {
 
 namespace {
 const uint32_t accent = 0xFF2FA8E0u;    // sky blue
-const uint32_t dim = 0xFF1B3A4Cu;       // the circle the chevrons run on
+const uint32_t track = 0x602FA8E0u;     // the faint circle the chevrons run on
 const uint32_t white = 0xFFFFFFFFu;
 }  // namespace
 
 startupImage makeLoadingScreen() {
-    // Transparent outside the logo, so the black background shows; the chevrons light up on the
-    // ring of radius 180 around (256, 190).
+    // Transparent outside the logo, so the black background shows; the chevrons (drawn below the
+    // logo) light up along the faint ring of radius 180 around (256, 190), which stays thin so
+    // that it never hides them. The language's flag sits below the glider, inside the ring.
     startupImage image(512, 512, 0x00000000u);
-    image.fillRing(256, 190, 176, 184, dim);
-    image.fillRing(256, 190, 120, 124, accent);
+    image.fillRing(256, 190, 179, 181, track);
     // A glider seen from above, nose up: long wings, slim fuselage, T tail.
     std::vector<float> fuselage = {252, 110, 260, 110, 262, 130, 259, 250, 253, 250, 250, 130};
     std::vector<float> wing = {150, 175, 362, 175, 366, 186, 146, 186};
