@@ -649,7 +649,6 @@ std::vector<int> smallPicture(const std::string& path) {
 // Compares with the reference picture kept with the tests (a binary PPM of 64 x 48); with
 // CORVANE_WRITE_REFERENCES set, writes the reference instead.
 void expectMatchesReference(const std::string& screenshot, const std::string& name) {
-    testSupport::writeFile("/tmp/realgui/" + name + ".bmp", testSupport::readFile(screenshot));  // TEMP
     std::vector<int> picture = smallPicture(screenshot);
     ASSERT_EQ(picture.size(), 64u * 48u * 3u) << screenshot;
     std::string reference = std::string(CORVANE_SOURCE_DIR) + "/tests/app/core/reference/" + name + ".ppm";
