@@ -63,6 +63,9 @@ public:
     // Where chevron i of the loading screen stands (top-left corner) and its four texture
     // corners (top-left, top-right, bottom-right, bottom-left).
     static void chevronPlacement(int i, float& x, float& y, float (&uv)[8]);
+    // The width of the first-run language dialog for that many flags and the request's text
+    // width, and the x of the first flag (the next ones follow every 90 pixels).
+    static void languageDialogLayout(int languages, float requestWidth, int& width, int& firstFlagX);
     void registerApplicationScriptFunctions();
     // Fills the model and site entries of g_zarnServices with this application's operations.
     static void installModelAndSiteServices();

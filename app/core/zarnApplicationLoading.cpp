@@ -9,6 +9,12 @@
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/core/utils.h"
+#include "engine/gui/simGuiDialogBox.h"
+#include "engine/gui/simGuiElementManager.h"
+#include "engine/gui/simGuiImage.h"
+#include "engine/gui/simGuiLabel.h"
+#include "engine/gui/simGuiProgressBar.h"
+#include "engine/scene/simTexture.h"
 
 namespace {
 
@@ -16,6 +22,12 @@ const char* overlays = "textures/overlays";
 
 void loadTexture(simResourceParent* owner, const std::string& name, const std::string& options) {
     if (g_resources && !name.empty()) g_resources->loadResource(owner, overlays, name, options, true, true, 0);
+}
+
+// The loaded texture of that name, or none (a missing texture leaves its image empty).
+simTexture* loadedTexture(const std::string& name) {
+    if (!g_resources || name.empty()) return nullptr;
+    return dynamic_cast<simTexture*>(g_resources->getResource(name, false));
 }
 
 // The flag texture of the current language (field `flag` of `currentLanguage`), or empty.
@@ -40,46 +52,55 @@ std::string currentLanguageFlag() {
 void zarnApplication::beginLoading(int stepCount, bool shown, const std::string& loadTitle) {
     if (loading) return;
     simApplication::beginLoading(stepCount, shown, loadTitle);
-    simGuiService* gui = g_services.gui;
-    auto keep = [this](void* element) {
-        // The GUI service hands back its own elements; they go back to it only (drawn and faded).
-        if (element) loadingScreenElements.push_back(static_cast<simGuiElement*>(element));
+    // Every element built here joins the loading-screen list, which the engine draws while it
+    // loads and fades out when loading ends.
+    auto keep = [this](simGuiElement* element) {
+        loadingScreenElements.push_back(element);
         return element;
     };
     if (shown) {
-        void* dialog = gui ? keep(gui->createDialogBox("loadingDialog", 0, 0, 512, 512, "", "centre", "")) : nullptr;
-        if (gui) gui->setCurrentDialogForm(dialog);
-        if (gui) keep(gui->createImage("blackBackground", -1600, -1200, 4800, 3200, "black.bmp"));
         std::string flag = currentLanguageFlag();
         loadTexture(this, "loadingScreen.bmp", "");
         loadTexture(this, "loadingScreen_chevron.bmp", "");
         loadTexture(this, flag, "noMipmaps | noCompression");
-        for (int i = 0; i < 16 && gui; ++i) {
-            float x, y;
-            float uv[8];
-            chevronPlacement(i, x, y, uv);
-            void* chevron = keep(gui->createImage(utils::format("loadingLogoChevron %d", i), x, y, 64, 64,
-                                                  "loadingScreen_chevron.bmp"));
-            gui->setTextureCorners(chevron, uv);
-            gui->setVisible(chevron, false);
+        if (g_guiManager) {
+            auto* dialog = new simGuiDialogBox("loadingDialog", 0, 0, 512, 512, "", "centre", nullptr);
+            keep(dialog);
+            g_guiManager->currentDialogForm = dialog;
+            keep(new simGuiImage("blackBackground", -1600, -1200, 4800, 3200, loadedTexture("black.bmp")));
+            simTexture* chevronTexture = loadedTexture("loadingScreen_chevron.bmp");
+            for (int i = 0; i < 16; ++i) {
+                float x, y;
+                float uv[8];
+                chevronPlacement(i, x, y, uv);
+                auto* chevron = new simGuiImage(utils::format("loadingLogoChevron %d", i), static_cast<int>(x),
+                                                static_cast<int>(y), 64, 64, chevronTexture);
+                for (int k = 0; k < 4; ++k) {
+                    chevron->corners[k][0] = uv[2 * k];
+                    chevron->corners[k][1] = uv[2 * k + 1];
+                }
+                chevron->setVisible(false);
+                keep(chevron);
+            }
+            keep(new simGuiImage("loadingLogo", 0, 0, 512, 512, loadedTexture("loadingScreen.bmp")));
+            keep(new simGuiImage("loadingFlag", 224, 285, 64, 64, loadedTexture(flag)));
+            simColour white;
+            white.set(255, 255, 255, 255);
+            simGuiElement* version = keep(new simGuiLabel("label_versionNumber", 0, 425, 512, 20, "versionFont",
+                                                          "version: " + getVersion().toText(), "centre"));
+            version->setColour(white);
+            simGuiElement* status = keep(
+                new simGuiLabel("label_loadingStatusText", 0, 450, 512, 20, "versionFont", loadTitle, "centre"));
+            status->setColour(white);
+            g_guiManager->currentDialogForm = nullptr;
         }
-        if (gui) {
-            keep(gui->createImage("loadingLogo", 0, 0, 512, 512, "loadingScreen.bmp"));
-            keep(gui->createImage("loadingFlag", 224, 285, 64, 64, flag));
-            void* version = keep(gui->createLabel("label_versionNumber", 0, 425, 512, 20,
-                                                  "version: " + getVersion().toText(), "versionFont", "centre"));
-            gui->setColour(version, 255, 255, 255, 255);
-            void* status = keep(gui->createLabel("label_loadingStatusText", 0, 450, 512, 20, loadTitle, "versionFont",
-                                                 "centre"));
-            gui->setColour(status, 255, 255, 255, 255);
-            gui->setCurrentDialogForm(nullptr);
-        }
-    } else if (gui) {
-        void* dialog = keep(gui->createDialogBox("dialogPleaseWait", 274, 230, 288, 120, getText("common_pleaseWait"),
-                                                 "centre", ""));
-        gui->setCurrentDialogForm(dialog);
-        keep(gui->createProgressBar("loadingProgress", 282, 295, 272, 23));
-        gui->setCurrentDialogForm(nullptr);
+    } else if (g_guiManager) {
+        auto* dialog = new simGuiDialogBox("dialogPleaseWait", 274, 230, 288, 120, getText("common_pleaseWait"),
+                                           "centre", nullptr);
+        keep(dialog);
+        g_guiManager->currentDialogForm = dialog;
+        keep(new simGuiProgressBar("loadingProgress", 282, 295, 272, 23));
+        g_guiManager->currentDialogForm = nullptr;
     }
     if (g_services.graphics && g_services.graphics->hasRenderer())
         g_services.graphics->drawLoadingScreen(loadingScreenElements);
@@ -105,22 +126,20 @@ void zarnApplication::chevronPlacement(int i, float& x, float& y, float (&uv)[8]
 
 void zarnApplication::updateLoadingProgress(int step, bool force) {
     simApplication::updateLoadingProgress(step, force);
-    if (!loading || !loadingScreenShown || !g_services.gui || loadingStepCount <= 0) return;
+    if (!loading || !loadingScreenShown || !g_guiManager || loadingStepCount <= 0) return;
     float f = static_cast<float>(loadingStep) / static_cast<float>(loadingStepCount);
     for (int i = 0; i < 16; ++i) {
         if (!(static_cast<float>(i) * 0.0625f < f)) break;
-        void* chevron = g_services.gui->findElement(utils::format("loadingLogoChevron %d", i));
-        if (chevron && !g_services.gui->isVisible(chevron)) g_services.gui->fadeIn(chevron, 500);
+        simGuiElement* chevron = g_guiManager->getElement(utils::format("loadingLogoChevron %d", i));
+        if (chevron && !chevron->isVisible()) chevron->fadeIn(500);
     }
 }
 
 void zarnApplication::setLoadingStatus(const std::string& text) {
     loadingTitle = text;
     if (!loading || !loadingScreenShown) return;
-    if (g_services.gui) {
-        void* label = g_services.gui->findElement("label_loadingStatusText");
-        if (label) g_services.gui->setText(label, text);
-    }
+    simGuiElement* label = g_guiManager ? g_guiManager->getElement("label_loadingStatusText") : nullptr;
+    if (label) label->setText(text);
     if (g_services.graphics && g_services.graphics->hasRenderer())
         g_services.graphics->drawLoadingScreen(loadingScreenElements);
 }

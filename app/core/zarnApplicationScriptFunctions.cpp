@@ -10,6 +10,8 @@
 #include "engine/core/simScriptFunction.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/core/simUpdateFunction.h"
+#include "engine/gui/simGuiElement.h"
+#include "engine/gui/simGuiElementManager.h"
 
 namespace {
 
@@ -19,10 +21,8 @@ void quitNow() {
 
 // The quit confirmation's "yes": the "do not show again" box decides the flag, then quit.
 int confirmQuit(lua_State*) {
-    if (g_services.gui && g_zarnOptions) {
-        void* box = g_services.gui->findElement("check_doNotShowAgain");
-        if (box) g_zarnOptions->default_showHelperDialogs[2] = g_services.gui->getValue(box) == 0;
-    }
+    simGuiElement* box = g_guiManager ? g_guiManager->getElement("check_doNotShowAgain") : nullptr;
+    if (box && g_zarnOptions) g_zarnOptions->default_showHelperDialogs[2] = box->getValue() == 0;
     quitNow();
     return 0;
 }
@@ -30,9 +30,8 @@ int confirmQuit(lua_State*) {
 int transmitterCheckDoNotShowOnChange(lua_State* L) {
     simScriptArguments args(L);
     std::string name = args.getString(0);
-    if (!g_services.gui || !g_zarnOptions) return 0;
-    void* box = g_services.gui->findElement(name);
-    if (box) g_zarnOptions->default_showHelperDialogs[0] = g_services.gui->getValue(box) == 0;
+    simGuiElement* box = g_guiManager ? g_guiManager->getElement(name) : nullptr;
+    if (box && g_zarnOptions) g_zarnOptions->default_showHelperDialogs[0] = box->getValue() == 0;
     return 0;
 }
 
@@ -55,8 +54,8 @@ int initialLanguageSelection(lua_State* L) {
     simScriptArguments args(L);
     std::string name = args.getString(0);
     simLog("LUA_func_initialLanguageSelection: ");
-    void* button = g_services.gui ? g_services.gui->findElement(name) : nullptr;
-    std::string language = button ? g_services.gui->getDataString(button, 0) : std::string();
+    simGuiElement* button = g_guiManager ? g_guiManager->getElement(name) : nullptr;
+    std::string language = button ? button->getDataString(0) : std::string();
     simLog(language + "\n");
     if (g_zarnOptions) {
         g_zarnOptions->language = language;

@@ -1,6 +1,8 @@
 // Languages and localised texts, measurement units and model categories of the application.
 #include <lua.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "app/core/zarnApplication.h"
@@ -10,6 +12,13 @@
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/core/utils.h"
+#include "engine/gui/simGuiButton.h"
+#include "engine/gui/simGuiDialogBox.h"
+#include "engine/gui/simGuiDrawing.h"
+#include "engine/gui/simGuiElementManager.h"
+#include "engine/gui/simGuiImage.h"
+#include "engine/gui/simGuiLabel.h"
+#include "engine/scene/simTexture.h"
 #include "platform/time/platformClock.h"
 
 namespace {
@@ -33,6 +42,12 @@ std::string stringAt(lua_State* L, int index) {
     return text ? std::string(text, length) : std::string();
 }
 
+// The loaded texture of that name, or none.
+simTexture* loadedTexture(const std::string& name) {
+    if (!g_resources || name.empty()) return nullptr;
+    return dynamic_cast<simTexture*>(g_resources->getResource(name, false));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -47,21 +62,26 @@ void zarnApplication::initialiseLanguages() {
     for (const auto& s : scripts) g_scriptManager->executeFile("language", utils::getFileName(s), 0);
 
     zarnOptions* o = g_zarnOptions;
-    simGuiService* gui = g_services.gui;
+    simGuiElementManager* gui = g_guiManager;
     if (o && (o->activeLanguage == "Unknown" || o->initialSetup)) {
         simLog("query user...");
         std::string remembered = g_resources ? g_resources->getCurrentCollection() : std::string();
         if (g_resources) g_resources->setCurrentCollection("chooseLanguageCollection");
         int n = static_cast<int>(scripts.size());
+        // One flag button every 90 pixels; with few languages the dialog still holds the whole
+        // three-line request, and the row of flags stands in its middle.
+        const std::string request = "Please choose a language:\nEine sprache bitte wahlen:\nSVP choisir une langue:";
+        int width = 0, firstFlagX = 0;
         if (gui) {
-            gui->createImage("blackBackground", -1600, -1200, 3200, 2400, "black.bmp");
-            void* dialog = gui->createDialogBox("dialog_chooseLanguage", 0, 0, static_cast<float>(n * 90 + 20), 250,
-                                                "Select Language", "centre", "icon_world.bmp");
-            gui->setModal(dialog);
-            gui->setCurrentDialogForm(dialog);
-            gui->createLabel("label_chooseLanguage", 10, 75, 100, 1,
-                             "Please choose a language:\nEine sprache bitte wahlen:\nSVP choisir une langue:",
-                             "simGuiFontId_bold", "left");
+            float textWidth = 0, textHeight = 0;
+            measureGuiText(gui->getFont("simGuiFontId_bold"), request, textWidth, textHeight);
+            languageDialogLayout(n, textWidth, width, firstFlagX);
+            new simGuiImage("blackBackground", -1600, -1200, 3200, 2400, loadedTexture("black.bmp"));
+            auto* dialog = new simGuiDialogBox("dialog_chooseLanguage", 0, 0, width, 250, "Select Language", "centre",
+                                               loadedTexture("icon_world.bmp"));
+            dialog->setModal(true);
+            gui->currentDialogForm = dialog;
+            new simGuiLabel("label_chooseLanguage", 10, 75, 100, 1, "simGuiFontId_bold", request, "left");
         }
         lua_State* L = g_scriptManager->getState();
         for (int i = 0; i < n; ++i) {
@@ -85,18 +105,18 @@ void zarnApplication::initialiseLanguages() {
             if (!flag.empty() && g_resources)
                 g_resources->loadResource(this, "textures/overlays", flag, "noMipmaps | noCompression", true, true, 0);
             if (!gui) continue;
-            float x = static_cast<float>(20 + 90 * i);
-            void* button = gui->createButton("button_language_" + displayName, x, 115, 74, 74, "",
-                                             "func_initialLanguageSelection");
-            gui->setButtonImage(button, flag);
-            gui->setDataString(button, 0, displayName);
-            gui->setDataNumber(button, 0, i);
-            gui->createLabel("label_language_" + displayName, x, 190, 74, 26, displayName, "", "centre");
+            int x = firstFlagX + 90 * i;
+            auto* button =
+                new simGuiButton("button_language_" + displayName, x, 115, 74, 74, "", "func_initialLanguageSelection");
+            button->image = loadedTexture(flag);
+            button->setDataString(0, displayName);
+            button->setDataNumber(0, static_cast<float>(i));
+            new simGuiLabel("label_language_" + displayName, x, 190, 74, 26, "", displayName, "centre");
         }
-        if (gui) gui->setCurrentDialogForm(nullptr);
+        if (gui) gui->currentDialogForm = nullptr;
         if (g_resources) g_resources->setCurrentCollection(remembered);
         simLog("waiting...");
-        while (gui && gui->findElement("dialog_chooseLanguage")) {
+        while (g_guiManager && g_guiManager->getElement("dialog_chooseLanguage")) {
             if (running) {
                 update();
                 redraw();
@@ -110,6 +130,12 @@ void zarnApplication::initialiseLanguages() {
     }
     g_scriptManager->runString("currentLanguage = text[options.language]");
     simLog("done\n");
+}
+
+void zarnApplication::languageDialogLayout(int languages, float requestWidth, int& width, int& firstFlagX) {
+    const int rowWidth = std::max(0, languages) * 90 + 20;
+    width = std::max(rowWidth, static_cast<int>(std::ceil(requestWidth)) + 30);
+    firstFlagX = (width - rowWidth) / 2 + 20;
 }
 
 std::string zarnApplication::getText(const std::string& key, const std::string& language) {

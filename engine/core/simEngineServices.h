@@ -91,46 +91,7 @@ public:
         (void)height;
     }
 
-    // What the application builds its own screens with (loading screen, language choice).
-    // Elements are opaque here; each call on a missing element does nothing. Creating makes
-    // the element a child of the current dialog form and a member of the current collection.
-    virtual void* createDialogBox(const std::string& name, float x, float y, float width, float height,
-                                  const std::string& title, const std::string& alignment, const std::string& icon) {
-        return nullptr;
-    }
-    virtual void* createImage(const std::string& name, float x, float y, float width, float height,
-                              const std::string& texture) {
-        return nullptr;
-    }
-    virtual void* createLabel(const std::string& name, float x, float y, float width, float height,
-                              const std::string& text, const std::string& font, const std::string& alignment) {
-        return nullptr;
-    }
-    virtual void* createButton(const std::string& name, float x, float y, float width, float height,
-                               const std::string& text, const std::string& function) {
-        return nullptr;
-    }
-    virtual void* createProgressBar(const std::string& name, float x, float y, float width, float height) {
-        return nullptr;
-    }
-    // The form new elements join; null: none.
-    virtual void setCurrentDialogForm(void* dialog) {}
-    virtual void setModal(void* dialog) {}
-    virtual void setVisible(void* element, bool visible) {}
-    virtual bool isVisible(void* element) { return false; }
-    virtual void fadeIn(void* element, float ms) {}
-    virtual void setText(void* element, const std::string& text) {}
-    virtual float getValue(void* element) { return 0; }
-    virtual void setColour(void* element, int red, int green, int blue, int alpha) {}
-    // Texture coordinates of an image's four corners: top-left, top-right, bottom-right,
-    // bottom-left (u, v each).
-    virtual void setTextureCorners(void* element, const float (&uv)[8]) {}
-    virtual void setButtonImage(void* element, const std::string& texture) {}
-    virtual void setDataString(void* element, int slot, const std::string& text) {}
-    virtual void setDataNumber(void* element, int slot, double value) {}
-    virtual std::string getDataString(void* element, int slot) { return std::string(); }
-    // The live element of exactly that name, or null.
-    virtual void* findElement(const std::string& name) { return nullptr; }
+    // Whether a modal dialog takes the input (the application's screens and hotkeys stay shut).
     virtual bool hasModalDialog() { return false; }
     // Draws the GUI over the frame (between the graphics object's GUI hooks).
     virtual void render() {}

@@ -38,6 +38,8 @@ public:
     void render() override;
     void drawElement(simGuiElement* e) override;
     void drawDebugLine(const std::string& label, int x, int y, int width, int height) override;
+    bool hasModalDialog() override { return modalDialog != nullptr; }
+    bool isTextInputFocused() const override { return focusedEditBox != nullptr; }
 
     void registerElement(simGuiElement* element);
     // Called by the element's destructor: forgets every reference to it.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -139,4 +140,52 @@ TEST(Layering, SourceTreeKeepsItsLayers) {
     EXPECT_GT(filesRead, 300);  // the whole tree was read, not an empty folder
     for (const auto& f : found) ADD_FAILURE() << f.path << ":" << f.line << " includes " << f.header << ": " << f.reason;
     EXPECT_TRUE(found.empty());
+}
+
+namespace {
+
+// Whether a line of code (its comment cut off) passes an untyped pointer: `void*`, `void *`
+// or `void* const`, but not a function returning or taking nothing.
+bool passesUntypedPointer(const std::string& line) {
+    std::string code = line.substr(0, line.find("//"));
+    for (size_t at = code.find("void"); at != std::string::npos; at = code.find("void", at + 4)) {
+        if (at > 0 && (std::isalnum(static_cast<unsigned char>(code[at - 1])) || code[at - 1] == '_')) continue;
+        size_t next = code.find_first_not_of(" \t", at + 4);
+        if (next != std::string::npos && code[next] == '*') return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(Layering, UntypedPointerRuleCatchesEachSpelling) {
+    struct ruleCase {
+        const char* line;
+        bool untyped;
+    };
+    const ruleCase cases[] = {
+        {"    virtual void* findElement(const std::string& name) = 0;", true},
+        {"    virtual void setVisible(void *element, bool visible) {}", true},
+        {"    virtual void render() {}", false},
+        {"    virtual void drawElement(simGuiElement* element) {}", false},
+        {"    std::function<void()> createSite;  // no void* here", false},
+        {"    avoid* notAVoid;", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(passesUntypedPointer(c.line), c.untyped) << c.line;
+}
+
+// The interfaces through which a lower layer calls a higher one name the types they pass
+// (declared only), so that no call needs a cast to find out what it was given.
+TEST(Layering, ServiceInterfacesPassNoUntypedPointers) {
+    for (const char* header : {"engine/core/simEngineServices.h", "app/core/zarnApplicationServices.h"}) {
+        std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/" + header);
+        ASSERT_TRUE(in.good()) << header;
+        std::string text;
+        int number = 0;
+        while (std::getline(in, text)) {
+            ++number;
+            if (passesUntypedPointer(text)) ADD_FAILURE() << header << ":" << number << ": " << text;
+        }
+        EXPECT_GT(number, 20) << header;
+    }
 }

@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
     ok = makeChevron().writeBmp(overlays + "/loadingScreen_chevron.bmp") && ok;
     ok = makeBlack().writeBmp(overlays + "/black.bmp") && ok;
     ok = makeEnglishFlag().writeBmp(overlays + "/flag_english.bmp") && ok;
+    fs::create_directories(resources + "/GUI", error);
+    ok = makeWorldIcon().writeBmp(resources + "/GUI/icon_world.bmp") && ok;
     ok = writeBytes(profiles + "/Mode_2.vxc", stockProfile()) && ok;
     std::string settings = resources + "/defaultSettings";
     // The folders the program and its screens expect in a user's settings folder.

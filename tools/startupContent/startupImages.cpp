@@ -131,16 +131,25 @@ bool startupImage::writeBmp(const std::string& path) const {
 
 namespace {
 const uint32_t accent = 0xFF2FA8E0u;    // sky blue
-const uint32_t dim = 0xFF1B3A4Cu;       // the circle the chevrons run on
+const uint32_t track = 0x602FA8E0u;     // the faint circle the chevrons run on
 const uint32_t white = 0xFFFFFFFFu;
 }  // namespace
 
 startupImage makeLoadingScreen() {
-    // Transparent outside the logo, so the black background shows; the chevrons light up on the
-    // ring of radius 180 around (256, 190).
+    // Transparent outside the logo, so the black background shows; the chevrons (drawn below the
+    // logo) light up along the faint ring of radius 180 around (256, 190), which stays thin so
+    // that it never hides them. The language's flag sits below the glider, inside the ring.
     startupImage image(512, 512, 0x00000000u);
-    image.fillRing(256, 190, 176, 184, dim);
-    image.fillRing(256, 190, 120, 124, accent);
+    image.fillRing(256, 190, 179, 181, track);
+    // The logo is drawn over the lamps: the ring leaves a gap around each of the sixteen places.
+    for (int i = 0; i < 16; ++i) {
+        float a = static_cast<float>(i) * 0.3926875f;
+        float cx = 256.0f - 180.0f * std::cos(a), cy = 190.0f + 180.0f * std::sin(a);
+        for (int y = static_cast<int>(cy) - 16; y <= static_cast<int>(cy) + 16; ++y)
+            for (int x = static_cast<int>(cx) - 16; x <= static_cast<int>(cx) + 16; ++x)
+                if ((x + 0.5f - cx) * (x + 0.5f - cx) + (y + 0.5f - cy) * (y + 0.5f - cy) < 14.0f * 14.0f)
+                    image.set(x, y, 0x00000000u);
+    }
     // A glider seen from above, nose up: long wings, slim fuselage, T tail.
     std::vector<float> fuselage = {252, 110, 260, 110, 262, 130, 259, 250, 253, 250, 250, 130};
     std::vector<float> wing = {150, 175, 362, 175, 366, 186, 146, 186};
@@ -154,10 +163,59 @@ startupImage makeLoadingScreen() {
     return image;
 }
 
+namespace {
+
+// Paints every pixel with the colour that `shade` gives for points of it, 4x4 supersampled:
+// the coverage of the points with a colour (non-zero alpha) becomes the pixel's alpha, so that
+// round edges are smooth when the picture is scaled or turned.
+template <class shadeFunction>
+void paintSmooth(startupImage& image, shadeFunction shade) {
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            float a = 0, r = 0, g = 0, b = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    uint32_t c = shade(x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4);
+                    float ca = static_cast<float>(c >> 24) / 255.0f;
+                    a += ca;
+                    r += ca * static_cast<float>((c >> 16) & 0xFF);
+                    g += ca * static_cast<float>((c >> 8) & 0xFF);
+                    b += ca * static_cast<float>(c & 0xFF);
+                }
+            if (a <= 0) continue;
+            auto channel = [a](float v) { return static_cast<uint32_t>(v / a + 0.5f) & 0xFF; };
+            uint32_t alpha = static_cast<uint32_t>(a / 16.0f * 255.0f + 0.5f);
+            image.set(x, y, alpha << 24 | channel(r) << 16 | channel(g) << 8 | channel(b));
+        }
+}
+
+}  // namespace
+
 startupImage makeChevron() {
-    // A chevron pointing right (towards +u); the loading screen turns each along the circle.
+    // A round lamp with a bright core: the loading screen turns each of its sixteen copies by an
+    // angle that does not follow the circle, so the mark is one that looks the same at any turn.
     startupImage image(64, 64, 0x00000000u);
-    image.fillPolygon({14, 8, 34, 8, 54, 32, 34, 56, 14, 56, 34, 32}, accent);
+    paintSmooth(image, [](float x, float y) -> uint32_t {
+        float d = std::sqrt((x - 32) * (x - 32) + (y - 32) * (y - 32));
+        if (d > 11) return 0;
+        return d < 5 ? 0xFFD8F1FFu : accent;
+    });
+    return image;
+}
+
+startupImage makeWorldIcon() {
+    // The title-bar icon of the language choice: a globe with its equator and meridians, 20 x 20
+    // like the message boxes' icons.
+    startupImage image(20, 20, 0x00000000u);
+    paintSmooth(image, [](float x, float y) -> uint32_t {
+        float dx = x - 10, dy = y - 10, d = std::sqrt(dx * dx + dy * dy);
+        if (d > 8.5f) return 0;
+        if (d > 7.3f) return white;                            // the rim
+        if (std::fabs(dy) < 0.6f || std::fabs(dx) < 0.6f) return white;  // equator, meridian
+        float e = std::sqrt((dx / 4.2f) * (dx / 4.2f) + (dy / 7.9f) * (dy / 7.9f));
+        if (std::fabs(e - 1) < 0.12f) return white;             // the meridians left and right
+        return accent;
+    });
     return image;
 }
 

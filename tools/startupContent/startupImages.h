@@ -24,5 +24,6 @@ struct startupImage {
 
 startupImage makeLoadingScreen();
 startupImage makeChevron();
+startupImage makeWorldIcon();
 startupImage makeBlack();
 startupImage makeEnglishFlag();

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/app/core/returningPilot.h"
 #include "tests/support/testSupport.h"
 
 extern char** environ;
@@ -38,7 +39,9 @@ bool waitForText(const std::string& path, const std::string& text, int seconds) 
 }  // namespace
 
 TEST(CorvaneSimProgram, RunsLogsAndEndsCleanlyOnACloseRequest) {
+    // A returning pilot: the first-run language choice would wait for a click.
     testSupport::tempFolder settings;
+    writeReturningPilotOptions(settings.path() + "/CorvaneSim");
     pid_t pid = startProgram(settings.path());
     ASSERT_GT(pid, 0);
     std::string log = settings.path() + "/CorvaneSim/diagnostic.log";
@@ -77,4 +80,26 @@ TEST(CorvaneSimProgram, UnwritableSettingsFolderStillRunsAndEnds) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The first start waits at the language choice for the pilot; closing the program there ends it
+// cleanly, and the saved options still ask for a language at the next start.
+TEST(CorvaneSimProgram, FirstStartWaitsForTheLanguageAndCanBeClosedThere) {
+    testSupport::tempFolder settings;
+    pid_t pid = startProgram(settings.path());
+    ASSERT_GT(pid, 0);
+    std::string log = settings.path() + "/CorvaneSim/diagnostic.log";
+    ASSERT_TRUE(waitForText(log, "query user...", 30)) << testSupport::readFile(log);
+    ASSERT_TRUE(waitForText(log, "waiting...", 30)) << testSupport::readFile(log);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(testSupport::readFile(log).find("Loading primary resources"), std::string::npos);  // still waiting
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::string text = testSupport::readFile(log);
+    EXPECT_NE(text.find("Application destroyed\n"), std::string::npos) << text;
+    std::string options = testSupport::readFile(settings.path() + "/CorvaneSim/Settings/options.sim");
+    EXPECT_NE(options.find("options.language = \"Unknown\""), std::string::npos) << options;
 }

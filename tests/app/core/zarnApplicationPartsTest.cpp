@@ -257,6 +257,30 @@ TEST(ApplicationLoadingScreen, ChevronsStandOnTheCircle) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// First-run language dialog
+
+TEST(ApplicationLanguageScreen, DialogHoldsItsFlagsAndTheWholeRequest) {
+    struct layoutCase {
+        int languages;
+        float requestWidth;
+        int width, firstFlagX;
+    };
+    const layoutCase cases[] = {
+        {3, 170.0f, 290, 20},   // three flags: n x 90 + 20 wide, flags at 20, 110, 200
+        {8, 170.0f, 740, 20},   // many flags: the row sets the width
+        {1, 170.0f, 200, 65},   // one flag: the request sets the width, the flag stands mid-way
+        {0, 170.0f, 200, 110},  // no language at all: the request is still whole
+        {2, 181.2f, 212, 26},   // a text width in between rounds up, never cutting the text
+    };
+    for (const auto& c : cases) {
+        int width = 0, firstFlagX = 0;
+        zarnApplication::languageDialogLayout(c.languages, c.requestWidth, width, firstFlagX);
+        EXPECT_EQ(width, c.width) << c.languages;
+        EXPECT_EQ(firstFlagX, c.firstFlagX) << c.languages;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Mouse
 
 TEST(ApplicationMouse, CursorHidesAfterThreeSecondsStill) {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -22,28 +24,127 @@
 #include "engine/core/utils.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/core/simUpdateFunction.h"
+#include "engine/core/simUpdateObject.h"
+#include "engine/core/simMouse.h"
+#include "engine/gui/simGuiButton.h"
+#include "engine/gui/simGuiDialogBox.h"
+#include "engine/gui/simGuiElementManager.h"
+#include "engine/gui/simGuiImage.h"
+#include "engine/gui/simGuiLabel.h"
+#include "engine/gui/simGuiProgressBar.h"
+#include "engine/scene/simTexture.h"
+#include "engine/core/simResources.h"
+#include "platform/time/platformClock.h"
 #include "platform/files/platformFiles.h"
-#include "tests/app/core/standInGui.h"
 #include "tests/support/testSupport.h"
 
 namespace {
 
-// The program's factory with the GUI (and, where a test says so, the graphics) replaced.
+// A pilot at the first-run language screen, as one of the application's update objects (the
+// screen's waiting loop keeps updating them): notes what the screen shows, saves a screenshot
+// of it when asked, then moves the mouse onto the flag of its language and clicks it.
+class languagePilot : public simUpdateObject {
+public:
+    languagePilot(std::string language, std::string screenshot)
+        : pick(std::move(language)), screenshotPath(std::move(screenshot)) {}
+    std::string getTypeName() const override { return "languagePilot"; }
+
+    void update() override {
+        simGuiElement* dialog = g_guiManager ? g_guiManager->getElement("dialog_chooseLanguage") : nullptr;
+        if (!dialog) return;
+        auto* button = dynamic_cast<simGuiButton*>(g_guiManager->getElement("button_language_" + pick));
+        if (!seen) note(dialog, button);
+        platformClock::sleep(20);  // the pilot takes a moment to look
+        if (dialog->ageClock.getElapsed() < 300) return;
+        if (!button) {
+            // No flag of the pilot's language: all the pilot can do is close the program.
+            closedProgram = true;
+            g_application->stopRunning();
+            return;
+        }
+        ++step;
+        simMouse* mouse = g_input->mouse;
+        if (step == 1) {
+            if (!screenshotPath.empty() && g_graphics && g_graphics->renderer) {
+                g_graphics->redraw();
+                g_graphics->renderer->captureScreenshot(screenshotPath);
+            }
+            simInputEvent move;
+            move.type = simInputEvent::mouseMove;
+            int x = button->getX() + button->getWidth() / 2, y = button->getY() + button->getHeight() / 2;
+            move.dx = x - mouse->x;
+            move.dy = y - mouse->y;
+            mouse->x = move.x = x;
+            mouse->y = move.y = y;
+            g_input->postEvent(move);
+        } else if (step == 3) {
+            mouse->setButton(0, true);
+        } else if (step == 5) {
+            mouse->setButton(0, false);
+        }
+    }
+
+    // What the screen showed when the pilot first saw it.
+    bool seen = false;
+    int dialogWidth = 0, dialogHeight = 0, buttonX = 0, buttonY = 0;
+    bool modal = false, hotkeysShut = false, dialogInCollection = false, buttonInDialog = false, closedProgram = false;
+    simTexture* buttonImage = nullptr;
+    std::string buttonLanguage, title;
+
+private:
+    void note(simGuiElement* dialog, simGuiButton* button) {
+        seen = true;
+        auto* box = dynamic_cast<simGuiDialogBox*>(dialog);
+        dialogWidth = dialog->getWidth();
+        dialogHeight = dialog->getHeight();
+        modal = box && box->modal && g_guiManager->modalDialog == box;
+        title = box ? box->getText() : std::string();
+        hotkeysShut = g_services.gui && g_services.gui->hasModalDialog();
+        const auto& collections = dialog->getCollectionNames();
+        dialogInCollection =
+            std::find(collections.begin(), collections.end(), "chooseLanguageCollection") != collections.end();
+        if (!button) return;
+        buttonX = button->x;
+        buttonY = button->y;
+        buttonImage = button->image;
+        buttonLanguage = button->getDataString(0);
+        buttonInDialog = button->getParent() == dialog;
+    }
+
+    std::string pick, screenshotPath;
+    int step = 0;
+};
+
+// The program's factory with, where a test says so, the graphics replaced; the real GUI is
+// created with a pilot who answers the first-run language screen.
 class testFactory : public zarnSystemFactory {
 public:
-    std::function<void()> gui, graphics;
+    std::function<void()> graphics;
+    std::string language = "English", languageScreenshot;
+    std::vector<std::unique_ptr<languagePilot>> pilots;
     void createGui() override {
-        if (gui) gui();
-        else zarnSystemFactory::createGui();
+        zarnSystemFactory::createGui();
+        pilots.push_back(std::make_unique<languagePilot>(language, languageScreenshot));
     }
     void createGraphics() override {
         if (graphics) graphics();
         else zarnSystemFactory::createGraphics();
     }
+    languagePilot& pilot() { return *pilots.back(); }
 };
 
-// Starts the real application on the staged program folder with a fresh settings folder, a
-// stand-in GUI and offscreen graphics; clears what the test installed when it ends.
+// The element of that name, as the class it must be (null when missing or of another class).
+template <class T>
+T* element(const std::string& name) {
+    return g_guiManager ? dynamic_cast<T*>(g_guiManager->getElement(name)) : nullptr;
+}
+
+simTexture* texture(const std::string& name) {
+    return g_resources ? dynamic_cast<simTexture*>(g_resources->getResource(name, false)) : nullptr;
+}
+
+// Starts the real application on the staged program folder with a fresh settings folder, the
+// real GUI and offscreen graphics; clears what the test installed when it ends.
 class applicationTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -53,7 +154,6 @@ protected:
         installEngineSystems();
         previousFactory = g_services.factory;
         g_services.factory = &factory;
-        factory.gui = [] { new standInGui(); };
     }
     void TearDown() override {
         g_zarnServices = zarnApplicationServices();
@@ -66,7 +166,6 @@ protected:
         simApplication::setProcessCommandLine("");
         return app;
     }
-    static standInGui& gui() { return *static_cast<standInGui*>(g_services.gui); }
     std::string user(const std::string& name) const { return folder.path() + "/CorvaneSim/" + name; }
     std::string log() const { return testSupport::readFile(user("diagnostic.log")); }
 
@@ -128,40 +227,46 @@ TEST_F(applicationTest, FirstAndSecondStart) {
                           "Loading primary resources:\n", "Loading physics...", "Application initialised\n",
                           "Application created\n"});
 
-    // The first-run language screen: one language, so a dialog 110 wide with one flag at x 20.
-    standInGui::element* dialog = gui().find("dialog_chooseLanguage");
-    EXPECT_EQ(dialog, nullptr);  // gone after the choice
-    bool sawDialog = false;
-    for (const auto& e : gui().elements) {
-        if (e.name == "dialog_chooseLanguage") {
-            sawDialog = true;
-            EXPECT_EQ(e.width, 110);
-            EXPECT_EQ(e.height, 250);
-            EXPECT_TRUE(e.modal);
-            EXPECT_EQ(e.collection, "chooseLanguageCollection");
-        }
-        if (e.name == "button_language_English") {
-            EXPECT_EQ(e.x, 20);
-            EXPECT_EQ(e.y, 115);
-            EXPECT_EQ(e.texture, "flag_english.bmp");
-        }
-    }
-    EXPECT_TRUE(sawDialog);
+    // The first-run language screen: one language, so a modal dialog with one flag button in
+    // the middle showing the flag; the pilot's click chose English and closed the screen.
+    const languagePilot& pilot = *factory.pilots.front();
+    ASSERT_TRUE(pilot.seen);
+    EXPECT_EQ(pilot.title, "Select Language");
+    EXPECT_GE(pilot.dialogWidth, 110);
+    EXPECT_EQ(pilot.dialogHeight, 250);
+    EXPECT_EQ(pilot.buttonX, (pilot.dialogWidth - 110) / 2 + 20);
+    EXPECT_FALSE(pilot.closedProgram);
+    EXPECT_TRUE(pilot.modal);
+    EXPECT_TRUE(pilot.hotkeysShut);
+    EXPECT_TRUE(pilot.dialogInCollection);
+    EXPECT_TRUE(pilot.buttonInDialog);
+    EXPECT_EQ(pilot.buttonY, 115);
+    EXPECT_EQ(pilot.buttonLanguage, "English");
+    ASSERT_NE(texture("flag_english.bmp"), nullptr);
+    EXPECT_EQ(pilot.buttonImage, texture("flag_english.bmp"));
+    EXPECT_EQ(g_guiManager->getElement("dialog_chooseLanguage"), nullptr);
+    EXPECT_EQ(g_guiManager->getElement("button_language_English"), nullptr);
+    EXPECT_EQ(g_guiManager->modalDialog, nullptr);
     EXPECT_EQ(g_zarnOptions->language, "English");
     EXPECT_EQ(g_zarnOptions->activeLanguage, "English");
     EXPECT_EQ(zarnApplication::getText("common_yes"), "Yes");
+    EXPECT_EQ(g_scriptManager->runString("assert(currentLanguage == text.English)"), 0);
 
-    // The loading screen was built in its order and faded out at the end of start-up.
-    standInGui::element* logo = gui().find("loadingLogo");
+    // The loading screen was built on the GUI and fades out at the end of start-up.
+    auto* logo = element<simGuiImage>("loadingLogo");
     ASSERT_NE(logo, nullptr);
-    EXPECT_TRUE(logo->fadedOut);
-    standInGui::element* flag = gui().find("loadingFlag");
+    EXPECT_TRUE(logo->fadingOut);
+    EXPECT_TRUE(app->loadingScreenElements.empty());
+    auto* flag = element<simGuiImage>("loadingFlag");
     ASSERT_NE(flag, nullptr);
-    EXPECT_EQ(flag->texture, "flag_english.bmp");  // the language chosen before the screen
-    standInGui::element* version = gui().find("label_versionNumber");
+    ASSERT_EQ(flag->frames.size(), 1u);
+    EXPECT_EQ(flag->frames[0], texture("flag_english.bmp"));  // the language chosen before the screen
+    auto* version = element<simGuiLabel>("label_versionNumber");
     ASSERT_NE(version, nullptr);
-    EXPECT_EQ(version->text, "version: 2.00.n");
-    EXPECT_EQ(gui().find("label_loadingStatusText")->text, "Creating flying site...");
+    EXPECT_EQ(version->getText(), "version: 2.00.n");
+    auto* status = element<simGuiLabel>("label_loadingStatusText");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->getText(), "Creating flying site...");
 
     // The settings changed while the program runs are saved at shut-down.
     g_zarnOptions->initialSetup = false;  // the set-up wizard has run
@@ -194,14 +299,11 @@ TEST_F(applicationTest, FirstAndSecondStart) {
 
     // Second start: nothing copied again, the options come back value for value, and no
     // language screen.
-    size_t elementsBefore = 0;
     app = start();
     ASSERT_TRUE(app->getStatus());
     EXPECT_EQ(writtenOptions(), expected);
     EXPECT_EQ(g_zarnOptions->activeLanguage, "English");
-    EXPECT_EQ(gui().find("dialog_chooseLanguage"), nullptr);
-    for (const auto& e : gui().elements) elementsBefore += e.name == "dialog_chooseLanguage";
-    EXPECT_EQ(elementsBefore, 0u);
+    EXPECT_FALSE(factory.pilot().seen);
     EXPECT_EQ(log().find("Copying default settings", log().rfind("Creating application:\n")), std::string::npos);
     app->stopRunning();
     runApplication(app);
@@ -252,7 +354,13 @@ TEST_F(applicationTest, MissingProgramDataIsLoggedAndTheProgramRuns) {
     EXPECT_NE(text.find("ERROR: default settings not found\n"), std::string::npos);
     EXPECT_NE(text.find("ERROR: options file not located\n"), std::string::npos);
     EXPECT_NE(text.find("Script not found: primary.sim"), std::string::npos);
-    // No language scripts: the dialog is 20 wide and holds no flag; the user cannot pick one.
+    // No language scripts: the dialog holds no flag, so the pilot closes the program; the
+    // scripts get English for this run only and the next start asks again.
+    const languagePilot& pilot = *factory.pilots.front();
+    ASSERT_TRUE(pilot.seen);
+    EXPECT_TRUE(pilot.closedProgram);
+    EXPECT_EQ(g_zarnOptions->language, "Unknown");
+    EXPECT_EQ(g_scriptManager->runString("assert(options.language == 'English')"), 0);
     EXPECT_EQ(zarnApplication::getText("common_yes"), "");
     app->stopRunning();
     runApplication(app);
@@ -266,9 +374,10 @@ TEST_F(applicationTest, ScriptFunctionsAndLanguageChoiceUseTheScriptApi) {
                              "func_transmitterCheck_onIgnore", "func_initialLanguageSelection"})
         EXPECT_EQ(g_scriptManager->runString(std::string("assert(type(") + name + ") == 'function')"), 0) << name;
     // A language name that looks like Lua source stays a text.
-    void* button = gui().createButton("button_language_x", 0, 0, 1, 1, "", "func_initialLanguageSelection");
-    gui().setDataString(button, 0, "\") os.exit() --");
+    auto* button = new simGuiButton("button_language_x", 0, 0, 1, 1, "", "func_initialLanguageSelection");
+    button->setDataString(0, "\") os.exit() --");
     EXPECT_TRUE(g_scriptManager->callGlobalFunction("func_initialLanguageSelection", {"button_language_x"}));
+    button->safeDelete();
     EXPECT_EQ(g_scriptManager->runString("assert(options.language == '\") os.exit() --')"), 0);
     EXPECT_EQ(g_zarnOptions->activeLanguage, "\") os.exit() --");
     app->stopRunning();
@@ -323,11 +432,12 @@ TEST_F(applicationTest, HotkeysActOnReleaseThroughTheInput) {
     EXPECT_EQ(launches.size(), 1u);  // T with Ctrl held is the transmitter screen, not the throw
     EXPECT_EQ(luaNumber("transmitterCalls"), 1);
     // With a modal dialog open the screens stay shut.
-    void* modal = gui().createDialogBox("dialog_modal", 0, 0, 10, 10, "", "centre", "");
-    gui().setModal(modal);
+    auto* modal = new simGuiDialogBox("dialog_modal", 0, 0, 10, 10, "", "centre", nullptr);
+    modal->setModal(true);
     g_input->postEvent(ctrlT);
     EXPECT_EQ(luaNumber("transmitterCalls"), 1);
-    static_cast<standInGui::element*>(modal)->removed = true;
+    modal->safeDelete();
+    g_guiManager->updateModalDialog();
 
     // Ctrl+2 resets pilot 2's model; B resets pilots 1 to 4 that exist.
     simInputEvent ctrl2 = keyEvent(50, 2, true);
@@ -393,33 +503,71 @@ TEST_F(applicationTest, ScreenshotsGoToTheirFolderAndFailuresAreReported) {
 TEST_F(applicationTest, LoadingScreenLightsChevronsAsLoadingAdvances) {
     zarnApplication* app = start();
     ASSERT_TRUE(app->getStatus());
-    size_t before = gui().elements.size();
     app->beginLoading(200, true, "Loading flying site...");
     app->beginLoading(5, false, "ignored");  // a second phase shares the first one's screen
     EXPECT_EQ(app->getLoadingStatus(), "Loading flying site...");
-    ASSERT_EQ(gui().elements.size() - before, 22u);
-    EXPECT_EQ(gui().elements[before].name, "loadingDialog");
-    EXPECT_EQ(gui().elements[before + 1].name, "blackBackground");
-    EXPECT_EQ(gui().elements[before + 2].name, "loadingLogoChevron 0");
-    EXPECT_EQ(gui().elements[before + 18].name, "loadingLogo");
-    EXPECT_EQ(gui().elements[before + 2].parent, &gui().elements[before]);
-    app->updateLoadingProgress(13, true);
-    int lit = 0;
-    for (int i = 0; i < 16; ++i) lit += gui().find(utils::format("loadingLogoChevron %d", i))->visible ? 1 : 0;
-    EXPECT_EQ(lit, 2);
-    app->setLoadingStatus("Creating models...");
-    EXPECT_EQ(gui().find("label_loadingStatusText")->text, "Creating models...");
-    app->updateLoadingProgress(-1, true);
-    for (int i = 0; i < 16; ++i) EXPECT_TRUE(gui().find(utils::format("loadingLogoChevron %d", i))->fadedIn) << i;
-    app->endLoading();
+    const std::vector<simGuiElement*> screen = app->loadingScreenElements;
+    ASSERT_EQ(screen.size(), 22u);
+    std::vector<std::string> names;
+    for (simGuiElement* e : screen) names.push_back(e->getName());
+    std::vector<std::string> expected = {"loadingDialog", "blackBackground"};
+    for (int i = 0; i < 16; ++i) expected.push_back(utils::format("loadingLogoChevron %d", i));
+    for (const char* n : {"loadingLogo", "loadingFlag", "label_versionNumber", "label_loadingStatusText"})
+        expected.push_back(n);
+    EXPECT_EQ(names, expected);
+    // Everything after the dialog is its child, and the form is closed again.
+    for (size_t i = 1; i < screen.size(); ++i) EXPECT_EQ(screen[i]->getParent(), screen[0]) << names[i];
+    EXPECT_EQ(g_guiManager->currentDialogForm, nullptr);
+    EXPECT_EQ(dynamic_cast<simGuiImage*>(screen[18])->frames.at(0), texture("loadingScreen.bmp"));
 
-    // Without the full screen: the "please wait" box with its progress bar, no chevrons.
-    before = gui().elements.size();
+    // Each chevron stands on the circle, turned along it, and starts dark.
+    struct chevronCase {
+        int index, x, y;
+    };
+    for (const chevronCase& c : {chevronCase{0, 44, 158}, chevronCase{4, 223, 338}, chevronCase{8, 404, 158},
+                                 chevronCase{12, 224, -22}}) {
+        auto* chevron = element<simGuiImage>(utils::format("loadingLogoChevron %d", c.index));
+        ASSERT_NE(chevron, nullptr) << c.index;
+        EXPECT_EQ(chevron->x, c.x) << c.index;
+        EXPECT_EQ(chevron->y, c.y) << c.index;
+        EXPECT_FALSE(chevron->isVisible()) << c.index;
+        EXPECT_EQ(chevron->frames.at(0), texture("loadingScreen_chevron.bmp"));
+        float x, y, uv[8];
+        zarnApplication::chevronPlacement(c.index, x, y, uv);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_FLOAT_EQ(chevron->corners[k][0], uv[2 * k]) << c.index << " corner " << k;
+            EXPECT_FLOAT_EQ(chevron->corners[k][1], uv[2 * k + 1]) << c.index << " corner " << k;
+        }
+    }
+
+    // Step 13 of 200 lights chevrons 0 and 1; all steps light all sixteen.
+    app->updateLoadingProgress(13, true);
+    std::vector<bool> lit;
+    for (int i = 0; i < 16; ++i) lit.push_back(screen[2 + i]->isVisible());
+    EXPECT_EQ(lit, std::vector<bool>({true, true, false, false, false, false, false, false, false, false, false,
+                                      false, false, false, false, false}));
+    EXPECT_TRUE(screen[2]->isFading());
+    app->setLoadingStatus("Creating models...");
+    EXPECT_EQ(screen[21]->getText(), "Creating models...");
+    app->updateLoadingProgress(-1, true);
+    for (int i = 0; i < 16; ++i) EXPECT_TRUE(screen[2 + i]->isVisible()) << i;
+    app->endLoading();
+    for (simGuiElement* e : screen) EXPECT_TRUE(e->fadingOut && e->deleteAfterFadeOut) << e->getName();
+
+    // Without the full screen: the "please wait" box with its progress bar, no chevrons; the
+    // engine's progress redraw fills the bar.
     app->beginLoading(10, false, "Saving...");
-    ASSERT_EQ(gui().elements.size() - before, 2u);
-    EXPECT_EQ(gui().elements[before].name, "dialogPleaseWait");
-    EXPECT_EQ(gui().elements[before].text, "Please wait");
-    EXPECT_EQ(gui().elements[before + 1].name, "loadingProgress");
+    ASSERT_EQ(app->loadingScreenElements.size(), 2u);
+    auto* wait = dynamic_cast<simGuiDialogBox*>(app->loadingScreenElements[0]);
+    auto* bar = dynamic_cast<simGuiProgressBar*>(app->loadingScreenElements[1]);
+    ASSERT_NE(wait, nullptr);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(wait->getName(), "dialogPleaseWait");
+    EXPECT_EQ(wait->getText(), "Please wait");
+    EXPECT_EQ(bar->getName(), "loadingProgress");
+    EXPECT_EQ(bar->getParent(), wait);
+    app->updateLoadingProgress(4, true);
+    EXPECT_FLOAT_EQ(bar->getValue(), 0.4f);
     app->setLoadingStatus("only stored");
     EXPECT_EQ(app->getLoadingStatus(), "only stored");
     app->endLoading();
@@ -529,20 +677,28 @@ void expectMatchesReference(const std::string& screenshot, const std::string& na
 
 TEST_F(applicationTest, LoadingScreenAndLanguageChoiceMatchTheirReferences) {
     std::string languagePicture = folder.file("language.bmp");
-    factory.gui = [languagePicture] { (new standInGui())->languageScreenshot = languagePicture; };
+    factory.languageScreenshot = languagePicture;
     zarnApplication* app = start();
     ASSERT_TRUE(app->getStatus());
     expectMatchesReference(languagePicture, "languageChoice");
 
-    app->beginLoading(16, true, "Initialising...");
-    app->updateLoadingProgress(8, true);  // half the chevrons lit
-    app->setLoadingStatus("Creating flying site...");
-    std::string loadingPicture = folder.file("loading.bmp");
-    ASSERT_NE(g_graphics, nullptr);
-    g_graphics->drawLoadingScreen(app->loadingScreenElements);
-    g_graphics->renderer->captureScreenshot(loadingPicture);
-    expectMatchesReference(loadingPicture, "loadingScreen");
-    app->endLoading();
+    {
+        // A manual clock that goes on from the steady clock's reading, so that the chevrons'
+        // fades have ended when the picture is taken.
+        int64_t now = platformClock::counter();
+        testSupport::manualClock clock;
+        clock.clock.now = now;
+        app->beginLoading(16, true, "Initialising...");
+        app->updateLoadingProgress(8, true);  // half the chevrons lit
+        clock.advanceMs(600);
+        app->setLoadingStatus("Creating flying site...");
+        std::string loadingPicture = folder.file("loading.bmp");
+        ASSERT_NE(g_graphics, nullptr);
+        g_graphics->drawLoadingScreen(app->loadingScreenElements);
+        g_graphics->renderer->captureScreenshot(loadingPicture);
+        expectMatchesReference(loadingPicture, "loadingScreen");
+        app->endLoading();
+    }
     app->stopRunning();
     runApplication(app);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/gui/simGuiButton.h"
 #include "engine/gui/simGuiDialogBox.h"
+#include "engine/gui/simGuiEditBox.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiGroupFrame.h"
 #include "engine/gui/simGuiImage.h"
@@ -286,6 +287,30 @@ TEST(GuiManager, EngineServiceSetsValuesAndFadesElements) {
     f.advance(600);
     e->updateState();
     EXPECT_TRUE(e->isQueued());
+}
+
+// What the application asks the GUI through the engine service before it acts on a key: a
+// modal dialog shuts its screens, an edit box being typed in takes the keys.
+TEST(GuiManager, EngineServiceReportsModalDialogAndTyping) {
+    fixture f;
+    simGuiService* service = g_services.gui;
+    ASSERT_EQ(service, g_guiManager);
+    auto* dialog = new simGuiDialogBox("d", 0, 0, 100, 100, "", "centre", nullptr);
+    auto* edit = new simGuiEditBox("e", 0, 0, 50, 20, "");
+    EXPECT_FALSE(service->hasModalDialog());
+    EXPECT_FALSE(service->isTextInputFocused());
+    dialog->setModal(true);
+    EXPECT_TRUE(service->hasModalDialog());
+    edit->beginEdit();
+    EXPECT_TRUE(service->isTextInputFocused());
+    edit->endEdit();
+    EXPECT_FALSE(service->isTextInputFocused());
+    dialog->setModal(false);
+    EXPECT_FALSE(service->hasModalDialog());
+    dialog->setModal(true);
+    dialog->safeDelete();
+    f.deletePending();
+    EXPECT_FALSE(service->hasModalDialog());
 }
 
 TEST(GuiElement, PositionValueAndNotify) {
