@@ -157,14 +157,28 @@ public:
     // The text of a chat message: "<pilot> says: <text>", cut to what the field holds.
     static std::string chatMessageText(const std::string& pilotName, const std::string& text);
     bool isPausedOrHeld() override { return simApplication::isPausedOrHeld(); }
+    // zarnModelHost: pause and hold, removal, controls, options, weather and water
+    // (zarnApplicationModelHost.cpp).
+    bool isPausedOrHeld() const override { return simApplication::isPausedOrHeld(); }
+    bool isPaused() const override { return simApplication::isPaused(); }
+    void setPaused(bool paused) override;
+    bool getControlValue(int pilot, const std::string& name, bool smoothed, float& value) override;
+    bool hasControlChangedSign(int pilot, const std::string& name) override;
+    bool isInterfaceReceiving(int pilot) const override;
+    int getCrashBehaviour() const override;
+    int getHoverInverted() const override;
+    void getFailureSetting(int slot, int& mode, float& value) const override;
+    float getTurbulence(const simDynamicMath::vec3& point) override;
+    void emitWaterRipples(zarnObject* model, const simDynamicMath::vec3& point,
+                          const simDynamicMath::vec3& velocity) override;
     // The pilot whose interface the transmitter check watches (set by the player screens).
     int selectedPilot = 0;
 
     // Player slots and models (zarnApplicationSlots.cpp).
     void setPlayerModel(int slot, const zarnModelSelection& selection);
     zarnObject* createModel(const zarnModelInfo& request);
-    void destroyModel(zarnObject* model);
-    void destroyModelInSlot(int slot);
+    void destroyModel(zarnObject* model) override;
+    void destroyModelInSlot(int slot) override;
     void destroyAllModels(bool keepNetworkModels);
     void updateLocalModels();
     // Whether player i (0-3) should have a model now.

@@ -1,0 +1,72 @@
+// What a model asks of the application while it steps: pause and hold, removal and rebuilding,
+// its pilot's controls and interface, the options that shape crashes, training and failures,
+// the weather's turbulence and the site's water.
+#include <cmath>
+
+#include "app/controls/vxControlProfile.h"
+#include "app/controls/vxControlProfileManager.h"
+#include "app/controls/vxUsbInterfaceManager.h"
+#include "app/core/zarnApplication.h"
+#include "app/core/zarnOptions.h"
+#include "app/site/vxFlyingSite.h"
+#include "app/site/vxWeather.h"
+
+using simDynamicMath::vec3;
+
+namespace {
+
+vxControlProfileMapping* mappingOf(int pilot, const std::string& name) {
+    if (pilot < 0 || pilot > 7 || !g_controlProfileManager) return nullptr;
+    vxControlProfile* profile = g_controlProfileManager->getPilotProfile(pilot);
+    return profile ? profile->findMapping(name) : nullptr;
+}
+
+simVector3 toSimVector(const vec3& v) { return simVector3(float(v.x), float(v.y), float(v.z)); }
+
+}  // namespace
+
+void zarnApplication::setPaused(bool paused) {
+    if (paused) pause();
+    else unpause();
+}
+
+bool zarnApplication::getControlValue(int pilot, const std::string& name, bool smoothed, float& value) {
+    vxControlProfileMapping* mapping = mappingOf(pilot, name);
+    if (!mapping) return false;
+    value = mapping->getValue(pilot, smoothed);
+    return true;
+}
+
+bool zarnApplication::hasControlChangedSign(int pilot, const std::string& name) {
+    vxControlProfileMapping* mapping = mappingOf(pilot, name);
+    return mapping && mapping->hasChangedSign(pilot);
+}
+
+bool zarnApplication::isInterfaceReceiving(int pilot) const {
+    return g_usbInterfaceManager && g_usbInterfaceManager->getDeviceState(pilot) == 2;
+}
+
+int zarnApplication::getCrashBehaviour() const { return g_zarnOptions ? g_zarnOptions->default_crashBehaviour : 2; }
+
+int zarnApplication::getHoverInverted() const {
+    return g_zarnOptions ? g_zarnOptions->default_training_hover_inverted : 0;
+}
+
+void zarnApplication::getFailureSetting(int slot, int& mode, float& value) const {
+    mode = 0;
+    value = 0;
+    if (slot < 0 || slot >= 25) return;
+    mode = failureSettings[slot][0];
+    value = static_cast<float>(failureSettings[slot][1]);
+}
+
+float zarnApplication::getTurbulence(const vec3& point) { return weather ? weather->getTurbulence(toSimVector(point)) : 0.0f; }
+
+void zarnApplication::emitWaterRipples(zarnObject* model, const vec3& point, const vec3& velocity) {
+    if (!flyingSite || !flyingSite->water.hasWater) return;
+    // The ripples' shape follows the way the model moves over the water.
+    vec3 direction(velocity.x, 0, velocity.z);
+    double length = std::sqrt(direction.x * direction.x + direction.z * direction.z);
+    direction = length > 1e-6 ? vec3(direction.x / length, 0, direction.z / length) : vec3(0, 0, 1);
+    flyingSite->water.emitRipples(model, toSimVector(direction), toSimVector(point), toSimVector(velocity));
+}
