@@ -9,6 +9,7 @@
 #include "app/core/zarnInflightTuningItem.h"
 #include "app/core/zarnFrameProbe.h"
 #include "app/core/zarnInput.h"
+#include "app/core/zarnModelCameraTarget.h"
 #include "app/core/zarnMainMenu.h"
 #include "app/core/kfMouse.h"
 #include "app/core/zarnOptions.h"
@@ -102,6 +103,7 @@ zarnApplication::~zarnApplication() {
 }
 
 void zarnApplication::installModelAndSiteServices() {
+    installCameraServices();
     // Entries a test or another subsystem filled first are kept.
     zarnApplicationServices& s = g_zarnServices;
     if (!s.hasModel) s.hasModel = [](int slot) { return g_zarnApplication && g_zarnApplication->getModel(slot); };
@@ -323,7 +325,10 @@ int zarnApplication::getModelCount() const {
 }
 
 void zarnApplication::setModel(int slot, zarnObject* model) {
-    if (static_cast<unsigned>(slot) < 8u) players[slot] = model;
+    if (static_cast<unsigned>(slot) >= 8u) return;
+    // A model leaving its slot is followed by no camera from now on.
+    if (players[slot] && players[slot] != model) stopFollowingModel(players[slot]);
+    players[slot] = model;
 }
 
 void zarnApplication::clearFailureSettings() {

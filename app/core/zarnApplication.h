@@ -18,6 +18,8 @@ class simInputEventFunction;
 struct simFunctionArguments;
 struct simInputEvent;
 class zarnObject;
+class zarnCamera;
+class zarnModelCameraTarget;
 struct zarnFavouriteModel;
 struct zarnInflightTuningItem;
 class zarnFrameProbe;
@@ -157,6 +159,16 @@ public:
     // The text of a chat message: "<pilot> says: <text>", cut to what the field holds.
     static std::string chatMessageText(const std::string& pilotName, const std::string& text);
     bool isPausedOrHeld() override { return simApplication::isPausedOrHeld(); }
+    // The pilots' cameras (zarnApplicationCameras.cpp): camera i belongs to local pilot i.
+    int playerCameraCount() const;
+    void createPlayerCamera(int player);
+    // Camera i follows the model (none: it follows nothing), snapped to it at once.
+    void followModel(int camera, zarnObject* model);
+    void stopFollowingModel(zarnObject* model);
+    void deletePlayerCamera(int camera);
+    static void installCameraServices();
+    zarnCamera* playerCameras[4] = {};
+    std::unique_ptr<zarnModelCameraTarget> cameraTargets[4];
     // zarnModelHost: pause and hold, removal, controls, options, weather and water
     // (zarnApplicationModelHost.cpp).
     bool isPausedOrHeld() const override { return simApplication::isPausedOrHeld(); }

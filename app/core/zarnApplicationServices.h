@@ -28,9 +28,6 @@ struct zarnApplicationServices {
     std::function<void(int slot)> destroyModel;
     std::function<void(int slot, float height)> placeForLaunch;
     std::function<void()> updateLocalModels;
-    // The menus of the recent models and the recent flying sites, rebuilt after a change.
-    std::function<void()> refreshRecentModelsMenu;
-    std::function<void()> refreshRecentFlyingSitesMenu;
 
     // Flying sites: loading by name (false when it cannot be loaded), deleting the loaded one,
     // and the next free start position after a player's for a model kind.

@@ -1,6 +1,7 @@
 // The flying site: choosing and loading it by name, and what the site and the weather ask of
 // the application (vxSiteHost).
 #include "app/core/zarnApplication.h"
+#include "app/core/zarnRecentLists.h"
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnModelNames.h"
@@ -50,18 +51,17 @@ bool zarnApplication::loadFlyingSite(const std::string& name, bool ownLoadingPha
         flyingSite = nullptr;
         // No site is loaded now; the options keep the last site that loaded.
         currentFlyingSiteName.clear();
+        setSiteShown(false);
         if (ownLoadingPhase) endLoading();
         return false;
     }
     currentFlyingSiteName = name;
     if (g_zarnOptions) {
         g_zarnOptions->default_flyingSite = name;
-        auto& recent = g_zarnOptions->recentFlyingSites;
-        recent.remove(name);
-        recent.push_front(name);
-        while (recent.size() > 5) recent.pop_back();
+        zarnRecentLists::noteFlyingSite(g_zarnOptions->recentFlyingSites, name);
     }
-    if (g_zarnServices.refreshRecentFlyingSitesMenu) g_zarnServices.refreshRecentFlyingSitesMenu();
+    refreshRecentFlyingSitesMenu();
+    setSiteShown(true);
     updateLocalModels();
     if (ownLoadingPhase) endLoading();
     setStatus(true, "success");
@@ -71,6 +71,7 @@ bool zarnApplication::loadFlyingSite(const std::string& name, bool ownLoadingPha
 void zarnApplication::destroyFlyingSite() {
     delete flyingSite;  // its destructor clears the pointer
     flyingSite = nullptr;
+    setSiteShown(false);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnOptions.h"
+#include "app/core/zarnRecentLists.h"
 #include "app/model/zarnObject.h"
 #include "app/site/vxFlyingSite.h"
 #include "app/site/vxWeather.h"
@@ -37,11 +38,8 @@ void zarnApplication::setPlayerModel(int slot, const zarnModelSelection& selecti
     g_zarnOptions->default_model[slot] = selection;
     g_zarnOptions->modelCategory[slot] = getModelCategory(selection.modelName);
     if (slot == 0) {
-        auto& recent = g_zarnOptions->recentModels;
-        recent.remove(selection);
-        recent.push_front(selection);
-        while (recent.size() > 6) recent.pop_back();
-        if (g_zarnServices.refreshRecentModelsMenu) g_zarnServices.refreshRecentModelsMenu();
+        zarnRecentLists::noteModel(g_zarnOptions->recentModels, selection);
+        refreshRecentModelsMenu();
     }
     // A new choice may be tried even where an earlier one failed.
     modelFactory.forgetFailure(slot);

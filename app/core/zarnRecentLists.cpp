@@ -118,6 +118,13 @@ bool zarnRecentLists::flyingSiteAt(const std::list<std::string>& list, int posit
 void zarnRecentLists::setPilotModel(const zarnModelSelection& selection) {
     zarnOptions* o = g_zarnOptions;
     if (!o || selection.modelName.empty()) return;
+    const bool inSession = g_zarnServices.isSessionClient && g_zarnServices.isSessionClient();
+    if (!inSession && g_zarnApplication) {
+        // The application keeps the choice, its category and the recent list, and rebuilds
+        // pilot 1's model.
+        g_zarnApplication->setPlayerModel(0, selection);
+        return;
+    }
     if (!(o->default_model[0] == selection)) {
         o->default_model[0] = selection;
         noteModel(o->recentModels, selection);

@@ -1,0 +1,79 @@
+// The pilots' cameras: one scene camera per local pilot, standing at the pilot's eye point and
+// following the pilot's model. The scene owns the cameras (it deletes those left at its end);
+// the application keeps which camera belongs to which pilot and what each follows.
+#include "app/core/zarnApplication.h"
+#include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnCamera.h"
+#include "app/core/zarnModelCameraTarget.h"
+#include "app/site/vxFlyingSite.h"
+
+namespace {
+
+zarnApplication* app() { return g_zarnApplication; }
+
+bool validCamera(int i) { return i >= 0 && i < 4; }
+
+}  // namespace
+
+int zarnApplication::playerCameraCount() const {
+    int n = 0;
+    while (n < 4 && playerCameras[n]) ++n;
+    return n;
+}
+
+void zarnApplication::createPlayerCamera(int player) {
+    if (!validCamera(player) || playerCameras[player]) return;
+    playerCameras[player] = new zarnCamera(simVector3(0, 160, 0), 3.0, 1.0, 100000.0);
+}
+
+void zarnApplication::followModel(int camera, zarnObject* model) {
+    if (!validCamera(camera) || !playerCameras[camera]) return;
+    if (!model) {
+        cameraTargets[camera].reset();
+        return;
+    }
+    if (!cameraTargets[camera] || cameraTargets[camera]->getModel() != model) {
+        cameraTargets[camera].reset(new zarnModelCameraTarget(model));
+        playerCameras[camera]->setTrackingTarget(cameraTargets[camera].get());
+    }
+    playerCameras[camera]->snapToTarget(cameraTargets[camera].get());
+}
+
+void zarnApplication::stopFollowingModel(zarnObject* model) {
+    for (auto& target : cameraTargets)
+        if (target && target->getModel() == model) target.reset();  // its cameras let it go
+}
+
+void zarnApplication::deletePlayerCamera(int camera) {
+    if (!validCamera(camera) || !playerCameras[camera]) return;
+    cameraTargets[camera].reset();
+    delete playerCameras[camera];
+    playerCameras[camera] = nullptr;
+}
+
+void zarnApplication::installCameraServices() {
+    zarnApplicationServices& s = g_zarnServices;
+    if (!s.cameraCount) s.cameraCount = [] { return app() ? app()->playerCameraCount() : 0; };
+    if (!s.createPlayerCamera)
+        s.createPlayerCamera = [](int player) {
+            if (app()) app()->createPlayerCamera(player);
+        };
+    if (!s.snapCameraToModel)
+        s.snapCameraToModel = [](int camera, zarnObject* model) {
+            if (app()) app()->followModel(camera, model);
+        };
+    if (!s.stopFollowingModel)
+        s.stopFollowingModel = [](zarnObject* model) {
+            if (app()) app()->stopFollowingModel(model);
+        };
+    if (!s.deleteCamera)
+        s.deleteCamera = [](int camera) {
+            if (app()) app()->deletePlayerCamera(camera);
+        };
+    if (!s.cameraLookAt)
+        s.cameraLookAt = [](int camera, const simDynamicMath::vec3& point) {
+            if (app() && validCamera(camera) && app()->playerCameras[camera])
+                app()->playerCameras[camera]->lookAt(simVector3(float(point.x), float(point.y), float(point.z)));
+        };
+    if (!s.getFlyingSite) s.getFlyingSite = [] { return app() ? app()->flyingSite : nullptr; };
+}
