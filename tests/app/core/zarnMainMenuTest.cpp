@@ -316,6 +316,8 @@ TEST(RecentLists, FillTheRecentMenusAndBringEntriesBack) {
     options += "options.recentFlyingSite1 = \"" + std::string(300, 'w') + "\"\n";
     options += "options.recentFlyingSite2 = \"\"\n";
     options += "options.recentFlyingSite3 = \"meadow\"\n";
+    // No site loads at start (a loaded site goes first in the list).
+    options += "options.default_flyingSite = \"\"\n";
     menuSimulator sim(options);
     ASSERT_TRUE(sim.started());
 
@@ -407,7 +409,8 @@ std::vector<rowPlace> rowsOf(simGuiMenuBarItem* menu, const simVector2& at) {
 // exist yet log so; none crashes, none stops the program (quit is chosen last and only asks the
 // program to stop).
 TEST(MainMenu, EveryEntryChosenWithTheMouseWorksOrSaysItsScreenIsMissing) {
-    menuSimulator sim("options.recentModel1 = { \"pitts\", \"Default\", \"Default\" }\n"
+    // No site loads at start, so the recent-site list is the options' own.
+    menuSimulator sim("options.default_flyingSite = \"\"\noptions.recentModel1 = { \"pitts\", \"Default\", \"Default\" }\n"
                       "options.recentFlyingSite1 = \"meadow\"\n");
     ASSERT_TRUE(sim.started());
     simGuiMenuBar* bar = sim.app->mainMenuBar;
@@ -472,6 +475,9 @@ TEST(MainMenu, EveryEntryChosenWithTheMouseWorksOrSaysItsScreenIsMissing) {
         ASSERT_TRUE(sim.app->isRunning() || key == "gui_menu_system_quit");
         EXPECT_EQ(sim.boxes.shown.size(), 0u);
     }
+    // Quit asks first (the helper dialog is on by default); its "yes" ends the program.
+    ASSERT_NE(g_guiManager->getElement("messageBox_buttonA"), nullptr);
+    g_scriptManager->callGlobalFunction("func_confirmQuit", {});
     EXPECT_FALSE(sim.app->isRunning());
     EXPECT_EQ(reached.size(), leaves.size());
 
