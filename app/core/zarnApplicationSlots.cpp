@@ -44,7 +44,10 @@ void zarnApplication::setPlayerModel(int slot, const zarnModelSelection& selecti
     // A new choice may be tried even where an earlier one failed.
     modelFactory.forgetFailure(slot);
     retryAfter[slot] = 0;
-    destroyModel(players[slot]);
+    // The old model goes through the slot service (which a session may take over); the
+    // player-slot update then builds the new choice.
+    if (!g_zarnServices.destroyModel) destroyModel(players[slot]);
+    else if (!g_zarnServices.hasModel || g_zarnServices.hasModel(slot)) g_zarnServices.destroyModel(slot);
 }
 
 zarnObject* zarnApplication::createModel(const zarnModelInfo& request) {

@@ -32,7 +32,20 @@ simSceneCameras* sceneCameras() {
 
 // The window and display mode are placeholders: createSystems applies the window options
 // right after the systems exist.
-zarnGraphics::zarnGraphics() : simGraphics(0, 0, 800, 600, 800, 600, 60, false, false, false, 2, 1, 1) {
+namespace {
+
+// The window starts at the options' size, frame limiter and antialiasing when they are loaded,
+// so that applying the options afterwards needs no device reset (a reset restores every
+// resource of the device, a large part of the start-up time); 800 x 600 without them.
+float startWidth() { return g_options ? float(g_options->default_windowSize_x) : 800.0f; }
+float startHeight() { return g_options ? float(g_options->default_windowSize_y) : 600.0f; }
+bool startVsync() { return g_options && g_options->default_vsync; }
+bool startAntialiasing() { return g_options && g_options->default_antialiasing; }
+
+}  // namespace
+
+zarnGraphics::zarnGraphics()
+    : simGraphics(0, 0, startWidth(), startHeight(), 800, 600, 60, false, startVsync(), startAntialiasing(), 2, 1, 1) {
     g_zarnGraphics = this;
     if (g_options) smokeParticles().particleQuality = g_options->default_particleQuality;
     if (renderer && renderer->state)

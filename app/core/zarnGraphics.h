@@ -82,6 +82,8 @@ public:
     void onShadowCastersCollected(const std::vector<const simBoundingBox*>& casterBoxes) override;
     void redraw() override;
     void onGuiRenderStart() override;  // the 2-D overlay (renderOverlay)
+    // The aircraft quick-select bar; nothing while it is closed.
+    void drawQuickSelect();
     void onGuiRenderEnd() override;    // the quick menu
     void arrangeViewports() override;
 

@@ -7,6 +7,7 @@
 #include "app/core/zarnOptions.h"
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnGraphics.h"
+#include "app/core/zarnQuickSelect.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/render/simFont.h"
 #include "engine/render/simRenderer.h"
@@ -156,6 +157,9 @@ void zarnGraphics::renderOverlay() {
         drawPrompt(renderer, mainFont, text, w / 2 + 32, h / 2, "icon_message_large.bmp", alpha);
     }
 
+    // The aircraft quick-select bar while it is open.
+    if (g_zarnApplication && g_zarnApplication->quickSelectOpen) drawQuickSelect();
+
     // The message log, bottom left, while the message bar is not shown.
     bool barExists = g_zarnServices.messageBarExists && g_zarnServices.messageBarExists();
     bool barVisible = extras.messageBarVisible && extras.messageBarVisible();
@@ -172,3 +176,5 @@ void zarnGraphics::renderOverlay() {
         }
     }
 }
+
+void zarnGraphics::drawQuickSelect() { zarnQuickSelect::draw(); }

@@ -140,7 +140,7 @@ flightSession::~flightSession() {
     if (g_console) delete g_console;
 }
 
-void flightSession::frame() {
+void flightSession::frame(bool draw) {
     ms += options.frameMs;
     p->clock.advanceMs(options.frameMs);
     if (p->device && !transmitterStopped) {
@@ -148,7 +148,7 @@ void flightSession::frame() {
         p->device->waitUntilIdle(5000);
     }
     app->update();
-    app->redraw();
+    if (draw) app->redraw();
 }
 
 flightRunResult runFlight(const flightRunOptions& o) {
@@ -163,12 +163,16 @@ flightRunResult runFlight(const flightRunOptions& o) {
 
         std::set<const zarnObject*> seen;
         size_t nextShot = 0;
+        long frameCount = 0;
         double lastDynamics = app->getDynamicsTime();
         const double end = o.seconds * 1000.0;
         while (session.elapsedMs() < end - 1e-9) {
             if (o.transmitterStopsAt >= 0 && session.elapsedMs() + o.frameMs >= o.transmitterStopsAt * 1000.0)
                 session.stopTransmitter();
-            session.frame();
+            ++frameCount;
+            const bool shotDue = nextShot < o.screenshotTimes.size() &&
+                                 session.elapsedMs() + o.frameMs >= o.screenshotTimes[nextShot] * 1000.0;
+            session.frame(shotDue || o.drawEvery <= 1 || frameCount % o.drawEvery == 0);
             double ms = session.elapsedMs();
             if (zarnObject* m = app->getModel(0)) {
                 if (seen.insert(m).second) ++result.modelsCreated;

@@ -20,6 +20,9 @@ struct flightRunOptions {
     double seconds = 10;         // simulated time to run
     double frameMs = 10;         // clock step of one frame
     int width = 1024, height = 768;
+    // Every how many frames the picture is drawn (1: every frame, as the program does); a frame
+    // with a screenshot due is always drawn. Drawing costs most of a frame's time headless.
+    int drawEvery = 1;
     std::string site = "flyingField";
     std::string model = "pittsSpecial";
     // Extra lines appended to the options file (Lua assignments to `options`).
@@ -73,7 +76,8 @@ public:
     bool started() const { return app && app->getStatus(); }
     // One frame: the clock moves by the frame time, the transmitter sends what is due, the
     // program updates and redraws.
-    void frame();
+    // A frame draws its picture when `draw` is set.
+    void frame(bool draw = true);
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame();
     }

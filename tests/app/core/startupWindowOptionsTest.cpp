@@ -28,7 +28,7 @@ void writeOptions(const testSupport::tempFolder& folder, const std::string& extr
     platformFiles::createFolder(settings);
     std::string defaults;
     platformFiles::readFile(std::string(CORVANE_PROGRAM_DIR) + "/resources/defaultSettings/Settings/options.sim", defaults);
-    testSupport::writeFile(settings + "/options.sim", defaults + "\noptions.language = \"English\"\n" + extra);
+    testSupport::writeFile(settings + "/options.sim", defaults + "\noptions.language = \"English\"\noptions.initialSetup = 0\n" + extra);
 }
 
 }  // namespace

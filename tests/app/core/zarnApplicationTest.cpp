@@ -273,6 +273,7 @@ TEST_F(applicationTest, FirstAndSecondStart) {
     g_zarnOptions->default_cameraSpeed = 12.5;
     g_zarnOptions->multiplayer_password = "pa\"ss\\w\xF6rd";
     g_zarnOptions->hotkeys[4].set(124, false, true);
+    g_zarnOptions->default_showHelperDialogs[2] = 0;  // quitting asks no question
     std::string expected = writtenOptions();
     // The main loop runs until the quit hotkey (Ctrl+Q), released here after 20 fixed steps.
     static int steps;

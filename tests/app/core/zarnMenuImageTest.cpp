@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnGraphics.h"
 #include "app/core/zarnOptions.h"
 #include "app/core/zarnQuickSelect.h"
 #include "engine/gui/simGuiElementManager.h"
@@ -118,4 +120,42 @@ TEST(MenuImages, MenuBarAndQuickSelectMatchTheirReferences) {
     const int h2 = static_cast<int>(g_graphics->window->renderHeight / 2);
     expectMatchesReference(cropBitmap(quickShot, w2 - 160, h2 - 70, 320, 150), 320, 150, "quickSelectRow");
     sim.app->closeQuickSelect();
+}
+
+// The overlay's message log, bottom left: the six newest lines of the log over their dark bands,
+// in the colour of their kind, the lines older than five seconds fading out; drawn by the
+// graphics object's overlay on OpenGL offscreen. The message bar is not part of this program,
+// so the test says it exists and is hidden (the log shows only then).
+TEST(MenuImages, MessageLogMatchesItsReference) {
+    menuSimulator sim("options.default_flyingSite = \"\"\n");
+    ASSERT_TRUE(sim.started());
+    auto* graphics = dynamic_cast<zarnGraphics*>(g_graphics);
+    ASSERT_NE(graphics, nullptr);
+    g_zarnServices.messageBarExists = [] { return true; };
+    struct line {
+        const char* text;
+        int type;
+    };
+    const line lines[] = {{"An early line that has scrolled away", 4},
+                          {"Model reset", 4},
+                          {"Failure: engine stopped", 0},
+                          {"Connect the transmitter", 1},
+                          {"Screenshot saved", 2},
+                          {"Pilot 2 joined", 3},
+                          {"Thermal ahead", 5}};
+    for (int i = 0; i < 7; ++i) {
+        sim.app->addMessage(simMessageLogEntry(lines[i].text, lines[i].type));
+        if (i == 3) sim.frames(550);  // the four first lines are half faded by the time of the picture
+    }
+    sim.frames(2);
+    simRenderer* renderer = g_graphics->renderer;
+    renderer->state->setState(simRenderState_clearColour, 0xFF5A6B7Du);
+    const std::string shot = sim.folder.file("log.bmp");
+    renderer->beginScene(true, true, true);
+    graphics->renderOverlay();
+    renderer->endScene(false, nullptr);
+    renderer->captureScreenshot(shot);
+    g_zarnServices.messageBarExists = nullptr;
+    const int h = static_cast<int>(g_graphics->window->renderHeight);
+    expectMatchesReference(cropBitmap(shot, 0, h - 150, 400, 150), 400, 150, "messageLog");
 }
