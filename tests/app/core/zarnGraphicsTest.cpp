@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/simOptions.h"
+
 #include <cmath>
 #include <memory>
 
@@ -23,7 +25,14 @@ protected:
         platformRandom::seed(7);
         vxModelSmokeList::current().clear();
         s = std::make_unique<effectTest::sceneFixture>(renderTest::fixture::recording, 800.0f, 600.0f,
-                                                       [](float, float) { return new zarnGraphics(); });
+                                                       [](float w, float h) {
+                                                           // The graphics object starts at the options' size.
+                                                           if (g_options) {
+                                                               g_options->default_windowSize_x = decltype(g_options->default_windowSize_x)(w);
+                                                               g_options->default_windowSize_y = decltype(g_options->default_windowSize_y)(h);
+                                                           }
+                                                           return new zarnGraphics();
+                                                       });
         ASSERT_TRUE(s->f.app->getStatus()) << s->f.log();
         graphics = g_zarnGraphics;
         ASSERT_NE(graphics, nullptr);
