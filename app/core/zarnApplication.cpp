@@ -302,7 +302,8 @@ void zarnApplication::redraw() {
     if (!initialised) return;  // the loading screen's frames are not the program's frames
     if (!frameProbe)
         frameProbe.reset(new zarnFrameProbe(std::getenv("CORVANE_FRAME_PROBE"), [](const std::string& t) { simLog(t); }));
-    if (frameProbe->frameDrawn(siteShown)) quit();
+    // The measurement is over: the program ends without a question, as when the system ends it.
+    if (frameProbe->frameDrawn(siteShown)) quitNow();
 }
 
 void zarnApplication::onDeviceChange() {

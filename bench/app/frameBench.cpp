@@ -127,7 +127,7 @@ std::string makeSettings() {
     std::string user = folder + "/CorvaneSim";
     fs::copy(std::string(CORVANE_PROGRAM_DIR) + "/resources/defaultSettings", user, fs::copy_options::recursive);
     std::string options = readText(user + "/Settings/options.sim");
-    options += "\noptions.language = \"English\"\noptions.default_vsync = 0\noptions.default_fullscreen = 0\n"
+    options += "\noptions.language = \"English\"\noptions.initialSetup = 0\noptions.default_vsync = 0\noptions.default_fullscreen = 0\n"
                "options.default_windowSize_x = 1024\noptions.default_windowSize_y = 768\n";
     std::ofstream(user + "/Settings/options.sim", std::ios::binary) << options;
     return folder;
