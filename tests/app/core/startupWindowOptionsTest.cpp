@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/core/zarnApplication.h"
+#include "engine/core/simConsole.h"
 #include "engine/core/simEngineServices.h"
 #include "engine/core/simOptions.h"
 #include "engine/render/simGraphics.h"
@@ -74,6 +75,7 @@ TEST(startupWindowOptions, theDeviceStartsAsTheOptionsSayWithoutAReset) {
         EXPECT_EQ(p.backBufferHeight, static_cast<uint32_t>(w.renderHeight));
         EXPECT_EQ(w.getVsync(), g_options->default_vsync);
         delete app;
+        if (g_console) delete g_console;
         std::string log;
         platformFiles::readFile(folder.path() + "/CorvaneSim/diagnostic.log", log);
         EXPECT_EQ(log.find("Updating rendering device") != std::string::npos, c.resetExpected) << log;
