@@ -14,8 +14,11 @@ constexpr double degrees = 180.0 / 3.14159265358979;
 // read from the table testControls that the test sets (in the program they come from the
 // pilot's transmitter through getControl).
 struct flight {
-    flight() : f(CORVANE_PROGRAM_DIR) {
+    // startHeading: the start spot's heading (radians).
+    explicit flight(float startHeading = 0, vec3 wind = vec3()) : f(CORVANE_PROGRAM_DIR) {
         f.addGround(0);
+        f.host.start.angles[0] = startHeading;
+        f.host.wind = wind;
         f.run("testControls = {engine = -1, left_aileron = 0, left_elevator = 0, rudder = 0}\n"
               "function getControl(pilot, name) return testControls[name] or 0 end\n");
         model = f.load("pittsSpecial", 0);
@@ -140,6 +143,45 @@ TEST(PittsSpecial, RollsStraightOnTheGroundAndLiftsOffWithinSixtyMetres) {
     EXPECT_GT(liftOff, 0) << "never lifted off";
     EXPECT_LT(liftOff, 60);
     EXPECT_LT(std::fabs(p.body->getPosition().x - start.x), 300);
+}
+
+// Whatever way the start spot faces and whatever light wind blows (m/s), the model stands
+// level on its three wheels and stays put at idle, and at half throttle rolls ahead along its
+// nose: its wheels hold it against the ground, not against the air.
+TEST(PittsSpecial, StandsAndRollsAheadWhicheverWayTheStartFacesAndTheWindBlows) {
+    struct start {
+        float heading;
+        vec3 wind;
+    } starts[] = {{0, vec3()},
+                  {1.5708f, vec3()},
+                  {-2.3562f, vec3(-0.51f, 0, -1.41f)},
+                  {3.1416f, vec3(-0.51f, 0, -1.41f)},
+                  {0.6f, vec3(1.5f, 0, 0)},
+                  {0, vec3(0, 0, 1.5f)},
+                  {0, vec3(0, 0, -1.5f)}};
+    for (const start& s : starts) {
+        SCOPED_TRACE("start heading " + std::to_string(s.heading) + ", wind " + std::to_string(s.wind.x) + " " +
+                     std::to_string(s.wind.z));
+        flight p(s.heading, s.wind);
+        ASSERT_NE(p.model, nullptr);
+        p.f.step(200);
+        vec3 start = p.body->getPosition(), ahead = p.forward();
+        p.f.step(100);
+        EXPECT_NEAR(p.bank(), 0, 2);
+        EXPECT_NEAR(p.pitch(), 7, 2);
+        EXPECT_LT((p.body->getPosition() - start).length(), 6) << "moves at idle";
+        EXPECT_LT(p.body->getAngularVelocity(false).length(), 0.05f);
+        ahead.y = 0;
+        ahead = ahead.normalised();
+        start = p.body->getPosition();
+        p.controls(0, 0, 0, 0);
+        p.f.step(100);
+        vec3 moved = p.body->getPosition() - start;
+        double along = moved.x * ahead.x + moved.z * ahead.z, across = moved.x * ahead.z - moved.z * ahead.x;
+        EXPECT_GT(along, 100) << "rolls ahead";
+        EXPECT_LT(std::fabs(across), 0.25 * along) << "drifted sideways";
+        EXPECT_NEAR(p.bank(), 0, 3);
+    }
 }
 
 TEST(PittsSpecial, LevelFlightAtFullThrottleAndAFullAileronRoll) {
