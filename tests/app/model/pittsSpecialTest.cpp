@@ -184,6 +184,31 @@ TEST(PittsSpecial, StandsAndRollsAheadWhicheverWayTheStartFacesAndTheWindBlows) 
     }
 }
 
+// The model's forward and up directions, and the heading the script and the camera read, are
+// its first body's axes in the world, whichever way it is turned.
+TEST(PittsSpecial, ForwardUpAndHeadingAreTheFuselagesAxes) {
+    const float turns[][2] = {{0, 0}, {90, 0}, {-135, 0}, {30, -20}, {180, 10}, {-60, 45}};
+    for (const auto& t : turns) {
+        SCOPED_TRACE("yaw " + std::to_string(t[0]) + ", pitch " + std::to_string(t[1]));
+        flight p;
+        ASSERT_NE(p.model, nullptr);
+        p.place(10000, 0, 0);
+        p.model->setOrientation(t[0], t[1]);
+        p.f.step();
+        // The model reads its kinematics before the step: what the last step left.
+        vec3 forward = p.forward(), up = p.axis(vec3(0, 1, 0));
+        p.f.step();
+        zarnObject* m = p.model;
+        EXPECT_NEAR((m->forward - forward).length(), 0, 1e-4);
+        EXPECT_NEAR((m->upVector - up).length(), 0, 1e-4);
+        EXPECT_NEAR(std::remainder(m->yaw - std::atan2(forward.x, forward.z), 2 * 3.14159265358979), 0, 1e-4);
+        const double y = t[0] * 3.14159265358979 / 180, pitch = t[1] * 3.14159265358979 / 180;
+        EXPECT_NEAR(forward.x, std::cos(pitch) * std::sin(y), 0.01);
+        EXPECT_NEAR(forward.y, -std::sin(pitch), 0.01);
+        EXPECT_NEAR(forward.z, std::cos(pitch) * std::cos(y), 0.01);
+    }
+}
+
 TEST(PittsSpecial, LevelFlightAtFullThrottleAndAFullAileronRoll) {
     flight p;
     ASSERT_NE(p.model, nullptr);
