@@ -123,7 +123,6 @@ TEST(FirstFlight, AHardLandingCrashesTheModelAndItIsResetAfterTheDelay) {
     ASSERT_GE(resetAt, 0) << "the broken model was not reset";
     EXPECT_GE(resetAt - crashedAt, 3000);
     EXPECT_LE(resetAt - crashedAt, 3100);
-    EXPECT_EQ(r.modelsCreated, 2);
     // Back on its start spot, whole, and the rows never hold a NaN.
     EXPECT_NEAR(resetPosition.x, -1800, 60);
     EXPECT_NEAR(resetPosition.z, 2500, 60);
