@@ -168,7 +168,7 @@ void zarnObject::_refreshKinematics() {
     // The body's rotation after the last step (the drawn one is interpolated between steps).
     orientation = main->currentRotation;
     inverseOrientation = simDynamicMath::inverseRotation(main->currentRotation);
-    forward = simDynamicMath::transformNormal(main->forwardAxis, orientation);
+    forward = simDynamicMath::transformNormal(vec3(0, 0, 1), orientation);
     upVector = simDynamicMath::transformNormal(vec3(0, 1, 0), orientation);
     if (main->renderMatrix) renderMatrix = *main->renderMatrix;
     // The heading of the first body, as the yaw the script and the camera read.

@@ -236,21 +236,42 @@ void simDynamicObject::setPosition(float x, float y, float z, bool stopAfter) {
     if (stopAfter) stop();
 }
 
+// The first body is turned to the yaw and pitch; every body turns with it as one rigid whole
+// about the first body's node origin, so that jointed parts (wheels, surfaces) keep their places
+// on it and the joints hold without a jolt on the next step.
 void simDynamicObject::setOrientation(float yaw, float pitch) {
-    double p = pitch * 3.1415 / 180.0, y = yaw * 3.1415 / 180.0;
+    simDynamicObjectBody* main = mainBody();
+    if (!main) return;
+    const double pi = 3.14159265358979323846;
+    double p = pitch * pi / 180.0, y = yaw * pi / 180.0;
     dQuaternion qx, qy, q;
     dQFromAxisAndAngle(qx, 1, 0, 0, p);
     dQFromAxisAndAngle(qy, 0, 1, 0, y);
     dQMultiply0(q, qy, qx);  // first about X by the pitch, then about Y by the yaw
     dMatrix3 R;
     dRfromQ(R, q);
+
+    // The turn from the first body's present rotation to the wanted one, and its pivot: the
+    // point its node's origin is at now (a body's centre sits at its bounds' centre in the node).
+    const dReal* M = dBodyGetRotation(main->getODEBody());
+    dMatrix3 turn;
+    dMultiply2_333(turn, R, M);  // R times M transposed
+    const vec3 c = main->bounds.centre;
+    dVector3 local = {c.x, c.y, c.z, 0}, offset;
+    dMultiply0_331(offset, M, local);
+    const dReal* P = dBodyGetPosition(main->getODEBody());
+    const dReal pivot[3] = {P[0] - offset[0], P[1] - offset[1], P[2] - offset[2]};
+
     for (auto* b : bodies) {
         if (!b) continue;
-        dBodySetRotation(b->getODEBody(), R);
-        vec3 c = b->bounds.centre;
-        vec3 Rc(float(R[0] * c.x + R[1] * c.y + R[2] * c.z), float(R[4] * c.x + R[5] * c.y + R[6] * c.z),
-                float(R[8] * c.x + R[9] * c.y + R[10] * c.z));
-        b->setPosition(b->drawnPosition + Rc - c);
+        dBodyID id = b->getODEBody();
+        const dReal* at = dBodyGetPosition(id);
+        dVector3 fromPivot = {at[0] - pivot[0], at[1] - pivot[1], at[2] - pivot[2], 0}, turned;
+        dMultiply0_331(turned, turn, fromPivot);
+        dMatrix3 rotation;
+        dMultiply0_333(rotation, turn, dBodyGetRotation(id));
+        dBodySetRotation(id, rotation);
+        dBodySetPosition(id, pivot[0] + turned[0], pivot[1] + turned[1], pivot[2] + turned[2]);
     }
     stop();
 }

@@ -93,13 +93,17 @@ std::string standardFlightScript() {
     // Channels: 1 aileron, 2 elevator, 3 throttle, 4 rudder (128 centre); 3 at 0 is idle.
     return "interval 10\n"
            "0     128 128 0   128 0 0 0 0\n"
-           "1500  128 128 255 128 0 0 0 0\n"      // full throttle: the take-off run
-           "7000  128 150 255 128 0 0 0 0\n"      // a little up elevator: lift off and climb
-           "14000 128 140 255 128 0 0 0 0\n"      // climb on
-           "22000 160 150 230 150 0 0 0 0\n"      // bank right with some up elevator: a turn
-           "27000 128 138 220 128 0 0 0 0\n"      // level out
-           "38000 100 150 230 110 0 0 0 0\n"      // a turn the other way
-           "43000 128 136 210 128 0 0 0 0\n";     // level flight
+           "1500  128 128 255 128 0 0 0 0\n"      // full throttle: the take-off run and lift-off
+           "7000  128 122 200 128 0 0 0 0\n"      // less power, a touch of down: a steady climb
+           "14000 128 124 180 128 0 0 0 0\n"      // climb on at cruise power
+           "22000 150 134 180 140 0 0 0 0\n"      // roll into a right turn
+           "22600 128 134 180 134 0 0 0 0\n"      // hold it with a little up elevator
+           "25000 100 128 180 116 0 0 0 0\n"      // roll out
+           "25900 128 128 180 128 0 0 0 0\n"      // straight on
+           "38000 106 134 180 116 0 0 0 0\n"      // roll into a left turn
+           "38600 128 134 180 122 0 0 0 0\n"      // hold it
+           "41000 156 128 180 140 0 0 0 0\n"      // roll out
+           "41900 128 128 180 128 0 0 0 0\n";     // level flight
 }
 
 struct flightSession::parts {

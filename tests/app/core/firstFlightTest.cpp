@@ -69,9 +69,9 @@ TEST(FirstFlight, StartsOnTheFieldFliesAMinuteFromTheTransmitterAndQuitSavesTheO
     EXPECT_TRUE(r.optionsWritten);
 }
 
-// The model's flight itself (lift, ground handling, the attitude it keeps) belongs to the model
-// simulation; this waits for it: today the model tips over on its take-off run.
-TEST(FirstFlight, DISABLED_TakesOffClimbsAndTurnsWithABoundedAttitude) {
+// The standard flight: the model takes off from "default 1" under throttle, climbs, turns both
+// ways and flies the minute out with its attitude bounded.
+TEST(FirstFlight, TakesOffClimbsAndTurnsWithABoundedAttitude) {
     testSupport::tempFolder folder;
     flightRunResult r = runFlight(standardRun(folder, 60));
     ASSERT_TRUE(r.started);
@@ -91,6 +91,44 @@ TEST(FirstFlight, DISABLED_TakesOffClimbsAndTurnsWithABoundedAttitude) {
     EXPECT_GT(highest - ground, 1500) << "climbs";
     EXPECT_GT(lowestAfterClimb - ground, 300) << "stays in the air after the climb";
     EXPECT_GT(headingMax - headingMin, 0.8) << "turns";
+}
+
+// A hard landing breaks the model; it is put back at its start spot after the crash delay of
+// the default crash behaviour (3 s), as a new model, and flies on.
+TEST(FirstFlight, AHardLandingCrashesTheModelAndItIsResetAfterTheDelay) {
+    testSupport::tempFolder folder;
+    flightRunOptions o = standardRun(folder, 9);
+    double dropped = -1, crashedAt = -1, resetAt = -1;
+    simDynamicMath::vec3 resetPosition;
+    o.onFrame = [&](double ms, zarnApplication& app) {
+        zarnObject* m = app.getModel(0);
+        if (!m) return;
+        if (dropped < 0 && ms >= 4000) {
+            // Thrown at the ground at 15 m/s from 2 m up, off the runway's start.
+            dropped = ms;
+            simDynamicMath::vec3 p = m->mainBody()->getPosition();
+            m->setPosition(p.x + 1500, 200, p.z, true);
+            m->simDynamicObject::setLinearVelocity(simDynamicMath::vec3(0, -1500, 0), false);
+        }
+        if (crashedAt < 0 && m->crashed) crashedAt = ms;
+        if (crashedAt >= 0 && resetAt < 0 && !m->crashed) {
+            resetAt = ms;
+            resetPosition = m->position;
+        }
+    };
+    flightRunResult r = runFlight(o);
+    ASSERT_TRUE(r.started);
+    ASSERT_GE(dropped, 0);
+    ASSERT_GE(crashedAt, 0) << "the hard landing did not break the model";
+    EXPECT_LT(crashedAt - dropped, 300) << "it breaks as it hits the ground";
+    ASSERT_GE(resetAt, 0) << "the broken model was not reset";
+    EXPECT_GE(resetAt - crashedAt, 3000);
+    EXPECT_LE(resetAt - crashedAt, 3100);
+    // Back on its start spot, whole, and the rows never hold a NaN.
+    EXPECT_NEAR(resetPosition.x, -1800, 60);
+    EXPECT_NEAR(resetPosition.z, 2500, 60);
+    for (const flightRow& row : r.rows) ASSERT_TRUE(finite(row)) << row.timeMs;
+    EXPECT_TRUE(r.optionsWritten);
 }
 
 // Each run in a program of its own, as a pilot's runs are: the hash of the final state is the

@@ -14,8 +14,11 @@ constexpr double degrees = 180.0 / 3.14159265358979;
 // read from the table testControls that the test sets (in the program they come from the
 // pilot's transmitter through getControl).
 struct flight {
-    flight() : f(CORVANE_PROGRAM_DIR) {
+    // startHeading: the start spot's heading (radians).
+    explicit flight(float startHeading = 0, vec3 wind = vec3()) : f(CORVANE_PROGRAM_DIR) {
         f.addGround(0);
+        f.host.start.angles[0] = startHeading;
+        f.host.wind = wind;
         f.run("testControls = {engine = -1, left_aileron = 0, left_elevator = 0, rudder = 0}\n"
               "function getControl(pilot, name) return testControls[name] or 0 end\n");
         model = f.load("pittsSpecial", 0);
@@ -140,6 +143,70 @@ TEST(PittsSpecial, RollsStraightOnTheGroundAndLiftsOffWithinSixtyMetres) {
     EXPECT_GT(liftOff, 0) << "never lifted off";
     EXPECT_LT(liftOff, 60);
     EXPECT_LT(std::fabs(p.body->getPosition().x - start.x), 300);
+}
+
+// Whatever way the start spot faces and whatever light wind blows (m/s), the model stands
+// level on its three wheels and stays put at idle, and at half throttle rolls ahead along its
+// nose: its wheels hold it against the ground, not against the air.
+TEST(PittsSpecial, StandsAndRollsAheadWhicheverWayTheStartFacesAndTheWindBlows) {
+    struct start {
+        float heading;
+        vec3 wind;
+    } starts[] = {{0, vec3()},
+                  {1.5708f, vec3()},
+                  {-2.3562f, vec3(-0.51f, 0, -1.41f)},
+                  {3.1416f, vec3(-0.51f, 0, -1.41f)},
+                  {0.6f, vec3(1.5f, 0, 0)},
+                  {0, vec3(0, 0, 1.5f)},
+                  {0, vec3(0, 0, -1.5f)}};
+    for (const start& s : starts) {
+        SCOPED_TRACE("start heading " + std::to_string(s.heading) + ", wind " + std::to_string(s.wind.x) + " " +
+                     std::to_string(s.wind.z));
+        flight p(s.heading, s.wind);
+        ASSERT_NE(p.model, nullptr);
+        p.f.step(200);
+        vec3 start = p.body->getPosition(), ahead = p.forward();
+        p.f.step(100);
+        EXPECT_NEAR(p.bank(), 0, 2);
+        EXPECT_NEAR(p.pitch(), 7, 2);
+        EXPECT_LT((p.body->getPosition() - start).length(), 6) << "moves at idle";
+        EXPECT_LT(p.body->getAngularVelocity(false).length(), 0.05f);
+        ahead.y = 0;
+        ahead = ahead.normalised();
+        start = p.body->getPosition();
+        p.controls(0, 0, 0, 0);
+        p.f.step(100);
+        vec3 moved = p.body->getPosition() - start;
+        double along = moved.x * ahead.x + moved.z * ahead.z, across = moved.x * ahead.z - moved.z * ahead.x;
+        EXPECT_GT(along, 100) << "rolls ahead";
+        EXPECT_LT(std::fabs(across), 0.25 * along) << "drifted sideways";
+        EXPECT_NEAR(p.bank(), 0, 3);
+    }
+}
+
+// The model's forward and up directions, and the heading the script and the camera read, are
+// its first body's axes in the world, whichever way it is turned.
+TEST(PittsSpecial, ForwardUpAndHeadingAreTheFuselagesAxes) {
+    const float turns[][2] = {{0, 0}, {90, 0}, {-135, 0}, {30, -20}, {180, 10}, {-60, 45}};
+    for (const auto& t : turns) {
+        SCOPED_TRACE("yaw " + std::to_string(t[0]) + ", pitch " + std::to_string(t[1]));
+        flight p;
+        ASSERT_NE(p.model, nullptr);
+        p.place(10000, 0, 0);
+        p.model->setOrientation(t[0], t[1]);
+        p.f.step();
+        // The model reads its kinematics before the step: what the last step left.
+        vec3 forward = p.forward(), up = p.axis(vec3(0, 1, 0));
+        p.f.step();
+        zarnObject* m = p.model;
+        EXPECT_NEAR((m->forward - forward).length(), 0, 1e-4);
+        EXPECT_NEAR((m->upVector - up).length(), 0, 1e-4);
+        EXPECT_NEAR(std::remainder(m->yaw - std::atan2(forward.x, forward.z), 2 * 3.14159265358979), 0, 1e-4);
+        const double y = t[0] * 3.14159265358979 / 180, pitch = t[1] * 3.14159265358979 / 180;
+        EXPECT_NEAR(forward.x, std::cos(pitch) * std::sin(y), 0.01);
+        EXPECT_NEAR(forward.y, -std::sin(pitch), 0.01);
+        EXPECT_NEAR(forward.z, std::cos(pitch) * std::cos(y), 0.01);
+    }
 }
 
 TEST(PittsSpecial, LevelFlightAtFullThrottleAndAFullAileronRoll) {

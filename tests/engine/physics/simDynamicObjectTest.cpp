@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <cmath>
+#include <string>
 
 #include "tests/support/physicsTestWorld.h"
 
@@ -187,4 +189,55 @@ TEST(Object, StandardSceneIsDeterministic) {
     uint64_t second = runStandardScene(300);
     EXPECT_EQ(first, second);
     EXPECT_NE(first, runStandardScene(299));
+}
+
+// Turning the whole object turns every body about one common point: jointed bodies keep their
+// places relative to the first body, whether their nodes carry their own translations or their
+// boxes sit off their node's origin, and the joints then hold them there without a jolt.
+TEST(Object, SetOrientationTurnsTheBodiesTogether) {
+    struct layout {
+        const char* name;
+        bool ownNodeTranslations;  // each body's node translated to the body (wheels, surfaces)
+    };
+    const layout layouts[] = {{"nodes translated to the bodies", true}, {"boxes off a shared node origin", false}};
+    const float angles[][2] = {{90, 0}, {-135, 0}, {30, -20}, {180, 10}};
+    for (const layout& l : layouts) {
+        for (const auto& a : angles) {
+            SCOPED_TRACE(std::string(l.name) + ", yaw " + std::to_string(a[0]) + ", pitch " + std::to_string(a[1]));
+            world w;
+            object o(false);
+            const vec3 at[3] = {vec3(100, 200, -50), vec3(140, 180, -50), vec3(100, 210, -110)};
+            simDynamicObjectBody* bodies[3];
+            const char* names[3] = {"main", "wheel", "tail"};
+            for (int i = 0; i < 3; ++i)
+                bodies[i] = l.ownNodeTranslations ? addBoxBody(o, names[i], at[i], vec3(10, 10, 10), 1)
+                                                  : addCentredBody(o, names[i], at[i], vec3(10, 10, 10), 1);
+            ASSERT_NE(o.addJointHinge("axle", bodies[1], bodies[0], vec3(1, 0, 0), -999, 999), nullptr);
+            ASSERT_NE(o.addJointFixed("tailMount", bodies[2], bodies[0]), nullptr);
+            o.setOrientation(a[0], a[1]);
+
+            mat4 R = simDynamicMath::fromODERotation(dBodyGetRotation(bodies[0]->getODEBody()));
+            mat4 back = simDynamicMath::inverseRotation(R);
+            // The first body points where it was told (its Z axis: yaw about Y after pitch about X).
+            const double y = a[0] * 3.14159265358979 / 180, p = a[1] * 3.14159265358979 / 180;
+            vec3 z = simDynamicMath::transformNormal(vec3(0, 0, 1), R);
+            EXPECT_NEAR(z.x, std::cos(p) * std::sin(y), 2e-3);
+            EXPECT_NEAR(z.y, -std::sin(p), 2e-3);
+            EXPECT_NEAR(z.z, std::cos(p) * std::cos(y), 2e-3);
+            for (int step = 0; step < 2; ++step) {
+                vec3 main = bodies[0]->getPosition();
+                for (int i = 1; i < 3; ++i) {
+                    vec3 local = simDynamicMath::transformNormal(bodies[i]->getPosition() - main, back);
+                    vec3 expected = at[i] - at[0];
+                    EXPECT_NEAR((local - expected).length(), 0, 0.05) << names[i] << " after " << step * 20 << " steps";
+                    mat4 Ri = simDynamicMath::fromODERotation(dBodyGetRotation(bodies[i]->getODEBody()));
+                    vec3 x = simDynamicMath::transformNormal(vec3(1, 0, 0), Ri);
+                    vec3 xMain = simDynamicMath::transformNormal(vec3(1, 0, 0), R);
+                    EXPECT_NEAR((x - xMain).length(), 0, 1e-3) << names[i];
+                    EXPECT_NEAR(bodies[i]->getLinearVelocity().length(), 0, 0.5) << names[i];
+                }
+                w.step(20);
+            }
+        }
+    }
 }
