@@ -330,20 +330,20 @@ void zarnApplication::refreshSessionMenus() {
     zarnMainMenu::applySessionState(mainMenuBar, zarnMainMenu::currentSessionState());
 }
 
+namespace {
+
+// A service that runs one of the application's steps while there is an application.
+template <void (zarnApplication::*step)()>
+void onApplication() {
+    if (g_zarnApplication) (g_zarnApplication->*step)();
+}
+
+}  // namespace
+
 void installMainMenuServices() {
-    g_zarnServices.initialiseMainMenu = [] {
-        if (g_zarnApplication) g_zarnApplication->initialiseMainMenu();
-    };
-    g_zarnServices.showMainMenu = [] {
-        if (g_zarnApplication) g_zarnApplication->showMainMenu();
-    };
-    g_zarnServices.openQuickSelect = [] {
-        if (g_zarnApplication) g_zarnApplication->openQuickSelect();
-    };
-    g_zarnServices.quickSelectNext = [] {
-        if (g_zarnApplication) g_zarnApplication->quickSelectNext();
-    };
-    g_zarnServices.closeQuickSelect = [] {
-        if (g_zarnApplication) g_zarnApplication->closeQuickSelect();
-    };
+    g_zarnServices.initialiseMainMenu = onApplication<&zarnApplication::initialiseMainMenu>;
+    g_zarnServices.showMainMenu = onApplication<&zarnApplication::showMainMenu>;
+    g_zarnServices.openQuickSelect = onApplication<&zarnApplication::openQuickSelect>;
+    g_zarnServices.quickSelectNext = onApplication<&zarnApplication::quickSelectNext>;
+    g_zarnServices.closeQuickSelect = onApplication<&zarnApplication::closeQuickSelect>;
 }

@@ -59,7 +59,10 @@ void takeValue(zarnInflightTuningItem* item, int index, float value) {
     zarnTuningPanel::writeToModel(*item, index, value);
 }
 
-int itemChanged(lua_State* L) {
+// A tuning control changed: the item and value the control names take its value, which
+// mirror(item, index, onOff, value) also shows on the item's other control.
+template <class Mirror>
+int controlChanged(lua_State* L, Mirror mirror) {
     simGuiElement* control = handlerElement(L);
     if (!control) return 0;
     int index = 0;
@@ -67,29 +70,26 @@ int itemChanged(lua_State* L) {
     zarnInflightTuningItem* item = zarnTuningPanel::itemOfControl(control->getDataString(0), index, onOff);
     if (!item) return 0;
     const float value = control->getValue();
-    if (!onOff) {
-        const std::string base = item->name;
-        auto* edit = dynamic_cast<simGuiEditBox*>(
-            g_guiManager->getElement(utils::format("%s_inflightEditBox_%d", base.c_str(), index)));
-        if (edit) edit->setNumber(value);
-    }
+    mirror(*item, index, onOff, value);
     takeValue(item, index, value);
     return 0;
 }
 
+int itemChanged(lua_State* L) {
+    return controlChanged(L, [](const zarnInflightTuningItem& item, int index, bool onOff, float value) {
+        if (onOff) return;
+        auto* edit = dynamic_cast<simGuiEditBox*>(
+            g_guiManager->getElement(utils::format("%s_inflightEditBox_%d", item.name.c_str(), index)));
+        if (edit) edit->setNumber(value);
+    });
+}
+
 int itemEditChanged(lua_State* L) {
-    simGuiElement* control = handlerElement(L);
-    if (!control) return 0;
-    int index = 0;
-    bool onOff = false;
-    zarnInflightTuningItem* item = zarnTuningPanel::itemOfControl(control->getDataString(0), index, onOff);
-    if (!item) return 0;
-    const float value = control->getValue();
-    if (simGuiElement* wheel =
-            g_guiManager->getElement(utils::format("%s_inflightWheel_%d", item->name.c_str(), index)))
-        wheel->setValue(value);
-    takeValue(item, index, value);
-    return 0;
+    return controlChanged(L, [](const zarnInflightTuningItem& item, int index, bool, float value) {
+        if (simGuiElement* wheel =
+                g_guiManager->getElement(utils::format("%s_inflightWheel_%d", item.name.c_str(), index)))
+            wheel->setValue(value);
+    });
 }
 
 int closeItem(lua_State* L) {

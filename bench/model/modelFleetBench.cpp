@@ -3,68 +3,24 @@
 // rules) plus the physics world's step, against the world's step alone with the same bodies and
 // joints. Prints milliseconds per step for both, the ratio, and whether 8 models stay under the
 // 2 ms budget of a 100 Hz step.
-#include <lua.hpp>
-
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <string>
 #include <vector>
 
 #include "app/model/zarnModelFactory.h"
-#include "app/model/zarnModelHost.h"
-#include "app/model/zarnModelScriptFunctions.h"
 #include "app/model/zarnObject.h"
-#include "engine/core/simApplication.h"
-#include "engine/core/simScriptManager.h"
-#include "engine/physics/simDynamics.h"
-#include "engine/scene/simScene.h"
-#include "engine/scene/simSceneLoaders.h"
-#include "platform/time/platformClock.h"
-#include "platform/window/platformMessageBox.h"
+#include "bench/model/modelBenchWorld.h"
 
 namespace {
 
 const int rounds = 9, stepsPerRound = 300;
 
-class application : public simApplication {
-public:
-    application() : simApplication(simVersion(2, 0, 'n'), "ModelFleetBench", nullptr, true, 100) {
-        programFolder = CORVANE_PROGRAM_DIR;
-    }
-};
-
-// Start spots 20 m apart, 200 m up.
-class spotHost : public zarnModelHost {
-public:
-    zarnModelSpot getModelStartPosition(int, int spot) override {
-        zarnModelSpot s;
-        s.position = simDynamicMath::vec3(float(spot * 2000), 20000, 0);
-        return s;
-    }
-};
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main() {
-    platformMessageBox::installSink([](const platformMessageBox::request&) { return 1; });
-    platformManualClock clock;
-    platformScopedClock scope(&clock);
-    simApplication::setProcessCommandLine("bench -SETTINGSPATH /tmp");
-    application app;
-    simDynamics* dynamics = new simDynamics(1e-7f, 0.15f, 1e-7f, 0.15f);
-    dynamics->setGravity(simDynamicMath::vec3(0, -980, 0));
-    simScene* scene = new simScene();
-    registerSceneLoaders();
-    registerModelScriptFunctions();
-    spotHost host;
-    zarnModelHost::install(&host);
-    g_scriptManager->runString("function getControl(pilot, name) if name == 'engine' then return 1 end return 0 end");
+    modelBenchWorld world("ModelFleetBench");
+    platformManualClock& clock = world.clock;
+    simDynamics* dynamics = world.dynamics;
 
     zarnModelFactory factory;
     std::vector<zarnObject*> models;
@@ -115,15 +71,12 @@ int main() {
                 level();
                 (withModels ? ours : plain).push_back(run(withModels));
             }
-        double o = median(ours), p = median(plain);
+        double o = modelBenchWorld::median(ours), p = modelBenchWorld::median(plain);
         std::printf("%6d  %18.3f ms  %8.3f ms  %5.2f\n", count, o, p, o / p);
         if (count == 8 && o >= 2.0) budgetKept = false;
     }
     std::printf("8 models within the 2 ms step budget: %s\n", budgetKept ? "yes" : "NO");
 
     for (zarnObject* m : models) delete m;
-    zarnModelHost::install(nullptr);
-    delete scene;
-    delete dynamics;
     return 0;
 }

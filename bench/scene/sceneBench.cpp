@@ -161,8 +161,9 @@ sceneFigures measure(bool opengl, bool withEffect, int frames, int repeats) {
         renderer->endScene(false, nullptr);
         finish();
     };
-    // The same buffer, states, camera and light, drawn as one call.
-    auto directFrame = [&] {
+    // The start of a frame drawn past the scene: the camera, the light, the material, the states
+    // and the buffer the scene would set, with the identity world transform.
+    auto beginStraightFrame = [&] {
         renderer->beginScene(true, true, true);
         g_scene->cameras.cameras[0]->applyToRenderer();
         g_graphics->onSceneRenderStart();
@@ -171,6 +172,10 @@ sceneFigures measure(bool opengl, bool withEffect, int frames, int repeats) {
         state->setState(simRenderState_lighting, 1);
         state->setState(simRenderState_vertexBuffer, geometry.vertexBuffer);
         renderer->setTransform(simTransform_world, nullptr);
+    };
+    // The same buffer, states, camera and light, drawn as one call.
+    auto directFrame = [&] {
+        beginStraightFrame();
         int triangles = static_cast<int>(geometry.bufferVertices.size() / 3);
         if (effect) {
             state->setState(simRenderState_shaderEffect, effectBinding);
@@ -204,14 +209,7 @@ sceneFigures measure(bool opengl, bool withEffect, int frames, int repeats) {
                                   node->firstVertex, (node->endVertex - node->firstVertex) / 3});
     gfxDevice* device = renderer->getDevice();
     auto rangesFrame = [&] {
-        renderer->beginScene(true, true, true);
-        g_scene->cameras.cameras[0]->applyToRenderer();
-        g_graphics->onSceneRenderStart();
-        geometry.getMaterial(0)->drawing->apply();
-        state->setState(simRenderState_alphaBlend, 0);
-        state->setState(simRenderState_lighting, 1);
-        state->setState(simRenderState_vertexBuffer, geometry.vertexBuffer);
-        renderer->setTransform(simTransform_world, nullptr);
+        beginStraightFrame();
         gfxShaderProgram* program = nullptr;
         simMatrix viewProjection;
         if (effect) {

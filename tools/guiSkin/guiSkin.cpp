@@ -5,24 +5,15 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "tools/guiSkin/guiSkinArt.h"
+#include "tools/imageWriter/imageFiles.h"
 
 namespace {
 
 bool writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) return false;
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    return !error;
+    return imageFiles::writeAtomically(path.string(), std::string(bytes.begin(), bytes.end()));
 }
 
 void appendBytes(void* context, void* data, int size) {

@@ -1,23 +1,15 @@
 #include "tools/guiSkin/guiSkinArt.h"
+#include "tools/guiSkin/guiSkinPalette.h"
 
 #include <cmath>
+
+#include "tools/imageWriter/imageFiles.h"
 
 namespace guiSkinArt {
 
 namespace {
 
-// One palette for every control: slate title bars, light bodies, a blue accent.
-const guiColour titleTop = rgb(52, 72, 102), titleBottom = rgb(38, 54, 80);
-const guiColour body = rgb(246, 248, 251);
-const guiColour frameBorder = rgb(112, 126, 146);
-const guiColour panelBorder = rgb(172, 182, 196);
-const guiColour white = rgb(255, 255, 255);
-const guiColour accent = rgb(47, 120, 214);
-const guiColour accentDark = rgb(30, 88, 170);
-const guiColour accentLight = rgb(218, 232, 251);
-const guiColour accentBorder = rgb(112, 162, 226);
-const guiColour textDark = rgb(46, 56, 70);
-const guiColour disabledFill = rgb(236, 238, 241), disabledBorder = rgb(200, 205, 212);
+using namespace guiSkinPalette;
 
 guiSkinPainter::shading vertical(guiColour top, guiColour bottom, float y0, float y1) {
     return [=](float, float y) { return mix(top, bottom, (y - y0) / (y1 - y0)); };
@@ -91,7 +83,7 @@ void titleButtons(guiSkinPainter& p) {
         int glyph;  // 0 close, 1 minimise, 2 help
         guiColour hot, pressed;
     };
-    const look looks[] = {{192, 0, 0, rgb(214, 68, 58), rgb(168, 44, 38)},
+    const look looks[] = {{192, 0, 0, red, redPressed},
                           {192, 192, 1, accent, accentDark},
                           {352, 0, 2, accent, accentDark}};
     for (const auto& l : looks) {
@@ -278,7 +270,7 @@ guiSkinPainter drawWarningIcon(int size) {
     const float m = s * 0.06f;
     // A rounded triangle: the triangle drawn with a thick round stroke along its edges.
     float ax = s / 2, ay = m + s * 0.06f, bx = s - m - s * 0.05f, by = s - m - s * 0.05f, cx = m + s * 0.05f, cy = by;
-    const guiColour amber = rgb(245, 176, 34), edge = rgb(196, 128, 10);
+    const guiColour& edge = amberEdge;
     float stroke = s * 0.12f;
     p.triangle(ax, ay, bx, by, cx, cy, amber);
     p.line(ax, ay, bx, by, stroke, amber);
@@ -294,44 +286,16 @@ guiSkinPainter drawWarningIcon(int size) {
 }
 
 std::vector<uint8_t> bitmapFile(const guiSkinPainter& canvas) {
-    const int w = canvas.width, h = canvas.height;
-    const uint32_t imageSize = static_cast<uint32_t>(w * h * 4);
-    std::vector<uint8_t> out;
-    auto u16 = [&](uint32_t v) {
-        out.push_back(v & 0xFF);
-        out.push_back((v >> 8) & 0xFF);
-    };
-    auto u32 = [&](uint32_t v) {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-    };
-    out.push_back('B');
-    out.push_back('M');
-    u32(14 + 40 + imageSize);
-    u32(0);
-    u32(14 + 40);
-    u32(40);
-    u32(static_cast<uint32_t>(w));
-    u32(static_cast<uint32_t>(h));
-    u16(1);
-    u16(32);
-    u32(0);
-    u32(imageSize);
-    u32(2835);
-    u32(2835);
-    u32(0);
-    u32(0);
     std::vector<uint8_t> rgba = canvas.bytes();
-    for (int y = h - 1; y >= 0; --y) {
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
-            out.push_back(p[2]);
-            out.push_back(p[1]);
-            out.push_back(p[0]);
-            out.push_back(p[3]);
-        }
+    std::string bgra(rgba.size(), '\0');
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        bgra[i] = static_cast<char>(rgba[i + 2]);
+        bgra[i + 1] = static_cast<char>(rgba[i + 1]);
+        bgra[i + 2] = static_cast<char>(rgba[i]);
+        bgra[i + 3] = static_cast<char>(rgba[i + 3]);
     }
-    return out;
+    std::string file = imageFiles::bmp32(canvas.width, canvas.height, bgra);
+    return std::vector<uint8_t>(file.begin(), file.end());
 }
 
 std::vector<uint8_t> beepWave() {

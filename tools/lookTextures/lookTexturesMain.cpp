@@ -11,50 +11,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <utility>
 
+#include "tools/imageWriter/imageFiles.h"
+
 namespace {
 
-void put16(std::string& s, uint16_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>(v >> 8);
-}
-void put32(std::string& s, uint32_t v) {
-    for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-// A bottom-up 32-bit BMP of BGRA pixels given top row first.
-std::string bmp32(int size, const std::string& bgraTopFirst) {
-    std::string s = "BM";
-    uint32_t dataSize = static_cast<uint32_t>(size * size * 4);
-    put32(s, 54 + dataSize);
-    put32(s, 0);
-    put32(s, 54);
-    put32(s, 40);
-    put32(s, static_cast<uint32_t>(size));
-    put32(s, static_cast<uint32_t>(size));
-    put16(s, 1);
-    put16(s, 32);
-    put32(s, 0);
-    put32(s, dataSize);
-    put32(s, 2835);
-    put32(s, 2835);
-    put32(s, 0);
-    put32(s, 0);
-    for (int y = size - 1; y >= 0; --y) s += bgraTopFirst.substr(static_cast<size_t>(y) * size * 4, size * 4);
-    return s;
-}
-
-bool writeAtomically(const std::string& path, const std::string& bytes) {
-    std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return false;
-    }
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
-}
+using imageFiles::bmp32;
+using imageFiles::tga32;
+using imageFiles::writeAtomically;
 
 std::string sunGlow(int size) {
     std::string pixels;
@@ -91,17 +57,6 @@ std::string bands(int size, int count, uint32_t first, uint32_t second) {
             pixels += static_cast<char>(255);
         }
     return pixels;
-}
-
-// A 32-bit TGA (top-left origin) of BGRA pixels given top row first.
-std::string tga32(int size, const std::string& bgraTopFirst) {
-    std::string s(18, '\0');
-    s[2] = 2;
-    s[12] = static_cast<char>(size & 0xFF), s[13] = static_cast<char>(size >> 8);
-    s[14] = static_cast<char>(size & 0xFF), s[15] = static_cast<char>(size >> 8);
-    s[16] = 32;
-    s[17] = 0x28;  // 8 alpha bits, top-left origin
-    return s + bgraTopFirst;
 }
 
 void putPixel(std::string& pixels, float r, float g, float b, float a) {
@@ -187,15 +142,15 @@ int main(int argc, char** argv) {
     };
     for (const auto& f : files) {
         int side = f.first == std::string("sunGlow.bmp") ? size : 64;
-        if (!writeAtomically(folder + "/" + f.first, bmp32(side, f.second))) {
+        if (!writeAtomically(folder + "/" + f.first, bmp32(side, side, f.second))) {
             std::fprintf(stderr, "lookTextures: cannot write %s/%s\n", folder.c_str(), f.first);
             return 1;
         }
     }
     const std::pair<const char*, std::string> water[] = {
-        {"white.bmp", bmp32(8, std::string(8 * 8 * 4, '\xFF'))},
-        {"rotorRipple.bmp", bmp32(64, ring(64))},
-        {"wakeTexture_001.bmp", bmp32(64, wakeFoam(64))},
+        {"white.bmp", bmp32(8, 8, std::string(8 * 8 * 4, '\xFF'))},
+        {"rotorRipple.bmp", bmp32(64, 64, ring(64))},
+        {"wakeTexture_001.bmp", bmp32(64, 64, wakeFoam(64))},
     };
     for (const auto& f : water)
         if (!writeAtomically(folder + "/" + f.first, f.second)) {

@@ -3,17 +3,14 @@
 #include <cmath>
 #include <functional>
 
+#include "tools/guiSkin/guiSkinPalette.h"
+
 namespace menuIconArt {
 namespace {
 
-const guiColour ink = rgb(46, 56, 70);
-const guiColour accent = rgb(47, 120, 214);
-const guiColour accentDark = rgb(30, 88, 170);
-const guiColour accentLight = rgb(218, 232, 251);
-const guiColour red = rgb(214, 68, 58);
+using namespace guiSkinPalette;
+const guiColour ink = textDark;
 const guiColour green = rgb(58, 158, 92);
-const guiColour amber = rgb(245, 176, 34);
-const guiColour white = rgb(255, 255, 255);
 const guiColour sky = rgb(120, 176, 232);
 constexpr float pi = 3.14159265f;
 
@@ -97,7 +94,7 @@ void cup(guiSkinPainter& p) {
     p.ring(3.5f, 5, 1.8f, 1.0f, amber);
     p.ring(12.5f, 5, 1.8f, 1.0f, amber);
     p.line(8, 9, 8, 12, 1.6f, amber);
-    p.roundRect(4.5f, 12, 11.5f, 14.5f, 1.0f, rgb(196, 128, 10), rgb(196, 128, 10), 0.5f);
+    p.roundRect(4.5f, 12, 11.5f, 14.5f, 1.0f, amberEdge, amberEdge, 0.5f);
 }
 
 void person(guiSkinPainter& p, float cx, const guiColour& c) {
@@ -119,8 +116,8 @@ void circularArrow(guiSkinPainter& p, const guiColour& c) {
 void folder(guiSkinPainter& p, float s) {
     // A folder scaled to a square of side s.
     const float k = s / 16.0f;
-    p.roundRect(1.5f * k, 3 * k, 7 * k, 6 * k, 1.2f * k, rgb(226, 160, 40), rgb(196, 128, 10), 0.8f * k);
-    p.roundRect(1.5f * k, 4.5f * k, 14.5f * k, 13.5f * k, 1.5f * k, rgb(250, 196, 80), rgb(196, 128, 10), 0.9f * k);
+    p.roundRect(1.5f * k, 3 * k, 7 * k, 6 * k, 1.2f * k, rgb(226, 160, 40), amberEdge, 0.8f * k);
+    p.roundRect(1.5f * k, 4.5f * k, 14.5f * k, 13.5f * k, 1.5f * k, rgb(250, 196, 80), amberEdge, 0.9f * k);
 }
 
 }  // namespace
@@ -160,7 +157,7 @@ std::vector<namedPicture> drawAll() {
     add("icon_failures.bmp", [](guiSkinPainter& p) {
         p.triangle(9.5f, 1, 3, 9.5f, 8, 9.5f, amber);
         p.triangle(6.5f, 15, 13, 6.5f, 8, 6.5f, amber);
-        p.line(9.5f, 1.5f, 4, 9, 0.8f, rgb(196, 128, 10));
+        p.line(9.5f, 1.5f, 4, 9, 0.8f, amberEdge);
     });
     add("icon_reset.bmp", [](guiSkinPainter& p) { circularArrow(p, accent); });
     add("icon_position.bmp", [](guiSkinPainter& p) {
@@ -249,7 +246,7 @@ std::vector<namedPicture> drawAll() {
     auto slot = [](bool highlighted) {
         guiSkinPainter p(64, 64);
         p.roundRect(1.5f, 1.5f, 62.5f, 62.5f, 8, highlighted ? rgb(218, 232, 251, 0.95f) : rgb(246, 248, 251, 0.80f),
-                    highlighted ? accent : rgb(172, 182, 196), highlighted ? 3.0f : 1.5f);
+                    highlighted ? accent : panelBorder, highlighted ? 3.0f : 1.5f);
         return p;
     };
     all.push_back({"icon_empty_idle.bmp", slot(false)});
@@ -260,7 +257,7 @@ std::vector<namedPicture> drawAll() {
 
     // The exit button: three 50 x 20 states stacked in a 64 x 64 texture (rest, hover, pressed).
     guiSkinPainter exits(64, 64);
-    const guiColour fills[3] = {rgb(214, 68, 58, 0.85f), rgb(232, 88, 76), rgb(168, 44, 38)};
+    const guiColour fills[3] = {rgb(214, 68, 58, 0.85f), rgb(232, 88, 76), redPressed};
     for (int s = 0; s < 3; ++s) {
         const float top = 20.0f * s;
         exits.roundRect(0.5f, top + 0.5f, 49.5f, top + 19.5f, 4, fills[s], rgb(140, 30, 26), 1.0f);

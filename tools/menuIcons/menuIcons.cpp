@@ -2,9 +2,10 @@
 // name and renamed over the target.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <string>
 
 #include "tools/guiSkin/guiSkinArt.h"
+#include "tools/imageWriter/imageFiles.h"
 #include "tools/menuIcons/menuIconArt.h"
 
 int main(int argc, char** argv) {
@@ -17,18 +18,9 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder, error);
     for (const menuIconArt::namedPicture& p : menuIconArt::drawAll()) {
         const std::vector<uint8_t> bytes = guiSkinArt::bitmapFile(p.picture);
-        std::filesystem::path temporary = folder / (p.name + ".tmp");
-        {
-            std::ofstream out(temporary, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-            if (!out) {
-                std::fprintf(stderr, "menuIcons: could not write %s\n", temporary.string().c_str());
-                return 1;
-            }
-        }
-        std::filesystem::rename(temporary, folder / p.name, error);
-        if (error) {
-            std::fprintf(stderr, "menuIcons: could not write %s\n", (folder / p.name).string().c_str());
+        const std::filesystem::path target = folder / p.name;
+        if (!imageFiles::writeAtomically(target.string(), std::string(bytes.begin(), bytes.end()))) {
+            std::fprintf(stderr, "menuIcons: could not write %s\n", target.string().c_str());
             return 1;
         }
     }

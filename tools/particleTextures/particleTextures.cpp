@@ -3,36 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/imageWriter/imageFiles.h"
+#include "tools/imageWriter/valueNoise.h"
+
 namespace particleTextures {
 namespace {
 
-// A small deterministic value noise, so the puffs are not perfect discs.
-float hashNoise(int x, int y, int seed) {
-    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
-                 static_cast<uint32_t>(seed) * 2147483647u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
-}
-
-float smoothNoise(float x, float y, int seed) {
-    int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y));
-    float fx = x - static_cast<float>(xi), fy = y - static_cast<float>(yi);
-    fx = fx * fx * (3 - 2 * fx);
-    fy = fy * fy * (3 - 2 * fy);
-    float a = hashNoise(xi, yi, seed), b = hashNoise(xi + 1, yi, seed);
-    float c = hashNoise(xi, yi + 1, seed), d = hashNoise(xi + 1, yi + 1, seed);
-    return (a * (1 - fx) + b * fx) * (1 - fy) + (c * (1 - fx) + d * fx) * fy;
-}
-
-float fractalNoise(float x, float y, int seed) {
-    float sum = 0, amplitude = 0.5f, frequency = 1;
-    for (int octave = 0; octave < 4; ++octave) {
-        sum += amplitude * smoothNoise(x * frequency, y * frequency, seed + octave);
-        amplitude *= 0.5f;
-        frequency *= 2;
-    }
-    return sum;  // about 0..0.94
-}
+using valueNoise::fractalNoise;
+using valueNoise::smoothstep;
 
 uint32_t argb(float a, float r, float g, float b) {
     auto byte = [](float v) { return static_cast<uint32_t>(std::lround(std::min(1.0f, std::max(0.0f, v)) * 255)); };
@@ -52,11 +30,6 @@ image draw(int size, F shade) {
             img.pixels[static_cast<size_t>(y) * size + x] = shade(u, v);
         }
     return img;
-}
-
-float smoothstep(float e0, float e1, float x) {
-    float t = std::min(1.0f, std::max(0.0f, (x - e0) / (e1 - e0)));
-    return t * t * (3 - 2 * t);
 }
 
 // A soft puff: a falloff to the edge, broken up by noise.
@@ -103,22 +76,15 @@ std::vector<std::pair<std::string, image>> drawAll(int size) {
 }
 
 std::string encodeTga(const image& img) {
-    std::string out(18, '\0');
-    out[2] = 2;  // uncompressed true colour
-    out[12] = static_cast<char>(img.size & 0xFF);
-    out[13] = static_cast<char>((img.size >> 8) & 0xFF);
-    out[14] = out[12];
-    out[15] = out[13];
-    out[16] = 32;
-    out[17] = 0x28;  // 8 alpha bits, top-left origin
-    out.reserve(out.size() + img.pixels.size() * 4);
+    std::string bgra;
+    bgra.reserve(img.pixels.size() * 4);
     for (uint32_t p : img.pixels) {
-        out.push_back(static_cast<char>(p & 0xFF));          // blue
-        out.push_back(static_cast<char>((p >> 8) & 0xFF));   // green
-        out.push_back(static_cast<char>((p >> 16) & 0xFF));  // red
-        out.push_back(static_cast<char>((p >> 24) & 0xFF));  // alpha
+        bgra.push_back(static_cast<char>(p & 0xFF));          // blue
+        bgra.push_back(static_cast<char>((p >> 8) & 0xFF));   // green
+        bgra.push_back(static_cast<char>((p >> 16) & 0xFF));  // red
+        bgra.push_back(static_cast<char>((p >> 24) & 0xFF));  // alpha
     }
-    return out;
+    return imageFiles::tga32(img.size, bgra);
 }
 
 }  // namespace particleTextures

@@ -5,35 +5,40 @@
 #include <string>
 
 #include "app/core/zarnApplication.h"
+#include "engine/core/simConsole.h"
 #include "engine/core/simInput.h"
+#include "engine/core/simInputEvent.h"
 #include "engine/core/simMouse.h"
 #include "engine/core/simScriptManager.h"
 #include "platform/files/platformFiles.h"
 #include "tests/app/core/returningPilot.h"
 #include "tests/support/testSupport.h"
 
-// The real simulator started headless on a manual clock for screen tests: offscreen video and
-// silent audio, a fresh settings folder, message boxes recorded, and a returning pilot's user
-// folder holding one screen script under "screens". Construct it, check started(), then run the
-// script with g_scriptManager->executeFile("screens", <name>, 1).
+// The real simulator started headless on a manual clock for screen and menu tests: offscreen
+// video and silent audio, a fresh settings folder holding a returning pilot's options, and
+// message boxes recorded. Either the test's own option lines follow the returning pilot's, or
+// the user folder holds one screen script under "screens": construct it, check started(), then
+// run the script with g_scriptManager->executeFile("screens", <name>, 1).
 class headlessSimulator {
 public:
+    explicit headlessSimulator(const std::string& extraOptions = std::string()) {
+        const std::string user = prepareUserFolder();
+        std::string options;
+        platformFiles::readFile(user + "/Settings/options.sim", options);
+        testSupport::writeFile(user + "/Settings/options.sim", options + "\n" + extraOptions + "\n");
+        start();
+    }
     headlessSimulator(const std::string& screenFile, const char* screenScript) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
         const std::string user = folder.path() + "/CorvaneSim";
         platformFiles::createFolder(user + "/screens");
         testSupport::writeFile(user + "/screens/" + screenFile, screenScript);
-        writeReturningPilotOptions(user);
-
-        installEngineSystems();
-        simApplication::setProcessCommandLine("\"" + std::string(CORVANE_PROGRAM_DIR) +
-                                              "/CorvaneSim\" -SETTINGSPATH " + folder.path());
-        app = new zarnApplication(simVersion(2, 0, 'n'), nullptr);
-        simApplication::setProcessCommandLine("");
+        prepareUserFolder();
+        start();
     }
-    ~headlessSimulator() { delete app; }
+    ~headlessSimulator() {
+        delete app;
+        delete g_console;  // the application made it; the program's runner deletes it after the application
+    }
     headlessSimulator(const headlessSimulator&) = delete;
     headlessSimulator& operator=(const headlessSimulator&) = delete;
 
@@ -61,15 +66,53 @@ public:
     }
 
     // Moves the mouse to (x, y) and runs one frame.
-    void moveMouse(int x, int y) {
-        postMouseMove(x, y);
+    void moveMouse(float x, float y) {
+        postMouseMove(static_cast<int>(x), static_cast<int>(y));
         frames(1);
     }
+
+    // Presses and releases the left button where the mouse is.
+    void click() {
+        g_input->mouse->setButton(0, true);
+        frames(2);
+        g_input->mouse->setButton(0, false);
+        frames(2);
+    }
+
+    // A key going down (state 1), repeated (2) or up (0).
+    void key(int code, int state) {
+        simInputEvent e;
+        e.type = simInputEvent::key;
+        e.code = code;
+        e.keyState = state;
+        g_input->postEvent(e);
+    }
+
+    // What the program has logged so far.
+    std::string log() const { return g_console ? testSupport::readFile(g_console->getPath()) : std::string(); }
 
     testSupport::tempFolder folder;
     testSupport::messageBoxRecorder boxes;
     testSupport::manualClock clock;
     zarnApplication* app = nullptr;
+
+private:
+    // The environment of a headless run and the returning pilot's options; the user folder.
+    std::string prepareUserFolder() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        const std::string user = folder.path() + "/CorvaneSim";
+        writeReturningPilotOptions(user);
+        return user;
+    }
+    void start() {
+        installEngineSystems();
+        simApplication::setProcessCommandLine("\"" + std::string(CORVANE_PROGRAM_DIR) +
+                                              "/CorvaneSim\" -SETTINGSPATH " + folder.path());
+        app = new zarnApplication(simVersion(2, 0, 'n'), nullptr);
+        simApplication::setProcessCommandLine("");
+    }
 };
 
 // A global of the running screen script, as a number and as a text ("" when it is not one).

@@ -16,7 +16,7 @@
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiMenuBar.h"
 #include "engine/gui/simGuiMenuBarItem.h"
-#include "tests/app/core/menuSimulator.h"
+#include "tests/app/core/headlessSimulator.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ struct sessionServices {
 // order, labels (localised, literal and borrowed), the key spellings other code relies on, the
 // help menu at the right-hand end, check marks taken from the options, and the exit button.
 TEST(MainMenu, BuildsTheTreeWithLabelsChecksAndTheExitButton) {
-    menuSimulator sim("options.default_cameraMode = 2\noptions.default_showVariometer = 1\n"
+    headlessSimulator sim("options.default_cameraMode = 2\noptions.default_showVariometer = 1\n"
                       "options.default_autozoom = 0\noptions.default_showWindsock = 1\n");
     ASSERT_TRUE(sim.started());
     simGuiMenuBar* bar = sim.app->mainMenuBar;
@@ -181,7 +181,7 @@ TEST(MainMenu, BuildsTheTreeWithLabelsChecksAndTheExitButton) {
 // marks and the option; a display toggle flips its option and its mark; the throw and reset
 // entries reach the model services for pilot 1's slot.
 TEST(MainMenu, HandlersMoveOptionsAndCheckMarks) {
-    menuSimulator sim;
+    headlessSimulator sim;
     ASSERT_TRUE(sim.started());
     ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_view_camera_changeCameraMode",
                                                     {"mainMenuBar", "gui_menu_camera_shiftlook"}));
@@ -213,7 +213,7 @@ TEST(MainMenu, HandlersMoveOptionsAndCheckMarks) {
 // The enable table for no session, hosting and joined, applied in every order so that each
 // state is reached from each other one; "unchanged" entries keep what the previous state left.
 TEST(MainMenu, SessionStatesEnableAndDisableTheirEntries) {
-    menuSimulator sim;
+    headlessSimulator sim;
     ASSERT_TRUE(sim.started());
     struct row {
         const char* key;
@@ -318,7 +318,7 @@ TEST(RecentLists, FillTheRecentMenusAndBringEntriesBack) {
     options += "options.recentFlyingSite3 = \"meadow\"\n";
     // No site loads at start (a loaded site goes first in the list).
     options += "options.default_flyingSite = \"\"\n";
-    menuSimulator sim(options);
+    headlessSimulator sim(options);
     ASSERT_TRUE(sim.started());
 
     simGuiMenuBarItem* models = entry("gui_menu_model_recent");
@@ -410,7 +410,7 @@ std::vector<rowPlace> rowsOf(simGuiMenuBarItem* menu, const simVector2& at) {
 // program to stop).
 TEST(MainMenu, EveryEntryChosenWithTheMouseWorksOrSaysItsScreenIsMissing) {
     // No site loads at start, so the recent-site list is the options' own.
-    menuSimulator sim("options.default_flyingSite = \"\"\noptions.recentModel1 = { \"pitts\", \"Default\", \"Default\" }\n"
+    headlessSimulator sim("options.default_flyingSite = \"\"\noptions.recentModel1 = { \"pitts\", \"Default\", \"Default\" }\n"
                       "options.recentFlyingSite1 = \"meadow\"\n");
     ASSERT_TRUE(sim.started());
     simGuiMenuBar* bar = sim.app->mainMenuBar;
@@ -502,7 +502,7 @@ TEST(MainMenu, EveryEntryChosenWithTheMouseWorksOrSaysItsScreenIsMissing) {
 // A failing handler is reported and the program goes on; a handler an entry names is looked up
 // when the entry is chosen, so a screen registered later replaces the stand-in.
 TEST(MainMenu, FailingHandlersAreReportedAndNeverStopTheProgram) {
-    menuSimulator sim;
+    headlessSimulator sim;
     ASSERT_TRUE(sim.started());
     g_scriptManager->runString("function func_menu_about(bar, key) error('broken ' .. key) end");
     entry("gui_menu_help_about")->activate();

@@ -18,7 +18,7 @@
 #include "engine/render/simRenderer.h"
 #include "engine/render/simWindow.h"
 #include "engine/render/simRendererState.h"
-#include "tests/app/core/menuSimulator.h"
+#include "tests/app/core/headlessSimulator.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ void expectMatchesReference(const std::vector<uint8_t>& rgb, int w, int h, const
 // models' arrow), and the quick-select row with its title, slots, folder and the highlighted
 // entry's name, drawn on OpenGL offscreen.
 TEST(MenuImages, MenuBarAndQuickSelectMatchTheirReferences) {
-    menuSimulator sim("options.default_model_1 = { \"bravo\", \"Default\", \"Default\" }\n"
+    headlessSimulator sim("options.default_model_1 = { \"bravo\", \"Default\", \"Default\" }\n"
                       "options.favouriteModel1 = { \"Alpha\", 0, \"alpha\", \"Default\", \"Default\" }\n"
                       "options.favouriteModel2 = { \"Gliders\", 1, \"\", \"\", \"\" }\n"
                       "options.favouriteModel3 = { \"Bravo Stunt\", 0, \"bravo\", \"Default\", \"Default\" }\n"
@@ -127,7 +127,7 @@ TEST(MenuImages, MenuBarAndQuickSelectMatchTheirReferences) {
 // graphics object's overlay on OpenGL offscreen. The message bar is not part of this program,
 // so the test says it exists and is hidden (the log shows only then).
 TEST(MenuImages, MessageLogMatchesItsReference) {
-    menuSimulator sim("options.default_flyingSite = \"\"\n");
+    headlessSimulator sim("options.default_flyingSite = \"\"\n");
     ASSERT_TRUE(sim.started());
     auto* graphics = dynamic_cast<zarnGraphics*>(g_graphics);
     ASSERT_NE(graphics, nullptr);

@@ -12,7 +12,7 @@
 #include "engine/gui/simGuiDialogBox.h"
 #include "engine/gui/simGuiMenuBar.h"
 #include "engine/gui/simGuiMenuBarItem.h"
-#include "tests/app/core/menuSimulator.h"
+#include "tests/app/core/headlessSimulator.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ TEST(QuickSelect, PlacesSlotsAroundTheMiddle) {
 // the model flown or on a folder changes nothing; no favourites or an open modal dialog keep
 // the bar shut. The previews are loaded into their own collection only while the bar is open.
 TEST(QuickSelect, CtrlTabChangesPilotOnesModel) {
-    menuSimulator sim("options.default_model_1 = { \"alpha\", \"Default\", \"Default\" }\n"
+    headlessSimulator sim("options.default_model_1 = { \"alpha\", \"Default\", \"Default\" }\n"
                       "options.favouriteModel1 = { \"Alpha\", 0, \"alpha\", \"Default\", \"Default\" }\n"
                       "options.favouriteModel2 = { \"Gliders\", 1, \"\", \"\", \"\" }\n"
                       "options.favouriteModel3 = { \"Bravo\", 0, \"bravo\", \"Default\", \"Default\" }\n");
@@ -159,7 +159,7 @@ TEST(QuickSelect, CtrlTabChangesPilotOnesModel) {
 
 // In a session the change also goes to the session host, for the local user's slot.
 TEST(QuickSelect, InASessionTheChangeIsAnnounced) {
-    menuSimulator sim("options.default_model_1 = { \"alpha\", \"Default\", \"Default\" }\n"
+    headlessSimulator sim("options.default_model_1 = { \"alpha\", \"Default\", \"Default\" }\n"
                       "options.favouriteModel1 = { \"Alpha\", 0, \"alpha\", \"Default\", \"Default\" }\n"
                       "options.favouriteModel2 = { \"" + std::string(200, 'B') +
                       "\", 0, \"bravo\", \"Light\", \"Red\" }\n");

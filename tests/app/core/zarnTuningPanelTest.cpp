@@ -13,7 +13,7 @@
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiImage.h"
 #include "engine/gui/simGuiWheel.h"
-#include "tests/app/core/menuSimulator.h"
+#include "tests/app/core/headlessSimulator.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ double luaNumber(const char* expression) {
 // two values, an on/off item, an item without units and one without values; dividers only
 // between items.
 TEST(TuningPanel, LaysOutItemsWithTheirControls) {
-    menuSimulator sim;
+    headlessSimulator sim;
     ASSERT_TRUE(sim.started());
     std::list<zarnInflightTuningItem*>& list = sim.app->inflightTuningItems;
     list.push_back(makeItem("rotorPitch", 0, 2));
@@ -148,7 +148,7 @@ TEST(TuningPanel, LaysOutItemsWithTheirControls) {
 // element index + 1; a wheel's value reaches its edit box clamped and the other way round; a
 // model or attribute that is gone is logged and nothing else happens.
 TEST(TuningPanel, ControlsTuneTheRunningModel) {
-    menuSimulator sim;
+    headlessSimulator sim;
     ASSERT_TRUE(sim.started());
     g_scriptManager->runString("objectList = objectList or {} "
                                "objectList[0] = { type = { rotorPitch = { 1, 2, 3 }, gain = 4, retracts_CHECKBOX = 0 } }");
