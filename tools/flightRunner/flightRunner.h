@@ -75,11 +75,11 @@ public:
 
     bool started() const { return app && app->getStatus(); }
     // One frame: the clock moves by the frame time, the transmitter sends what is due, the
-    // program updates and redraws.
-    // A frame draws its picture when `draw` is set.
+    // program updates and, when `draw` is set, redraws.
     void frame(bool draw = true);
+    // n frames, drawn every options' drawEvery frames.
     void frames(int n) {
-        for (int i = 0; i < n; ++i) frame();
+        for (int i = 0; i < n; ++i) frame(options.drawEvery <= 1 || ++framesRun % options.drawEvery == 0);
     }
     // The transmitter stops sending (its reports stop; the interface stays plugged in).
     void stopTransmitter() { transmitterStopped = true; }
@@ -92,6 +92,7 @@ private:
     std::unique_ptr<parts> p;
     flightRunOptions options;
     double ms = 0;
+    long framesRun = 0;
     bool transmitterStopped = false;
 };
 

@@ -28,6 +28,7 @@ protected:
         o.userFolder = folder.path();
         o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
         o.quitAtEnd = false;
+        o.drawEvery = 25;  // these tests check the program's state, not its pictures
         session = std::make_unique<flightSession>(o);
         ASSERT_TRUE(session->started());
         app = session->app;

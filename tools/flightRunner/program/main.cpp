@@ -4,7 +4,9 @@
 //     flightRunner <seconds> <transmitter script file | "standard"> <csv file>
 //                  [<screenshot prefix> <time s> ...]
 //
-// CORVANE_FLIGHT_OPTIONS may hold extra lines for the options file of the run.
+// CORVANE_FLIGHT_OPTIONS may hold extra lines for the options file of the run, and
+// CORVANE_FLIGHT_DRAW_EVERY every how many frames the picture is drawn (default: every frame).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -29,6 +31,8 @@ int main(int argc, char** argv) {
     }
     // Extra option lines for the run (Lua assignments to `options`).
     if (const char* extra = std::getenv("CORVANE_FLIGHT_OPTIONS")) options.extraOptions = extra;
+    // Every how many frames the picture is drawn (screenshots are always drawn).
+    if (const char* every = std::getenv("CORVANE_FLIGHT_DRAW_EVERY")) options.drawEvery = std::max(1, std::atoi(every));
     if (argc > 4) options.screenshotPrefix = argv[4];
     for (int i = 5; i < argc; ++i) options.screenshotTimes.push_back(std::atof(argv[i]));
     char folder[] = "/tmp/flightRunnerXXXXXX";
