@@ -116,7 +116,7 @@ colour obstacleColour(const vxfWriter::object& o, const float* local) {
         float n = fbm(local[0] / 45.0f + 7, local[1] / 45.0f + local[2] / 60.0f, 51);
         float clump = fbm(local[0] / 160.0f, local[2] / 160.0f + local[1] / 200.0f, 53);
         float under = 0.85f + 0.15f * std::clamp(local[1] / (o.size.x / 2) + 0.5f, 0.0f, 1.0f);
-        return scale(mix(colour{0.16f, 0.32f, 0.10f}, colour{0.34f, 0.50f, 0.18f}, n * 0.8f + clump * 0.4f), under);
+        return scale(mix(colour{0.22f, 0.42f, 0.13f}, colour{0.42f, 0.62f, 0.22f}, n * 0.8f + clump * 0.4f), under);
     }
     if (o.shape == 3) {  // bark with upright furrows
         float around = std::atan2(local[0], local[2]);
