@@ -225,6 +225,10 @@ public:
     vxSiteOptions getOptions() override;
     vxFlyingSiteSpot getStoredStart(int pilot) override;
     bool isSessionClient() override;
+    // The shadow pass's current lighting effect (the scene's choice for the shadow quality),
+    // with which the site lights its ground and lets the models' shadows fall on it; null
+    // without a scene or before the effect is loaded.
+    simShaderEffect* getLightingEffect() override;
 
     // Model-positioning mode of the first pilot's start.
     zarnModelPositioning positioning;

@@ -9,7 +9,10 @@
 #include "app/site/vxFlyingSite.h"
 #include "app/site/vxWeather.h"
 #include "engine/core/simConsole.h"
+#include "engine/core/simResources.h"
 #include "engine/core/utils.h"
+#include "engine/scene/simScene.h"
+#include "engine/scene/simShaderEffect.h"
 #include "platform/files/platformFiles.h"
 
 namespace {
@@ -120,6 +123,11 @@ vxFlyingSiteSpot zarnApplication::getStoredStart(int pilot) {
 }
 
 bool zarnApplication::isSessionClient() { return isSessionClientNow(); }
+
+simShaderEffect* zarnApplication::getLightingEffect() {
+    if (!g_scene || !g_resources || g_scene->shadower.lightingEffect.empty()) return nullptr;
+    return dynamic_cast<simShaderEffect*>(g_resources->getResource(g_scene->shadower.lightingEffect, false));
+}
 
 bool zarnApplication::isSessionClientNow() {
     return g_zarnServices.isSessionClient && g_zarnServices.isSessionClient();

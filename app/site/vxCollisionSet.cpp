@@ -15,6 +15,7 @@
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererState.h"
 #include "engine/render/simVertexBuffer.h"
+#include "engine/scene/simMaterial.h"
 #include "engine/scene/simShaderEffect.h"
 #include "engine/scene/simTexture.h"
 #include "platform/gfx/gfxDevice.h"
@@ -45,6 +46,7 @@ vxCollisionSet::~vxCollisionSet() {
     delete groundBuffer;
     delete skylineBuffer;
     delete roughnessTexture;
+    delete groundMaterial;
     surfaceAreas.clear();
     objects.clear();
 }
@@ -185,12 +187,36 @@ void vxCollisionSet::renderMask(const maskView& view) {
     drawWithEffect(blank, groundBuffer);
     s->restoreState(simRenderState_blendMode);
     if (!view.lightingEffect) return;
+    simTexture* white = g_resources ? dynamic_cast<simTexture*>(g_resources->getResource("white.bmp", false)) : nullptr;
+    if (!white) return;
+    if (!groundMaterial) {
+        groundMaterial = new simMaterial();
+        groundMaterial->name = "vxCollisionSet_ground";
+        // A new material's colours are (1, 1, 1) on the 0..255 scale: almost black.
+        groundMaterial->diffuse.set(255, 255, 255, 255);
+        groundMaterial->ambient.set(255, 255, 255, 255);
+        groundMaterial->updateColourFloats();
+    }
     r->setTransform(simTransform_world, &identity);
     s->setState(simRenderState_depthFunction, 3);
+    for (int id : {int(simRenderState_texture0), int(simRenderState_material), int(simRenderState_blendMode),
+                   int(simRenderState_alphaBlend)})
+        s->saveState(id);
+    s->setState(simRenderState_texture0, static_cast<const simTextureBinding*>(white));
+    s->setState(simRenderState_material, static_cast<const simMaterialBinding*>(groundMaterial));
     s->setState(simRenderState_texture1, view.waterTexture);
     s->setState(simRenderState_texture2, static_cast<const simTextureBinding*>(roughnessTexture));
     s->setState(simRenderState_depthWrite, 1);
+    // The picture times the light: sunlit ground keeps its colour, shadows darken it.
+    s->setState(simRenderState_alphaBlend, 1);
+    if (device) {
+        device->setRenderState(gfxRS::srcBlend, gfxBlend::destColor);
+        device->setRenderState(gfxRS::destBlend, gfxBlend::zero);
+    }
     drawWithEffect(view.lightingEffect, groundBuffer);
+    s->setState(simRenderState_blendMode, unsigned(s->saved[simRenderState_blendMode]), true);
+    for (int id : {int(simRenderState_alphaBlend), int(simRenderState_material), int(simRenderState_texture0)})
+        s->restoreState(id);
     s->setState(simRenderState_texture1, static_cast<const simTextureBinding*>(nullptr));
     s->setState(simRenderState_texture2, static_cast<const simTextureBinding*>(nullptr));
     s->setState(simRenderState_depthFunction, 4);

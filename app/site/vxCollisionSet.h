@@ -5,6 +5,7 @@
 #include "app/site/vxCollisionObject.h"
 #include "app/site/vxTriangle.h"
 
+class simMaterial;
 class simResourceParent;
 class simShaderEffect;
 class simTexture;
@@ -43,8 +44,12 @@ public:
     };
     // Draws the skyline walls with "mask_area.fx" (the panorama in front of what lies behind
     // them), then the ground with "blank_area.fx" (depth only) and with the lighting effect
-    // (so that light and shadows fall on it). Without "mask_area.fx" nothing is drawn, nor
-    // without "blank_area.fx" anything after the walls.
+    // (so that light and shadows fall on it). The panorama is the ground's picture: the lit
+    // pass multiplies it by the light the ground receives, drawn in white ("white.bmp") with
+    // the set's own white material, so that nothing a previous draw left bound colours the
+    // ground; the states it changes are restored. Without "mask_area.fx" nothing is drawn,
+    // nor without "blank_area.fx" anything after the walls, nor the lit pass without
+    // "white.bmp".
     void renderMask(const maskView& view);
     vxWeather* getWeather() const;
 
@@ -55,6 +60,8 @@ public:
     simVertexBuffer* skylineBuffer = nullptr;  // owned
     std::string roughnessImage;
     simTexture* roughnessTexture = nullptr;  // owned
+    // The ground's material in the lit pass: white diffuse and ambient, no specular.
+    simMaterial* groundMaterial = nullptr;  // owned
 
 private:
     void _createBuffers();

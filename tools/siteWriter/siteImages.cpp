@@ -1,15 +1,22 @@
-// siteImages <output folder> <site name>: draws the flying field's panorama (six faces), its
-// environment cube map, its icon and its surface-roughness image: a clear sky with a soft sun
-// and a few clouds, distant hills, a line of trees and the mown grass field with its runway.
+// siteImages <output folder> <site name> [<site description>]: draws the flying field's panorama
+// (six faces), its environment cube map, its icon and its surface-roughness image: a clear sky
+// with a soft sun and a few clouds, distant hills, a line of trees and the mown grass field with
+// its runway. With the description, the site's visible obstacles (trees, buildings) stand in the
+// picture where the site's ground geometry puts them, as a photograph from the pilot's place
+// would show them: the simulator draws that geometry only into the depth and lights it over the
+// picture.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <stb/stb_image_write.h>
+
+#include "tools/siteWriter/vxfSiteDescription.h"
 
 namespace {
 
@@ -47,6 +54,81 @@ float fbm(float x, float y, int seed) {
 
 const float sun[3] = {-0.35f, 0.75f, 0.55f};
 
+// The pilot's eyes (centimetres).
+const float eye[3] = {0, 170, 0};
+
+// The site's visible obstacles: spheres (tree crowns), upright cylinders (trunks) and boxes.
+std::vector<vxfWriter::object> obstacles;
+
+float dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// The nearest distance t > 0 along the unit ray from the eyes at which it meets obstacle o.
+bool hitObstacle(const vxfWriter::object& o, const float* d, float& t, float* local) {
+    float c[3] = {o.position.x, o.position.y, o.position.z};
+    // The ray in the obstacle's frame (rows of its rotation: the local axes in the world).
+    float rel[3] = {eye[0] - c[0], eye[1] - c[1], eye[2] - c[2]};
+    float p[3], v[3];
+    for (int j = 0; j < 3; ++j) {
+        const float* axis = o.rotationMatrix.m[j];
+        p[j] = dot3(rel, axis);
+        v[j] = dot3(d, axis);
+    }
+    float best = -1;
+    if (o.shape == 1) {  // sphere, diameter size.x
+        float r = o.size.x / 2, b = dot3(p, v), q = dot3(p, p) - r * r, disc = b * b - q;
+        if (disc < 0) return false;
+        best = -b - std::sqrt(disc);
+    } else if (o.shape == 3) {  // upright cylinder: diameter size.x, length size.y
+        float r = o.size.x / 2, h = o.size.y / 2;
+        float a = v[0] * v[0] + v[2] * v[2], b = p[0] * v[0] + p[2] * v[2], q = p[0] * p[0] + p[2] * p[2] - r * r;
+        if (a <= 0) return false;
+        float disc = b * b - a * q;
+        if (disc < 0) return false;
+        float s = (-b - std::sqrt(disc)) / a;
+        if (std::fabs(p[1] + s * v[1]) > h) return false;
+        best = s;
+    } else if (o.shape == 2) {  // box of size.x, size.y, size.z
+        float h[3] = {o.size.x / 2, o.size.y / 2, o.size.z / 2}, near = -1e30f, far = 1e30f;
+        for (int k = 0; k < 3; ++k) {
+            if (std::fabs(v[k]) < 1e-9f) {
+                if (std::fabs(p[k]) > h[k]) return false;
+                continue;
+            }
+            float t0 = (-h[k] - p[k]) / v[k], t1 = (h[k] - p[k]) / v[k];
+            if (t0 > t1) std::swap(t0, t1);
+            near = std::max(near, t0);
+            far = std::min(far, t1);
+        }
+        if (near > far) return false;
+        best = near;
+    } else {
+        return false;
+    }
+    if (best <= 0) return false;
+    t = best;
+    for (int k = 0; k < 3; ++k) local[k] = p[k] + best * v[k];
+    return true;
+}
+
+// The colour of obstacle o at the point local (in its frame), before the haze.
+colour obstacleColour(const vxfWriter::object& o, const float* local) {
+    if (o.shape == 1) {  // leaves in clumps, a little darker underneath
+        float n = fbm(local[0] / 45.0f + 7, local[1] / 45.0f + local[2] / 60.0f, 51);
+        float clump = fbm(local[0] / 160.0f, local[2] / 160.0f + local[1] / 200.0f, 53);
+        float under = 0.85f + 0.15f * std::clamp(local[1] / (o.size.x / 2) + 0.5f, 0.0f, 1.0f);
+        return scale(mix(colour{0.22f, 0.42f, 0.13f}, colour{0.42f, 0.62f, 0.22f}, n * 0.8f + clump * 0.4f), under);
+    }
+    if (o.shape == 3) {  // bark with upright furrows
+        float around = std::atan2(local[0], local[2]);
+        float n = fbm(around * 6.0f, local[1] / 90.0f, 57);
+        return scale(colour{0.40f, 0.31f, 0.22f}, 0.7f + 0.45f * n);
+    }
+    // A shed of ribbed metal sheets with a darker roof.
+    if (local[1] >= o.size.y / 2 - 1) return scale(colour{0.47f, 0.49f, 0.52f}, 0.95f + 0.1f * fbm(local[0] / 200, local[2] / 200, 59));
+    float along = std::fabs(local[0]) > o.size.x / 2 - 1 ? local[2] : local[0];
+    return scale(colour{0.70f, 0.72f, 0.74f}, (int(std::floor(along / 40.0f)) & 1) ? 1.0f : 0.9f);
+}
+
 // The world seen from the pilot's eyes (1.7 m above the origin) along the unit direction d.
 colour look(float dx, float dy, float dz) {
     float l = std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -63,6 +145,23 @@ colour look(float dx, float dy, float dz) {
                      0.006f * std::sin(17 * azimuth) + 0.004f * fbm(azimuth * 20.0f, 0.2f, 5);
     float nearRidge = 0.024f + 0.014f * std::sin(5 * azimuth + 0.4f) + 0.007f * std::sin(11 * azimuth + 1.3f);
     float treeLine = 0.008f + 0.008f * fbm(azimuth * 40.0f, 0.5f, 7) + 0.005f * valueNoise(azimuth * 160.0f, 0, 9);
+
+    // The nearest obstacle in front of the ground or the sky.
+    const vxfWriter::object* nearest = nullptr;
+    float nearestT = dy < 0 ? eye[1] / -dy : 1e30f, local[3] = {0, 0, 0};
+    for (const auto& o : obstacles) {
+        float t = 0, at[3];
+        float d[3] = {dx, dy, dz};
+        if (hitObstacle(o, d, t, at) && t < nearestT) {
+            nearest = &o;
+            nearestT = t;
+            std::copy(at, at + 3, local);
+        }
+    }
+    if (nearest) {
+        float fog = 1.0f - std::exp(-nearestT / 40000.0f);
+        return mix(obstacleColour(*nearest, local), colour{0.47f, 0.58f, 0.47f}, fog);
+    }
 
     if (dy >= 0) {
         if (dy < treeLine) {
@@ -205,12 +304,35 @@ bool writePng(const std::string& path, int w, int h, const std::vector<unsigned 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: siteImages <output folder> <site name>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: siteImages <output folder> <site name> [<site description>]\n");
         return 2;
     }
     const std::string folder = argv[1], name = argv[2];
     bool ok = true;
+
+    // The surface roughness first: the description embeds it.
+    const int roughSide = 64;
+    std::vector<unsigned char> rough(size_t(roughSide) * roughSide * 3);
+    for (int y = 0; y < roughSide; ++y)
+        for (int x = 0; x < roughSide; ++x) {
+            float n = 0.35f + 0.3f * fbm(float(x) / 8.0f, float(y) / 8.0f, 41);
+            putPixel(rough, y * roughSide + x, colour{n, n, n}, false);
+        }
+    ok &= writePng(folder + "/" + name + "_roughness.png", roughSide, roughSide, rough);
+
+    if (argc == 4) {
+        std::ifstream in(argv[3], std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        vxfWriter::site site;
+        std::string error;
+        if (!in || !vxfWriter::parseDescription(text, folder, site, error)) {
+            std::fprintf(stderr, "siteImages: cannot read %s: %s\n", argv[3], error.c_str());
+            return 1;
+        }
+        for (const auto& o : site.objects)
+            if (o.kind == vxfWriter::object::primitive && o.visible && o.shape != 0) obstacles.push_back(o);
+    }
 
     // The panorama faces.
     const int faceSide = 1024;
@@ -247,16 +369,6 @@ int main(int argc, char** argv) {
             putPixel(icon, y * iconSide + x, look(u * 0.9f, -v * 0.9f + 0.05f, 1.0f), true);
         }
     ok &= writeFileAtomically(folder + "/" + name + "icon.dds", ddsFile(iconSide, {icon}, false));
-
-    // The surface roughness: a soft grey noise the lighting effect reads.
-    const int roughSide = 64;
-    std::vector<unsigned char> rough(size_t(roughSide) * roughSide * 3);
-    for (int y = 0; y < roughSide; ++y)
-        for (int x = 0; x < roughSide; ++x) {
-            float n = 0.35f + 0.3f * fbm(float(x) / 8.0f, float(y) / 8.0f, 41);
-            putPixel(rough, y * roughSide + x, colour{n, n, n}, false);
-        }
-    ok &= writePng(folder + "/" + name + "_roughness.png", roughSide, roughSide, rough);
 
     if (!ok) {
         std::fprintf(stderr, "siteImages: cannot write the images to %s\n", folder.c_str());

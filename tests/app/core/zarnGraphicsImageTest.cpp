@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -201,8 +203,18 @@ protected:
         EXPECT_LT(differing, int(picture.size()) / 100) << name;
     }
     // Where the model's position falls on the downsized picture (false when behind the camera).
-    bool modelOnPicture(int& x, int& y) {
-        simVector3 p = follow->getPosition();
+    bool modelOnPicture(int& x, int& y) { return onPicture(follow->getPosition(), x, y); }
+    // The mean colour of a block of the downsized picture.
+    static std::array<double, 3> meanColour(const std::vector<int>& picture, int x0, int y0, int x1, int y1) {
+        std::array<double, 3> sum{};
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(SH, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(SW, x1); ++x, ++n)
+                for (int k = 0; k < 3; ++k) sum[k] += picture[(size_t(y) * SW + x) * 3 + k];
+        for (double& v : sum) v /= std::max(1, n);
+        return sum;
+    }
+    bool onPicture(const simVector3& p, int& x, int& y) {
         camera->updateMatrices();
         simVector3 v = simVec3TransformCoord(simVec3TransformCoord(p, camera->view), camera->projection);
         x = int((v.x * 0.5f + 0.5f) * SW);
@@ -238,6 +250,33 @@ TEST_F(siteImage, TheModelOnTheGroundWithPanoramaGroundAndShadow) {
     EXPECT_NEAR(x, SW / 2, SW / 8);
     EXPECT_NEAR(y, SH / 2, SH / 6);
     expectMatchesReference(picture, "siteModelOnGround");
+}
+
+// The field in the sun is green grass and not darkened, and a tree in view shows its leaves
+// rather than a black shape: the lit ground pass must not paint with whatever texture and
+// material an earlier draw left current.
+TEST_F(siteImage, TheGroundIsSunlitGrassAndTheTreesAreGreen) {
+    steps(150);
+    std::vector<int> picture = frame();
+    ASSERT_EQ(picture.size(), size_t(SW) * SH * 3);
+    // The lower third of the view: the field in front of the pilot, the model too small to count.
+    std::array<double, 3> field = meanColour(picture, 0, SH * 2 / 3, SW, SH);
+    EXPECT_GT(field[1], 100.0) << field[0] << " " << field[1] << " " << field[2];
+    EXPECT_GT(field[1], field[0] * 1.3);
+    EXPECT_GT(field[1], field[2] * 1.8);
+    int seen = 0;
+    for (const auto& o : site->collision.objects) {
+        const std::string& name = o->name;
+        if (name.size() < 6 || name.compare(name.size() - 6, 6, " crown") != 0) continue;
+        int x = 0, y = 0;
+        if (!onPicture(o->position, x, y) || x < 2 || y < 2 || x >= SW - 2 || y >= SH - 2) continue;
+        std::array<double, 3> crown = meanColour(picture, x - 1, y - 1, x + 2, y + 2);
+        EXPECT_GT(crown[1], 40.0) << name << ": " << crown[0] << " " << crown[1] << " " << crown[2];
+        EXPECT_GT(crown[1], crown[0]) << name;
+        EXPECT_GT(crown[1], crown[2]) << name;
+        ++seen;
+    }
+    EXPECT_GE(seen, 1);
 }
 
 TEST_F(siteImage, TheCameraFollowsTheModelInTheAir) {

@@ -10,6 +10,9 @@
 #include "app/model/vxModelSmokeList.h"
 #include "app/model/vxModelSmokeParticle.h"
 #include "app/site/vxFlyingSite.h"
+#include "engine/core/simResources.h"
+#include "engine/scene/simScene.h"
+#include "engine/scene/simShaderEffect.h"
 #include "engine/scene/simTexture.h"
 #include "platform/random/platformRandom.h"
 #include "tests/app/core/headlessSimulator.h"
@@ -286,4 +289,22 @@ TEST(GraphicsInTheProgram, TheProgramDrawsWithTheSimulatorsGraphicsObject) {
     EXPECT_EQ(static_cast<simGraphics*>(g_zarnGraphics), g_graphics);
     EXPECT_NE(g_zarnGraphics->smokeVertexBuffer, nullptr);
     sim.frames(3);
+}
+
+// The site lights its ground (and lets the models' shadows fall on it) with the effect the
+// scene's shadow pass uses for the chosen shadow quality; the program hands it over.
+TEST(GraphicsInTheProgram, TheSiteIsGivenTheShadowPassesLightingEffect) {
+    headlessSimulator sim("empty.sim", "-- nothing to show\n");
+    ASSERT_TRUE(sim.started());
+    ASSERT_NE(g_scene, nullptr);
+    ASSERT_FALSE(g_scene->shadower.lightingEffect.empty());
+    simShaderEffect* effect = sim.app->getLightingEffect();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(static_cast<simResource*>(effect), g_resources->getResource(g_scene->shadower.lightingEffect, false));
+    EXPECT_TRUE(effect->hasCompiledEffect());
+    // Without a named effect the site draws no lit ground.
+    const std::string name = g_scene->shadower.lightingEffect;
+    g_scene->shadower.lightingEffect.clear();
+    EXPECT_EQ(sim.app->getLightingEffect(), nullptr);
+    g_scene->shadower.lightingEffect = name;
 }

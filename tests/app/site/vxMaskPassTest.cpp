@@ -5,7 +5,9 @@
 #include "app/site/vxWeather.h"
 #include "app/site/vxWeather_thermal.h"
 #include "engine/render/simVertexBuffer.h"
+#include "engine/scene/simMaterial.h"
 #include "engine/scene/simTexture.h"
+#include "platform/gfx/gfxTypes.h"
 #include "tests/engine/scene/effectTestFixture.h"
 #include "tools/siteWriter/vxfSiteWriter.h"
 
@@ -89,11 +91,67 @@ TEST(MaskPass, DrawsTheWallsThenTheGroundThenItsLighting) {
     EXPECT_NE(state->getState(simRenderState_blendMode), 2u);
     // With the scene's lighting effect the ground is drawn a third time.
     f.siteHost.lighting = f.scene.effectFromData("lighting_low.fx", "tech_lighting_low");
+    simTexture white(nullptr, "white.bmp", 4, 4, gfxFmt::a8r8g8b8, false, false, true);
     f.scene.f.calls().clear();
     f.site->render();
     EXPECT_EQ(f.draws(), 3u);
     EXPECT_EQ(state->getState(simRenderState_texture2), 0u);
     EXPECT_EQ(state->getState(simRenderState_depthFunction), 4u);
+}
+
+// The lit pass colours the ground by nothing a previous draw left bound: white on stage 0, a
+// white material (a new material's colours are almost black), and the panorama multiplied by
+// the light; texture, material and blending are given back afterwards.
+TEST(MaskPass, LightsThePanoramaOfTheGroundInWhiteAndRestoresTheState) {
+    maskFixture f;
+    ASSERT_EQ(f.result, 0);
+    f.scene.effectFromData("mask_area.fx", "tech_mask_area");
+    f.scene.effectFromData("blank_area.fx", "tech_blank_area");
+    simShaderEffect* lighting = f.scene.effectFromData("lighting_low.fx", "tech_lighting_low");
+    ASSERT_TRUE(lighting->hasCompiledEffect());
+    f.siteHost.lighting = lighting;
+    simTexture white(nullptr, "white.bmp", 4, 4, gfxFmt::a8r8g8b8, false, false, true);
+    simTexture leftover(nullptr, "leftover.bmp", 4, 4, gfxFmt::a8r8g8b8, false, false, true);
+    simMaterial dark;  // the default colours: diffuse (1, 1, 1) of 255, ambient black
+    simRendererState* state = f.scene.f.state();
+    state->setState(simRenderState_texture0, static_cast<const simTextureBinding*>(&leftover));
+    state->setState(simRenderState_material, static_cast<const simMaterialBinding*>(&dark));
+    state->setState(simRenderState_blendMode, 0u);
+    f.scene.f.calls().clear();
+    f.site->render();
+    ASSERT_EQ(f.draws(), 3u);
+    EXPECT_EQ(lighting->getTexture("tex0"), static_cast<const simTextureBinding*>(&white));
+    float diffuse[4] = {}, ambient[4] = {}, specular[4] = {1, 1, 1, 1};
+    ASSERT_TRUE(lighting->getParameter("g_currentMaterial_diffuse", diffuse, 4));
+    ASSERT_TRUE(lighting->getParameter("g_currentMaterial_ambient", ambient, 4));
+    ASSERT_TRUE(lighting->getParameter("g_currentMaterial_specular", specular, 4));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(diffuse[i], 1.0f) << i;
+        EXPECT_FLOAT_EQ(ambient[i], 1.0f) << i;
+        EXPECT_FLOAT_EQ(specular[i], 0.0f) << i;
+    }
+    // The blending in force at the last draw (the lit ground) and after it.
+    const auto& calls = f.scene.f.calls();
+    size_t lastDraw = 0;
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (calls[i].rfind("drawPrimitive ", 0) == 0) lastDraw = i;
+    auto blendAt = [&](size_t from, size_t to, int which) {
+        std::string found;
+        const std::string prefix = "setRenderState " + std::to_string(which) + " ";
+        for (size_t i = from; i < to; ++i)
+            if (calls[i].rfind(prefix, 0) == 0) found = calls[i].substr(prefix.size());
+        return found;
+    };
+    EXPECT_EQ(blendAt(0, lastDraw, gfxRS::srcBlend), std::to_string(gfxBlend::destColor));
+    EXPECT_EQ(blendAt(0, lastDraw, gfxRS::destBlend), std::to_string(gfxBlend::zero));
+    EXPECT_EQ(blendAt(lastDraw, calls.size(), gfxRS::srcBlend), std::to_string(gfxBlend::srcAlpha));
+    EXPECT_EQ(blendAt(lastDraw, calls.size(), gfxRS::destBlend), std::to_string(gfxBlend::invSrcAlpha));
+    EXPECT_EQ(state->getState(simRenderState_blendMode), 0u);
+    EXPECT_EQ(state->getState(simRenderState_texture0),
+              reinterpret_cast<uintptr_t>(static_cast<const simTextureBinding*>(&leftover)));
+    EXPECT_EQ(state->getState(simRenderState_material),
+              reinterpret_cast<uintptr_t>(static_cast<const simMaterialBinding*>(&dark)));
+    state->setState(simRenderState_texture0, static_cast<const simTextureBinding*>(nullptr));
 }
 
 TEST(ThermalMarkers, DrawnOnlyWhenShown) {
