@@ -103,9 +103,9 @@ zarnApplication::~zarnApplication() {
 }
 
 void zarnApplication::installModelAndSiteServices() {
-    installCameraServices();
     // Entries a test or another subsystem filled first are kept.
     zarnApplicationServices& s = g_zarnServices;
+    if (!s.getFlyingSite) s.getFlyingSite = [] { return g_zarnApplication ? g_zarnApplication->flyingSite : nullptr; };
     if (!s.hasModel) s.hasModel = [](int slot) { return g_zarnApplication && g_zarnApplication->getModel(slot); };
     if (!s.destroyModel)
         s.destroyModel = [](int slot) {

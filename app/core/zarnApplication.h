@@ -166,7 +166,8 @@ public:
     void followModel(int camera, zarnObject* model);
     void stopFollowingModel(zarnObject* model);
     void deletePlayerCamera(int camera);
-    static void installCameraServices();
+    // Camera i turns to look at a point (the model-positioning mode shows the start spots).
+    void cameraLookAt(int camera, const simDynamicMath::vec3& point);
     zarnCamera* playerCameras[4] = {};
     std::unique_ptr<zarnModelCameraTarget> cameraTargets[4];
     // zarnModelHost: pause and hold, removal, controls, options, weather and water

@@ -2,14 +2,11 @@
 // following the pilot's model. The scene owns the cameras (it deletes those left at its end);
 // the application keeps which camera belongs to which pilot and what each follows.
 #include "app/core/zarnApplication.h"
-#include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnCamera.h"
 #include "app/core/zarnModelCameraTarget.h"
 #include "app/site/vxFlyingSite.h"
 
 namespace {
-
-zarnApplication* app() { return g_zarnApplication; }
 
 bool validCamera(int i) { return i >= 0 && i < 4; }
 
@@ -51,29 +48,8 @@ void zarnApplication::deletePlayerCamera(int camera) {
     playerCameras[camera] = nullptr;
 }
 
-void zarnApplication::installCameraServices() {
-    zarnApplicationServices& s = g_zarnServices;
-    if (!s.cameraCount) s.cameraCount = [] { return app() ? app()->playerCameraCount() : 0; };
-    if (!s.createPlayerCamera)
-        s.createPlayerCamera = [](int player) {
-            if (app()) app()->createPlayerCamera(player);
-        };
-    if (!s.snapCameraToModel)
-        s.snapCameraToModel = [](int camera, zarnObject* model) {
-            if (app()) app()->followModel(camera, model);
-        };
-    if (!s.stopFollowingModel)
-        s.stopFollowingModel = [](zarnObject* model) {
-            if (app()) app()->stopFollowingModel(model);
-        };
-    if (!s.deleteCamera)
-        s.deleteCamera = [](int camera) {
-            if (app()) app()->deletePlayerCamera(camera);
-        };
-    if (!s.cameraLookAt)
-        s.cameraLookAt = [](int camera, const simDynamicMath::vec3& point) {
-            if (app() && validCamera(camera) && app()->playerCameras[camera])
-                app()->playerCameras[camera]->lookAt(simVector3(float(point.x), float(point.y), float(point.z)));
-        };
-    if (!s.getFlyingSite) s.getFlyingSite = [] { return app() ? app()->flyingSite : nullptr; };
+void zarnApplication::cameraLookAt(int camera, const simDynamicMath::vec3& point) {
+    if (validCamera(camera) && playerCameras[camera])
+        playerCameras[camera]->lookAt(simVector3(float(point.x), float(point.y), float(point.z)));
 }
+

@@ -80,18 +80,6 @@ struct zarnApplicationServices {
     std::function<bool()> messageBarExists;
     std::function<void()> openMessageBarForTyping;
 
-    // The application cameras (scene cameras 0-7): how many exist; a new one for a player
-    // (start (0, 160, 0), zoom 3, near 1, far 100000, looking at (0, 0, 120)); re-aiming a camera
-    // at once when it follows the model (with the manual zoom of the options); the first camera
-    // that follows a model stops following it; a camera queued for deletion; a camera turned
-    // to look at a point.
-    std::function<int()> cameraCount;
-    std::function<void(int player)> createPlayerCamera;
-    std::function<void(int camera, zarnObject* model)> snapCameraToModel;
-    std::function<void(zarnObject* model)> stopFollowingModel;
-    std::function<void(int camera)> deleteCamera;
-    std::function<void(int camera, const simDynamicMath::vec3& point)> cameraLookAt;
-
     // The shadow settings of the scene (map size, enabled, high quality).
     std::function<void(int mapSize, bool enabled, bool highQuality)> setShadowSettings;
 };

@@ -78,7 +78,7 @@ zarnObject* zarnApplication::createModel(const zarnModelInfo& request) {
 
 void zarnApplication::destroyModel(zarnObject* model) {
     if (!model) return;
-    if (g_zarnServices.stopFollowingModel) g_zarnServices.stopFollowingModel(model);
+    stopFollowingModel(model);
     if (!model->isQueued()) model->safeDelete();
 }
 
@@ -105,10 +105,10 @@ bool zarnApplication::wantsModel(int player) const {
 
 void zarnApplication::updateLocalModels() {
     if (!g_usbInterfaceManager || !g_zarnOptions) return;
-    auto cameras = [] { return g_zarnServices.cameraCount ? g_zarnServices.cameraCount() : 0; };
+    auto cameras = [this] { return playerCameraCount(); };
     for (int i = 0; i < 4; ++i) {
         if (wantsModel(i)) {
-            if (cameras() <= i && g_zarnServices.createPlayerCamera) g_zarnServices.createPlayerCamera(i);
+            if (cameras() <= i) createPlayerCamera(i);
             zarnModelInfo request;
             request.selection = g_zarnOptions->default_model[i];
             request.category = g_zarnOptions->modelCategory[i];
@@ -116,12 +116,12 @@ void zarnApplication::updateLocalModels() {
             request.spotIndex = i;
             request.isNetworkModel = 0;
             zarnObject* model = createModel(request);
-            if (model && cameras() > i && g_zarnServices.snapCameraToModel) g_zarnServices.snapCameraToModel(i, model);
+            if (model && cameras() > i) followModel(i, model);
         }
         bool usable = g_usbInterfaceManager->getInterface(i) && g_controlProfileManager &&
                       g_controlProfileManager->getPilotProfile(i) && g_zarnOptions->default_playerEnabled[i];
         if (players[i] && !usable) destroyModel(players[i]);
-        if (!players[i] && cameras() > i && cameras() > 1 && g_zarnServices.deleteCamera) g_zarnServices.deleteCamera(i);
+        if (!players[i] && cameras() > i && cameras() > 1) deletePlayerCamera(i);
     }
 }
 

@@ -53,7 +53,7 @@ void zarnModelPositioning::setMode(bool enable) {
     if (!g_zarnApplication) return;
     g_zarnApplication->destroyAllModels(false);
     zarnModelSpot start = g_zarnApplication->getModelStartPosition(g_zarnOptions ? g_zarnOptions->modelCategory[0] : 1, 0);
-    if (g_zarnServices.cameraLookAt) g_zarnServices.cameraLookAt(0, start.position);
+    g_zarnApplication->cameraLookAt(0, start.position);
 }
 
 bool zarnModelPositioning::isShown(const vxFlyingSiteSpot& spot, int category) {

@@ -144,13 +144,8 @@ bool zarnRecentLists::loadFlyingSite(const std::string& name) {
         simLog("Flying sites: \"" + menuLabel(name) + "\" cannot be loaded, this program has no flying sites\n");
         return false;
     }
-    if (!g_zarnServices.loadFlyingSite(name)) return false;
-    if (g_zarnApplication) g_zarnApplication->currentFlyingSiteName = name;
-    if (g_zarnOptions) {
-        noteFlyingSite(g_zarnOptions->recentFlyingSites, name);
-        if (g_zarnApplication) g_zarnApplication->refreshRecentFlyingSitesMenu();
-    }
-    return true;
+    // The site service keeps the current name and the recent list of a site that loaded.
+    return g_zarnServices.loadFlyingSite(name);
 }
 
 // ---------------------------------------------------------------------------------------------

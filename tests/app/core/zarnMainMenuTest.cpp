@@ -354,11 +354,15 @@ TEST(RecentLists, FillTheRecentMenusAndBringEntriesBack) {
     g_scriptManager->callGlobalFunction("func_menu_onRecentModel", {"mainMenuBar", "recentModel9"});
     EXPECT_EQ(g_zarnOptions->default_model[0].modelName, "model3");
 
-    // A site is loaded through the flying-site service and noted first only when it loads.
+    // A site is loaded through the flying-site service; the stand-in notes a site that loads
+    // in the recent list, as the application's service does.
     std::vector<std::string> loaded;
-    g_zarnServices.loadFlyingSite = [&loaded](const std::string& name) {
+    g_zarnServices.loadFlyingSite = [&loaded, &sim](const std::string& name) {
         loaded.push_back(name);
-        return name == "meadow";
+        if (name != "meadow") return false;
+        zarnRecentLists::noteFlyingSite(g_zarnOptions->recentFlyingSites, name);
+        sim.app->refreshRecentFlyingSitesMenu();
+        return true;
     };
     g_scriptManager->callGlobalFunction("func_menu_onRecentFlyingSite", {"mainMenuBar", "recentFlyingSite2"});
     g_scriptManager->callGlobalFunction("func_menu_onRecentFlyingSite", {"mainMenuBar", "recentFlyingSite0"});
