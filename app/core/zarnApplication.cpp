@@ -243,6 +243,7 @@ void zarnApplication::initialise() {
     simLog("Loading physics...");
     g_scriptManager->executeFile("objects", "ps_files.sim", 0);
     simLog("done\n");
+    if (g_graphics) createFirstCamera();
     if (g_dynamics) g_dynamics->setGravity({0, -980, 0});
     if (g_zarnServices.createInflightSystems) g_zarnServices.createInflightSystems();
     if (g_zarnServices.initialiseMainMenu) g_zarnServices.initialiseMainMenu();

@@ -162,6 +162,8 @@ public:
     // The pilots' cameras (zarnApplicationCameras.cpp): camera i belongs to local pilot i.
     int playerCameraCount() const;
     void createPlayerCamera(int player);
+    // Camera 0 at start-up, before any model exists.
+    void createFirstCamera();
     // Camera i follows the model (none: it follows nothing), snapped to it at once.
     void followModel(int camera, zarnObject* model);
     void stopFollowingModel(zarnObject* model);

@@ -23,6 +23,14 @@ void zarnApplication::createPlayerCamera(int player) {
     playerCameras[player] = new zarnCamera(simVector3(0, 160, 0), 3.0, 1.0, 100000.0);
 }
 
+void zarnApplication::createFirstCamera() {
+    // It stands at the pilot's place looking out over the field, so that the site is seen before
+    // a model (or, without a transmitter, none) is there to follow.
+    createPlayerCamera(0);
+    playerCameras[0]->lookAt(simVector3(0, -140, 120));
+    playerCameras[0]->update();
+}
+
 void zarnApplication::followModel(int camera, zarnObject* model) {
     if (!validCamera(camera) || !playerCameras[camera]) return;
     if (!model) {
