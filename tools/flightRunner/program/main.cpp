@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/files/platformFiles.h"
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
     if (!mkdtemp(folder)) return 1;
     options.userFolder = folder;
     flightRunResult result = runFlight(options);
+    // The settings folder served this flight only.
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
     if (!result.started) {
         std::fprintf(stderr, "flightRunner: the simulator did not start\n");
         return 1;
