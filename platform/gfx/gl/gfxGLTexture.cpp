@@ -44,11 +44,11 @@ gfxGLTexture::gfxGLTexture(gfxDevice* d, bool cube, uint32_t w, uint32_t h, uint
         for (uint32_t l = 0; l < getLevelCount(); ++l) _upload(f, l);
     glBindTexture(target(), 0);
     device->invalidateTextureBindings();
-    // The zeros are in GL now. Dynamic textures are written again and again, and a format GL
-    // cannot hold has nowhere else to live: those keep their copies.
+    // The zeros are in GL now. Only a format GL cannot hold keeps its copies from the start
+    // (dynamic usage says nothing here: every lockable default-pool texture has it).
     states.resize(static_cast<size_t>(getFaceCount()) * getLevelCount());
     GLenum internal, pixels, type;
-    bool keep = (usage & gfxUsage::dynamic) || !glFormatOf(format, internal, pixels, type);
+    bool keep = !glFormatOf(format, internal, pixels, type);
     for (uint32_t f = 0; f < getFaceCount(); ++f)
         for (uint32_t l = 0; l < getLevelCount(); ++l) {
             states[f * getLevelCount() + l].keep = keep;

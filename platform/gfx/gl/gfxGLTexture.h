@@ -5,8 +5,9 @@
 // A texture with its GL texture object; levels are uploaded when unlocked. Once uploaded, a
 // level's system copy is let go (GL keeps the pixels for the context's whole life, resets
 // included) and read back from GL when the level is locked again. A level that had to be read
-// back keeps its copy from then on, as do the levels of dynamic textures and of formats GL
-// cannot hold: textures locked again and again (each frame) cost no more than one read-back.
+// back keeps its copy from then on (as do the levels of formats GL cannot hold): a texture
+// locked again and again (each frame) costs one read-back, then locks as fast as ever, while
+// the many written once (files, glyph atlases) keep nothing.
 class gfxGLTexture : public gfxTexture {
 public:
     gfxGLTexture(gfxDevice* device, bool cube, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,

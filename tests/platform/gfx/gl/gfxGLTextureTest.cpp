@@ -151,26 +151,37 @@ TEST_F(GLDeviceTest, WriteLockAfterTheCopyWasLetGoDrawsTheNewPixels) {
     t->release();
 }
 
-TEST_F(GLDeviceTest, DynamicTexturesKeepTheirCopiesAndLocksSurviveTheDevice) {
-    gfxTexture* dynamic = nullptr;
-    gfxTexture* managed = nullptr;
-    ASSERT_EQ(device->createTexture(4, 4, 1, gfxUsage::dynamic, gfxFmt::a8r8g8b8, gfxPool::defaultPool, &dynamic),
-              gfxOk);
-    ASSERT_EQ(device->createTexture(4, 2, 1, 0, gfxFmt::a8r8g8b8, gfxPool::managed, &managed), gfxOk);
+TEST_F(GLDeviceTest, LockedEachFrameReadsBackOnceAndLocksSurviveTheDevice) {
+    // Default-pool textures are dynamic: they let their copies go like the others.
+    gfxTexture* t = nullptr;
+    ASSERT_EQ(device->createTexture(4, 2, 1, gfxUsage::dynamic, gfxFmt::a8r8g8b8, gfxPool::defaultPool, &t), gfxOk);
+    auto* gl = static_cast<gfxGLTexture*>(t);
     gfxLockedRect r;
-    for (gfxTexture* t : {dynamic, managed}) {
+    for (int frame = 0; frame < 3; ++frame) {
         ASSERT_EQ(t->lockRect(0, 0, r, nullptr, 0), gfxOk);
-        for (int i = 0; i < 8; ++i) static_cast<uint32_t*>(r.bits)[i] = 0xFF000000u | (i * 0x10203u);
+        // Each frame adds to what the last one left.
+        for (int i = 0; i < 8; ++i) static_cast<uint32_t*>(r.bits)[i] += 0x01010101u * (i + 1);
         t->unlockRect(0, 0);
+        EXPECT_EQ(gl->holdsCopy(0, 0), frame > 0) << "frame " << frame;
     }
-    EXPECT_TRUE(static_cast<gfxGLTexture*>(dynamic)->holdsCopy(0, 0));
-    EXPECT_FALSE(static_cast<gfxGLTexture*>(managed)->holdsCopy(0, 0));
-    dynamic->release();
     // The device goes first: the texture's pixels are still there to lock.
     delete device;
     device = nullptr;
-    ASSERT_EQ(managed->lockRect(0, 0, r, nullptr, gfxLock::readOnly), gfxOk);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(static_cast<uint32_t*>(r.bits)[i], 0xFF000000u | (i * 0x10203u));
-    managed->unlockRect(0, 0);
-    managed->release();
+    ASSERT_EQ(t->lockRect(0, 0, r, nullptr, gfxLock::readOnly), gfxOk);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(static_cast<uint32_t*>(r.bits)[i], 0x03030303u * (i + 1));
+    t->unlockRect(0, 0);
+    t->release();
+}
+
+TEST_F(GLDeviceTest, ReadOnlyLockOfANewTextureGivesZerosAndKeepsNothing) {
+    gfxTexture* t = nullptr;
+    ASSERT_EQ(device->createTexture(4, 4, 1, 0, gfxFmt::a8r8g8b8, gfxPool::managed, &t), gfxOk);
+    auto* gl = static_cast<gfxGLTexture*>(t);
+    EXPECT_FALSE(gl->holdsCopy(0, 0));
+    gfxLockedRect r;
+    ASSERT_EQ(t->lockRect(0, 0, r, nullptr, gfxLock::readOnly), gfxOk);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(static_cast<uint32_t*>(r.bits)[i], 0u);
+    t->unlockRect(0, 0);
+    EXPECT_FALSE(gl->holdsCopy(0, 0));
+    t->release();
 }
