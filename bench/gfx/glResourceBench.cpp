@@ -1,6 +1,7 @@
 // The GL backend's textures and programs against plain GL doing the same work on the same context:
-// - system memory a site's worth of textures keeps after they are written once (the GL device
-//   lets the copies go; the recording device keeps them all, as every texture used to);
+// - system memory a site's worth of textures and static vertex and index buffers keeps after
+//   they are written once (the GL device lets the copies go; the recording device keeps them
+//   all, as every texture and buffer used to);
 // - a texture locked, written and unlocked every frame (one read-back, then the kept copy) against
 //   glTexSubImage2D from a buffer of the application's own;
 // - making an effect program (both stages compiled, linked when first drawn) against compiling
@@ -9,6 +10,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -67,6 +69,32 @@ size_t heldAfterWritingOnce(gfxDevice* device) {
     return held;
 }
 
+// Static buffers like a site's and a model's geometry: writes each once and adds up what they hold.
+size_t buffersHeldAfterWritingOnce(gfxDevice* device) {
+    std::vector<gfxBuffer*> made;
+    for (uint32_t i = 0; i < 40; ++i) {
+        uint32_t length = (i + 1) * 16384;
+        gfxVertexBuffer* vb = nullptr;
+        gfxIndexBuffer* ib = nullptr;
+        if (device->createVertexBuffer(length * 2, 0, gfxFvf::xyz | gfxFvf::normal | gfxFvf::tex1, gfxPool::managed,
+                                       &vb) == gfxOk)
+            made.push_back(vb);
+        if (device->createIndexBuffer(length / 2, 0, gfxFmt::index16, gfxPool::managed, &ib) == gfxOk)
+            made.push_back(ib);
+    }
+    size_t held = 0;
+    for (gfxBuffer* b : made) {
+        void* data = nullptr;
+        if (b->lock(0, 0, &data, 0) == gfxOk) {
+            std::memset(data, 0x3C, b->getLength());
+            b->unlock();
+        }
+        if (b->getContents()) held += b->getLength();
+        b->release();
+    }
+    return held;
+}
+
 const char* const effectVertex =
     "layout(location = 0) in vec4 aPosition;\nlayout(location = 5) in vec2 aTex0;\n"
     "uniform mat4 worldViewProj;\nuniform vec4 waves[4];\nout vec2 uv;\nout float height;\n"
@@ -111,10 +139,14 @@ int main(int argc, char** argv) {
     recording.createDevice(nullptr, 0, recordingParams, &copies);
     double heldGL = static_cast<double>(heldAfterWritingOnce(device)) / (1 << 20);
     double heldAll = copies ? static_cast<double>(heldAfterWritingOnce(copies)) / (1 << 20) : 0.0;
+    double buffersGL = static_cast<double>(buffersHeldAfterWritingOnce(device)) / (1 << 20);
+    double buffersAll = copies ? static_cast<double>(buffersHeldAfterWritingOnce(copies)) / (1 << 20) : 0.0;
     delete copies;
     std::printf("%-44s %12s %10s %8s\n", "", "GL device", "all kept", "ratio");
     std::printf("%-44s %12.3f %10.3f %8.2f\n", "system MiB held by textures written once", heldGL, heldAll,
                 heldAll > 0 ? heldGL / heldAll : 0.0);
+    std::printf("%-44s %12.3f %10.3f %8.2f\n", "system MiB held by buffers written once", buffersGL, buffersAll,
+                buffersAll > 0 ? buffersGL / buffersAll : 0.0);
 
     // A texture locked every frame against glTexSubImage2D from the application's own buffer.
     const uint32_t edge = 256;
@@ -152,10 +184,10 @@ int main(int argc, char** argv) {
     glDeleteTextures(1, &plain);
 
     // Making an effect program: the device compiles, plain GL compiles and links.
-    int serial = 0;
-    auto source = [&](const char* text) {  // a new text each time, so no driver cache can help
-        return std::string(text) + "// " + std::to_string(serial) + "\n";
-    };
+    // A new text each time, in this run and against earlier runs, so that no driver cache (Mesa
+    // keeps one on disk) can help either path.
+    long long serial = static_cast<long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    auto source = [&](const char* text) { return std::string(text) + "// " + std::to_string(serial) + "\n"; };
     benchRounds::figures programs = benchRounds::alternate(
         frames / 4 < 8 ? 8 : frames / 4,
         [&] {
