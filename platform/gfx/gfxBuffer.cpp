@@ -1,7 +1,7 @@
 #include "platform/gfx/gfxBuffer.h"
 
 gfxBuffer::gfxBuffer(gfxDevice* device, uint32_t length, uint32_t usage, uint32_t pool)
-    : gfxResource(device, pool, usage), contents(length) {}
+    : gfxResource(device, pool, usage), contents(length), bytes(length) {}
 
 gfxResult gfxBuffer::lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) {
     if (data) *data = nullptr;
@@ -12,6 +12,7 @@ gfxResult gfxBuffer::lock(uint32_t offset, uint32_t size, void** data, uint32_t 
         size = length - offset;
     }
     if (offset > length || size > length - offset) return gfxErrInvalidCall;
+    if (!onLocking(offset, size, flags)) return gfxErrInvalidCall;
     locked = true;
     lockOffset = offset;
     lockSize = size;

@@ -49,6 +49,7 @@ gfxResult gfxTexture::lockRect(uint32_t face, uint32_t level, gfxLockedRect& out
         offset = static_cast<size_t>(y / 4) * pitch + (x / 4) * gfxFormat::bytesPerBlock(format);
     else
         offset = static_cast<size_t>(y) * pitch + x * gfxFormat::bytesPerPixel(format);
+    if (!onLocking(face, level, flags)) return gfxErrInvalidCall;
     lockedFlags[index] = flags | 1u;
     out.pitch = static_cast<int32_t>(pitch);
     out.bits = data[index].data() + offset;

@@ -8,9 +8,11 @@
 class gfxSurface;
 
 // A 2-D texture or a cube texture (six faces, in the order +x, -x, +y, -y, +z, -z) with its
-// mipmap levels. Each level's pixels are kept in system memory, top row first, in the
-// texture's format; locks write there and the backend uploads the level on unlock. Render
-// targets keep their pixels in the device only and cannot be locked.
+// mipmap levels. A locked level's pixels are in system memory, top row first, in the
+// texture's format; locks write there and the backend uploads the level on unlock. A backend
+// may let a level's system copy go once the device holds the pixels and bring it back when
+// the level is locked again (onLocking). Render targets keep their pixels in the device only
+// and cannot be locked.
 class gfxTexture : public gfxResource {
 public:
     bool isCube() const { return cube; }
@@ -28,12 +30,18 @@ public:
     gfxResult getSurfaceLevel(uint32_t face, uint32_t level, gfxSurface** out);
     // Rebuilds the lower levels from level 0 (textures created with automatic mipmaps).
     virtual void generateMipSubLevels() {}
+    // The level's system copy; empty where the backend has let it go (see onLocking).
     const std::vector<uint8_t>& getLevelData(uint32_t face, uint32_t level) const;
 
 protected:
     gfxTexture(gfxDevice* device, bool cube, uint32_t width, uint32_t height, uint32_t levels,
                uint32_t usage, uint32_t format, uint32_t pool);
     virtual void onUnlocked(uint32_t face, uint32_t level, bool readOnly) {}
+    // A lock is about to hand out the level's system copy: a backend that let it go fills it
+    // again here (false fails the lock).
+    virtual bool onLocking(uint32_t face, uint32_t level, uint32_t flags) { return true; }
+    std::vector<uint8_t>& _levelData(uint32_t face, uint32_t level) { return data[face * levels + level]; }
+    bool _isLocked(uint32_t face, uint32_t level) const { return lockedFlags[face * levels + level] != 0; }
     friend class gfxDevice;
 
 private:

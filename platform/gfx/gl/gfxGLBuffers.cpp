@@ -1,13 +1,17 @@
+#include <vector>
+
 #include "platform/gfx/gl/gfxGLDevice.h"
 #include "platform/gfx/gl/gfxGLIndexBuffer.h"
 #include "platform/gfx/gl/gfxGLVertexBuffer.h"
 
 namespace {
-GLuint createBuffer(GLenum target, uint32_t length, uint32_t usage) {
+// A GL buffer holding the new buffer's zeros.
+GLuint createBuffer(GLenum target, const std::vector<uint8_t>& zeros, uint32_t usage) {
     GLuint b = 0;
     glGenBuffers(1, &b);
     glBindBuffer(target, b);
-    glBufferData(target, length, nullptr, (usage & gfxUsage::dynamic) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+    glBufferData(target, static_cast<GLsizeiptr>(zeros.size()), zeros.empty() ? nullptr : zeros.data(),
+                 (usage & gfxUsage::dynamic) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
     return b;
 }
 void upload(GLenum target, GLuint b, const uint8_t* contents, uint32_t length, uint32_t usage, uint32_t offset,
@@ -24,40 +28,77 @@ void upload(GLenum target, GLuint b, const uint8_t* contents, uint32_t length, u
 gfxGLVertexBuffer::gfxGLVertexBuffer(gfxDevice* d, uint32_t length, uint32_t usage, uint32_t f, uint32_t pool)
     : gfxVertexBuffer(d, length, usage, f, pool) {
     // Dynamic buffers are drawn from their system-memory contents through the device's
-    // stream; the others live in a GL buffer updated when unlocked.
+    // stream, so they keep their contents; the others let them go once GL holds them.
     if (usage & gfxUsage::dynamic) return;
     static_cast<gfxGLDevice*>(d)->makeCurrent();
-    buffer = createBuffer(GL_ARRAY_BUFFER, length, usage);
+    buffer = createBuffer(GL_ARRAY_BUFFER, _contents(), usage);
+    copy.created(_contents());
 }
-gfxGLVertexBuffer::~gfxGLVertexBuffer() { onDeviceGone(); }
+gfxGLVertexBuffer::~gfxGLVertexBuffer() { _deleteBuffer(); }
 void gfxGLVertexBuffer::onDeviceGone() {
+    // Locks still work without a device: bring the contents back while GL has them.
+    if (buffer && getDevice()) {
+        static_cast<gfxGLDevice*>(getDevice())->makeCurrent();
+        copy.restore(buffer, _contents(), getLength());
+    }
+    _deleteBuffer();
+}
+void gfxGLVertexBuffer::_deleteBuffer() {
     if (buffer && getDevice()) {
         static_cast<gfxGLDevice*>(getDevice())->forgetBuffer(buffer);
         glDeleteBuffers(1, &buffer);
     }
     buffer = 0;
 }
+bool gfxGLVertexBuffer::onLocking(uint32_t, uint32_t, uint32_t) {
+    if (copy.holds()) return true;
+    if (getDevice()) static_cast<gfxGLDevice*>(getDevice())->makeCurrent();
+    return copy.restore(getDevice() ? buffer : 0, _contents(), getLength());
+}
 void gfxGLVertexBuffer::onUnlocked(uint32_t offset, uint32_t size, bool discard) {
     if (!buffer || !getDevice()) return;
+    if (copy.mustUploadWhole(discard)) {
+        offset = 0;
+        size = getLength();
+    }
     upload(GL_ARRAY_BUFFER, buffer, getContents(), getLength(), getUsage(), offset, size, discard);
+    copy.uploaded(_contents());
 }
 
 gfxGLIndexBuffer::gfxGLIndexBuffer(gfxDevice* d, uint32_t length, uint32_t usage, uint32_t format, uint32_t pool)
     : gfxIndexBuffer(d, length, usage, format, pool) {
     static_cast<gfxGLDevice*>(d)->makeCurrent();
     static_cast<gfxGLDevice*>(d)->bindVertexArray();
-    buffer = createBuffer(GL_ELEMENT_ARRAY_BUFFER, length, usage);
+    buffer = createBuffer(GL_ELEMENT_ARRAY_BUFFER, _contents(), usage);
+    copy.created(_contents());
 }
-gfxGLIndexBuffer::~gfxGLIndexBuffer() { onDeviceGone(); }
+gfxGLIndexBuffer::~gfxGLIndexBuffer() { _deleteBuffer(); }
 void gfxGLIndexBuffer::onDeviceGone() {
+    if (buffer && getDevice()) {
+        static_cast<gfxGLDevice*>(getDevice())->makeCurrent();
+        copy.restore(buffer, _contents(), getLength());
+    }
+    _deleteBuffer();
+}
+void gfxGLIndexBuffer::_deleteBuffer() {
     if (buffer && getDevice()) {
         static_cast<gfxGLDevice*>(getDevice())->forgetBuffer(buffer);
         glDeleteBuffers(1, &buffer);
     }
     buffer = 0;
 }
+bool gfxGLIndexBuffer::onLocking(uint32_t, uint32_t, uint32_t) {
+    if (copy.holds()) return true;
+    if (getDevice()) static_cast<gfxGLDevice*>(getDevice())->makeCurrent();
+    return copy.restore(getDevice() ? buffer : 0, _contents(), getLength());
+}
 void gfxGLIndexBuffer::onUnlocked(uint32_t offset, uint32_t size, bool discard) {
     if (!buffer || !getDevice()) return;
     static_cast<gfxGLDevice*>(getDevice())->bindVertexArray();
+    if (copy.mustUploadWhole(discard)) {
+        offset = 0;
+        size = getLength();
+    }
     upload(GL_ELEMENT_ARRAY_BUFFER, buffer, getContents(), getLength(), getUsage(), offset, size, discard);
+    copy.uploaded(_contents());
 }

@@ -360,4 +360,6 @@ void gfxGLDevice::_backendStretch(gfxSurface* src, const gfxRect& a, gfxSurface*
                       depth ? (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT) : GL_COLOR_BUFFER_BIT,
                       (!depth && filter >= gfxTexF::linear) ? GL_LINEAR : GL_NEAREST);
     boundFramebuffer = ~0u;
+    if (dst->getKind() == gfxSurface::textureLevel && dst->getTexture())
+        static_cast<gfxGLTexture*>(dst->getTexture())->contentChanged(dst->getFace(), dst->getLevel());
 }

@@ -261,7 +261,7 @@ gfxShaderProgram* gfxGLDevice::_newShaderProgram(const std::string& vertexSource
                                                  std::string& errors) {
     makeCurrent();
     auto* p = new gfxGLShaderProgram(this, vertexSource, fragmentSource);
-    if (!p->build(errors)) {
+    if (!p->compile(errors)) {
         p->release();
         return nullptr;
     }
@@ -269,7 +269,18 @@ gfxShaderProgram* gfxGLDevice::_newShaderProgram(const std::string& vertexSource
 }
 
 bool gfxGLDevice::_useShaderProgram(gfxGLShaderProgram* user) {
-    if (!user->name()) return false;
+    if (!user->isLinked()) {
+        // Linked when first drawn with; a program that fails to link draws nothing, and its
+        // failure is reported once, as a generated program's would be.
+        std::string errors;
+        if (!user->link(errors)) {
+            if (!errors.empty()) {  // empty after the first failure
+                shaders.noteError(errors);
+                _record("shader program link failed");
+            }
+            return false;
+        }
+    }
     if (program != nullptr || userProgram != user) {
         glUseProgram(user->name());
         program = nullptr;  // the generated program must be bound again after this one

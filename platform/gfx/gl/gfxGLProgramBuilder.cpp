@@ -1,8 +1,6 @@
 #include "platform/gfx/gl/gfxGLProgramBuilder.h"
 
-namespace {
-
-GLuint compile(GLenum type, const std::string& source, std::string& errors) {
+GLuint gfxGLCompileShader(GLenum type, const std::string& source, std::string& errors) {
     GLuint s = glCreateShader(type);
     const char* text = source.c_str();
     glShaderSource(s, 1, &text, nullptr);
@@ -19,27 +17,30 @@ GLuint compile(GLenum type, const std::string& source, std::string& errors) {
     return s;
 }
 
-}  // namespace
+GLuint gfxGLLinkProgram(GLuint vs, GLuint fs, std::string& errors) {
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDetachShader(program, vs);
+    glDetachShader(program, fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[4096] = {};
+        glGetProgramInfoLog(program, sizeof(log) - 1, nullptr, log);
+        errors += log;
+        glDeleteProgram(program);
+        program = 0;
+    }
+    return program;
+}
 
 GLuint gfxGLBuildProgram(const std::string& vertexSource, const std::string& fragmentSource, std::string& errors) {
     GLuint program = 0;
-    GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, errors);
-    GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, fragmentSource, errors) : 0;
-    if (vs && fs) {
-        program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char log[4096] = {};
-            glGetProgramInfoLog(program, sizeof(log) - 1, nullptr, log);
-            errors += log;
-            glDeleteProgram(program);
-            program = 0;
-        }
-    }
+    GLuint vs = gfxGLCompileShader(GL_VERTEX_SHADER, vertexSource, errors);
+    GLuint fs = vs ? gfxGLCompileShader(GL_FRAGMENT_SHADER, fragmentSource, errors) : 0;
+    if (vs && fs) program = gfxGLLinkProgram(vs, fs, errors);
     if (vs) glDeleteShader(vs);
     if (fs) glDeleteShader(fs);
     return program;

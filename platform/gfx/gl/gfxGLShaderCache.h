@@ -31,7 +31,10 @@ public:
     // Uniform values were changed outside the cache: send every value again.
     void forgetUniforms();
     size_t size() const { return programs.size(); }
+    // The text of the last program that failed to build (empty when the last one built).
     const std::string& lastError() const { return error; }
+    // A program built elsewhere on this context failed: its text becomes the last error.
+    void noteError(const std::string& text) { error = text; }
 
     static std::string vertexSource(const gfxGLShaderKey& key);
     static std::string fragmentSource(const gfxGLShaderKey& key);

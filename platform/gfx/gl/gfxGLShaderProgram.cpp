@@ -22,17 +22,40 @@ gfxGLShaderProgram::gfxGLShaderProgram(gfxDevice* device, const std::string& ver
 gfxGLShaderProgram::~gfxGLShaderProgram() { onDeviceGone(); }
 
 void gfxGLShaderProgram::onDeviceGone() {
-    if (program && getDevice()) {
+    if (getDevice()) {
         auto* d = static_cast<gfxGLDevice*>(getDevice());
         d->makeCurrent();
-        d->forgetProgram(this);
-        glDeleteProgram(program);
+        if (program) {
+            d->forgetProgram(this);
+            glDeleteProgram(program);
+        }
+        _deleteShaders();
     }
-    program = 0;
+    program = vertexShader = fragmentShader = 0;
 }
 
-bool gfxGLShaderProgram::build(std::string& errors) {
-    program = gfxGLBuildProgram(vertexPrelude + vertexSource, fragmentPrelude + fragmentSource, errors);
+void gfxGLShaderProgram::_deleteShaders() {
+    if (vertexShader) glDeleteShader(vertexShader);
+    if (fragmentShader) glDeleteShader(fragmentShader);
+    vertexShader = fragmentShader = 0;
+}
+
+bool gfxGLShaderProgram::compile(std::string& errors) {
+    vertexShader = gfxGLCompileShader(GL_VERTEX_SHADER, vertexPrelude + vertexSource, errors);
+    if (vertexShader) fragmentShader = gfxGLCompileShader(GL_FRAGMENT_SHADER, fragmentPrelude + fragmentSource, errors);
+    if (!fragmentShader) _deleteShaders();
+    return fragmentShader != 0;
+}
+
+bool gfxGLShaderProgram::link(std::string& errors) {
+    if (program) return true;
+    if (linkTried || !vertexShader || !fragmentShader) return false;
+    linkTried = true;
+    size_t before = errors.size();
+    program = gfxGLLinkProgram(vertexShader, fragmentShader, errors);
+    if (!program && errors.size() == before) errors += "the program did not link\n";
+    // The stages are no longer needed either way: a failed link is not tried again.
+    _deleteShaders();
     return program != 0;
 }
 

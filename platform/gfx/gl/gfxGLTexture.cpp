@@ -44,16 +44,96 @@ gfxGLTexture::gfxGLTexture(gfxDevice* d, bool cube, uint32_t w, uint32_t h, uint
         for (uint32_t l = 0; l < getLevelCount(); ++l) _upload(f, l);
     glBindTexture(target(), 0);
     device->invalidateTextureBindings();
+    // The zeros are in GL now. Only a format GL cannot hold keeps its copies from the start
+    // (dynamic usage says nothing here: every lockable default-pool texture has it).
+    states.resize(static_cast<size_t>(getFaceCount()) * getLevelCount());
+    GLenum internal, pixels, type;
+    bool keep = !glFormatOf(format, internal, pixels, type);
+    for (uint32_t f = 0; f < getFaceCount(); ++f)
+        for (uint32_t l = 0; l < getLevelCount(); ++l) {
+            states[f * getLevelCount() + l].keep = keep;
+            if (!keep && !isRenderTarget()) _letGo(f, l, zero);
+        }
 }
 
-gfxGLTexture::~gfxGLTexture() { onDeviceGone(); }
+gfxGLTexture::~gfxGLTexture() { _deleteTexture(); }
 
 void gfxGLTexture::onDeviceGone() {
+    // Locks still work without a device (unlocks no longer upload): bring every copy back
+    // while GL still has the pixels.
+    if (texture && !isRenderTarget()) {
+        for (uint32_t f = 0; f < getFaceCount(); ++f)
+            for (uint32_t l = 0; l < getLevelCount(); ++l) {
+                if (states[f * getLevelCount() + l].state != held && !_isLocked(f, l))
+                    onLocking(f, l, gfxLock::readOnly);
+            }
+    }
+    _deleteTexture();
+}
+
+void gfxGLTexture::_deleteTexture() {
     if (texture && getDevice()) {
         static_cast<gfxGLDevice*>(getDevice())->forgetTexture(texture);
         glDeleteTextures(1, &texture);
     }
     texture = 0;
+}
+
+void gfxGLTexture::_letGo(uint32_t face, uint32_t level, copyState state) {
+    std::vector<uint8_t>().swap(_levelData(face, level));
+    states[face * getLevelCount() + level].state = state;
+}
+
+bool gfxGLTexture::onLocking(uint32_t face, uint32_t level, uint32_t) {
+    levelCopy& c = states[face * getLevelCount() + level];
+    if (c.state == held) return true;
+    if (c.state == zero) {
+        _levelData(face, level).assign(gfxFormat::levelSize(getFormat(), getWidth(level), getHeight(level)), 0);
+        c.state = held;
+        return true;
+    }
+    if (!_readBack(face, level)) return false;
+    // Locked again after its upload: this level is likely to be locked again, so its copy stays.
+    c.state = held;
+    c.keep = true;
+    return true;
+}
+
+bool gfxGLTexture::_readBack(uint32_t face, uint32_t level) {
+    GLenum internal, pixels, type;
+    if (!texture || !getDevice() || !glFormatOf(getFormat(), internal, pixels, type)) return false;
+    auto* device = static_cast<gfxGLDevice*>(getDevice());
+    device->makeCurrent();
+    glActiveTexture(GL_TEXTURE7);
+    glBindTexture(target(), texture);
+    GLenum t = isCube() ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
+    GLint l = static_cast<GLint>(level);
+    std::vector<uint8_t> bytes(gfxFormat::levelSize(getFormat(), getWidth(level), getHeight(level)));
+    bool ok = true;
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (gfxFormat::isCompressed(getFormat())) {
+        GLint size = 0;
+        glGetTexLevelParameteriv(t, l, GL_TEXTURE_COMPRESSED_IMAGE_SIZE, &size);
+        ok = size >= 0 && static_cast<size_t>(size) == bytes.size();
+        if (ok) glGetCompressedTexImage(t, l, bytes.data());
+    } else {
+        glGetTexImage(t, l, pixels, type, bytes.data());
+    }
+    glBindTexture(target(), 0);
+    device->invalidateTextureBindings();
+    if (ok) _levelData(face, level).swap(bytes);
+    return ok;
+}
+
+void gfxGLTexture::contentChanged(uint32_t face, uint32_t level) {
+    if (isRenderTarget() || face >= getFaceCount() || level >= getLevelCount() || _isLocked(face, level)) return;
+    _letGo(face, level, inDevice);
+}
+
+void gfxGLTexture::_subLevelsGenerated() {
+    for (uint32_t f = 0; f < getFaceCount(); ++f)
+        for (uint32_t l = 1; l < getLevelCount(); ++l) contentChanged(f, l);
 }
 
 void gfxGLTexture::_upload(uint32_t face, uint32_t level) {
@@ -75,16 +155,24 @@ void gfxGLTexture::_upload(uint32_t face, uint32_t level) {
 }
 
 void gfxGLTexture::onUnlocked(uint32_t face, uint32_t level, bool readOnly) {
-    if (readOnly || !texture || !getDevice()) return;
+    if (!texture || !getDevice()) return;
+    levelCopy& c = states[face * getLevelCount() + level];
+    if (readOnly) {
+        // Only a level that was still all zeros comes here without keeping its copy.
+        if (!c.keep) _letGo(face, level, zero);
+        return;
+    }
     auto* device = static_cast<gfxGLDevice*>(getDevice());
     device->makeCurrent();
     glActiveTexture(GL_TEXTURE7);
     glBindTexture(target(), texture);
     _upload(face, level);
-    if (level == 0 && (getUsage() & gfxUsage::autoGenMipmap) && !gfxFormat::isCompressed(getFormat()))
-        glGenerateMipmap(target());
+    bool generate = level == 0 && (getUsage() & gfxUsage::autoGenMipmap) && !gfxFormat::isCompressed(getFormat());
+    if (generate) glGenerateMipmap(target());
     glBindTexture(target(), 0);
     device->invalidateTextureBindings();
+    if (!c.keep) _letGo(face, level, inDevice);
+    if (generate) _subLevelsGenerated();
 }
 
 void gfxGLTexture::generateMipSubLevels() {
@@ -96,4 +184,5 @@ void gfxGLTexture::generateMipSubLevels() {
     glGenerateMipmap(target());
     glBindTexture(target(), 0);
     device->invalidateTextureBindings();
+    _subLevelsGenerated();
 }

@@ -2,7 +2,12 @@
 #include "platform/gfx/gfxTexture.h"
 #include "platform/gfx/gl/gfxGL.h"
 
-// A texture with its GL texture object; levels are uploaded when unlocked.
+// A texture with its GL texture object; levels are uploaded when unlocked. Once uploaded, a
+// level's system copy is let go (GL keeps the pixels for the context's whole life, resets
+// included) and read back from GL when the level is locked again. A level that had to be read
+// back keeps its copy from then on (as do the levels of formats GL cannot hold): a texture
+// locked again and again (each frame) costs one read-back, then locks as fast as ever, while
+// the many written once (files, glyph atlases) keep nothing.
 class gfxGLTexture : public gfxTexture {
 public:
     gfxGLTexture(gfxDevice* device, bool cube, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
@@ -11,15 +16,34 @@ public:
     GLuint name() const { return texture; }
     GLenum target() const { return isCube() ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D; }
     void generateMipSubLevels() override;
+    // GL wrote the level itself (a blit into it): a system copy of it is out of date.
+    void contentChanged(uint32_t face, uint32_t level);
+    // Whether the level's pixels are held in system memory now.
+    bool holdsCopy(uint32_t face, uint32_t level) const { return states[face * getLevelCount() + level].state == held; }
 
     // The GL internal format, pixel format and type of a device format (false: not drawable).
     static bool glFormatOf(uint32_t format, GLenum& internal, GLenum& pixels, GLenum& type);
 
 protected:
     void onUnlocked(uint32_t face, uint32_t level, bool readOnly) override;
+    bool onLocking(uint32_t face, uint32_t level, uint32_t flags) override;
     void onDeviceGone() override;
 
 private:
+    enum copyState : uint8_t {
+        held,      // the system copy is there and matches GL (or is about to be uploaded)
+        zero,      // let go; GL holds the zeros the texture was created with
+        inDevice,  // let go; GL holds the pixels
+    };
+    struct levelCopy {
+        copyState state = held;
+        bool keep = false;  // the copy stays after uploads
+    };
     void _upload(uint32_t face, uint32_t level);
+    void _letGo(uint32_t face, uint32_t level, copyState state);
+    bool _readBack(uint32_t face, uint32_t level);
+    void _deleteTexture();
+    void _subLevelsGenerated();
     GLuint texture = 0;
+    std::vector<levelCopy> states;  // face * levels + level
 };

@@ -1,0 +1,32 @@
+#include "platform/gfx/gl/gfxGLBufferCopy.h"
+
+void gfxGLBufferCopy::created(std::vector<uint8_t>& contents) {
+    std::vector<uint8_t>().swap(contents);
+    state = zero;
+}
+
+bool gfxGLBufferCopy::restore(GLuint buffer, std::vector<uint8_t>& contents, uint32_t length) {
+    if (state == held) return true;
+    if (state == zero) {
+        contents.assign(length, 0);
+        state = held;
+        return true;
+    }
+    if (!buffer) return false;
+    std::vector<uint8_t> bytes(length);
+    // The copy-read target leaves the array and element bindings the device tracks alone.
+    glBindBuffer(GL_COPY_READ_BUFFER, buffer);
+    glGetBufferSubData(GL_COPY_READ_BUFFER, 0, static_cast<GLsizeiptr>(length), bytes.data());
+    glBindBuffer(GL_COPY_READ_BUFFER, 0);
+    contents.swap(bytes);
+    state = held;
+    // Locked again after its upload: likely to be locked again, so the copy stays.
+    keep = true;
+    return true;
+}
+
+void gfxGLBufferCopy::uploaded(std::vector<uint8_t>& contents) {
+    if (keep) return;
+    std::vector<uint8_t>().swap(contents);
+    state = inDevice;
+}

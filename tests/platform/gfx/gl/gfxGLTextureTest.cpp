@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/gfx/gfxFormat.h"
+#include "platform/gfx/gl/gfxGLTexture.h"
+#include "tests/platform/gfx/gl/glDeviceFixture.h"
+
+namespace {
+
+// Deterministic bytes that differ from level to level and from the zeros a texture starts with.
+std::vector<uint8_t> pattern(size_t size, uint32_t seed) {
+    std::vector<uint8_t> bytes(size);
+    uint32_t x = seed * 2654435761u + 12345u;
+    for (auto& b : bytes) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(x >> 16);
+    }
+    return bytes;
+}
+
+struct lockCase {
+    const char* name;
+    uint32_t format;
+    bool cube;
+    uint32_t width, height, levels;
+    uint32_t face, level;
+    gfxRect rect;  // empty: the whole level
+};
+
+// Writes every row of the locked area (whole 4x4 blocks for compressed formats).
+void writeRect(gfxTexture* t, uint32_t level, const gfxLockedRect& locked, const gfxRect& r,
+               const std::vector<uint8_t>& source) {
+    uint32_t f = t->getFormat();
+    bool blocks = gfxFormat::isCompressed(f);
+    uint32_t unit = blocks ? gfxFormat::bytesPerBlock(f) : gfxFormat::bytesPerPixel(f);
+    uint32_t columns = blocks ? (r.right - r.left + 3) / 4 : r.right - r.left;
+    uint32_t rows = blocks ? (r.bottom - r.top + 3) / 4 : r.bottom - r.top;
+    for (uint32_t y = 0; y < rows; ++y)
+        std::memcpy(static_cast<uint8_t*>(locked.bits) + static_cast<size_t>(y) * locked.pitch,
+                    source.data() + static_cast<size_t>(y) * columns * unit, columns * unit);
+    (void)level;
+}
+
+// The level as it must read after writing `part` into the rectangle of `whole`.
+std::vector<uint8_t> merged(gfxTexture* t, uint32_t level, std::vector<uint8_t> whole, const gfxRect& r,
+                            const std::vector<uint8_t>& part) {
+    uint32_t f = t->getFormat();
+    bool blocks = gfxFormat::isCompressed(f);
+    uint32_t unit = blocks ? gfxFormat::bytesPerBlock(f) : gfxFormat::bytesPerPixel(f);
+    uint32_t pitch = gfxFormat::pitch(f, t->getWidth(level));
+    uint32_t x = blocks ? r.left / 4 : r.left, y0 = blocks ? r.top / 4 : r.top;
+    uint32_t columns = blocks ? (r.right - r.left + 3) / 4 : r.right - r.left;
+    uint32_t rows = blocks ? (r.bottom - r.top + 3) / 4 : r.bottom - r.top;
+    for (uint32_t y = 0; y < rows; ++y)
+        std::memcpy(whole.data() + static_cast<size_t>(y0 + y) * pitch + x * unit,
+                    part.data() + static_cast<size_t>(y) * columns * unit, columns * unit);
+    return whole;
+}
+
+}  // namespace
+
+// A level written once is uploaded and its system copy let go; a later lock (whole or part of
+// the level, read-only or not) gives back exactly the bytes GL holds, laid out as locks always are.
+TEST_F(GLDeviceTest, LocksAfterTheCopyWasLetGoGiveTheUploadedBytes) {
+    const lockCase cases[] = {
+        {"whole level", gfxFmt::a8r8g8b8, false, 8, 4, 1, 0, 0, {}},
+        {"sub-rectangle", gfxFmt::a8r8g8b8, false, 8, 8, 1, 0, 0, {2, 3, 6, 5}},
+        {"odd-width rgb", gfxFmt::r8g8b8, false, 5, 3, 1, 0, 0, {1, 1, 4, 3}},
+        {"16-bit", gfxFmt::r5g6b5, false, 6, 2, 1, 0, 0, {}},
+        {"alpha", gfxFmt::a8, false, 7, 5, 1, 0, 0, {3, 0, 7, 2}},
+        {"dxt1 blocks", gfxFmt::dxt1, false, 16, 8, 1, 0, 0, {4, 4, 12, 8}},
+        {"dxt5 blocks", gfxFmt::dxt5, false, 8, 8, 1, 0, 0, {4, 0, 8, 4}},
+        {"dxt1 lower level", gfxFmt::dxt1, false, 16, 16, 0, 0, 2, {}},
+        {"cube face", gfxFmt::a8r8g8b8, true, 4, 4, 1, 3, 0, {1, 1, 3, 4}},
+        {"lower mip level", gfxFmt::a8r8g8b8, false, 16, 8, 0, 0, 1, {0, 2, 8, 4}},
+        {"cube lower level", gfxFmt::dxt5, true, 8, 8, 0, 5, 1, {}},
+    };
+    for (const lockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        gfxTexture* t = nullptr;
+        gfxResult made = c.cube ? device->createCubeTexture(c.width, c.levels, 0, c.format, gfxPool::managed, &t)
+                                : device->createTexture(c.width, c.height, c.levels, 0, c.format, gfxPool::managed, &t);
+        ASSERT_EQ(made, gfxOk);
+        auto* gl = static_cast<gfxGLTexture*>(t);
+        uint32_t w = t->getWidth(c.level), h = t->getHeight(c.level);
+        size_t size = gfxFormat::levelSize(c.format, w, h);
+        uint32_t pitch = gfxFormat::pitch(c.format, w);
+        // Every level of every face is written once, as the texture loader does.
+        for (uint32_t f = 0; f < t->getFaceCount(); ++f)
+            for (uint32_t l = 0; l < t->getLevelCount(); ++l) {
+                gfxLockedRect r;
+                ASSERT_EQ(t->lockRect(f, l, r, nullptr, 0), gfxOk);
+                auto bytes = pattern(gfxFormat::levelSize(c.format, t->getWidth(l), t->getHeight(l)), f * 16 + l);
+                std::memcpy(r.bits, bytes.data(), bytes.size());
+                ASSERT_EQ(t->unlockRect(f, l), gfxOk);
+                EXPECT_FALSE(gl->holdsCopy(f, l));
+                EXPECT_TRUE(t->getLevelData(f, l).empty());
+            }
+        std::vector<uint8_t> expected = pattern(size, c.face * 16 + c.level);
+        if (c.rect.right > 0) {
+            gfxLockedRect r;
+            ASSERT_EQ(t->lockRect(c.face, c.level, r, &c.rect, 0), gfxOk);
+            EXPECT_EQ(r.pitch, static_cast<int32_t>(pitch));
+            auto part = pattern(size, 99);
+            writeRect(t, c.level, r, c.rect, part);
+            ASSERT_EQ(t->unlockRect(c.face, c.level), gfxOk);
+            expected = merged(t, c.level, expected, c.rect, part);
+        }
+        gfxLockedRect r;
+        ASSERT_EQ(t->lockRect(c.face, c.level, r, nullptr, gfxLock::readOnly), gfxOk);
+        EXPECT_EQ(r.pitch, static_cast<int32_t>(pitch));
+        std::vector<uint8_t> read(static_cast<uint8_t*>(r.bits), static_cast<uint8_t*>(r.bits) + size);
+        EXPECT_EQ(read, expected);
+        ASSERT_EQ(t->unlockRect(c.face, c.level), gfxOk);
+        // Locked again after its upload: the level keeps its copy for the next locks.
+        EXPECT_TRUE(gl->holdsCopy(c.face, c.level));
+        // The other faces and levels are untouched.
+        uint32_t otherFace = (c.face + 1) % t->getFaceCount(), otherLevel = (c.level + 1) % t->getLevelCount();
+        if (otherFace != c.face || otherLevel != c.level) {
+            ASSERT_EQ(t->lockRect(otherFace, otherLevel, r, nullptr, gfxLock::readOnly), gfxOk);
+            size_t otherSize = gfxFormat::levelSize(c.format, t->getWidth(otherLevel), t->getHeight(otherLevel));
+            EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(r.bits), static_cast<uint8_t*>(r.bits) + otherSize),
+                      pattern(otherSize, otherFace * 16 + otherLevel));
+            t->unlockRect(otherFace, otherLevel);
+        }
+        t->release();
+    }
+}
+
+TEST_F(GLDeviceTest, WriteLockAfterTheCopyWasLetGoDrawsTheNewPixels) {
+    gfxTexture* t = nullptr;
+    ASSERT_EQ(device->createTexture(4, 4, 1, 0, gfxFmt::a8r8g8b8, gfxPool::managed, &t), gfxOk);
+    gfxLockedRect r;
+    ASSERT_EQ(t->lockRect(0, 0, r, nullptr, 0), gfxOk);
+    for (int i = 0; i < 16; ++i) static_cast<uint32_t*>(r.bits)[i] = 0xFF0000FFu;
+    t->unlockRect(0, 0);
+    ASSERT_FALSE(static_cast<gfxGLTexture*>(t)->holdsCopy(0, 0));
+    // One texel (column 2, row 1) turns red; the rest must still be the uploaded blue.
+    const gfxRect one = {2, 1, 3, 2};
+    ASSERT_EQ(t->lockRect(0, 0, r, &one, 0), gfxOk);
+    *static_cast<uint32_t*>(r.bits) = 0xFFFF0000u;
+    t->unlockRect(0, 0);
+    device->clear(gfxClear::target | gfxClear::zBuffer, 0xFF000000, 1.0f, 0);
+    drawTexturedQuad(device, t, 0, 0, 4, 4);
+    auto p = readBack();
+    EXPECT_EQ(pixel(p, 2, 1), 0xFFFF0000u);
+    EXPECT_EQ(pixel(p, 1, 1), 0xFF0000FFu);
+    EXPECT_EQ(pixel(p, 3, 3), 0xFF0000FFu);
+    t->release();
+}
+
+TEST_F(GLDeviceTest, LockedEachFrameReadsBackOnceAndLocksSurviveTheDevice) {
+    // Default-pool textures are dynamic: they let their copies go like the others.
+    gfxTexture* t = nullptr;
+    ASSERT_EQ(device->createTexture(4, 2, 1, gfxUsage::dynamic, gfxFmt::a8r8g8b8, gfxPool::defaultPool, &t), gfxOk);
+    auto* gl = static_cast<gfxGLTexture*>(t);
+    gfxLockedRect r;
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_EQ(t->lockRect(0, 0, r, nullptr, 0), gfxOk);
+        // Each frame adds to what the last one left.
+        for (int i = 0; i < 8; ++i) static_cast<uint32_t*>(r.bits)[i] += 0x01010101u * (i + 1);
+        t->unlockRect(0, 0);
+        EXPECT_EQ(gl->holdsCopy(0, 0), frame > 0) << "frame " << frame;
+    }
+    // The device goes first: the texture's pixels are still there to lock.
+    delete device;
+    device = nullptr;
+    ASSERT_EQ(t->lockRect(0, 0, r, nullptr, gfxLock::readOnly), gfxOk);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(static_cast<uint32_t*>(r.bits)[i], 0x03030303u * (i + 1));
+    t->unlockRect(0, 0);
+    t->release();
+}
+
+TEST_F(GLDeviceTest, ReadOnlyLockOfANewTextureGivesZerosAndKeepsNothing) {
+    gfxTexture* t = nullptr;
+    ASSERT_EQ(device->createTexture(4, 4, 1, 0, gfxFmt::a8r8g8b8, gfxPool::managed, &t), gfxOk);
+    auto* gl = static_cast<gfxGLTexture*>(t);
+    EXPECT_FALSE(gl->holdsCopy(0, 0));
+    gfxLockedRect r;
+    ASSERT_EQ(t->lockRect(0, 0, r, nullptr, gfxLock::readOnly), gfxOk);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(static_cast<uint32_t*>(r.bits)[i], 0u);
+    t->unlockRect(0, 0);
+    EXPECT_FALSE(gl->holdsCopy(0, 0));
+    t->release();
+}
