@@ -94,7 +94,8 @@ bool ddsFile(gfxTexture& texture, std::string& out, std::string& error) {
 // A device of the recording backend: it keeps each level's pixels in memory, as every device
 // does when the loader writes them.
 struct recordingDevice {
-    recordingDevice() : iface(std::make_shared<gfxRecordingSetup>()) {
+    explicit recordingDevice(uint32_t maximumSide) : setup(std::make_shared<gfxRecordingSetup>()), iface(setup) {
+        setup->caps.maxTextureWidth = setup->caps.maxTextureHeight = maximumSide;
         gfxPresentParameters parameters;
         parameters.backBufferWidth = parameters.backBufferHeight = 16;
         parameters.backBufferCount = 1;
@@ -102,6 +103,7 @@ struct recordingDevice {
         if (iface.createDevice(nullptr, 0, parameters, &device) != gfxOk) device = nullptr;
     }
     ~recordingDevice() { delete device; }
+    std::shared_ptr<gfxRecordingSetup> setup;
     gfxRecordingInterface iface;
     gfxDevice* device = nullptr;
 };
@@ -112,7 +114,8 @@ bool sameSettings(const simTextureFile::settings& a, const simTextureFile::setti
 
 }  // namespace
 
-bool storedTexture(const std::string& file, const std::string& options, std::string& dds, std::string& error) {
+bool storedTexture(const std::string& file, const std::string& options, std::string& dds, std::string& error,
+                   uint32_t maximumSide) {
     dds.clear();
     std::string image;
     gfxImage::info info;
@@ -127,7 +130,7 @@ bool storedTexture(const std::string& file, const std::string& options, std::str
         error = "a render target is never filled from its file";
         return false;
     }
-    recordingDevice made;
+    recordingDevice made(maximumSide);
     if (!made.device) {
         error = "no device to make the texture on";
         return false;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 // Stores an image as the texture the program makes of it at load: a DDS file that holds every
@@ -12,7 +13,9 @@ namespace textureFileWriter {
 // storage); options: the option words the program loads it with. False with the reason when
 // the image cannot be read or made into a texture, or when the program would not take the
 // stored file as it is (it would choose another format, level count or alpha for it, as for
-// an image with alpha that is compressed at load, or a render target).
-bool storedTexture(const std::string& file, const std::string& options, std::string& dds, std::string& error);
+// an image with alpha that is compressed at load, or a render target). An image with a side
+// longer than maximumSide is refused, as a device of that maximum texture size refuses it.
+bool storedTexture(const std::string& file, const std::string& options, std::string& dds, std::string& error,
+                   uint32_t maximumSide = 16384);
 
 }  // namespace textureFileWriter
