@@ -1,11 +1,14 @@
 // Feeds arbitrary bytes to the texture writer as an image file, with option words chosen by the
 // last byte: a damaged file must be refused with a reason and no output, and every file it
-// writes must parse as a DDS whose settings the program keeps (its own format and level count).
+// writes must parse as a DDS whose settings the program keeps: its own format, and every level
+// the texture has.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "engine/scene/simTextureFile.h"
+#include "platform/gfx/gfxFormat.h"
 #include "platform/gfx/image/gfxDdsFile.h"
 #include "tools/textureWriter/textureFileWriter.h"
 
@@ -27,6 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gfxDdsFile::file parsed;
     if (!gfxDdsFile::parse(dds.data(), dds.size(), parsed)) __builtin_trap();
     simTextureFile::settings s = simTextureFile::chooseSettings(parsed.info, options, false, false, true);
-    if (s.format != parsed.info.pixelFormat || s.mipLevels > parsed.info.mipLevels) __builtin_trap();
+    // Every level the device makes of those settings is stored (a small image has fewer levels
+    // than asked for).
+    uint32_t levels = std::min(s.mipLevels, gfxFormat::mipLevelCount(parsed.info.width, parsed.info.height));
+    if (s.format != parsed.info.pixelFormat || parsed.info.mipLevels != levels) __builtin_trap();
     return 0;
 }
