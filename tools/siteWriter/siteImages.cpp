@@ -1,10 +1,13 @@
-// siteImages <output folder> <site name> [<site description>]: draws the flying field's panorama
-// (six faces), its environment cube map, its icon and its surface-roughness image: a clear sky
-// with a soft sun and a few clouds, distant hills, a line of trees and the mown grass field with
-// its runway. With the description, the site's visible obstacles (trees, buildings) stand in the
-// picture where the site's ground geometry puts them, as a photograph from the pilot's place
-// would show them: the simulator draws that geometry only into the depth and lights it over the
-// picture.
+// siteImages <program folder> <picture folder> <site name> [<site description>]: draws the
+// flying field's panorama (six faces), its environment cube map, its icon and its
+// surface-roughness image: a clear sky with a soft sun and a few clouds, distant hills, a line
+// of trees and the mown grass field with its runway. The icon and the roughness image go to
+// the program folder as they are; the panorama faces (PNG) and the cube map (an opaque 32-bit
+// DDS) go to the picture folder, from which the build stores them as the compressed textures
+// the program draws (textureWriter). With the description, the site's visible obstacles (trees,
+// buildings) stand in the picture where the site's ground geometry puts them, as a photograph
+// from the pilot's place would show them: the simulator draws that geometry only into the depth
+// and lights it over the picture.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -262,9 +265,9 @@ void appendU32(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(char(v >> (8 * i)));
 }
 
-// An uncompressed 32-bit DDS (BGRA), one level; a cube map holds its six faces in the order
-// +x, -x, +y, -y, +z, -z.
-std::string ddsFile(int side, const std::vector<std::vector<unsigned char>>& faces, bool cube) {
+// An uncompressed 32-bit DDS (BGRA, or BGR and an unused byte when opaque), one level; a cube
+// map holds its six faces in the order +x, -x, +y, -y, +z, -z.
+std::string ddsFile(int side, const std::vector<std::vector<unsigned char>>& faces, bool cube, bool opaque) {
     std::string out = "DDS ";
     appendU32(out, 124);
     appendU32(out, 0x1 | 0x2 | 0x4 | 0x8 | 0x1000);
@@ -275,13 +278,13 @@ std::string ddsFile(int side, const std::vector<std::vector<unsigned char>>& fac
     appendU32(out, 1);
     for (int i = 0; i < 11; ++i) appendU32(out, 0);
     appendU32(out, 32);
-    appendU32(out, 0x40 | 0x1);
+    appendU32(out, opaque ? 0x40 : 0x40 | 0x1);
     appendU32(out, 0);
     appendU32(out, 32);
     appendU32(out, 0x00FF0000);
     appendU32(out, 0x0000FF00);
     appendU32(out, 0x000000FF);
-    appendU32(out, 0xFF000000);
+    appendU32(out, opaque ? 0 : 0xFF000000);
     appendU32(out, 0x1000 | (cube ? 0x8 : 0));
     appendU32(out, cube ? 0x200 | 0xFC00 : 0);
     appendU32(out, 0);
@@ -304,11 +307,11 @@ bool writePng(const std::string& path, int w, int h, const std::vector<unsigned 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: siteImages <output folder> <site name> [<site description>]\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: siteImages <program folder> <picture folder> <site name> [<site description>]\n");
         return 2;
     }
-    const std::string folder = argv[1], name = argv[2];
+    const std::string folder = argv[1], pictures = argv[2], name = argv[3];
     bool ok = true;
 
     // The surface roughness first: the description embeds it.
@@ -321,13 +324,13 @@ int main(int argc, char** argv) {
         }
     ok &= writePng(folder + "/" + name + "_roughness.png", roughSide, roughSide, rough);
 
-    if (argc == 4) {
-        std::ifstream in(argv[3], std::ios::binary);
+    if (argc == 5) {
+        std::ifstream in(argv[4], std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         vxfWriter::site site;
         std::string error;
         if (!in || !vxfWriter::parseDescription(text, folder, site, error)) {
-            std::fprintf(stderr, "siteImages: cannot read %s: %s\n", argv[3], error.c_str());
+            std::fprintf(stderr, "siteImages: cannot read %s: %s\n", argv[4], error.c_str());
             return 1;
         }
         for (const auto& o : site.objects)
@@ -342,7 +345,7 @@ int main(int argc, char** argv) {
             for (int x = 0; x < faceSide; ++x)
                 putPixel(rgb, y * faceSide + x,
                          sampleFace(face, float(x) / faceSide, float(y) / faceSide, 1.0f / faceSide), false);
-        ok &= writePng(folder + "/" + name + "_" + std::to_string(face) + ".png", faceSide, faceSide, rgb);
+        ok &= writePng(pictures + "/" + name + "_" + std::to_string(face) + ".png", faceSide, faceSide, rgb);
     }
 
     // The environment cube map, in the device's face order and orientation.
@@ -358,7 +361,7 @@ int main(int argc, char** argv) {
             }
         cubeFaces.push_back(std::move(bgra));
     }
-    ok &= writeFileAtomically(folder + "/" + name + "cubemap.dds", ddsFile(cubeSide, cubeFaces, true));
+    ok &= writeFileAtomically(pictures + "/" + name + "cubemap.dds", ddsFile(cubeSide, cubeFaces, true, true));
 
     // The icon: the view from the pilot's place across the runway, a little above the horizon.
     const int iconSide = 128;
@@ -368,10 +371,10 @@ int main(int argc, char** argv) {
             float u = (float(x) + 0.5f) / iconSide * 2 - 1, v = (float(y) + 0.5f) / iconSide * 2 - 1;
             putPixel(icon, y * iconSide + x, look(u * 0.9f, -v * 0.9f + 0.05f, 1.0f), true);
         }
-    ok &= writeFileAtomically(folder + "/" + name + "icon.dds", ddsFile(iconSide, {icon}, false));
+    ok &= writeFileAtomically(folder + "/" + name + "icon.dds", ddsFile(iconSide, {icon}, false, false));
 
     if (!ok) {
-        std::fprintf(stderr, "siteImages: cannot write the images to %s\n", folder.c_str());
+        std::fprintf(stderr, "siteImages: cannot write the images to %s and %s\n", folder.c_str(), pictures.c_str());
         return 1;
     }
     return 0;

@@ -54,7 +54,7 @@ TEST(FlyingField, LoadsWithItsStartsGroundAndObstacles) {
     vxFlyingSite& s = *f.site;
     EXPECT_EQ(s.getTitle(), "Flying field");
     EXPECT_EQ(s.panoramaKind, 0);
-    EXPECT_EQ(s.faceNames[0], "flyingField_0.png");
+    EXPECT_EQ(s.faceNames[0], "flyingField_0.dds");
     EXPECT_EQ(s.cubeMapName, "flyingFieldcubemap.dds");
     EXPECT_TRUE(s.hasSiteWeather);
     EXPECT_FALSE(s.collision.roughnessImage.empty());
