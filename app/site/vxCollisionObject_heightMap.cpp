@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/site/vxCollisionSet.h"
 #include "app/site/vxSiteFileReader.h"
 #include "engine/core/simConsole.h"
 #include "engine/physics/simDynamics.h"
@@ -42,13 +43,9 @@ bool vxCollisionObject_heightMap::readKind(vxSiteFileReader& r) {
         r.fail();
         return false;
     }
-    if (!triangles.empty() && _space() && g_dynamics) {
-        meshData.reset(g_dynamics->createTriMeshData(vxTriangleRecords(triangles)));
-        if (meshData) {
-            geom = dCreateTriMesh(_space(), meshData->getData(), nullptr, nullptr, nullptr);
-            _claim(geom);
-        }
-    }
+    _buildMesh(triangles, meshData);
+    // The mesh holds every corner; the render geometry is made from it, so the triangles go.
+    if (meshData) std::vector<vxTriangle>().swap(triangles);
     return true;
 }
 
@@ -78,7 +75,23 @@ bool vxCollisionObject_heightMap::buildGrid(int n, const std::vector<float>& hei
     return inside;
 }
 
-void vxCollisionObject_heightMap::buildRenderGeometry(std::vector<vxTriangle>& ground, std::vector<vxTriangle>&) {
+size_t vxCollisionObject_heightMap::triangleCount() const {
+    return meshData && triangles.empty() ? size_t(meshData->getTriangleCount()) : triangles.size();
+}
+
+void vxCollisionObject_heightMap::countRenderTriangles(size_t& ground, size_t&) const {
+    if (visible) ground += triangleCount();
+}
+
+void vxCollisionObject_heightMap::buildRenderGeometry(std::vector<unsigned char>& ground, std::vector<unsigned char>&) {
     if (!visible) return;
-    ground.insert(ground.end(), triangles.begin(), triangles.end());
+    if (!triangles.empty() || !meshData) {
+        for (const auto& t : triangles) vxCollisionSet::appendTriangle(ground, t);
+        return;
+    }
+    // The grid's triangles as buildGrid made them: the corners from the mesh, the rest fixed.
+    const float* v = meshData->getVertices().data();
+    for (size_t i = 0, n = triangleCount(); i < n; ++i, v += 9)
+        vxCollisionSet::appendTriangle(
+            ground, vxTriangle(simVector3(v[0], v[1], v[2]), simVector3(v[3], v[4], v[5]), simVector3(v[6], v[7], v[8]), -1));
 }

@@ -18,11 +18,15 @@ public:
     using vxCollisionObject::vxCollisionObject;
     ~vxCollisionObject_heightMap() override;
     bool readKind(vxSiteFileReader& reader) override;
-    void buildRenderGeometry(std::vector<vxTriangle>& ground, std::vector<vxTriangle>& skyline) override;
+    void countRenderTriangles(size_t& ground, size_t& skyline) const override;
+    void buildRenderGeometry(std::vector<unsigned char>& ground, std::vector<unsigned char>& skyline) override;
 
     // Builds the grid's triangles and bounds from n x n heights (row i, cell j at i * n + j);
     // false when a point of the grid is not finite or lies beyond largestBuiltCoordinate.
     bool buildGrid(int n, const std::vector<float>& heights);
+
+    // The grid's triangles: the ones buildGrid made; emptied once they are in the ODE mesh.
+    size_t triangleCount() const;
 
     simBoundingBox bounds;
     std::vector<vxTriangle> triangles;

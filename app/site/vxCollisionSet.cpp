@@ -93,27 +93,28 @@ vxCollisionObject_area* vxCollisionSet::findSurfaceArea(const simVector3& p) con
     return nullptr;
 }
 
-static void appendVertices(std::vector<unsigned char>& out, const std::vector<vxTriangle>& triangles) {
-    out.assign(triangles.size() * 3 * vxCollisionSet::vertexSize, 0);
-    unsigned char* p = out.data();
-    for (const auto& t : triangles)
-        for (int k = 0; k < 3; ++k) {
-            float f[6] = {t.position[k].x, t.position[k].y, t.position[k].z, t.normal[k].x, t.normal[k].y, t.normal[k].z};
-            std::memcpy(p, f, sizeof(f));
-            uint32_t colour = uint32_t(t.colour[k]);
-            std::memcpy(p + 24, &colour, 4);
-            std::memcpy(p + 28, &t.uv[k][0], 4);
-            p += vxCollisionSet::vertexSize;
-        }
+void vxCollisionSet::appendTriangle(std::vector<unsigned char>& out, const vxTriangle& t) {
+    size_t at = out.size();
+    out.resize(at + 3 * vertexSize);  // zeroed: the texture values after the u stay 0
+    unsigned char* p = out.data() + at;
+    for (int k = 0; k < 3; ++k) {
+        float f[6] = {t.position[k].x, t.position[k].y, t.position[k].z, t.normal[k].x, t.normal[k].y, t.normal[k].z};
+        std::memcpy(p, f, sizeof(f));
+        uint32_t colour = uint32_t(t.colour[k]);
+        std::memcpy(p + 24, &colour, 4);
+        std::memcpy(p + 28, &t.uv[k][0], 4);
+        p += vertexSize;
+    }
 }
 
 void vxCollisionSet::buildRenderGeometry() {
-    groundVertices.clear();
-    skylineVertices.clear();
-    std::vector<vxTriangle> ground, skyline;
-    for (auto& o : objects) o->buildRenderGeometry(ground, skyline);
-    if (!ground.empty()) appendVertices(groundVertices, ground);
-    if (!skyline.empty()) appendVertices(skylineVertices, skyline);
+    size_t groundTriangles = 0, skylineTriangles = 0;
+    for (const auto& o : objects) o->countRenderTriangles(groundTriangles, skylineTriangles);
+    std::vector<unsigned char>().swap(groundVertices);
+    std::vector<unsigned char>().swap(skylineVertices);
+    groundVertices.reserve(groundTriangles * 3 * vertexSize);
+    skylineVertices.reserve(skylineTriangles * 3 * vertexSize);
+    for (auto& o : objects) o->buildRenderGeometry(groundVertices, skylineVertices);
     _createBuffers();
 }
 
@@ -137,6 +138,10 @@ void vxCollisionSet::_createBuffers() {
     };
     groundBuffer = make(groundVertices);
     skylineBuffer = make(skylineVertices);
+    // Uploaded vertices are the buffer's (a managed buffer keeps its own copy over a device
+    // reset); the lists are built again from the objects when the geometry is rebuilt.
+    if (groundBuffer) std::vector<unsigned char>().swap(groundVertices);
+    if (skylineBuffer) std::vector<unsigned char>().swap(skylineVertices);
     // The mask pass's effects, for the site's lifetime.
     if (g_resources) {
         if (skylineBuffer) g_resources->loadResource(resourceParent, "effects", "mask_area.fx", "tech_mask_area", false, true, 0);
