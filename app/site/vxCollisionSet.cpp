@@ -94,9 +94,8 @@ vxCollisionObject_area* vxCollisionSet::findSurfaceArea(const simVector3& p) con
 }
 
 void vxCollisionSet::appendTriangle(std::vector<unsigned char>& out, const vxTriangle& t) {
-    size_t at = out.size();
-    out.resize(at + 3 * vertexSize);  // zeroed: the texture values after the u stay 0
-    unsigned char* p = out.data() + at;
+    unsigned char vertices[3 * vertexSize] = {};  // the texture values after the u stay 0
+    unsigned char* p = vertices;
     for (int k = 0; k < 3; ++k) {
         float f[6] = {t.position[k].x, t.position[k].y, t.position[k].z, t.normal[k].x, t.normal[k].y, t.normal[k].z};
         std::memcpy(p, f, sizeof(f));
@@ -105,6 +104,7 @@ void vxCollisionSet::appendTriangle(std::vector<unsigned char>& out, const vxTri
         std::memcpy(p + 28, &t.uv[k][0], 4);
         p += vertexSize;
     }
+    out.insert(out.end(), vertices, vertices + sizeof(vertices));
 }
 
 void vxCollisionSet::buildRenderGeometry() {
