@@ -23,9 +23,7 @@ void vxCollisionObject::_claim(dGeomID g) {
 }
 
 void vxCollisionObject::_buildMesh(const std::vector<vxTriangle>& triangles, std::unique_ptr<simTriMeshData>& meshData) {
-    dSpaceID space = _space();
-    if (triangles.empty() || !space || !g_dynamics) return;
-    // The corners' positions straight into the array ODE reads, nine floats a triangle.
+    if (triangles.empty() || !_space() || !g_dynamics) return;
     std::vector<float> positions(triangles.size() * 9);
     float* p = positions.data();
     for (const auto& t : triangles)
@@ -34,6 +32,13 @@ void vxCollisionObject::_buildMesh(const std::vector<vxTriangle>& triangles, std
             *p++ = corner.y;
             *p++ = corner.z;
         }
+    _buildMesh(std::move(positions), meshData);
+}
+
+void vxCollisionObject::_buildMesh(std::vector<float> positions, std::unique_ptr<simTriMeshData>& meshData) {
+    dSpaceID space = _space();
+    if (positions.size() < 9 || !space || !g_dynamics) return;
+    // The array is the one ODE reads: it moves into the mesh data, which keeps it.
     meshData = std::make_unique<simTriMeshData>(std::move(positions));
     geom = dCreateTriMesh(space, meshData->getData(), nullptr, nullptr, nullptr);
     _claim(geom);

@@ -84,7 +84,7 @@ void vxCollisionObject_area::countRenderTriangles(size_t& ground, size_t&) const
     if (visible && areaKind == solidArea) ground += flatTriangles.size() + slopedTriangles.size();
 }
 
-void vxCollisionObject_area::buildRenderGeometry(std::vector<unsigned char>& ground, std::vector<unsigned char>&) {
+void vxCollisionObject_area::buildRenderGeometry(unsigned char*& ground, unsigned char*&) {
     if (!visible || areaKind != solidArea) return;
     for (const auto& t : flatTriangles) vxCollisionSet::appendTriangle(ground, t);
     for (const auto& t : slopedTriangles) vxCollisionSet::appendTriangle(ground, t);

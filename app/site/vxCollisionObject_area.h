@@ -17,7 +17,7 @@ public:
     ~vxCollisionObject_area() override;
     bool readKind(vxSiteFileReader& reader) override;
     void countRenderTriangles(size_t& ground, size_t& skyline) const override;
-    void buildRenderGeometry(std::vector<unsigned char>& ground, std::vector<unsigned char>& skyline) override;
+    void buildRenderGeometry(unsigned char*& ground, unsigned char*& skyline) override;
     // On the area's plane outside the area there is no ground: no material, so no contact.
     simDynamicMaterial* getMaterial(const simDynamicMath::vec3& position, dGeomID own, dGeomID other) override;
 

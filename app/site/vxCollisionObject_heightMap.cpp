@@ -38,18 +38,24 @@ bool vxCollisionObject_heightMap::readKind(vxSiteFileReader& r) {
         }
     }
     // A rotation matrix can carry any finite numbers: the built ground must still be a place.
-    if (!buildGrid(n, heights)) {
+    // With a physics world the corners go straight into the ODE mesh, and the render geometry
+    // is made from the mesh; without one the triangles are kept for it.
+    const bool collided = _space() && g_dynamics;
+    std::vector<float> positions;
+    if (!_buildGrid(n, heights, collided ? &positions : nullptr)) {
         triangles.clear();
         r.fail();
         return false;
     }
-    _buildMesh(triangles, meshData);
-    // The mesh holds every corner; the render geometry is made from it, so the triangles go.
-    if (meshData) std::vector<vxTriangle>().swap(triangles);
+    if (collided) _buildMesh(std::move(positions), meshData);
     return true;
 }
 
 bool vxCollisionObject_heightMap::buildGrid(int n, const std::vector<float>& heights) {
+    return _buildGrid(n, heights, nullptr);
+}
+
+bool vxCollisionObject_heightMap::_buildGrid(int n, const std::vector<float>& heights, std::vector<float>* positions) {
     triangles.clear();
     bounds.clear();
     if (n <= 0 || heights.size() < size_t(n) * size_t(n)) return true;
@@ -66,7 +72,25 @@ bool vxCollisionObject_heightMap::buildGrid(int n, const std::vector<float>& hei
                      std::fabs(p.z) <= largestBuiltCoordinate;
         }
     auto at = [&](int i, int j) { return P[size_t(i) * n + j]; };
-    triangles.reserve(size_t(n > 1 ? (n - 1) * (n - 1) * 2 : 0));
+    const size_t count = n > 1 ? size_t(n - 1) * size_t(n - 1) * 2 : 0;
+    if (positions) {
+        positions->resize(count * 9);
+        float* out = positions->data();
+        auto put = [&](int i, int j) {
+            const simVector3& p = P[size_t(i) * n + j];
+            *out++ = p.x;
+            *out++ = p.y;
+            *out++ = p.z;
+        };
+        // The same corners in the same order as the triangles below.
+        for (int i = 0; i + 1 < n; ++i)
+            for (int j = 0; j + 1 < n; ++j) {
+                put(i + 1, j + 1), put(i + 1, j), put(i, j);
+                put(i, j + 1), put(i + 1, j + 1), put(i, j);
+            }
+        return inside;
+    }
+    triangles.reserve(count);
     for (int i = 0; i + 1 < n; ++i)
         for (int j = 0; j + 1 < n; ++j) {
             triangles.emplace_back(at(i + 1, j + 1), at(i + 1, j), at(i, j), -1);
@@ -76,16 +100,16 @@ bool vxCollisionObject_heightMap::buildGrid(int n, const std::vector<float>& hei
 }
 
 size_t vxCollisionObject_heightMap::triangleCount() const {
-    return meshData && triangles.empty() ? size_t(meshData->getTriangleCount()) : triangles.size();
+    return meshData ? size_t(meshData->getTriangleCount()) : triangles.size();
 }
 
 void vxCollisionObject_heightMap::countRenderTriangles(size_t& ground, size_t&) const {
     if (visible) ground += triangleCount();
 }
 
-void vxCollisionObject_heightMap::buildRenderGeometry(std::vector<unsigned char>& ground, std::vector<unsigned char>&) {
+void vxCollisionObject_heightMap::buildRenderGeometry(unsigned char*& ground, unsigned char*&) {
     if (!visible) return;
-    if (!triangles.empty() || !meshData) {
+    if (!meshData) {
         for (const auto& t : triangles) vxCollisionSet::appendTriangle(ground, t);
         return;
     }

@@ -7,5 +7,5 @@ public:
     using vxCollisionObject::vxCollisionObject;
     bool readKind(vxSiteFileReader&) override { return true; }
     void countRenderTriangles(size_t&, size_t&) const override {}
-    void buildRenderGeometry(std::vector<unsigned char>&, std::vector<unsigned char>&) override {}
+    void buildRenderGeometry(unsigned char*&, unsigned char*&) override {}
 };

@@ -66,7 +66,7 @@ void vxCollisionObject_primitive::countRenderTriangles(size_t& ground, size_t&) 
     if (visible) ground += shape == plane ? 2 : vxUnitShapes::get(unitShapeFile()).size() / 3;
 }
 
-void vxCollisionObject_primitive::buildRenderGeometry(std::vector<unsigned char>& ground, std::vector<unsigned char>&) {
+void vxCollisionObject_primitive::buildRenderGeometry(unsigned char*& ground, unsigned char*&) {
     if (!visible) return;
     if (shape == plane) {
         simDynamicMath::vec3 n(planeA, planeB, planeC);

@@ -11,7 +11,7 @@ public:
     using vxCollisionObject::vxCollisionObject;
     bool readKind(vxSiteFileReader& reader) override;
     void countRenderTriangles(size_t& ground, size_t& skyline) const override;
-    void buildRenderGeometry(std::vector<unsigned char>& ground, std::vector<unsigned char>& skyline) override;
+    void buildRenderGeometry(unsigned char*& ground, unsigned char*& skyline) override;
     // The built-in unit shape the primitive is drawn with ("" for a plane or an unknown shape).
     const char* unitShapeFile() const;
 

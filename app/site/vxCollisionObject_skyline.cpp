@@ -51,7 +51,7 @@ void vxCollisionObject_skyline::countRenderTriangles(size_t&, size_t& skyline) c
     if (visible) skyline += triangles.size();
 }
 
-void vxCollisionObject_skyline::buildRenderGeometry(std::vector<unsigned char>&, std::vector<unsigned char>& skyline) {
+void vxCollisionObject_skyline::buildRenderGeometry(unsigned char*&, unsigned char*& skyline) {
     if (!visible) return;
     for (const auto& t : triangles) vxCollisionSet::appendTriangle(skyline, t);
 }

@@ -15,7 +15,7 @@ public:
     ~vxCollisionObject_skyline() override;
     bool readKind(vxSiteFileReader& reader) override;
     void countRenderTriangles(size_t& ground, size_t& skyline) const override;
-    void buildRenderGeometry(std::vector<unsigned char>& ground, std::vector<unsigned char>& skyline) override;
+    void buildRenderGeometry(unsigned char*& ground, unsigned char*& skyline) override;
     void buildWalls();
 
     std::vector<std::pair<simVector3, simVector3>> points;

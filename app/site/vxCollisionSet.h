@@ -31,11 +31,11 @@ public:
     bool read(vxSiteFileReader& reader, simResourceParent* textureParent);
     vxCollisionObject_area* findSurfaceArea(const simVector3& p) const;
     // Rebuilds the ground and skyline vertices from the visible objects, and their vertex
-    // buffers when there is a renderer (a list whose buffer was made is emptied: the buffer
-    // holds it).
+    // buffers when there is a renderer (a list whose buffer was made stays empty: the vertices
+    // are written into the buffer).
     void buildRenderGeometry();
-    // Appends the triangle's three render vertices to the list.
-    static void appendTriangle(std::vector<unsigned char>& out, const vxTriangle& t);
+    // Writes the triangle's three render vertices at the cursor and moves it past them.
+    static void appendTriangle(unsigned char*& out, const vxTriangle& t);
 
     // What the mask pass needs of the camera pass: the camera's position, the panorama matrix,
     // the scene's current lighting effect and the water texture (either may be absent).
@@ -67,8 +67,6 @@ public:
     simMaterial* groundMaterial = nullptr;  // owned
 
 private:
-    void _createBuffers();
-
     vxSiteHost* host;
     simResourceParent* resourceParent = nullptr;
 };
