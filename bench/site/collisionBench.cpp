@@ -3,7 +3,11 @@
 // world present and no renderer (the render vertices are kept). Against a plain baseline
 // measured in the same run: the same ground triangles' positions handed to ODE and packed into
 // render vertices, straight from the grid. Prints the best of several rounds (the machine is
-// shared), the ratio, and the bytes the set keeps per ground triangle.
+// shared), the ratio, and the bytes the set keeps per ground triangle. Large blocks always come
+// fresh from the system (a fixed mmap threshold), as they do in a starting program, so neither
+// path profits from pages the other left behind.
+#include <malloc.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -89,10 +93,13 @@ void plainGround(std::vector<float>& grid) {
 }  // namespace
 
 int main() {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     const std::string bytes = siteBytes();
     simDynamics dynamics(1e-7f, 0.15f, 1e-7f, 0.15f);
     size_t kept = 0, groundTriangles = 0;
     const int rounds = 7;
+    std::vector<float> grid;
+    double plain = bestMilliseconds(rounds, [&] { plainGround(grid); });
     double ours = bestMilliseconds(rounds, [&] {
         vxFlyingSite site(nullptr);
         site.loadFromMemory("bench.vxf", bytes);
@@ -104,8 +111,6 @@ int main() {
             kept += ground->meshData->getVertices().capacity() * sizeof(float) +
                     ground->meshData->getIndices().capacity() * sizeof(dTriIndex);
     });
-    std::vector<float> grid;
-    double plain = bestMilliseconds(rounds, [&] { plainGround(grid); });
     std::printf("collision set of a %d x %d height map (%zu triangles), best of %d rounds\n", cells, cells,
                 groundTriangles, rounds);
     std::printf("%-34s %12s %12s %8s\n", "", "ours ms", "plain ms", "ratio");
