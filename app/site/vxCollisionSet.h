@@ -58,6 +58,8 @@ public:
 
     std::vector<std::unique_ptr<vxCollisionObject>> objects;
     std::vector<vxCollisionObject_area*> surfaceAreas;
+    // The render vertices, kept only where no vertex buffer holds them (no renderer, or a
+    // buffer that could not be locked).
     std::vector<unsigned char> groundVertices, skylineVertices;
     simVertexBuffer* groundBuffer = nullptr;   // owned
     simVertexBuffer* skylineBuffer = nullptr;  // owned
