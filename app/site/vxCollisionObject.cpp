@@ -8,6 +8,7 @@
 #include "engine/core/simConsole.h"
 #include "engine/core/utils.h"
 #include "engine/physics/simDynamics.h"
+#include "engine/physics/simTriMeshData.h"
 
 vxCollisionObject::vxCollisionObject(vxCollisionSet* s) : simDynamicReactionObject(1, 0, 0), set(s) {}
 
@@ -19,6 +20,28 @@ dSpaceID vxCollisionObject::_space() const { return g_dynamics ? g_dynamics->get
 
 void vxCollisionObject::_claim(dGeomID g) {
     if (g) dGeomSetData(g, static_cast<simDynamicReactionObject*>(this));
+}
+
+void vxCollisionObject::_buildMesh(const std::vector<vxTriangle>& triangles, std::unique_ptr<simTriMeshData>& meshData) {
+    if (triangles.empty() || !_space() || !g_dynamics) return;
+    std::vector<float> positions(triangles.size() * 9);
+    float* p = positions.data();
+    for (const auto& t : triangles)
+        for (const auto& corner : t.position) {
+            *p++ = corner.x;
+            *p++ = corner.y;
+            *p++ = corner.z;
+        }
+    _buildMesh(std::move(positions), meshData);
+}
+
+void vxCollisionObject::_buildMesh(std::vector<float> positions, std::unique_ptr<simTriMeshData>& meshData) {
+    dSpaceID space = _space();
+    if (positions.size() < 9 || !space || !g_dynamics) return;
+    // The array is the one ODE reads: it moves into the mesh data, which keeps it.
+    meshData = std::make_unique<simTriMeshData>(std::move(positions));
+    geom = dCreateTriMesh(space, meshData->getData(), nullptr, nullptr, nullptr);
+    _claim(geom);
 }
 
 bool vxCollisionObject::surfaceValues(int k, float& d, float& r, float& f) {

@@ -10,6 +10,7 @@
 #include "platform/gfx/math/simMatrix.h"
 #include "platform/gfx/math/simVector.h"
 
+class simTriMeshData;
 class vxCollisionSet;
 class vxSiteFileReader;
 
@@ -34,8 +35,11 @@ public:
     bool readCommon(vxSiteFileReader& reader);
     // Reads the kind's own record and builds its geometry; false when the file is damaged.
     virtual bool readKind(vxSiteFileReader& reader) = 0;
-    // Appends the object's triangles to the ground or the skyline list when it is visible.
-    virtual void buildRenderGeometry(std::vector<vxTriangle>& ground, std::vector<vxTriangle>& skyline) = 0;
+    // Adds the number of triangles buildRenderGeometry writes to each list.
+    virtual void countRenderTriangles(size_t& ground, size_t& skyline) const = 0;
+    // Writes the render vertices of the object's triangles (vxCollisionSet::appendTriangle) at
+    // the ground or the skyline cursor when it is visible; the set has made room for them.
+    virtual void buildRenderGeometry(unsigned char*& ground, unsigned char*& skyline) = 0;
 
     // The surface values of a surface kind; false for a kind outside the table (all zero).
     static bool surfaceValues(int surfaceKind, float& depthOffset, float& roughness, float& friction);
@@ -56,6 +60,11 @@ public:
 protected:
     dSpaceID _space() const;
     void _claim(dGeomID g);
+    // The ODE mesh of the triangles' positions, claimed as geom; nothing without triangles or a
+    // physics world.
+    void _buildMesh(const std::vector<vxTriangle>& triangles, std::unique_ptr<simTriMeshData>& meshData);
+    // The same from the corners' positions, nine floats a triangle.
+    void _buildMesh(std::vector<float> positions, std::unique_ptr<simTriMeshData>& meshData);
 
     vxCollisionSet* set;
 };

@@ -45,13 +45,7 @@ bool vxCollisionObject_area::readKind(vxSiteFileReader& r) {
     }
     if (areaKind == solidArea) {
         dSpaceID space = _space();
-        if (space && g_dynamics && !slopedTriangles.empty()) {
-            meshData.reset(g_dynamics->createTriMeshData(vxTriangleRecords(slopedTriangles)));
-            if (meshData) {
-                geom = dCreateTriMesh(space, meshData->getData(), nullptr, nullptr, nullptr);
-                _claim(geom);
-            }
-        }
+        _buildMesh(slopedTriangles, meshData);
         if (space && !flatTriangles.empty()) {
             planeGeom = dCreatePlane(space, 0, 1, 0, flatTriangles.front().position[0].y);
             _claim(planeGeom);
@@ -86,8 +80,12 @@ simDynamicMaterial* vxCollisionObject_area::getMaterial(const simDynamicMath::ve
     return vxCollisionObject::getMaterial(p, own, other);
 }
 
-void vxCollisionObject_area::buildRenderGeometry(std::vector<vxTriangle>& ground, std::vector<vxTriangle>&) {
+void vxCollisionObject_area::countRenderTriangles(size_t& ground, size_t&) const {
+    if (visible && areaKind == solidArea) ground += flatTriangles.size() + slopedTriangles.size();
+}
+
+void vxCollisionObject_area::buildRenderGeometry(unsigned char*& ground, unsigned char*&) {
     if (!visible || areaKind != solidArea) return;
-    ground.insert(ground.end(), flatTriangles.begin(), flatTriangles.end());
-    ground.insert(ground.end(), slopedTriangles.begin(), slopedTriangles.end());
+    for (const auto& t : flatTriangles) vxCollisionSet::appendTriangle(ground, t);
+    for (const auto& t : slopedTriangles) vxCollisionSet::appendTriangle(ground, t);
 }

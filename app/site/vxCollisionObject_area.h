@@ -16,7 +16,8 @@ public:
     using vxCollisionObject::vxCollisionObject;
     ~vxCollisionObject_area() override;
     bool readKind(vxSiteFileReader& reader) override;
-    void buildRenderGeometry(std::vector<vxTriangle>& ground, std::vector<vxTriangle>& skyline) override;
+    void countRenderTriangles(size_t& ground, size_t& skyline) const override;
+    void buildRenderGeometry(unsigned char*& ground, unsigned char*& skyline) override;
     // On the area's plane outside the area there is no ground: no material, so no contact.
     simDynamicMaterial* getMaterial(const simDynamicMath::vec3& position, dGeomID own, dGeomID other) override;
 

@@ -18,13 +18,22 @@ public:
     using vxCollisionObject::vxCollisionObject;
     ~vxCollisionObject_heightMap() override;
     bool readKind(vxSiteFileReader& reader) override;
-    void buildRenderGeometry(std::vector<vxTriangle>& ground, std::vector<vxTriangle>& skyline) override;
+    void countRenderTriangles(size_t& ground, size_t& skyline) const override;
+    void buildRenderGeometry(unsigned char*& ground, unsigned char*& skyline) override;
 
     // Builds the grid's triangles and bounds from n x n heights (row i, cell j at i * n + j);
     // false when a point of the grid is not finite or lies beyond largestBuiltCoordinate.
     bool buildGrid(int n, const std::vector<float>& heights);
 
+    // The grid's triangles: those of the ODE mesh when there is one, else the list's.
+    size_t triangleCount() const;
+
     simBoundingBox bounds;
-    std::vector<vxTriangle> triangles;
+    std::vector<vxTriangle> triangles;  // empty when the grid went straight into the mesh
     std::unique_ptr<simTriMeshData> meshData;
+
+private:
+    // buildGrid; with positions, the triangles' corners (nine floats a triangle) go there
+    // instead of into the triangle list.
+    bool _buildGrid(int n, const std::vector<float>& heights, std::vector<float>* positions);
 };

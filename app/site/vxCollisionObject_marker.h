@@ -6,5 +6,6 @@ class vxCollisionObject_marker : public vxCollisionObject {
 public:
     using vxCollisionObject::vxCollisionObject;
     bool readKind(vxSiteFileReader&) override { return true; }
-    void buildRenderGeometry(std::vector<vxTriangle>&, std::vector<vxTriangle>&) override {}
+    void countRenderTriangles(size_t&, size_t&) const override {}
+    void buildRenderGeometry(unsigned char*&, unsigned char*&) override {}
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/site/vxCollisionSet.h"
 #include "app/site/vxSiteFileReader.h"
 #include "app/site/vxUnitShapes.h"
 #include "engine/physics/simDynamicMath.h"
@@ -57,7 +58,15 @@ void vxCollisionObject_primitive::_build() {
     dGeomSetRotation(geom, R);
 }
 
-void vxCollisionObject_primitive::buildRenderGeometry(std::vector<vxTriangle>& ground, std::vector<vxTriangle>&) {
+const char* vxCollisionObject_primitive::unitShapeFile() const {
+    return shape == sphere ? "unitSphere.geo" : shape == box ? "unitBox.geo" : shape == capsule ? "unitCylinder.geo" : "";
+}
+
+void vxCollisionObject_primitive::countRenderTriangles(size_t& ground, size_t&) const {
+    if (visible) ground += shape == plane ? 2 : vxUnitShapes::get(unitShapeFile()).size() / 3;
+}
+
+void vxCollisionObject_primitive::buildRenderGeometry(unsigned char*& ground, unsigned char*&) {
     if (!visible) return;
     if (shape == plane) {
         simDynamicMath::vec3 n(planeA, planeB, planeC);
@@ -71,12 +80,11 @@ void vxCollisionObject_primitive::buildRenderGeometry(std::vector<vxTriangle>& g
         float uvs[3][2] = {{0, 0}, {0, 0}, {0, 0}};
         int32_t colours[3] = {-1, -1, -1};
         simVector3 a[3] = {p00, p01, p11}, b[3] = {p00, p11, p10};
-        ground.emplace_back(a, normals, uvs, colours);
-        ground.emplace_back(b, normals, uvs, colours);
+        vxCollisionSet::appendTriangle(ground, vxTriangle(a, normals, uvs, colours));
+        vxCollisionSet::appendTriangle(ground, vxTriangle(b, normals, uvs, colours));
         return;
     }
-    const char* file = shape == sphere ? "unitSphere.geo" : shape == box ? "unitBox.geo" : shape == capsule ? "unitCylinder.geo" : "";
-    const auto& vertices = vxUnitShapes::get(file);
+    const auto& vertices = vxUnitShapes::get(unitShapeFile());
     simMatrix scale = shape == sphere ? simMatrixScaling(size.x, size.x, size.x) : simMatrixScaling(size.x, size.y, size.z);
     simMatrix m = simMatrixMultiply(scale, rotationMatrix);
     for (size_t i = 0; i + 2 < vertices.size(); i += 3) {
@@ -87,6 +95,6 @@ void vxCollisionObject_primitive::buildRenderGeometry(std::vector<vxTriangle>& g
         }
         float uvs[3][2] = {{0, 0}, {0, 0}, {0, 0}};
         int32_t colours[3] = {-1, -1, -1};
-        ground.emplace_back(p, n, uvs, colours);
+        vxCollisionSet::appendTriangle(ground, vxTriangle(p, n, uvs, colours));
     }
 }

@@ -10,7 +10,10 @@ public:
 
     using vxCollisionObject::vxCollisionObject;
     bool readKind(vxSiteFileReader& reader) override;
-    void buildRenderGeometry(std::vector<vxTriangle>& ground, std::vector<vxTriangle>& skyline) override;
+    void countRenderTriangles(size_t& ground, size_t& skyline) const override;
+    void buildRenderGeometry(unsigned char*& ground, unsigned char*& skyline) override;
+    // The built-in unit shape the primitive is drawn with ("" for a plane or an unknown shape).
+    const char* unitShapeFile() const;
 
     // The turn of a sphere, box or capsule as a drawing matrix (row vectors): the yaw-pitch-roll
     // matrix of yaw rotation.y, pitch rotation.z and roll -rotation.x.

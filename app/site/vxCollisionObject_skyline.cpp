@@ -1,5 +1,6 @@
 #include "app/site/vxCollisionObject_skyline.h"
 
+#include "app/site/vxCollisionSet.h"
 #include "app/site/vxSiteFileReader.h"
 #include "platform/gfx/math/simPlane.h"
 #include "engine/physics/simDynamics.h"
@@ -24,19 +25,14 @@ bool vxCollisionObject_skyline::readKind(vxSiteFileReader& r) {
         points.emplace_back(lower, upper);
     }
     buildWalls();
-    if (!triangles.empty() && _space() && g_dynamics) {
-        meshData.reset(g_dynamics->createTriMeshData(vxTriangleRecords(triangles)));
-        if (meshData) {
-            geom = dCreateTriMesh(_space(), meshData->getData(), nullptr, nullptr, nullptr);
-            _claim(geom);
-        }
-    }
+    _buildMesh(triangles, meshData);
     return true;
 }
 
 void vxCollisionObject_skyline::buildWalls() {
     triangles.clear();
     if (points.size() < 2) return;
+    triangles.reserve(2 * (points.size() - 1));
     for (size_t k = 0; k + 1 < points.size(); ++k) {
         const simVector3 &L = points[k].first, &U = points[k].second;
         const simVector3 &L1 = points[k + 1].first, &U1 = points[k + 1].second;
@@ -51,7 +47,11 @@ void vxCollisionObject_skyline::buildWalls() {
     }
 }
 
-void vxCollisionObject_skyline::buildRenderGeometry(std::vector<vxTriangle>&, std::vector<vxTriangle>& skyline) {
+void vxCollisionObject_skyline::countRenderTriangles(size_t&, size_t& skyline) const {
+    if (visible) skyline += triangles.size();
+}
+
+void vxCollisionObject_skyline::buildRenderGeometry(unsigned char*&, unsigned char*& skyline) {
     if (!visible) return;
-    skyline.insert(skyline.end(), triangles.begin(), triangles.end());
+    for (const auto& t : triangles) vxCollisionSet::appendTriangle(skyline, t);
 }

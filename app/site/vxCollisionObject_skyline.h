@@ -14,7 +14,8 @@ public:
     using vxCollisionObject::vxCollisionObject;
     ~vxCollisionObject_skyline() override;
     bool readKind(vxSiteFileReader& reader) override;
-    void buildRenderGeometry(std::vector<vxTriangle>& ground, std::vector<vxTriangle>& skyline) override;
+    void countRenderTriangles(size_t& ground, size_t& skyline) const override;
+    void buildRenderGeometry(unsigned char*& ground, unsigned char*& skyline) override;
     void buildWalls();
 
     std::vector<std::pair<simVector3, simVector3>> points;

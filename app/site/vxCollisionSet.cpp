@@ -93,50 +93,54 @@ vxCollisionObject_area* vxCollisionSet::findSurfaceArea(const simVector3& p) con
     return nullptr;
 }
 
-static void appendVertices(std::vector<unsigned char>& out, const std::vector<vxTriangle>& triangles) {
-    out.assign(triangles.size() * 3 * vxCollisionSet::vertexSize, 0);
-    unsigned char* p = out.data();
-    for (const auto& t : triangles)
-        for (int k = 0; k < 3; ++k) {
-            float f[6] = {t.position[k].x, t.position[k].y, t.position[k].z, t.normal[k].x, t.normal[k].y, t.normal[k].z};
-            std::memcpy(p, f, sizeof(f));
-            uint32_t colour = uint32_t(t.colour[k]);
-            std::memcpy(p + 24, &colour, 4);
-            std::memcpy(p + 28, &t.uv[k][0], 4);
-            p += vxCollisionSet::vertexSize;
-        }
+void vxCollisionSet::appendTriangle(unsigned char*& out, const vxTriangle& t) {
+    std::memset(out, 0, 3 * vertexSize);  // the texture values after the u stay 0
+    for (int k = 0; k < 3; ++k) {
+        float f[6] = {t.position[k].x, t.position[k].y, t.position[k].z, t.normal[k].x, t.normal[k].y, t.normal[k].z};
+        std::memcpy(out, f, sizeof(f));
+        uint32_t colour = uint32_t(t.colour[k]);
+        std::memcpy(out + 24, &colour, 4);
+        std::memcpy(out + 28, &t.uv[k][0], 4);
+        out += vertexSize;
+    }
 }
 
 void vxCollisionSet::buildRenderGeometry() {
-    groundVertices.clear();
-    skylineVertices.clear();
-    std::vector<vxTriangle> ground, skyline;
-    for (auto& o : objects) o->buildRenderGeometry(ground, skyline);
-    if (!ground.empty()) appendVertices(groundVertices, ground);
-    if (!skyline.empty()) appendVertices(skylineVertices, skyline);
-    _createBuffers();
-}
-
-void vxCollisionSet::_createBuffers() {
+    size_t groundTriangles = 0, skylineTriangles = 0;
+    for (const auto& o : objects) o->countRenderTriangles(groundTriangles, skylineTriangles);
+    std::vector<unsigned char>().swap(groundVertices);
+    std::vector<unsigned char>().swap(skylineVertices);
     delete groundBuffer;
     delete skylineBuffer;
     groundBuffer = skylineBuffer = nullptr;
-    if (!theRenderer()) return;
-    auto make = [](const std::vector<unsigned char>& bytes) -> simVertexBuffer* {
-        if (bytes.empty()) return nullptr;
-        auto* buffer = new simVertexBuffer(int(bytes.size() / vertexSize), int(vertexSize), renderVertexFormat, true, true,
-                                           true);
-        void* data = buffer->lock(2, 0, -1);
-        if (!data) {
-            delete buffer;
-            return nullptr;
-        }
-        std::memcpy(data, bytes.data(), bytes.size());
-        buffer->unlock();
-        return buffer;
+    // With a renderer the vertices are written straight into the locked vertex buffer (a
+    // managed buffer keeps its own copy over a device reset); without one, or when the buffer
+    // cannot be locked, into the list, which is then kept.
+    struct target {
+        simVertexBuffer*& buffer;
+        std::vector<unsigned char>& list;
+        size_t triangles;
+        unsigned char* cursor = nullptr;
     };
-    groundBuffer = make(groundVertices);
-    skylineBuffer = make(skylineVertices);
+    target targets[2] = {{groundBuffer, groundVertices, groundTriangles}, {skylineBuffer, skylineVertices, skylineTriangles}};
+    for (target& t : targets) {
+        if (t.triangles == 0) continue;
+        if (theRenderer()) {
+            t.buffer = new simVertexBuffer(int(t.triangles * 3), int(vertexSize), renderVertexFormat, true, true, true);
+            t.cursor = static_cast<unsigned char*>(t.buffer->lock(2, 0, -1));
+            if (!t.cursor) {
+                delete t.buffer;
+                t.buffer = nullptr;
+            }
+        }
+        if (!t.cursor) {
+            t.list.resize(t.triangles * 3 * vertexSize);
+            t.cursor = t.list.data();
+        }
+    }
+    for (auto& o : objects) o->buildRenderGeometry(targets[0].cursor, targets[1].cursor);
+    for (target& t : targets)
+        if (t.buffer) t.buffer->unlock();
     // The mask pass's effects, for the site's lifetime.
     if (g_resources) {
         if (skylineBuffer) g_resources->loadResource(resourceParent, "effects", "mask_area.fx", "tech_mask_area", false, true, 0);

@@ -31,8 +31,11 @@ public:
     bool read(vxSiteFileReader& reader, simResourceParent* textureParent);
     vxCollisionObject_area* findSurfaceArea(const simVector3& p) const;
     // Rebuilds the ground and skyline vertices from the visible objects, and their vertex
-    // buffers when there is a renderer.
+    // buffers when there is a renderer (a list whose buffer was made stays empty: the vertices
+    // are written into the buffer).
     void buildRenderGeometry();
+    // Writes the triangle's three render vertices at the cursor and moves it past them.
+    static void appendTriangle(unsigned char*& out, const vxTriangle& t);
 
     // What the mask pass needs of the camera pass: the camera's position, the panorama matrix,
     // the scene's current lighting effect and the water texture (either may be absent).
@@ -55,6 +58,8 @@ public:
 
     std::vector<std::unique_ptr<vxCollisionObject>> objects;
     std::vector<vxCollisionObject_area*> surfaceAreas;
+    // The render vertices, kept only where no vertex buffer holds them (no renderer, or a
+    // buffer that could not be locked).
     std::vector<unsigned char> groundVertices, skylineVertices;
     simVertexBuffer* groundBuffer = nullptr;   // owned
     simVertexBuffer* skylineBuffer = nullptr;  // owned
@@ -64,8 +69,6 @@ public:
     simMaterial* groundMaterial = nullptr;  // owned
 
 private:
-    void _createBuffers();
-
     vxSiteHost* host;
     simResourceParent* resourceParent = nullptr;
 };

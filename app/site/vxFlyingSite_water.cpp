@@ -356,6 +356,7 @@ void vxFlyingSite_water::createRippleTarget(simResourceParent* parent, const std
     releaseRippleTarget();
     simRenderer* r = theRenderer();
     if (!hasWater || maskFailed || waterQuality != "High" || !r || !r->getDevice()) return;
+    rippleTargetTried = true;
     rippleParent = parent;
     rippleTexture = new simTexture(parent, "vxFlyingSite_water_rippleTexture", 1024, 1024, gfxFmt::x8r8g8b8, true,
                                    false, false);
@@ -363,22 +364,26 @@ void vxFlyingSite_water::createRippleTarget(simResourceParent* parent, const std
         simLog("ERROR (vxFlyingSite_water::onDeviceRestoreEnd): Ripple texture not created. Ripples will be disabled\n");
         if (g_application && !g_application->getStatus()) g_application->setStatus(true, "success");
         releaseRippleTarget();
+        rippleTargetTried = true;
         return;
     }
     if (rippleTexture->texture->getSurfaceLevel(0, 0, &rippleSurface) != gfxOk) {
         rippleSurface = nullptr;
         simLog("ERROR (vxFlyingSite_water::onDeviceRestoreEnd): Ripple surface not retrieved. Ripples will be disabled\n");
         releaseRippleTarget();
+        rippleTargetTried = true;
         return;
     }
     if (r->getDevice()->createDepthStencilSurface(1024, 1024, gfxFmt::d24s8, 0, 0, true, &rippleDepthSurface) != gfxOk) {
         rippleDepthSurface = nullptr;
         simLog("ERROR (vxFlyingSite_water::onDeviceRestoreEnd): Ripple depth-surface not retrieved. Ripples will be disabled\n");
         releaseRippleTarget();
+        rippleTargetTried = true;
     }
 }
 
 void vxFlyingSite_water::releaseRippleTarget() {
+    rippleTargetTried = false;
     if (rippleSurface) rippleSurface->release();
     if (rippleDepthSurface) rippleDepthSurface->release();
     rippleSurface = rippleDepthSurface = nullptr;
@@ -487,6 +492,10 @@ void vxFlyingSite_water::render() {
     st->setState(simRenderState_depthFunction, 4);
     simShaderEffect* effect = nullptr;
     if (quality == "High") {
+        // A quality changed to "High" while the site is loaded brings the ripple target in at
+        // its first frame; a target that could not be made is not tried again until the next
+        // device reset or load.
+        if (!rippleTargetTried) createRippleTarget(site, quality);
         updateRippleTexture();
         st->setState(simRenderState_texture0, binding(caustic));
         st->setState(simRenderState_texture1, binding(mask));

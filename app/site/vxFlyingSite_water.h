@@ -84,7 +84,8 @@ public:
     // The ripple render target ("vxFlyingSite_water_rippleTexture", 1024 x 1024, with its level-0
     // surface and a depth-stencil surface): made only for water at the "High" water quality, as
     // a child of the parent (the site). A failure is logged and leaves ripples off. The site
-    // releases it before a device reset and makes it again afterwards.
+    // releases it before a device reset and makes it again afterwards; when the quality becomes
+    // "High" while the site is loaded, the first frame drawn at "High" makes it.
     void createRippleTarget(simResourceParent* parent, const std::string& waterQuality);
     void releaseRippleTarget();
     bool hasRippleResources() const { return rippleCapacity > 0 && rippleTexture && rippleSurface && rippleDepthSurface; }
@@ -132,6 +133,7 @@ public:
     gfxSurface* rippleSurface = nullptr;
     gfxSurface* rippleDepthSurface = nullptr;
     simResourceParent* rippleParent = nullptr;
+    bool rippleTargetTried = false;  // made, or failed and logged, since the last release
     float time = 0;          // ms of water time (the shaders' time)
     float causticClock = 0;
     int causticFrame = 0;

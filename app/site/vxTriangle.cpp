@@ -1,7 +1,5 @@
 #include "app/site/vxTriangle.h"
 
-#include <cstring>
-
 vxTriangle::vxTriangle(const simVector3 positions[3], const simVector3 normals[3], const float uvs[3][2],
                        const int32_t colours[3]) {
     for (int i = 0; i < 3; ++i) {
@@ -24,36 +22,4 @@ vxTriangle::vxTriangle(const simVector3& a, const simVector3& b, const simVector
     uv[1][0] = 1;
     uv[2][0] = 1;
     uv[2][1] = 1;
-}
-
-static void putFloat(std::vector<unsigned char>& out, float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(bits >> (8 * i)));
-}
-
-void vxTriangle::appendRecord(std::vector<unsigned char>& out) const {
-    for (const auto& p : position) {
-        putFloat(out, p.x);
-        putFloat(out, p.y);
-        putFloat(out, p.z);
-    }
-    for (const auto& n : normal) {
-        putFloat(out, n.x);
-        putFloat(out, n.y);
-        putFloat(out, n.z);
-    }
-    for (const auto& t : uv) {
-        putFloat(out, t[0]);
-        putFloat(out, t[1]);
-    }
-    for (int32_t c : colour)
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(uint32_t(c) >> (8 * i)));
-}
-
-std::vector<unsigned char> vxTriangleRecords(const std::vector<vxTriangle>& triangles) {
-    std::vector<unsigned char> out;
-    out.reserve(triangles.size() * vxTriangle::recordSize);
-    for (const auto& t : triangles) t.appendRecord(out);
-    return out;
 }

@@ -96,3 +96,25 @@ TEST(WaterTargets, ADamagedMaskIsLoggedAndLeavesTheWaterWithoutEffects) {
     EXPECT_FALSE(f.site->water.addRipple(new vxFlyingSite_waterRipple(&f.site->water, nullptr, simVector3(), 1, 0)));
     f.scene.graphics->redraw();
 }
+
+TEST(WaterTargets, ChangingToHighBringsTheRippleTargetInAtTheFirstHighFrame) {
+    struct qualityCase {
+        const char* from;
+        bool madeAtLoad;
+    };
+    for (const qualityCase& c : {qualityCase{"Low", false}, qualityCase{"Medium", false}, qualityCase{"High", true}}) {
+        pondFixture f(c.from);
+        ASSERT_EQ(f.result, vxFlyingSite::loaded) << c.from;
+        EXPECT_EQ(f.site->water.hasRippleResources(), c.madeAtLoad) << c.from;
+        f.host.options.waterQuality = "High";
+        ASSERT_EQ(f.site->water.currentQuality(), "High");
+        size_t clears = f.scene.f.count("clear ");
+        f.site->water.render();
+        ASSERT_TRUE(f.site->water.hasRippleResources()) << c.from;
+        // The first frame at "High" clears the ripple texture through its own surface.
+        EXPECT_GT(f.scene.f.count("clear "), clears) << c.from << "\n" << f.scene.f.log();
+        gfxSurface* made = f.site->water.rippleSurface;
+        f.site->water.render();
+        EXPECT_EQ(f.site->water.rippleSurface, made) << "made once";
+    }
+}
