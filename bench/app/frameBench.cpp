@@ -137,15 +137,17 @@ double runChild(const std::vector<std::string>& argv, const std::vector<std::pai
     return static_cast<double>(usage.ru_maxrss) / 1024.0;  // KiB on Linux
 }
 
-// The transmitter of the flying runs: idle for a moment, then full throttle with a touch of up
-// elevator: the take-off run, lift-off and a steady climb (Mode 2 channels: 1 aileron,
-// 2 elevator, 3 throttle, 4 rudder; 128 is centre, 0 idle). The last line holds.
+// The transmitter of the flying runs (replayed from the program's start): idle while the program
+// starts, then the standard take-off: full throttle with a touch of up elevator and a little
+// right rudder against the field's crosswind, lift-off, a gentle climb with the controls
+// centred, then less power (Mode 2 channels: 1 aileron, 2 elevator, 3 throttle, 4 rudder; 128 is
+// centre, 0 idle). The last line holds.
 const char* const takeOffScript =
     "interval 10\n"
     "0    128 128 0   128 0 0 0 0\n"
-    "500  128 128 255 128 0 0 0 0\n"
-    "1200 128 136 255 128 0 0 0 0\n"
-    "5000 128 128 200 128 0 0 0 0\n";
+    "2000 128 166 255 140 0 0 0 0\n"
+    "4000 128 132 255 128 0 0 0 0\n"
+    "7500 128 128 200 128 0 0 0 0\n";
 
 // A returning pilot's settings, as the flight runner makes them: the program's defaults with
 // the language chosen, a calibrated interface, a 1024 x 768 window, no frame limiter and no
