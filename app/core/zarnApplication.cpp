@@ -304,7 +304,11 @@ void zarnApplication::redraw() {
     if (!frameProbe)
         frameProbe.reset(new zarnFrameProbe(std::getenv("CORVANE_FRAME_PROBE"), [](const std::string& t) { simLog(t); }));
     // The measurement is over: the program ends without a question, as when the system ends it.
-    if (frameProbe->frameDrawn(siteShown)) quitNow();
+    if (frameProbe->frameDrawn(siteShown, stepsRun)) quitNow();
+}
+
+void zarnApplication::prePhysicsStep() {
+    if (!isPausedOrHeld()) ++stepsRun;
 }
 
 void zarnApplication::onDeviceChange() {

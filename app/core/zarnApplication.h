@@ -45,6 +45,8 @@ public:
     void updateLoadingProgress(int step, bool force) override;
     bool isMouseCaptured() override;
     double getSimulationSpeed() override;
+    // Counts the fixed steps that the simulation runs (neither held nor paused).
+    void prePhysicsStep() override;
     // A body's speed turned non-finite: its dynamic object handles it (a model deletes itself).
     void notifyObject(simDynamicObject* object) override;
 
@@ -259,6 +261,7 @@ private:
     bool siteShown = false;
     // The frame benchmark's seam (CORVANE_FRAME_PROBE), made at the first frame of the main loop.
     std::unique_ptr<zarnFrameProbe> frameProbe;
+    long stepsRun = 0;  // fixed steps run, not held or paused (for the frame probe)
 };
 
 extern zarnApplication* g_zarnApplication;

@@ -28,13 +28,14 @@ zarnFrameProbe::zarnFrameProbe(const char* setting, std::function<void(const std
     }
 }
 
-void zarnFrameProbe::_begin() {
+void zarnFrameProbe::_begin(long stepsRun) {
+    startSteps = stepsRun;
     startWall = clock.wall();
     startThread = clock.thread();
     startProcess = clock.process();
 }
 
-bool zarnFrameProbe::frameDrawn(bool siteShown) {
+bool zarnFrameProbe::frameDrawn(bool siteShown, long stepsRun) {
     if (!isActive() || done) return done;
     double now = clock.wall();
     if (!firstLogged) {
@@ -49,10 +50,11 @@ bool zarnFrameProbe::frameDrawn(bool siteShown) {
         framesSinceStart = 0;  // settle and measure again, on frames that show the site
     }
     ++framesSinceStart;
-    if (framesSinceStart == settlingFrames) _begin();
+    if (framesSinceStart == settlingFrames) _begin(stepsRun);
     if (framesSinceStart < settlingFrames + frameCount) return false;
     log(utils::format("frame probe: %d frames in %.3f ms, main thread CPU %.3f ms, process CPU %.3f ms\n", frameCount,
                       clock.wall() - startWall, clock.thread() - startThread, clock.process() - startProcess));
+    log(utils::format("frame probe: %ld fixed steps run during the measured frames\n", stepsRun - startSteps));
     done = true;
     return true;
 }

@@ -9,7 +9,9 @@
 // used by then: the start-up's own cost, less sensitive to a busy machine), then measures the next N frames after a settling period of
 // ten (the main thread's own CPU time, the whole process's CPU time and the wall time), logs
 // them and asks the program to quit. A site that appears after the measurement began starts it
-// again, so the figures are always those of frames showing the site when there is one.
+// again, so the figures are always those of frames showing the site when there is one. It also
+// logs how many fixed steps the simulation ran (was not held or paused) during the measured
+// frames: without a transmitter the program holds the simulation, and its frames step nothing.
 // Without the variable (or with a value below 1) it does nothing.
 class zarnFrameProbe {
 public:
@@ -23,18 +25,20 @@ public:
                    clocks c = systemClocks());
 
     bool isActive() const { return frameCount > 0; }
-    // One frame was drawn; siteShown tells whether it showed the flying site. True once the
-    // measured frames are done: the program should quit.
-    bool frameDrawn(bool siteShown);
+    // One frame was drawn; siteShown tells whether it showed the flying site, stepsRun how many
+    // fixed steps the simulation has run so far (a running count). True once the measured
+    // frames are done: the program should quit.
+    bool frameDrawn(bool siteShown, long stepsRun = 0);
 
     static const int settlingFrames = 10;
 
 private:
-    void _begin();
+    void _begin(long stepsRun);
     int frameCount = 0;
     std::function<void(const std::string&)> log;
     clocks clock;
     bool firstLogged = false, siteLogged = false, done = false;
     int framesSinceStart = 0;  // frames since the probe began or the site first showed
     double startWall = 0, startThread = 0, startProcess = 0;
+    long startSteps = 0;
 };

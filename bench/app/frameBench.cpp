@@ -8,7 +8,13 @@
 // - the peak resident memory (the kernel's high-water mark, VmHWM),
 // - the CPU time the main thread and the whole process used up to that first frame (start-up's
 //   own cost, which a busy machine disturbs less than the wall-clock time).
+// - how many fixed steps the simulation ran during the measured frames.
 // Each figure comes twice: with llvmpipe's default rasteriser threads and with LP_NUM_THREADS=2.
+// The program is measured held and flying. Held: no interface is plugged in, so the program
+// holds the simulation (as it must without a transmitter) and its frames draw but step nothing.
+// Flying: the scripted USB interface (CORVANE_SCRIPTED_USB, replayed in real time) with a
+// calibration file stands for the pilot's transmitter and flies a standard take-off, so the
+// measured frames run the physics, the model's script and the camera as well.
 // The plain baseline measured in the same run is bench_app_floor: a bare SDL + OpenGL program
 // opening the same window and clearing it every frame, the cost no program on this driver
 // escapes. The program is run --repeat times (default 3) per setting and the medians printed;
@@ -33,6 +39,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/flightRunner/flightRunner.h"
+
 namespace {
 
 double monotonicMs() {
@@ -46,6 +54,7 @@ struct run {
     bool siteShown = false;
     double mainMs = 0, processMs = 0, fps = 0, firstFrameMs = 0, peakMiB = 0;
     double startMainCpuMs = 0, startProcessCpuMs = 0;  // CPU used up to that first frame
+    double steps = 0;  // fixed steps run during the measured frames (-1: not reported)
 };
 
 std::string readText(const std::string& path) {
@@ -61,6 +70,7 @@ run parseProbe(const std::string& text, double startMs, int frames) {
     double first = -1, site = -1, wall = 0, thread = 0, process = 0;
     double firstCpu[2] = {0, 0}, siteCpu[2] = {0, 0};
     int measured = 0;
+    long steps = -1;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         double v;
@@ -71,9 +81,19 @@ run parseProbe(const std::string& text, double startMs, int frames) {
         } else if (std::sscanf(line.c_str(), (std::string("frame probe: first frame showing the site at %lf ms") + cpu).c_str(),
                                &v, &t, &p) >= 1) {
             site = v, siteCpu[0] = t, siteCpu[1] = p;
-        }
-        else if (std::sscanf(line.c_str(), "frame probe: %d frames in %lf ms, main thread CPU %lf ms, process CPU %lf ms",
-                             &measured, &wall, &thread, &process) == 4) {
+        } else {
+            // Read into temporaries: a line that only starts like one of these must not clobber
+            // the figures already read.
+            int n = 0;
+            double w = 0, th = 0, pr = 0;
+            long st = 0;
+            int end = 0;  // the whole steps line was read
+            if (std::sscanf(line.c_str(), "frame probe: %d frames in %lf ms, main thread CPU %lf ms, process CPU %lf ms", &n, &w,
+                            &th, &pr) == 4)
+                measured = n, wall = w, thread = th, process = pr;
+            else if (std::sscanf(line.c_str(), "frame probe: %ld fixed steps run during the measured frames%n", &st, &end) == 1 &&
+                     end > 0)
+                steps = st;
         }
     }
     if (first < 0 || measured != frames || wall <= 0) return r;
@@ -85,6 +105,7 @@ run parseProbe(const std::string& text, double startMs, int frames) {
     r.mainMs = thread / frames;
     r.processMs = process / frames;
     r.fps = frames * 1000.0 / wall;
+    r.steps = static_cast<double>(steps);
     return r;
 }
 
@@ -116,31 +137,53 @@ double runChild(const std::vector<std::string>& argv, const std::vector<std::pai
     return static_cast<double>(usage.ru_maxrss) / 1024.0;  // KiB on Linux
 }
 
-// A returning pilot's settings: the program's defaults with the language chosen, a 1024 x 768
-// window, no frame limiter.
-std::string makeSettings() {
+// The transmitter of the flying runs (replayed from the program's start): idle while the program
+// starts, then the standard take-off: full throttle with a touch of up elevator and a little
+// right rudder against the field's crosswind, lift-off, a gentle climb with the controls
+// centred, then less power (Mode 2 channels: 1 aileron, 2 elevator, 3 throttle, 4 rudder; 128 is
+// centre, 0 idle). The last line holds.
+const char* const takeOffScript =
+    "interval 10\n"
+    "0    128 128 0   128 0 0 0 0\n"
+    "2000 128 166 255 140 0 0 0 0\n"
+    "4000 128 132 255 128 0 0 0 0\n"
+    "7500 128 128 200 128 0 0 0 0\n";
+
+// A returning pilot's settings, as the flight runner makes them: the program's defaults with
+// the language chosen, a calibrated interface, a 1024 x 768 window, no frame limiter and no
+// question at quit. Flying runs get the transmitter script too.
+std::string makeSettings(bool flying) {
     char pattern[] = "/tmp/corvaneFrameBenchXXXXXX";
     const char* made = mkdtemp(pattern);
     if (!made) return std::string();
-    std::string folder = made;
-    namespace fs = std::filesystem;
-    std::string user = folder + "/CorvaneSim";
-    fs::copy(std::string(CORVANE_PROGRAM_DIR) + "/resources/defaultSettings", user, fs::copy_options::recursive);
-    std::string options = readText(user + "/Settings/options.sim");
-    options += "\noptions.language = \"English\"\noptions.initialSetup = 0\noptions.default_vsync = 0\noptions.default_fullscreen = 0\n"
-               "options.default_windowSize_x = 1024\noptions.default_windowSize_y = 768\n";
-    std::ofstream(user + "/Settings/options.sim", std::ios::binary) << options;
-    return folder;
+    flightRunOptions o;
+    o.programFolder = CORVANE_PROGRAM_DIR;
+    o.userFolder = made;
+    o.extraOptions = "options.default_fullscreen = 0";
+    bool ok = prepareFlightUserFolder(o);
+    if (ok && flying) ok = static_cast<bool>(std::ofstream(o.userFolder + "/takeOff.txt", std::ios::binary) << takeOffScript);
+    if (!ok) {
+        std::filesystem::remove_all(o.userFolder);
+        return std::string();
+    }
+    // The run's own folder for the program's single-instance lock: a program of someone else's
+    // running on the machine must not stop this one from starting.
+    std::filesystem::create_directory(o.userFolder + "/runtime");
+    std::filesystem::permissions(o.userFolder + "/runtime", std::filesystem::perms::owner_all);
+    return o.userFolder;
 }
 
-run runProgram(int frames, bool twoThreads) {
+run runProgram(int frames, bool twoThreads, bool flying) {
     run r;
-    std::string folder = makeSettings();
+    std::string folder = makeSettings(flying);
     if (folder.empty()) return r;
     std::vector<std::pair<std::string, std::string>> env = {{"SDL_VIDEODRIVER", "offscreen"},
                                                             {"ALSOFT_DRIVERS", "null"},
                                                             {"SDL_AUDIODRIVER", "dummy"},
+                                                            {"XDG_RUNTIME_DIR", folder + "/runtime"},
                                                             {"CORVANE_FRAME_PROBE", std::to_string(frames)}};
+    if (flying) env.push_back({"CORVANE_SCRIPTED_USB", folder + "/takeOff.txt"});
+    else unsetenv("CORVANE_SCRIPTED_USB");
     if (twoThreads) env.push_back({"LP_NUM_THREADS", "2"});
     else unsetenv("LP_NUM_THREADS");
     double start = 0;
@@ -180,14 +223,15 @@ double median(std::vector<double> v) {
 
 run medianOf(const std::vector<run>& runs) {
     run m;
-    std::vector<double> a, b, c, d, e, f, g;
+    std::vector<double> a, b, c, d, e, f, g, h;
     for (const run& r : runs) {
         if (!r.ok) continue;
         m.ok = true;
         m.siteShown = m.siteShown || r.siteShown;
         a.push_back(r.mainMs), b.push_back(r.processMs), c.push_back(r.fps), d.push_back(r.firstFrameMs),
-            e.push_back(r.peakMiB), f.push_back(r.startMainCpuMs), g.push_back(r.startProcessCpuMs);
+            e.push_back(r.peakMiB), f.push_back(r.startMainCpuMs), g.push_back(r.startProcessCpuMs), h.push_back(r.steps);
     }
+    m.steps = median(h);
     m.startMainCpuMs = median(f), m.startProcessCpuMs = median(g);
     m.mainMs = median(a), m.processMs = median(b), m.fps = median(c), m.firstFrameMs = median(d), m.peakMiB = median(e);
     return m;
@@ -198,8 +242,10 @@ void printRow(const char* label, const run& r) {
         std::printf("%-32s (did not run)\n", label);
         return;
     }
-    std::printf("%-32s %12.3f %12.3f %8.1f %12.1f %10.1f %12.1f %12.1f\n", label, r.mainMs, r.processMs, r.fps, r.firstFrameMs,
+    std::printf("%-32s %12.3f %12.3f %8.1f %12.1f %10.1f %12.1f %12.1f", label, r.mainMs, r.processMs, r.fps, r.firstFrameMs,
                 r.peakMiB, r.startMainCpuMs, r.startProcessCpuMs);
+    if (r.steps >= 0) std::printf(" %8.0f", r.steps);
+    std::printf("\n");
 }
 
 void printRatio(const char* label, const run& ours, const run& floor) {
@@ -220,23 +266,29 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--repeat")) repeats = std::max(1, std::atoi(argv[i + 1]));
     }
     std::printf("CorvaneSim at 1024 x 768, offscreen GL, %d frames measured, median of %d runs\n", frames, repeats);
-    std::printf("%-32s %12s %12s %8s %12s %10s %12s %12s\n", "", "main ms/fr", "process ms/fr", "FPS", "first frame ms",
-                "peak MiB", "start main", "start process");
-    std::printf("(start main / start process: CPU milliseconds of the main thread / the process up to that first frame)\n");
+    std::printf("%-32s %12s %12s %8s %12s %10s %12s %12s %8s\n", "", "main ms/fr", "process ms/fr", "FPS", "first frame ms",
+                "peak MiB", "start main", "start process", "steps");
+    std::printf("(start main / start process: CPU milliseconds of the main thread / the process up to that first frame;\n"
+                " steps: fixed steps the simulation ran during the measured frames)\n");
     bool siteShown = false;
     for (bool twoThreads : {false, true}) {
-        std::vector<run> ours, floor;
+        std::vector<run> held, flying, floor;
         for (int k = 0; k < repeats; ++k) {
-            ours.push_back(runProgram(frames, twoThreads));
+            held.push_back(runProgram(frames, twoThreads, false));
+            flying.push_back(runProgram(frames, twoThreads, true));
             floor.push_back(runFloor(frames, twoThreads));
         }
-        run o = medianOf(ours), f = medianOf(floor);
-        siteShown = siteShown || o.siteShown;
+        run h = medianOf(held), y = medianOf(flying), f = medianOf(floor);
+        siteShown = siteShown || h.siteShown || y.siteShown;
         const char* setting = twoThreads ? "LP_NUM_THREADS=2" : "default rasteriser threads";
         std::printf("%s\n", setting);
-        printRow("  CorvaneSim", o);
+        printRow("  CorvaneSim held (no interface)", h);
+        printRow("  CorvaneSim flying (take-off)", y);
         printRow("  bare SDL + GL window (floor)", f);
-        printRatio("  ratio CorvaneSim / floor", o, f);
+        printRatio("  ratio held / floor", h, f);
+        printRatio("  ratio flying / floor", y, f);
+        if (y.ok && y.steps <= 0) std::printf("  (the flying runs stepped nothing: the transmitter did not reach the program)\n");
+        if (h.ok && h.steps > 0) std::printf("  (the held runs stepped: the simulation was not held)\n");
     }
     std::printf("first frame: %s\n", siteShown ? "the first frame showing the flying site"
                                                : "the first frame of the main loop (no flying site was shown)");

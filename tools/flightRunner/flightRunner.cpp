@@ -93,7 +93,10 @@ std::string standardFlightScript() {
     // Channels: 1 aileron, 2 elevator, 3 throttle, 4 rudder (128 centre); 3 at 0 is idle.
     return "interval 10\n"
            "0     128 128 0   128 0 0 0 0\n"
-           "1500  128 128 255 128 0 0 0 0\n"      // full throttle: the take-off run and lift-off
+           "1500  128 166 255 140 0 0 0 0\n"      // full throttle, a touch of up elevator to keep the tail
+                                                  // down and a little right rudder against the field's
+                                                  // crosswind from the left: the take-off run
+           "3500  128 128 255 128 0 0 0 0\n"      // off the ground: controls centred
            "7000  128 122 200 128 0 0 0 0\n"      // less power, a touch of down: a steady climb
            "14000 128 124 180 128 0 0 0 0\n"      // climb on at cruise power
            "22000 150 134 180 140 0 0 0 0\n"      // roll into a right turn

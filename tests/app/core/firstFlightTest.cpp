@@ -59,8 +59,12 @@ TEST(FirstFlight, StartsOnTheFieldFliesAMinuteFromTheTransmitterAndQuitSavesTheO
         ASSERT_TRUE(finite(row)) << "at " << row.timeMs << " ms";
         ASSERT_TRUE(row.hasModel) << "the model stays in its slot, at " << row.timeMs;
         EXPECT_FALSE(row.held) << "a receiving transmitter never holds, at " << row.timeMs;
-        if (row.timeMs < 1500) EXPECT_DOUBLE_EQ(row.throttle, -1) << "idle";
-        if (row.timeMs > 1600 && row.timeMs < 7000) EXPECT_DOUBLE_EQ(row.throttle, 1) << "full throttle";
+        if (row.timeMs < 1500) {
+            EXPECT_DOUBLE_EQ(row.throttle, -1) << "idle";
+        }
+        if (row.timeMs > 1600 && row.timeMs < 7000) {
+            EXPECT_DOUBLE_EQ(row.throttle, 1) << "full throttle";
+        }
         fastest = std::max(fastest, std::hypot(row.velocity[0], row.velocity[1], row.velocity[2]));
     }
     // The throttle drives the model: it leaves its start under power.
@@ -89,6 +93,15 @@ TEST(FirstFlight, TakesOffClimbsAndTurnsWithABoundedAttitude) {
         }
     }
     EXPECT_GT(highest - ground, 1500) << "climbs";
+    // The take-off run: the model keeps to the runway's direction until it is a metre up, the
+    // pilot holding a little right rudder against the field's crosswind (a ground loop swings
+    // it round far beyond this).
+    auto standing = std::find_if(r.rows.begin(), r.rows.end(), [](const flightRow& x) { return x.timeMs >= 1000; });
+    ASSERT_NE(standing, r.rows.end());
+    double widestSwing = 0;
+    for (auto row = standing; row != r.rows.end() && row->position[1] < standing->position[1] + 100; ++row)
+        widestSwing = std::max(widestSwing, std::fabs(std::remainder(row->heading - standing->heading, 2 * M_PI)));
+    EXPECT_LT(widestSwing * 180 / M_PI, 25) << "degrees off the runway's direction before lift-off";
     EXPECT_GT(lowestAfterClimb - ground, 300) << "stays in the air after the climb";
     EXPECT_GT(headingMax - headingMin, 0.8) << "turns";
 }

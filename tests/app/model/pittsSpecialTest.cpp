@@ -116,38 +116,104 @@ TEST(PittsSpecial, LoadsWithItsBodiesShapesAndJointsAndRestsOnItsWheels) {
     for (auto* s : p.body->shapes) EXPECT_EQ(s->getAttribute("collided"), 0) << s->name;
 }
 
-TEST(PittsSpecial, RollsStraightOnTheGroundAndLiftsOffWithinSixtyMetres) {
-    flight p;
-    ASSERT_NE(p.model, nullptr);
-    p.f.step(200);
-    double restHeight = p.height();
-    vec3 start = p.body->getPosition();
-    // Neutral controls at half throttle: a straight roll.
-    p.controls(0, 0, 0, 0);
-    p.f.step(150);
-    vec3 now = p.body->getPosition();
-    EXPECT_GT(now.z - start.z, 300);
-    EXPECT_LT(std::fabs(now.x - start.x), 50) << "drifted sideways";
-    EXPECT_LT(std::fabs(std::atan2(p.forward().x, p.forward().z) * degrees), 3.0) << "turned";
-    // Full throttle: the wheels leave the ground within 60 m of the start, the pilot keeping the
-    // nose on the runway's line with the rudder as the tail comes up.
-    double liftOff = -1;
-    for (int i = 0; i < 1500 && liftOff < 0; ++i) {
-        double heading = std::atan2(p.forward().x, p.forward().z) * degrees;
-        p.controls(1, 0, 0, std::max(-1.0, std::min(1.0, 0.1 * heading)));
-        p.f.step();
-        bool wheelsDown = p.model->getBody("wheelLeft")->getCollisionState() ||
-                          p.model->getBody("wheelRight")->getCollisionState();
-        if (!wheelsDown && p.height() > restHeight + 50) liftOff = (p.body->getPosition().z - start.z) / 100;
+// From standstill at full throttle with a touch of up elevator, the model runs straight down
+// the runway and lifts off within 60 m: with the rudder held centred, and with a pilot who
+// keeps the nose on the runway's line with small rudder corrections (right rudder when the nose
+// has swung left). Both ways it holds its heading within a few degrees until the wheels leave
+// the ground, whichever way the runway runs. (With the rudder centred the tail coming up lets
+// the nose wander a little further: the pilot's corrections are what keep it on the line.)
+TEST(PittsSpecial, TakesOffStraightFromStandstillAtFullThrottle) {
+    struct testCase {
+        const char* name;
+        float startHeading;  // radians
+        double rudderPerDegree;  // the pilot's correction, rudder per degree of heading error
+        double largestSwing;     // degrees
+    } cases[] = {
+        {"rudder centred", 0, 0, 8},
+        {"rudder centred, runway to the east", 1.5708f, 0, 8},
+        {"rudder centred, runway to the south-west", -2.3562f, 0, 8},
+        {"small rudder corrections", 0, 0.15, 4},
+        {"small rudder corrections, runway to the east", 1.5708f, 0.15, 4},
+        {"small rudder corrections, runway to the south-west", -2.3562f, 0.15, 4},
+    };
+    for (const testCase& t : cases) {
+        SCOPED_TRACE(t.name);
+        flight p(t.startHeading);
+        ASSERT_NE(p.model, nullptr);
+        p.f.step(200);
+        const double restHeight = p.height();
+        const vec3 start = p.body->getPosition(), runway = p.forward();
+        auto headingError = [&] {
+            vec3 f = p.forward();
+            return std::atan2(runway.z * f.x - runway.x * f.z, runway.x * f.x + runway.z * f.z) * degrees;
+        };
+        double liftOff = -1, worst = 0, across = 0;
+        for (int i = 0; i < 1500 && liftOff < 0; ++i) {
+            double error = headingError();  // positive: the nose has swung right
+            p.controls(1, 0, 0.3, std::max(-0.5, std::min(0.5, -t.rudderPerDegree * error)));
+            p.f.step();
+            worst = std::max(worst, std::fabs(headingError()));
+            vec3 moved = p.body->getPosition() - start;
+            across = std::max(across, double(std::fabs(moved.x * runway.z - moved.z * runway.x)));
+            bool wheelsDown = p.model->getBody("wheelLeft")->getCollisionState() ||
+                              p.model->getBody("wheelRight")->getCollisionState();
+            if (!wheelsDown && p.height() > restHeight + 50)
+                liftOff = (moved.x * runway.x + moved.z * runway.z) / 100;
+        }
+        EXPECT_GT(liftOff, 5) << "never lifted off (m)";
+        EXPECT_LT(liftOff, 60) << "m";
+        EXPECT_LT(worst, t.largestSwing) << "the heading swung (degrees) before lift-off";
+        EXPECT_LT(across, 150) << "left the runway's line (cm)";
+        EXPECT_LT(std::fabs(p.bank()), 10) << "degrees at lift-off";
     }
-    EXPECT_GT(liftOff, 0) << "never lifted off";
-    EXPECT_LT(liftOff, 60);
-    EXPECT_LT(std::fabs(p.body->getPosition().x - start.x), 300);
 }
 
-// Whatever way the start spot faces and whatever light wind blows (m/s), the model stands
-// level on its three wheels and stays put at idle, and at half throttle rolls ahead along its
-// nose: its wheels hold it against the ground, not against the air.
+// At taxi speed, tail down, the rudder steers the model through its tail wheel the way the pilot
+// expects: right rudder swings the nose right, left rudder left, centred it rolls straight.
+// The rudder and the tail wheel turn with their trailing edges towards the side of the rudder.
+TEST(PittsSpecial, TheRudderSteersOnTheGroundTheWayThePilotExpects) {
+    struct testCase {
+        double rudder;
+        double turnLow, turnHigh;  // the heading's change in degrees (positive: nose right)
+    } cases[] = {{0, -3, 3}, {0.5, 20, 360}, {-0.5, -360, -20}, {1, 30, 360}, {-1, -360, -30}};
+    for (const testCase& t : cases) {
+        SCOPED_TRACE("rudder " + std::to_string(t.rudder));
+        flight p;
+        ASSERT_NE(p.model, nullptr);
+        p.f.step(200);
+        const double heading = std::atan2(p.forward().x, p.forward().z);
+        double fastest = 0, highestTail = -90;
+        // A little power to roll at a walking pace, then steer.
+        p.controls(-0.85, 0, 0, 0);
+        p.f.step(100);
+        p.controls(-0.85, 0, 0, t.rudder);
+        double turned = 0, last = heading;
+        for (int i = 0; i < 300; ++i) {
+            p.f.step();
+            double now = std::atan2(p.forward().x, p.forward().z);
+            turned += std::remainder(now - last, 2 * 3.14159265358979) * degrees;
+            last = now;
+            fastest = std::max<double>(fastest, p.body->getLinearVelocity().length() / 100);
+            highestTail = std::max(highestTail, double(-p.pitch()));
+        }
+        EXPECT_GT(turned, t.turnLow);
+        EXPECT_LT(turned, t.turnHigh);
+        EXPECT_LT(fastest, 4) << "m/s: not taxiing";
+        EXPECT_LT(highestTail, -3) << "the tail came up";
+        EXPECT_TRUE(p.model->getBody("tailWheel")->getCollisionState()) << "the tail wheel left the ground";
+        // The rudder's trailing edge and the tail wheel's front: right rudder turns the one to the
+        // right and the other to the left (the tail wheel rolls the tail left, the nose right).
+        if (t.rudder != 0) {
+            vec3 right = p.axis(vec3(1, 0, 0));
+            vec3 rudderBack = simDynamicMath::transformNormal(vec3(0, 0, -1), p.model->getBody("rudder")->currentRotation);
+            EXPECT_GT(simDynamicMath::dot(rudderBack, right) * t.rudder, 0.05 * std::fabs(t.rudder)) << "rudder";
+            // The wheel spins on its axle; turned with its front to the left, its axle points ahead.
+            vec3 axle = simDynamicMath::transformNormal(vec3(1, 0, 0), p.model->getBody("tailWheel")->currentRotation);
+            EXPECT_GT(simDynamicMath::dot(axle, p.forward()) * t.rudder, 0.05 * std::fabs(t.rudder)) << "tail wheel";
+        }
+    }
+}
+
 TEST(PittsSpecial, StandsAndRollsAheadWhicheverWayTheStartFacesAndTheWindBlows) {
     struct start {
         float heading;
