@@ -116,15 +116,19 @@ std::map<setKey, std::weak_ptr<gfxFont::glyphSet>>& glyphSets() {
     return sets;
 }
 
-// Opens the set's face at its size and slant.
-FT_Face openFace(const gfxFont::glyphSet& set) {
-    FT_Face face = nullptr;
-    if (!library() || FT_New_Face(library(), set.file.c_str(), set.index, &face) != 0) return nullptr;
+void setSizeAndSlant(FT_Face face, const gfxFont::glyphSet& set) {
     FT_Set_Char_Size(face, 0, set.charSize, 72, 72);
     if (set.shear) {
         FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};  // a 12-degree slant
         FT_Set_Transform(face, &shear, nullptr);
     }
+}
+
+// Opens the set's face at its size and slant.
+FT_Face openFace(const gfxFont::glyphSet& set) {
+    FT_Face face = nullptr;
+    if (!library() || FT_New_Face(library(), set.file.c_str(), set.index, &face) != 0) return nullptr;
+    setSizeAndSlant(face, set);
     return face;
 }
 
@@ -177,12 +181,7 @@ gfxFont* gfxFont::create(gfxDevice* device, int height, int weight, bool italic,
         set->ascent = static_cast<int>(std::lround(asc * em / up));
         set->charSize = static_cast<FT_F26Dot6>(std::lround(em * 64.0));
         set->shear = italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
-        FT_Done_Face(face);
-        face = openFace(*set);
-        if (!face) {
-            error = "cannot open " + resolved.file;
-            return nullptr;
-        }
+        setSizeAndSlant(face, *set);
         // The advances measure texts; the bitmaps wait for the first draw.
         for (int c = 32; c < 256; ++c) {
             uint32_t code = gfxCp1252ToUnicode(static_cast<uint8_t>(c));
