@@ -47,13 +47,14 @@ public:
     };
     atlasPlace placeOf(uint8_t character);
 
+    // The glyphs of one face, cell height and slant on one device, shared by their fonts.
+    struct glyphSet;
+
+private:
     struct glyph {
         int advance = 0, left = 0, top = 0, width = 0, height = 0;
         float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
     };
-    struct glyphSet;
-
-private:
     gfxFont() = default;
     int _lineWidth(const std::string& text, size_t begin, size_t end) const;
     bool _fill();
