@@ -72,23 +72,19 @@ uint32_t gfxCp1252ToUnicode(uint8_t b) {
 // ---------------------------------------------------------------------------------------------
 // Glyph sets shared between fonts
 
-// The glyphs of one face at one cell height and slant on one device: a character's advance
-// once a text with it is measured, every glyph's bitmap in the atlas once a font of the set is
-// first drawn. The face stays open until then.
+// The glyphs of one face at one cell height and slant on one device: their metrics from the
+// start, their atlas once a font of the set is first drawn.
 struct gfxFont::glyphSet {
     gfxDevice* device = nullptr;
     std::string file, family;
     int index = 0, cellHeight = 0, ascent = 0;
     FT_F26Dot6 charSize = 0;
-    FT_Face face = nullptr;
     bool shear = false, filled = false;
     glyph glyphs[256];
-    bool measured[256] = {};  // the advance has been read
-    bool loaded[256] = {};    // FreeType has the character
+    bool loaded[256] = {};  // FreeType has the character
     gfxTexture* atlas = nullptr;
     ~glyphSet() {
         if (atlas) atlas->release();
-        if (face) FT_Done_Face(face);
     }
 };
 
@@ -128,6 +124,13 @@ void setSizeAndSlant(FT_Face face, const gfxFont::glyphSet& set) {
     }
 }
 
+// Opens the set's face at its size and slant.
+FT_Face openFace(const gfxFont::glyphSet& set) {
+    FT_Face face = nullptr;
+    if (!library() || FT_New_Face(library(), set.file.c_str(), set.index, &face) != 0) return nullptr;
+    setSizeAndSlant(face, set);
+    return face;
+}
 
 }  // namespace
 
@@ -179,7 +182,14 @@ gfxFont* gfxFont::create(gfxDevice* device, int height, int weight, bool italic,
         set->charSize = static_cast<FT_F26Dot6>(std::lround(em * 64.0));
         set->shear = italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
         setSizeAndSlant(face, *set);
-        set->face = face;
+        // The advances measure texts; the bitmaps wait for the first draw.
+        for (int c = 32; c < 256; ++c) {
+            uint32_t code = gfxCp1252ToUnicode(static_cast<uint8_t>(c));
+            if (!code || FT_Load_Char(face, code, FT_LOAD_DEFAULT) != 0) continue;
+            set->glyphs[c].advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
+            set->loaded[c] = true;
+        }
+        FT_Done_Face(face);
         glyphSets()[key] = set;
     }
     auto* font = new gfxFont();
@@ -188,28 +198,13 @@ gfxFont* gfxFont::create(gfxDevice* device, int height, int weight, bool italic,
     return font;
 }
 
-// The character's glyph with its advance read (only characters 32 to 255 have glyphs).
-const gfxFont::glyph& gfxFont::_glyph(uint8_t c) const {
-    glyphSet& s = *set;
-    if (!s.measured[c]) {
-        s.measured[c] = true;
-        uint32_t code = gfxCp1252ToUnicode(c);
-        if (c >= 32 && code && s.face && FT_Load_Char(s.face, code, FT_LOAD_DEFAULT) == 0) {
-            s.glyphs[c].advance = static_cast<int>((s.face->glyph->advance.x + 32) >> 6);
-            s.loaded[c] = true;
-        }
-    }
-    return s.glyphs[c];
-}
-
 // Renders the 224 printable characters, packs them in rows and uploads them as one atlas: as
 // wide as the smallest power-of-two square they fit, as high as the rows they fill.
 bool gfxFont::_fill() {
     glyphSet& s = *set;
     if (s.filled) return s.atlas != nullptr;
     s.filled = true;
-    for (int c = 32; c < 256; ++c) _glyph(static_cast<uint8_t>(c));
-    FT_Face face = s.face;
+    FT_Face face = openFace(s);
     if (!face) return false;
     struct bitmap {
         std::vector<uint8_t> pixels;
@@ -234,9 +229,7 @@ bool gfxFont::_fill() {
             std::memcpy(&b.pixels[static_cast<size_t>(y) * b.width], g->bitmap.buffer + y * g->bitmap.pitch,
                         static_cast<size_t>(b.width));
     }
-    // Every advance is read and every bitmap rendered: the face is no longer needed.
     FT_Done_Face(face);
-    s.face = nullptr;
 
     int size = 256, used = 0;
     for (;;) {
@@ -321,7 +314,7 @@ int gfxFont::_lineWidth(const std::string& text, size_t begin, size_t end) const
     // Trailing blanks of the line do not count.
     while (end > begin && text[end - 1] == ' ') --end;
     int w = 0;
-    for (size_t i = begin; i < end; ++i) w += _glyph(static_cast<uint8_t>(text[i])).advance;
+    for (size_t i = begin; i < end; ++i) w += set->glyphs[static_cast<uint8_t>(text[i])].advance;
     return w;
 }
 

@@ -57,7 +57,6 @@ private:
     };
     gfxFont() = default;
     int _lineWidth(const std::string& text, size_t begin, size_t end) const;
-    const glyph& _glyph(uint8_t character) const;
     bool _fill();
 
     gfxDevice* device = nullptr;
