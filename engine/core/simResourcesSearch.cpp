@@ -1,6 +1,7 @@
 // The resource cache's file search, folder listings and loading by extension.
 
 #include <map>
+#include <mutex>
 
 #include "engine/core/simApplication.h"
 #include "engine/core/simConsole.h"
@@ -31,9 +32,38 @@ bool isKnownExtension(const std::string& extension) {
     return false;
 }
 
+// Folder listings kept while their folder is unchanged: the start-up scripts look up dozens of
+// files in the same folders. A listing is kept only when its folder had last changed well before
+// it was taken, so that a change within the file system's timestamp granularity still shows.
+struct keptListing {
+    int64_t changed = 0;
+    std::vector<platformFiles::entry> entries;
+};
+const int64_t settledNanoseconds = 2000000000;
+
 bool listEntries(const std::string& folder, std::vector<platformFiles::entry>& out) {
+    static std::mutex guard;
+    static std::map<std::string, keptListing> kept;
+    int64_t changed = 0, now = 0;
+    bool stamped = platformFiles::lastChange(folder, changed, now);
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        auto it = kept.find(folder);
+        if (it != kept.end()) {
+            if (stamped && it->second.changed == changed) {
+                out = it->second.entries;
+                return true;
+            }
+            kept.erase(it);
+        }
+    }
     // Every name matches, as "*.*" does on the system the listing pattern comes from.
-    return platformFiles::listFolder(folder, "*", out);
+    if (!platformFiles::listFolder(folder, "*", out)) return false;
+    if (stamped && now - changed > settledNanoseconds) {
+        std::lock_guard<std::mutex> lock(guard);
+        kept[folder] = keptListing{changed, out};
+    }
+    return true;
 }
 
 bool skippedName(const std::string& name) { return name.empty() || name.back() == '.'; }

@@ -48,10 +48,11 @@ simRenderer::simRenderer(int count) : backBufferCount(count) {
     buffer2d = new simVertexBuffer(immediateCapacity, sizeof(simScreenVertex), fvf2d, false, false, false);
     device->getRenderTarget(0, &renderTargetSurface);
     device->getDepthStencilSurface(&depthStencilSurface);
-    for (int i = 0; i < backBufferCount + 1; ++i) {
-        beginScene(true, true, true);
-        if (sceneOpen) endScene(true, nullptr);
-    }
+    // The window is already shown: one black frame covers it until the loading screen. Every
+    // present copies the whole back buffer to the window before the swap, so no buffer of the
+    // window's swap chain is ever shown without having been written; one frame is enough.
+    beginScene(true, true, true);
+    if (sceneOpen) endScene(true, nullptr);
     g_application->setStatus(true, "success");
     simLog("Renderer initialised\n\n");
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -128,6 +129,16 @@ bool listFolder(const std::string& folder, const std::string& pattern, std::vect
         out.push_back({name, e.is_directory(ec2)});
     }
     std::sort(out.begin(), out.end(), [](const entry& a, const entry& b) { return a.name < b.name; });
+    return true;
+}
+
+bool lastChange(const std::string& path, int64_t& changed, int64_t& now) {
+    struct stat st {};
+    if (::stat(normalise(path).c_str(), &st) != 0) return false;
+    timespec present{};
+    ::clock_gettime(CLOCK_REALTIME, &present);
+    changed = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    now = static_cast<int64_t>(present.tv_sec) * 1000000000 + present.tv_nsec;
     return true;
 }
 

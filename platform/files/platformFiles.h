@@ -38,6 +38,10 @@ struct entry {
 // "." and ".." excluded, sorted by name. False when the folder cannot be listed.
 bool listFolder(const std::string& folder, const std::string& pattern, std::vector<entry>& out);
 bool wildcardMatch(const std::string& pattern, const std::string& name);
+// The time of the last change to a file or folder (for a folder: an entry added, removed or
+// renamed) and the present time, both in nanoseconds on the file system's clock. False when the
+// path cannot be read.
+bool lastChange(const std::string& path, int64_t& changed, int64_t& now);
 
 // Whole-file reads and writes. writeFileAtomically writes a temporary file beside the target
 // and renames it over the target, so a failed write never leaves a half-written file.

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,10 @@ class gfxTexture;
 // gives its metric-compatible face, and an unknown name the system's default face), rendered
 // by FreeType into a glyph atlas texture for the 8-bit Windows-1252 characters. Texts are
 // Windows-1252 bytes; "\n" starts a new line.
+//
+// Fonts of the same face, cell height and slant on one device share their glyphs: the face is
+// measured once, and its glyphs are rasterised into one atlas, packed to their own size, when
+// the first of those fonts is drawn.
 class gfxFont {
 public:
     enum format : uint32_t { center = 0x1, noClip = 0x100, calcRect = 0x400 };
@@ -30,23 +35,32 @@ public:
     void onLostDevice() {}
     void onResetDevice() {}
 
-    const std::string& getFamily() const { return family; }
-    int getHeight() const { return cellHeight; }
-    gfxTexture* getAtlas() const { return atlas; }
+    const std::string& getFamily() const;
+    int getHeight() const;
+    // The glyph atlas (rasterised now if no font of this face has been drawn yet); null when
+    // the texture cannot be made.
+    gfxTexture* getAtlas();
+
+    // Where a character's glyph lies in the atlas, in texels (all zero for a blank).
+    struct atlasPlace {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    atlasPlace placeOf(uint8_t character);
+
+    // The glyphs of one face, cell height and slant on one device, shared by their fonts.
+    struct glyphSet;
 
 private:
-    gfxFont() = default;
     struct glyph {
         int advance = 0, left = 0, top = 0, width = 0, height = 0;
         float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
     };
+    gfxFont() = default;
     int _lineWidth(const std::string& text, size_t begin, size_t end) const;
+    bool _fill();
 
     gfxDevice* device = nullptr;
-    gfxTexture* atlas = nullptr;
-    glyph glyphs[256];
-    int cellHeight = 0, ascent = 0;
-    std::string family;
+    std::shared_ptr<glyphSet> set;
     std::vector<uint8_t> vertexScratch;
 };
 

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <functional>
 #include <memory>
 
 #include "engine/core/simApplication.h"
@@ -59,6 +64,50 @@ TEST(ResourceSearch, FindsTheFolderItselfBeforeSubfoldersAndMatchesNamesExactly)
         {root + "/missing", "target.txt", "NULL"},
     };
     for (const auto& c : cases) EXPECT_EQ(simResources::findFile(c.folder, c.name, 3), c.expected) << c.name;
+}
+
+// Folder listings are kept between searches while their folders are unchanged (the folders
+// here are dated well in the past, so their listings are kept): a file added, removed or moved
+// afterwards shows in the next search.
+TEST(ResourceSearch, ChangesAfterASearchShowInTheNextSearch) {
+    struct changeCase {
+        const char* what;
+        std::vector<std::string> before;
+        std::function<void(const std::string&)> change;
+        const char* name;
+        bool foundBefore, foundAfter;
+    };
+    const changeCase cases[] = {
+        {"file added", {"other.txt"}, [](const std::string& r) { testSupport::writeFile(r + "/new.txt", "x"); },
+         "new.txt", false, true},
+        {"file removed", {"old.txt"}, [](const std::string& r) { platformFiles::deleteFile(r + "/old.txt"); },
+         "old.txt", true, false},
+        {"subfolder added", {"other.txt"}, [](const std::string& r) { makeTree(r, {"sub/inner.txt"}); },
+         "inner.txt", false, true},
+        {"file added in a subfolder", {"sub/other.txt"},
+         [](const std::string& r) { testSupport::writeFile(r + "/sub/late.txt", "x"); }, "late.txt", false, true},
+        {"file renamed", {"first.txt"},
+         [](const std::string& r) { std::rename((r + "/first.txt").c_str(), (r + "/second.txt").c_str()); },
+         "second.txt", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testSupport::tempFolder tmp;
+        const std::string root = tmp.path() + "/data";
+        platformFiles::createFolder(root);
+        makeTree(root, c.before);
+        // Date every folder an hour back: their listings are kept from the first search on.
+        for (const std::string& folder : {root, root + "/sub"}) {
+            struct timespec old[2];
+            old[0].tv_sec = old[1].tv_sec = time(nullptr) - 3600;
+            old[0].tv_nsec = old[1].tv_nsec = 0;
+            utimensat(AT_FDCWD, folder.c_str(), old, 0);
+        }
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(simResources::findFile(root, c.name, 3) != "NULL", c.foundBefore);
+        c.change(root);
+        EXPECT_EQ(simResources::findFile(root, c.name, 3) != "NULL", c.foundAfter);
+    }
 }
 
 TEST(ResourceSearch, SearchBasesComeFromTheApplicationFolders) {

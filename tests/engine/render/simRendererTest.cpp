@@ -22,13 +22,14 @@ public:
 
 }  // namespace
 
-TEST(SimRenderer, StartsUpAndPresentsClearedFrames) {
+TEST(SimRenderer, StartsUpAndPresentsOneClearedFrame) {
     fixture f;
     f.createGraphics(800, 600, 800, 600, 60, false, false, false, 2);
     ASSERT_TRUE(f.app->getStatus());
-    // Back-buffer count 2: three cleared frames before the first real one.
-    EXPECT_EQ(f.count("present"), 3u);
-    EXPECT_EQ(f.count("clear 7 "), 3u);
+    // The shown window gets one black frame, whatever the back-buffer count: every present
+    // writes the whole window.
+    EXPECT_EQ(f.count("present"), 1u);
+    EXPECT_EQ(f.count("clear 7 "), 1u);
     std::string log = f.log();
     EXPECT_NE(log.find("Initialising renderer:\n"), std::string::npos);
     EXPECT_NE(log.find("  Device: recording0\n  Driver: recording\n  Description: Recording adapter\n"), std::string::npos);
