@@ -12,6 +12,7 @@
 #include "engine/core/simConsole.h"
 #include "engine/core/simResources.h"
 #include "engine/render/simGraphics.h"
+#include "engine/render/simIndexBuffer.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererState.h"
 #include "engine/render/simVertexBuffer.h"
@@ -31,19 +32,53 @@ simShaderEffect* findEffect(const char* name) {
     return g_resources ? dynamic_cast<simShaderEffect*>(g_resources->getResource(name, false)) : nullptr;
 }
 
-void drawWithEffect(simShaderEffect* effect, simVertexBuffer* buffer) {
+void drawWithEffect(simShaderEffect* effect, simVertexBuffer* buffer, simIndexBuffer* indices = nullptr) {
     effect->applyRendererState();
     for (int pass = 0; pass < effect->getPassCount(); ++pass) {
         effect->beginPass(pass);
-        buffer->render(4, true, buffer->getVertexCount() / 3, 0);
+        if (indices)
+            indices->render(*buffer, 4, true, indices->getIndexCount() / 3, 0);
+        else
+            buffer->render(4, true, buffer->getVertexCount() / 3, 0);
         effect->endPass();
     }
     effect->end();
+}
+
+// The distinct vertices of a triangle list (byte for byte, in order of first use) and, per
+// corner, the index of its vertex. Corners that share a vertex are then transformed once per
+// draw instead of once per triangle; the picture is the same, since the same vertices are drawn.
+void shareVertices(const std::vector<unsigned char>& list, std::vector<unsigned char>& vertices,
+                   std::vector<uint32_t>& indices) {
+    constexpr size_t size = vxCollisionSet::vertexSize;
+    const size_t corners = list.size() / size;
+    vertices.clear();
+    indices.assign(corners, 0);
+    size_t slots = 16;
+    while (slots < corners * 2) slots *= 2;
+    std::vector<uint32_t> table(slots, UINT32_MAX);  // vertex index + 1 or empty
+    vertices.reserve(list.size());
+    uint32_t count = 0;
+    for (size_t c = 0; c < corners; ++c) {
+        const unsigned char* v = list.data() + c * size;
+        uint64_t hash = 1469598103934665603ull;
+        for (size_t k = 0; k < size; ++k) hash = (hash ^ v[k]) * 1099511628211ull;
+        size_t slot = size_t(hash ^ (hash >> 29)) & (slots - 1);
+        while (table[slot] != UINT32_MAX && std::memcmp(vertices.data() + size_t(table[slot]) * size, v, size) != 0)
+            slot = (slot + 1) & (slots - 1);
+        if (table[slot] == UINT32_MAX) {
+            table[slot] = count++;
+            vertices.insert(vertices.end(), v, v + size);
+        }
+        indices[c] = table[slot];
+    }
+    vertices.shrink_to_fit();
 }
 }  // namespace
 
 vxCollisionSet::~vxCollisionSet() {
     delete groundBuffer;
+    delete groundIndices;
     delete skylineBuffer;
     delete roughnessTexture;
     delete groundMaterial;
@@ -119,8 +154,10 @@ void vxCollisionSet::buildRenderGeometry() {
 
 void vxCollisionSet::_createBuffers() {
     delete groundBuffer;
+    delete groundIndices;
     delete skylineBuffer;
     groundBuffer = skylineBuffer = nullptr;
+    groundIndices = nullptr;
     if (!theRenderer()) return;
     auto make = [](const std::vector<unsigned char>& bytes) -> simVertexBuffer* {
         if (bytes.empty()) return nullptr;
@@ -135,7 +172,31 @@ void vxCollisionSet::_createBuffers() {
         buffer->unlock();
         return buffer;
     };
-    groundBuffer = make(groundVertices);
+    // The ground (a height grid's corners are shared by up to six triangles) is drawn indexed.
+    std::vector<unsigned char> shared;
+    std::vector<uint32_t> indices;
+    shareVertices(groundVertices, shared, indices);
+    groundBuffer = make(shared);
+    if (groundBuffer) {
+        const bool wide = groundBuffer->getVertexCount() > 0xffff;
+        groundIndices = new simIndexBuffer(int(indices.size()), wide);
+        void* data = groundIndices->lock(0, -1);
+        if (data) {
+            if (wide) {
+                std::memcpy(data, indices.data(), indices.size() * 4);
+            } else {
+                auto* out = static_cast<uint16_t*>(data);
+                for (size_t i = 0; i < indices.size(); ++i) out[i] = uint16_t(indices[i]);
+            }
+        }
+        groundIndices->unlock();
+        if (!data) {
+            delete groundIndices;
+            groundIndices = nullptr;
+            delete groundBuffer;
+            groundBuffer = make(groundVertices);
+        }
+    }
     skylineBuffer = make(skylineVertices);
     // The mask pass's effects, for the site's lifetime.
     if (g_resources) {
@@ -184,7 +245,7 @@ void vxCollisionSet::renderMask(const maskView& view) {
     s->setState(simRenderState_depthFunction, 4);
     s->saveState(simRenderState_blendMode);
     s->setState(simRenderState_blendMode, 2);
-    drawWithEffect(blank, groundBuffer);
+    drawWithEffect(blank, groundBuffer, groundIndices);
     s->restoreState(simRenderState_blendMode);
     if (!view.lightingEffect) return;
     simTexture* white = g_resources ? dynamic_cast<simTexture*>(g_resources->getResource("white.bmp", false)) : nullptr;
@@ -213,7 +274,7 @@ void vxCollisionSet::renderMask(const maskView& view) {
         device->setRenderState(gfxRS::srcBlend, gfxBlend::destColor);
         device->setRenderState(gfxRS::destBlend, gfxBlend::zero);
     }
-    drawWithEffect(view.lightingEffect, groundBuffer);
+    drawWithEffect(view.lightingEffect, groundBuffer, groundIndices);
     s->setState(simRenderState_blendMode, unsigned(s->saved[simRenderState_blendMode]), true);
     for (int id : {int(simRenderState_alphaBlend), int(simRenderState_material), int(simRenderState_texture0)})
         s->restoreState(id);

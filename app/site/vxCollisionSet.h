@@ -5,6 +5,7 @@
 #include "app/site/vxCollisionObject.h"
 #include "app/site/vxTriangle.h"
 
+class simIndexBuffer;
 class simMaterial;
 class simResourceParent;
 class simShaderEffect;
@@ -56,7 +57,9 @@ public:
     std::vector<std::unique_ptr<vxCollisionObject>> objects;
     std::vector<vxCollisionObject_area*> surfaceAreas;
     std::vector<unsigned char> groundVertices, skylineVertices;
+    // The ground's distinct vertices and, per triangle corner, their indices.
     simVertexBuffer* groundBuffer = nullptr;   // owned
+    simIndexBuffer* groundIndices = nullptr;   // owned
     simVertexBuffer* skylineBuffer = nullptr;  // owned
     std::string roughnessImage;
     simTexture* roughnessTexture = nullptr;  // owned

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "app/site/vxFlyingSite.h"
 #include "app/site/vxSiteHost.h"
 #include "app/site/vxWeather.h"
 #include "app/site/vxWeather_thermal.h"
+#include "engine/render/simIndexBuffer.h"
 #include "engine/render/simVertexBuffer.h"
 #include "engine/scene/simMaterial.h"
 #include "engine/scene/simTexture.h"
@@ -38,7 +41,7 @@ struct maskFixture {
         site = std::make_unique<vxFlyingSite>(&siteHost);
         result = site->load(scene.f.folder.file("mask.vxf"));
     }
-    size_t draws() const { return scene.f.count("drawPrimitive "); }
+    size_t draws() const { return scene.f.count("drawPrimitive ") + scene.f.count("drawIndexedPrimitive "); }
     effectTest::sceneFixture scene;
     lightingHost siteHost;
     std::unique_ptr<vxFlyingSite> site;
@@ -50,11 +53,29 @@ struct maskFixture {
 TEST(MaskPass, BuildsOneBufferForTheGroundAndOneForTheSkyline) {
     maskFixture f;
     ASSERT_EQ(f.result, 0);
-    ASSERT_NE(f.site->collision.groundBuffer, nullptr);
-    ASSERT_NE(f.site->collision.skylineBuffer, nullptr);
-    EXPECT_EQ(f.site->collision.groundBuffer->getVertexCount(), 6);
-    EXPECT_EQ(f.site->collision.skylineBuffer->getVertexCount(), 6);
-    EXPECT_EQ(f.site->collision.groundBuffer->getStride(), 52);
+    const vxCollisionSet& set = f.site->collision;
+    ASSERT_NE(set.groundBuffer, nullptr);
+    ASSERT_NE(set.groundIndices, nullptr);
+    ASSERT_NE(set.skylineBuffer, nullptr);
+    // The two ground triangles share the corner both reach with the same corner values; the
+    // other corners differ in position or in the u; each index leads to its corner's bytes.
+    ASSERT_EQ(set.groundBuffer->getVertexCount(), 5);
+    ASSERT_EQ(set.groundIndices->getIndexCount(), 6);
+    EXPECT_EQ(set.groundIndices->getIndexSize(), 2);
+    EXPECT_EQ(set.skylineBuffer->getVertexCount(), 6);
+    EXPECT_EQ(set.groundBuffer->getStride(), 52);
+    auto* vertices = static_cast<const unsigned char*>(set.groundBuffer->lock(0, 0, -1));
+    ASSERT_NE(vertices, nullptr);
+    std::vector<unsigned char> shared(vertices, vertices + 5 * 52);
+    set.groundBuffer->unlock();
+    auto* indices = static_cast<const uint16_t*>(set.groundIndices->lock(0, -1));
+    ASSERT_NE(indices, nullptr);
+    for (int corner = 0; corner < 6; ++corner) {
+        ASSERT_LT(indices[corner], 5);
+        EXPECT_EQ(std::memcmp(shared.data() + indices[corner] * 52, set.groundVertices.data() + corner * 52, 52), 0)
+            << corner;
+    }
+    set.groundIndices->unlock();
 }
 
 TEST(MaskPass, WithoutTheMaskEffectNothingIsDrawn) {
@@ -134,7 +155,7 @@ TEST(MaskPass, LightsThePanoramaOfTheGroundInWhiteAndRestoresTheState) {
     const auto& calls = f.scene.f.calls();
     size_t lastDraw = 0;
     for (size_t i = 0; i < calls.size(); ++i)
-        if (calls[i].rfind("drawPrimitive ", 0) == 0) lastDraw = i;
+        if (calls[i].rfind("drawPrimitive ", 0) == 0 || calls[i].rfind("drawIndexedPrimitive ", 0) == 0) lastDraw = i;
     auto blendAt = [&](size_t from, size_t to, int which) {
         std::string found;
         const std::string prefix = "setRenderState " + std::to_string(which) + " ";
