@@ -1,5 +1,6 @@
 #include "app/site/vxCollisionSet.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/site/vxCollisionObject_area.h"
@@ -32,17 +33,119 @@ simShaderEffect* findEffect(const char* name) {
     return g_resources ? dynamic_cast<simShaderEffect*>(g_resources->getResource(name, false)) : nullptr;
 }
 
-void drawWithEffect(simShaderEffect* effect, simVertexBuffer* buffer, simIndexBuffer* indices = nullptr) {
+void drawWithEffect(simShaderEffect* effect, simVertexBuffer* buffer, simIndexBuffer* indices = nullptr,
+                    const std::vector<std::pair<int, int>>* ranges = nullptr) {
     effect->applyRendererState();
     for (int pass = 0; pass < effect->getPassCount(); ++pass) {
         effect->beginPass(pass);
-        if (indices)
+        if (indices && ranges) {
+            for (const auto& range : *ranges) indices->render(*buffer, 4, true, range.second / 3, range.first);
+        } else if (indices) {
             indices->render(*buffer, 4, true, indices->getIndexCount() / 3, 0);
-        else
+        } else {
             buffer->render(4, true, buffer->getVertexCount() / 3, 0);
+        }
         effect->endPass();
     }
     effect->end();
+}
+
+// Grounds of more triangles than this are cut into tiles (tilesPerSide x tilesPerSide over
+// their extent in x and z) that are drawn only when the camera can see them.
+constexpr size_t tiledGroundTriangles = 4096;
+constexpr int tilesPerSide = 8;
+
+// Reorders a triangle list so that the triangles of each tile (by the centre of the triangle
+// in x and z) follow each other, and gives each tile's first triangle, count and bounds.
+void sortIntoTiles(std::vector<unsigned char>& list, std::vector<vxCollisionSet::groundTile>& tiles) {
+    constexpr size_t size = vxCollisionSet::vertexSize;
+    const size_t triangles = list.size() / (3 * size);
+    tiles.clear();
+    auto corner = [&](size_t triangle, int k, float out[3]) {
+        std::memcpy(out, list.data() + (triangle * 3 + size_t(k)) * size, 3 * sizeof(float));
+    };
+    float low[2] = {1e30f, 1e30f}, high[2] = {-1e30f, -1e30f};
+    for (size_t t = 0; t < triangles; ++t)
+        for (int k = 0; k < 3; ++k) {
+            float p[3];
+            corner(t, k, p);
+            low[0] = std::min(low[0], p[0]);
+            high[0] = std::max(high[0], p[0]);
+            low[1] = std::min(low[1], p[2]);
+            high[1] = std::max(high[1], p[2]);
+        }
+    const int side = triangles > tiledGroundTriangles ? tilesPerSide : 1;
+    std::vector<int> tileOf(triangles, 0);
+    std::vector<size_t> counts(size_t(side * side), 0);
+    for (size_t t = 0; t < triangles; ++t) {
+        float centre[2] = {0, 0};
+        for (int k = 0; k < 3; ++k) {
+            float p[3];
+            corner(t, k, p);
+            centre[0] += p[0] / 3;
+            centre[1] += p[2] / 3;
+        }
+        int cell[2];
+        for (int a = 0; a < 2; ++a) {
+            float extent = high[a] - low[a];
+            cell[a] = extent > 0 ? int((centre[a] - low[a]) / extent * float(side)) : 0;
+            cell[a] = std::clamp(cell[a], 0, side - 1);
+        }
+        tileOf[t] = cell[1] * side + cell[0];
+        ++counts[size_t(tileOf[t])];
+    }
+    std::vector<size_t> next(counts.size(), 0);
+    for (size_t i = 1; i < counts.size(); ++i) next[i] = next[i - 1] + counts[i - 1];
+    for (size_t i = 0; i < counts.size(); ++i) {
+        if (counts[i] == 0) continue;
+        vxCollisionSet::groundTile tile;
+        tile.firstIndex = int(next[i] * 3);
+        tile.indexCount = int(counts[i] * 3);
+        tiles.push_back(tile);
+    }
+    std::vector<unsigned char> sorted(list.size());
+    for (size_t t = 0; t < triangles; ++t) {
+        size_t to = next[size_t(tileOf[t])]++;
+        std::memcpy(sorted.data() + to * 3 * size, list.data() + t * 3 * size, 3 * size);
+    }
+    list.swap(sorted);
+    for (auto& tile : tiles) {
+        for (int a = 0; a < 3; ++a) {
+            tile.low[a] = 1e30f;
+            tile.high[a] = -1e30f;
+        }
+        for (int c = tile.firstIndex; c < tile.firstIndex + tile.indexCount; ++c) {
+            float p[3];
+            std::memcpy(p, list.data() + size_t(c) * size, sizeof(p));
+            for (int a = 0; a < 3; ++a) {
+                tile.low[a] = std::min(tile.low[a], p[a]);
+                tile.high[a] = std::max(tile.high[a], p[a]);
+            }
+        }
+    }
+}
+
+// False when the box lies wholly outside one side of the view (left, right, bottom, top, or
+// behind the eye) of the row-vector matrix that takes world positions to clip space. The sides
+// are widened a little, so that what the pixel offset moves into the view is kept.
+bool boxInView(const simMatrix& m, const float low[3], const float high[3]) {
+    float clip[8][4];
+    for (int c = 0; c < 8; ++c) {
+        const float p[3] = {(c & 1) ? high[0] : low[0], (c & 2) ? high[1] : low[1], (c & 4) ? high[2] : low[2]};
+        for (int j = 0; j < 4; ++j) clip[c][j] = p[0] * m.m[0][j] + p[1] * m.m[1][j] + p[2] * m.m[2][j] + m.m[3][j];
+    }
+    constexpr float wide = 1.05f;
+    auto outside = [&](auto distance) {
+        for (const auto& c : clip)
+            if (distance(c) >= 0) return false;
+        return true;
+    };
+    if (outside([](const float* c) { return c[3]; })) return false;
+    if (outside([&](const float* c) { return wide * c[3] - c[0]; })) return false;
+    if (outside([&](const float* c) { return wide * c[3] + c[0]; })) return false;
+    if (outside([&](const float* c) { return wide * c[3] - c[1]; })) return false;
+    if (outside([&](const float* c) { return wide * c[3] + c[1]; })) return false;
+    return true;
 }
 
 // The distinct vertices of a triangle list (byte for byte, in order of first use) and, per
@@ -175,7 +278,9 @@ void vxCollisionSet::_createBuffers() {
     // The ground (a height grid's corners are shared by up to six triangles) is drawn indexed.
     std::vector<unsigned char> shared;
     std::vector<uint32_t> indices;
-    shareVertices(groundVertices, shared, indices);
+    std::vector<unsigned char> sorted = groundVertices;
+    sortIntoTiles(sorted, groundTiles);
+    shareVertices(sorted, shared, indices);
     groundBuffer = make(shared);
     if (groundBuffer) {
         const bool wide = groundBuffer->getVertexCount() > 0xffff;
@@ -195,6 +300,7 @@ void vxCollisionSet::_createBuffers() {
             groundIndices = nullptr;
             delete groundBuffer;
             groundBuffer = make(groundVertices);
+            groundTiles.clear();
         }
     }
     skylineBuffer = make(skylineVertices);
@@ -240,12 +346,29 @@ void vxCollisionSet::renderMask(const maskView& view) {
     if (!groundBuffer) return;
     simShaderEffect* blank = findEffect("blank_area.fx");
     if (!blank) return;
+    // The ground tiles the camera can see, consecutive ones drawn together.
+    const std::vector<std::pair<int, int>>* ranges = nullptr;
+    if (groundIndices && groundTiles.size() > 1) {
+        simMatrix viewMatrix, projection;
+        r->getTransform(simTransform_view, viewMatrix);
+        r->getTransform(simTransform_projection, projection);
+        const simMatrix viewProjection = viewMatrix * projection;
+        visibleRanges.clear();
+        for (const auto& tile : groundTiles) {
+            if (!boxInView(viewProjection, tile.low, tile.high)) continue;
+            if (!visibleRanges.empty() && visibleRanges.back().first + visibleRanges.back().second == tile.firstIndex)
+                visibleRanges.back().second += tile.indexCount;
+            else
+                visibleRanges.emplace_back(tile.firstIndex, tile.indexCount);
+        }
+        ranges = &visibleRanges;
+    }
     s->setState(simRenderState_depthWrite, 1);
     r->setTransform(simTransform_world, &identity);
     s->setState(simRenderState_depthFunction, 4);
     s->saveState(simRenderState_blendMode);
     s->setState(simRenderState_blendMode, 2);
-    drawWithEffect(blank, groundBuffer, groundIndices);
+    drawWithEffect(blank, groundBuffer, groundIndices, ranges);
     s->restoreState(simRenderState_blendMode);
     if (!view.lightingEffect) return;
     simTexture* white = g_resources ? dynamic_cast<simTexture*>(g_resources->getResource("white.bmp", false)) : nullptr;
@@ -274,7 +397,7 @@ void vxCollisionSet::renderMask(const maskView& view) {
         device->setRenderState(gfxRS::srcBlend, gfxBlend::destColor);
         device->setRenderState(gfxRS::destBlend, gfxBlend::zero);
     }
-    drawWithEffect(view.lightingEffect, groundBuffer, groundIndices);
+    drawWithEffect(view.lightingEffect, groundBuffer, groundIndices, ranges);
     s->setState(simRenderState_blendMode, unsigned(s->saved[simRenderState_blendMode]), true);
     for (int id : {int(simRenderState_alphaBlend), int(simRenderState_material), int(simRenderState_texture0)})
         s->restoreState(id);

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/site/vxCollisionObject.h"
@@ -60,6 +61,15 @@ public:
     // The ground's distinct vertices and, per triangle corner, their indices.
     simVertexBuffer* groundBuffer = nullptr;   // owned
     simIndexBuffer* groundIndices = nullptr;   // owned
+    // A part of the ground: its indices and the bounds of its vertices. A large ground is cut
+    // into tiles so that what lies outside the view is not drawn.
+    struct groundTile {
+        int firstIndex = 0;
+        int indexCount = 0;
+        float low[3] = {0, 0, 0};
+        float high[3] = {0, 0, 0};
+    };
+    std::vector<groundTile> groundTiles;
     simVertexBuffer* skylineBuffer = nullptr;  // owned
     std::string roughnessImage;
     simTexture* roughnessTexture = nullptr;  // owned
@@ -70,5 +80,6 @@ private:
     void _createBuffers();
 
     vxSiteHost* host;
+    std::vector<std::pair<int, int>> visibleRanges;  // first index and count, per draw
     simResourceParent* resourceParent = nullptr;
 };
