@@ -1,5 +1,6 @@
 #include "app/site/vxCollisionSet.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/site/vxCollisionObject_area.h"
@@ -12,6 +13,7 @@
 #include "engine/core/simConsole.h"
 #include "engine/core/simResources.h"
 #include "engine/render/simGraphics.h"
+#include "engine/render/simIndexBuffer.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererState.h"
 #include "engine/render/simVertexBuffer.h"
@@ -31,19 +33,155 @@ simShaderEffect* findEffect(const char* name) {
     return g_resources ? dynamic_cast<simShaderEffect*>(g_resources->getResource(name, false)) : nullptr;
 }
 
-void drawWithEffect(simShaderEffect* effect, simVertexBuffer* buffer) {
+void drawWithEffect(simShaderEffect* effect, simVertexBuffer* buffer, simIndexBuffer* indices = nullptr,
+                    const std::vector<std::pair<int, int>>* ranges = nullptr) {
     effect->applyRendererState();
     for (int pass = 0; pass < effect->getPassCount(); ++pass) {
         effect->beginPass(pass);
-        buffer->render(4, true, buffer->getVertexCount() / 3, 0);
+        if (indices && ranges) {
+            for (const auto& range : *ranges) indices->render(*buffer, 4, true, range.second / 3, range.first);
+        } else if (indices) {
+            indices->render(*buffer, 4, true, indices->getIndexCount() / 3, 0);
+        } else {
+            buffer->render(4, true, buffer->getVertexCount() / 3, 0);
+        }
         effect->endPass();
     }
     effect->end();
+}
+
+// Grounds of more triangles than this are cut into tiles (tilesPerSide x tilesPerSide over
+// their extent in x and z) that are drawn only when the camera can see them.
+constexpr size_t tiledGroundTriangles = 4096;
+constexpr int tilesPerSide = 8;
+
+// Reorders a triangle list so that the triangles of each tile (by the centre of the triangle
+// in x and z) follow each other, and gives each tile's first triangle, count and bounds.
+void sortIntoTiles(std::vector<unsigned char>& list, std::vector<vxCollisionSet::groundTile>& tiles) {
+    constexpr size_t size = vxCollisionSet::vertexSize;
+    const size_t triangles = list.size() / (3 * size);
+    tiles.clear();
+    auto corner = [&](size_t triangle, int k, float out[3]) {
+        std::memcpy(out, list.data() + (triangle * 3 + size_t(k)) * size, 3 * sizeof(float));
+    };
+    float low[2] = {1e30f, 1e30f}, high[2] = {-1e30f, -1e30f};
+    for (size_t t = 0; t < triangles; ++t)
+        for (int k = 0; k < 3; ++k) {
+            float p[3];
+            corner(t, k, p);
+            low[0] = std::min(low[0], p[0]);
+            high[0] = std::max(high[0], p[0]);
+            low[1] = std::min(low[1], p[2]);
+            high[1] = std::max(high[1], p[2]);
+        }
+    const int side = triangles > tiledGroundTriangles ? tilesPerSide : 1;
+    std::vector<int> tileOf(triangles, 0);
+    std::vector<size_t> counts(size_t(side * side), 0);
+    for (size_t t = 0; t < triangles; ++t) {
+        float centre[2] = {0, 0};
+        for (int k = 0; k < 3; ++k) {
+            float p[3];
+            corner(t, k, p);
+            centre[0] += p[0] / 3;
+            centre[1] += p[2] / 3;
+        }
+        int cell[2];
+        for (int a = 0; a < 2; ++a) {
+            float extent = high[a] - low[a];
+            cell[a] = extent > 0 ? int((centre[a] - low[a]) / extent * float(side)) : 0;
+            cell[a] = std::clamp(cell[a], 0, side - 1);
+        }
+        tileOf[t] = cell[1] * side + cell[0];
+        ++counts[size_t(tileOf[t])];
+    }
+    std::vector<size_t> next(counts.size(), 0);
+    for (size_t i = 1; i < counts.size(); ++i) next[i] = next[i - 1] + counts[i - 1];
+    for (size_t i = 0; i < counts.size(); ++i) {
+        if (counts[i] == 0) continue;
+        vxCollisionSet::groundTile tile;
+        tile.firstIndex = int(next[i] * 3);
+        tile.indexCount = int(counts[i] * 3);
+        tiles.push_back(tile);
+    }
+    std::vector<unsigned char> sorted(list.size());
+    for (size_t t = 0; t < triangles; ++t) {
+        size_t to = next[size_t(tileOf[t])]++;
+        std::memcpy(sorted.data() + to * 3 * size, list.data() + t * 3 * size, 3 * size);
+    }
+    list.swap(sorted);
+    for (auto& tile : tiles) {
+        for (int a = 0; a < 3; ++a) {
+            tile.low[a] = 1e30f;
+            tile.high[a] = -1e30f;
+        }
+        for (int c = tile.firstIndex; c < tile.firstIndex + tile.indexCount; ++c) {
+            float p[3];
+            std::memcpy(p, list.data() + size_t(c) * size, sizeof(p));
+            for (int a = 0; a < 3; ++a) {
+                tile.low[a] = std::min(tile.low[a], p[a]);
+                tile.high[a] = std::max(tile.high[a], p[a]);
+            }
+        }
+    }
+}
+
+// False when the box lies wholly outside one side of the view (left, right, bottom, top, or
+// behind the eye) of the row-vector matrix that takes world positions to clip space. The sides
+// are widened a little, so that what the pixel offset moves into the view is kept.
+bool boxInView(const simMatrix& m, const float low[3], const float high[3]) {
+    float clip[8][4];
+    for (int c = 0; c < 8; ++c) {
+        const float p[3] = {(c & 1) ? high[0] : low[0], (c & 2) ? high[1] : low[1], (c & 4) ? high[2] : low[2]};
+        for (int j = 0; j < 4; ++j) clip[c][j] = p[0] * m.m[0][j] + p[1] * m.m[1][j] + p[2] * m.m[2][j] + m.m[3][j];
+    }
+    constexpr float wide = 1.05f;
+    auto outside = [&](auto distance) {
+        for (const auto& c : clip)
+            if (distance(c) >= 0) return false;
+        return true;
+    };
+    if (outside([](const float* c) { return c[3]; })) return false;
+    if (outside([&](const float* c) { return wide * c[3] - c[0]; })) return false;
+    if (outside([&](const float* c) { return wide * c[3] + c[0]; })) return false;
+    if (outside([&](const float* c) { return wide * c[3] - c[1]; })) return false;
+    if (outside([&](const float* c) { return wide * c[3] + c[1]; })) return false;
+    return true;
+}
+
+// The distinct vertices of a triangle list (byte for byte, in order of first use) and, per
+// corner, the index of its vertex. Corners that share a vertex are then transformed once per
+// draw instead of once per triangle; the picture is the same, since the same vertices are drawn.
+void shareVertices(const std::vector<unsigned char>& list, std::vector<unsigned char>& vertices,
+                   std::vector<uint32_t>& indices) {
+    constexpr size_t size = vxCollisionSet::vertexSize;
+    const size_t corners = list.size() / size;
+    vertices.clear();
+    indices.assign(corners, 0);
+    size_t slots = 16;
+    while (slots < corners * 2) slots *= 2;
+    std::vector<uint32_t> table(slots, UINT32_MAX);  // vertex index + 1 or empty
+    vertices.reserve(list.size());
+    uint32_t count = 0;
+    for (size_t c = 0; c < corners; ++c) {
+        const unsigned char* v = list.data() + c * size;
+        uint64_t hash = 1469598103934665603ull;
+        for (size_t k = 0; k < size; ++k) hash = (hash ^ v[k]) * 1099511628211ull;
+        size_t slot = size_t(hash ^ (hash >> 29)) & (slots - 1);
+        while (table[slot] != UINT32_MAX && std::memcmp(vertices.data() + size_t(table[slot]) * size, v, size) != 0)
+            slot = (slot + 1) & (slots - 1);
+        if (table[slot] == UINT32_MAX) {
+            table[slot] = count++;
+            vertices.insert(vertices.end(), v, v + size);
+        }
+        indices[c] = table[slot];
+    }
+    vertices.shrink_to_fit();
 }
 }  // namespace
 
 vxCollisionSet::~vxCollisionSet() {
     delete groundBuffer;
+    delete groundIndices;
     delete skylineBuffer;
     delete roughnessTexture;
     delete groundMaterial;
@@ -111,36 +249,74 @@ void vxCollisionSet::buildRenderGeometry() {
     std::vector<unsigned char>().swap(groundVertices);
     std::vector<unsigned char>().swap(skylineVertices);
     delete groundBuffer;
+    delete groundIndices;
     delete skylineBuffer;
     groundBuffer = skylineBuffer = nullptr;
-    // With a renderer the vertices are written straight into the locked vertex buffer (a
-    // managed buffer keeps its own copy over a device reset); without one, or when the buffer
-    // cannot be locked, into the list, which is then kept.
-    struct target {
-        simVertexBuffer*& buffer;
-        std::vector<unsigned char>& list;
-        size_t triangles;
-        unsigned char* cursor = nullptr;
-    };
-    target targets[2] = {{groundBuffer, groundVertices, groundTriangles}, {skylineBuffer, skylineVertices, skylineTriangles}};
-    for (target& t : targets) {
-        if (t.triangles == 0) continue;
-        if (theRenderer()) {
-            t.buffer = new simVertexBuffer(int(t.triangles * 3), int(vertexSize), renderVertexFormat, true, true, true);
-            t.cursor = static_cast<unsigned char*>(t.buffer->lock(2, 0, -1));
-            if (!t.cursor) {
-                delete t.buffer;
-                t.buffer = nullptr;
-            }
-        }
-        if (!t.cursor) {
-            t.list.resize(t.triangles * 3 * vertexSize);
-            t.cursor = t.list.data();
+    groundIndices = nullptr;
+    // The ground's triangle list is kept (it is sorted into tiles and shared into an indexed
+    // buffer below). The skyline's vertices go straight into its locked vertex buffer (a managed
+    // buffer keeps its own copy over a device reset); without a renderer, or when the buffer
+    // cannot be locked, into its list, which is then kept.
+    if (groundTriangles) groundVertices.resize(groundTriangles * 3 * vertexSize);
+    unsigned char* groundCursor = groundVertices.data();
+    unsigned char* skylineCursor = nullptr;
+    if (skylineTriangles && theRenderer()) {
+        skylineBuffer = new simVertexBuffer(int(skylineTriangles * 3), int(vertexSize), renderVertexFormat, true, true, true);
+        skylineCursor = static_cast<unsigned char*>(skylineBuffer->lock(2, 0, -1));
+        if (!skylineCursor) {
+            delete skylineBuffer;
+            skylineBuffer = nullptr;
         }
     }
-    for (auto& o : objects) o->buildRenderGeometry(targets[0].cursor, targets[1].cursor);
-    for (target& t : targets)
-        if (t.buffer) t.buffer->unlock();
+    if (skylineTriangles && !skylineCursor) {
+        skylineVertices.resize(skylineTriangles * 3 * vertexSize);
+        skylineCursor = skylineVertices.data();
+    }
+    for (auto& o : objects) o->buildRenderGeometry(groundCursor, skylineCursor);
+    if (skylineBuffer) skylineBuffer->unlock();
+    if (!theRenderer()) return;
+    auto make = [](const std::vector<unsigned char>& bytes) -> simVertexBuffer* {
+        if (bytes.empty()) return nullptr;
+        auto* buffer = new simVertexBuffer(int(bytes.size() / vertexSize), int(vertexSize), renderVertexFormat, true, true,
+                                           true);
+        void* data = buffer->lock(2, 0, -1);
+        if (!data) {
+            delete buffer;
+            return nullptr;
+        }
+        std::memcpy(data, bytes.data(), bytes.size());
+        buffer->unlock();
+        return buffer;
+    };
+    // The ground (a height grid's corners are shared by up to six triangles) is drawn indexed.
+    std::vector<unsigned char> shared;
+    std::vector<uint32_t> indices;
+    std::vector<unsigned char> sorted = groundVertices;
+    sortIntoTiles(sorted, groundTiles);
+    shareVertices(sorted, shared, indices);
+    std::vector<unsigned char>().swap(sorted);
+    groundBuffer = make(shared);
+    if (groundBuffer) {
+        const bool wide = groundBuffer->getVertexCount() > 0xffff;
+        groundIndices = new simIndexBuffer(int(indices.size()), wide);
+        void* data = groundIndices->lock(0, -1);
+        if (data) {
+            if (wide) {
+                std::memcpy(data, indices.data(), indices.size() * 4);
+            } else {
+                auto* out = static_cast<uint16_t*>(data);
+                for (size_t i = 0; i < indices.size(); ++i) out[i] = uint16_t(indices[i]);
+            }
+        }
+        groundIndices->unlock();
+        if (!data) {
+            delete groundIndices;
+            groundIndices = nullptr;
+            delete groundBuffer;
+            groundBuffer = make(groundVertices);
+            groundTiles.clear();
+        }
+    }
     // The mask pass's effects, for the site's lifetime.
     if (g_resources) {
         if (skylineBuffer) g_resources->loadResource(resourceParent, "effects", "mask_area.fx", "tech_mask_area", false, true, 0);
@@ -183,12 +359,29 @@ void vxCollisionSet::renderMask(const maskView& view) {
     if (!groundBuffer) return;
     simShaderEffect* blank = findEffect("blank_area.fx");
     if (!blank) return;
+    // The ground tiles the camera can see, consecutive ones drawn together.
+    const std::vector<std::pair<int, int>>* ranges = nullptr;
+    if (groundIndices && groundTiles.size() > 1) {
+        simMatrix viewMatrix, projection;
+        r->getTransform(simTransform_view, viewMatrix);
+        r->getTransform(simTransform_projection, projection);
+        const simMatrix viewProjection = viewMatrix * projection;
+        visibleRanges.clear();
+        for (const auto& tile : groundTiles) {
+            if (!boxInView(viewProjection, tile.low, tile.high)) continue;
+            if (!visibleRanges.empty() && visibleRanges.back().first + visibleRanges.back().second == tile.firstIndex)
+                visibleRanges.back().second += tile.indexCount;
+            else
+                visibleRanges.emplace_back(tile.firstIndex, tile.indexCount);
+        }
+        ranges = &visibleRanges;
+    }
     s->setState(simRenderState_depthWrite, 1);
     r->setTransform(simTransform_world, &identity);
     s->setState(simRenderState_depthFunction, 4);
     s->saveState(simRenderState_blendMode);
     s->setState(simRenderState_blendMode, 2);
-    drawWithEffect(blank, groundBuffer);
+    drawWithEffect(blank, groundBuffer, groundIndices, ranges);
     s->restoreState(simRenderState_blendMode);
     if (!view.lightingEffect) return;
     simTexture* white = g_resources ? dynamic_cast<simTexture*>(g_resources->getResource("white.bmp", false)) : nullptr;
@@ -217,7 +410,7 @@ void vxCollisionSet::renderMask(const maskView& view) {
         device->setRenderState(gfxRS::srcBlend, gfxBlend::destColor);
         device->setRenderState(gfxRS::destBlend, gfxBlend::zero);
     }
-    drawWithEffect(view.lightingEffect, groundBuffer);
+    drawWithEffect(view.lightingEffect, groundBuffer, groundIndices, ranges);
     s->setState(simRenderState_blendMode, unsigned(s->saved[simRenderState_blendMode]), true);
     for (int id : {int(simRenderState_alphaBlend), int(simRenderState_material), int(simRenderState_texture0)})
         s->restoreState(id);

@@ -1,10 +1,12 @@
 #pragma once
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/site/vxCollisionObject.h"
 #include "app/site/vxTriangle.h"
 
+class simIndexBuffer;
 class simMaterial;
 class simResourceParent;
 class simShaderEffect;
@@ -58,10 +60,22 @@ public:
 
     std::vector<std::unique_ptr<vxCollisionObject>> objects;
     std::vector<vxCollisionObject_area*> surfaceAreas;
-    // The render vertices, kept only where no vertex buffer holds them (no renderer, or a
+    // The render vertices as triangle lists: the ground's always (its tiles and indexed buffer
+    // are made from it); the skyline's only where no vertex buffer holds them (no renderer, or a
     // buffer that could not be locked).
     std::vector<unsigned char> groundVertices, skylineVertices;
+    // The ground's distinct vertices and, per triangle corner, their indices.
     simVertexBuffer* groundBuffer = nullptr;   // owned
+    simIndexBuffer* groundIndices = nullptr;   // owned
+    // A part of the ground: its indices and the bounds of its vertices. A large ground is cut
+    // into tiles so that what lies outside the view is not drawn.
+    struct groundTile {
+        int firstIndex = 0;
+        int indexCount = 0;
+        float low[3] = {0, 0, 0};
+        float high[3] = {0, 0, 0};
+    };
+    std::vector<groundTile> groundTiles;
     simVertexBuffer* skylineBuffer = nullptr;  // owned
     std::string roughnessImage;
     simTexture* roughnessTexture = nullptr;  // owned
@@ -70,5 +84,6 @@ public:
 
 private:
     vxSiteHost* host;
+    std::vector<std::pair<int, int>> visibleRanges;  // first index and count, per draw
     simResourceParent* resourceParent = nullptr;
 };

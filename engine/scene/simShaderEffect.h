@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -75,7 +76,8 @@ private:
 
     simShaderEffectFile file;
     std::vector<value> values;
-    std::unordered_map<std::string, size_t> index;
+    // Ordered with a transparent comparison: the per-draw lookups by a C string allocate nothing.
+    std::map<std::string, size_t, std::less<>> index;
     std::vector<std::vector<program>> techniquePrograms;  // per technique, per pass
     int technique = -1;
     std::string techniqueName;

@@ -130,11 +130,15 @@ TEST(CollisionGeometry, TheVertexBuffersHoldWhatAHeadlessLoadBuilds) {
     host siteHost;
     vxFlyingSite site(&siteHost);
     ASSERT_EQ(site.load(scene.f.folder.file("kinds.vxf")), 0) << scene.f.log();
+    // The ground keeps its triangle list, from which its indexed buffer is made (the mask pass
+    // tests check that buffer against the list); the skyline has only its vertex buffer.
+    EXPECT_TRUE(site.collision.groundVertices == ground);
+    EXPECT_TRUE(site.collision.skylineVertices.empty());
     struct bufferCase {
         simVertexBuffer* buffer;
         const std::vector<unsigned char>& expected;
     };
-    for (const bufferCase& b : {bufferCase{site.collision.groundBuffer, ground}, bufferCase{site.collision.skylineBuffer, skyline}}) {
+    for (const bufferCase& b : {bufferCase{site.collision.skylineBuffer, skyline}}) {
         ASSERT_NE(b.buffer, nullptr);
         ASSERT_EQ(size_t(b.buffer->getVertexCount()) * vxCollisionSet::vertexSize, b.expected.size());
         const void* data = b.buffer->lock(2, 0, -1);

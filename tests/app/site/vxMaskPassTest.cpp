@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+
 #include "app/site/vxFlyingSite.h"
 #include "app/site/vxSiteHost.h"
 #include "app/site/vxWeather.h"
 #include "app/site/vxWeather_thermal.h"
+#include "engine/render/simIndexBuffer.h"
+#include "engine/render/simRenderer.h"
+#include "engine/render/simRendererState.h"
 #include "engine/render/simVertexBuffer.h"
 #include "engine/scene/simMaterial.h"
 #include "engine/scene/simTexture.h"
@@ -19,11 +28,12 @@ public:
     simShaderEffect* lighting = nullptr;
 };
 
-// A site with a 2 x 2 height map (two triangles) and a skyline of two pairs (two triangles).
-std::string maskSite() {
+// A site with an n x n height map (2 (n - 1)^2 triangles) and a skyline of two pairs (two triangles).
+std::string maskSite(int points = 2) {
     vxfWriter::site s;
     s.title = "mask";
-    s.objects.push_back(vxfWriter::makeHeightMap("ground", 0, {}, {1000, 0, 1000}, 2, std::vector<float>(4, 0)));
+    s.objects.push_back(vxfWriter::makeHeightMap("ground", 0, {}, {1000, 0, 1000}, points,
+                                                 std::vector<float>(size_t(points * points), 0)));
     vxfWriter::object wall;
     wall.kind = vxfWriter::object::skyline;
     wall.name = "tree line";
@@ -33,12 +43,12 @@ std::string maskSite() {
 }
 
 struct maskFixture {
-    maskFixture() {
-        testSupport::writeFile(scene.f.folder.file("mask.vxf"), maskSite());
+    explicit maskFixture(int points = 2) {
+        testSupport::writeFile(scene.f.folder.file("mask.vxf"), maskSite(points));
         site = std::make_unique<vxFlyingSite>(&siteHost);
         result = site->load(scene.f.folder.file("mask.vxf"));
     }
-    size_t draws() const { return scene.f.count("drawPrimitive "); }
+    size_t draws() const { return scene.f.count("drawPrimitive ") + scene.f.count("drawIndexedPrimitive "); }
     effectTest::sceneFixture scene;
     lightingHost siteHost;
     std::unique_ptr<vxFlyingSite> site;
@@ -50,11 +60,126 @@ struct maskFixture {
 TEST(MaskPass, BuildsOneBufferForTheGroundAndOneForTheSkyline) {
     maskFixture f;
     ASSERT_EQ(f.result, 0);
-    ASSERT_NE(f.site->collision.groundBuffer, nullptr);
-    ASSERT_NE(f.site->collision.skylineBuffer, nullptr);
-    EXPECT_EQ(f.site->collision.groundBuffer->getVertexCount(), 6);
-    EXPECT_EQ(f.site->collision.skylineBuffer->getVertexCount(), 6);
-    EXPECT_EQ(f.site->collision.groundBuffer->getStride(), 52);
+    const vxCollisionSet& set = f.site->collision;
+    ASSERT_NE(set.groundBuffer, nullptr);
+    ASSERT_NE(set.groundIndices, nullptr);
+    ASSERT_NE(set.skylineBuffer, nullptr);
+    // The two ground triangles share the corner both reach with the same corner values; the
+    // other corners differ in position or in the u; each index leads to its corner's bytes.
+    ASSERT_EQ(set.groundBuffer->getVertexCount(), 5);
+    ASSERT_EQ(set.groundIndices->getIndexCount(), 6);
+    EXPECT_EQ(set.groundIndices->getIndexSize(), 2);
+    EXPECT_EQ(set.skylineBuffer->getVertexCount(), 6);
+    EXPECT_EQ(set.groundBuffer->getStride(), 52);
+    auto* vertices = static_cast<const unsigned char*>(set.groundBuffer->lock(0, 0, -1));
+    ASSERT_NE(vertices, nullptr);
+    std::vector<unsigned char> shared(vertices, vertices + 5 * 52);
+    set.groundBuffer->unlock();
+    auto* indices = static_cast<const uint16_t*>(set.groundIndices->lock(0, -1));
+    ASSERT_NE(indices, nullptr);
+    for (int corner = 0; corner < 6; ++corner) {
+        ASSERT_LT(indices[corner], 5);
+        EXPECT_EQ(std::memcmp(shared.data() + indices[corner] * 52, set.groundVertices.data() + corner * 52, 52), 0)
+            << corner;
+    }
+    set.groundIndices->unlock();
+}
+
+// A large ground is drawn by tiles: every triangle once over all tiles, and of a tile only
+// what the camera's view can reach.
+TEST(MaskPass, ALargeGroundDrawsOnlyTheTilesInView) {
+    maskFixture f(50);  // 4802 triangles
+    ASSERT_EQ(f.result, 0);
+    const vxCollisionSet& set = f.site->collision;
+    ASSERT_NE(set.groundIndices, nullptr);
+    ASSERT_GT(set.groundTiles.size(), 1u);
+    const int total = set.groundIndices->getIndexCount();
+    ASSERT_EQ(size_t(total) * vxCollisionSet::vertexSize, set.groundVertices.size());
+
+    // The tiles hold the ground's triangles, each once, corner for corner.
+    {
+        constexpr size_t size = vxCollisionSet::vertexSize;
+        auto* vertices = static_cast<const unsigned char*>(set.groundBuffer->lock(0, 0, -1));
+        ASSERT_NE(vertices, nullptr);
+        std::vector<unsigned char> shared(vertices, vertices + size_t(set.groundBuffer->getVertexCount()) * size);
+        set.groundBuffer->unlock();
+        auto* indices = static_cast<const uint16_t*>(set.groundIndices->lock(0, -1));
+        ASSERT_NE(indices, nullptr);
+        std::multiset<std::string> drawn, listed;
+        int next = 0;
+        for (const auto& tile : set.groundTiles) {
+            EXPECT_EQ(tile.firstIndex, next);
+            next += tile.indexCount;
+            for (int t = tile.firstIndex; t < tile.firstIndex + tile.indexCount; t += 3) {
+                std::string triangle;
+                for (int k = 0; k < 3; ++k) {
+                    const unsigned char* v = shared.data() + size_t(indices[t + k]) * size;
+                    triangle.append(reinterpret_cast<const char*>(v), size);
+                    float p[3];
+                    std::memcpy(p, v, sizeof(p));
+                    for (int a = 0; a < 3; ++a) {
+                        EXPECT_GE(p[a], tile.low[a]);
+                        EXPECT_LE(p[a], tile.high[a]);
+                    }
+                }
+                drawn.insert(triangle);
+            }
+        }
+        set.groundIndices->unlock();
+        EXPECT_EQ(next, total);
+        for (size_t t = 0; t < set.groundVertices.size(); t += 3 * size)
+            listed.insert(std::string(reinterpret_cast<const char*>(set.groundVertices.data() + t), 3 * size));
+        EXPECT_TRUE(drawn == listed);
+    }
+
+    f.scene.effectFromData("mask_area.fx", "tech_mask_area");
+    f.scene.effectFromData("blank_area.fx", "tech_blank_area");
+    float low[3] = {1e30f, 1e30f, 1e30f}, high[3] = {-1e30f, -1e30f, -1e30f};
+    for (const auto& tile : set.groundTiles)
+        for (int a = 0; a < 3; ++a) {
+            low[a] = std::min(low[a], tile.low[a]);
+            high[a] = std::max(high[a], tile.high[a]);
+        }
+    const float midX = (low[0] + high[0]) / 2, midZ = (low[2] + high[2]) / 2, width = high[0] - low[0];
+    struct viewCase {
+        const char* name;
+        simVector3 eye, at, up;
+        int draws;     // ground draws; -1: any
+        int indices;   // indices drawn; -1: more than none and fewer than all
+    };
+    const viewCase cases[] = {
+        {"from high above the centre", {midX, width * 4, midZ}, {midX, 0, midZ}, {0, 0, 1}, 1, total},
+        {"from beyond the edge, looking away", {low[0] - 1, 1, midZ}, {low[0] - 100, 1, midZ}, {0, 1, 0}, 0, 0},
+        {"from the centre along the ground", {midX, 1, midZ}, {high[0], 1, midZ}, {0, 1, 0}, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const simMatrix view = simMatrixLookAtLH(c.eye, c.at, c.up);
+        const simMatrix projection = simMatrixPerspectiveFovLH(1.0f, 4.0f / 3.0f, 0.5f, width * 10);
+        simRenderer* r = f.scene.f.renderer();
+        r->setTransform(simTransform_view, &view);
+        r->setTransform(simTransform_projection, &projection);
+        f.scene.f.calls().clear();
+        f.site->render();
+        int draws = 0, indices = 0;
+        for (const auto& call : f.scene.f.calls()) {
+            unsigned type, minIndex, vertexCount, startIndex, count;
+            int base;
+            if (std::sscanf(call.c_str(), "drawIndexedPrimitive %u %d %u %u %u %u", &type, &base, &minIndex,
+                            &vertexCount, &startIndex, &count) == 6) {
+                ++draws;
+                indices += int(count) * 3;
+            }
+        }
+        if (c.draws >= 0) EXPECT_EQ(draws, c.draws);
+        if (c.indices >= 0) {
+            EXPECT_EQ(indices, c.indices);
+        } else {
+            // Some of the half ahead of the eye; none of the tiles wholly behind it.
+            EXPECT_GT(indices, 0);
+            EXPECT_LT(indices, total * 3 / 4);
+        }
+    }
 }
 
 TEST(MaskPass, WithoutTheMaskEffectNothingIsDrawn) {
@@ -134,7 +259,7 @@ TEST(MaskPass, LightsThePanoramaOfTheGroundInWhiteAndRestoresTheState) {
     const auto& calls = f.scene.f.calls();
     size_t lastDraw = 0;
     for (size_t i = 0; i < calls.size(); ++i)
-        if (calls[i].rfind("drawPrimitive ", 0) == 0) lastDraw = i;
+        if (calls[i].rfind("drawPrimitive ", 0) == 0 || calls[i].rfind("drawIndexedPrimitive ", 0) == 0) lastDraw = i;
     auto blendAt = [&](size_t from, size_t to, int which) {
         std::string found;
         const std::string prefix = "setRenderState " + std::to_string(which) + " ";
