@@ -7,20 +7,6 @@
 #include "platform/gfx/gl/gfxGLVertexBuffer.h"
 #include "tests/platform/gfx/gl/glDeviceFixture.h"
 
-namespace {
-
-std::vector<uint8_t> pattern(size_t size, uint32_t seed) {
-    std::vector<uint8_t> bytes(size);
-    uint32_t x = seed * 2654435761u + 7u;
-    for (auto& b : bytes) {
-        x = x * 1103515245u + 12345u;
-        b = static_cast<uint8_t>(x >> 16);
-    }
-    return bytes;
-}
-
-}  // namespace
-
 // A static buffer written once lets its system copy go; later locks (a range, read-only or
 // written, discarding or not) give back exactly what GL holds, and the first such lock makes the
 // buffer keep its copy.

@@ -9,17 +9,6 @@
 
 namespace {
 
-// Deterministic bytes that differ from level to level and from the zeros a texture starts with.
-std::vector<uint8_t> pattern(size_t size, uint32_t seed) {
-    std::vector<uint8_t> bytes(size);
-    uint32_t x = seed * 2654435761u + 12345u;
-    for (auto& b : bytes) {
-        x = x * 1103515245u + 12345u;
-        b = static_cast<uint8_t>(x >> 16);
-    }
-    return bytes;
-}
-
 struct lockCase {
     const char* name;
     uint32_t format;

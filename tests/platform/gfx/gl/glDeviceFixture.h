@@ -2,6 +2,7 @@
 // A GL device on a 64 x 48 offscreen window, with a read-back of its back buffer.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -88,3 +89,13 @@ inline void drawTexturedQuad(gfxDevice* d, gfxTexture* t, float x0, float y0, fl
     d->drawPrimitiveUP(gfxPT::triangleStrip, 2, v, sizeof(TexturedVertex));
 }
 
+// Deterministic bytes that differ from seed to seed and from the zeros a resource starts with.
+inline std::vector<uint8_t> pattern(size_t size, uint32_t seed) {
+    std::vector<uint8_t> bytes(size);
+    uint32_t x = seed * 2654435761u + 12345u;
+    for (auto& b : bytes) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(x >> 16);
+    }
+    return bytes;
+}
