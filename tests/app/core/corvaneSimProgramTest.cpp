@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -31,6 +32,21 @@ pid_t startProgram(const std::string& settings) {
 bool waitForText(const std::string& path, const std::string& text, int seconds) {
     for (int i = 0; i < seconds * 20; ++i) {
         if (testSupport::readFile(path).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// Whether the process has its own handler for a signal (the "SigCgt" mask of /proc/<pid>/status):
+// before the program's window system is up, a close request would end it as the default action.
+bool catchesSignal(pid_t pid, int signal, int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+        std::string status = testSupport::readFile("/proc/" + std::to_string(pid) + "/status");
+        size_t at = status.find("SigCgt:");
+        if (at != std::string::npos) {
+            unsigned long long mask = std::strtoull(status.c_str() + at + 7, nullptr, 16);
+            if (mask & (1ull << (signal - 1))) return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
@@ -74,6 +90,9 @@ TEST(CorvaneSimProgram, UnwritableSettingsFolderStillRunsAndEnds) {
     testSupport::writeFile(blocked, "not a folder");
     pid_t pid = startProgram(blocked);
     ASSERT_GT(pid, 0);
+    // Its settings folder cannot hold a log to wait for: the program is given its start-up
+    // (on a busy machine that takes longer than any fixed wait) and runs on without the folder.
+    ASSERT_TRUE(catchesSignal(pid, SIGTERM, 60));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     kill(pid, SIGTERM);
     int status = 0;
