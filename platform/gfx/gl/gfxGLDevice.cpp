@@ -15,22 +15,25 @@
 
 namespace {
 gfxGLDevice* currentDevice = nullptr;
+int madeContexts = 0;
 }  // namespace
+
+int gfxGLDevice::contextsMade() { return madeContexts; }
+
+void gfxGLDevice::countContextMade() { ++madeContexts; }
 
 // ---------------------------------------------------------------------------------------------
 // Creation
 
 gfxResult gfxGLDevice::create(platformWindow* window, const gfxCaps& caps, gfxPresentParameters& p, int major,
-                              int minor, gfxDevice** out, std::string& error) {
+                              int minor, gfxDevice** out, std::string& error, void* takenContext) {
     *out = nullptr;
+    auto taken = static_cast<SDL_GLContext>(takenContext);
     auto* sdlWindow = window ? static_cast<SDL_Window*>(window->nativeHandle()) : nullptr;
-    if (!sdlWindow) {
-        error = "no window";
-        return gfxErrInvalidCall;
-    }
-    if (!(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_OPENGL)) {
-        error = "the window was not created for OpenGL";
-        return gfxErrNotAvailable;
+    if (!sdlWindow || !(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_OPENGL)) {
+        if (taken) SDL_GL_DeleteContext(taken);
+        error = sdlWindow ? "the window was not created for OpenGL" : "no window";
+        return sdlWindow ? gfxErrNotAvailable : gfxErrInvalidCall;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
@@ -38,13 +41,22 @@ gfxResult gfxGLDevice::create(platformWindow* window, const gfxCaps& caps, gfxPr
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    SDL_GLContext context = SDL_GL_CreateContext(sdlWindow);
+    SDL_GLContext context = nullptr;
+    // A context whose pixel format does not suit the window is refused by the driver.
+    if (taken && SDL_GL_MakeCurrent(sdlWindow, taken) == 0)
+        context = taken;
+    else if (taken)
+        SDL_GL_DeleteContext(taken);
     if (!context) {
-        error = std::string("no OpenGL ") + std::to_string(major) + "." + std::to_string(minor) +
-                " core context: " + SDL_GetError();
-        return gfxErrNotAvailable;
+        context = SDL_GL_CreateContext(sdlWindow);
+        if (!context) {
+            error = std::string("no OpenGL ") + std::to_string(major) + "." + std::to_string(minor) +
+                    " core context: " + SDL_GetError();
+            return gfxErrNotAvailable;
+        }
+        countContextMade();
+        SDL_GL_MakeCurrent(sdlWindow, context);
     }
-    SDL_GL_MakeCurrent(sdlWindow, context);
     GLint haveMajor = 0, haveMinor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &haveMajor);
     glGetIntegerv(GL_MINOR_VERSION, &haveMinor);

@@ -16,9 +16,15 @@ class gfxGLShaderProgram;
 class gfxGLDevice : public gfxDevice {
 public:
     // Creates the GL context on the window; gfxErrNotAvailable when no context of at least the
-    // required version can be had.
+    // required version can be had. A context made earlier with the same attributes as the
+    // window (the interface's probe) is taken over when it can be made current on the window; the device
+    // then owns it. When it cannot, it is deleted and a new context is made.
     static gfxResult create(platformWindow* window, const gfxCaps& caps, gfxPresentParameters& parameters,
-                            int requiredMajor, int requiredMinor, gfxDevice** out, std::string& error);
+                            int requiredMajor, int requiredMinor, gfxDevice** out, std::string& error,
+                            void* takenContext = nullptr);
+    // How many GL contexts this backend has made in this process.
+    static int contextsMade();
+    static void countContextMade();
     ~gfxGLDevice() override;
 
     void makeCurrent();

@@ -15,8 +15,19 @@ struct probeResult {
     bool done = false, ok = false;
     std::string renderer, vendor, version;
     int maxTextureSize = 0, maxSamples = 0;
+    // The probe's context stays (current on nothing of ours) until a device takes it over, so
+    // that start-up makes one context, not two; its hidden window goes with it.
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
 };
 probeResult probed;
+
+void releaseProbeContext() {
+    if (probed.context) SDL_GL_DeleteContext(probed.context);
+    if (probed.window) SDL_DestroyWindow(probed.window);
+    probed.context = nullptr;
+    probed.window = nullptr;
+}
 int requiredMajor = 3, requiredMinor = 3;
 std::string lastFailure;
 
@@ -34,12 +45,17 @@ void gfxGLInterface::install() {
 void gfxGLInterface::setRequiredVersion(int major, int minor) {
     requiredMajor = major;
     requiredMinor = minor;
+    releaseProbeContext();
     probed = probeResult();
 }
 
 const std::string& gfxGLInterface::lastError() { return lastFailure; }
 
-// A hidden window with a context of the required version tells what the driver offers.
+gfxGLInterface::~gfxGLInterface() { releaseProbeContext(); }
+
+// A hidden window with a context of the required version tells what the driver offers. The
+// window is made with the attributes the application's window was made with, so that the
+// context suits it too; the context is kept for the device to take over.
 bool gfxGLInterface::_probe() {
     if (probed.done) return probed.ok;
     probed.done = true;
@@ -51,6 +67,7 @@ bool gfxGLInterface::_probe() {
     SDL_Window* w = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     SDL_GLContext c = w ? SDL_GL_CreateContext(w) : nullptr;
     if (c) {
+        gfxGLDevice::countContextMade();
         SDL_GL_MakeCurrent(w, c);
         auto text = [](GLenum e) {
             const GLubyte* s = glGetString(e);
@@ -62,11 +79,12 @@ bool gfxGLInterface::_probe() {
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &probed.maxTextureSize);
         glGetIntegerv(GL_MAX_SAMPLES, &probed.maxSamples);
         probed.ok = true;
-        SDL_GL_DeleteContext(c);
+        probed.window = w;
+        probed.context = c;
     } else {
         lastFailure = SDL_GetError();
+        if (w) SDL_DestroyWindow(w);
     }
-    if (w) SDL_DestroyWindow(w);
     if (previousContext) SDL_GL_MakeCurrent(previousWindow, previousContext);
     return probed.ok;
 }
@@ -150,8 +168,12 @@ gfxResult gfxGLInterface::createDevice(void* window, uint32_t, gfxPresentParamet
         return gfxErrNotAvailable;
     }
     std::string error;
+    // The device owns the probe's context from here on, whether it keeps or deletes it.
+    SDL_GLContext taken = probed.context;
+    probed.context = nullptr;
     gfxResult r = gfxGLDevice::create(static_cast<platformWindow*>(window), caps, p, requiredMajor, requiredMinor,
-                                      out, error);
+                                      out, error, taken);
+    releaseProbeContext();
     if (r != gfxOk) lastFailure = error;
     return r;
 }

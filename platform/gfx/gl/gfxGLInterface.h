@@ -5,6 +5,7 @@
 // devices on the application's window (which must have been created for OpenGL).
 class gfxGLInterface : public gfxInterface {
 public:
+    ~gfxGLInterface() override;
     bool getAdapterIdentifier(gfxAdapterIdentifier& out) override;
     bool getAdapterDisplayMode(gfxDisplayMode& out) override;
     uint32_t getAdapterModeCount(uint32_t format) override;
