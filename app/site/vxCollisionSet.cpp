@@ -253,8 +253,8 @@ void vxCollisionSet::buildRenderGeometry() {
     delete skylineBuffer;
     groundBuffer = skylineBuffer = nullptr;
     groundIndices = nullptr;
-    // The ground's triangle list is kept (it is sorted into tiles and shared into an indexed
-    // buffer below). The skyline's vertices go straight into its locked vertex buffer (a managed
+    // The ground's triangle list is sorted into tiles and shared into an indexed buffer below,
+    // then freed. The skyline's vertices go straight into its locked vertex buffer (a managed
     // buffer keeps its own copy over a device reset); without a renderer, or when the buffer
     // cannot be locked, into its list, which is then kept.
     if (groundTriangles) groundVertices.resize(groundTriangles * 3 * vertexSize);
@@ -317,6 +317,8 @@ void vxCollisionSet::buildRenderGeometry() {
             groundTiles.clear();
         }
     }
+    // Once the indexed buffer holds the ground, its triangle list is not needed any more.
+    if (groundBuffer && groundIndices) std::vector<unsigned char>().swap(groundVertices);
     // The mask pass's effects, for the site's lifetime.
     if (g_resources) {
         if (skylineBuffer) g_resources->loadResource(resourceParent, "effects", "mask_area.fx", "tech_mask_area", false, true, 0);

@@ -60,9 +60,9 @@ public:
 
     std::vector<std::unique_ptr<vxCollisionObject>> objects;
     std::vector<vxCollisionObject_area*> surfaceAreas;
-    // The render vertices as triangle lists: the ground's always (its tiles and indexed buffer
-    // are made from it); the skyline's only where no vertex buffer holds them (no renderer, or a
-    // buffer that could not be locked).
+    // The render vertices as triangle lists, kept only where no vertex buffer holds them (no
+    // renderer, or a buffer that could not be locked or indexed). The ground's tiles and indexed
+    // buffer are made from its list, which is freed once they exist.
     std::vector<unsigned char> groundVertices, skylineVertices;
     // The ground's distinct vertices and, per triangle corner, their indices.
     simVertexBuffer* groundBuffer = nullptr;   // owned

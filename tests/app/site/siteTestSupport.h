@@ -2,6 +2,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "app/site/vxSiteHost.h"
 #include "app/site/vxWeather.h"
 #include "app/site/vxWeather_thermal.h"
+#include "engine/render/simIndexBuffer.h"
+#include "engine/render/simVertexBuffer.h"
 #include "engine/scene/simLight.h"
 #include "tests/support/physicsTestWorld.h"
 #include "tests/support/testSupport.h"
@@ -118,5 +121,42 @@ inline vxfWriter::site fixtureSite() {
 
 inline void putInt(std::string& bytes, size_t at, int32_t v) { std::memcpy(&bytes[at], &v, 4); }
 inline void putFloat(std::string& bytes, size_t at, float v) { std::memcpy(&bytes[at], &v, 4); }
+
+// A triangle list's triangles, each as its three corners' bytes, in no order.
+inline std::multiset<std::string> trianglesOf(const std::vector<unsigned char>& list) {
+    constexpr size_t size = 3 * vxCollisionSet::vertexSize;
+    std::multiset<std::string> triangles;
+    for (size_t t = 0; t + size <= list.size(); t += size)
+        triangles.insert(std::string(reinterpret_cast<const char*>(list.data() + t), size));
+    return triangles;
+}
+
+// The ground's triangles as its indexed buffer draws them (empty without one).
+inline std::multiset<std::string> indexedGroundTriangles(const vxCollisionSet& set) {
+    std::multiset<std::string> triangles;
+    if (!set.groundBuffer || !set.groundIndices) return triangles;
+    constexpr size_t size = vxCollisionSet::vertexSize;
+    const size_t vertexCount = size_t(set.groundBuffer->getVertexCount());
+    auto* vertices = static_cast<const unsigned char*>(set.groundBuffer->lock(0, 0, -1));
+    if (!vertices) return triangles;
+    std::vector<unsigned char> shared(vertices, vertices + vertexCount * size);
+    set.groundBuffer->unlock();
+    void* data = set.groundIndices->lock(0, -1);
+    if (!data) return triangles;
+    const bool wide = set.groundIndices->getIndexSize() == 4;
+    const int count = set.groundIndices->getIndexCount();
+    std::string triangle;
+    for (int i = 0; i < count; ++i) {
+        const size_t index = wide ? static_cast<const uint32_t*>(data)[i] : static_cast<const uint16_t*>(data)[i];
+        if (index >= vertexCount) continue;
+        triangle.append(reinterpret_cast<const char*>(shared.data() + index * size), size);
+        if (i % 3 == 2) {
+            triangles.insert(triangle);
+            triangle.clear();
+        }
+    }
+    set.groundIndices->unlock();
+    return triangles;
+}
 
 }  // namespace siteTest

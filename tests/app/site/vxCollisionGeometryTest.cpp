@@ -130,9 +130,10 @@ TEST(CollisionGeometry, TheVertexBuffersHoldWhatAHeadlessLoadBuilds) {
     host siteHost;
     vxFlyingSite site(&siteHost);
     ASSERT_EQ(site.load(scene.f.folder.file("kinds.vxf")), 0) << scene.f.log();
-    // The ground keeps its triangle list, from which its indexed buffer is made (the mask pass
-    // tests check that buffer against the list); the skyline has only its vertex buffer.
-    EXPECT_TRUE(site.collision.groundVertices == ground);
+    // The ground's indexed buffer draws the triangles a headless load lists, and its list is
+    // freed once that buffer exists; the skyline has only its vertex buffer.
+    EXPECT_TRUE(siteTest::indexedGroundTriangles(site.collision) == siteTest::trianglesOf(ground));
+    EXPECT_TRUE(site.collision.groundVertices.empty());
     EXPECT_TRUE(site.collision.skylineVertices.empty());
     struct bufferCase {
         simVertexBuffer* buffer;

@@ -17,6 +17,7 @@
 #include "engine/scene/simMaterial.h"
 #include "engine/scene/simTexture.h"
 #include "platform/gfx/gfxTypes.h"
+#include "tests/app/site/siteTestSupport.h"
 #include "tests/engine/scene/effectTestFixture.h"
 #include "tools/siteWriter/vxfSiteWriter.h"
 
@@ -42,6 +43,13 @@ std::string maskSite(int points = 2) {
     return vxfWriter::encode(s);
 }
 
+// The ground's triangle list a load without a renderer keeps for the same site.
+std::vector<unsigned char> headlessGround(int points) {
+    siteTest::world w;
+    if (w.loadBytes(maskSite(points)) != 0) return {};
+    return w.site->collision.groundVertices;
+}
+
 struct maskFixture {
     explicit maskFixture(int points = 2) {
         testSupport::writeFile(scene.f.folder.file("mask.vxf"), maskSite(points));
@@ -58,6 +66,7 @@ struct maskFixture {
 }  // namespace
 
 TEST(MaskPass, BuildsOneBufferForTheGroundAndOneForTheSkyline) {
+    const std::vector<unsigned char> listed = headlessGround(2);
     maskFixture f;
     ASSERT_EQ(f.result, 0);
     const vxCollisionSet& set = f.site->collision;
@@ -71,30 +80,28 @@ TEST(MaskPass, BuildsOneBufferForTheGroundAndOneForTheSkyline) {
     EXPECT_EQ(set.groundIndices->getIndexSize(), 2);
     EXPECT_EQ(set.skylineBuffer->getVertexCount(), 6);
     EXPECT_EQ(set.groundBuffer->getStride(), 52);
-    auto* vertices = static_cast<const unsigned char*>(set.groundBuffer->lock(0, 0, -1));
-    ASSERT_NE(vertices, nullptr);
-    std::vector<unsigned char> shared(vertices, vertices + 5 * 52);
-    set.groundBuffer->unlock();
     auto* indices = static_cast<const uint16_t*>(set.groundIndices->lock(0, -1));
     ASSERT_NE(indices, nullptr);
-    for (int corner = 0; corner < 6; ++corner) {
-        ASSERT_LT(indices[corner], 5);
-        EXPECT_EQ(std::memcmp(shared.data() + indices[corner] * 52, set.groundVertices.data() + corner * 52, 52), 0)
-            << corner;
-    }
+    for (int corner = 0; corner < 6; ++corner) EXPECT_LT(indices[corner], 5) << corner;
     set.groundIndices->unlock();
+    // Drawn through its indices, the buffer gives the triangles a headless load lists; the
+    // list itself is freed once the buffer holds it.
+    ASSERT_EQ(listed.size(), 6u * 52);
+    EXPECT_TRUE(siteTest::indexedGroundTriangles(set) == siteTest::trianglesOf(listed));
+    EXPECT_TRUE(set.groundVertices.empty());
 }
 
 // A large ground is drawn by tiles: every triangle once over all tiles, and of a tile only
 // what the camera's view can reach.
 TEST(MaskPass, ALargeGroundDrawsOnlyTheTilesInView) {
+    const std::vector<unsigned char> listed = headlessGround(50);
     maskFixture f(50);  // 4802 triangles
     ASSERT_EQ(f.result, 0);
     const vxCollisionSet& set = f.site->collision;
     ASSERT_NE(set.groundIndices, nullptr);
     ASSERT_GT(set.groundTiles.size(), 1u);
     const int total = set.groundIndices->getIndexCount();
-    ASSERT_EQ(size_t(total) * vxCollisionSet::vertexSize, set.groundVertices.size());
+    ASSERT_EQ(size_t(total) * vxCollisionSet::vertexSize, listed.size());
 
     // The tiles hold the ground's triangles, each once, corner for corner.
     {
@@ -105,7 +112,7 @@ TEST(MaskPass, ALargeGroundDrawsOnlyTheTilesInView) {
         set.groundBuffer->unlock();
         auto* indices = static_cast<const uint16_t*>(set.groundIndices->lock(0, -1));
         ASSERT_NE(indices, nullptr);
-        std::multiset<std::string> drawn, listed;
+        std::multiset<std::string> drawn;
         int next = 0;
         for (const auto& tile : set.groundTiles) {
             EXPECT_EQ(tile.firstIndex, next);
@@ -127,9 +134,7 @@ TEST(MaskPass, ALargeGroundDrawsOnlyTheTilesInView) {
         }
         set.groundIndices->unlock();
         EXPECT_EQ(next, total);
-        for (size_t t = 0; t < set.groundVertices.size(); t += 3 * size)
-            listed.insert(std::string(reinterpret_cast<const char*>(set.groundVertices.data() + t), 3 * size));
-        EXPECT_TRUE(drawn == listed);
+        EXPECT_TRUE(drawn == siteTest::trianglesOf(listed));
     }
 
     f.scene.effectFromData("mask_area.fx", "tech_mask_area");
