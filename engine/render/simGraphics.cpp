@@ -114,22 +114,20 @@ void simGraphics::setLightShaderGlobals() {
 
 void simGraphics::setObjectShaderGlobals() {
     if (!renderer || shaderEffects.empty()) return;
-    simMatrix world, view, projection;
-    renderer->getTransform(1, world);
+    static uint64_t generations = 0;
+    objectShaderGlobals& g = objectGlobals;
+    simMatrix view, projection;
+    renderer->getTransform(1, g.world);
     renderer->getTransform(2, view);
     renderer->getTransform(0, projection);
-    simMatrix viewProjection = view * projection;
-    simMatrix worldViewProjection = world * viewProjection;
-    for (simShaderEffectBinding* e : shaderEffects) {
-        if (!e->hasCompiledEffect()) continue;
-        e->setMatrix("g_worldMatrix", world);
-        e->setMatrix("g_viewProjMatrix", viewProjection);
-        e->setMatrix("g_worldViewProjMatrix", worldViewProjection);
-        if (currentCamera) {
-            e->setVector("g_camera_position", simVector4(currentCamera->getPosition(), 1.0f));
-            e->setVector("g_camera_lookVector", simVector4(currentCamera->getLookVector(), 0.0f));
-        }
+    g.viewProjection = view * projection;
+    g.worldViewProjection = g.world * g.viewProjection;
+    g.hasCamera = currentCamera != nullptr;
+    if (currentCamera) {
+        g.cameraPosition = simVector4(currentCamera->getPosition(), 1.0f);
+        g.cameraLookVector = simVector4(currentCamera->getLookVector(), 0.0f);
     }
+    g.generation = ++generations;
 }
 
 void simGraphics::registerShaderEffect(simShaderEffectBinding* effect) { shaderEffects.push_back(effect); }

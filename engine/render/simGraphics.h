@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,16 @@ public:
     const simCameraBinding* currentCamera = nullptr;
     int currentCameraIndex = 0;
     std::vector<simShaderEffectBinding*> shaderEffects;
+
+    // The object globals as last set (setObjectShaderGlobals). Effects take them over when they
+    // are next used: a transform change costs one snapshot instead of a write into every effect.
+    struct objectShaderGlobals {
+        simMatrix world, viewProjection, worldViewProjection;
+        bool hasCamera = false;
+        simVector4 cameraPosition, cameraLookVector;
+        uint64_t generation = 0;  // unique over all graphics objects; 0 = never set
+    };
+    objectShaderGlobals objectGlobals;
 };
 
 extern simGraphics* g_graphics;
