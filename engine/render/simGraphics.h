@@ -79,6 +79,7 @@ public:
 
     // The object globals as last set (setObjectShaderGlobals). Effects take them over when they
     // are next used: a transform change costs one snapshot instead of a write into every effect.
+    // Generations count over both kinds of globals and all graphics objects.
     struct objectShaderGlobals {
         simMatrix world, viewProjection, worldViewProjection;
         bool hasCamera = false;
@@ -86,6 +87,15 @@ public:
         uint64_t generation = 0;  // unique over all graphics objects; 0 = never set
     };
     objectShaderGlobals objectGlobals;
+    // The light globals as last set (setLightShaderGlobals), taken over the same way.
+    struct lightShaderGlobals {
+        simVector4 position, direction, diffuse, ambient, specular;
+        float pixelAspectRatio = 0;
+        simMatrix viewMatrix, viewProjectionMatrix;
+        float shadowMapSize = 0, shadowMapTexelSize = 0;
+        uint64_t generation = 0;
+    };
+    lightShaderGlobals lightGlobals;
 };
 
 extern simGraphics* g_graphics;

@@ -30,6 +30,11 @@ bool offers(int deviceMajor, int deviceMinor, const version& v) {
     return deviceMajor > v.major || (deviceMajor == v.major && deviceMinor >= v.minor);
 }
 
+// The light globals an effect may declare, in the order the effect keeps their values.
+const char* const lightGlobalNames[10] = {"g_light_position",   "g_light_direction",      "g_light_diffuse",
+                                          "g_light_ambient",    "g_light_specular",       "g_pixelAspectRatio",
+                                          "g_light_viewMatrix", "g_light_viewProjMatrix", "g_shadow_mapSize",
+                                          "g_shadow_mapTexelSize"};
 }  // namespace
 
 std::string simShaderEffect::selectTechnique(const std::string& base, int vMajor, int vMinor, int pMajor, int pMinor,
@@ -88,6 +93,7 @@ bool simShaderEffect::createFromText(const std::string& text) {
     values.clear();
     index.clear();
     for (value*& v : objectGlobalValues) v = nullptr;
+    for (value*& v : lightGlobalValues) v = nullptr;
     technique = -1;
     techniqueName.clear();
     passCount = 0;
@@ -148,11 +154,13 @@ bool simShaderEffect::createFromText(const std::string& text) {
     static const char* const objectGlobalNames[5] = {"g_worldMatrix", "g_viewProjMatrix", "g_worldViewProjMatrix",
                                                       "g_camera_position", "g_camera_lookVector"};
     for (int i = 0; i < 5; ++i) objectGlobalValues[i] = _find(objectGlobalNames[i]);
+    for (int i = 0; i < 10; ++i) lightGlobalValues[i] = _find(lightGlobalNames[i]);
     if (g_graphics) {
         g_graphics->registerShaderEffect(this);
         registered = true;
         // Object globals set before the effect existed are not its own.
         objectGlobalsTaken = g_graphics->objectGlobals.generation;
+        lightGlobalsTaken = g_graphics->lightGlobals.generation;
     }
     return true;
 }
@@ -164,6 +172,20 @@ simShaderEffect::value* simShaderEffect::_find(const char* n) {
 
 void simShaderEffect::_takeObjectGlobals() {
     if (!registered || !compiled || !g_graphics) return;
+    const simGraphics::lightShaderGlobals& l = g_graphics->lightGlobals;
+    if (l.generation != lightGlobalsTaken && l.generation != 0) {
+        lightGlobalsTaken = l.generation;
+        const simVector4* vectors[5] = {&l.position, &l.direction, &l.diffuse, &l.ambient, &l.specular};
+        for (int i = 0; i < 5; ++i) {
+            const float f[4] = {vectors[i]->x, vectors[i]->y, vectors[i]->z, vectors[i]->w};
+            _setValue(lightGlobalValues[i], f, 4, false);
+        }
+        _setValue(lightGlobalValues[5], &l.pixelAspectRatio, 1, false);
+        _setValue(lightGlobalValues[6], l.viewMatrix.data(), 16, true);
+        _setValue(lightGlobalValues[7], l.viewProjectionMatrix.data(), 16, true);
+        _setValue(lightGlobalValues[8], &l.shadowMapSize, 1, false);
+        _setValue(lightGlobalValues[9], &l.shadowMapTexelSize, 1, false);
+    }
     const simGraphics::objectShaderGlobals& g = g_graphics->objectGlobals;
     if (g.generation == objectGlobalsTaken || g.generation == 0) return;
     objectGlobalsTaken = g.generation;
