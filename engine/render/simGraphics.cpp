@@ -92,44 +92,44 @@ void simGraphics::redraw() { renderFrame(true, true); }
 
 void simGraphics::onSceneRenderStart() { setLightShaderGlobals(); }
 
+namespace {
+uint64_t globalsGenerations = 0;
+}
+
 void simGraphics::setLightShaderGlobals() {
     const simLightBinding* light = g_services.scene ? g_services.scene->firstLight() : nullptr;
     if (!light) return;
     float mapSize = static_cast<float>(g_services.scene->shadowMapSize());
     auto four = [](const gfxColourValue& c) { return simVector4(c.r, c.g, c.b, c.a); };
-    for (simShaderEffectBinding* e : shaderEffects) {
-        if (!e->hasCompiledEffect()) continue;
-        e->setVector("g_light_position", simVector4(light->getPosition(), 1.0f));
-        e->setVector("g_light_direction", simVector4(light->getDirection(), 0.0f));
-        e->setVector("g_light_diffuse", four(light->getDiffuse()));
-        e->setVector("g_light_ambient", four(light->getAmbient()));
-        e->setVector("g_light_specular", four(light->getSpecular()));
-        e->setFloat("g_pixelAspectRatio", window && window->windowWidth != 0 ? window->windowHeight / window->windowWidth : 0);
-        e->setMatrix("g_light_viewMatrix", light->getViewMatrix());
-        e->setMatrix("g_light_viewProjMatrix", light->getViewProjectionMatrix());
-        e->setFloat("g_shadow_mapSize", mapSize);
-        e->setFloat("g_shadow_mapTexelSize", mapSize != 0 ? 1.0f / mapSize : 0.0f);
-    }
+    lightShaderGlobals& g = lightGlobals;
+    g.position = simVector4(light->getPosition(), 1.0f);
+    g.direction = simVector4(light->getDirection(), 0.0f);
+    g.diffuse = four(light->getDiffuse());
+    g.ambient = four(light->getAmbient());
+    g.specular = four(light->getSpecular());
+    g.pixelAspectRatio = window && window->windowWidth != 0 ? window->windowHeight / window->windowWidth : 0;
+    g.viewMatrix = light->getViewMatrix();
+    g.viewProjectionMatrix = light->getViewProjectionMatrix();
+    g.shadowMapSize = mapSize;
+    g.shadowMapTexelSize = mapSize != 0 ? 1.0f / mapSize : 0.0f;
+    g.generation = ++globalsGenerations;
 }
 
 void simGraphics::setObjectShaderGlobals() {
     if (!renderer || shaderEffects.empty()) return;
-    simMatrix world, view, projection;
-    renderer->getTransform(1, world);
+    objectShaderGlobals& g = objectGlobals;
+    simMatrix view, projection;
+    renderer->getTransform(1, g.world);
     renderer->getTransform(2, view);
     renderer->getTransform(0, projection);
-    simMatrix viewProjection = view * projection;
-    simMatrix worldViewProjection = world * viewProjection;
-    for (simShaderEffectBinding* e : shaderEffects) {
-        if (!e->hasCompiledEffect()) continue;
-        e->setMatrix("g_worldMatrix", world);
-        e->setMatrix("g_viewProjMatrix", viewProjection);
-        e->setMatrix("g_worldViewProjMatrix", worldViewProjection);
-        if (currentCamera) {
-            e->setVector("g_camera_position", simVector4(currentCamera->getPosition(), 1.0f));
-            e->setVector("g_camera_lookVector", simVector4(currentCamera->getLookVector(), 0.0f));
-        }
+    g.viewProjection = view * projection;
+    g.worldViewProjection = g.world * g.viewProjection;
+    g.hasCamera = currentCamera != nullptr;
+    if (currentCamera) {
+        g.cameraPosition = simVector4(currentCamera->getPosition(), 1.0f);
+        g.cameraLookVector = simVector4(currentCamera->getLookVector(), 0.0f);
     }
+    g.generation = ++globalsGenerations;
 }
 
 void simGraphics::registerShaderEffect(simShaderEffectBinding* effect) { shaderEffects.push_back(effect); }

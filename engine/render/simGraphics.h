@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,26 @@ public:
     const simCameraBinding* currentCamera = nullptr;
     int currentCameraIndex = 0;
     std::vector<simShaderEffectBinding*> shaderEffects;
+
+    // The object globals as last set (setObjectShaderGlobals). Effects take them over when they
+    // are next used: a transform change costs one snapshot instead of a write into every effect.
+    // Generations count over both kinds of globals and all graphics objects.
+    struct objectShaderGlobals {
+        simMatrix world, viewProjection, worldViewProjection;
+        bool hasCamera = false;
+        simVector4 cameraPosition, cameraLookVector;
+        uint64_t generation = 0;  // unique over all graphics objects; 0 = never set
+    };
+    objectShaderGlobals objectGlobals;
+    // The light globals as last set (setLightShaderGlobals), taken over the same way.
+    struct lightShaderGlobals {
+        simVector4 position, direction, diffuse, ambient, specular;
+        float pixelAspectRatio = 0;
+        simMatrix viewMatrix, viewProjectionMatrix;
+        float shadowMapSize = 0, shadowMapTexelSize = 0;
+        uint64_t generation = 0;
+    };
+    lightShaderGlobals lightGlobals;
 };
 
 extern simGraphics* g_graphics;

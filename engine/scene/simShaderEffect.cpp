@@ -30,6 +30,11 @@ bool offers(int deviceMajor, int deviceMinor, const version& v) {
     return deviceMajor > v.major || (deviceMajor == v.major && deviceMinor >= v.minor);
 }
 
+// The light globals an effect may declare, in the order the effect keeps their values.
+const char* const lightGlobalNames[10] = {"g_light_position",   "g_light_direction",      "g_light_diffuse",
+                                          "g_light_ambient",    "g_light_specular",       "g_pixelAspectRatio",
+                                          "g_light_viewMatrix", "g_light_viewProjMatrix", "g_shadow_mapSize",
+                                          "g_shadow_mapTexelSize"};
 }  // namespace
 
 std::string simShaderEffect::selectTechnique(const std::string& base, int vMajor, int vMinor, int pMajor, int pMinor,
@@ -87,6 +92,8 @@ bool simShaderEffect::createFromText(const std::string& text) {
     _releasePrograms();
     values.clear();
     index.clear();
+    for (value*& v : objectGlobalValues) v = nullptr;
+    for (value*& v : lightGlobalValues) v = nullptr;
     technique = -1;
     techniqueName.clear();
     passCount = 0;
@@ -144,9 +151,16 @@ bool simShaderEffect::createFromText(const std::string& text) {
         for (size_t i = 0; i < file.techniques.size(); ++i)
             if (file.techniques[i].name == techniqueName) technique = static_cast<int>(i);
     }
+    static const char* const objectGlobalNames[5] = {"g_worldMatrix", "g_viewProjMatrix", "g_worldViewProjMatrix",
+                                                      "g_camera_position", "g_camera_lookVector"};
+    for (int i = 0; i < 5; ++i) objectGlobalValues[i] = _find(objectGlobalNames[i]);
+    for (int i = 0; i < 10; ++i) lightGlobalValues[i] = _find(lightGlobalNames[i]);
     if (g_graphics) {
         g_graphics->registerShaderEffect(this);
         registered = true;
+        // Object globals set before the effect existed are not its own.
+        objectGlobalsTaken = g_graphics->objectGlobals.generation;
+        lightGlobalsTaken = g_graphics->lightGlobals.generation;
     }
     return true;
 }
@@ -156,8 +170,42 @@ simShaderEffect::value* simShaderEffect::_find(const char* n) {
     return it == index.end() ? nullptr : &values[it->second];
 }
 
+void simShaderEffect::_takeObjectGlobals() {
+    if (!registered || !compiled || !g_graphics) return;
+    const simGraphics::lightShaderGlobals& l = g_graphics->lightGlobals;
+    if (l.generation != lightGlobalsTaken && l.generation != 0) {
+        lightGlobalsTaken = l.generation;
+        const simVector4* vectors[5] = {&l.position, &l.direction, &l.diffuse, &l.ambient, &l.specular};
+        for (int i = 0; i < 5; ++i) {
+            const float f[4] = {vectors[i]->x, vectors[i]->y, vectors[i]->z, vectors[i]->w};
+            _setValue(lightGlobalValues[i], f, 4, false);
+        }
+        _setValue(lightGlobalValues[5], &l.pixelAspectRatio, 1, false);
+        _setValue(lightGlobalValues[6], l.viewMatrix.data(), 16, true);
+        _setValue(lightGlobalValues[7], l.viewProjectionMatrix.data(), 16, true);
+        _setValue(lightGlobalValues[8], &l.shadowMapSize, 1, false);
+        _setValue(lightGlobalValues[9], &l.shadowMapTexelSize, 1, false);
+    }
+    const simGraphics::objectShaderGlobals& g = g_graphics->objectGlobals;
+    if (g.generation == objectGlobalsTaken || g.generation == 0) return;
+    objectGlobalsTaken = g.generation;
+    _setValue(objectGlobalValues[0], g.world.data(), 16, true);
+    _setValue(objectGlobalValues[1], g.viewProjection.data(), 16, true);
+    _setValue(objectGlobalValues[2], g.worldViewProjection.data(), 16, true);
+    if (g.hasCamera) {
+        const float position[4] = {g.cameraPosition.x, g.cameraPosition.y, g.cameraPosition.z, g.cameraPosition.w};
+        const float look[4] = {g.cameraLookVector.x, g.cameraLookVector.y, g.cameraLookVector.z, g.cameraLookVector.w};
+        _setValue(objectGlobalValues[3], position, 4, false);
+        _setValue(objectGlobalValues[4], look, 4, false);
+    }
+}
+
 void simShaderEffect::_set(const char* n, const float* data, int count, bool matrix) {
-    value* v = _find(n);
+    _takeObjectGlobals();
+    _setValue(_find(n), data, count, matrix);
+}
+
+void simShaderEffect::_setValue(value* v, const float* data, int count, bool matrix) {
     if (!v) return;
     int components = simShaderEffectFile::componentCount(v->declared.type);
     if (components == 0 || matrix != (components == 16) || count < components) return;
@@ -176,6 +224,7 @@ void simShaderEffect::setVector(const char* n, const simVector4& v) {
 void simShaderEffect::setFloat(const char* n, float f) { _set(n, &f, 1, false); }
 
 bool simShaderEffect::setTexture(const char* n, const simTextureBinding* texture) {
+    _takeObjectGlobals();
     value* v = _find(n);
     if (!v || v->declared.type < simShaderEffectFile::typeTexture2D) return false;
     v->texture = texture;
@@ -183,6 +232,7 @@ bool simShaderEffect::setTexture(const char* n, const simTextureBinding* texture
 }
 
 bool simShaderEffect::getParameter(const std::string& n, float* out, int count) const {
+    const_cast<simShaderEffect*>(this)->_takeObjectGlobals();
     auto it = index.find(n);
     if (it == index.end()) return false;
     const value& v = values[it->second];
@@ -234,6 +284,7 @@ void simShaderEffect::beginPass(int pass) {
     gfxShaderProgram* p = getPassProgram(pass);
     gfxDevice* d = theDevice();
     if (!p || !d) return;
+    _takeObjectGlobals();
     program& entry = techniquePrograms[technique][pass];
     // Only the values changed since this program last drew are handed to it.
     for (const value& v : values) {

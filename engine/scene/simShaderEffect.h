@@ -71,6 +71,9 @@ private:
     };
     value* _find(const char* name);
     void _set(const char* name, const float* data, int count, bool matrix);
+    void _setValue(value* v, const float* data, int count, bool matrix);
+    // Takes over the graphics object's object and light globals when they changed since the last time.
+    void _takeObjectGlobals();
     void _releasePrograms();
     void _reportFailure(const std::string& errorName, const std::string& details);
 
@@ -84,6 +87,13 @@ private:
     int passCount = 0;
     int currentPass = -1;
     uint64_t changes = 1;
+    // The object globals' values (world, view-projection, world-view-projection, camera position
+    // and look vector; null when the effect lacks one) and the snapshot they were last taken from.
+    value* objectGlobalValues[5] = {};
+    uint64_t objectGlobalsTaken = 0;
+    // The light globals' values in the order of lightGlobalNames (simShaderEffect.cpp).
+    value* lightGlobalValues[10] = {};
+    uint64_t lightGlobalsTaken = 0;
     bool compiled = false;
     bool registered = false;
     bool resetDone = false;

@@ -181,6 +181,40 @@ TEST(ShaderEffect, EveryGlobalIsSetByName) {
     st->setState(simRenderState_material, static_cast<const simMaterialBinding*>(nullptr));
 }
 
+TEST(ShaderEffect, ObjectGlobalsFollowTheLatestTransformAndAnExplicitValueSetAfterItWins) {
+    sceneFixture s;
+    std::unique_ptr<simShaderEffect> e(s.effectFromData("lighting_high.fx", "tech_lighting_high"));
+    ASSERT_TRUE(e->hasCompiledEffect());
+    const simMatrix a = simMatrixTranslation(1, 2, 3), b = simMatrixTranslation(4, 5, 6), c = simMatrixScaling(2, 2, 2);
+    simRenderer* r = s.f.renderer();
+    // Each step: a world transform to set (or none), an explicit g_worldMatrix to set after it (or
+    // none), and the value the effect then holds.
+    const struct {
+        const simMatrix* transform;
+        const simMatrix* explicitValue;
+        const simMatrix* expected;
+    } steps[] = {
+        {&a, nullptr, &a},
+        {&b, nullptr, &b},    // the later transform replaces the earlier one
+        {&a, &c, &c},         // a value set after the transform wins over it
+        {nullptr, nullptr, &c},  // and stays until the next transform
+        {&b, nullptr, &b},
+    };
+    for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i) {
+        if (steps[i].transform) r->setTransform(simTransform_world, steps[i].transform);
+        if (steps[i].explicitValue) e->setMatrix("g_worldMatrix", *steps[i].explicitValue);
+        EXPECT_EQ(valueOf(*e, "g_worldMatrix", 16), matrixValues(*steps[i].expected)) << "step " << i;
+    }
+    // An effect made after the last transform does not take it over; the next transform reaches it.
+    std::unique_ptr<simShaderEffect> later(s.effectFromData("lighting_low.fx", "tech_lighting_low"));
+    ASSERT_TRUE(later->hasCompiledEffect());
+    std::vector<float> before = valueOf(*later, "g_worldMatrix", 16);
+    EXPECT_NE(before, matrixValues(b));
+    r->setTransform(simTransform_world, &c);
+    EXPECT_EQ(valueOf(*later, "g_worldMatrix", 16), matrixValues(c));
+    EXPECT_EQ(valueOf(*e, "g_worldMatrix", 16), matrixValues(c));
+}
+
 TEST(ShaderEffect, EachPassDrawsWithItsProgramAndTheEndReturnsToTheFixedPipeline) {
     sceneFixture s;
     std::unique_ptr<simShaderEffect> e(
