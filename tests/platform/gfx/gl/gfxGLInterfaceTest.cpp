@@ -30,20 +30,6 @@ const contextCase contextCases[] = {
     {"device without a probe", false, false, false, 1},
 };
 
-gfxPresentParameters parametersFor(platformWindow& window) {
-    gfxPresentParameters p;
-    p.backBufferWidth = 32;
-    p.backBufferHeight = 16;
-    p.backBufferFormat = gfxFmt::x8r8g8b8;
-    p.backBufferCount = 1;
-    p.windowed = true;
-    p.enableAutoDepthStencil = true;
-    p.autoDepthStencilFormat = gfxFmt::d24s8;
-    p.presentationInterval = gfxPresentInterval::immediate;
-    p.deviceWindow = &window;
-    return p;
-}
-
 // Clears the back buffer, reads one pixel back and presents.
 void expectDraws(gfxDevice* device, uint32_t colour) {
     ASSERT_EQ(device->clear(gfxClear::target, colour, 1.0f, 0), gfxOk);
@@ -71,7 +57,7 @@ TEST(GLInterfaceTest, DeviceTakesOverTheProbeContext) {
         ASSERT_TRUE(iface);
         platformWindow window;
         ASSERT_TRUE(window.create("gl interface test", 0, 0, 32, 16, true));
-        gfxPresentParameters p = parametersFor(window);
+        gfxPresentParameters p = glTestParameters(window, 32, 16);
         int before = gfxGLDevice::contextsMade();
         if (c.capsFirst) {
             gfxCaps caps;

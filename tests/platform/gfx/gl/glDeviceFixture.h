@@ -20,6 +20,22 @@ struct ScreenVertex {
     uint32_t colour;
 };
 
+// A windowed device of the given back-buffer size on the window: 32-bit colour, one back buffer,
+// a 24-bit depth and stencil buffer, no waiting for the display.
+inline gfxPresentParameters glTestParameters(platformWindow& window, uint32_t width, uint32_t height) {
+    gfxPresentParameters p;
+    p.backBufferWidth = width;
+    p.backBufferHeight = height;
+    p.backBufferFormat = gfxFmt::x8r8g8b8;
+    p.backBufferCount = 1;
+    p.windowed = true;
+    p.enableAutoDepthStencil = true;
+    p.autoDepthStencilFormat = gfxFmt::d24s8;
+    p.presentationInterval = gfxPresentInterval::immediate;
+    p.deviceWindow = &window;
+    return p;
+}
+
 class GLDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -28,15 +44,7 @@ protected:
         iface.reset(gfxCreateInterface());
         ASSERT_TRUE(iface) << "no video";
         ASSERT_TRUE(window.create("gl test", 0, 0, 64, 48, true));
-        params.backBufferWidth = 64;
-        params.backBufferHeight = 48;
-        params.backBufferFormat = gfxFmt::x8r8g8b8;
-        params.backBufferCount = 1;
-        params.windowed = true;
-        params.enableAutoDepthStencil = true;
-        params.autoDepthStencilFormat = gfxFmt::d24s8;
-        params.presentationInterval = gfxPresentInterval::immediate;
-        params.deviceWindow = &window;
+        params = glTestParameters(window, 64, 48);
         ASSERT_EQ(iface->createDevice(&window, gfxCreate::hardwareVertexProcessing, params, &device), gfxOk)
             << gfxGLInterface::lastError();
     }
