@@ -34,11 +34,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/files/platformFiles.h"
 #include "tools/flightRunner/flightRunner.h"
 
 namespace {
@@ -58,10 +58,9 @@ struct run {
 };
 
 std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string text;
+    platformFiles::readFile(path, text);  // a missing file reads as empty: the run did not report
+    return text;
 }
 
 // The probe's lines, from the program's log or the floor program's output.
@@ -161,7 +160,7 @@ std::string makeSettings(bool flying) {
     o.userFolder = made;
     o.extraOptions = "options.default_fullscreen = 0";
     bool ok = prepareFlightUserFolder(o);
-    if (ok && flying) ok = static_cast<bool>(std::ofstream(o.userFolder + "/takeOff.txt", std::ios::binary) << takeOffScript);
+    if (ok && flying) ok = platformFiles::writeFileAtomically(o.userFolder + "/takeOff.txt", takeOffScript);
     if (!ok) {
         std::filesystem::remove_all(o.userFolder);
         return std::string();

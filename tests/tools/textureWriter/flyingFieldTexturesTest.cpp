@@ -36,12 +36,7 @@ TEST(FlyingFieldTextures, AreTheTexturesThePicturesMadeAtLoad) {
         storedTextureTest::contents stored = storedTextureTest::load(siteFolder + c.stored, c.options);
         ASSERT_FALSE(drawn.faceLevels.empty()) << c.picture;
         EXPECT_EQ(stored.format, c.format) << c.stored;
-        EXPECT_EQ(stored.format, drawn.format) << c.stored;
-        EXPECT_EQ(stored.levels, drawn.levels) << c.stored;
-        EXPECT_EQ(stored.width, drawn.width) << c.stored;
-        EXPECT_EQ(stored.hasAlpha, drawn.hasAlpha) << c.stored;
-        EXPECT_EQ(stored.cube, drawn.cube) << c.stored;
-        EXPECT_TRUE(stored.faceLevels == drawn.faceLevels) << c.stored << " differs from " << c.picture;
+        storedTextureTest::expectSame(stored, drawn, std::string(c.stored) + " against " + c.picture);
     }
     // The drawn faces are no longer part of the program folder.
     EXPECT_FALSE(std::filesystem::exists(siteFolder + "flyingField_0.png"));

@@ -1,4 +1,6 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,6 +54,18 @@ inline contents read(simTexture& t) {
 inline contents load(const std::string& path, const std::string& options) {
     simTexture t(nullptr, path, options);
     return read(t);
+}
+
+// The stored texture loads as the same texture as the picture it was made from: the same
+// description and the same bytes in every face and level.
+inline void expectSame(const contents& stored, const contents& picture, const std::string& label) {
+    EXPECT_EQ(stored.format, picture.format) << label;
+    EXPECT_EQ(stored.levels, picture.levels) << label;
+    EXPECT_EQ(stored.width, picture.width) << label;
+    EXPECT_EQ(stored.height, picture.height) << label;
+    EXPECT_EQ(stored.hasAlpha, picture.hasAlpha) << label;
+    EXPECT_EQ(stored.cube, picture.cube) << label;
+    EXPECT_TRUE(stored.faceLevels == picture.faceLevels) << label << ": the stored levels differ";
 }
 
 }  // namespace storedTextureTest

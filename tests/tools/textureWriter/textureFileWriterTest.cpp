@@ -102,13 +102,7 @@ TEST_F(StoredTexture, LoadsAsTheSameTextureTheImageMakesAndIsCopiedAsStored) {
         storedTextureTest::contents fromImage = storedTextureTest::load(write(c.name, c.image), c.options);
         storedTextureTest::contents fromStored = storedTextureTest::load(write(std::string(c.name) + ".dds", dds), c.options);
         ASSERT_EQ(fromImage.faceLevels.size(), (c.cube ? 6u : 1u) * c.levels) << c.name;
-        EXPECT_EQ(fromStored.format, fromImage.format) << c.name;
-        EXPECT_EQ(fromStored.levels, fromImage.levels) << c.name;
-        EXPECT_EQ(fromStored.width, fromImage.width) << c.name;
-        EXPECT_EQ(fromStored.height, fromImage.height) << c.name;
-        EXPECT_EQ(fromStored.hasAlpha, fromImage.hasAlpha) << c.name;
-        EXPECT_EQ(fromStored.cube, fromImage.cube) << c.name;
-        EXPECT_TRUE(fromStored.faceLevels == fromImage.faceLevels) << c.name << ": the stored levels differ";
+        storedTextureTest::expectSame(fromStored, fromImage, c.name);
     }
 }
 
