@@ -171,9 +171,13 @@ void vxFlyingSite::renderPanorama() {
         bool overlaps = maxX > 0 && maxY > 0 && minX < viewport.x + viewport.width && minY < viewport.y + viewport.height &&
                         maxX > viewport.x && maxY > viewport.y;
         if (!overlaps) continue;
+        // A face without alpha is opaque (white vertices times its texels): blending it would only
+        // read the target to give the same pixels, so it is drawn unblended.
+        st->setState(simRenderState_alphaBlend, texture->hasAlpha ? 1 : 0);
         r->draw3dQuad(corners[0], corners[1], corners[2], corners[3], 0xFFFFFFFFu, binding(texture), faceUV[0],
                       faceUV[1], faceUV[2], faceUV[3]);
     }
+    st->setState(simRenderState_alphaBlend, 1);
     st->setState(simRenderState_shadeMode, 1);
     st->setState(simRenderState_textureAddressU, gfxTAddr::wrap);
     st->setState(simRenderState_textureAddressV, gfxTAddr::wrap);

@@ -47,6 +47,14 @@ void gfxGLDevice::_applyState() {
         want.blendEquation = blendEquationOf(rs[gfxRS::blendOp]);
     }
     want.colourMask = rs[gfxRS::colorWriteEnable] & 0xf;
+    // Blending that keeps the target as it is (source times zero plus target times one) is a
+    // depth-only draw: with the colour writes masked instead, the rasteriser neither reads nor
+    // writes the colour target, and every pixel stays what it was.
+    if ((want.flags & blend) && want.blendSrc == GL_ZERO && want.blendDst == GL_ONE && want.blendEquation == GL_FUNC_ADD) {
+        want.flags &= ~static_cast<uint32_t>(blend);
+        want.blendSrc = want.blendDst = want.blendEquation = 0;
+        want.colourMask = 0;
+    }
     if (rs[gfxRS::stencilEnable] && depthStencil) {
         want.flags |= stencil;
         bool twoSided = rs[gfxRS::twoSidedStencilMode] != 0;
