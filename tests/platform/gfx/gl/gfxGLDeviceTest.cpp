@@ -261,3 +261,49 @@ TEST_F(GLDeviceTest, CubeTextureFacesAreLookedUpByDirection) {
     for (int f = 0; f < 6; ++f) EXPECT_EQ(pixel(p, f * 8 + 4, 4), colours[f]) << "face " << f;
     cube->release();
 }
+
+// Blending that keeps the target (zero, one) draws depth only, and the colour writes come back
+// for the next draw whatever blending it uses.
+TEST_F(GLDeviceTest, BlendingThatKeepsTheTargetStillWritesDepth) {
+    // expected: red blended over the clear colour; again: red blended over blue.
+    struct blendCase {
+        uint32_t source, destination, expected, again;
+    };
+    const blendCase cases[] = {
+        {gfxBlend::zero, gfxBlend::one, 0xFF102030u, 0xFF0000FFu},
+        {gfxBlend::one, gfxBlend::zero, 0xFFFF0000u, 0xFFFF0000u},
+        {gfxBlend::srcAlpha, gfxBlend::invSrcAlpha, 0xFFFF0000u, 0xFFFF0000u},
+        {gfxBlend::zero, gfxBlend::srcColor, 0xFF100000u, 0xFF000000u},
+    };
+    auto square = [&](float z, uint32_t colour) {
+        ScreenVertex v[4] = {{9.5f, 4.5f, z, 10, colour}, {19.5f, 4.5f, z, 10, colour}, {9.5f, 14.5f, z, 10, colour},
+                             {19.5f, 14.5f, z, 10, colour}};
+        device->drawPrimitiveUP(gfxPT::triangleStrip, 2, v, sizeof(ScreenVertex));
+    };
+    device->setRenderState(gfxRS::lighting, 0);
+    device->setRenderState(gfxRS::cullMode, gfxCull::none);
+    device->setRenderState(gfxRS::zEnable, 1);
+    device->setRenderState(gfxRS::zWriteEnable, 1);
+    device->setRenderState(gfxRS::zFunc, gfxCmp::less);
+    device->setFVF(gfxFvf::xyzrhw | gfxFvf::diffuse);
+    for (const blendCase& c : cases) {
+        SCOPED_TRACE(c.source * 100 + c.destination);
+        device->clear(gfxClear::target | gfxClear::zBuffer, 0xFF102030, 1.0f, 0);
+        device->setRenderState(gfxRS::alphaBlendEnable, 1);
+        device->setRenderState(gfxRS::srcBlend, c.source);
+        device->setRenderState(gfxRS::destBlend, c.destination);
+        square(0.5f, 0xFFFF0000);
+        EXPECT_EQ(pixel(readBack(), 12, 8), c.expected);
+        // Behind the first square: hidden by its depth.
+        device->setRenderState(gfxRS::alphaBlendEnable, 0);
+        square(0.7f, 0xFF00FF00);
+        EXPECT_EQ(pixel(readBack(), 12, 8), c.expected);
+        // In front: drawn, so the colour writes are back.
+        square(0.3f, 0xFF0000FF);
+        EXPECT_EQ(pixel(readBack(), 12, 8), 0xFF0000FFu);
+        // The same blending again after an ordinary draw.
+        device->setRenderState(gfxRS::alphaBlendEnable, 1);
+        square(0.1f, 0xFFFF0000);
+        EXPECT_EQ(pixel(readBack(), 12, 8), c.again);
+    }
+}
