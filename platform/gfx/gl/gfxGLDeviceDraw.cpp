@@ -300,14 +300,9 @@ uint32_t gfxGLDevice::_stream(const void* data, uint32_t bytes) {
         aligned = 0;
         boundBuffer = 0;
     }
-    void* target = glMapBufferRange(GL_ARRAY_BUFFER, aligned, bytes,
-                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-    if (target) {
-        std::memcpy(target, data, bytes);
-        glUnmapBuffer(GL_ARRAY_BUFFER);
-    } else {
-        glBufferSubData(GL_ARRAY_BUFFER, aligned, bytes, data);
-    }
+    // Copied in, not mapped: a map has to wait for a GL driver that runs on its own thread
+    // (and then runs the driver's queued work on this thread), while the copy is queued.
+    glBufferSubData(GL_ARRAY_BUFFER, aligned, bytes, data);
     streamCursor = aligned + bytes;
     return aligned;
 }
