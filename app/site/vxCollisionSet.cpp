@@ -53,7 +53,7 @@ void drawWithEffect(simShaderEffect* effect, simVertexBuffer* buffer, simIndexBu
 // Grounds of more triangles than this are cut into tiles (tilesPerSide x tilesPerSide over
 // their extent in x and z) that are drawn only when the camera can see them.
 constexpr size_t tiledGroundTriangles = 4096;
-constexpr int tilesPerSide = 8;
+constexpr int tilesPerSide = 32;
 
 // Reorders a triangle list so that the triangles of each tile (by the centre of the triangle
 // in x and z) follow each other, and gives each tile's first triangle, count and bounds.
