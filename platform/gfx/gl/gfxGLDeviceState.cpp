@@ -30,7 +30,9 @@ void gfxGLDevice::_applyState() {
         want.flags |= depthTest;
         want.depthFunc = compareOf(rs[gfxRS::zFunc]);
     }
-    if (rs[gfxRS::zWriteEnable]) want.flags |= depthMask;
+    // A fragment that passes an "equal" test would write back the depth already there, so such
+    // draws leave the depth buffer alone.
+    if (rs[gfxRS::zWriteEnable] && !((want.flags & depthTest) && want.depthFunc == GL_EQUAL)) want.flags |= depthMask;
     // Rows count from the top in every target, so the device model's clockwise is GL's
     // counter-clockwise (the front face here).
     if (rs[gfxRS::cullMode] == gfxCull::cw) {
