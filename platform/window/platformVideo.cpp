@@ -10,6 +10,13 @@ std::string videoError;
 }  // namespace
 
 namespace platformVideo {
+void chooseDriverOptions() {
+    // Mesa's GL drivers then run their work (vertex processing, triangle set-up, uploads) on a
+    // thread of their own, beside the simulation, instead of on the caller's thread. Drivers
+    // that do not know the setting ignore it; a value the user set is kept (and then the
+    // environment is not written at all).
+    if (!getenv("mesa_glthread")) setenv("mesa_glthread", "true", 0);
+}
 bool initialise() {
     if (videoUp) return true;
     videoTried = true;
@@ -17,10 +24,7 @@ bool initialise() {
     // Closing the window is the window's close message alone; a quit event then only comes
     // from the system (a termination signal).
     SDL_SetHint("SDL_QUIT_ON_LAST_WINDOW_CLOSE", "0");
-    // Mesa's GL drivers then run their work (vertex processing, triangle set-up, uploads) on a
-    // thread of their own, beside the simulation, instead of on the caller's thread. Drivers
-    // that do not know the setting ignore it; a value the user set is kept.
-    setenv("mesa_glthread", "true", 0);
+    chooseDriverOptions();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         videoError = SDL_GetError();
         return false;
