@@ -55,9 +55,10 @@ void drawWithEffect(simShaderEffect* effect, simVertexBuffer* buffer, simIndexBu
 constexpr size_t tiledGroundTriangles = 4096;
 constexpr int tilesPerSide = 32;
 
-// Reorders a triangle list so that the triangles of each tile (by the centre of the triangle
-// in x and z) follow each other, and gives each tile's first triangle, count and bounds.
-void sortIntoTiles(std::vector<unsigned char>& list, std::vector<vxCollisionSet::groundTile>& tiles) {
+// Copies a triangle list into sorted so that the triangles of each tile (by the centre of the
+// triangle in x and z) follow each other, and gives each tile's first triangle, count and bounds.
+void sortIntoTiles(const std::vector<unsigned char>& list, std::vector<unsigned char>& sorted,
+                   std::vector<vxCollisionSet::groundTile>& tiles) {
     constexpr size_t size = vxCollisionSet::vertexSize;
     const size_t triangles = list.size() / (3 * size);
     tiles.clear();
@@ -103,12 +104,11 @@ void sortIntoTiles(std::vector<unsigned char>& list, std::vector<vxCollisionSet:
         tile.indexCount = int(counts[i] * 3);
         tiles.push_back(tile);
     }
-    std::vector<unsigned char> sorted(list.size());
+    sorted.resize(list.size());
     for (size_t t = 0; t < triangles; ++t) {
         size_t to = next[size_t(tileOf[t])]++;
         std::memcpy(sorted.data() + to * 3 * size, list.data() + t * 3 * size, 3 * size);
     }
-    list.swap(sorted);
     for (auto& tile : tiles) {
         for (int a = 0; a < 3; ++a) {
             tile.low[a] = 1e30f;
@@ -116,7 +116,7 @@ void sortIntoTiles(std::vector<unsigned char>& list, std::vector<vxCollisionSet:
         }
         for (int c = tile.firstIndex; c < tile.firstIndex + tile.indexCount; ++c) {
             float p[3];
-            std::memcpy(p, list.data() + size_t(c) * size, sizeof(p));
+            std::memcpy(p, sorted.data() + size_t(c) * size, sizeof(p));
             for (int a = 0; a < 3; ++a) {
                 tile.low[a] = std::min(tile.low[a], p[a]);
                 tile.high[a] = std::max(tile.high[a], p[a]);
@@ -232,13 +232,13 @@ vxCollisionObject_area* vxCollisionSet::findSurfaceArea(const simVector3& p) con
 }
 
 void vxCollisionSet::appendTriangle(unsigned char*& out, const vxTriangle& t) {
-    std::memset(out, 0, 3 * vertexSize);  // the texture values after the u stay 0
     for (int k = 0; k < 3; ++k) {
         float f[6] = {t.position[k].x, t.position[k].y, t.position[k].z, t.normal[k].x, t.normal[k].y, t.normal[k].z};
         std::memcpy(out, f, sizeof(f));
         uint32_t colour = uint32_t(t.colour[k]);
         std::memcpy(out + 24, &colour, 4);
         std::memcpy(out + 28, &t.uv[k][0], 4);
+        std::memset(out + 32, 0, vertexSize - 32);  // the texture values after the u stay 0
         out += vertexSize;
     }
 }
@@ -291,8 +291,8 @@ void vxCollisionSet::buildRenderGeometry() {
     // The ground (a height grid's corners are shared by up to six triangles) is drawn indexed.
     std::vector<unsigned char> shared;
     std::vector<uint32_t> indices;
-    std::vector<unsigned char> sorted = groundVertices;
-    sortIntoTiles(sorted, groundTiles);
+    std::vector<unsigned char> sorted;
+    sortIntoTiles(groundVertices, sorted, groundTiles);
     shareVertices(sorted, shared, indices);
     std::vector<unsigned char>().swap(sorted);
     groundBuffer = make(shared);
