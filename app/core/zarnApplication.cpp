@@ -39,6 +39,7 @@
 #include "engine/sound/simSoundeffect.h"
 #include "platform/files/platformFiles.h"
 #include "platform/gfx/gl/gfxGLInterface.h"
+#include "platform/memory/platformMemory.h"
 
 zarnApplication* g_zarnApplication = nullptr;
 zarnApplicationServices g_zarnServices;
@@ -364,6 +365,7 @@ void installEngineSystems() {
 }
 
 int corvaneMain() {
+    platformMemory::returnLargeBlocks();
     installEngineSystems();
     return runApplication(new zarnApplication(simVersion(2, 0, 'n'), nullptr));
 }
