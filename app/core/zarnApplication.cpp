@@ -39,6 +39,7 @@
 #include "engine/sound/simSoundeffect.h"
 #include "platform/files/platformFiles.h"
 #include "platform/gfx/gl/gfxGLInterface.h"
+#include "platform/memory/platformMemory.h"
 #include "platform/window/platformVideo.h"
 
 zarnApplication* g_zarnApplication = nullptr;
@@ -366,6 +367,7 @@ void installEngineSystems() {
 
 int corvaneMain() {
     platformVideo::chooseDriverOptions();
+    platformMemory::returnLargeBlocks();
     installEngineSystems();
     return runApplication(new zarnApplication(simVersion(2, 0, 'n'), nullptr));
 }

@@ -4,6 +4,7 @@
 
 #include "platform/gfx/gfxResource.h"
 #include "platform/gfx/gfxTypes.h"
+#include "platform/gfx/gfxZeroBytes.h"
 
 // Linear vertex or index memory. A locked buffer's contents are in system memory (where locks
 // write); a backend that keeps a copy in the device uploads the locked range on unlock, and may
@@ -27,10 +28,10 @@ protected:
     // A lock is about to hand out the system copy: a backend that let it go fills it again here
     // (false fails the lock).
     virtual bool onLocking(uint32_t offset, uint32_t size, uint32_t flags) { return true; }
-    std::vector<uint8_t>& _contents() { return contents; }
+    gfxZeroBytes& _contents() { return contents; }
 
 private:
-    std::vector<uint8_t> contents;
+    gfxZeroBytes contents;  // a large buffer's pages become resident only where written
     uint32_t bytes = 0;
     bool locked = false;
     uint32_t lockOffset = 0, lockSize = 0, lockFlags = 0;

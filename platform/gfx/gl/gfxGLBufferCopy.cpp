@@ -1,19 +1,19 @@
 #include "platform/gfx/gl/gfxGLBufferCopy.h"
 
-void gfxGLBufferCopy::created(std::vector<uint8_t>& contents) {
-    std::vector<uint8_t>().swap(contents);
+void gfxGLBufferCopy::created(gfxZeroBytes& contents) {
+    gfxZeroBytes().swap(contents);
     state = zero;
 }
 
-bool gfxGLBufferCopy::restore(GLuint buffer, std::vector<uint8_t>& contents, uint32_t length) {
+bool gfxGLBufferCopy::restore(GLuint buffer, gfxZeroBytes& contents, uint32_t length) {
     if (state == held) return true;
     if (state == zero) {
-        contents.assign(length, 0);
+        gfxZeroBytes(length).swap(contents);
         state = held;
         return true;
     }
     if (!buffer) return false;
-    std::vector<uint8_t> bytes(length);
+    gfxZeroBytes bytes(length);
     // The copy-read target leaves the array and element bindings the device tracks alone.
     glBindBuffer(GL_COPY_READ_BUFFER, buffer);
     glGetBufferSubData(GL_COPY_READ_BUFFER, 0, static_cast<GLsizeiptr>(length), bytes.data());
@@ -25,8 +25,8 @@ bool gfxGLBufferCopy::restore(GLuint buffer, std::vector<uint8_t>& contents, uin
     return true;
 }
 
-void gfxGLBufferCopy::uploaded(std::vector<uint8_t>& contents) {
+void gfxGLBufferCopy::uploaded(gfxZeroBytes& contents) {
     if (keep) return;
-    std::vector<uint8_t>().swap(contents);
+    gfxZeroBytes().swap(contents);
     state = inDevice;
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/gfx/gfxZeroBytes.h"
 #include "platform/gfx/gl/gfxGL.h"
 
 // What a GL vertex or index buffer does with its system copy. Once the bytes are in the GL
@@ -11,13 +12,13 @@
 class gfxGLBufferCopy {
 public:
     // The buffer's GL object was just filled from the copy (zeros): the copy can go.
-    void created(std::vector<uint8_t>& contents);
+    void created(gfxZeroBytes& contents);
     // Before a lock: false when the bytes cannot be brought back.
-    bool restore(GLuint buffer, std::vector<uint8_t>& contents, uint32_t length);
+    bool restore(GLuint buffer, gfxZeroBytes& contents, uint32_t length);
     // After the unlock uploaded the locked range: whether the whole copy must be uploaded first
     // (the GL bytes outside the range are not the copy's), and then letting the copy go.
     bool mustUploadWhole(bool discard) const { return discard && !keep; }
-    void uploaded(std::vector<uint8_t>& contents);
+    void uploaded(gfxZeroBytes& contents);
     bool holds() const { return state == held; }
 
 private:

@@ -6,7 +6,7 @@
 
 namespace {
 // A GL buffer holding the new buffer's zeros.
-GLuint createBuffer(GLenum target, const std::vector<uint8_t>& zeros, uint32_t usage) {
+GLuint createBuffer(GLenum target, const gfxZeroBytes& zeros, uint32_t usage) {
     GLuint b = 0;
     glGenBuffers(1, &b);
     glBindBuffer(target, b);

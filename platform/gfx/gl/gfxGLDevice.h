@@ -82,9 +82,11 @@ private:
     GLuint vertexArray = 0;
     // Vertices of dynamic buffers and user memory stream through one ring buffer: each draw
     // writes its vertices after the last ones (no waiting on earlier draws) and the ring's
-    // storage is renewed only when it is full.
+    // storage is renewed only when it is full. A frame streams a few KiB (interface and effects),
+    // so a small ring is renewed now and then while every page of its storage the driver has
+    // written stays resident: 256 KiB instead of 4 MiB; a larger draw grows it.
     GLuint streamBuffer = 0;
-    uint32_t streamSize = 4u << 20;
+    uint32_t streamSize = 256u << 10;
     uint32_t streamCursor = 0;
     uint32_t _stream(const void* data, uint32_t bytes);
     // Sampler objects, one per distinct set of sampler states: binding another object never

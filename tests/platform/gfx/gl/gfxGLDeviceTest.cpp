@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/gfx/gfxDevice.h"
 #include "platform/gfx/gl/gfxGLDevice.h"
@@ -306,4 +308,45 @@ TEST_F(GLDeviceTest, BlendingThatKeepsTheTargetStillWritesDepth) {
         square(0.1f, 0xFFFF0000);
         EXPECT_EQ(pixel(readBack(), 12, 8), c.again);
     }
+}
+
+TEST_F(GLDeviceTest, StreamedDrawsKeepTheirVerticesWhileTheStreamIsRenewedAndGrown) {
+    // Each draw streams one coloured cell followed by many empty triangles: together they fill the
+    // stream many times over (its storage is renewed while earlier draws may still use the old
+    // one), and the last draw alone is larger than the stream was (it grows).
+    device->clear(gfxClear::target | gfxClear::zBuffer, 0xFF000000, 1.0f, 0);
+    device->setRenderState(gfxRS::lighting, 0);
+    device->setRenderState(gfxRS::cullMode, gfxCull::none);
+    device->setRenderState(gfxRS::zEnable, 0);
+    device->setFVF(gfxFvf::xyzrhw | gfxFvf::diffuse);
+    struct drawCase {
+        int cellX, cellY;
+        size_t emptyTriangles;
+    };
+    std::vector<drawCase> cases;
+    for (int i = 0; i < 15; ++i) cases.push_back({i % 8, i / 8, 9000});  // 15 x ~540 KiB
+    cases.push_back({7, 1, 300000});                                     // one draw of ~18 MiB
+    auto colourOf = [](const drawCase& c) { return 0xFF000000u | uint32_t(40 + c.cellX * 25) << 16 | uint32_t(40 + c.cellY * 100) << 8 | 0x55u; };
+    device->beginScene();
+    std::vector<ScreenVertex> v;
+    for (const drawCase& c : cases) {
+        float x0 = c.cellX * 8.0f, y0 = c.cellY * 8.0f, x1 = x0 + 8.0f, y1 = y0 + 8.0f;
+        uint32_t colour = colourOf(c);
+        v = {{x0, y0, 0.1f, 1, colour}, {x1, y0, 0.1f, 1, colour}, {x1, y1, 0.1f, 1, colour},
+             {x0, y0, 0.1f, 1, colour}, {x1, y1, 0.1f, 1, colour}, {x0, y1, 0.1f, 1, colour}};
+        v.resize(6 + c.emptyTriangles * 3, ScreenVertex{x0, y0, 0.1f, 1, 0xFFFFFFFF});
+        ASSERT_EQ(device->drawPrimitiveUP(gfxPT::triangleList, static_cast<uint32_t>(v.size() / 3), v.data(),
+                                          sizeof(ScreenVertex)),
+                  gfxOk);
+        // The caller's memory may change as soon as the draw returns.
+        std::fill(v.begin(), v.end(), ScreenVertex{0, 0, 0.1f, 1, 0xFFFFFFFF});
+    }
+    device->endScene();
+    auto p = readBack();
+    for (const drawCase& c : cases) {
+        SCOPED_TRACE(c.cellX + c.cellY * 8);
+        EXPECT_EQ(pixel(p, c.cellX * 8 + 1, c.cellY * 8 + 1), colourOf(c));
+        EXPECT_EQ(pixel(p, c.cellX * 8 + 6, c.cellY * 8 + 6), colourOf(c));
+    }
+    EXPECT_EQ(pixel(p, 3, 40), 0xFF000000u);  // no cell drawn there
 }
