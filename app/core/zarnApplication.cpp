@@ -39,7 +39,6 @@
 #include "engine/sound/simSoundeffect.h"
 #include "platform/files/platformFiles.h"
 #include "platform/gfx/gl/gfxGLInterface.h"
-#include "platform/memory/platformMemory.h"
 #include "platform/window/platformVideo.h"
 
 zarnApplication* g_zarnApplication = nullptr;
@@ -367,7 +366,6 @@ void installEngineSystems() {
 
 int corvaneMain() {
     platformVideo::chooseDriverOptions();
-    platformMemory::returnLargeBlocks();
     installEngineSystems();
     return runApplication(new zarnApplication(simVersion(2, 0, 'n'), nullptr));
 }
