@@ -125,15 +125,20 @@ void sortIntoTiles(const std::vector<unsigned char>& list, std::vector<unsigned 
     }
 }
 
+// The box's eight corners times the row-vector matrix m.
+void transformBoxCorners(const simMatrix& m, const float low[3], const float high[3], float out[8][4]) {
+    for (int c = 0; c < 8; ++c) {
+        const float p[3] = {(c & 1) ? high[0] : low[0], (c & 2) ? high[1] : low[1], (c & 4) ? high[2] : low[2]};
+        for (int j = 0; j < 4; ++j) out[c][j] = p[0] * m.m[0][j] + p[1] * m.m[1][j] + p[2] * m.m[2][j] + m.m[3][j];
+    }
+}
+
 // False when the box lies wholly outside one side of the view (left, right, bottom, top, or
 // behind the eye) of the row-vector matrix that takes world positions to clip space. The sides
 // are widened a little, so that what the pixel offset moves into the view is kept.
 bool boxInView(const simMatrix& m, const float low[3], const float high[3]) {
     float clip[8][4];
-    for (int c = 0; c < 8; ++c) {
-        const float p[3] = {(c & 1) ? high[0] : low[0], (c & 2) ? high[1] : low[1], (c & 4) ? high[2] : low[2]};
-        for (int j = 0; j < 4; ++j) clip[c][j] = p[0] * m.m[0][j] + p[1] * m.m[1][j] + p[2] * m.m[2][j] + m.m[3][j];
-    }
+    transformBoxCorners(m, low, high, clip);
     constexpr float wide = 1.05f;
     auto outside = [&](auto distance) {
         for (const auto& c : clip)
@@ -146,6 +151,14 @@ bool boxInView(const simMatrix& m, const float low[3], const float high[3]) {
     if (outside([&](const float* c) { return wide * c[3] - c[1]; })) return false;
     if (outside([&](const float* c) { return wide * c[3] + c[1]; })) return false;
     return true;
+}
+
+// Adds a tile's indices to a list of draws, to the last draw when they follow it.
+void addTileRange(std::vector<std::pair<int, int>>& ranges, const vxCollisionSet::groundTile& tile) {
+    if (!ranges.empty() && ranges.back().first + ranges.back().second == tile.firstIndex)
+        ranges.back().second += tile.indexCount;
+    else
+        ranges.emplace_back(tile.firstIndex, tile.indexCount);
 }
 
 // The distinct vertices of a triangle list (byte for byte, in order of first use) and, per
@@ -369,12 +382,11 @@ void vxCollisionSet::renderMask(const maskView& view) {
         r->getTransform(simTransform_projection, projection);
         const simMatrix viewProjection = viewMatrix * projection;
         visibleRanges.clear();
-        for (const auto& tile : groundTiles) {
-            if (!boxInView(viewProjection, tile.low, tile.high)) continue;
-            if (!visibleRanges.empty() && visibleRanges.back().first + visibleRanges.back().second == tile.firstIndex)
-                visibleRanges.back().second += tile.indexCount;
-            else
-                visibleRanges.emplace_back(tile.firstIndex, tile.indexCount);
+        visibleTiles.clear();
+        for (size_t i = 0; i < groundTiles.size(); ++i) {
+            if (!boxInView(viewProjection, groundTiles[i].low, groundTiles[i].high)) continue;
+            addTileRange(visibleRanges, groundTiles[i]);
+            visibleTiles.push_back(i);
         }
         ranges = &visibleRanges;
     }
@@ -412,7 +424,28 @@ void vxCollisionSet::renderMask(const maskView& view) {
         device->setRenderState(gfxRS::srcBlend, gfxBlend::destColor);
         device->setRenderState(gfxRS::destBlend, gfxBlend::zero);
     }
-    drawWithEffect(view.lightingEffect, groundBuffer, groundIndices, ranges);
+    // The tiles the shadow map cannot reach are drawn with the map's size at 0, so that the
+    // effect draws them with its build without the map's lookup: it would find them lit.
+    float mapSize = 0;
+    simMatrix lookup;
+    simShaderEffect* lighting = view.lightingEffect;
+    if (ranges && lighting->getParameter("g_shadow_mapSize", &mapSize, 1) && mapSize > 0 &&
+        lighting->getParameter("g_mShadowMap", lookup.data(), 16)) {
+        shadowedRanges.clear();
+        unshadowedRanges.clear();
+        for (size_t i : visibleTiles) {
+            const groundTile& tile = groundTiles[i];
+            addTileRange(beyondShadowMap(lookup, tile.low, tile.high) ? unshadowedRanges : shadowedRanges, tile);
+        }
+        if (!unshadowedRanges.empty()) {
+            lighting->setFloat("g_shadow_mapSize", 0);
+            drawWithEffect(lighting, groundBuffer, groundIndices, &unshadowedRanges);
+            lighting->setFloat("g_shadow_mapSize", mapSize);
+        }
+        if (!shadowedRanges.empty()) drawWithEffect(lighting, groundBuffer, groundIndices, &shadowedRanges);
+    } else {
+        drawWithEffect(lighting, groundBuffer, groundIndices, ranges);
+    }
     s->setState(simRenderState_blendMode, unsigned(s->saved[simRenderState_blendMode]), true);
     for (int id : {int(simRenderState_alphaBlend), int(simRenderState_material), int(simRenderState_texture0)})
         s->restoreState(id);
@@ -421,4 +454,20 @@ void vxCollisionSet::renderMask(const maskView& view) {
     s->setState(simRenderState_depthFunction, 4);
     s->setState(simRenderState_textureAddressU, unsigned(gfxTAddr::clamp));
     s->setState(simRenderState_textureAddressV, unsigned(gfxTAddr::clamp));
+}
+
+bool vxCollisionSet::beyondShadowMap(const simMatrix& lookup, const float low[3], const float high[3]) {
+    constexpr float margin = 1e-3f;
+    float corners[8][4];
+    transformBoxCorners(lookup, low, high, corners);
+    int beyond[4] = {0, 0, 0, 0};
+    for (const float* q : corners) {
+        if (!(q[3] > 0)) return false;
+        float x = q[0] / q[3], y = q[1] / q[3];
+        beyond[0] += x <= -margin;
+        beyond[1] += x >= 1 + margin;
+        beyond[2] += y <= -margin;
+        beyond[3] += y >= 1 + margin;
+    }
+    return beyond[0] == 8 || beyond[1] == 8 || beyond[2] == 8 || beyond[3] == 8;
 }

@@ -76,6 +76,10 @@ public:
         float high[3] = {0, 0, 0};
     };
     std::vector<groundTile> groundTiles;
+    // True when the shadow map cannot reach any point of the box: its corners all lie in front of
+    // the row-vector lookup matrix (w > 0) and beyond one edge of the map, by a margin far above
+    // the rounding of the per-pixel lookup. The lighting effects count such points as lit.
+    static bool beyondShadowMap(const simMatrix& lookup, const float low[3], const float high[3]);
     simVertexBuffer* skylineBuffer = nullptr;  // owned
     std::string roughnessImage;
     simTexture* roughnessTexture = nullptr;  // owned
@@ -85,5 +89,8 @@ public:
 private:
     vxSiteHost* host;
     std::vector<std::pair<int, int>> visibleRanges;  // first index and count, per draw
+    std::vector<size_t> visibleTiles;                // the tiles the camera can see
+    // The visible tiles that the shadow map may reach, and the others (lit pass only).
+    std::vector<std::pair<int, int>> shadowedRanges, unshadowedRanges;
     simResourceParent* resourceParent = nullptr;
 };

@@ -197,7 +197,10 @@ bool vxFlyingSite_water::read(vxSiteFileReader& r) {
     wakeBuffer = makeBuffer(wakeVertexCapacity, sizeof(simGeometryVertex), fvf3d);
     if (g_resources && theRenderer()) {
         for (const auto& e : waterEffects) g_resources->loadResource(site, "effects", e[0], e[1], false, true, 0);
-        for (const char* t : {"white.bmp", "rotorRipple.bmp", "wakeTexture_001.bmp"})
+        // White has no detail to filter: without mip levels the rasteriser samples one level
+        // and skips the level's choice, for the same white.
+        g_resources->loadResource(site, "textures", "white.bmp", "noCompression | noMipmaps", false, true, 0);
+        for (const char* t : {"rotorRipple.bmp", "wakeTexture_001.bmp"})
             g_resources->loadResource(site, "textures", t, "noCompression", false, true, 0);
         caustics.clear();
         for (int i = 0; i < causticTextureCount; ++i) {

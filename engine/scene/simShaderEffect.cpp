@@ -77,10 +77,12 @@ void simShaderEffect::_releasePrograms() {
     gfxDevice* d = theDevice();
     for (auto& passes : techniquePrograms)
         for (program& p : passes) {
-            if (!p.device) continue;
-            if (d && d->getShaderProgram() == p.device) d->setShaderProgram(nullptr);
-            p.device->release();
-            p.device = nullptr;
+            for (gfxShaderProgram** q : {&p.device, &p.unshadowed}) {
+                if (!*q) continue;
+                if (d && d->getShaderProgram() == *q) d->setShaderProgram(nullptr);
+                (*q)->release();
+                *q = nullptr;
+            }
         }
     techniquePrograms.clear();
     compiled = false;
@@ -125,7 +127,11 @@ bool simShaderEffect::createFromText(const std::string& text) {
                 compilerText += utils::format("technique %s, pass %d:\n", t.name.c_str(), static_cast<int>(i)) + messages;
                 if (!compilerText.empty() && compilerText.back() != '\n') compilerText += '\n';
             }
-            techniquePrograms.back().push_back({out, 0});
+            program entry;
+            entry.device = out;
+            entry.hasUnshadowed = t.passes[i].vertex.find(withoutShadowMapName) != std::string::npos ||
+                                  t.passes[i].fragment.find(withoutShadowMapName) != std::string::npos;
+            techniquePrograms.back().push_back(entry);
         }
     }
     if (!compilerText.empty()) {
@@ -134,11 +140,8 @@ bool simShaderEffect::createFromText(const std::string& text) {
         return false;
     }
     compiled = true;
-    // Samplers read the stages their textures are bound to.
     for (auto& passes : techniquePrograms)
-        for (program& p : passes)
-            for (const value& v : values)
-                if (v.declared.type >= simShaderEffectFile::typeTexture2D) p.device->setInt(v.declared.name, v.declared.stage);
+        for (program& p : passes) _bindSamplerStages(p.device);
 
     const simRendererCaps* caps = g_graphics && g_graphics->renderer ? g_graphics->renderer->caps : nullptr;
     int vMajor = caps ? caps->vertexShaderMajor : 0, vMinor = caps ? caps->vertexShaderMinor : 0;
@@ -163,6 +166,38 @@ bool simShaderEffect::createFromText(const std::string& text) {
         lightGlobalsTaken = g_graphics->lightGlobals.generation;
     }
     return true;
+}
+
+// Samplers read the stages their textures are bound to.
+void simShaderEffect::_bindSamplerStages(gfxShaderProgram* p) {
+    for (const value& v : values)
+        if (v.declared.type >= simShaderEffectFile::typeTexture2D) p->setInt(v.declared.name, v.declared.stage);
+}
+
+bool simShaderEffect::_withoutShadowMap() const {
+    const value* size = lightGlobalValues[8];
+    return size && size->data[0] <= 0.0f;
+}
+
+gfxShaderProgram* simShaderEffect::_unshadowedProgram(int pass) {
+    program& entry = techniquePrograms[technique][pass];
+    if (entry.unshadowed || entry.unshadowedFailed) return entry.unshadowed;
+    gfxDevice* d = theDevice();
+    if (!d) return nullptr;
+    const simShaderEffectFile::pass& source = file.techniques[technique].passes[pass];
+    const std::string define = std::string("#define ") + withoutShadowMapName + "\n";
+    gfxShaderProgram* out = nullptr;
+    std::string messages;
+    if (d->createShaderProgram(define + source.vertex, define + source.fragment, &out, &messages) != gfxOk || !out) {
+        // The pass keeps drawing with its first build, which reads the map's size itself.
+        entry.unshadowedFailed = true;
+        simLog("simShaderEffect - the build without a shadow map failed: " + name + "\n" + messages +
+               (!messages.empty() && messages.back() == '\n' ? "" : "\n"));
+        return nullptr;
+    }
+    _bindSamplerStages(out);
+    entry.unshadowed = out;
+    return out;
 }
 
 simShaderEffect::value* simShaderEffect::_find(const char* n) {
@@ -286,9 +321,15 @@ void simShaderEffect::beginPass(int pass) {
     if (!p || !d) return;
     _takeObjectGlobals();
     program& entry = techniquePrograms[technique][pass];
+    uint64_t* sentAt = &entry.sentAt;
+    if (entry.hasUnshadowed && _withoutShadowMap())
+        if (gfxShaderProgram* u = _unshadowedProgram(pass)) {
+            p = u;
+            sentAt = &entry.unshadowedSentAt;
+        }
     // Only the values changed since this program last drew are handed to it.
     for (const value& v : values) {
-        if (v.changedAt <= entry.sentAt) continue;
+        if (v.changedAt <= *sentAt) continue;
         int components = simShaderEffectFile::componentCount(v.declared.type);
         if (components == 16) {
             simMatrix m;
@@ -297,7 +338,7 @@ void simShaderEffect::beginPass(int pass) {
         }
         else if (components > 0) p->setVector(v.declared.name, v.data, components);
     }
-    entry.sentAt = changes;
+    *sentAt = changes;
     currentPass = pass;
     d->setShaderProgram(p);
 }

@@ -20,6 +20,9 @@ class gfxShaderProgram;
 // operations do nothing.
 class simShaderEffect : public simResource, public simDeviceDependantObject, public simShaderEffectBinding {
 public:
+    // Defined in the build of a pass drawn without a shadow map (see program::unshadowed).
+    static constexpr const char* withoutShadowMapName = "EFFECT_WITHOUT_SHADOW_MAP";
+
     simShaderEffect(simResourceParent* parent, const std::string& path, const std::string& options);
     ~simShaderEffect() override;
     std::string getTypeName() const override { return "simShaderEffect"; }
@@ -68,6 +71,12 @@ private:
     struct program {
         gfxShaderProgram* device = nullptr;
         uint64_t sentAt = 0;
+        // Passes whose source tests withoutShadowMapName draw with a second build, with that name
+        // defined, while the effect's g_shadow_mapSize is 0. It is made when first needed.
+        bool hasUnshadowed = false;
+        bool unshadowedFailed = false;
+        gfxShaderProgram* unshadowed = nullptr;
+        uint64_t unshadowedSentAt = 0;
     };
     value* _find(const char* name);
     void _set(const char* name, const float* data, int count, bool matrix);
@@ -75,6 +84,10 @@ private:
     // Takes over the graphics object's object and light globals when they changed since the last time.
     void _takeObjectGlobals();
     void _releasePrograms();
+    // Sets each texture's sampler to the stage the texture is bound to.
+    void _bindSamplerStages(gfxShaderProgram* p);
+    bool _withoutShadowMap() const;
+    gfxShaderProgram* _unshadowedProgram(int pass);
     void _reportFailure(const std::string& errorName, const std::string& details);
 
     simShaderEffectFile file;

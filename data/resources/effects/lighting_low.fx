@@ -7,7 +7,13 @@
 // The shadow map's verdict for a world point: 1 lit, 0 in shadow. Without a map
 // (g_shadow_mapSize 0), outside it, or where no caster was drawn (the cleared value 1) the point
 // is lit. taps 1 takes one sample, more average a square of samples for softer edges.
+// EFFECT_WITHOUT_SHADOW_MAP is defined in the build of the program that draws while
+// g_shadow_mapSize is 0: it skips the map's lookup, which the rasteriser would otherwise pay
+// for every pixel.
 float shadowTerm(vec3 worldPos, int taps) {
+#ifdef EFFECT_WITHOUT_SHADOW_MAP
+    return 1.0;
+#else
     if (g_shadow_mapSize <= 0.0) return 1.0;
     vec4 s = g_mShadowMap * vec4(worldPos, 1.0);
     vec3 p = s.xyz / s.w;
@@ -22,6 +28,7 @@ float shadowTerm(vec3 worldPos, int taps) {
             count += 1.0;
         }
     return lit / count;
+#endif
 }
 vec4 vertexLight(vec3 N) {
     float ndl = max(dot(N, -normalize(g_light_direction.xyz)), 0.0);

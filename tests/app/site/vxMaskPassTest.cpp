@@ -361,3 +361,126 @@ TEST(FlyingFieldGraphics, CubeMapBecomesTheEnvironmentMapUntilTheSiteGoes) {
               reinterpret_cast<uintptr_t>(static_cast<const simTextureBinding*>(&stand)));
     state->setState(simRenderState_environmentMap, static_cast<const simTextureBinding*>(nullptr));
 }
+
+namespace {
+
+// A lookup that takes world x and z in origin .. origin + side to the map's 0..1 (orthographic,
+// w 1, depth the height).
+simMatrix mapOverHundredMetres(float originX = 0, float originZ = 0, float side = 100) {
+    simMatrix m;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) m.m[i][j] = 0;
+    m.m[0][0] = 1 / side;
+    m.m[2][1] = 1 / side;
+    m.m[1][2] = 1;
+    m.m[3][0] = -originX / side;
+    m.m[3][1] = -originZ / side;
+    m.m[3][3] = 1;
+    return m;
+}
+
+}  // namespace
+
+TEST(MaskPass, ABoxIsBeyondTheShadowMapOnlyWhenNoPointOfItCanReachTheMap) {
+    simMatrix behind = mapOverHundredMetres();
+    behind.m[1][3] = -0.1f;  // w = 1 - y / 10: the box's top lies behind the lookup's eye
+    struct boxCase {
+        const char* name;
+        simMatrix lookup;
+        float low[3], high[3];
+        bool beyond;
+    };
+    const boxCase cases[] = {
+        {"inside", mapOverHundredMetres(), {10, 0, 10}, {20, 5, 20}, false},
+        {"across the right edge", mapOverHundredMetres(), {50, 0, 10}, {150, 5, 20}, false},
+        {"right of it", mapOverHundredMetres(), {200, 0, 10}, {300, 5, 20}, true},
+        {"left of it", mapOverHundredMetres(), {-50, 0, 10}, {-1, 5, 20}, true},
+        {"beyond the far edge", mapOverHundredMetres(), {10, 0, 150}, {20, 5, 200}, true},
+        {"before the near edge", mapOverHundredMetres(), {10, 0, -30}, {20, 5, -20}, true},
+        {"touching the edge within the margin", mapOverHundredMetres(), {100.05f, 0, 10}, {120, 5, 20}, false},
+        {"right of it, the map moved away", mapOverHundredMetres(-500, 0), {-300, 0, 10}, {-200, 5, 20}, true},
+        {"right of it, a corner behind the eye", behind, {200, 0, 10}, {300, 20, 20}, false},
+        {"right of it, all in front of the eye", behind, {200, 0, 10}, {300, 5, 20}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(vxCollisionSet::beyondShadowMap(c.lookup, c.low, c.high), c.beyond);
+    }
+}
+
+// The lit pass draws the tiles the shadow map cannot reach with the lighting effect's build
+// without the map, the others with its first build; each visible tile once, and the map's size
+// is the effect's own again afterwards.
+TEST(MaskPass, TilesTheShadowMapCannotReachAreLitWithoutItsLookup) {
+    maskFixture f(50);  // 4802 triangles over 1000 x 1000
+    ASSERT_EQ(f.result, 0);
+    const vxCollisionSet& set = f.site->collision;
+    ASSERT_GT(set.groundTiles.size(), 1u);
+    f.scene.effectFromData("mask_area.fx", "tech_mask_area");
+    simShaderEffect* blank = f.scene.effectFromData("blank_area.fx", "tech_blank_area");
+    simShaderEffect* lighting = f.scene.effectFromData("lighting_low.fx", "tech_lighting_low");
+    ASSERT_TRUE(lighting->hasCompiledEffect());
+    f.siteHost.lighting = lighting;
+    simTexture white(nullptr, "white.bmp", 4, 4, gfxFmt::a8r8g8b8, false, false, true);
+    const int total = set.groundIndices->getIndexCount();
+    float low[3] = {1e30f, 1e30f, 1e30f}, high[3] = {-1e30f, -1e30f, -1e30f};
+    for (const auto& tile : set.groundTiles)
+        for (int a = 0; a < 3; ++a) {
+            low[a] = std::min(low[a], tile.low[a]);
+            high[a] = std::max(high[a], tile.high[a]);
+        }
+    const float midX = (low[0] + high[0]) / 2, midZ = (low[2] + high[2]) / 2, width = high[0] - low[0];
+    const simMatrix view = simMatrixLookAtLH({midX, width * 4, midZ}, {midX, 0, midZ}, {0, 0, 1});
+    const simMatrix projection = simMatrixPerspectiveFovLH(1.0f, 4.0f / 3.0f, 0.5f, width * 10);
+    struct mapCase {
+        const char* name;
+        float size;
+        simMatrix lookup;
+        bool someReached;
+        bool someBeyond;
+    };
+    const mapCase cases[] = {
+        {"a map in the middle", 512, mapOverHundredMetres(midX - 50, midZ - 50), true, true},
+        {"a map away from the ground", 512, mapOverHundredMetres(high[0] + 100, midZ), false, true},
+        {"a map over all of it", 512, mapOverHundredMetres(low[0] - 10, low[2] - 10, width * 1.1f), true, false},
+        {"no map", 0, mapOverHundredMetres(midX - 50, midZ - 50), false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lighting->setMatrix("g_mShadowMap", c.lookup);
+        lighting->setFloat("g_shadow_mapSize", c.size);
+        simRenderer* r = f.scene.f.renderer();
+        r->setTransform(simTransform_view, &view);
+        r->setTransform(simTransform_projection, &projection);
+        f.scene.f.calls().clear();
+        f.site->render();
+        char firstName[64], blankName[64];
+        std::snprintf(firstName, sizeof(firstName), "setShaderProgram %p", static_cast<void*>(lighting->getPassProgram(0)));
+        std::snprintf(blankName, sizeof(blankName), "setShaderProgram %p", static_cast<void*>(blank->getPassProgram(0)));
+        std::string program;
+        int depthIndices = 0, reached = 0, beyond = 0;
+        for (const auto& call : f.scene.f.calls()) {
+            if (call.rfind("setShaderProgram", 0) == 0) program = call;
+            unsigned type, minIndex, vertexCount, startIndex, count;
+            int base;
+            if (std::sscanf(call.c_str(), "drawIndexedPrimitive %u %d %u %u %u %u", &type, &base, &minIndex,
+                            &vertexCount, &startIndex, &count) != 6)
+                continue;
+            if (program == blankName) depthIndices += int(count) * 3;
+            else if (program == firstName) reached += int(count) * 3;
+            else beyond += int(count) * 3;
+        }
+        int expectReached = 0;
+        if (c.size > 0)
+            for (const auto& tile : set.groundTiles)
+                if (!vxCollisionSet::beyondShadowMap(c.lookup, tile.low, tile.high)) expectReached += tile.indexCount;
+        EXPECT_EQ(depthIndices, total);
+        EXPECT_EQ(reached, expectReached);
+        EXPECT_EQ(reached + beyond, total);
+        EXPECT_EQ(reached > 0, c.someReached);
+        EXPECT_EQ(beyond > 0, c.someBeyond);
+        float size = -1;
+        ASSERT_TRUE(lighting->getParameter("g_shadow_mapSize", &size, 1));
+        EXPECT_EQ(size, c.size);
+    }
+}

@@ -291,6 +291,7 @@ TEST(ShaderEffect, ADeletedEffectLeavesTheListAndTheStateCache) {
     sceneFixture s;
     auto* e = s.effectFromData("lighting_high.fx", "tech_lighting_high");
     s.f.state()->setState(simRenderState_shaderEffect, static_cast<const simShaderEffectBinding*>(e));
+    e->setFloat("g_shadow_mapSize", 512);  // with a map: the pass's first build draws
     e->applyRendererState();
     e->beginPass(0);
     EXPECT_EQ(s.f.device()->getShaderProgram(), e->getPassProgram(0));
@@ -298,4 +299,50 @@ TEST(ShaderEffect, ADeletedEffectLeavesTheListAndTheStateCache) {
     EXPECT_EQ(s.f.state()->getState(simRenderState_shaderEffect), 0u);
     EXPECT_TRUE(s.graphics->shaderEffects.empty());
     EXPECT_EQ(s.f.device()->getShaderProgram(), nullptr);
+}
+
+// A pass whose source tests EFFECT_WITHOUT_SHADOW_MAP draws with a second build, with the name
+// defined, while the effect's map size is 0 or less; a pass that never tests it keeps one build.
+TEST(ShaderEffect, APassThatTestsForNoShadowMapDrawsWithItsOwnBuildWithoutAMap) {
+    sceneFixture s;
+    const std::string tested =
+        "@pass\n@vertex\nvoid main() { gl_Position = gfxClipPosition(g_worldViewProjMatrix * vec4(inPosition, 1.0)); }\n"
+        "@fragment\nout vec4 c;\nvoid main() {\n#ifdef EFFECT_WITHOUT_SHADOW_MAP\n  c = gColourMultiplier;\n#else\n"
+        "  c = texture(shadowMapTex, vec2(g_shadow_mapSize));\n#endif\n}\n";
+    std::unique_ptr<simShaderEffect> e(
+        s.effectFromText("maps.fx", "@effect 1\n@technique tech_maps_20_20\n" + tested + onePass, "tech_maps"));
+    ASSERT_TRUE(e->hasCompiledEffect()) << s.lastBox();
+    s.f.calls().clear();
+    gfxShaderProgram* first = e->getPassProgram(0);
+    gfxShaderProgram* second = nullptr;
+    struct sizeCase {
+        float size;
+        bool withoutMap;
+    };
+    const sizeCase cases[] = {{512, false}, {0, true}, {-1, true}, {256, false}, {0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        e->setFloat("g_shadow_mapSize", c.size);
+        e->applyRendererState();
+        e->beginPass(0);
+        gfxShaderProgram* used = s.f.device()->getShaderProgram();
+        ASSERT_NE(used, nullptr);
+        if (c.withoutMap) {
+            EXPECT_NE(used, first);
+            EXPECT_EQ(used->getFragmentSource().find("#define EFFECT_WITHOUT_SHADOW_MAP\n"), 0u);
+            EXPECT_EQ(used->getVertexSource().find("#define EFFECT_WITHOUT_SHADOW_MAP\n"), 0u);
+            EXPECT_TRUE(used->hasValue("shadowMapTex"));  // its samplers read their stages too
+            if (second) EXPECT_EQ(used, second);          // made once
+            second = used;
+        } else {
+            EXPECT_EQ(used, first);
+        }
+        EXPECT_TRUE(used->hasValue("g_shadow_mapSize"));
+        e->endPass();
+        e->beginPass(1);
+        EXPECT_EQ(s.f.device()->getShaderProgram(), e->getPassProgram(1));
+        e->endPass();
+        e->end();
+    }
+    EXPECT_EQ(s.f.count("createShaderProgram"), 1u);
 }
