@@ -4,18 +4,19 @@
 // the material's opacity. With a shadow map the diffuse part is left out where the map puts
 // the pixel in shadow.
 @prelude
-// The shadow map's verdict for a world point: 1 lit, 0 in shadow. Without a map
-// (g_shadow_mapSize 0), outside it, or where no caster was drawn (the cleared value 1) the point
-// is lit. taps 1 takes one sample, more average a square of samples for softer edges.
+// The shadow map's verdict for a point whose place in the map (g_mShadowMap times the world
+// point) is s: 1 lit, 0 in shadow. Without a map (g_shadow_mapSize 0), outside it, or where no
+// caster was drawn (the cleared value 1) the point is lit. taps 1 takes one sample, more average
+// a square of samples for softer edges. The place is linear in the world point, so a vertex
+// program can work it out and let it be interpolated.
 // EFFECT_WITHOUT_SHADOW_MAP is defined in the build of the program that draws while
 // g_shadow_mapSize is 0: it skips the map's lookup, which the rasteriser would otherwise pay
 // for every pixel.
-float shadowTerm(vec3 worldPos, int taps) {
+float shadowTermAt(vec4 s, int taps) {
 #ifdef EFFECT_WITHOUT_SHADOW_MAP
     return 1.0;
 #else
     if (g_shadow_mapSize <= 0.0) return 1.0;
-    vec4 s = g_mShadowMap * vec4(worldPos, 1.0);
     vec3 p = s.xyz / s.w;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
     float lit = 0.0;
@@ -42,7 +43,7 @@ vec4 vertexLight(vec3 N) {
 @vertex
 out vec3 base;
 out vec3 diffuse;
-out vec3 worldPosition;
+out vec4 shadowPlace;
 out vec2 uv;
 void main() {
     vec4 p = vec4(inPosition, 1.0);
@@ -50,18 +51,18 @@ void main() {
     float ndl = max(dot(N, -normalize(g_light_direction.xyz)), 0.0);
     base = g_currentMaterial_emissive.rgb + g_currentMaterial_ambient.rgb * g_light_ambient.rgb;
     diffuse = g_currentMaterial_diffuse.rgb * g_light_diffuse.rgb * ndl;
-    worldPosition = (g_worldMatrix * p).xyz;
+    shadowPlace = g_mShadowMap * vec4((g_worldMatrix * p).xyz, 1.0);
     uv = inTex0;
     gl_Position = gfxClipPosition(g_worldViewProjMatrix * p);
 }
 @fragment
 in vec3 base;
 in vec3 diffuse;
-in vec3 worldPosition;
+in vec4 shadowPlace;
 in vec2 uv;
 out vec4 fragColour;
 void main() {
-    vec3 colour = base + diffuse * shadowTerm(worldPosition, 1);
+    vec3 colour = base + diffuse * shadowTermAt(shadowPlace, 1);
     vec4 lit = clamp(vec4(colour, g_currentMaterial_transparency) * gColourMultiplier, 0.0, 1.0);
     vec4 c = lit * texture(tex0, uv);
     if (c.a <= 2.0 / 255.0) discard;
