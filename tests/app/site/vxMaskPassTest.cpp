@@ -43,6 +43,18 @@ std::string maskSite(int points = 2) {
     return vxfWriter::encode(s);
 }
 
+// The bounds of all the ground's tiles.
+struct groundBounds {
+    explicit groundBounds(const vxCollisionSet& set) {
+        for (const auto& tile : set.groundTiles)
+            for (int a = 0; a < 3; ++a) {
+                low[a] = std::min(low[a], tile.low[a]);
+                high[a] = std::max(high[a], tile.high[a]);
+            }
+    }
+    float low[3] = {1e30f, 1e30f, 1e30f}, high[3] = {-1e30f, -1e30f, -1e30f};
+};
+
 // The ground's triangle list a load without a renderer keeps for the same site.
 std::vector<unsigned char> headlessGround(int points) {
     siteTest::world w;
@@ -139,12 +151,8 @@ TEST(MaskPass, ALargeGroundDrawsOnlyTheTilesInView) {
 
     f.scene.effectFromData("mask_area.fx", "tech_mask_area");
     f.scene.effectFromData("blank_area.fx", "tech_blank_area");
-    float low[3] = {1e30f, 1e30f, 1e30f}, high[3] = {-1e30f, -1e30f, -1e30f};
-    for (const auto& tile : set.groundTiles)
-        for (int a = 0; a < 3; ++a) {
-            low[a] = std::min(low[a], tile.low[a]);
-            high[a] = std::max(high[a], tile.high[a]);
-        }
+    const groundBounds bounds(set);
+    const float *low = bounds.low, *high = bounds.high;
     const float midX = (low[0] + high[0]) / 2, midZ = (low[2] + high[2]) / 2, width = high[0] - low[0];
     struct viewCase {
         const char* name;
@@ -423,12 +431,8 @@ TEST(MaskPass, TilesTheShadowMapCannotReachAreLitWithoutItsLookup) {
     f.siteHost.lighting = lighting;
     simTexture white(nullptr, "white.bmp", 4, 4, gfxFmt::a8r8g8b8, false, false, true);
     const int total = set.groundIndices->getIndexCount();
-    float low[3] = {1e30f, 1e30f, 1e30f}, high[3] = {-1e30f, -1e30f, -1e30f};
-    for (const auto& tile : set.groundTiles)
-        for (int a = 0; a < 3; ++a) {
-            low[a] = std::min(low[a], tile.low[a]);
-            high[a] = std::max(high[a], tile.high[a]);
-        }
+    const groundBounds bounds(set);
+    const float *low = bounds.low, *high = bounds.high;
     const float midX = (low[0] + high[0]) / 2, midZ = (low[2] + high[2]) / 2, width = high[0] - low[0];
     const simMatrix view = simMatrixLookAtLH({midX, width * 4, midZ}, {midX, 0, midZ}, {0, 0, 1});
     const simMatrix projection = simMatrixPerspectiveFovLH(1.0f, 4.0f / 3.0f, 0.5f, width * 10);
