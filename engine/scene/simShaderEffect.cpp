@@ -77,7 +77,7 @@ void simShaderEffect::_releasePrograms() {
     gfxDevice* d = theDevice();
     for (auto& passes : techniquePrograms)
         for (program& p : passes) {
-            for (gfxShaderProgram** q : {&p.device, &p.unshadowed}) {
+            for (gfxShaderProgram** q : {&p.first.device, &p.unshadowed.device}) {
                 if (!*q) continue;
                 if (d && d->getShaderProgram() == *q) d->setShaderProgram(nullptr);
                 (*q)->release();
@@ -128,7 +128,7 @@ bool simShaderEffect::createFromText(const std::string& text) {
                 if (!compilerText.empty() && compilerText.back() != '\n') compilerText += '\n';
             }
             program entry;
-            entry.device = out;
+            entry.first.device = out;
             entry.hasUnshadowed = t.passes[i].vertex.find(withoutShadowMapName) != std::string::npos ||
                                   t.passes[i].fragment.find(withoutShadowMapName) != std::string::npos;
             techniquePrograms.back().push_back(entry);
@@ -141,7 +141,7 @@ bool simShaderEffect::createFromText(const std::string& text) {
     }
     compiled = true;
     for (auto& passes : techniquePrograms)
-        for (program& p : passes) _bindSamplerStages(p.device);
+        for (program& p : passes) _bindSamplerStages(p.first.device);
 
     const simRendererCaps* caps = g_graphics && g_graphics->renderer ? g_graphics->renderer->caps : nullptr;
     int vMajor = caps ? caps->vertexShaderMajor : 0, vMinor = caps ? caps->vertexShaderMinor : 0;
@@ -179,11 +179,11 @@ bool simShaderEffect::_withoutShadowMap() const {
     return size && size->data[0] <= 0.0f;
 }
 
-gfxShaderProgram* simShaderEffect::_unshadowedProgram(int pass) {
+simShaderEffect::build* simShaderEffect::_unshadowedBuild(int pass) {
     program& entry = techniquePrograms[technique][pass];
-    if (entry.unshadowed || entry.unshadowedFailed) return entry.unshadowed;
+    if (entry.unshadowed.device) return &entry.unshadowed;
     gfxDevice* d = theDevice();
-    if (!d) return nullptr;
+    if (entry.unshadowedFailed || !d) return nullptr;
     const simShaderEffectFile::pass& source = file.techniques[technique].passes[pass];
     const std::string define = std::string("#define ") + withoutShadowMapName + "\n";
     gfxShaderProgram* out = nullptr;
@@ -196,8 +196,8 @@ gfxShaderProgram* simShaderEffect::_unshadowedProgram(int pass) {
         return nullptr;
     }
     _bindSamplerStages(out);
-    entry.unshadowed = out;
-    return out;
+    entry.unshadowed.device = out;
+    return &entry.unshadowed;
 }
 
 simShaderEffect::value* simShaderEffect::_find(const char* n) {
@@ -283,7 +283,7 @@ const simTextureBinding* simShaderEffect::getTexture(const std::string& n) const
 
 gfxShaderProgram* simShaderEffect::getPassProgram(int pass) const {
     if (technique < 0 || pass < 0 || pass >= static_cast<int>(techniquePrograms[technique].size())) return nullptr;
-    return techniquePrograms[technique][pass].device;
+    return techniquePrograms[technique][pass].first.device;
 }
 
 void simShaderEffect::applyRendererState() {
@@ -321,15 +321,13 @@ void simShaderEffect::beginPass(int pass) {
     if (!p || !d) return;
     _takeObjectGlobals();
     program& entry = techniquePrograms[technique][pass];
-    uint64_t* sentAt = &entry.sentAt;
+    build* b = &entry.first;
     if (entry.hasUnshadowed && _withoutShadowMap())
-        if (gfxShaderProgram* u = _unshadowedProgram(pass)) {
-            p = u;
-            sentAt = &entry.unshadowedSentAt;
-        }
+        if (build* u = _unshadowedBuild(pass)) b = u;
+    p = b->device;
     // Only the values changed since this program last drew are handed to it.
     for (const value& v : values) {
-        if (v.changedAt <= *sentAt) continue;
+        if (v.changedAt <= b->sentAt) continue;
         int components = simShaderEffectFile::componentCount(v.declared.type);
         if (components == 16) {
             simMatrix m;
@@ -338,7 +336,7 @@ void simShaderEffect::beginPass(int pass) {
         }
         else if (components > 0) p->setVector(v.declared.name, v.data, components);
     }
-    *sentAt = changes;
+    b->sentAt = changes;
     currentPass = pass;
     d->setShaderProgram(p);
 }

@@ -68,15 +68,18 @@ private:
         const simTextureBinding* texture = nullptr;
         uint64_t changedAt = 1;
     };
-    struct program {
+    // A GL program of a pass and the change count of the values it last received.
+    struct build {
         gfxShaderProgram* device = nullptr;
         uint64_t sentAt = 0;
+    };
+    struct program {
+        build first;
         // Passes whose source tests withoutShadowMapName draw with a second build, with that name
         // defined, while the effect's g_shadow_mapSize is 0. It is made when first needed.
+        build unshadowed;
         bool hasUnshadowed = false;
         bool unshadowedFailed = false;
-        gfxShaderProgram* unshadowed = nullptr;
-        uint64_t unshadowedSentAt = 0;
     };
     value* _find(const char* name);
     void _set(const char* name, const float* data, int count, bool matrix);
@@ -87,7 +90,7 @@ private:
     // Sets each texture's sampler to the stage the texture is bound to.
     void _bindSamplerStages(gfxShaderProgram* p);
     bool _withoutShadowMap() const;
-    gfxShaderProgram* _unshadowedProgram(int pass);
+    build* _unshadowedBuild(int pass);
     void _reportFailure(const std::string& errorName, const std::string& details);
 
     simShaderEffectFile file;

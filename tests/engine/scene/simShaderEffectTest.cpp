@@ -346,3 +346,30 @@ TEST(ShaderEffect, APassThatTestsForNoShadowMapDrawsWithItsOwnBuildWithoutAMap) 
     }
     EXPECT_EQ(s.f.count("createShaderProgram"), 1u);
 }
+
+// A second build that does not compile leaves the pass drawing with its first build; the fault
+// is logged once, not at every draw.
+TEST(ShaderEffect, ASecondBuildThatFailsLeavesTheFirstAndIsLoggedOnce) {
+    sceneFixture s(renderTest::fixture::opengl, 64, 64);
+    const std::string broken =
+        "@pass\n@vertex\nvoid main() { gl_Position = gfxClipPosition(g_worldViewProjMatrix * vec4(inPosition, 1.0)); }\n"
+        "@fragment\nout vec4 c;\nvoid main() {\n#ifdef EFFECT_WITHOUT_SHADOW_MAP\n  c = not_declared;\n#else\n"
+        "  c = vec4(g_shadow_mapSize);\n#endif\n}\n";
+    std::unique_ptr<simShaderEffect> e(
+        s.effectFromText("broken.fx", "@effect 1\n@technique tech_broken_20_20\n" + broken, "tech_broken"));
+    ASSERT_TRUE(e->hasCompiledEffect()) << s.lastBox();
+    e->setFloat("g_shadow_mapSize", 0);
+    for (int draw = 0; draw < 3; ++draw) {
+        e->applyRendererState();
+        e->beginPass(0);
+        EXPECT_EQ(s.f.device()->getShaderProgram(), e->getPassProgram(0));
+        e->endPass();
+        e->end();
+    }
+    const std::string log = s.f.log();
+    const std::string line = "simShaderEffect - the build without a shadow map failed: ";
+    const size_t first = log.find(line);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << log;
+    EXPECT_TRUE(s.f.boxes.shown.empty());
+}
