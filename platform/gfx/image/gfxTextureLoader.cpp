@@ -87,6 +87,20 @@ bool tgaComplete(const uint8_t* p, size_t size) {
     return at <= size;
 }
 
+// stb_image grows its buffer for a PNG's image data to the length a chunk announces before it
+// reads the chunk, so a few damaged bytes could ask for gigabytes. Every chunk up to the end
+// marker must lie within the file.
+bool pngComplete(const uint8_t* p, size_t size) {
+    constexpr size_t signature = 8, frame = 12;  // length, type, CRC
+    for (size_t at = signature; at + frame <= size;) {
+        uint64_t length = (static_cast<uint64_t>(p[at]) << 24) | (p[at + 1] << 16) | (p[at + 2] << 8) | p[at + 3];
+        if (length > size - at - frame) return false;
+        if (std::memcmp(p + at + 4, "IEND", 4) == 0) return true;
+        at += frame + static_cast<size_t>(length);
+    }
+    return false;
+}
+
 gfxResult openSource(gfxDevice* device, const void* data, size_t size, source& s) {
     s.bytes = static_cast<const uint8_t*>(data);
     s.size = size;
@@ -112,6 +126,7 @@ bool decodeLevel(source& s, uint32_t face, uint32_t level, std::vector<uint8_t>&
         if (s.size > static_cast<size_t>(INT_MAX)) return false;
         if (s.info.file == gfxImage::fileBMP && !bmpComplete(s.bytes, s.size)) return false;
         if (s.info.file == gfxImage::fileTGA && !tgaComplete(s.bytes, s.size)) return false;
+        if (s.info.file == gfxImage::filePNG && !pngComplete(s.bytes, s.size)) return false;
         int iw = 0, ih = 0, components = 0;
         unsigned char* pixels = stbi_load_from_memory(s.bytes, static_cast<int>(s.size), &iw, &ih, &components, 4);
         if (!pixels) return false;

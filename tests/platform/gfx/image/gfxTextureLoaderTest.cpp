@@ -144,8 +144,10 @@ TEST_F(LoaderFixture, DamagedFilesAreInvalidDataAndDeviceRefusalsPassThrough) {
     std::string dds = imageFixtures::dxt1Dds(16, 16, 1, 0xF800);
     std::string corruptPng = png;
     for (size_t i = 40; i < corruptPng.size() - 12; ++i) corruptPng[i] = static_cast<char>(i * 31);
-    const std::string damaged[] = {std::string(), "garbage bytes", png.substr(0, png.size() / 2), corruptPng,
-                                   dds.substr(0, dds.size() - 1), dds.substr(0, 100)};
+    // After the header chunk, a chunk that announces 1.8 GB of image data in a short file.
+    std::string hugeChunk = png.substr(0, 33) + std::string("\x70\x00\x00\x00IDAT", 8) + png.substr(41);
+    const std::string damaged[] = {std::string(),  "garbage bytes", png.substr(0, png.size() / 2), corruptPng,
+                                   hugeChunk,      dds.substr(0, dds.size() - 1), dds.substr(0, 100)};
     for (const auto& bytes : damaged) {
         gfxTexture* t = reinterpret_cast<gfxTexture*>(1);
         EXPECT_EQ(gfxTextureLoader::createTextureFromFileInMemoryEx(device, bytes.data(), bytes.size(), 0, 0, 1, 0,
