@@ -1,3 +1,8 @@
 #include "app/core/zarnApplication.h"
+#include "platform/memory/platformAllocator.h"
 
-int main() { return corvaneMain(); }
+int main(int, char** argv) {
+    // May start the program once more with the allocator's settings: before anything else runs.
+    platformAllocator::chooseSettings(argv);
+    return corvaneMain();
+}
