@@ -127,7 +127,10 @@ public:
     simStopwatch rippleStopwatch, splashStopwatch;
     std::list<vxFlyingSite_waterRipple*> ripples;
     std::list<vxFlyingSite_wakeParticle*> wakes;
-    int ripplesDrawnLast = 1;
+    // A new ripple texture holds zeros, which sample as the cleared black (its format has no
+    // alpha): nothing is drawn into it, and the device gives it no storage, until there are
+    // ripples.
+    int ripplesDrawnLast = 0;
     int rippleCapacity = 0;  // vertices; set when the water is read
     simTexture* rippleTexture = nullptr;  // a child of rippleParent
     gfxSurface* rippleSurface = nullptr;

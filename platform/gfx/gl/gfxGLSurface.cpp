@@ -7,20 +7,26 @@ gfxGLSurface::gfxGLSurface(gfxDevice* d, kind type, uint32_t w, uint32_t h, uint
     : gfxSurface(d, type, w, h, format, usage, pool, texture, face, level), sampleCount(samples) {
     if (type == textureLevel) return;
     static_cast<gfxGLDevice*>(d)->makeCurrent();
-    GLenum internal = GL_RGBA8;
     if (type == depthStencil) internal = (format == gfxFmt::d16) ? GL_DEPTH_COMPONENT16
                                        : (format == gfxFmt::d32) ? GL_DEPTH_COMPONENT32
                                        : GL_DEPTH24_STENCIL8;
     else if (format == gfxFmt::r32f) internal = GL_R32F;
     else if (format == gfxFmt::a16b16g16r16f) internal = GL_RGBA16F;
     glGenRenderbuffers(1, &buffer);
+}
+
+GLuint gfxGLSurface::renderbuffer() {
+    if (stored || !buffer || !getDevice()) return buffer;
+    stored = true;
+    static_cast<gfxGLDevice*>(getDevice())->makeCurrent();
+    const auto w = static_cast<GLsizei>(getWidth()), h = static_cast<GLsizei>(getHeight());
     glBindRenderbuffer(GL_RENDERBUFFER, buffer);
-    if (samples > 1)
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(samples), internal,
-                                         static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+    if (sampleCount > 1)
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(sampleCount), internal, w, h);
     else
-        glRenderbufferStorage(GL_RENDERBUFFER, internal, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+        glRenderbufferStorage(GL_RENDERBUFFER, internal, w, h);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    return buffer;
 }
 
 gfxGLSurface::~gfxGLSurface() { onDeviceGone(); }

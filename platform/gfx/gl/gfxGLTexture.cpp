@@ -40,15 +40,20 @@ gfxGLTexture::gfxGLTexture(gfxDevice* d, bool cube, uint32_t w, uint32_t h, uint
     if (format == gfxFmt::l8) { swizzle[0] = swizzle[1] = swizzle[2] = GL_RED; swizzle[3] = GL_ONE; }
     if (format == gfxFmt::a8l8) { swizzle[0] = swizzle[1] = swizzle[2] = GL_RED; swizzle[3] = GL_GREEN; }
     glTexParameteriv(target(), GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-    for (uint32_t f = 0; f < getFaceCount(); ++f)
-        for (uint32_t l = 0; l < getLevelCount(); ++l) _upload(f, l);
+    GLenum internal, pixels, type;
+    const bool drawable = glFormatOf(format, internal, pixels, type);
+    if (isRenderTarget() && drawable) {
+        _uploadPlaceholder();
+    } else {
+        for (uint32_t f = 0; f < getFaceCount(); ++f)
+            for (uint32_t l = 0; l < getLevelCount(); ++l) _upload(f, l);
+    }
     glBindTexture(target(), 0);
     device->invalidateTextureBindings();
     // The zeros are in GL now. Only a format GL cannot hold keeps its copies from the start
     // (dynamic usage says nothing here: every lockable default-pool texture has it).
     states.resize(static_cast<size_t>(getFaceCount()) * getLevelCount());
-    GLenum internal, pixels, type;
-    bool keep = !glFormatOf(format, internal, pixels, type);
+    bool keep = !drawable;
     for (uint32_t f = 0; f < getFaceCount(); ++f)
         for (uint32_t l = 0; l < getLevelCount(); ++l) {
             states[f * getLevelCount() + l].keep = keep;
@@ -57,6 +62,34 @@ gfxGLTexture::gfxGLTexture(gfxDevice* d, bool cube, uint32_t w, uint32_t h, uint
 }
 
 gfxGLTexture::~gfxGLTexture() { _deleteTexture(); }
+
+void gfxGLTexture::_uploadPlaceholder() {
+    // Level 0 alone, one texel: the texture stays complete with a single level.
+    GLenum internal, pixels, type;
+    if (!glFormatOf(getFormat(), internal, pixels, type)) return;
+    glTexParameteri(target(), GL_TEXTURE_MAX_LEVEL, 0);
+    const uint8_t zeros[16] = {};
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (uint32_t f = 0; f < getFaceCount(); ++f) {
+        GLenum t = isCube() ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + f : GL_TEXTURE_2D;
+        glTexImage2D(t, 0, static_cast<GLint>(internal), 1, 1, 0, pixels ? pixels : GL_RGBA, type, zeros);
+    }
+    placeholder = true;
+}
+
+void gfxGLTexture::makeStorage() {
+    if (!placeholder || !texture || !getDevice()) return;
+    placeholder = false;
+    auto* device = static_cast<gfxGLDevice*>(getDevice());
+    device->makeCurrent();
+    glActiveTexture(GL_TEXTURE7);
+    glBindTexture(target(), texture);
+    glTexParameteri(target(), GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(getLevelCount()) - 1);
+    for (uint32_t f = 0; f < getFaceCount(); ++f)
+        for (uint32_t l = 0; l < getLevelCount(); ++l) _upload(f, l);
+    glBindTexture(target(), 0);
+    device->invalidateTextureBindings();
+}
 
 void gfxGLTexture::onDeviceGone() {
     // Locks still work without a device (unlocks no longer upload): bring every copy back
@@ -85,6 +118,7 @@ void gfxGLTexture::_letGo(uint32_t face, uint32_t level, copyState state) {
 }
 
 bool gfxGLTexture::onLocking(uint32_t face, uint32_t level, uint32_t) {
+    makeStorage();
     levelCopy& c = states[face * getLevelCount() + level];
     if (c.state == held) return true;
     if (c.state == zero) {
@@ -156,6 +190,7 @@ void gfxGLTexture::_upload(uint32_t face, uint32_t level) {
 
 void gfxGLTexture::onUnlocked(uint32_t face, uint32_t level, bool readOnly) {
     if (!texture || !getDevice()) return;
+    makeStorage();
     levelCopy& c = states[face * getLevelCount() + level];
     if (readOnly) {
         // Only a level that was still all zeros comes here without keeping its copy.
@@ -177,6 +212,7 @@ void gfxGLTexture::onUnlocked(uint32_t face, uint32_t level, bool readOnly) {
 
 void gfxGLTexture::generateMipSubLevels() {
     if (!texture || !getDevice() || gfxFormat::isCompressed(getFormat())) return;
+    makeStorage();
     auto* device = static_cast<gfxGLDevice*>(getDevice());
     device->makeCurrent();
     glActiveTexture(GL_TEXTURE7);

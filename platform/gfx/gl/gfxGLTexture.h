@@ -8,6 +8,11 @@
 // back keeps its copy from then on (as do the levels of formats GL cannot hold): a texture
 // locked again and again (each frame) costs one read-back, then locks as fast as ever, while
 // the many written once (files, glyph atlases) keep nothing.
+//
+// A render-target texture starts all zeros. Until something draws into it, copies into it or
+// locks it, GL holds one zero texel per face in its place, which samples exactly as the zeros
+// of the whole size would: a target that is sampled but never drawn into (the water's ripple
+// texture while nothing touches the water) costs no memory.
 class gfxGLTexture : public gfxTexture {
 public:
     gfxGLTexture(gfxDevice* device, bool cube, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
@@ -16,6 +21,12 @@ public:
     GLuint name() const { return texture; }
     GLenum target() const { return isCube() ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D; }
     void generateMipSubLevels() override;
+    // Gives GL the texture's storage at its whole size, if it holds the single zero texel of a
+    // render target that nothing has drawn into yet. Called before the texture is attached,
+    // copied from or to, or locked.
+    void makeStorage();
+    // Whether GL holds the texture at its whole size.
+    bool hasStorage() const { return !placeholder; }
     // GL wrote the level itself (a blit into it): a system copy of it is out of date.
     void contentChanged(uint32_t face, uint32_t level);
     // Whether the level's pixels are held in system memory now.
@@ -44,6 +55,8 @@ private:
     bool _readBack(uint32_t face, uint32_t level);
     void _deleteTexture();
     void _subLevelsGenerated();
+    void _uploadPlaceholder();
     GLuint texture = 0;
+    bool placeholder = false;
     std::vector<levelCopy> states;  // face * levels + level
 };

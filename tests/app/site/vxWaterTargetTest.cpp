@@ -111,10 +111,14 @@ TEST(WaterTargets, ChangingToHighBringsTheRippleTargetInAtTheFirstHighFrame) {
         size_t clears = f.scene.f.count("clear ");
         f.site->water.render();
         ASSERT_TRUE(f.site->water.hasRippleResources()) << c.from;
-        // The first frame at "High" clears the ripple texture through its own surface.
-        EXPECT_GT(f.scene.f.count("clear "), clears) << c.from << "\n" << f.scene.f.log();
+        // Without ripples the new texture's zeros are its picture: nothing is drawn into it.
+        EXPECT_EQ(f.scene.f.count("clear "), clears) << c.from << "\n" << f.scene.f.log();
         gfxSurface* made = f.site->water.rippleSurface;
         f.site->water.render();
         EXPECT_EQ(f.site->water.rippleSurface, made) << "made once";
+        // The first frame with a ripple clears the texture through its own surface.
+        f.site->water.addRipple(new vxFlyingSite_waterRipple(&f.site->water, nullptr, simVector3(), 1.5f, 0.004f));
+        f.site->water.render();
+        EXPECT_GT(f.scene.f.count("clear "), clears) << c.from << "\n" << f.scene.f.log();
     }
 }
