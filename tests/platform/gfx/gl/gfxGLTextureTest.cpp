@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/gfx/gfxFormat.h"
+#include "platform/gfx/gl/gfxGLSurface.h"
 #include "platform/gfx/gl/gfxGLTexture.h"
 #include "tests/platform/gfx/gl/glDeviceFixture.h"
 
@@ -173,4 +174,85 @@ TEST_F(GLDeviceTest, ReadOnlyLockOfANewTextureGivesZerosAndKeepsNothing) {
     t->unlockRect(0, 0);
     EXPECT_FALSE(gl->holdsCopy(0, 0));
     t->release();
+}
+
+// A render target holds a single zero texel until something draws into it, and samples exactly
+// as its zeros at the whole size would (alpha included, which a format without alpha reads as
+// opaque). Drawing into it or copying from it gives it its whole storage first; a depth surface
+// gets its storage when it is first attached.
+TEST_F(GLDeviceTest, RenderTargetsGetTheirStorageWhenFirstDrawnInto) {
+    struct formatCase {
+        uint32_t format;
+        uint32_t sampledOverBlue;  // the zeros drawn with alpha blending over blue
+    };
+    const formatCase formats[] = {{gfxFmt::x8r8g8b8, 0xFF000000u}, {gfxFmt::a8r8g8b8, 0xFF0000FFu}};
+    for (const formatCase& c : formats) {
+        for (bool whole : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "format " << c.format << (whole ? " whole" : " placeholder"));
+            gfxTexture* t = nullptr;
+            ASSERT_EQ(device->createTexture(16, 16, 1, gfxUsage::renderTarget, c.format, gfxPool::defaultPool, &t),
+                      gfxOk);
+            auto* gl = static_cast<gfxGLTexture*>(t);
+            EXPECT_FALSE(gl->hasStorage());
+            if (whole) gl->makeStorage();
+            EXPECT_EQ(gl->hasStorage(), whole);
+            device->clear(gfxClear::target | gfxClear::zBuffer, 0xFF0000FF, 1.0f, 0);
+            device->setRenderState(gfxRS::alphaBlendEnable, 1);
+            device->setRenderState(gfxRS::srcBlend, gfxBlend::srcAlpha);
+            device->setRenderState(gfxRS::destBlend, gfxBlend::invSrcAlpha);
+            drawTexturedQuad(device, t, 0, 0, 16, 16);
+            device->setRenderState(gfxRS::alphaBlendEnable, 0);
+            auto p = readBack();
+            EXPECT_EQ(pixel(p, 3, 3), c.sampledOverBlue);
+            EXPECT_EQ(pixel(p, 15, 15), c.sampledOverBlue);
+            EXPECT_EQ(pixel(p, 20, 20), 0xFF0000FFu);
+            EXPECT_EQ(gl->hasStorage(), whole) << "sampling leaves it as it was";
+            t->release();
+        }
+    }
+
+    gfxTexture* drawn = nullptr;
+    gfxTexture* copied = nullptr;
+    for (gfxTexture** t : {&drawn, &copied})
+        ASSERT_EQ(device->createTexture(16, 16, 1, gfxUsage::renderTarget, gfxFmt::a8r8g8b8, gfxPool::defaultPool, t),
+                  gfxOk);
+    gfxSurface* depth = nullptr;
+    ASSERT_EQ(device->createDepthStencilSurface(16, 16, gfxFmt::d24s8, 0, 0, true, &depth), gfxOk);
+    auto* glDepth = static_cast<gfxGLSurface*>(depth);
+    EXPECT_FALSE(glDepth->hasStorage());
+
+    // Drawn into: a clear through its surface, with the depth surface attached.
+    gfxSurface* level = nullptr;
+    gfxSurface* back = nullptr;
+    gfxSurface* backDepth = nullptr;
+    ASSERT_EQ(drawn->getSurfaceLevel(0, 0, &level), gfxOk);
+    ASSERT_EQ(device->getRenderTarget(0, &back), gfxOk);
+    ASSERT_EQ(device->getDepthStencilSurface(&backDepth), gfxOk);
+    device->setRenderTarget(0, level);
+    device->setDepthStencilSurface(depth);
+    device->clear(gfxClear::target | gfxClear::zBuffer, 0xFF00FF00, 1.0f, 0);
+    device->setRenderTarget(0, back);
+    device->setDepthStencilSurface(backDepth);
+    EXPECT_TRUE(static_cast<gfxGLTexture*>(drawn)->hasStorage());
+    EXPECT_TRUE(glDepth->hasStorage());
+    device->clear(gfxClear::target | gfxClear::zBuffer, 0xFF0000FF, 1.0f, 0);
+    drawTexturedQuad(device, drawn, 0, 0, 16, 16);
+    EXPECT_EQ(pixel(readBack(), 8, 8), 0xFF00FF00u);
+    level->release();
+
+    // Copied from: its whole size, black, into the back buffer.
+    ASSERT_EQ(copied->getSurfaceLevel(0, 0, &level), gfxOk);
+    gfxRect into{20, 20, 36, 36};
+    EXPECT_EQ(device->stretchRect(level, nullptr, back, &into, gfxTexF::point), gfxOk);
+    EXPECT_TRUE(static_cast<gfxGLTexture*>(copied)->hasStorage());
+    auto p = readBack();
+    EXPECT_EQ(pixel(p, 20, 20), 0xFF000000u);
+    EXPECT_EQ(pixel(p, 35, 35), 0xFF000000u);
+    EXPECT_EQ(pixel(p, 36, 36), 0xFF0000FFu);
+    level->release();
+
+    back->release();
+    backDepth->release();
+    depth->release();
+    for (gfxTexture* t : {drawn, copied}) t->release();
 }
