@@ -39,6 +39,7 @@
 #include "engine/sound/simSoundeffect.h"
 #include "platform/files/platformFiles.h"
 #include "platform/gfx/gl/gfxGLInterface.h"
+#include "platform/memory/platformAllocator.h"
 #include "platform/window/platformVideo.h"
 
 zarnApplication* g_zarnApplication = nullptr;
@@ -302,6 +303,11 @@ void zarnApplication::loadGuiContent() {
 void zarnApplication::redraw() {
     simApplication::redraw();
     if (!initialised) return;  // the loading screen's frames are not the program's frames
+    // The site's first frame has made what drawing needs: the buffers the load freed go back.
+    if (siteShown && !loadLeftoversReleased) {
+        loadLeftoversReleased = true;
+        platformAllocator::releaseFreeMemory();
+    }
     if (!frameProbe)
         frameProbe.reset(new zarnFrameProbe(std::getenv("CORVANE_FRAME_PROBE"), [](const std::string& t) { simLog(t); }));
     // The measurement is over: the program ends without a question, as when the system ends it.

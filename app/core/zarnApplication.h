@@ -105,7 +105,10 @@ public:
     bool isInitialised() const { return initialised; }
     // The flying site is loaded and the frames drawn from now on show it (set after a site
     // loaded, cleared when it goes). The frame benchmark's probe measures from the first such frame.
-    void setSiteShown(bool shown) { siteShown = shown; }
+    void setSiteShown(bool shown) {
+        siteShown = shown;
+        if (shown) loadLeftoversReleased = false;
+    }
     bool isSiteShown() const { return siteShown; }
     const std::string& getVirtualStoreFolder() const { return localDataFolder; }
     std::string getDefaultSettingsFolder() const;
@@ -259,6 +262,7 @@ private:
     bool settingsFolderExisted = false;
     bool initialised = false;
     bool siteShown = false;
+    bool loadLeftoversReleased = false;  // the free memory a site load left was given back
     // The frame benchmark's seam (CORVANE_FRAME_PROBE), made at the first frame of the main loop.
     std::unique_ptr<zarnFrameProbe> frameProbe;
     long stepsRun = 0;  // fixed steps run, not held or paused (for the frame probe)

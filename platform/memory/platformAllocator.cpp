@@ -1,5 +1,6 @@
 #include "platform/memory/platformAllocator.h"
 
+#include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -27,4 +28,6 @@ void chooseSettings(char** argv, const char* image) {
     // Not executed (no /proc, no permission): go on as started.
     unsetenv("GLIBC_TUNABLES");
 }
+
+bool releaseFreeMemory() { return malloc_trim(0) != 0; }
 }  // namespace platformAllocator

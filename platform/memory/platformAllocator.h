@@ -27,4 +27,10 @@ bool wantsRestart(const char* currentTunables);
 // execution failed; then the environment is as it was and the program goes on with the
 // allocator's defaults.
 void chooseSettings(char** argv, const char* image = nullptr);
+
+// Gives the pages of the heap's free blocks back to the system. Loading frees megabytes of
+// buffers that the settings above keep for reuse while it runs; once a load is over and its
+// first frame drawn, the program calls this so that they do not stay resident. True when pages
+// went back.
+bool releaseFreeMemory();
 }  // namespace platformAllocator

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/memory/platformAllocator.h"
 
@@ -64,5 +68,50 @@ TEST(platformAllocator, theProgramStartsAgainWithTheSettingsOnlyWhenItShould) {
         EXPECT_NE(out.find("arg=-SETTINGSPATH\narg=/tmp/a folder/with 'quotes'\nblock="), std::string::npos) << out;
         const bool known = out.find("block=unknown") == std::string::npos;
         if (known) EXPECT_NE(out.find(std::string("block=") + r.block), std::string::npos) << out;
+    }
+}
+
+namespace {
+// Resident pages of this process, from /proc/self/statm.
+long residentPages() {
+    long size = 0, resident = 0;
+    if (FILE* f = fopen("/proc/self/statm", "r")) {
+        if (fscanf(f, "%ld %ld", &size, &resident) != 2) resident = 0;
+        fclose(f);
+    }
+    return resident;
+}
+}  // namespace
+
+// Blocks freed in the middle of the heap stay resident until the free memory is given back;
+// the blocks still in use keep their bytes.
+TEST(platformAllocator, freeMemoryGoesBackAndBlocksInUseKeepTheirBytes) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator is not glibc's";
+#endif
+    // 100 KiB blocks lie below glibc's default mapping threshold, so they come from the heap.
+    constexpr size_t blockSize = 100 * 1024, count = 200;
+    std::vector<char*> blocks;
+    for (size_t i = 0; i < count; ++i) {
+        blocks.push_back(static_cast<char*>(malloc(blockSize)));
+        ASSERT_NE(blocks.back(), nullptr);
+        memset(blocks.back(), int(i % 251) + 1, blockSize);
+    }
+    // Every block but every tenth is freed; the last ones keep the heap's top in use.
+    for (size_t i = 0; i < count; ++i)
+        if (i % 10 != 9) {
+            free(blocks[i]);
+            blocks[i] = nullptr;
+        }
+    const long before = residentPages();
+    EXPECT_TRUE(platformAllocator::releaseFreeMemory());
+    const long after = residentPages();
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    // About 180 blocks, 18 MB, were free; at least half of that must have gone back.
+    EXPECT_GT((before - after) * pageSize, long(count * 9 / 10 * blockSize / 2)) << before << " -> " << after;
+    for (size_t i = 9; i < count; i += 10) {
+        EXPECT_EQ(blocks[i][0], char(i % 251 + 1));
+        EXPECT_EQ(blocks[i][blockSize - 1], char(i % 251 + 1));
+        free(blocks[i]);
     }
 }
