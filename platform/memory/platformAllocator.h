@@ -22,10 +22,9 @@ extern const char* const tunables;
 bool wantsRestart(const char* currentTunables);
 
 // Sets GLIBC_TUNABLES and executes `image` with the same arguments, when wantsRestart says so.
-// Without an image it is the program's own file, by its real path, so that the process keeps its
-// name. It returns only when nothing was to be done or the
-// execution failed; then the environment is as it was and the program goes on with the
-// allocator's defaults.
+// Without an image it is the program's own file, by its real path, so that the process keeps
+// its name. It returns only when nothing was to be done or the execution failed; then the
+// environment is as it was and the program goes on with the allocator's defaults.
 void chooseSettings(char** argv, const char* image = nullptr);
 
 // Gives the pages of the heap's free blocks back to the system. Loading frees megabytes of

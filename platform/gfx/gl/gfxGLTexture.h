@@ -9,10 +9,10 @@
 // locked again and again (each frame) costs one read-back, then locks as fast as ever, while
 // the many written once (files, glyph atlases) keep nothing.
 //
-// A render-target texture starts all zeros. Until something draws into it, copies into it or
-// locks it, GL holds one zero texel per face in its place, which samples exactly as the zeros
-// of the whole size would: a target that is sampled but never drawn into (the water's ripple
-// texture while nothing touches the water) costs no memory.
+// A render-target texture starts all zeros. Until something draws into it, copies from or into
+// it, locks it or makes its mip levels, GL holds one zero texel per face in its place, which
+// samples exactly as the zeros of the whole size would: a target that is sampled but never
+// drawn into (the water's ripple texture while nothing touches the water) costs no memory.
 class gfxGLTexture : public gfxTexture {
 public:
     gfxGLTexture(gfxDevice* device, bool cube, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
@@ -22,8 +22,8 @@ public:
     GLenum target() const { return isCube() ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D; }
     void generateMipSubLevels() override;
     // Gives GL the texture's storage at its whole size, if it holds the single zero texel of a
-    // render target that nothing has drawn into yet. Called before the texture is attached,
-    // copied from or to, or locked.
+    // render target that nothing has drawn into yet. Called before the texture is attached (to
+    // draw into it or copy from or into it), locked or given mip levels.
     void makeStorage();
     // Whether GL holds the texture at its whole size.
     bool hasStorage() const { return !placeholder; }
