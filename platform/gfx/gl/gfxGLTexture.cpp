@@ -43,7 +43,7 @@ gfxGLTexture::gfxGLTexture(gfxDevice* d, bool cube, uint32_t w, uint32_t h, uint
     GLenum internal, pixels, type;
     const bool drawable = glFormatOf(format, internal, pixels, type);
     if (isRenderTarget() && drawable) {
-        _uploadPlaceholder();
+        _uploadPlaceholder(internal, pixels, type);
     } else {
         for (uint32_t f = 0; f < getFaceCount(); ++f)
             for (uint32_t l = 0; l < getLevelCount(); ++l) _upload(f, l);
@@ -63,10 +63,8 @@ gfxGLTexture::gfxGLTexture(gfxDevice* d, bool cube, uint32_t w, uint32_t h, uint
 
 gfxGLTexture::~gfxGLTexture() { _deleteTexture(); }
 
-void gfxGLTexture::_uploadPlaceholder() {
+void gfxGLTexture::_uploadPlaceholder(GLenum internal, GLenum pixels, GLenum type) {
     // Level 0 alone, one texel: the texture stays complete with a single level.
-    GLenum internal, pixels, type;
-    if (!glFormatOf(getFormat(), internal, pixels, type)) return;
     glTexParameteri(target(), GL_TEXTURE_MAX_LEVEL, 0);
     const uint8_t zeros[16] = {};
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -55,7 +55,7 @@ private:
     bool _readBack(uint32_t face, uint32_t level);
     void _deleteTexture();
     void _subLevelsGenerated();
-    void _uploadPlaceholder();
+    void _uploadPlaceholder(GLenum internal, GLenum pixels, GLenum type);
     GLuint texture = 0;
     bool placeholder = false;
     std::vector<levelCopy> states;  // face * levels + level
