@@ -116,7 +116,8 @@ void simSceneGlowHandler::renderGlowSources() {
     gfxDevice* device = r->getDevice();
     auto previous = simSceneRenderTarget::bind(device, glowSurface, glowDepthSurface);
     r->setViewportFromCamera(nullptr);
-    device->clear(gfxClear::target | gfxClear::zBuffer, 0xFF000000u, 1.0f, 0);
+    // The stencil is cleared with the depth, as the reflection pass does.
+    device->clear(gfxClear::target | gfxClear::zBuffer | gfxClear::stencil, 0xFF000000u, 1.0f, 0);
     std::vector<simCamera*> cameras = g_scene->cameras.cameras;
     for (size_t i = 0; i < cameras.size(); ++i) {
         g_services.sceneRenderer->setCurrentCamera(cameras[i], static_cast<int>(i));

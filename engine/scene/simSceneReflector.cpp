@@ -80,7 +80,9 @@ void simSceneReflector::renderReflectionMap() {
     simRendererState* st = r->state;
     auto previous = simSceneRenderTarget::bind(device, mapSurface, depthSurface);
     r->setViewportFromCamera(camera);
-    device->clear(gfxClear::target | gfxClear::zBuffer, 0, 1.0f, 0);
+    // The stencil is cleared with the depth: each pass starts from a clean stencil, and a
+    // depth-stencil surface cleared whole is filled word by word instead of masked per pixel.
+    device->clear(gfxClear::target | gfxClear::zBuffer | gfxClear::stencil, 0, 1.0f, 0);
     st->setState(simRenderState_depthWrite, 1);
     st->setState(simRenderState_depthFunction, 4);
     st->setState(simRenderState_backfaceCullMode, 0);

@@ -11,6 +11,7 @@
 #include "engine/scene/simMaterial.h"
 #include "platform/files/platformFiles.h"
 #include "platform/gfx/gfxDevice.h"
+#include "platform/gfx/gfxTexture.h"
 
 namespace {
 
@@ -77,11 +78,11 @@ void simShaderEffect::_releasePrograms() {
     gfxDevice* d = theDevice();
     for (auto& passes : techniquePrograms)
         for (program& p : passes) {
-            for (gfxShaderProgram** q : {&p.first.device, &p.unshadowed.device}) {
-                if (!*q) continue;
-                if (d && d->getShaderProgram() == *q) d->setShaderProgram(nullptr);
-                (*q)->release();
-                *q = nullptr;
+            for (build& b : p.builds) {
+                if (!b.device) continue;
+                if (d && d->getShaderProgram() == b.device) d->setShaderProgram(nullptr);
+                b.device->release();
+                b.device = nullptr;
             }
         }
     techniquePrograms.clear();
@@ -128,9 +129,13 @@ bool simShaderEffect::createFromText(const std::string& text) {
                 if (!compilerText.empty() && compilerText.back() != '\n') compilerText += '\n';
             }
             program entry;
-            entry.first.device = out;
-            entry.hasUnshadowed = t.passes[i].vertex.find(withoutShadowMapName) != std::string::npos ||
-                                  t.passes[i].fragment.find(withoutShadowMapName) != std::string::npos;
+            entry.builds[0].device = out;
+            auto tests = [&](const char* condition) {
+                return t.passes[i].vertex.find(condition) != std::string::npos ||
+                       t.passes[i].fragment.find(condition) != std::string::npos;
+            };
+            entry.tested = (tests(withoutShadowMapName) ? withoutShadowMap : 0u) |
+                           (tests(whiteTexture0Name) ? whiteTexture0 : 0u);
             techniquePrograms.back().push_back(entry);
         }
     }
@@ -141,7 +146,7 @@ bool simShaderEffect::createFromText(const std::string& text) {
     }
     compiled = true;
     for (auto& passes : techniquePrograms)
-        for (program& p : passes) _bindSamplerStages(p.first.device);
+        for (program& p : passes) _bindSamplerStages(p.builds[0].device);
 
     const simRendererCaps* caps = g_graphics && g_graphics->renderer ? g_graphics->renderer->caps : nullptr;
     int vMajor = caps ? caps->vertexShaderMajor : 0, vMinor = caps ? caps->vertexShaderMinor : 0;
@@ -174,30 +179,40 @@ void simShaderEffect::_bindSamplerStages(gfxShaderProgram* p) {
         if (v.declared.type >= simShaderEffectFile::typeTexture2D) p->setInt(v.declared.name, v.declared.stage);
 }
 
-bool simShaderEffect::_withoutShadowMap() const {
+unsigned simShaderEffect::_conditions() const {
+    unsigned set = 0;
     const value* size = lightGlobalValues[8];
-    return size && size->data[0] <= 0.0f;
+    if (size && size->data[0] <= 0.0f) set |= withoutShadowMap;
+    gfxDevice* d = theDevice();
+    if (const gfxTexture* t = d ? d->getTexture(0) : nullptr)
+        if (t->isOpaqueWhite()) set |= whiteTexture0;
+    return set;
 }
 
-simShaderEffect::build* simShaderEffect::_unshadowedBuild(int pass) {
+simShaderEffect::build* simShaderEffect::_buildFor(int pass, unsigned set) {
     program& entry = techniquePrograms[technique][pass];
-    if (entry.unshadowed.device) return &entry.unshadowed;
+    if (entry.builds[set].device) return &entry.builds[set];
     gfxDevice* d = theDevice();
-    if (entry.unshadowedFailed || !d) return nullptr;
+    if ((entry.failed & (1u << set)) || !d) return nullptr;
     const simShaderEffectFile::pass& source = file.techniques[technique].passes[pass];
-    const std::string define = std::string("#define ") + withoutShadowMapName + "\n";
+    std::string defines;
+    if (set & withoutShadowMap) defines += std::string("#define ") + withoutShadowMapName + "\n";
+    if (set & whiteTexture0) defines += std::string("#define ") + whiteTexture0Name + "\n";
     gfxShaderProgram* out = nullptr;
     std::string messages;
-    if (d->createShaderProgram(define + source.vertex, define + source.fragment, &out, &messages) != gfxOk || !out) {
-        // The pass keeps drawing with its first build, which reads the map's size itself.
-        entry.unshadowedFailed = true;
-        simLog("simShaderEffect - the build without a shadow map failed: " + name + "\n" + messages +
+    if (d->createShaderProgram(defines + source.vertex, defines + source.fragment, &out, &messages) != gfxOk || !out) {
+        // The pass keeps drawing with its first build, which reads the map's size and the texture itself.
+        entry.failed |= 1u << set;
+        const char* what = set == withoutShadowMap ? "without a shadow map"
+                           : set == whiteTexture0  ? "for a white texture"
+                                                   : "without a shadow map for a white texture";
+        simLog("simShaderEffect - the build " + std::string(what) + " failed: " + name + "\n" + messages +
                (!messages.empty() && messages.back() == '\n' ? "" : "\n"));
         return nullptr;
     }
     _bindSamplerStages(out);
-    entry.unshadowed.device = out;
-    return &entry.unshadowed;
+    entry.builds[set].device = out;
+    return &entry.builds[set];
 }
 
 simShaderEffect::value* simShaderEffect::_find(const char* n) {
@@ -283,7 +298,7 @@ const simTextureBinding* simShaderEffect::getTexture(const std::string& n) const
 
 gfxShaderProgram* simShaderEffect::getPassProgram(int pass) const {
     if (technique < 0 || pass < 0 || pass >= static_cast<int>(techniquePrograms[technique].size())) return nullptr;
-    return techniquePrograms[technique][pass].first.device;
+    return techniquePrograms[technique][pass].builds[0].device;
 }
 
 void simShaderEffect::applyRendererState() {
@@ -321,9 +336,9 @@ void simShaderEffect::beginPass(int pass) {
     if (!p || !d) return;
     _takeObjectGlobals();
     program& entry = techniquePrograms[technique][pass];
-    build* b = &entry.first;
-    if (entry.hasUnshadowed && _withoutShadowMap())
-        if (build* u = _unshadowedBuild(pass)) b = u;
+    build* b = &entry.builds[0];
+    if (unsigned set = entry.tested ? entry.tested & _conditions() : 0u)
+        if (build* variant = _buildFor(pass, set)) b = variant;
     p = b->device;
     // Only the values changed since this program last drew are handed to it.
     for (const value& v : values) {

@@ -20,8 +20,10 @@ class gfxShaderProgram;
 // operations do nothing.
 class simShaderEffect : public simResource, public simDeviceDependantObject, public simShaderEffectBinding {
 public:
-    // Defined in the build of a pass drawn without a shadow map (see program::unshadowed).
+    // Defined in the build of a pass drawn without a shadow map, and in the build of a pass drawn
+    // with an opaque white texture at stage 0 (see program::builds).
     static constexpr const char* withoutShadowMapName = "EFFECT_WITHOUT_SHADOW_MAP";
+    static constexpr const char* whiteTexture0Name = "EFFECT_WHITE_TEXTURE0";
 
     simShaderEffect(simResourceParent* parent, const std::string& path, const std::string& options);
     ~simShaderEffect() override;
@@ -73,13 +75,17 @@ private:
         gfxShaderProgram* device = nullptr;
         uint64_t sentAt = 0;
     };
+    // The conditions a pass's source may test, as bits of a set: the effect's g_shadow_mapSize is
+    // 0 or less (withoutShadowMapName), the texture bound at stage 0 when the pass begins is
+    // opaque white (whiteTexture0Name).
+    enum : unsigned { withoutShadowMap = 1, whiteTexture0 = 2, switchSets = 4 };
     struct program {
-        build first;
-        // Passes whose source tests withoutShadowMapName draw with a second build, with that name
-        // defined, while the effect's g_shadow_mapSize is 0. It is made when first needed.
-        build unshadowed;
-        bool hasUnshadowed = false;
-        bool unshadowedFailed = false;
+        // builds[0] is the pass as written. While some of the conditions its source tests hold,
+        // the pass draws with builds[set], built with the names of those conditions defined; each
+        // is made when first needed. One that fails to build leaves the pass with builds[0].
+        build builds[switchSets];
+        unsigned tested = 0;  // the conditions the source tests
+        unsigned failed = 0;  // bit `set`: builds[set] failed
     };
     value* _find(const char* name);
     void _set(const char* name, const float* data, int count, bool matrix);
@@ -89,8 +95,9 @@ private:
     void _releasePrograms();
     // Sets each texture's sampler to the stage the texture is bound to.
     void _bindSamplerStages(gfxShaderProgram* p);
-    bool _withoutShadowMap() const;
-    build* _unshadowedBuild(int pass);
+    // The conditions that hold now (see program).
+    unsigned _conditions() const;
+    build* _buildFor(int pass, unsigned set);
     void _reportFailure(const std::string& errorName, const std::string& details);
 
     simShaderEffectFile file;

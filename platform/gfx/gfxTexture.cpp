@@ -51,6 +51,7 @@ gfxResult gfxTexture::lockRect(uint32_t face, uint32_t level, gfxLockedRect& out
         offset = static_cast<size_t>(y) * pitch + x * gfxFormat::bytesPerPixel(format);
     if (!onLocking(face, level, flags)) return gfxErrInvalidCall;
     lockedFlags[index] = flags | 1u;
+    if (!(flags & gfxLock::readOnly)) opaqueWhite = false;
     out.pitch = static_cast<int32_t>(pitch);
     out.bits = data[index].data() + offset;
     return gfxOk;

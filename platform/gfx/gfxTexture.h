@@ -32,6 +32,11 @@ public:
     virtual void generateMipSubLevels() {}
     // The level's system copy; empty where the backend has let it go (see onLocking).
     const std::vector<uint8_t>& getLevelData(uint32_t face, uint32_t level) const;
+    // True when every texel of every level is opaque white: the loader that filled the texture
+    // found so and marked it. A lock for writing clears the mark. A shader may then take the
+    // texture's samples as 1 without reading it.
+    bool isOpaqueWhite() const { return opaqueWhite; }
+    void markOpaqueWhite() { opaqueWhite = !isRenderTarget(); }
 
 protected:
     gfxTexture(gfxDevice* device, bool cube, uint32_t width, uint32_t height, uint32_t levels,
@@ -46,6 +51,7 @@ protected:
 
 private:
     bool cube = false;
+    bool opaqueWhite = false;
     uint32_t width = 0, height = 0, levels = 1, format = 0;
     std::vector<std::vector<uint8_t>> data;  // face * levels + level
     std::vector<uint32_t> lockedFlags;       // per face and level; 0 when unlocked, else flags | 1

@@ -3,6 +3,15 @@
 // the lit colour is blended toward the cube map's colour in the reflected view direction by
 // the material's reflectivity.
 @prelude
+// Texture 0's texel. EFFECT_WHITE_TEXTURE0 is defined in the build of the program that draws
+// while stage 0 holds an opaque white texture: every texel is then 1, so the lookup is skipped.
+vec4 texel0(vec2 uv) {
+#ifdef EFFECT_WHITE_TEXTURE0
+    return vec4(1.0);
+#else
+    return texture(tex0, uv);
+#endif
+}
 vec4 litColour(vec3 N, vec3 worldPos, vec4 texel) {
     vec3 L = -normalize(g_light_direction.xyz);
     float ndl = max(dot(N, L), 0.0);
@@ -39,7 +48,7 @@ in vec3 worldPosition;
 in vec2 uv;
 out vec4 fragColour;
 void main() {
-    vec4 c = litColour(normalize(worldNormal), worldPosition, texture(tex0, uv));
+    vec4 c = litColour(normalize(worldNormal), worldPosition, texel0(uv));
     if (c.a <= 2.0 / 255.0) discard;
     fragColour = c;
 }

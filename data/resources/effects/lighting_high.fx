@@ -5,6 +5,15 @@
 // puts the point in shadow. Fragments at or below the alpha reference (2) are discarded, as the
 // fixed-function alpha test would.
 @prelude
+// Texture 0's texel. EFFECT_WHITE_TEXTURE0 is defined in the build of the program that draws
+// while stage 0 holds an opaque white texture: every texel is then 1, so the lookup is skipped.
+vec4 texel0(vec2 uv) {
+#ifdef EFFECT_WHITE_TEXTURE0
+    return vec4(1.0);
+#else
+    return texture(tex0, uv);
+#endif
+}
 // The shadow map's verdict for a world point: 1 lit, 0 in shadow. Without a map
 // (g_shadow_mapSize 0), outside it, or where no caster was drawn (the cleared value 1) the point
 // is lit. taps 1 takes one sample, more average a square of samples for softer edges.
@@ -67,7 +76,7 @@ in vec3 worldPosition;
 in vec2 uv;
 out vec4 fragColour;
 void main() {
-    vec4 c = litColour(normalize(worldNormal), worldPosition, texture(tex0, uv), shadowTerm(worldPosition, 3));
+    vec4 c = litColour(normalize(worldNormal), worldPosition, texel0(uv), shadowTerm(worldPosition, 3));
     if (c.a <= 2.0 / 255.0) discard;
     fragColour = c;
 }
@@ -89,7 +98,7 @@ in vec4 lit;
 in vec2 uv;
 out vec4 fragColour;
 void main() {
-    vec4 c = lit * texture(tex0, uv);
+    vec4 c = lit * texel0(uv);
     if (c.a <= 2.0 / 255.0) discard;
     fragColour = c;
 }

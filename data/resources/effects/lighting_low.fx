@@ -4,6 +4,15 @@
 // the material's opacity. With a shadow map the diffuse part is left out where the map puts
 // the pixel in shadow.
 @prelude
+// Texture 0's texel. EFFECT_WHITE_TEXTURE0 is defined in the build of the program that draws
+// while stage 0 holds an opaque white texture: every texel is then 1, so the lookup is skipped.
+vec4 texel0(vec2 uv) {
+#ifdef EFFECT_WHITE_TEXTURE0
+    return vec4(1.0);
+#else
+    return texture(tex0, uv);
+#endif
+}
 // The shadow map's verdict for a point whose place in the map (g_mShadowMap times the world
 // point) is s: 1 lit, 0 in shadow. Without a map (g_shadow_mapSize 0), outside it, or where no
 // caster was drawn (the cleared value 1) the point is lit. taps 1 takes one sample, more average
@@ -64,7 +73,7 @@ out vec4 fragColour;
 void main() {
     vec3 colour = base + diffuse * shadowTermAt(shadowPlace, 1);
     vec4 lit = clamp(vec4(colour, g_currentMaterial_transparency) * gColourMultiplier, 0.0, 1.0);
-    vec4 c = lit * texture(tex0, uv);
+    vec4 c = lit * texel0(uv);
     if (c.a <= 2.0 / 255.0) discard;
     fragColour = c;
 }
@@ -85,7 +94,7 @@ in vec4 lit;
 in vec2 uv;
 out vec4 fragColour;
 void main() {
-    vec4 c = lit * texture(tex0, uv);
+    vec4 c = lit * texel0(uv);
     if (c.a <= 2.0 / 255.0) discard;
     fragColour = c;
 }

@@ -137,6 +137,45 @@ void encodePixel(uint32_t f, const uint8_t* s, uint8_t* d) {
     d[1] = static_cast<uint8_t>(v >> 8);
 }
 
+// False when the format is unknown, the level empty, or size too small for w x h pixels whose
+// rows (rows of 4 x 4 blocks when compressed) are pitch bytes apart.
+bool levelFits(uint32_t f, size_t size, uint32_t w, uint32_t h, uint32_t pitch) {
+    if (!canDecode(f) || w == 0 || h == 0) return false;
+    if (isBlock(f)) {
+        uint32_t bw = (w + 3) / 4, bh = (h + 3) / 4;
+        return pitch >= bw * blockBytes(f) && static_cast<uint64_t>(pitch) * (bh - 1) + bw * blockBytes(f) <= size;
+    }
+    uint32_t bpp = pixelBytes(f);
+    return pitch >= w * bpp && static_cast<uint64_t>(pitch) * (h - 1) + static_cast<uint64_t>(w) * bpp <= size;
+}
+
+// Calls visit(x, y, rgba) for each decoded pixel of a level that fits, in block or row order,
+// until it returns false; false then.
+template <typename Visit>
+bool eachPixel(uint32_t f, const uint8_t* data, uint32_t w, uint32_t h, uint32_t pitch, Visit visit) {
+    if (isBlock(f)) {
+        uint32_t bw = (w + 3) / 4, bh = (h + 3) / 4;
+        uint8_t px[16][4];
+        for (uint32_t by = 0; by < bh; ++by)
+            for (uint32_t bx = 0; bx < bw; ++bx) {
+                decodeBlock(f, data + static_cast<size_t>(by) * pitch + bx * blockBytes(f), px);
+                for (uint32_t i = 0; i < 16; ++i) {
+                    uint32_t x = bx * 4 + i % 4, y = by * 4 + i / 4;
+                    if (x < w && y < h && !visit(x, y, px[i])) return false;
+                }
+            }
+        return true;
+    }
+    uint32_t bpp = pixelBytes(f);
+    uint8_t px[4];
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            decodePixel(f, data + static_cast<size_t>(y) * pitch + x * bpp, px);
+            if (!visit(x, y, px)) return false;
+        }
+    return true;
+}
+
 }  // namespace
 
 bool canDecode(uint32_t f) { return isBlock(f) || pixelBytes(f) != 0; }
@@ -144,31 +183,19 @@ bool canEncode(uint32_t f) { return f == gfxFmt::dxt1 || f == gfxFmt::dxt3 || f 
 
 bool decode(uint32_t f, const uint8_t* data, size_t size, uint32_t w, uint32_t h, uint32_t pitch,
             std::vector<uint8_t>& rgba) {
-    if (!canDecode(f) || w == 0 || h == 0) return false;
-    if (isBlock(f)) {
-        uint32_t bw = (w + 3) / 4, bh = (h + 3) / 4;
-        if (pitch < bw * blockBytes(f) || static_cast<uint64_t>(pitch) * (bh - 1) + bw * blockBytes(f) > size)
-            return false;
-        rgba.assign(static_cast<size_t>(w) * h * 4, 0);
-        uint8_t px[16][4];
-        for (uint32_t by = 0; by < bh; ++by)
-            for (uint32_t bx = 0; bx < bw; ++bx) {
-                decodeBlock(f, data + static_cast<size_t>(by) * pitch + bx * blockBytes(f), px);
-                for (uint32_t i = 0; i < 16; ++i) {
-                    uint32_t x = bx * 4 + i % 4, y = by * 4 + i / 4;
-                    if (x < w && y < h) std::memcpy(&rgba[(static_cast<size_t>(y) * w + x) * 4], px[i], 4);
-                }
-            }
-        return true;
-    }
-    uint32_t bpp = pixelBytes(f);
-    if (pitch < w * bpp || static_cast<uint64_t>(pitch) * (h - 1) + static_cast<uint64_t>(w) * bpp > size)
-        return false;
+    if (!levelFits(f, size, w, h, pitch)) return false;
     rgba.assign(static_cast<size_t>(w) * h * 4, 0);
-    for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x)
-            decodePixel(f, data + static_cast<size_t>(y) * pitch + x * bpp, &rgba[(static_cast<size_t>(y) * w + x) * 4]);
-    return true;
+    return eachPixel(f, data, w, h, pitch, [&](uint32_t x, uint32_t y, const uint8_t* px) {
+        std::memcpy(&rgba[(static_cast<size_t>(y) * w + x) * 4], px, 4);
+        return true;
+    });
+}
+
+bool isOpaqueWhite(uint32_t f, const uint8_t* data, size_t size, uint32_t w, uint32_t h, uint32_t pitch) {
+    if (!levelFits(f, size, w, h, pitch)) return false;
+    return eachPixel(f, data, w, h, pitch, [](uint32_t, uint32_t, const uint8_t* px) {
+        return px[0] == 255 && px[1] == 255 && px[2] == 255 && px[3] == 255;
+    });
 }
 
 bool encode(uint32_t f, const uint8_t* rgba, uint32_t w, uint32_t h, uint8_t* out, uint32_t pitch) {

@@ -144,16 +144,31 @@ bool decodeLevel(source& s, uint32_t face, uint32_t level, std::vector<uint8_t>&
     return true;
 }
 
-bool writeLevel(gfxTexture* texture, uint32_t face, uint32_t level, const uint8_t* rgba) {
+// Whether every level written so far holds only opaque white (see gfxTexture::isOpaqueWhite).
+struct fill {
+    bool white = true;
+    // Looks at a level just written, while it is still locked.
+    void look(const gfxTexture* texture, uint32_t level, const gfxLockedRect& locked) {
+        if (!white) return;
+        uint32_t h = texture->getHeight(level);
+        size_t size = static_cast<size_t>(locked.pitch) * gfxFormat::rows(texture->getFormat(), h);
+        white = gfxPixelCodec::isOpaqueWhite(texture->getFormat(), static_cast<const uint8_t*>(locked.bits), size,
+                                             texture->getWidth(level), h, static_cast<uint32_t>(locked.pitch));
+    }
+};
+
+bool writeLevel(gfxTexture* texture, uint32_t face, uint32_t level, const uint8_t* rgba, fill& f) {
     gfxLockedRect locked;
     if (texture->lockRect(face, level, locked, nullptr, 0) != gfxOk) return false;
     bool ok = gfxPixelCodec::encode(texture->getFormat(), rgba, texture->getWidth(level), texture->getHeight(level),
                                     static_cast<uint8_t*>(locked.bits), static_cast<uint32_t>(locked.pitch));
+    if (ok) f.look(texture, level, locked);
     texture->unlockRect(face, level);
     return ok;
 }
 
-bool copyLevel(gfxTexture* texture, uint32_t face, uint32_t level, const source& s, const gfxDdsFile::level& l) {
+bool copyLevel(gfxTexture* texture, uint32_t face, uint32_t level, const source& s, const gfxDdsFile::level& l,
+               fill& f) {
     gfxLockedRect locked;
     if (texture->lockRect(face, level, locked, nullptr, 0) != gfxOk) return false;
     uint32_t format = texture->getFormat();
@@ -163,12 +178,13 @@ bool copyLevel(gfxTexture* texture, uint32_t face, uint32_t level, const source&
     for (uint32_t r = 0; ok && r < rows; ++r)
         std::memcpy(static_cast<uint8_t*>(locked.bits) + static_cast<size_t>(r) * locked.pitch,
                     s.bytes + l.offset + static_cast<size_t>(r) * l.pitch, rowBytes);
+    if (ok) f.look(texture, level, locked);
     texture->unlockRect(face, level);
     return ok;
 }
 
 // Fills every level of one face of the texture from face `sourceFace` of the file.
-bool fillFace(gfxTexture* texture, uint32_t face, source& s, uint32_t sourceFace) {
+bool fillFace(gfxTexture* texture, uint32_t face, source& s, uint32_t sourceFace, fill& f) {
     if (texture->isRenderTarget()) return true;  // a render target cannot be written
     uint32_t levels = texture->getLevelCount();
     uint32_t first = 0;
@@ -177,7 +193,7 @@ bool fillFace(gfxTexture* texture, uint32_t face, source& s, uint32_t sourceFace
         s.info.height == texture->getHeight(0)) {
         for (; first < levels && first < s.levelsPerFace(); ++first) {
             const gfxDdsFile::level* l = s.ddsLevel(sourceFace, first);
-            if (!l || !copyLevel(texture, face, first, s, *l)) return false;
+            if (!l || !copyLevel(texture, face, first, s, *l, f)) return false;
         }
         if (first == levels) return true;
     }
@@ -200,7 +216,7 @@ bool fillFace(gfxTexture* texture, uint32_t face, source& s, uint32_t sourceFace
             w = tw;
             h = th;
         }
-        if (!writeLevel(texture, face, level, rgba.data())) return false;
+        if (!writeLevel(texture, face, level, rgba.data(), f)) return false;
         if (level + 1 < levels) {
             gfxPixelCodec::halve(rgba, w, h, next, w, h);
             rgba.swap(next);
@@ -216,11 +232,12 @@ uint32_t ownFormat(const source& s) {
                : gfxFmt::x8r8g8b8;
 }
 
-gfxResult finish(gfxTexture* texture, bool filled, gfxTexture** out) {
+gfxResult finish(gfxTexture* texture, bool filled, const fill& f, gfxTexture** out) {
     if (!filled) {
         texture->release();
         return gfxErrInvalidData;
     }
+    if (f.white) texture->markOpaqueWhite();
     *out = texture;
     return gfxOk;
 }
@@ -254,7 +271,9 @@ gfxResult createTextureFromFileInMemoryEx(gfxDevice* device, const void* data, s
     gfxResult result = device->createTexture(w, h, mipLevels, usage, format, pool, &texture);
     if (result != gfxOk) return result;
     try {
-        return finish(texture, fillFace(texture, 0, s, 0), out);
+        fill f;
+        bool filled = fillFace(texture, 0, s, 0, f);
+        return finish(texture, filled, f, out);
     } catch (const std::bad_alloc&) {
         texture->release();
         return gfxErrOutOfVideoMemory;
@@ -277,13 +296,14 @@ gfxResult createCubeTextureFromFileInMemoryEx(gfxDevice* device, const void* dat
     gfxResult result = device->createCubeTexture(edge, mipLevels, usage, format, pool, &texture);
     if (result != gfxOk) return result;
     bool filled = true;
+    fill f;
     try {
-        for (uint32_t face = 0; face < 6 && filled; ++face) filled = fillFace(texture, face, s, face);
+        for (uint32_t face = 0; face < 6 && filled; ++face) filled = fillFace(texture, face, s, face, f);
     } catch (const std::bad_alloc&) {
         texture->release();
         return gfxErrOutOfVideoMemory;
     }
-    return finish(texture, filled, out);
+    return finish(texture, filled, f, out);
 }
 
 gfxResult createTextureFromFileInMemory(gfxDevice* device, const void* data, size_t size, gfxTexture** out) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 
@@ -11,6 +12,7 @@
 #include "engine/scene/simMaterial.h"
 #include "engine/scene/simSceneLeaf.h"
 #include "platform/gfx/gfxShaderProgram.h"
+#include "platform/gfx/gfxTexture.h"
 #include "tests/engine/scene/effectTestFixture.h"
 #include "tests/engine/scene/sceneFixtures.h"
 
@@ -347,29 +349,109 @@ TEST(ShaderEffect, APassThatTestsForNoShadowMapDrawsWithItsOwnBuildWithoutAMap) 
     EXPECT_EQ(s.f.count("createShaderProgram"), 1u);
 }
 
-// A second build that does not compile leaves the pass drawing with its first build; the fault
-// is logged once, not at every draw.
-TEST(ShaderEffect, ASecondBuildThatFailsLeavesTheFirstAndIsLoggedOnce) {
-    sceneFixture s(renderTest::fixture::opengl, 64, 64);
-    const std::string broken =
+// A pass whose source tests both names draws with the build that defines the names of the
+// conditions that hold when it begins: the map size at 0 or less, an opaque white texture at
+// stage 0. Each build is made once, when first needed.
+TEST(ShaderEffect, APassDrawsWithTheBuildOfTheConditionsItTestsThatHold) {
+    sceneFixture s;
+    const std::string tested =
         "@pass\n@vertex\nvoid main() { gl_Position = gfxClipPosition(g_worldViewProjMatrix * vec4(inPosition, 1.0)); }\n"
-        "@fragment\nout vec4 c;\nvoid main() {\n#ifdef EFFECT_WITHOUT_SHADOW_MAP\n  c = not_declared;\n#else\n"
-        "  c = vec4(g_shadow_mapSize);\n#endif\n}\n";
+        "@fragment\nout vec4 c;\nvoid main() {\n#ifdef EFFECT_WHITE_TEXTURE0\n  c = gColourMultiplier;\n#else\n"
+        "  c = texture(tex0, vec2(0.5));\n#endif\n#ifdef EFFECT_WITHOUT_SHADOW_MAP\n  c *= 0.5;\n#else\n"
+        "  c *= texture(shadowMapTex, vec2(g_shadow_mapSize));\n#endif\n}\n";
     std::unique_ptr<simShaderEffect> e(
-        s.effectFromText("broken.fx", "@effect 1\n@technique tech_broken_20_20\n" + broken, "tech_broken"));
+        s.effectFromText("both.fx", "@effect 1\n@technique tech_both_20_20\n" + tested, "tech_both"));
     ASSERT_TRUE(e->hasCompiledEffect()) << s.lastBox();
-    e->setFloat("g_shadow_mapSize", 0);
-    for (int draw = 0; draw < 3; ++draw) {
+    gfxDevice* device = s.f.device();
+    gfxTexture* white = nullptr;
+    gfxTexture* plain = nullptr;
+    ASSERT_EQ(device->createTexture(4, 4, 1, 0, gfxFmt::a8r8g8b8, gfxPool::managed, &white), gfxOk);
+    ASSERT_EQ(device->createTexture(4, 4, 1, 0, gfxFmt::a8r8g8b8, gfxPool::managed, &plain), gfxOk);
+    white->markOpaqueWhite();
+    s.f.calls().clear();
+    const std::string shadowName = "#define EFFECT_WITHOUT_SHADOW_MAP\n", whiteName = "#define EFFECT_WHITE_TEXTURE0\n";
+    struct drawCase {
+        float size;
+        gfxTexture* texture;
+        std::string defines;  // what the program drawn with begins with
+    };
+    const drawCase cases[] = {{512, plain, ""},
+                              {512, white, whiteName},
+                              {0, plain, shadowName},
+                              {0, white, shadowName + whiteName},
+                              {512, nullptr, ""},
+                              {-1, white, shadowName + whiteName},
+                              {256, white, whiteName}};
+    std::map<std::string, gfxShaderProgram*> builds;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        SCOPED_TRACE(c.defines);
+        e->setFloat("g_shadow_mapSize", c.size);
+        device->setTexture(0, c.texture);
         e->applyRendererState();
         e->beginPass(0);
-        EXPECT_EQ(s.f.device()->getShaderProgram(), e->getPassProgram(0));
+        gfxShaderProgram* used = device->getShaderProgram();
+        ASSERT_NE(used, nullptr);
+        if (c.defines.empty()) {
+            EXPECT_EQ(used, e->getPassProgram(0));
+        } else {
+            EXPECT_EQ(used->getFragmentSource().compare(0, c.defines.size(), c.defines), 0);
+            EXPECT_EQ(used->getVertexSource().compare(0, c.defines.size(), c.defines), 0);
+            EXPECT_EQ(used->getFragmentSource().find("#define", c.defines.size()), std::string::npos);
+            EXPECT_TRUE(used->hasValue("tex0"));  // its samplers read their stages too
+        }
+        auto known = builds.emplace(c.defines, used);
+        EXPECT_EQ(known.first->second, used);  // made once
         e->endPass();
         e->end();
     }
-    const std::string log = s.f.log();
-    const std::string line = "simShaderEffect - the build without a shadow map failed: ";
-    const size_t first = log.find(line);
-    EXPECT_NE(first, std::string::npos) << log;
-    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << log;
-    EXPECT_TRUE(s.f.boxes.shown.empty());
+    EXPECT_EQ(s.f.count("createShaderProgram"), 3u);
+    device->setTexture(0, nullptr);
+    white->release();
+    plain->release();
+}
+
+// A second build that does not compile leaves the pass drawing with its first build; the fault
+// is logged once, not at every draw.
+TEST(ShaderEffect, ASecondBuildThatFailsLeavesTheFirstAndIsLoggedOnce) {
+    struct failCase {
+        const char* name;  // the condition the broken part tests
+        float size;
+        bool white;
+        const char* line;
+    } cases[] = {
+        {"EFFECT_WITHOUT_SHADOW_MAP", 0, false, "simShaderEffect - the build without a shadow map failed: "},
+        {"EFFECT_WHITE_TEXTURE0", 512, true, "simShaderEffect - the build for a white texture failed: "},
+        {"EFFECT_WHITE_TEXTURE0", 0, true, "simShaderEffect - the build without a shadow map for a white texture failed: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        sceneFixture s(renderTest::fixture::opengl, 64, 64);
+        const std::string broken =
+            "@pass\n@vertex\nvoid main() { gl_Position = gfxClipPosition(g_worldViewProjMatrix * vec4(inPosition, 1.0)); }\n"
+            "@fragment\nout vec4 c;\nvoid main() {\n#ifdef " + std::string(c.name) + "\n  c = not_declared;\n#else\n"
+            "  c = vec4(g_shadow_mapSize) * texture(tex0, vec2(0.5));\n#endif\n#ifdef EFFECT_WITHOUT_SHADOW_MAP\n#endif\n}\n";
+        std::unique_ptr<simShaderEffect> e(
+            s.effectFromText("broken.fx", "@effect 1\n@technique tech_broken_20_20\n" + broken, "tech_broken"));
+        ASSERT_TRUE(e->hasCompiledEffect()) << s.lastBox();
+        gfxTexture* white = nullptr;
+        ASSERT_EQ(s.f.device()->createTexture(4, 4, 1, 0, gfxFmt::a8r8g8b8, gfxPool::managed, &white), gfxOk);
+        white->markOpaqueWhite();
+        s.f.device()->setTexture(0, c.white ? white : nullptr);
+        e->setFloat("g_shadow_mapSize", c.size);
+        for (int draw = 0; draw < 3; ++draw) {
+            e->applyRendererState();
+            e->beginPass(0);
+            EXPECT_EQ(s.f.device()->getShaderProgram(), e->getPassProgram(0));
+            e->endPass();
+            e->end();
+        }
+        const std::string log = s.f.log();
+        const size_t first = log.find(c.line);
+        EXPECT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find(c.line, first + 1), std::string::npos) << log;
+        EXPECT_TRUE(s.f.boxes.shown.empty());
+        s.f.device()->setTexture(0, nullptr);
+        white->release();
+    }
 }

@@ -198,3 +198,84 @@ TEST(PixelCodec, EveryEncodableFormatRoundTripsWithinItsPrecision) {
         EXPECT_FALSE(gfxPixelCodec::decode(c.format, stored.data(), stored.size() - 1, 4, 4, pitch, back)) << c.format;
     }
 }
+
+// A level is opaque white only when every pixel inside it decodes to (255, 255, 255, 255):
+// formats without alpha read as opaque, a DXT1 block's transparent index and the pixels of a
+// partial block that lie outside the level are told apart.
+TEST(PixelCodec, OpaqueWhiteIsEveryPixelOfTheLevelDecodedAsWhite) {
+    auto bytes = [](std::initializer_list<int> b) {
+        std::vector<uint8_t> out;
+        for (int v : b) out.push_back(static_cast<uint8_t>(v));
+        return out;
+    };
+    // DXT1 blocks: end colours, then 2-bit indices (pixel 0 in the lowest bits).
+    auto dxt1 = [](uint16_t c0, uint16_t c1, uint32_t indices) {
+        std::vector<uint8_t> b = {uint8_t(c0 & 0xFF), uint8_t(c0 >> 8), uint8_t(c1 & 0xFF), uint8_t(c1 >> 8)};
+        for (int i = 0; i < 4; ++i) b.push_back(uint8_t((indices >> (8 * i)) & 0xFF));
+        return b;
+    };
+    struct Case {
+        const char* what;
+        uint32_t format;
+        std::vector<uint8_t> data;
+        uint32_t w, h;
+        bool white;
+    } cases[] = {
+        {"a8r8g8b8 white", gfxFmt::a8r8g8b8, bytes({255, 255, 255, 255, 255, 255, 255, 255}), 2, 1, true},
+        {"a8r8g8b8 last alpha 254", gfxFmt::a8r8g8b8, bytes({255, 255, 255, 255, 255, 255, 255, 254}), 2, 1, false},
+        {"x8r8g8b8 with any x", gfxFmt::x8r8g8b8, bytes({255, 255, 255, 0}), 1, 1, true},
+        {"x8r8g8b8 blue 254", gfxFmt::x8r8g8b8, bytes({254, 255, 255, 255}), 1, 1, false},
+        {"r5g6b5 white", gfxFmt::r5g6b5, bytes({0xFF, 0xFF}), 1, 1, true},
+        {"l8 white", gfxFmt::l8, bytes({255}), 1, 1, true},
+        {"a8 has no colour", gfxFmt::a8, bytes({255}), 1, 1, false},
+        {"dxt1 both ends white, index 2", gfxFmt::dxt1, dxt1(0xFFFF, 0xFFFF, 0xAAAAAAAAu), 4, 4, true},
+        {"dxt1 four colours, index 0", gfxFmt::dxt1, dxt1(0xFFFF, 0x0000, 0), 4, 4, true},
+        {"dxt1 four colours, one index 1", gfxFmt::dxt1, dxt1(0xFFFF, 0x0000, 1u << 30), 4, 4, false},
+        {"dxt1 transparent index 3", gfxFmt::dxt1, dxt1(0xFFFF, 0xFFFF, 3u << 30), 4, 4, false},
+        // Pixel 15 (x 3, y 3) is black but lies outside a 3 x 3 level.
+        {"dxt1 partial block", gfxFmt::dxt1, dxt1(0xFFFF, 0x0000, 1u << 30), 3, 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint32_t pitch = gfxFormat::pitch(c.format, c.w);
+        EXPECT_EQ(gfxPixelCodec::isOpaqueWhite(c.format, c.data.data(), c.data.size(), c.w, c.h, pitch), c.white);
+        // A level the bytes cannot hold is not white.
+        EXPECT_FALSE(gfxPixelCodec::isOpaqueWhite(c.format, c.data.data(), c.data.size() - 1, c.w, c.h, pitch));
+    }
+}
+
+// The loader marks a texture whose every level it filled with opaque white, from a plain image
+// and from a DDS stored as the texture holds it; a lock for writing takes the mark away.
+TEST_F(LoaderFixture, TexturesFilledWithOpaqueWhiteAreMarked) {
+    std::vector<uint8_t> white = imageFixtures::pixels(8, 8, 3, [](int, int, uint8_t p[4]) { p[0] = p[1] = p[2] = 255; });
+    std::string whiteBmp;
+    stbi_write_bmp_to_func(imageFixtures::appendBytes, &whiteBmp, 8, 8, 3, white.data());
+    struct Case {
+        const char* what;
+        std::string file;
+        uint32_t levels, format;
+        bool white;
+    } cases[] = {
+        {"white bitmap as DXT1", whiteBmp, 1, gfxFmt::dxt1, true},
+        {"white bitmap with mipmaps", whiteBmp, 4, gfxFmt::a8r8g8b8, true},
+        {"white DXT1 file as stored", imageFixtures::dxt1Dds(8, 8, 2, 0xFFFF), 2, 0, true},
+        {"quadrants", imageFixtures::image(imageFixtures::png, 8, 8, 4), 1, gfxFmt::a8r8g8b8, false},
+        {"half-transparent white", imageFixtures::argbDds(4, 4, 0x80FFFFFFu), 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gfxTexture* t = nullptr;
+        ASSERT_EQ(gfxTextureLoader::createTextureFromFileInMemoryEx(device, c.file.data(), c.file.size(), 0, 0,
+                                                                    c.levels, 0, c.format, gfxPool::managed, &t),
+                  gfxOk);
+        EXPECT_EQ(t->isOpaqueWhite(), c.white);
+        gfxLockedRect locked;
+        ASSERT_EQ(t->lockRect(0, 0, locked, nullptr, gfxLock::readOnly), gfxOk);
+        t->unlockRect(0, 0);
+        EXPECT_EQ(t->isOpaqueWhite(), c.white);  // reading keeps it
+        ASSERT_EQ(t->lockRect(0, 0, locked, nullptr, 0), gfxOk);
+        t->unlockRect(0, 0);
+        EXPECT_FALSE(t->isOpaqueWhite());
+        t->release();
+    }
+}
