@@ -1,5 +1,6 @@
 #include "app/site/vxCollisionObject_heightMap.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/site/vxCollisionSet.h"
@@ -58,6 +59,8 @@ bool vxCollisionObject_heightMap::buildGrid(int n, const std::vector<float>& hei
 bool vxCollisionObject_heightMap::_buildGrid(int n, const std::vector<float>& heights, std::vector<float>* positions) {
     triangles.clear();
     bounds.clear();
+    gridCount = 0;
+    gridHeights.clear();
     if (n <= 0 || heights.size() < size_t(n) * size_t(n)) return true;
     bool inside = true;
     std::vector<simVector3> P(size_t(n) * size_t(n));
@@ -71,6 +74,10 @@ bool vxCollisionObject_heightMap::_buildGrid(int n, const std::vector<float>& he
             inside = inside && std::fabs(p.x) <= largestBuiltCoordinate && std::fabs(p.y) <= largestBuiltCoordinate &&
                      std::fabs(p.z) <= largestBuiltCoordinate;
         }
+    if (inside) {
+        gridCount = n;
+        gridHeights.assign(heights.begin(), heights.begin() + ptrdiff_t(n) * n);
+    }
     auto at = [&](int i, int j) { return P[size_t(i) * n + j]; };
     const size_t count = n > 1 ? size_t(n - 1) * size_t(n - 1) * 2 : 0;
     if (positions) {
@@ -97,6 +104,29 @@ bool vxCollisionObject_heightMap::_buildGrid(int n, const std::vector<float>& he
             triangles.emplace_back(at(i, j + 1), at(i + 1, j + 1), at(i, j), -1);
         }
     return inside;
+}
+
+int vxCollisionObject_heightMap::visibleSide(const simVector3& eye) const {
+    const int n = gridCount;
+    const simMatrix& m = rotationMatrix;
+    if (n < 2 || m.m[0][3] != 0 || m.m[1][3] != 0 || m.m[2][3] != 0 || m.m[3][3] == 0) return 0;
+    simMatrix inverse;
+    if (!simMatrixInverse(inverse, m)) return 0;
+    const simVector3 local = simVec3TransformCoord(eye - position, inverse);
+    const float i = (local.x + size.x / 2) * float(n) / size.x, j = (local.z + size.z / 2) * float(n) / size.z;
+    if (!(i >= 0 && i <= float(n - 1) && j >= 0 && j <= float(n - 1))) return 0;
+    const int ci = std::min(int(i), n - 2), cj = std::min(int(j), n - 2);
+    auto height = [&](int a, int b) { return gridHeights[size_t(a) * size_t(n) + size_t(b)]; };
+    const float top = std::max(std::max(height(ci, cj), height(ci + 1, cj)), std::max(height(ci, cj + 1), height(ci + 1, cj + 1)));
+    if (!(local.y > top)) return 0;
+    // Both triangles of a square wind so that (b - a) x (c - a) has the y of size.x * size.z
+    // (see _buildGrid); the matrix keeps that side up, or turns it over when the linear part of
+    // its map (its upper 3 x 3 over m33) has a negative determinant.
+    const float linear = m.m[0][0] * (m.m[1][1] * m.m[2][2] - m.m[1][2] * m.m[2][1]) -
+                         m.m[0][1] * (m.m[1][0] * m.m[2][2] - m.m[1][2] * m.m[2][0]) +
+                         m.m[0][2] * (m.m[1][0] * m.m[2][1] - m.m[1][1] * m.m[2][0]);
+    const float sign = size.x * size.z * linear * m.m[3][3];
+    return sign > 0 ? 1 : sign < 0 ? -1 : 0;
 }
 
 size_t vxCollisionObject_heightMap::triangleCount() const {

@@ -1,6 +1,7 @@
 #include "app/site/vxCollisionSet.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "app/site/vxCollisionObject_area.h"
@@ -56,9 +57,10 @@ constexpr size_t tiledGroundTriangles = 4096;
 constexpr int tilesPerSide = 32;
 
 // Copies a triangle list into sorted so that the triangles of each tile (by the centre of the
-// triangle in x and z) follow each other, and gives each tile's first triangle, count and bounds.
-void sortIntoTiles(const std::vector<unsigned char>& list, std::vector<unsigned char>& sorted,
-                   std::vector<vxCollisionSet::groundTile>& tiles) {
+// triangle in x and z) follow each other, group after group (groupOf: each triangle's group,
+// groups in all), and gives each tile's first triangle, count, bounds and group.
+void sortIntoTiles(const std::vector<unsigned char>& list, const std::vector<int>& groupOf, int groups,
+                   std::vector<unsigned char>& sorted, std::vector<vxCollisionSet::groundTile>& tiles) {
     constexpr size_t size = vxCollisionSet::vertexSize;
     const size_t triangles = list.size() / (3 * size);
     tiles.clear();
@@ -77,7 +79,7 @@ void sortIntoTiles(const std::vector<unsigned char>& list, std::vector<unsigned 
         }
     const int side = triangles > tiledGroundTriangles ? tilesPerSide : 1;
     std::vector<int> tileOf(triangles, 0);
-    std::vector<size_t> counts(size_t(side * side), 0);
+    std::vector<size_t> counts(size_t(side * side * groups), 0);
     for (size_t t = 0; t < triangles; ++t) {
         float centre[2] = {0, 0};
         for (int k = 0; k < 3; ++k) {
@@ -92,7 +94,7 @@ void sortIntoTiles(const std::vector<unsigned char>& list, std::vector<unsigned 
             cell[a] = extent > 0 ? int((centre[a] - low[a]) / extent * float(side)) : 0;
             cell[a] = std::clamp(cell[a], 0, side - 1);
         }
-        tileOf[t] = cell[1] * side + cell[0];
+        tileOf[t] = (groupOf[t] * side + cell[1]) * side + cell[0];
         ++counts[size_t(tileOf[t])];
     }
     std::vector<size_t> next(counts.size(), 0);
@@ -102,6 +104,7 @@ void sortIntoTiles(const std::vector<unsigned char>& list, std::vector<unsigned 
         vxCollisionSet::groundTile tile;
         tile.firstIndex = int(next[i] * 3);
         tile.indexCount = int(counts[i] * 3);
+        tile.group = int(i / size_t(side * side));
         tiles.push_back(tile);
     }
     sorted.resize(list.size());
@@ -285,7 +288,21 @@ void vxCollisionSet::buildRenderGeometry() {
         skylineVertices.resize(skylineTriangles * 3 * vertexSize);
         skylineCursor = skylineVertices.data();
     }
-    for (auto& o : objects) o->buildRenderGeometry(groundCursor, skylineCursor);
+    // Each height grid's triangles form a group of their own (see groundTile).
+    std::vector<int> groupOf;
+    groupOf.reserve(groundTriangles);
+    groundGrids.clear();
+    for (auto& o : objects) {
+        const unsigned char* before = groundCursor;
+        o->buildRenderGeometry(groundCursor, skylineCursor);
+        const size_t added = size_t(groundCursor - before) / (3 * vertexSize);
+        int group = 0;
+        if (auto* grid = dynamic_cast<const vxCollisionObject_heightMap*>(o.get()); grid && added) {
+            groundGrids.push_back(grid);
+            group = int(groundGrids.size());
+        }
+        groupOf.insert(groupOf.end(), added, group);
+    }
     if (skylineBuffer) skylineBuffer->unlock();
     if (!theRenderer()) return;
     auto make = [](const std::vector<unsigned char>& bytes) -> simVertexBuffer* {
@@ -305,7 +322,7 @@ void vxCollisionSet::buildRenderGeometry() {
     std::vector<unsigned char> shared;
     std::vector<uint32_t> indices;
     std::vector<unsigned char> sorted;
-    sortIntoTiles(groundVertices, sorted, groundTiles);
+    sortIntoTiles(groundVertices, groupOf, int(groundGrids.size()) + 1, sorted, groundTiles);
     shareVertices(sorted, shared, indices);
     std::vector<unsigned char>().swap(sorted);
     groundBuffer = make(shared);
@@ -374,32 +391,47 @@ void vxCollisionSet::renderMask(const maskView& view) {
     if (!groundBuffer) return;
     simShaderEffect* blank = findEffect("blank_area.fx");
     if (!blank) return;
-    // The ground tiles the camera can see, consecutive ones drawn together.
-    const std::vector<std::pair<int, int>>* ranges = nullptr;
-    if (groundIndices && groundTiles.size() > 1) {
+    // The ground tiles the camera can see. A height grid that the eye sees from above is drawn
+    // with its lower side culled: that side is never the one seen there.
+    const bool tiled = groundIndices && !groundTiles.empty();
+    simMatrix viewProjection;
+    if (tiled) {
         simMatrix viewMatrix, projection;
         r->getTransform(simTransform_view, viewMatrix);
         r->getTransform(simTransform_projection, projection);
-        const simMatrix viewProjection = viewMatrix * projection;
-        visibleRanges.clear();
+        viewProjection = viewMatrix * projection;
         visibleTiles.clear();
-        for (size_t i = 0; i < groundTiles.size(); ++i) {
-            if (!boxInView(viewProjection, groundTiles[i].low, groundTiles[i].high)) continue;
-            addTileRange(visibleRanges, groundTiles[i]);
-            visibleTiles.push_back(i);
+        for (size_t i = 0; i < groundTiles.size(); ++i)
+            if (boxInView(viewProjection, groundTiles[i].low, groundTiles[i].high)) visibleTiles.push_back(i);
+        groupCulls.assign(groundGrids.size() + 1, 0);
+        simMatrix inverse;
+        const int away = cullModeFacingAway(viewProjection);
+        if (away && simMatrixInverse(inverse, viewProjection) && inverse.m[2][3] != 0) {
+            // The eye: the point the projection sees from, where x, y and w are all 0.
+            const simVector3 eye(inverse.m[2][0] / inverse.m[2][3], inverse.m[2][1] / inverse.m[2][3],
+                                 inverse.m[2][2] / inverse.m[2][3]);
+            for (size_t g = 0; g < groundGrids.size(); ++g) {
+                const int side = groundGrids[g]->visibleSide(eye);
+                groupCulls[g + 1] = side > 0 ? away : side < 0 ? 3 - away : 0;
+            }
         }
-        ranges = &visibleRanges;
     }
+    s->saveState(simRenderState_backfaceCullMode);
     s->setState(simRenderState_depthWrite, 1);
     r->setTransform(simTransform_world, &identity);
     s->setState(simRenderState_depthFunction, 4);
     s->saveState(simRenderState_blendMode);
     s->setState(simRenderState_blendMode, 2);
-    drawWithEffect(blank, groundBuffer, groundIndices, ranges);
+    if (tiled) _drawTiles(blank, visibleTiles);
+    else drawWithEffect(blank, groundBuffer, groundIndices);
     s->restoreState(simRenderState_blendMode);
-    if (!view.lightingEffect) return;
-    simTexture* white = g_resources ? dynamic_cast<simTexture*>(g_resources->getResource("white.bmp", false)) : nullptr;
-    if (!white) return;
+    simTexture* white = view.lightingEffect && g_resources
+                            ? dynamic_cast<simTexture*>(g_resources->getResource("white.bmp", false))
+                            : nullptr;
+    if (!white) {
+        s->restoreState(simRenderState_backfaceCullMode);
+        return;
+    }
     if (!groundMaterial) {
         groundMaterial = new simMaterial();
         groundMaterial->name = "vxCollisionSet_ground";
@@ -429,31 +461,75 @@ void vxCollisionSet::renderMask(const maskView& view) {
     float mapSize = 0;
     simMatrix lookup;
     simShaderEffect* lighting = view.lightingEffect;
-    if (ranges && lighting->getParameter("g_shadow_mapSize", &mapSize, 1) && mapSize > 0 &&
-        lighting->getParameter("g_mShadowMap", lookup.data(), 16)) {
-        shadowedRanges.clear();
-        unshadowedRanges.clear();
+    if (!tiled) {
+        drawWithEffect(lighting, groundBuffer, groundIndices);
+    } else if (lighting->getParameter("g_shadow_mapSize", &mapSize, 1) && mapSize > 0 &&
+               lighting->getParameter("g_mShadowMap", lookup.data(), 16)) {
+        shadowedTiles.clear();
+        unshadowedTiles.clear();
         for (size_t i : visibleTiles) {
             const groundTile& tile = groundTiles[i];
-            addTileRange(beyondShadowMap(lookup, tile.low, tile.high) ? unshadowedRanges : shadowedRanges, tile);
+            (beyondShadowMap(lookup, tile.low, tile.high) ? unshadowedTiles : shadowedTiles).push_back(i);
         }
-        if (!unshadowedRanges.empty()) {
+        if (!unshadowedTiles.empty()) {
             lighting->setFloat("g_shadow_mapSize", 0);
-            drawWithEffect(lighting, groundBuffer, groundIndices, &unshadowedRanges);
+            _drawTiles(lighting, unshadowedTiles);
             lighting->setFloat("g_shadow_mapSize", mapSize);
         }
-        if (!shadowedRanges.empty()) drawWithEffect(lighting, groundBuffer, groundIndices, &shadowedRanges);
+        _drawTiles(lighting, shadowedTiles);
     } else {
-        drawWithEffect(lighting, groundBuffer, groundIndices, ranges);
+        _drawTiles(lighting, visibleTiles);
     }
     s->setState(simRenderState_blendMode, unsigned(s->saved[simRenderState_blendMode]), true);
-    for (int id : {int(simRenderState_alphaBlend), int(simRenderState_material), int(simRenderState_texture0)})
+    for (int id : {int(simRenderState_alphaBlend), int(simRenderState_material), int(simRenderState_texture0),
+                   int(simRenderState_backfaceCullMode)})
         s->restoreState(id);
     s->setState(simRenderState_texture1, static_cast<const simTextureBinding*>(nullptr));
     s->setState(simRenderState_texture2, static_cast<const simTextureBinding*>(nullptr));
     s->setState(simRenderState_depthFunction, 4);
     s->setState(simRenderState_textureAddressU, unsigned(gfxTAddr::clamp));
     s->setState(simRenderState_textureAddressV, unsigned(gfxTAddr::clamp));
+}
+
+void vxCollisionSet::_drawTiles(simShaderEffect* effect, const std::vector<size_t>& tiles) {
+    simRenderer* r = theRenderer();
+    for (size_t group = 0; group < groupCulls.size(); ++group) {
+        visibleRanges.clear();
+        for (size_t i : tiles)
+            if (groundTiles[i].group == int(group)) addTileRange(visibleRanges, groundTiles[i]);
+        if (visibleRanges.empty()) continue;
+        r->state->setState(simRenderState_backfaceCullMode, unsigned(groupCulls[group]));
+        drawWithEffect(effect, groundBuffer, groundIndices, &visibleRanges);
+    }
+}
+
+int vxCollisionSet::cullModeFacingAway(const simMatrix& m) {
+    // w grows along g; a small triangle across g in front of the eye, wound so that its
+    // (b - a) x (c - a) points along g, away from the eye, shows the winding of all such.
+    simVector3 g(m.m[0][3], m.m[1][3], m.m[2][3]);
+    float length = simVec3Length(g);
+    if (!(length > 0) || !std::isfinite(length)) return 0;
+    g = g * (1 / length);
+    simVector3 u = std::fabs(g.x) < 0.9f ? simVector3(1, 0, 0) : simVector3(0, 1, 0);
+    u = simVec3Normalize(u - g * simVec3Dot(u, g));
+    simVector3 v = simVec3Cross(g, u);
+    simMatrix inverse;
+    if (!simMatrixInverse(inverse, m) || inverse.m[2][3] == 0) return 0;
+    const simVector3 eye(inverse.m[2][0] / inverse.m[2][3], inverse.m[2][1] / inverse.m[2][3],
+                         inverse.m[2][2] / inverse.m[2][3]);
+    const simVector3 a = eye + g, corners[3] = {a, a + u * 0.5f, a + v * 0.5f};
+    float x[3], y[3];
+    for (int k = 0; k < 3; ++k) {
+        const simVector3& p = corners[k];
+        float c[4];
+        for (int j = 0; j < 4; ++j) c[j] = p.x * m.m[0][j] + p.y * m.m[1][j] + p.z * m.m[2][j] + m.m[3][j];
+        if (!(c[3] > 0)) return 0;
+        x[k] = c[0] / c[3];
+        y[k] = c[1] / c[3];
+    }
+    const float area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+    // Screens show y upwards: a positive area winds counter-clockwise.
+    return area > 0 ? 2 : area < 0 ? 1 : 0;
 }
 
 bool vxCollisionSet::beyondShadowMap(const simMatrix& lookup, const float low[3], const float high[3]) {

@@ -14,6 +14,7 @@ class simTexture;
 class simTextureBinding;
 class simVertexBuffer;
 class vxCollisionObject_area;
+class vxCollisionObject_heightMap;
 class vxSiteHost;
 class vxWeather;
 
@@ -69,13 +70,21 @@ public:
     simIndexBuffer* groundIndices = nullptr;   // owned
     // A part of the ground: its indices and the bounds of its vertices. A large ground is cut
     // into tiles so that what lies outside the view is not drawn.
+    // The tiles of each height grid (group 1 on, in load order) follow those of the rest of the
+    // ground (group 0): a grid seen from above is drawn with its lower side culled.
     struct groundTile {
         int firstIndex = 0;
         int indexCount = 0;
         float low[3] = {0, 0, 0};
         float high[3] = {0, 0, 0};
+        int group = 0;
     };
     std::vector<groundTile> groundTiles;
+    std::vector<const vxCollisionObject_heightMap*> groundGrids;  // group g is groundGrids[g - 1]
+    // The cull mode (renderer state 13) that hides the triangles whose winding points away from
+    // the eye of the row-vector view-projection matrix m: 1 (clockwise) or 2 (counter-clockwise)
+    // as they show on the screen; 0 when m has no eye (a parallel projection).
+    static int cullModeFacingAway(const simMatrix& m);
     // True when the shadow map cannot reach any point of the box: its corners all lie in front of
     // the row-vector lookup matrix (w > 0) and beyond one edge of the map, by a margin far above
     // the rounding of the per-pixel lookup. The lighting effects count such points as lit.
@@ -88,9 +97,13 @@ public:
 
 private:
     vxSiteHost* host;
+    // Draws the tiles with the effect, a draw per group (with the group's cull mode from
+    // groupCulls) and run of consecutive tiles.
+    void _drawTiles(simShaderEffect* effect, const std::vector<size_t>& tiles);
     std::vector<std::pair<int, int>> visibleRanges;  // first index and count, per draw
     std::vector<size_t> visibleTiles;                // the tiles the camera can see
     // The visible tiles that the shadow map may reach, and the others (lit pass only).
-    std::vector<std::pair<int, int>> shadowedRanges, unshadowedRanges;
+    std::vector<size_t> shadowedTiles, unshadowedTiles;
+    std::vector<int> groupCulls;  // per group, this frame
     simResourceParent* resourceParent = nullptr;
 };

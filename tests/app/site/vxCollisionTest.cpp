@@ -79,6 +79,62 @@ TEST(Collision, HeightMapGridFollowsItsCells) {
     EXPECT_FLOAT_EQ(map.bounds.max.y, 0);
 }
 
+// From above the surface (over a square and higher than its corners) an eye sees the grid's
+// upper side only; the side tells which way the triangles' winding points it. The triangle
+// under the eye is the witness: its winding normal points to the eye exactly when the answer is
+// +1, whatever the size's signs or a turning or mirroring matrix. Elsewhere both sides may show.
+TEST(Collision, AHeightGridSeenFromAboveShowsOnlyItsUpperSide) {
+    vxCollisionSet set;
+    simMatrix mirrorX;
+    mirrorX.m[0][0] = -1;
+    simMatrix turnedOver = simMatrixRotationX(3.14159265f);  // upside down: its upper side faces down
+    simMatrix projective;
+    projective.m[2][3] = 0.001f;
+    struct sideCase {
+        const char* what;
+        simVector3 size;
+        simMatrix matrix;
+        simVector3 eye;
+        int side;  // 0: both; else the sign the witness gives
+    } cases[] = {
+        {"above the middle", {300, 0, 300}, simMatrix(), {1010, 500, 20}, 1},
+        {"x size negative", {-300, 0, 300}, simMatrix(), {1010, 500, 20}, -1},
+        {"mirrored", {300, 0, 300}, mirrorX, {1010, 500, 20}, -1},
+        {"turned over, eye below", {300, 0, 300}, turnedOver, {1010, -500, -20}, 1},
+        {"between the corners' heights", {300, 0, 300}, simMatrix(), {1010, 5, 20}, 0},
+        {"below", {300, 0, 300}, simMatrix(), {1010, -500, 20}, 0},
+        {"beside the grid", {300, 0, 300}, simMatrix(), {1500, 500, 20}, 0},
+        {"turned over, eye above", {300, 0, 300}, turnedOver, {1010, 500, 20}, 0},
+        {"projective matrix", {300, 0, 300}, projective, {1010, 500, 20}, 0},
+        {"eye not a number", {300, 0, 300}, simMatrix(), {std::nanf(""), 500, 20}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vxCollisionObject_heightMap map(&set);
+        map.size = c.size;
+        map.position = simVector3(1000, 0, 0);
+        map.rotationMatrix = c.matrix;
+        ASSERT_TRUE(map.buildGrid(3, {0, 1, 2, 3, 8, 5, 6, 7, 8}));
+        const int side = map.visibleSide(c.eye);
+        EXPECT_EQ(side, c.side);
+        if (c.side == 0) continue;
+        // The witness: the triangle whose x-z shadow holds the eye.
+        int witnessed = 0;
+        for (const vxTriangle& t : map.triangles) {
+            const simVector3 &a = t.position[0], &b = t.position[1], &d = t.position[2];
+            auto edge = [&](const simVector3& p, const simVector3& q) {
+                return (q.x - p.x) * (c.eye.z - p.z) - (q.z - p.z) * (c.eye.x - p.x);
+            };
+            const float e0 = edge(a, b), e1 = edge(b, d), e2 = edge(d, a);
+            if (!((e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0))) continue;
+            const simVector3 normal = simVec3Cross(b - a, d - a);
+            witnessed = simVec3Dot(normal, c.eye - a) > 0 ? 1 : -1;
+            break;
+        }
+        EXPECT_EQ(witnessed, side);
+    }
+}
+
 TEST(Collision, SurfaceAreaOverridesTheGroundMaterial) {
     world w;
     vxfWriter::site s = bareSite();

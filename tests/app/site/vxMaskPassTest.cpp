@@ -488,3 +488,96 @@ TEST(MaskPass, TilesTheShadowMapCannotReachAreLitWithoutItsLookup) {
         EXPECT_EQ(size, c.size);
     }
 }
+
+// The cull mode for triangles wound away from the eye: seen through the camera, such a
+// triangle is clockwise on the screen (rows downwards: a positive area) exactly when the mode
+// is 1, for eyes looking every way, through a mirroring projection too.
+TEST(MaskPass, TheCullModeHidesTrianglesWoundAwayFromTheEye) {
+    simMatrix mirror;
+    mirror.m[0][0] = -1;
+    struct eyeCase {
+        const char* what;
+        simVector3 eye, at, up;
+        bool mirrored;
+    } cases[] = {
+        {"down from above", {0, 500, 0}, {0, 0, 0}, {0, 0, 1}, false},
+        {"along the ground", {0, 2, 0}, {100, 2, 30}, {0, 1, 0}, false},
+        {"up from below", {0, -500, 0}, {10, 0, 0}, {0, 0, 1}, false},
+        {"sideways, mirrored", {40, 7, -3}, {-100, 50, 60}, {0, 1, 0}, true},
+    };
+    const simViewport viewport{0, 0, 640, 480, 0, 1};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const simMatrix view = simMatrixLookAtLH(c.eye, c.at, c.up);
+        simMatrix projection = simMatrixPerspectiveFovLH(1.0f, 4.0f / 3.0f, 0.5f, 5000);
+        if (c.mirrored) projection = mirror * projection;
+        const int mode = vxCollisionSet::cullModeFacingAway(view * projection);
+        ASSERT_NE(mode, 0);
+        // A triangle ahead of the eye whose (b - a) x (c - a) points away from it.
+        const simVector3 forward = simVec3Normalize(c.at - c.eye);
+        const simVector3 side = simVec3Normalize(simVec3Cross(c.up, forward));
+        const simVector3 upward = simVec3Cross(forward, side);
+        const simVector3 a = c.eye + forward * 50;
+        simVector3 b = a + side * 5, d = a + upward * 5;
+        if (simVec3Dot(simVec3Cross(b - a, d - a), forward) < 0) std::swap(b, d);
+        const simMatrix identity;
+        const simVector3 pa = simVec3Project(a, viewport, projection, view, identity);
+        const simVector3 pb = simVec3Project(b, viewport, projection, view, identity);
+        const simVector3 pd = simVec3Project(d, viewport, projection, view, identity);
+        const float area = (pb.x - pa.x) * (pd.y - pa.y) - (pb.y - pa.y) * (pd.x - pa.x);
+        EXPECT_EQ(mode, area > 0 ? 1 : 2);
+    }
+    // A parallel projection has no eye.
+    simMatrix parallel;
+    parallel.m[2][2] = 0.001f;
+    EXPECT_EQ(vxCollisionSet::cullModeFacingAway(parallel), 0);
+}
+
+// A height grid seen from above is drawn with the cull mode that hides its lower side, in
+// draws of its own; the rest of the ground, and the grid seen from below, both sides.
+TEST(MaskPass, AHeightGridSeenFromAboveIsDrawnWithItsLowerSideCulled) {
+    vxfWriter::site s;
+    s.title = "grid and box";
+    s.objects.push_back(vxfWriter::makePrimitive("shed", 2, 0, {100, 50, 100}, {100, 100, 100}));
+    s.objects.push_back(vxfWriter::makeHeightMap("ground", 0, {}, {1000, 0, 1000}, 4, std::vector<float>(16, 0)));
+    effectTest::sceneFixture scene;
+    lightingHost host;
+    testSupport::writeFile(scene.f.folder.file("grid.vxf"), vxfWriter::encode(s));
+    vxFlyingSite site(&host);
+    ASSERT_EQ(site.load(scene.f.folder.file("grid.vxf")), 0);
+    ASSERT_EQ(site.collision.groundGrids.size(), 1u);
+    scene.effectFromData("blank_area.fx", "tech_blank_area");
+    const simMatrix projection = simMatrixPerspectiveFovLH(1.0f, 4.0f / 3.0f, 1.0f, 20000);
+    struct viewCase {
+        const char* what;
+        simVector3 eye, at;
+        bool culled;
+    } cases[] = {
+        {"from above", {-300, 800, -300}, {100, 0, 100}, true},
+        {"from below", {-300, -800, -300}, {100, 0, 100}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const simMatrix view = simMatrixLookAtLH(c.eye, c.at, {0, 1, 0});
+        simRenderer* r = scene.f.renderer();
+        r->setTransform(simTransform_view, &view);
+        r->setTransform(simTransform_projection, &projection);
+        const int expected = c.culled ? vxCollisionSet::cullModeFacingAway(view * projection) : 0;
+        const uint32_t deviceModes[3] = {gfxCull::none, gfxCull::cw, gfxCull::ccw};
+        scene.f.calls().clear();
+        uint32_t mode = scene.f.device()->getRenderState(gfxRS::cullMode);
+        site.render();
+        // The cull mode in force at each ground draw: the box's group first, then the grid's.
+        std::vector<uint32_t> modes;
+        for (const auto& call : scene.f.calls()) {
+            unsigned state, value;
+            if (std::sscanf(call.c_str(), "setRenderState %u %u", &state, &value) == 2 && state == gfxRS::cullMode)
+                mode = value;
+            if (call.rfind("drawIndexedPrimitive ", 0) == 0) modes.push_back(mode);
+        }
+        ASSERT_EQ(modes.size(), 2u);
+        EXPECT_EQ(modes[0], gfxCull::none);
+        EXPECT_EQ(modes[1], deviceModes[expected]);
+        EXPECT_EQ(scene.f.state()->getState(simRenderState_backfaceCullMode), 0u);  // given back
+    }
+}
