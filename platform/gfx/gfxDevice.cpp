@@ -263,6 +263,7 @@ gfxResult gfxDevice::stretchRect(gfxSurface* src, const gfxRect* srcRect, gfxSur
                r.right <= static_cast<int32_t>(s->getWidth()) && r.bottom <= static_cast<int32_t>(s->getHeight());
     };
     if (!inside(a, src) || !inside(b, dst)) return gfxErrInvalidCall;
+    if (gfxTexture* written = dst->getTexture()) written->markWritten();
     if (!lost) _backendStretch(src, a, dst, b, filter);
     return gfxOk;
 }

@@ -37,6 +37,8 @@ public:
     // texture's samples as 1 without reading it.
     bool isOpaqueWhite() const { return opaqueWhite; }
     void markOpaqueWhite() { opaqueWhite = !isRenderTarget(); }
+    // Pixels were copied into a level (a stretch onto its surface): the mark no longer holds.
+    void markWritten() { opaqueWhite = false; }
 
 protected:
     gfxTexture(gfxDevice* device, bool cube, uint32_t width, uint32_t height, uint32_t levels,

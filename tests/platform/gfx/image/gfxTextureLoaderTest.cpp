@@ -7,6 +7,7 @@
 
 #include "platform/gfx/gfxDevice.h"
 #include "platform/gfx/gfxFormat.h"
+#include "platform/gfx/gfxSurface.h"
 #include "platform/gfx/gfxTexture.h"
 #include "platform/gfx/image/gfxPixelCodec.h"
 #include "platform/gfx/recording/gfxRecordingInterface.h"
@@ -278,4 +279,22 @@ TEST_F(LoaderFixture, TexturesFilledWithOpaqueWhiteAreMarked) {
         EXPECT_FALSE(t->isOpaqueWhite());
         t->release();
     }
+    // A stretch onto a level's surface writes it too.
+    gfxTexture* t = nullptr;
+    ASSERT_EQ(gfxTextureLoader::createTextureFromFileInMemoryEx(device, whiteBmp.data(), whiteBmp.size(), 0, 0, 1, 0,
+                                                                gfxFmt::a8r8g8b8, gfxPool::managed, &t),
+              gfxOk);
+    gfxTexture* other = nullptr;
+    ASSERT_EQ(device->createTexture(8, 8, 1, 0, gfxFmt::a8r8g8b8, gfxPool::managed, &other), gfxOk);
+    gfxSurface* from = nullptr;
+    gfxSurface* onto = nullptr;
+    ASSERT_EQ(other->getSurfaceLevel(0, 0, &from), gfxOk);
+    ASSERT_EQ(t->getSurfaceLevel(0, 0, &onto), gfxOk);
+    ASSERT_TRUE(t->isOpaqueWhite());
+    EXPECT_EQ(device->stretchRect(from, nullptr, onto, nullptr, 0), gfxOk);
+    EXPECT_FALSE(t->isOpaqueWhite());
+    from->release();
+    onto->release();
+    other->release();
+    t->release();
 }
