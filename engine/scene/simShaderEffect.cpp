@@ -184,8 +184,14 @@ unsigned simShaderEffect::_conditions() const {
     const value* size = lightGlobalValues[8];
     if (size && size->data[0] <= 0.0f) set |= withoutShadowMap;
     gfxDevice* d = theDevice();
-    if (const gfxTexture* t = d ? d->getTexture(0) : nullptr)
-        if (t->isOpaqueWhite()) set |= whiteTexture0;
+    if (const gfxTexture* t = d ? d->getTexture(0) : nullptr) {
+        // Outside the texture a border address reads the border colour instead of a texel.
+        bool border = false;
+        for (uint32_t address : {gfxSamp::addressU, gfxSamp::addressV, gfxSamp::addressW})
+            border = border || d->getSamplerState(0, address) == gfxTAddr::border;
+        if (t->isOpaqueWhite() && (!border || d->getSamplerState(0, gfxSamp::borderColor) == 0xFFFFFFFFu))
+            set |= whiteTexture0;
+    }
     return set;
 }
 

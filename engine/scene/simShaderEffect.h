@@ -77,7 +77,8 @@ private:
     };
     // The conditions a pass's source may test, as bits of a set: the effect's g_shadow_mapSize is
     // 0 or less (withoutShadowMapName), the texture bound at stage 0 when the pass begins is
-    // opaque white (whiteTexture0Name).
+    // opaque white and read as such everywhere: no border address, or a white border
+    // (whiteTexture0Name).
     enum : unsigned { withoutShadowMap = 1, whiteTexture0 = 2, switchSets = 4 };
     struct program {
         // builds[0] is the pass as written. While some of the conditions its source tests hold,

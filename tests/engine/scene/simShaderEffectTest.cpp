@@ -373,7 +373,9 @@ TEST(ShaderEffect, APassDrawsWithTheBuildOfTheConditionsItTestsThatHold) {
     struct drawCase {
         float size;
         gfxTexture* texture;
-        std::string defines;  // what the program drawn with begins with
+        std::string defines;          // what the program drawn with begins with
+        uint32_t address = gfxTAddr::wrap;  // stage 0's address in v
+        uint32_t border = 0;                // and its border colour
     };
     const drawCase cases[] = {{512, plain, ""},
                               {512, white, whiteName},
@@ -381,13 +383,20 @@ TEST(ShaderEffect, APassDrawsWithTheBuildOfTheConditionsItTestsThatHold) {
                               {0, white, shadowName + whiteName},
                               {512, nullptr, ""},
                               {-1, white, shadowName + whiteName},
-                              {256, white, whiteName}};
+                              {256, white, whiteName},
+                              // Outside the texture a border reads black: the texture is not all it shows.
+                              {512, white, "", gfxTAddr::border, 0},
+                              {0, white, shadowName, gfxTAddr::border, 0xFF000000u},
+                              {512, white, whiteName, gfxTAddr::border, 0xFFFFFFFFu},
+                              {512, white, whiteName, gfxTAddr::clamp, 0}};
     std::map<std::string, gfxShaderProgram*> builds;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         SCOPED_TRACE(c.defines);
         e->setFloat("g_shadow_mapSize", c.size);
         device->setTexture(0, c.texture);
+        device->setSamplerState(0, gfxSamp::addressV, c.address);
+        device->setSamplerState(0, gfxSamp::borderColor, c.border);
         e->applyRendererState();
         e->beginPass(0);
         gfxShaderProgram* used = device->getShaderProgram();
@@ -407,6 +416,7 @@ TEST(ShaderEffect, APassDrawsWithTheBuildOfTheConditionsItTestsThatHold) {
     }
     EXPECT_EQ(s.f.count("createShaderProgram"), 3u);
     device->setTexture(0, nullptr);
+    device->setSamplerState(0, gfxSamp::addressV, gfxTAddr::wrap);
     white->release();
     plain->release();
 }
