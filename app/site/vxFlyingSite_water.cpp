@@ -515,6 +515,9 @@ void vxFlyingSite_water::render() {
         effect->setFloat("g_currentTime", time);
         effect->setFloat("g_hasReflection", g_scene && g_scene->reflector.isActive() ? 1.0f : 0.0f);
         r->setTransform(simTransform_world, &identity);
+        // Blended: the water is opaque (alpha 1), and where the mask ends dry the effect draws
+        // alpha 0, which leaves the pixel as it was.
+        st->setState(simRenderState_alphaBlend, 1);
         st->setState(simRenderState_blendMode, 0);
         drawWithEffect(effect, surfaceBuffer);
     }

@@ -19,8 +19,11 @@ float waterShadow(vec3 worldPos) {
     return lit / 9.0;
 }
 // The mask at a point of its square; beyond the square the mask's edge goes on. Where that edge
-// is dry (black) there is no water beyond it: the caller discards the fragment, so a pond does
-// not spread its plane past the site's ground.
+// is dry (black) there is no water beyond it: the caller draws the fragment with alpha 0 (the
+// water is alpha-blended, so the pixel keeps its colour, and the depth it writes is the
+// surface's own, already there), so a pond does not spread its plane past the site's ground.
+// The fragment is not discarded: without a discard the rasteriser tests the depth before it
+// runs the program, and the water behind the ground costs nothing.
 float maskDepth(vec2 uv, out bool dryBeyond) {
     vec2 inset = 0.5 / vec2(textureSize(tex1, 0));
     float depth = texture(tex1, clamp(uv, inset, 1.0 - inset)).r;
@@ -49,10 +52,9 @@ out vec4 fragColour;
 void main() {
     bool dry;
     maskDepth(maskUV, dry);
-    if (dry) discard;
     float lit = waterShadow(worldPosition);
     float shimmer = texture(tex0, causticUV).r * 0.10;
-    fragColour = vec4(vec3(lit), mix(0.4, shimmer, lit));
+    fragColour = dry ? vec4(0.0) : vec4(vec3(lit), mix(0.4, shimmer, lit));
 }
 
 @technique tech_lighting_water_high_11_11
@@ -72,6 +74,5 @@ out vec4 fragColour;
 void main() {
     bool dry;
     maskDepth(maskUV, dry);
-    if (dry) discard;
-    fragColour = vec4(1.0, 1.0, 1.0, texture(tex0, causticUV).r * 0.10);
+    fragColour = dry ? vec4(0.0) : vec4(1.0, 1.0, 1.0, texture(tex0, causticUV).r * 0.10);
 }

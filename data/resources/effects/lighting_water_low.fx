@@ -19,8 +19,11 @@ float waterShadow(vec3 worldPos) {
     return (stored >= 1.0 || p.z <= stored + 0.004) ? 1.0 : 0.0;
 }
 // The mask at a point of its square; beyond the square the mask's edge goes on. Where that edge
-// is dry (black) there is no water beyond it: the caller discards the fragment, so a pond does
-// not spread its plane past the site's ground.
+// is dry (black) there is no water beyond it: the caller draws the fragment with alpha 0 (the
+// water is alpha-blended, so the pixel keeps its colour, and the depth it writes is the
+// surface's own, already there), so a pond does not spread its plane past the site's ground.
+// The fragment is not discarded: without a discard the rasteriser tests the depth before it
+// runs the program, and the water behind the ground costs nothing.
 float maskDepth(vec2 uv, out bool dryBeyond) {
     vec2 inset = 0.5 / vec2(textureSize(tex1, 0));
     float depth = texture(tex1, clamp(uv, inset, 1.0 - inset)).r;
@@ -50,12 +53,11 @@ void main() {
     float lit = waterShadow(worldPosition);
     bool dry;
     float depth = maskDepth(maskUV, dry);
-    if (dry) discard;
     vec3 light = g_light_ambient.rgb + g_light_diffuse.rgb * (0.25 + 0.45 * lit);
     vec3 body = mix(shallowWater, deepWater, depth) * light;
     vec3 colour = mix(body, skyColour * (0.6 + 0.4 * lit), 0.35);
     colour += texture(tex0, causticUV).rgb * 0.05 * lit * (1.0 - 0.6 * depth);
-    fragColour = vec4(clamp(colour, 0.0, 1.0), 1.0);
+    fragColour = dry ? vec4(0.0) : vec4(clamp(colour, 0.0, 1.0), 1.0);
 }
 
 @technique tech_lighting_water_low_11_11
@@ -75,6 +77,5 @@ out vec4 fragColour;
 void main() {
     bool dry;
     vec3 body = mix(shallowWater, deepWater, maskDepth(maskUV, dry));
-    if (dry) discard;
-    fragColour = vec4(mix(body, skyColour, 0.35) + texture(tex0, causticUV).rgb * 0.05, 1.0);
+    fragColour = dry ? vec4(0.0) : vec4(mix(body, skyColour, 0.35) + texture(tex0, causticUV).rgb * 0.05, 1.0);
 }

@@ -18,8 +18,11 @@ vec2 waveSlope(vec2 p, float t) {
                         sin(p.y * 0.017 + t * 1.3) + 0.6 * sin((p.x - p.y) * 0.029 + t * 1.9));
 }
 // The mask at a point of its square; beyond the square the mask's edge goes on. Where that edge
-// is dry (black) there is no water beyond it: the caller discards the fragment, so a pond does
-// not spread its plane past the site's ground.
+// is dry (black) there is no water beyond it: the caller draws the fragment with alpha 0 (the
+// water is alpha-blended, so the pixel keeps its colour, and the depth it writes is the
+// surface's own, already there), so a pond does not spread its plane past the site's ground.
+// The fragment is not discarded: without a discard the rasteriser tests the depth before it
+// runs the program, and the water behind the ground costs nothing.
 float maskDepth(vec2 uv, out bool dryBeyond) {
     vec2 inset = 0.5 / vec2(textureSize(tex1, 0));
     float depth = texture(tex1, clamp(uv, inset, 1.0 - inset)).r;
@@ -71,7 +74,6 @@ void main() {
     vec3 mirrored = mix(skyColour, reflected.rgb, reflected.a);
     bool dry;
     float depth = maskDepth(maskUV, dry);
-    if (dry) discard;
     vec3 body = mix(shallowWater, deepWater, depth);
     body *= g_light_ambient.rgb + g_light_diffuse.rgb * 0.6;
     body += texture(tex0, causticUV).rgb * 0.06 * (1.0 - 0.6 * depth);
@@ -79,7 +81,7 @@ void main() {
     vec3 L = -normalize(g_light_direction.xyz);
     float glint = pow(max(dot(N, normalize(L + V)), 0.0), 180.0);
     colour += g_light_diffuse.rgb * glint * 0.9 + vec3(ring * 0.22);
-    fragColour = vec4(clamp(colour, 0.0, 1.0), 1.0);
+    fragColour = dry ? vec4(0.0) : vec4(clamp(colour, 0.0, 1.0), 1.0);
 }
 
 @technique tech_water_11_11
@@ -99,6 +101,5 @@ out vec4 fragColour;
 void main() {
     bool dry;
     vec3 body = mix(shallowWater, deepWater, maskDepth(maskUV, dry));
-    if (dry) discard;
-    fragColour = vec4(mix(body, skyColour, 0.3) + texture(tex0, causticUV).rgb * 0.05, 1.0);
+    fragColour = dry ? vec4(0.0) : vec4(mix(body, skyColour, 0.3) + texture(tex0, causticUV).rgb * 0.05, 1.0);
 }

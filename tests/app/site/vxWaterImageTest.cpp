@@ -43,7 +43,7 @@ public:
 
 class farCamera : public simCamera {
 public:
-    farCamera() : simCamera("water", simVector3(0, 260, -1400), 0.0, 10.0, 100000.0) {}
+    explicit farCamera(const simVector3& eye = simVector3(0, 260, -1400)) : simCamera("water", eye, 0.0, 10.0, 100000.0) {}
     void updateMatrices() override {
         composeViewFromEye();
         simCamera::updateMatrices();
@@ -69,8 +69,9 @@ std::string orangeBox() {
     return geoWriter::encodeGeometry(m);
 }
 
-// A pond site: water at level 0 everywhere in view, a mask that is deep (white) all over.
-std::string pondSite() {
+// A pond site: water at level 0 everywhere in view, a mask that is deep (white) all over, or
+// with dryEast, black in its last column: the water then ends at the mask's east edge.
+std::string pondSite(bool dryEast = false) {
     vxfWriter::site s;
     s.title = "Pond";
     for (auto& f : s.faces) f = "[No image]";
@@ -82,13 +83,16 @@ std::string pondSite() {
     particleTextures::image mask;
     mask.size = 4;
     mask.pixels.assign(16, 0xFFFFFFFFu);
+    if (dryEast)
+        for (int y = 0; y < 4; ++y) mask.pixels[size_t(y) * 4 + 3] = 0xFF000000u;
     s.waterMask = particleTextures::encodeTga(mask);
     return vxfWriter::encode(s);
 }
 
 class waterImage : public ::testing::Test {
 protected:
-    void load(const std::string& quality, bool shadows) {
+    // edge: a mask dry in the east, seen from high above its east edge.
+    void load(const std::string& quality, bool shadows, bool edge = false) {
         s = std::make_unique<effectTest::sceneFixture>(renderTest::fixture::opengl, static_cast<float>(W),
                                                        static_cast<float>(H),
                                                        [](float w, float h) { return new siteGraphics(w, h); });
@@ -105,7 +109,7 @@ protected:
         ASSERT_NE(caustic->getD3DTexture(), nullptr) << s->f.log();
 
         host.options.waterQuality = quality;
-        testSupport::writeFile(s->f.folder.file("pond.vxf"), pondSite());
+        testSupport::writeFile(s->f.folder.file("pond.vxf"), pondSite(edge));
         site = std::make_unique<vxFlyingSite>(&host);
         static_cast<siteGraphics*>(s->graphics)->site = site.get();
         ASSERT_EQ(site->load(s->f.folder.file("pond.vxf")), vxFlyingSite::loaded) << s->f.log();
@@ -122,8 +126,8 @@ protected:
         ASSERT_TRUE(box->readFromMemory(orangeBox()));
         boxObject = std::make_unique<effectTest::plainObject>();
         box->createSceneLeaves(g_scene, boxObject.get(), nullptr, lighting, true, false);
-        camera = new farCamera();
-        camera->lookAt(simVector3(0, 0, 900));
+        camera = edge ? new farCamera(simVector3(10000, 9000, -3000)) : new farCamera();
+        camera->lookAt(edge ? simVector3(10000, 0, 0) : simVector3(0, 0, 900));
     }
     void TearDown() override {
         if (s) static_cast<siteGraphics*>(s->graphics)->site = nullptr;
@@ -264,6 +268,26 @@ TEST_F(waterImage, EachQualityDrawsWaterWithoutAHole) {
             EXPECT_GT(channel(w, 0), channel(w, 2)) << "bluish water " << std::hex << w;
         }
         EXPECT_LT(warmth(frame, W / 2 - 3, 36, W / 2 + 3, 40), 30) << "no mirror image without reflections";
+        TearDown();
+    }
+}
+
+// Beyond a mask's dry edge there is no water: at each quality the pixels there keep the
+// panorama's colour exactly, while the water covers the mask's own square.
+TEST_F(waterImage, BeyondADryEdgeOfTheMaskThePanoramaShowsUntouched) {
+    for (const char* quality : {"High", "Medium", "Low"}) {
+        SCOPED_TRACE(quality);
+        ASSERT_NO_FATAL_FAILURE(load(quality, true, true));
+        std::vector<uint32_t> frame = draw();
+        ASSERT_EQ(frame.size(), static_cast<size_t>(W * H));
+        // Looking north, the east (the dry side, beyond the mask) is on the left; the panorama
+        // below the horizon is 0x404040.
+        for (int y : {H / 4, H / 2, 3 * H / 4}) {
+            EXPECT_EQ(at(frame, 3, y), 0xFF404040u) << std::hex << at(frame, 3, y);
+            const uint32_t water = at(frame, W - 4, y);
+            EXPECT_NE(water, 0xFF404040u);
+            EXPECT_GT(channel(water, 0), channel(water, 2)) << "bluish water " << std::hex << water;
+        }
         TearDown();
     }
 }
