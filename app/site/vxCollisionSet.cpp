@@ -156,6 +156,16 @@ bool boxInView(const simMatrix& m, const float low[3], const float high[3]) {
     return true;
 }
 
+// The eye of a row-vector view-projection matrix: the point it sees from, where x, y and w are
+// all 0. False for a parallel projection (no such point) or a singular matrix.
+bool projectionEye(const simMatrix& m, simVector3& eye) {
+    simMatrix inverse;
+    if (!simMatrixInverse(inverse, m) || inverse.m[2][3] == 0) return false;
+    eye = simVector3(inverse.m[2][0] / inverse.m[2][3], inverse.m[2][1] / inverse.m[2][3],
+                     inverse.m[2][2] / inverse.m[2][3]);
+    return true;
+}
+
 // Adds a tile's indices to a list of draws, to the last draw when they follow it.
 void addTileRange(std::vector<std::pair<int, int>>& ranges, const vxCollisionSet::groundTile& tile) {
     if (!ranges.empty() && ranges.back().first + ranges.back().second == tile.firstIndex)
@@ -404,12 +414,9 @@ void vxCollisionSet::renderMask(const maskView& view) {
         for (size_t i = 0; i < groundTiles.size(); ++i)
             if (boxInView(viewProjection, groundTiles[i].low, groundTiles[i].high)) visibleTiles.push_back(i);
         groupCulls.assign(groundGrids.size() + 1, 0);
-        simMatrix inverse;
         const int away = cullModeFacingAway(viewProjection);
-        if (away && simMatrixInverse(inverse, viewProjection) && inverse.m[2][3] != 0) {
-            // The eye: the point the projection sees from, where x, y and w are all 0.
-            const simVector3 eye(inverse.m[2][0] / inverse.m[2][3], inverse.m[2][1] / inverse.m[2][3],
-                                 inverse.m[2][2] / inverse.m[2][3]);
+        simVector3 eye;
+        if (away && projectionEye(viewProjection, eye)) {
             for (size_t g = 0; g < groundGrids.size(); ++g) {
                 const int side = groundGrids[g]->visibleSide(eye);
                 groupCulls[g + 1] = side > 0 ? away : side < 0 ? 3 - away : 0;
@@ -513,10 +520,8 @@ int vxCollisionSet::cullModeFacingAway(const simMatrix& m) {
     simVector3 u = std::fabs(g.x) < 0.9f ? simVector3(1, 0, 0) : simVector3(0, 1, 0);
     u = simVec3Normalize(u - g * simVec3Dot(u, g));
     simVector3 v = simVec3Cross(g, u);
-    simMatrix inverse;
-    if (!simMatrixInverse(inverse, m) || inverse.m[2][3] == 0) return 0;
-    const simVector3 eye(inverse.m[2][0] / inverse.m[2][3], inverse.m[2][1] / inverse.m[2][3],
-                         inverse.m[2][2] / inverse.m[2][3]);
+    simVector3 eye;
+    if (!projectionEye(m, eye)) return 0;
     const simVector3 a = eye + g, corners[3] = {a, a + u * 0.5f, a + v * 0.5f};
     float x[3], y[3];
     for (int k = 0; k < 3; ++k) {
