@@ -127,7 +127,8 @@ void simGuiTable::handleInputEvent(const simInputEvent& event) {
         setValue(static_cast<float>(hoverRow));
         activate();
     }
-    if (event.type == simInputEvent::key && event.keyState == 2) {
+    // The arrow keys belong to an edit box while one has the focus.
+    if (event.type == simInputEvent::key && event.keyState == 2 && !(g_guiManager && g_guiManager->isTextInputFocused())) {
         if (event.code == 38 && value > 0) {
             setValue(value - 1);
             activate();

@@ -277,7 +277,9 @@ void simGuiTreeViewBox::handleInputEvent(const simInputEvent& event) {
             if (labelEditing && hoverItem) itemToEdit = hoverItem;
         }
     }
-    if (event.type == simInputEvent::key && event.keyState == 2 && selectedItem) {
+    // The arrow keys belong to an edit box while one has the focus, the tree's own label
+    // editor included (Left and Right move its caret).
+    if (event.type == simInputEvent::key && event.keyState == 2 && selectedItem && !(g_guiManager && g_guiManager->isTextInputFocused())) {
         simGuiTreeViewBoxItem* s = selectedItem;
         const int code = event.code;
         if ((code == 38 || code == 40) && s->parent) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/simResources.h"
+#include "engine/gui/simGuiEditBox.h"
 #include "engine/gui/simGuiLabel.h"
 #include "engine/gui/simGuiTable.h"
 #include "engine/gui/simGuiTableColumn.h"
@@ -137,4 +138,22 @@ TEST(GuiTable, ClearReleasesTheCellsAndANewCollectionIsBuilt) {
     f.click(150, 150);
     f.key(40, 2);
     EXPECT_EQ(empty->getValue(), 0);
+}
+
+// While an edit box has the key focus, Up and Down move its caret, not the table's row; once
+// the box lets the focus go, they select rows again.
+TEST(GuiTable, ArrowKeysLeaveTheRowWhileAnEditBoxHasTheFocus) {
+    fixture f;
+    simGuiTable* table = scoreTable(5, 5);
+    auto* edit = new simGuiEditBox("name", 500, 100, 100, 26, "");
+    f.render();
+    table->setValue(2);
+    edit->beginEdit();
+    for (int key : {40, 38, 40}) {
+        f.key(key, 2);
+        EXPECT_EQ(table->getValue(), 2) << "key " << key << " while editing";
+    }
+    edit->endEdit();
+    f.key(40, 2);
+    EXPECT_EQ(table->getValue(), 3);
 }

@@ -248,8 +248,14 @@ TEST(GuiTreeViewBox, LabelEditRenamesTheClickedItem) {
     typeText("renamed");
     f.render();
     EXPECT_EQ(g_guiManager->focusedEditBox, editor);
-    f.key(down, 2);
-    EXPECT_EQ(tree->selectedItem->text, "B");
+    // The arrow keys belong to the editor: the selection stays and Left and Right leave the
+    // item as it is.
+    for (int key : {down, up, left, right}) {
+        f.key(key, 2);
+        EXPECT_EQ(tree->selectedItem, a2) << "key " << key;
+        EXPECT_FALSE(a2->collapsed) << "key " << key;
+    }
+    tree->selectedItem = tree->findItem("B");
     tapKey(13);
     EXPECT_EQ(a2->text, "renamed");
     EXPECT_EQ(tree->findItem("B")->text, "B");
@@ -288,4 +294,26 @@ TEST(GuiTreeViewBox, LabelEditRenamesTheClickedItem) {
     tapKey(13);
     EXPECT_EQ(a2->text, "again");
     EXPECT_FALSE(f.boxes.shown.empty());
+}
+
+// While any edit box has the key focus, the arrow keys neither walk the tree nor expand or
+// collapse its items; once the box lets the focus go, they do again.
+TEST(GuiTreeViewBox, ArrowKeysLeaveTheTreeWhileAnEditBoxHasTheFocus) {
+    fixture f;
+    simGuiTreeViewBox* tree = sampleTree(f);
+    auto* edit = new simGuiEditBox("name", 500, 100, 100, 26, "");
+    simGuiTreeViewBoxItem* a = tree->findItem("A");
+    tree->selectedItem = a;
+    edit->beginEdit();
+    for (int key : {down, up, left, right}) {
+        f.key(key, 2);
+        EXPECT_EQ(tree->selectedItem, a) << "key " << key;
+        EXPECT_FALSE(a->collapsed) << "key " << key;
+    }
+    EXPECT_EQ(calls(f), "");
+    edit->endEdit();
+    f.key(left, 2);
+    EXPECT_TRUE(a->collapsed);
+    f.key(down, 2);
+    EXPECT_EQ(tree->selectedItem->text, "B");
 }
