@@ -80,7 +80,8 @@ int itemChanged(lua_State* L) {
         if (onOff) return;
         auto* edit = dynamic_cast<simGuiEditBox*>(
             g_guiManager->getElement(utils::format("%s_inflightEditBox_%d", item.name.c_str(), index)));
-        if (edit) edit->setNumber(value);
+        // Shown without running the edit box's handler: the value is taken once, here.
+        if (edit) edit->showNumber(value);
     });
 }
 
@@ -243,8 +244,9 @@ float zarnTuningPanel::build(const std::list<zarnInflightTuningItem*>& items) {
                 auto* edit = new simGuiEditBox(utils::format("%s_inflightEditBox_%d", item->name.c_str(), j), 25,
                                                static_cast<int>(y + 75), 60, 23, "func_inflightTuning_itemEditChanged");
                 edit->setAttribute("numericOnlyFloat", "1");
-                edit->setAttribute("rangeLow", utils::format("%g", item->rangeLow));
-                edit->setAttribute("rangeHigh", utils::format("%g", item->rangeHigh));
+                // The range is taken as it is: a text would round it.
+                edit->rangeLow = item->rangeLow;
+                edit->rangeHigh = item->rangeHigh;
                 edit->setValue(v);
                 if (showUnits) edit->setAttribute("units", item->units);
                 edit->setDataString(0, data);

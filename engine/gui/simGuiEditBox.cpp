@@ -74,6 +74,11 @@ void simGuiEditBox::setValue(float newValue) {
 }
 
 void simGuiEditBox::setNumber(double number) {
+    showNumber(number);
+    activate();
+}
+
+void simGuiEditBox::showNumber(double number) {
     if (!std::isfinite(number)) number = 0;
     if (rangeLow != 0 || rangeHigh != 0) {
         if (number < rangeLow) number = rangeLow;
@@ -100,7 +105,6 @@ void simGuiEditBox::setNumber(double number) {
     } else {
         text = written;
     }
-    activate();
 }
 
 float simGuiEditBox::getNumber(bool fromBuffer) { return static_cast<float>(readNumber(fromBuffer ? buffer : text)); }

@@ -32,6 +32,8 @@ public:
     // Clamps to the range (when one is set), stores the value and writes the number as text
     // (into the buffer while editing), then activates.
     void setNumber(double number);
+    // The same without activating: shows a number that another control already handled.
+    void showNumber(double number);
     // The committed text or the buffer read as a number; "," counts as the decimal point.
     float getNumber(bool fromBuffer);
     void beginEdit();

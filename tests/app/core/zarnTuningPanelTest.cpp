@@ -193,3 +193,49 @@ TEST(TuningPanel, ControlsTuneTheRunningModel) {
     g_scriptManager->callGlobalFunction("func_inflightTuning_saveAll", {"button_inflight_save"});
     EXPECT_TRUE(sim.app->isRunning());
 }
+
+// Turning a wheel writes its value once: the edit box shows it without running its own
+// handler, which would write it a second time.
+TEST(TuningPanel, AWheelWritesItsValueOnce) {
+    headlessSimulator sim;
+    ASSERT_TRUE(sim.started());
+    g_scriptManager->runString("objectList = objectList or {} objectList[0] = { type = { gain = 4 } }");
+    sim.app->inflightTuningItems.push_back(makeItem("gain", 0, 1));
+    sim.app->buildInflightTuningPanel();
+    g_scriptManager->runString("editCalls = 0 "
+                               "local handler = func_inflightTuning_itemEditChanged "
+                               "func_inflightTuning_itemEditChanged = function(...) "
+                               "editCalls = editCalls + 1 return handler(...) end");
+    element("gain_inflightWheel_0")->setValue(7.25f);
+    g_scriptManager->callGlobalFunction("func_inflightTuning_itemChanged", {"gain_inflightWheel_0"});
+    EXPECT_DOUBLE_EQ(luaNumber("editCalls"), 0);
+    EXPECT_DOUBLE_EQ(luaNumber("objectList[0].type.gain"), 7.25);
+    EXPECT_FLOAT_EQ(element("gain_inflightEditBox_0")->getValue(), 7.25f);
+    EXPECT_EQ(element("gain_inflightEditBox_0")->getText(), "7.25");
+}
+
+// The edit box holds the item's range with every digit, whatever its size.
+TEST(TuningPanel, TheEditBoxKeepsTheItemsRangeExactly) {
+    headlessSimulator sim;
+    ASSERT_TRUE(sim.started());
+    const struct {
+        float low, high;
+    } ranges[] = {{-0.1234567f, 0.9876543f}, {1234567.0f, 98765432.0f}, {-3.0e-7f, 1.0e-6f}, {-10, 10}};
+    for (const auto& r : ranges) {
+        zarnInflightTuningItem* item = makeItem("gain", 0, 1);
+        item->rangeLow = r.low;
+        item->rangeHigh = r.high;
+        item->values[0] = r.low;
+        sim.app->inflightTuningItems.push_back(item);
+        sim.app->buildInflightTuningPanel();
+        auto* edit = dynamic_cast<simGuiEditBox*>(element("gain_inflightEditBox_0"));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->rangeLow, static_cast<double>(r.low)) << r.low;
+        EXPECT_EQ(edit->rangeHigh, static_cast<double>(r.high)) << r.high;
+        edit->setNumber(-1e30);
+        EXPECT_EQ(edit->getValue(), r.low);
+        edit->setNumber(1e30);
+        EXPECT_EQ(edit->getValue(), r.high);
+        sim.app->clearInflightTuningItems();
+    }
+}
