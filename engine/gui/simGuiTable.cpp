@@ -128,7 +128,8 @@ void simGuiTable::handleInputEvent(const simInputEvent& event) {
         activate();
     }
     // The arrow keys belong to an edit box while one has the focus.
-    if (event.type == simInputEvent::key && event.keyState == 2 && !(g_guiManager && g_guiManager->isTextInputFocused())) {
+    const bool editing = g_guiManager && g_guiManager->isTextInputFocused();
+    if (event.type == simInputEvent::key && event.keyState == 2 && !editing) {
         if (event.code == 38 && value > 0) {
             setValue(value - 1);
             activate();

@@ -279,7 +279,8 @@ void simGuiTreeViewBox::handleInputEvent(const simInputEvent& event) {
     }
     // The arrow keys belong to an edit box while one has the focus, the tree's own label
     // editor included (Left and Right move its caret).
-    if (event.type == simInputEvent::key && event.keyState == 2 && selectedItem && !(g_guiManager && g_guiManager->isTextInputFocused())) {
+    const bool editing = g_guiManager && g_guiManager->isTextInputFocused();
+    if (event.type == simInputEvent::key && event.keyState == 2 && selectedItem && !editing) {
         simGuiTreeViewBoxItem* s = selectedItem;
         const int code = event.code;
         if ((code == 38 || code == 40) && s->parent) {
