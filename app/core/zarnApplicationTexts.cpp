@@ -69,8 +69,10 @@ void zarnApplication::initialiseLanguages() {
         if (g_resources) g_resources->setCurrentCollection("chooseLanguageCollection");
         int n = static_cast<int>(scripts.size());
         // One flag button every 90 pixels; with few languages the dialog still holds the whole
-        // three-line request, and the row of flags stands in its middle.
-        const std::string request = "Please choose a language:\nEine sprache bitte wahlen:\nSVP choisir une langue:";
+        // three-line request, and the row of flags stands in its middle. The request is in
+        // Windows-1252 like every text of the program ("\xE4" is a-umlaut).
+        const std::string request =
+            "Please choose a language:\nBitte eine Sprache w\xE4hlen:\nVeuillez choisir une langue :";
         int width = 0, firstFlagX = 0;
         if (gui) {
             float textWidth = 0, textHeight = 0;

@@ -1,6 +1,7 @@
 // The per-frame update with the hold decision, pause and its button, quit with its two optional
 // dialogs, the message log and the chat line.
 #include <algorithm>
+#include <cmath>
 
 #include "app/controls/vxControlProfileManager.h"
 #include "app/controls/vxControlSystems.h"
@@ -19,6 +20,7 @@
 #include "engine/gui/simGuiButton.h"
 #include "engine/gui/simGuiCheckBox.h"
 #include "engine/gui/simGuiDialogBox.h"
+#include "engine/gui/simGuiDrawing.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiImage.h"
 #include "engine/gui/simGuiLabel.h"
@@ -106,10 +108,15 @@ void zarnApplication::pause() {
     g_resources->setCurrentCollection("pauseButtonCollection");
     simGuiElement* form = g_guiManager ? g_guiManager->currentDialogForm : nullptr;
     if (g_guiManager) {
-        auto* dialog = new simGuiDialogBox("unpauseDialog", 0, 0, 175, 26, "", "topCentre", nullptr);
+        // 175 pixels wide, or wider when the notice's text needs it (with room on both sides).
+        const std::string text = getText("gui_menu_simulationPaused");
+        float textWidth = 0, textHeight = 0;
+        measureGuiText(g_guiManager->getFontInSlot(0), text, textWidth, textHeight);
+        const int width = std::max(175, 2 * static_cast<int>(std::ceil(textWidth / 2)) + 30);
+        auto* dialog = new simGuiDialogBox("unpauseDialog", 0, 0, width, 26, "", "topCentre", nullptr);
         dialog->setVisible(false);
         g_guiManager->currentDialogForm = dialog;
-        new simGuiButton("unpauseButton", 0, 0, 175, 26, getText("gui_menu_simulationPaused"), "func_menu_unpause");
+        new simGuiButton("unpauseButton", 0, 0, width, 26, text, "func_menu_unpause");
         g_guiManager->currentDialogForm = form;
     }
     g_resources->setCurrentCollection(collection);
@@ -150,6 +157,7 @@ void zarnApplication::showTransmitterCheck() {
     g_resources->setCurrentCollection("transmitterCheck");
     auto* dialog = new simGuiDialogBox("dialog_transmitterCheck", 0, 0, 480, 320, getText("gui_checkTransmitter_title"),
                                        "centre", nullptr);
+    dialog->setModal(true);
     g_guiManager->currentDialogForm = dialog;
     new simGuiImage("image_TX", 20, 75, 64, 64, guiTexture("icon_connectTX_large.bmp"));
     auto* text = new simGuiLabel("text_transmitterCheck", 80, 65, 380, 200, "simGuiFontId_medium",

@@ -142,6 +142,12 @@ int quitProgram(lua_State*) {
     return 0;
 }
 
+// The pause notice's button: continues, unless a modal dialog waits for an answer.
+int unpauseProgram(lua_State*) {
+    if (g_zarnApplication && !(g_guiManager && g_guiManager->modalDialog)) g_zarnApplication->unpause();
+    return 0;
+}
+
 const simScriptFunction menuFunctions[] = {
     {"func_toggleSimulationSpeed", &toggleDisplay<0>, 2},
     {"func_toggleControllerDisplay", &toggleDisplay<1>, 2},
@@ -163,6 +169,7 @@ const simScriptFunction menuFunctions[] = {
     {"func_menu_resetModel", &resetModel, 2},
     {"func_menu_throwModel", &throwModel, 0},
     {"func_menu_quit", &quitProgram, 2},
+    {"func_menu_unpause", &unpauseProgram, 1},
 };
 
 }  // namespace

@@ -7,10 +7,14 @@
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnObject.h"
 #include "app/site/vxFlyingSite.h"
+#include "engine/core/simInput.h"
+#include "engine/core/simInputEvent.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simUpdateFunction.h"
 #include "engine/gui/simGuiElement.h"
+#include "engine/gui/simGuiDialogBox.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/gui/simGuiImage.h"
 #include "platform/files/platformFiles.h"
 #include "platform/window/platformMessage.h"
 #include "tests/support/testSupport.h"
@@ -255,6 +259,66 @@ TEST_F(flyingProgram, QuitWithTheTransmitterOnChecksItThenConfirms) {
     session->frames(40);
     EXPECT_EQ(g_guiManager->getElement("dialog_transmitterCheck"), nullptr);
     EXPECT_NE(g_guiManager->getElement("messageBox_buttonA"), nullptr);
+}
+
+// The two questions at quit are modal (they hold the simulation and keep input from what lies
+// behind them) and answer the keys: Enter and Esc both ignore the transmitter check, then Enter
+// is "yes" and Esc "no" on the confirmation.
+TEST_F(flyingProgram, TheQuestionsAtQuitAreModalAndAnswerTheKeys) {
+    auto tap = [this](int code) {
+        for (int state : {1, 2}) {
+            simInputEvent e;
+            e.type = simInputEvent::key;
+            e.code = code;
+            e.keyState = state;
+            g_input->postEvent(e);
+        }
+        session->frames(1);
+    };
+    struct row {
+        int keyOnCheck, keyOnConfirmation;
+        bool quits;
+    } rows[] = {{13, 27, false}, {27, 27, false}, {13, 13, true}};
+    for (const row& r : rows) {
+        g_zarnOptions->default_showHelperDialogs[0] = true;
+        g_zarnOptions->default_showHelperDialogs[2] = true;
+        app->quit();
+        auto* check = dynamic_cast<simGuiDialogBox*>(g_guiManager->getElement("dialog_transmitterCheck"));
+        ASSERT_NE(check, nullptr);
+        EXPECT_TRUE(check->modal);
+        EXPECT_EQ(g_guiManager->modalDialog, check);
+        simGuiElement* ignore = g_guiManager->getElement("button_ignore");
+        EXPECT_EQ(g_guiManager->okElement, ignore);
+        EXPECT_EQ(g_guiManager->cancelElement, ignore);
+        auto* transmitter = dynamic_cast<simGuiImage*>(g_guiManager->getElement("image_TX"));
+        ASSERT_NE(transmitter, nullptr);
+        ASSERT_FALSE(transmitter->frames.empty());
+        EXPECT_NE(transmitter->frames.front(), nullptr) << "the transmitter's picture";
+        session->frames(30);  // keys reach a button a quarter of a second after it appears
+        EXPECT_TRUE(app->decideHold()) << "a modal question holds the simulation";
+        tap(r.keyOnCheck);
+        EXPECT_EQ(g_guiManager->getElement("dialog_transmitterCheck"), nullptr) << r.keyOnCheck;
+        simGuiElement* yes = g_guiManager->getElement("messageBox_buttonA");
+        ASSERT_NE(yes, nullptr);
+        EXPECT_NE(g_guiManager->modalDialog, nullptr);
+        EXPECT_EQ(g_guiManager->okElement, yes);
+        EXPECT_EQ(g_guiManager->cancelElement, g_guiManager->getElement("messageBox_buttonB"));
+        // The confirmation shows the quit sign in its title and as its picture.
+        auto* box = dynamic_cast<simGuiDialogBox*>(g_guiManager->getElement("messageBox_dialog"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_NE(box->icon, nullptr);
+        auto* picture = dynamic_cast<simGuiImage*>(g_guiManager->getElement("messageBox_image"));
+        ASSERT_NE(picture, nullptr);
+        ASSERT_FALSE(picture->frames.empty());
+        EXPECT_NE(picture->frames.front(), nullptr);
+        session->frames(30);
+        tap(r.keyOnConfirmation);
+        EXPECT_EQ(app->isRunning(), !r.quits) << r.keyOnCheck << " then " << r.keyOnConfirmation;
+        if (r.quits) break;
+        session->frames(2);
+        EXPECT_EQ(g_guiManager->getElement("messageBox_buttonA"), nullptr);
+        EXPECT_EQ(g_guiManager->modalDialog, nullptr);
+    }
 }
 
 TEST_F(flyingProgram, ChatLineIsCutToItsFieldAndFades) {

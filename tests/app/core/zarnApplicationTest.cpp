@@ -89,7 +89,7 @@ public:
     int dialogWidth = 0, dialogHeight = 0, buttonX = 0, buttonY = 0;
     bool modal = false, hotkeysShut = false, dialogInCollection = false, buttonInDialog = false, closedProgram = false;
     simTexture* buttonImage = nullptr;
-    std::string buttonLanguage, title;
+    std::string buttonLanguage, title, request;
 
 private:
     void note(simGuiElement* dialog, simGuiButton* button) {
@@ -103,6 +103,7 @@ private:
         const auto& collections = dialog->getCollectionNames();
         dialogInCollection =
             std::find(collections.begin(), collections.end(), "chooseLanguageCollection") != collections.end();
+        if (simGuiElement* label = g_guiManager->getElement("label_chooseLanguage")) request = label->getText();
         if (!button) return;
         buttonX = button->x;
         buttonY = button->y;
@@ -232,6 +233,8 @@ TEST_F(applicationTest, FirstAndSecondStart) {
     const languagePilot& pilot = *factory.pilots.front();
     ASSERT_TRUE(pilot.seen);
     EXPECT_EQ(pilot.title, "Select Language");
+    // The request in each language's own spelling; the text is Windows-1252 ("\xE4" a-umlaut).
+    EXPECT_EQ(pilot.request, "Please choose a language:\nBitte eine Sprache w\xE4hlen:\nVeuillez choisir une langue :");
     EXPECT_GE(pilot.dialogWidth, 110);
     EXPECT_EQ(pilot.dialogHeight, 250);
     EXPECT_EQ(pilot.buttonX, (pilot.dialogWidth - 110) / 2 + 20);
