@@ -8,6 +8,7 @@
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnGraphics.h"
 #include "app/core/zarnQuickSelect.h"
+#include "engine/gui/simGuiDrawing.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/render/simFont.h"
 #include "engine/render/simRenderer.h"
@@ -33,7 +34,7 @@ float textWidth(simFont* font, const std::string& text, int count) {
 
 // The pulsing highlight of prompts and notices: white, turning orange while sin(t / 500) is
 // above one half.
-uint32_t highlight(int alpha) {
+simColour highlight(int alpha) {
     double t = platformClock::milliseconds();
     float s = float(std::sin(t / 500));
     simColour white, orange, frame;
@@ -41,15 +42,17 @@ uint32_t highlight(int alpha) {
     orange.set(255, 249, 148, 19);
     frame = white;
     if (s > 0.5f) frame.interpolate(white, orange, (s - 0.5f) * 2);
-    return argb(float(alpha), frame.toD3DColor());
+    frame.alpha = std::min(std::max(alpha, 0), 255);
+    return frame;
 }
 
-// A prompt: a frame around the text, centred at (cx, cy), with a 64 x 64 icon on its left.
+// A prompt: the theme's panel frame around the text, centred at (cx, cy), in the highlight
+// colour, with a 64 x 64 icon on its left.
 void drawPrompt(simRenderer* r, simFont* font, const std::string& text, float cx, float cy, const std::string& icon,
                 int alpha) {
     float tw = textWidth(font, text, -1);
     float hw = (tw + 50) / 2;
-    r->drawRectangle({cx - hw - 64, cy - 16}, {cx + hw, cy + 16}, highlight(alpha), nullptr);
+    drawGuiFrame(simVector2(cx - hw - 64, cy - 16), simVector2(cx + hw, cy + 16), 2, highlight(alpha), 0);
     font->drawTextCentred(text, cx, cy, argb(float(alpha), 0x000000));
     auto* texture = g_resources ? dynamic_cast<simTexture*>(g_resources->getResource(icon, false)) : nullptr;
     if (texture)

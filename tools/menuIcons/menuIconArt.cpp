@@ -45,20 +45,24 @@ void plus(guiSkinPainter& p, float cx, float cy, float r, const guiColour& c) {
     p.line(cx, cy - r * 0.55f, cx, cy + r * 0.55f, 1.1f, white);
 }
 
-void transmitter(guiSkinPainter& p) {
-    p.line(12, 1.5f, 12, 6, 1.0f, ink);
-    p.roundRect(1.5f, 5.5f, 14.5f, 14.5f, 2.5f, accentLight, accentDark, 1.0f);
-    p.ring(5, 10, 2.0f, 1.0f, accent);
-    p.ring(11, 10, 2.0f, 1.0f, accent);
-    p.disc(5, 10, 0.9f, ink);
-    p.disc(11, 10, 0.9f, ink);
+// The transmitter drawn k times the 16-pixel size, shifted by (dx, dy).
+void transmitterAt(guiSkinPainter& p, float k, float dx, float dy) {
+    p.line(dx + 12 * k, dy + 1.5f * k, dx + 12 * k, dy + 6 * k, 1.0f * k, ink);
+    p.roundRect(dx + 1.5f * k, dy + 5.5f * k, dx + 14.5f * k, dy + 14.5f * k, 2.5f * k, accentLight, accentDark, 1.0f * k);
+    p.ring(dx + 5 * k, dy + 10 * k, 2.0f * k, 1.0f * k, accent);
+    p.ring(dx + 11 * k, dy + 10 * k, 2.0f * k, 1.0f * k, accent);
+    p.disc(dx + 5 * k, dy + 10 * k, 0.9f * k, ink);
+    p.disc(dx + 11 * k, dy + 10 * k, 0.9f * k, ink);
 }
 
-void plane(guiSkinPainter& p, const guiColour& c) {
-    p.line(8, 1.5f, 8, 14, 2.0f, c);                 // fuselage
-    p.triangle(1, 8.5f, 15, 8.5f, 8, 5, c);          // wings
-    p.line(1.5f, 8.5f, 14.5f, 8.5f, 1.6f, c);
-    p.line(5, 14, 11, 14, 1.6f, c);                  // tailplane
+void transmitter(guiSkinPainter& p) { transmitterAt(p, 1, 0, 0); }
+
+// The plane seen from above, k times the 16-pixel size, shifted by (dx, dy).
+void plane(guiSkinPainter& p, const guiColour& c, float k = 1, float dx = 0, float dy = 0) {
+    p.line(dx + 8 * k, dy + 1.5f * k, dx + 8 * k, dy + 14 * k, 2.0f * k, c);                 // fuselage
+    p.triangle(dx + 1 * k, dy + 8.5f * k, dx + 15 * k, dy + 8.5f * k, dx + 8 * k, dy + 5 * k, c);  // wings
+    p.line(dx + 1.5f * k, dy + 8.5f * k, dx + 14.5f * k, dy + 8.5f * k, 1.6f * k, c);
+    p.line(dx + 5 * k, dy + 14 * k, dx + 11 * k, dy + 14 * k, 1.6f * k, c);                  // tailplane
 }
 
 void clock(guiSkinPainter& p, const guiColour& face) {
@@ -120,6 +124,148 @@ void folder(guiSkinPainter& p, float s) {
     p.roundRect(1.5f * k, 4.5f * k, 14.5f * k, 13.5f * k, 1.5f * k, rgb(250, 196, 80), amberEdge, 0.9f * k);
 }
 
+// The power sign of "quit", in a square of side s with its corner at (d, d).
+void powerSign(guiSkinPainter& p, float s, float d = 0) {
+    const float k = s / 16.0f;
+    arc(p, d + 8 * k, d + 8.5f * k, 5.5f * k, -pi * 0.3f, pi * 1.3f, 1.8f * k, red);
+    p.line(d + 8 * k, d + 1.5f * k, d + 8 * k, d + 8 * k, 1.8f * k, red);
+}
+
+// The prompts' 64-pixel pictures stand on a light round badge with the accent's rim.
+void badge(guiSkinPainter& p) {
+    p.disc(32, 32, 30.5f, accentBorder);
+    p.disc(32, 32, 28.5f, body);
+}
+
+// The failure panel's pictures: a dark tile with an amber rim (the panel tints them white,
+// pulsing, over the scene), the failed part in red.
+const guiColour tileFill = rgb(34, 40, 50, 0.88f);
+const guiColour failed = rgb(236, 72, 60);
+const guiColour part = rgb(236, 240, 246);
+
+void tile(guiSkinPainter& p, float height) { p.roundRect(1.5f, 1.5f, 30.5f, height - 1.5f, 5, tileFill, amber, 1.5f); }
+
+// A small circular arrow at (cx, cy): what a click on the tile does (refuel, reset).
+void againArrow(guiSkinPainter& p, float cx, float cy, const guiColour& c) {
+    arc(p, cx, cy, 6.5f, -pi * 0.35f, pi * 1.35f, 2.0f, c);
+    arrowHead(p, cx + 6.5f * std::cos(-pi * 0.35f), cy + 6.5f * std::sin(-pi * 0.35f), 0.5f, 0.86f, 3.6f, c);
+}
+
+// The failure icons, 32 x 32 (engine and control surfaces) and 32 x 64 (fuel and crash, with
+// the arrow of what a click does below the picture).
+void drawFailureIcons(std::vector<namedPicture>& all) {
+    auto square = [&all](const char* name, const drawing& d) {
+        guiSkinPainter p(32, 32);
+        tile(p, 32);
+        d(p);
+        all.push_back({name, p});
+    };
+    square("icon_failureActive_engine.bmp", [](guiSkinPainter& p) {
+        // A propeller: two blades and the spinner.
+        p.line(16, 16, 8, 7, 4.2f, failed);
+        p.line(16, 16, 24, 25, 4.2f, failed);
+        p.disc(16, 16, 4.0f, part);
+        p.ring(16, 16, 4.0f, 1.0f, rgb(120, 130, 146));
+    });
+    // The plane from above, with the failed surface over it in red.
+    square("icon_failureActive_elevator.bmp", [](guiSkinPainter& p) {
+        plane(p, part, 1.5f, 4, 3);
+        p.line(4 + 5 * 1.5f, 3 + 14 * 1.5f + 1.6f, 4 + 11 * 1.5f, 3 + 14 * 1.5f + 1.6f, 2.2f, failed);
+    });
+    square("icon_failureActive_aileron.bmp", [](guiSkinPainter& p) {
+        plane(p, part, 1.5f, 4, 3);
+        p.line(5.5f, 3 + 8.5f * 1.5f + 1.8f, 10.5f, 3 + 8.5f * 1.5f + 1.8f, 2.2f, failed);
+        p.line(21.5f, 3 + 8.5f * 1.5f + 1.8f, 26.5f, 3 + 8.5f * 1.5f + 1.8f, 2.2f, failed);
+    });
+    square("icon_failureActive_rudder.bmp", [](guiSkinPainter& p) {
+        // The tail from the side: fin and the rudder behind it, tailplane and fuselage.
+        p.line(4, 22, 20, 22, 3.0f, part);
+        p.triangle(12, 22, 20, 22, 19, 7, part);
+        p.triangle(20.5f, 22, 25, 22, 20.5f, 7.5f, failed);
+        p.line(13, 24.5f, 22, 24.5f, 1.6f, part);
+    });
+    square("icon_failureActive_tailRotor.bmp", [](guiSkinPainter& p) {
+        // The tail boom and fin of a helicopter with its rotor in red.
+        p.line(3, 21, 20, 16, 2.6f, part);
+        p.ring(22, 14, 6.5f, 1.2f, rgb(150, 60, 56));
+        p.line(22, 7.5f, 22, 20.5f, 2.4f, failed);
+        p.disc(22, 14, 1.8f, part);
+    });
+    auto tall = [&all](const char* name, const drawing& d) {
+        guiSkinPainter p(32, 64);
+        tile(p, 64);
+        d(p);
+        againArrow(p, 16, 46, part);
+        all.push_back({name, p});
+    };
+    tall("icon_failureActive_fuel.bmp", [](guiSkinPainter& p) {
+        // A fuel can with its spout, empty: the level mark at the bottom.
+        p.roundRect(8.5f, 9.5f, 21.5f, 27.5f, 2.5f, rgb(0, 0, 0, 0), part, 1.6f);
+        p.line(21.5f, 12, 25.5f, 8, 1.8f, part);
+        p.line(10.5f, 25, 19.5f, 25, 2.0f, failed);
+        p.line(12, 6.5f, 17, 6.5f, 2.0f, part);
+    });
+    tall("icon_failureActive_crashed.bmp", [](guiSkinPainter& p) {
+        // The plane broken in two.
+        plane(p, part, 1.4f, 4.8f, 4);
+        p.line(6, 18.5f, 26, 14.5f, 2.0f, tileFill);
+        p.line(9, 19.5f, 14, 16, 1.3f, failed);
+        p.line(14, 16, 18, 18.5f, 1.3f, failed);
+        p.line(18, 18.5f, 23, 15, 1.3f, failed);
+    });
+}
+
+// The in-flight prompts (64 x 64), the quit question's picture (48 x 48), the positioning
+// mode's exit picture (32 x 32) and the dark band behind bars across the screen.
+void drawPromptPictures(std::vector<namedPicture>& all) {
+    guiSkinPainter cable(64, 64);
+    badge(cable);
+    // The interface: a box with its light, the cable leaving it and the plug at the end.
+    cable.roundRect(11.5f, 30.5f, 35.5f, 48.5f, 4, accent, accentDark, 1.5f);
+    cable.disc(18, 39.5f, 2.4f, rgb(120, 220, 140));
+    cable.line(35, 39.5f, 42, 39.5f, 3.0f, ink);
+    arc(cable, 42, 30, 9.5f, pi * 0.5f, pi * 0.0f, 3.0f, ink);
+    cable.line(51.5f, 30, 51.5f, 24, 3.0f, ink);
+    cable.roundRect(46.5f, 14.5f, 56.5f, 24.5f, 1.5f, rgb(150, 161, 176), ink, 1.2f);
+    cable.rect(48, 10, 50, 15, ink);
+    cable.rect(53, 10, 55, 15, ink);
+    all.push_back({"icon_connectInterface_large.bmp", cable});
+
+    guiSkinPainter tx(64, 64);
+    badge(tx);
+    transmitterAt(tx, 2.5f, 12, 16);
+    // Its signal: two waves beside the antenna.
+    arc(tx, 42, 19.75f, 5.5f, -pi * 0.25f, pi * 0.25f, 1.8f, accent);
+    arc(tx, 42, 19.75f, 9.5f, -pi * 0.25f, pi * 0.25f, 1.8f, accent);
+    all.push_back({"icon_connectTX_large.bmp", tx});
+
+    guiSkinPainter message(64, 64);
+    badge(message);
+    // A speech bubble with three lines.
+    message.triangle(20, 40, 30, 40, 17, 51, accent);
+    message.roundRect(12.5f, 16.5f, 51.5f, 42.5f, 7, accent, accentDark, 1.5f);
+    for (int i = 0; i < 3; ++i) message.line(20, 23.5f + 6.0f * i, i == 2 ? 36.0f : 44.0f, 23.5f + 6.0f * i, 2.2f, white);
+    all.push_back({"icon_message_large.bmp", message});
+
+    guiSkinPainter quit(48, 48);
+    quit.disc(24, 24, 22.5f, rgb(250, 226, 222));
+    quit.ring(24, 24, 22.5f, 1.5f, red);
+    powerSign(quit, 32, 8);
+    all.push_back({"icon_exit_medium.bmp", quit});
+
+    guiSkinPainter exit(32, 32);
+    cross(exit, 16, 16, 12, red);
+    all.push_back({"exitIcon.bmp", exit});
+
+    // Black through the middle, clear at the top and bottom edges.
+    guiSkinPainter band(4, 64);
+    band.fill(0, 0, 4, 64, [](float, float) { return true; }, [](float, float y) {
+        const float edge = std::min(y, 64 - y) / 16.0f;
+        return rgb(0, 0, 0, 0.75f * std::min(1.0f, edge));
+    });
+    all.push_back({"black_fade_vertical.bmp", band, "graphics"});
+}
+
 }  // namespace
 
 std::vector<namedPicture> drawAll() {
@@ -149,10 +295,7 @@ std::vector<namedPicture> drawAll() {
         p.triangle(2, 14, 2.6f, 10.8f, 5.2f, 13.4f, ink);
     });
     add("icon_updates.bmp", [](guiSkinPainter& p) { circularArrow(p, green); });
-    add("icon_exit.bmp", [](guiSkinPainter& p) {
-        arc(p, 8, 8.5f, 5.5f, -pi * 0.3f, pi * 1.3f, 1.8f, red);
-        p.line(8, 1.5f, 8, 8, 1.8f, red);
-    });
+    add("icon_exit.bmp", [](guiSkinPainter& p) { powerSign(p, 16); });
     add("icon_plane.bmp", [](guiSkinPainter& p) { plane(p, accent); });
     add("icon_failures.bmp", [](guiSkinPainter& p) {
         p.triangle(9.5f, 1, 3, 9.5f, 8, 9.5f, amber);
@@ -271,6 +414,9 @@ std::vector<namedPicture> drawAll() {
     band.fill(0, 0, 64, 4, [](float, float) { return true; },
               [](float x, float) { return rgb(0, 0, 0, 0.7f * (1.0f - x / 64.0f)); });
     all.push_back({"black_fade_horizontal.bmp", band});
+
+    drawFailureIcons(all);
+    drawPromptPictures(all);
     return all;
 }
 

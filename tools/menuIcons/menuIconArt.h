@@ -10,9 +10,11 @@ namespace menuIconArt {
 struct namedPicture {
     std::string name;
     guiSkinPainter picture;
+    std::string folder = "icons";  // below "GUI"
 };
 
-// Every picture the main menu, the quick-select bar and the tuning panel look up by name.
+// Every picture the main menu, the quick-select bar, the tuning panel, the in-flight overlay,
+// the quit question and the positioning mode look up by name.
 std::vector<namedPicture> drawAll();
 
 }  // namespace menuIconArt

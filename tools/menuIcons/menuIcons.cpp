@@ -1,5 +1,5 @@
-// Writes the menu pictures below <resources>/GUI/icons: each file is written to a temporary
-// name and renamed over the target.
+// Writes the menu and overlay pictures below <resources>/GUI (most into "icons"): each file is
+// written to a temporary name and renamed over the target.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -13,10 +13,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: menuIcons <resources folder>\n");
         return 2;
     }
-    const std::filesystem::path folder = std::filesystem::path(argv[1]) / "GUI" / "icons";
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    const std::filesystem::path gui = std::filesystem::path(argv[1]) / "GUI";
     for (const menuIconArt::namedPicture& p : menuIconArt::drawAll()) {
+        const std::filesystem::path folder = gui / p.folder;
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
         const std::vector<uint8_t> bytes = guiSkinArt::bitmapFile(p.picture);
         const std::filesystem::path target = folder / p.name;
         if (!imageFiles::writeAtomically(target.string(), std::string(bytes.begin(), bytes.end()))) {

@@ -260,3 +260,22 @@ TEST(FirstFlight, ANonFiniteScriptForceIsRefusedAndReportedAndTheModelFliesOn) {
     EXPECT_TRUE(r.rows.back().hasModel);
     EXPECT_TRUE(r.optionsWritten);
 }
+
+// The pictures the start-up scripts load for the overlay, the questions at quit, the failure
+// panel and the bars across the screen are shipped: none of them is reported missing.
+TEST(FirstFlight, TheStartUpFindsThePicturesOfTheOverlayAndTheQuestions) {
+    testSupport::tempFolder folder;
+    flightRunResult r = runFlight(standardRun(folder, 1));
+    ASSERT_TRUE(r.started);
+    const char* const pictures[] = {
+        "icon_connectInterface_large.bmp", "icon_connectTX_large.bmp",       "icon_message_large.bmp",
+        "icon_exit.bmp",                   "icon_exit_medium.bmp",           "exitIcon.bmp",
+        "black_fade_vertical.bmp",         "black_fade_horizontal.bmp",      "icon_failureActive_engine.bmp",
+        "icon_failureActive_elevator.bmp", "icon_failureActive_aileron.bmp", "icon_failureActive_rudder.bmp",
+        "icon_failureActive_tailRotor.bmp", "icon_failureActive_fuel.bmp",   "icon_failureActive_crashed.bmp",
+    };
+    for (const char* picture : pictures) {
+        EXPECT_EQ(countOf(r.log, std::string("Resource not found: ") + picture), 0) << picture;
+        EXPECT_GE(countOf(r.log, std::string("Loading resource: ") + picture), 1) << picture;
+    }
+}

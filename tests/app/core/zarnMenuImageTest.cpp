@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include "app/core/zarnGraphics.h"
 #include "app/core/zarnOptions.h"
 #include "app/core/zarnQuickSelect.h"
+#include "app/controls/vxUsbInterfaceManager.h"
+#include "engine/gui/simGuiDrawing.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiMenuBar.h"
 #include "engine/gui/simGuiMenuBarItem.h"
@@ -18,6 +21,7 @@
 #include "engine/render/simRenderer.h"
 #include "engine/render/simWindow.h"
 #include "engine/render/simRendererState.h"
+#include "platform/time/platformClock.h"
 #include "tests/app/core/headlessSimulator.h"
 
 namespace {
@@ -48,32 +52,78 @@ std::vector<uint8_t> cropBitmap(const std::string& path, int x0, int y0, int w, 
     return out;
 }
 
-// Compares with the reference kept with the tests (a binary PPM): at most 1.5 % of the pixels
-// may differ by more than 24 in a channel, for text drawn by another font build. With
+// How a picture differs from another of the same size (R, G, B bytes): the pixels that differ
+// by more than 24 in a channel, in all and in the worst 16 x 16 square.
+struct pictureDifference {
+    int differing = 0;
+    int worstSquare = 0;
+};
+
+pictureDifference comparePictures(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, int h) {
+    pictureDifference d;
+    if (a.size() != b.size() || a.size() != static_cast<size_t>(w) * h * 3) {
+        d.differing = d.worstSquare = w * h;
+        return d;
+    }
+    // Differing pixels summed over the rectangle from the origin, for the squares' counts.
+    std::vector<int> sums(static_cast<size_t>(w + 1) * (h + 1), 0);
+    auto at = [&sums, w](int x, int y) -> int& { return sums[static_cast<size_t>(y) * (w + 1) + x]; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = (static_cast<size_t>(y) * w + x) * 3;
+            int m = 0;
+            for (int c = 0; c < 3; ++c) m = std::max(m, std::abs(a[i + c] - b[i + c]));
+            const int differs = m > 24;
+            d.differing += differs;
+            at(x + 1, y + 1) = differs + at(x, y + 1) + at(x + 1, y) - at(x, y);
+        }
+    const int side = 16;
+    for (int y = 0; y + side <= h; ++y)
+        for (int x = 0; x + side <= w; ++x)
+            d.worstSquare = std::max(d.worstSquare, at(x + side, y + side) - at(x, y + side) - at(x + side, y) + at(x, y));
+    return d;
+}
+
+// The limits of a picture against its reference: at most 1.5 % of the pixels may differ (text
+// drawn by another font build), and no 16 x 16 square by more than an eighth of its pixels, so
+// that a missing or wrong icon of the GUI's size never hides in the total.
+bool withinLimits(const pictureDifference& d, int w, int h) {
+    return d.differing <= w * h * 15 / 1000 && d.worstSquare <= 16 * 16 / 8;
+}
+
+std::string referencePath(const std::string& name) {
+    return std::string(CORVANE_SOURCE_DIR) + "/tests/app/core/reference/" + name + ".ppm";
+}
+
+std::string ppmHeader(int w, int h) { return "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n"; }
+
+// The reference's pixels (R, G, B bytes); empty when it is missing or of another size.
+std::vector<uint8_t> readReference(const std::string& name, int w, int h) {
+    const std::string header = ppmHeader(w, h);
+    const std::string file = testSupport::readFile(referencePath(name));
+    if (file.size() != header.size() + static_cast<size_t>(w) * h * 3 || file.compare(0, header.size(), header) != 0)
+        return {};
+    return std::vector<uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(header.size()), file.end());
+}
+
+// Compares with the reference kept with the tests (a binary PPM) within the limits above. With
 // CORVANE_WRITE_REFERENCES=1 the reference is written instead. The picture drawn is also left
 // as <name>_actual.ppm in the working folder.
 void expectMatchesReference(const std::vector<uint8_t>& rgb, int w, int h, const std::string& name) {
     ASSERT_EQ(rgb.size(), static_cast<size_t>(w) * h * 3) << name;
-    const std::string header = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
-    const std::string picture = header + std::string(rgb.begin(), rgb.end());
+    const std::string picture = ppmHeader(w, h) + std::string(rgb.begin(), rgb.end());
     testSupport::writeFile(name + "_actual.ppm", picture);
-    const std::string reference = std::string(CORVANE_SOURCE_DIR) + "/tests/app/core/reference/" + name + ".ppm";
     const char* write = std::getenv("CORVANE_WRITE_REFERENCES");
     if (write && std::string(write) == "1") {
-        testSupport::writeFile(reference, picture);
-        std::printf("reference written: %s\n", reference.c_str());
+        testSupport::writeFile(referencePath(name), picture);
+        std::printf("reference written: %s\n", referencePath(name).c_str());
         return;
     }
-    const std::string expected = testSupport::readFile(reference);
-    ASSERT_EQ(expected.size(), picture.size()) << reference;
-    int differing = 0;
-    for (size_t i = header.size(); i < picture.size(); i += 3) {
-        int d = 0;
-        for (int c = 0; c < 3; ++c)
-            d = std::max(d, std::abs(static_cast<unsigned char>(picture[i + c]) - static_cast<unsigned char>(expected[i + c])));
-        differing += d > 24;
-    }
-    EXPECT_LE(differing, w * h * 15 / 1000) << name << ": " << differing << " pixels differ";
+    const std::vector<uint8_t> expected = readReference(name, w, h);
+    ASSERT_FALSE(expected.empty()) << referencePath(name);
+    const pictureDifference d = comparePictures(rgb, expected, w, h);
+    EXPECT_TRUE(withinLimits(d, w, h)) << name << ": " << d.differing << " pixels differ, " << d.worstSquare
+                                       << " in the worst 16 x 16 square";
 }
 
 }  // namespace
@@ -106,6 +156,34 @@ TEST(MenuImages, MenuBarAndQuickSelectMatchTheirReferences) {
     renderer->endScene(false, nullptr);
     renderer->captureScreenshot(menuShot);
     expectMatchesReference(cropBitmap(menuShot, 0, 0, 320, 260), 320, 260, "mainMenuModel");
+
+    // The comparison sees a missing icon: the same menu with the icons of all its entries taken
+    // away, and with only one of them taken away, is out of the limits.
+    const std::vector<uint8_t> reference = readReference("mainMenuModel", 320, 260);
+    ASSERT_FALSE(reference.empty());
+    auto withoutIcons = [&](int only) {
+        std::vector<simTexture*> icons;
+        for (simGuiMenuBarItem* entry : model->children) icons.push_back(entry->icon);
+        int n = 0;
+        for (simGuiMenuBarItem* entry : model->children)
+            if (entry->icon && (only < 0 || n++ == only)) entry->icon = nullptr;
+        const std::string shot = sim.folder.file("menuWithoutIcons.bmp");
+        renderer->beginScene(true, true, true);
+        g_guiManager->render();
+        renderer->endScene(false, nullptr);
+        renderer->captureScreenshot(shot);
+        for (size_t i = 0; i < icons.size(); ++i) model->children[i]->icon = icons[i];
+        return comparePictures(cropBitmap(shot, 0, 0, 320, 260), reference, 320, 260);
+    };
+    int withIcon = 0;
+    for (simGuiMenuBarItem* entry : model->children) withIcon += entry->icon != nullptr;
+    ASSERT_GE(withIcon, 3);
+    for (int only : {-1, 0, withIcon / 2, withIcon - 1}) {
+        const pictureDifference d = withoutIcons(only);
+        EXPECT_FALSE(withinLimits(d, 320, 260))
+            << "icons taken away: " << (only < 0 ? std::string("all") : "entry " + std::to_string(only)) << ", "
+            << d.differing << " pixels differ, " << d.worstSquare << " in the worst square";
+    }
 
     bar->closeAll();
     sim.app->openQuickSelect();
@@ -158,4 +236,73 @@ TEST(MenuImages, MessageLogMatchesItsReference) {
     g_zarnServices.messageBarExists = nullptr;
     const int h = static_cast<int>(g_graphics->window->renderHeight);
     expectMatchesReference(cropBitmap(shot, 0, h - 150, 400, 150), 400, 150, "messageLog");
+}
+
+namespace {
+
+// Frames until the overlay's pulsing highlight is plain white (sin(t / 500) below zero), so that
+// pictures of prompts do not depend on the moment.
+void waitForPlainHighlight(headlessSimulator& sim) {
+    for (int i = 0; i < 400 && std::sin(platformClock::milliseconds() / 500.0) >= 0; ++i) sim.frames(1);
+}
+
+}  // namespace
+
+// A returning pilot without an interface: the overlay asks for the cable in the theme's panel
+// frame with the interface's picture on its left, centred at (W/2 + 32, 3/4 H).
+TEST(MenuImages, ConnectionPromptMatchesItsReference) {
+    headlessSimulator sim("options.default_flyingSite = \"\"\n");
+    ASSERT_TRUE(sim.started());
+    auto* graphics = dynamic_cast<zarnGraphics*>(g_graphics);
+    ASSERT_NE(graphics, nullptr);
+    ASSERT_NE(g_usbInterfaceManager, nullptr);
+    ASSERT_EQ(g_usbInterfaceManager->getInterface(0), nullptr);
+    EXPECT_EQ(sim.log().find("Resource not found: icon_connectInterface_large.bmp"), std::string::npos);
+    waitForPlainHighlight(sim);
+    simRenderer* renderer = g_graphics->renderer;
+    renderer->state->setState(simRenderState_clearColour, 0xFF5A6B7Du);
+    const std::string shot = sim.folder.file("prompt.bmp");
+    renderer->beginScene(true, true, true);
+    graphics->renderOverlay();
+    renderer->endScene(false, nullptr);
+    renderer->captureScreenshot(shot);
+    const int w = static_cast<int>(g_graphics->window->renderWidth);
+    const int h = static_cast<int>(g_graphics->window->renderHeight);
+    expectMatchesReference(cropBitmap(shot, w / 2 - 240, h * 3 / 4 - 40, 480, 80), 480, 80, "connectionPrompt");
+}
+
+// The pause notice: its text fits inside its button, the button stands below the menu bar at
+// the top centre, and a click on it continues the simulation.
+TEST(MenuImages, PauseNoticeFitsBelowTheMenuBarAndAClickContinues) {
+    headlessSimulator sim("options.default_flyingSite = \"\"\n");
+    ASSERT_TRUE(sim.started());
+    sim.frames(5);
+    sim.app->pause();
+    sim.frames(2);
+    simGuiElement* button = g_guiManager->getElement("unpauseButton");
+    ASSERT_NE(button, nullptr);
+    float textWidth = 0, textHeight = 0;
+    measureGuiText(button->getFont() ? button->getFont() : g_guiManager->getFontInSlot(0), button->getText(), textWidth,
+                   textHeight);
+    EXPECT_LE(textWidth + 16, static_cast<float>(button->getWidth())) << button->getText();
+    const int w = static_cast<int>(g_graphics->window->renderWidth);
+    EXPECT_GE(button->getY(), sim.app->mainMenuBar->getY() + 25) << "below the menu bar";
+    EXPECT_EQ(button->getX() + button->getWidth() / 2, w / 2) << "centred";
+    EXPECT_TRUE(button->isVisible());
+
+    simRenderer* renderer = g_graphics->renderer;
+    renderer->state->setState(simRenderState_clearColour, 0xFF5A6B7Du);
+    const std::string shot = sim.folder.file("pause.bmp");
+    renderer->beginScene(true, true, true);
+    g_guiManager->render();
+    renderer->endScene(false, nullptr);
+    renderer->captureScreenshot(shot);
+    expectMatchesReference(cropBitmap(shot, w / 2 - 160, 0, 320, 80), 320, 80, "pauseNotice");
+
+    sim.frames(30);  // a button takes clicks a quarter of a second after it appears
+    sim.moveMouse(static_cast<float>(button->getX() + button->getWidth() / 2),
+                  static_cast<float>(button->getY() + button->getHeight() / 2));
+    sim.click();
+    EXPECT_FALSE(sim.app->isPaused());
+    EXPECT_EQ(g_guiManager->getElement("unpauseButton"), nullptr);
 }
