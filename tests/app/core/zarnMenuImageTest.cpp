@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,19 @@ std::vector<uint8_t> readReference(const std::string& name, int w, int h) {
     return std::vector<uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(header.size()), file.end());
 }
 
+// Draws one picture over the test's grey-blue background and saves it as a screenshot in the
+// simulator's folder; returns its path.
+std::string drawnPicture(headlessSimulator& sim, const std::string& file, const std::function<void()>& draw) {
+    simRenderer* renderer = g_graphics->renderer;
+    renderer->state->setState(simRenderState_clearColour, 0xFF5A6B7Du);
+    const std::string shot = sim.folder.file(file);
+    renderer->beginScene(true, true, true);
+    draw();
+    renderer->endScene(false, nullptr);
+    renderer->captureScreenshot(shot);
+    return shot;
+}
+
 // Compares with the reference kept with the tests (a binary PPM) within the limits above. With
 // CORVANE_WRITE_REFERENCES=1 the reference is written instead. The picture drawn is also left
 // as <name>_actual.ppm in the working folder.
@@ -139,8 +153,6 @@ TEST(MenuImages, MenuBarAndQuickSelectMatchTheirReferences) {
                       "options.favouriteModel4 = { \"Charlie\", 0, \"charlie\", \"Default\", \"Default\" }\n");
     ASSERT_TRUE(sim.started());
     ASSERT_NE(g_graphics, nullptr);
-    simRenderer* renderer = g_graphics->renderer;
-    renderer->state->setState(simRenderState_clearColour, 0xFF5A6B7Du);
     simGuiMenuBar* bar = sim.app->mainMenuBar;
     sim.frames(5);
     std::vector<float> positions = bar->layoutItems();
@@ -150,11 +162,7 @@ TEST(MenuImages, MenuBarAndQuickSelectMatchTheirReferences) {
     ASSERT_TRUE(model->isOpen);
     sim.frames(40);  // the menu's fade-in is over
 
-    const std::string menuShot = sim.folder.file("menu.bmp");
-    renderer->beginScene(true, true, true);
-    g_guiManager->render();
-    renderer->endScene(false, nullptr);
-    renderer->captureScreenshot(menuShot);
+    const std::string menuShot = drawnPicture(sim, "menu.bmp", [] { g_guiManager->render(); });
     expectMatchesReference(cropBitmap(menuShot, 0, 0, 320, 260), 320, 260, "mainMenuModel");
 
     // The comparison sees a missing icon: the same menu with the icons of all its entries taken
@@ -167,11 +175,7 @@ TEST(MenuImages, MenuBarAndQuickSelectMatchTheirReferences) {
         int n = 0;
         for (simGuiMenuBarItem* entry : model->children)
             if (entry->icon && (only < 0 || n++ == only)) entry->icon = nullptr;
-        const std::string shot = sim.folder.file("menuWithoutIcons.bmp");
-        renderer->beginScene(true, true, true);
-        g_guiManager->render();
-        renderer->endScene(false, nullptr);
-        renderer->captureScreenshot(shot);
+        const std::string shot = drawnPicture(sim, "menuWithoutIcons.bmp", [] { g_guiManager->render(); });
         for (size_t i = 0; i < icons.size(); ++i) model->children[i]->icon = icons[i];
         return comparePictures(cropBitmap(shot, 0, 0, 320, 260), reference, 320, 260);
     };
@@ -189,11 +193,7 @@ TEST(MenuImages, MenuBarAndQuickSelectMatchTheirReferences) {
     sim.app->openQuickSelect();
     ASSERT_TRUE(sim.app->quickSelectOpen);
     EXPECT_EQ(sim.app->getQuickSelectIndex(), 2);
-    const std::string quickShot = sim.folder.file("quick.bmp");
-    renderer->beginScene(true, true, true);
-    zarnQuickSelect::draw();
-    renderer->endScene(false, nullptr);
-    renderer->captureScreenshot(quickShot);
+    const std::string quickShot = drawnPicture(sim, "quick.bmp", [] { zarnQuickSelect::draw(); });
     const int w2 = static_cast<int>(g_graphics->window->renderWidth / 2);
     const int h2 = static_cast<int>(g_graphics->window->renderHeight / 2);
     expectMatchesReference(cropBitmap(quickShot, w2 - 160, h2 - 70, 320, 150), 320, 150, "quickSelectRow");
@@ -226,13 +226,7 @@ TEST(MenuImages, MessageLogMatchesItsReference) {
         if (i == 3) sim.frames(550);  // the four first lines are half faded by the time of the picture
     }
     sim.frames(2);
-    simRenderer* renderer = g_graphics->renderer;
-    renderer->state->setState(simRenderState_clearColour, 0xFF5A6B7Du);
-    const std::string shot = sim.folder.file("log.bmp");
-    renderer->beginScene(true, true, true);
-    graphics->renderOverlay();
-    renderer->endScene(false, nullptr);
-    renderer->captureScreenshot(shot);
+    const std::string shot = drawnPicture(sim, "log.bmp", [graphics] { graphics->renderOverlay(); });
     g_zarnServices.messageBarExists = nullptr;
     const int h = static_cast<int>(g_graphics->window->renderHeight);
     expectMatchesReference(cropBitmap(shot, 0, h - 150, 400, 150), 400, 150, "messageLog");
@@ -259,13 +253,7 @@ TEST(MenuImages, ConnectionPromptMatchesItsReference) {
     ASSERT_EQ(g_usbInterfaceManager->getInterface(0), nullptr);
     EXPECT_EQ(sim.log().find("Resource not found: icon_connectInterface_large.bmp"), std::string::npos);
     waitForPlainHighlight(sim);
-    simRenderer* renderer = g_graphics->renderer;
-    renderer->state->setState(simRenderState_clearColour, 0xFF5A6B7Du);
-    const std::string shot = sim.folder.file("prompt.bmp");
-    renderer->beginScene(true, true, true);
-    graphics->renderOverlay();
-    renderer->endScene(false, nullptr);
-    renderer->captureScreenshot(shot);
+    const std::string shot = drawnPicture(sim, "prompt.bmp", [graphics] { graphics->renderOverlay(); });
     const int w = static_cast<int>(g_graphics->window->renderWidth);
     const int h = static_cast<int>(g_graphics->window->renderHeight);
     expectMatchesReference(cropBitmap(shot, w / 2 - 240, h * 3 / 4 - 40, 480, 80), 480, 80, "connectionPrompt");
@@ -290,13 +278,7 @@ TEST(MenuImages, PauseNoticeFitsBelowTheMenuBarAndAClickContinues) {
     EXPECT_EQ(button->getX() + button->getWidth() / 2, w / 2) << "centred";
     EXPECT_TRUE(button->isVisible());
 
-    simRenderer* renderer = g_graphics->renderer;
-    renderer->state->setState(simRenderState_clearColour, 0xFF5A6B7Du);
-    const std::string shot = sim.folder.file("pause.bmp");
-    renderer->beginScene(true, true, true);
-    g_guiManager->render();
-    renderer->endScene(false, nullptr);
-    renderer->captureScreenshot(shot);
+    const std::string shot = drawnPicture(sim, "pause.bmp", [] { g_guiManager->render(); });
     expectMatchesReference(cropBitmap(shot, w / 2 - 160, 0, 320, 80), 320, 80, "pauseNotice");
 
     sim.frames(30);  // a button takes clicks a quarter of a second after it appears
