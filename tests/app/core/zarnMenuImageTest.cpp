@@ -14,6 +14,8 @@
 #include "app/core/zarnOptions.h"
 #include "app/core/zarnQuickSelect.h"
 #include "app/controls/vxUsbInterfaceManager.h"
+#include "engine/core/simResources.h"
+#include "engine/core/simUpdateFunction.h"
 #include "engine/gui/simGuiDrawing.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiMenuBar.h"
@@ -287,4 +289,29 @@ TEST(MenuImages, PauseNoticeFitsBelowTheMenuBarAndAClickContinues) {
     sim.click();
     EXPECT_FALSE(sim.app->isPaused());
     EXPECT_EQ(g_guiManager->getElement("unpauseButton"), nullptr);
+}
+
+// The two questions at quit with their pictures: the transmitter check with the transmitter,
+// and the confirmation with the quit sign in its title and beside its text.
+TEST(MenuImages, QuestionsAtQuitMatchTheirReferences) {
+    headlessSimulator sim("options.default_flyingSite = \"\"\n");
+    ASSERT_TRUE(sim.started());
+    sim.frames(60);  // the loading screen has faded out
+    const int w = static_cast<int>(g_graphics->window->renderWidth);
+    const int h = static_cast<int>(g_graphics->window->renderHeight);
+    // Drawn at once: without a receiving interface its watch would answer it on the next step.
+    sim.app->showTransmitterCheck();
+    std::string shot = drawnPicture(sim, "check.bmp", [] { g_guiManager->render(); });
+    expectMatchesReference(cropBitmap(shot, w / 2 - 250, h / 2 - 170, 500, 340), 500, 340, "transmitterCheck");
+    g_resources->destroyCollection("transmitterCheck");
+    if (simUpdateFunction* watch = sim.app->findUpdateFunction(&zarnApplication::watchTransmitterCheckCallback))
+        watch->safeDelete();
+
+    sim.app->showQuitConfirmation();
+    sim.frames(40);
+    auto* box = g_guiManager->getElement("messageBox_dialog");
+    ASSERT_NE(box, nullptr);
+    shot = drawnPicture(sim, "confirm.bmp", [] { g_guiManager->render(); });
+    expectMatchesReference(cropBitmap(shot, box->getX() - 10, box->getY() - 10, box->getWidth() + 20, 270),
+                           box->getWidth() + 20, 270, "quitConfirmation");
 }
