@@ -4,7 +4,6 @@
 
 #include "engine/core/simApplication.h"
 #include "engine/core/simConsole.h"
-#include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/core/utils.h"
 #include "platform/files/platformFiles.h"
@@ -42,16 +41,8 @@ std::string joinPath(const std::string& folder, const std::string& name) {
 
 bool readWeatherSetup(const std::string& folder, const std::string& fileName, vxWeatherSetup& entry, bool isUser) {
     if (!g_scriptManager || !g_scriptManager->getState()) return false;
-    const std::string path = simResources::findFile(folder, fileName, isUser ? 1 : 0);
-    if (path == "NULL") {
-        simLog("ERROR: simScriptManager::run: Script not found: " + fileName + "\n");
-        return false;
-    }
     std::string bytes;
-    if (!platformFiles::readFile(path, bytes)) {
-        simLog("ERROR: simScriptManager::run: Script not opened: " + fileName + "\n");
-        return false;
-    }
+    if (!simScriptManager::readScriptFile(folder, fileName, isUser ? 1 : 0, bytes)) return false;
     lua_State* L = g_scriptManager->getState();
     const int top = lua_gettop(L);
     // The file runs with globals of its own that hold only an empty table weatherSetup: it

@@ -327,17 +327,23 @@ void simScriptManager::_reportScriptFailure(const std::string& name) {
     simLog("ERROR IN FILE]");
 }
 
-bool simScriptManager::executeFile(const std::string& folder, const std::string& name, int searchBase) {
+bool simScriptManager::readScriptFile(const std::string& folder, const std::string& name, int searchBase,
+                                      std::string& bytes) {
     std::string path = simResources::findFile(folder, name, searchBase);
     if (path == "NULL") {
         simLog("ERROR: simScriptManager::run: Script not found: " + name + "\n");
         return false;
     }
-    std::string bytes;
     if (!platformFiles::readFile(path, bytes)) {
         simLog("ERROR: simScriptManager::run: Script not opened: " + name + "\n");
         return false;
     }
+    return true;
+}
+
+bool simScriptManager::executeFile(const std::string& folder, const std::string& name, int searchBase) {
+    std::string bytes;
+    if (!readScriptFile(folder, name, searchBase, bytes)) return false;
     std::string plain = unscramble(bytes);
     bytes.clear();
     if (isPrecompiled(plain.data(), plain.size()))

@@ -23,6 +23,9 @@ public:
     // Finds (simResources::findFile), reads and runs a script file; scrambled files are
     // unscrambled first.
     bool executeFile(const std::string& folder, const std::string& name, int searchBase);
+    // Finds (simResources::findFile) and reads a script file's bytes; false, logged ("Script
+    // not found", "Script not opened"), when it cannot.
+    static bool readScriptFile(const std::string& folder, const std::string& name, int searchBase, std::string& bytes);
     // Runs a plain script file at most once successfully per name.
     bool runOnce(const std::string& folder, const std::string& name, int searchBase);
     // Compiles and runs a text; errors go to _ALERT (or the standard error stream) only.
