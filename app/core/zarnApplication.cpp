@@ -108,6 +108,7 @@ void zarnApplication::installModelAndSiteServices() {
     // Entries a test or another subsystem filled first are kept.
     zarnApplicationServices& s = g_zarnServices;
     if (!s.getFlyingSite) s.getFlyingSite = [] { return g_zarnApplication ? g_zarnApplication->flyingSite : nullptr; };
+    if (!s.getWeather) s.getWeather = [] { return g_zarnApplication ? g_zarnApplication->weather : nullptr; };
     if (!s.hasModel) s.hasModel = [](int slot) { return g_zarnApplication && g_zarnApplication->getModel(slot); };
     if (!s.destroyModel)
         s.destroyModel = [](int slot) {
@@ -254,6 +255,7 @@ void zarnApplication::initialise() {
         weather = new vxWeather(this);
         ownsWeather = true;
     }
+    applyUserWeather();
     setLoadingStatus("Creating flying site...");
     std::string siteName = g_zarnOptions ? g_zarnOptions->default_flyingSite : std::string();
     bool siteLoaded = g_zarnServices.loadFlyingSite && g_zarnServices.loadFlyingSite(siteName);

@@ -233,6 +233,14 @@ public:
     vxSiteOptions getOptions() override;
     vxFlyingSiteSpot getStoredStart(int pilot) override;
     bool isSessionClient() override;
+    // Enables or disables the main menu's entry of that key (none: nothing happens).
+    void setMenuItemEnabled(const std::string& key, bool enabled) override;
+    // "wind_sound.wav" looping through the sound system; null when the sound is not loaded or
+    // the sound system plays nothing.
+    std::unique_ptr<vxWindSound> startWindSound() override;
+    // Hands the options' user weather to the weather; values out of range are limited, logged
+    // and kept in the options as limited.
+    void applyUserWeather();
     // The shadow pass's current lighting effect (the scene's choice for the shadow quality),
     // with which the site lights its ground and lets the models' shadows fall on it; null
     // without a scene or before the effect is loaded.

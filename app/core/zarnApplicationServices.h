@@ -10,6 +10,7 @@
 class zarnObject;
 
 class vxFlyingSite;
+class vxWeather;
 
 // What the application core calls in the simulator's subsystems that live beside it: models,
 // flying sites, multiplayer, in-flight widgets, menus and screens, the flight recorder,
@@ -36,6 +37,8 @@ struct zarnApplicationServices {
     std::function<void()> destroyFlyingSite;
     // The loaded flying site (none when no site is loaded), for drawing it.
     std::function<vxFlyingSite*()> getFlyingSite;
+    // The application's weather (none before it is made), for drawing its thermal markers.
+    std::function<vxWeather*()> getWeather;
     std::function<bool(int player, int kind, zarnStartPosition& out)> nextStartPosition;
 
     // Multiplayer: the network object, created in its place among the systems.

@@ -3,6 +3,7 @@
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnRecentLists.h"
 #include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnMainMenu.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnModelNames.h"
 #include "app/model/zarnObject.h"
@@ -11,8 +12,12 @@
 #include "engine/core/simConsole.h"
 #include "engine/core/simResources.h"
 #include "engine/core/utils.h"
+#include "engine/gui/simGuiMenuBarItem.h"
 #include "engine/scene/simScene.h"
 #include "engine/scene/simShaderEffect.h"
+#include "engine/sound/simSoundHandle.h"
+#include "engine/sound/simSoundeffect.h"
+#include "engine/sound/simSoundeffectInstance.h"
 #include "platform/files/platformFiles.h"
 
 namespace {
@@ -27,6 +32,37 @@ std::string findSiteFile(const std::string& name, const std::string& settingsFol
     if (platformFiles::fileExists(user)) return user;
     return std::string();
 }
+
+// The weather's wind sound: one looping instance of a sound effect, driven through a weak
+// handle (the sound system may end the instance first), stopped when deleted.
+class windSoundInstance : public vxWindSound {
+public:
+    explicit windSoundInstance(simSoundeffect* effect) {
+        effect->play(true, 0, 100, simVector3(0, 0, 0), simVector3(0, 0, 0), &handle);
+    }
+    ~windSoundInstance() override {
+        if (handle) handle->stop();
+    }
+    bool isPlaying() const { return bool(handle); }
+    void pause() override {
+        if (handle) handle->pause();
+    }
+    void resume() override {
+        if (handle) handle->resume();
+    }
+    void setPitch(float percent) override {
+        if (handle) handle->setPitch(percent);
+    }
+    void setVolume(float percent) override {
+        if (handle) handle->setVolume(percent);
+    }
+    void setPosition(const simVector3& position) override {
+        if (handle) handle->setPosition(position, false);
+    }
+
+private:
+    simSoundHandle handle;
+};
 }  // namespace
 
 bool zarnApplication::loadFlyingSite(const std::string& name, bool ownLoadingPhase) {
@@ -123,6 +159,28 @@ vxFlyingSiteSpot zarnApplication::getStoredStart(int pilot) {
 }
 
 bool zarnApplication::isSessionClient() { return isSessionClientNow(); }
+
+void zarnApplication::setMenuItemEnabled(const std::string& key, bool enabled) {
+    if (simGuiMenuBarItem* item = zarnMainMenu::findEntry(key)) item->enabled = enabled;
+}
+
+std::unique_ptr<vxWindSound> zarnApplication::startWindSound() {
+    auto* effect = g_resources ? dynamic_cast<simSoundeffect*>(g_resources->getResource("wind_sound.wav", false)) : nullptr;
+    if (!effect) return nullptr;
+    auto sound = std::make_unique<windSoundInstance>(effect);
+    if (!sound->isPlaying()) return nullptr;
+    return sound;
+}
+
+void zarnApplication::applyUserWeather() {
+    if (!weather || !g_zarnOptions) return;
+    vxWeatherConditions conditions = g_zarnOptions->getUserWeather();
+    if (conditions.sanitise()) {
+        simLog("ERROR: weather options out of range (not a number, negative or too large): limited\n");
+        g_zarnOptions->setUserWeather(conditions);
+    }
+    weather->setUserConditions(conditions);
+}
 
 simShaderEffect* zarnApplication::getLightingEffect() {
     if (!g_scene || !g_resources || g_scene->shadower.lightingEffect.empty()) return nullptr;

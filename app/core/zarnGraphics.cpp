@@ -68,6 +68,8 @@ vxFlyingSite* zarnGraphics::flyingSite() const {
     return g_zarnServices.getFlyingSite ? g_zarnServices.getFlyingSite() : nullptr;
 }
 
+vxWeather* zarnGraphics::weather() const { return g_zarnServices.getWeather ? g_zarnServices.getWeather() : nullptr; }
+
 // ---------------------------------------------------------------------------------------------
 // Per step: the smoke puffs
 

@@ -8,6 +8,7 @@
 class simCamera;
 class simVertexBuffer;
 class vxFlyingSite;
+class vxWeather;
 class vxModelSmokeList;
 class vxModelSmokeParticle;
 
@@ -125,6 +126,7 @@ public:
 
     // The loaded flying site, or none.
     vxFlyingSite* flyingSite() const;
+    vxWeather* weather() const;
 
     simVertexBuffer* smokeVertexBuffer = nullptr;
     extraDrawing extras;

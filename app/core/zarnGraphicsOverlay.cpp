@@ -8,6 +8,7 @@
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnGraphics.h"
 #include "app/core/zarnQuickSelect.h"
+#include "app/site/vxWeather.h"
 #include "engine/gui/simGuiDrawing.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/render/simFont.h"
@@ -123,7 +124,10 @@ std::string zarnGraphics::cutToField(const std::string& text, float field,
 }
 
 void zarnGraphics::renderOverlay() {
-    if (!renderer || !renderer->state || !window || !g_guiManager) return;
+    if (!renderer || !renderer->state || !window) return;
+    // The thermal markers, drawn while the option shows them, over the scene.
+    if (vxWeather* w = weather()) w->renderThermals();
+    if (!g_guiManager) return;
     simFont* mainFont = g_guiManager->getFontInSlot(0);
     simFont* secondFont = g_guiManager->getFontInSlot(1);
     if (!mainFont) return;

@@ -566,39 +566,6 @@ void zarnOptionKeys::writeKeys(zarnOptions& options, std::string& out) {
 // ---------------------------------------------------------------------------------------------
 // Running the file
 
-namespace {
-
-struct runBudget {
-    lua_Alloc allocator = nullptr;
-    void* allocatorData = nullptr;
-    long long used = 0;
-    bool exceeded = false;
-};
-
-void* budgetAllocator(void* ud, void* ptr, size_t osize, size_t nsize) {
-    auto* b = static_cast<runBudget*>(ud);
-    if (nsize > osize) {
-        if (b->used + static_cast<long long>(nsize - osize) > static_cast<long long>(zarnOptionKeys::memoryBudget)) {
-            b->exceeded = true;
-            return nullptr;
-        }
-    }
-    void* result = b->allocator(b->allocatorData, ptr, osize, nsize);
-    if (result || nsize == 0) b->used += static_cast<long long>(nsize) - static_cast<long long>(osize);
-    return result;
-}
-
-int hookCalls = 0;
-constexpr int hookInterval = 1000;
-
-void instructionHook(lua_State* L, lua_Debug*) {
-    if (++hookCalls > zarnOptionKeys::instructionBudget / hookInterval) {
-        luaL_error(L, "the options file ran too long");
-    }
-}
-
-}  // namespace
-
 bool zarnOptionKeys::runOptionsFile(const std::string& path) {
     if (!g_scriptManager) return false;
     std::string bytes;
@@ -606,41 +573,22 @@ bool zarnOptionKeys::runOptionsFile(const std::string& path) {
         simLog("ERROR: simScriptManager::run: Script not opened: " + path + "\n");
         return false;
     }
-    std::string plain = simScriptManager::unscramble(bytes);
     lua_State* L = g_scriptManager->getState();
     int top = lua_gettop(L);
-
-    runBudget budget;
-    budget.allocator = lua_getallocf(L, &budget.allocatorData);
-    lua_setallocf(L, budgetAllocator, &budget);
-    hookCalls = 0;
-    lua_sethook(L, instructionHook, LUA_MASKCOUNT, hookInterval);
-
     // The file's own table of globals: it holds nothing of the program's, so the file can only
-    // build values.
+    // build values. Like every script, it is loaded as text only.
     lua_newtable(L);
-    int environment = lua_gettop(L);
-    int status = luaL_loadbuffer(L, plain.data(), plain.size(), "=options.sim");
-    if (status == 0) {
-        lua_pushvalue(L, environment);
-        lua_setfenv(L, -2);
-        status = lua_pcall(L, 0, 0, 0);
-    }
+    simScriptManager::runLimits limits;
+    limits.instructions = instructionBudget;
+    limits.memory = memoryBudget;
     std::string message;
-    if (status != 0) {
-        const char* m = lua_tostring(L, -1);
-        message = m ? m : "(error object is not a string)";
-    }
-    lua_sethook(L, nullptr, 0, 0);
-    lua_setallocf(L, budget.allocator, budget.allocatorData);
-
-    if (status != 0) {
+    if (!g_scriptManager->runInTable(bytes, "options.sim", limits, message)) {
         lua_settop(L, top);
-        if (budget.exceeded) message = "the options file used too much memory";
         simLog("ERROR: options.sim: " + message + "\n");
         reportSeriousError("simScriptManager::executeFile - error running script: options.sim");
         return false;
     }
+    const int environment = lua_gettop(L);
     lua_pushstring(L, "options");
     lua_rawget(L, environment);
     lua_pushstring(L, "options");

@@ -69,6 +69,39 @@ zarnOptions::~zarnOptions() {
     if (g_zarnOptions == this) g_zarnOptions = nullptr;
 }
 
+vxWeatherConditions zarnOptions::getUserWeather() const {
+    vxWeatherConditions c;
+    c.baseSpeed = weather_windspeed_base;
+    c.gustSpeed = weather_windspeed_gust;
+    c.baseRandomness = weather_base_randomness;
+    c.gustRandomness = weather_gust_randomness;
+    c.baseDirection = simVector3(weather_winddirection_base[0], weather_winddirection_base[1], weather_winddirection_base[2]);
+    c.gustDirection = simVector3(weather_winddirection_gust[0], weather_winddirection_gust[1], weather_winddirection_gust[2]);
+    c.gustFrequency = weather_gust_frequency;
+    c.turbulence = weather_turbulence;
+    c.thermalStrength = weather_thermal_strength;
+    c.thermalDuration = weather_thermal_duration;
+    return c;
+}
+
+void zarnOptions::setUserWeather(const vxWeatherConditions& c) {
+    weather_windspeed_base = c.baseSpeed;
+    weather_windspeed_gust = c.gustSpeed;
+    weather_base_randomness = c.baseRandomness;
+    weather_gust_randomness = c.gustRandomness;
+    const simVector3 directions[2] = {c.baseDirection, c.gustDirection};
+    float* fields[2] = {weather_winddirection_base, weather_winddirection_gust};
+    for (int i = 0; i < 2; ++i) {
+        fields[i][0] = directions[i].x;
+        fields[i][1] = directions[i].y;
+        fields[i][2] = directions[i].z;
+    }
+    weather_gust_frequency = c.gustFrequency;
+    weather_turbulence = c.turbulence;
+    weather_thermal_strength = c.thermalStrength;
+    weather_thermal_duration = c.thermalDuration;
+}
+
 int zarnOptions::findHotkey(int keyCode) const {
     for (int i = 0; i < zarnHotkey::count; ++i)
         if (hotkeys[i].keyCode == keyCode && !hotkeys[i].ctrl && !hotkeys[i].shift) return i;

@@ -7,6 +7,7 @@
 #include "app/core/zarnHotkey.h"
 #include "app/core/zarnModelSelection.h"
 #include "app/core/zarnStartPosition.h"
+#include "app/site/vxWeatherConditions.h"
 #include "engine/core/simColour.h"
 #include "engine/core/simOptions.h"
 
@@ -36,6 +37,10 @@ public:
     // "default_mappingProfile_Player1" .. "_Player8": the pilots' control-profile names.
     bool getApplicationText(const std::string& key, std::string& value) const override;
     bool setApplicationText(const std::string& key, const std::string& value) override;
+
+    // The user's weather that the weather_* keys hold, as a weather record, and back.
+    vxWeatherConditions getUserWeather() const;
+    void setUserWeather(const vxWeatherConditions& conditions);
 
     // The first hotkey with this key code and neither modifier; -1 when none.
     int findHotkey(int keyCode) const;

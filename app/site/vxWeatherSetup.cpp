@@ -10,14 +10,17 @@
 
 namespace {
 
+// Fields are read raw: a metatable the file set on its table cannot run.
 void readNumber(lua_State* L, const char* key, float& value) {
-    lua_getfield(L, -1, key);
+    lua_pushstring(L, key);
+    lua_rawget(L, -2);
     if (lua_type(L, -1) == LUA_TNUMBER) value = float(lua_tonumber(L, -1));
     lua_pop(L, 1);
 }
 
 void readDirection(lua_State* L, const char* key, simVector3& v) {
-    lua_getfield(L, -1, key);
+    lua_pushstring(L, key);
+    lua_rawget(L, -2);
     if (lua_type(L, -1) == LUA_TTABLE) {
         float* parts[3] = {&v.x, &v.y, &v.z};
         for (int i = 0; i < 3; ++i) {
@@ -38,19 +41,29 @@ std::string joinPath(const std::string& folder, const std::string& name) {
 
 bool readWeatherSetup(const std::string& folder, const std::string& fileName, vxWeatherSetup& entry, bool isUser) {
     if (!g_scriptManager || !g_scriptManager->getState()) return false;
+    std::string bytes;
+    if (!simScriptManager::readScriptFile(folder, fileName, isUser ? 1 : 0, bytes)) return false;
     lua_State* L = g_scriptManager->getState();
-    // The set-up file assigns fields of the table; it must exist before the file runs.
-    lua_getglobal(L, "weatherSetup");
-    bool haveTable = lua_istable(L, -1);
-    lua_pop(L, 1);
-    if (!haveTable) g_scriptManager->createGlobalTable("weatherSetup");
-
-    if (!g_scriptManager->executeFile(folder, fileName, isUser ? 1 : 0)) return false;
+    const int top = lua_gettop(L);
+    // The file runs with globals of its own that hold only an empty table weatherSetup: it
+    // can set the set-up's values and nothing of the program's, and it is bounded.
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_setfield(L, -2, "weatherSetup");
+    std::string message;
+    if (!g_scriptManager->runInTable(bytes, fileName, vxWeatherSetup::runLimits(), message)) {
+        lua_settop(L, top);
+        simLog("ERROR: weather setup " + fileName + ": " + message + "\n");
+        reportSeriousError("simScriptManager::executeFile - error running script: " + fileName);
+        return false;
+    }
     entry.fileName = fileName;
     entry.isUserSetup = isUser;
-    lua_getglobal(L, "weatherSetup");
+    lua_pushstring(L, "weatherSetup");
+    lua_rawget(L, -2);
     if (lua_istable(L, -1)) {
-        lua_getfield(L, -1, "name");
+        lua_pushstring(L, "name");
+        lua_rawget(L, -2);
         if (lua_type(L, -1) == LUA_TSTRING) {
             size_t length = 0;
             const char* text = lua_tolstring(L, -1, &length);
@@ -70,7 +83,7 @@ bool readWeatherSetup(const std::string& folder, const std::string& fileName, vx
         readDirection(L, "weather_winddirection_gust", c.gustDirection);
         if (c.sanitise()) simLog("Weather setup " + fileName + ": values out of range limited\n");
     }
-    lua_pop(L, 1);
+    lua_settop(L, top);
     return true;
 }
 

@@ -327,17 +327,23 @@ void simScriptManager::_reportScriptFailure(const std::string& name) {
     simLog("ERROR IN FILE]");
 }
 
-bool simScriptManager::executeFile(const std::string& folder, const std::string& name, int searchBase) {
+bool simScriptManager::readScriptFile(const std::string& folder, const std::string& name, int searchBase,
+                                      std::string& bytes) {
     std::string path = simResources::findFile(folder, name, searchBase);
     if (path == "NULL") {
         simLog("ERROR: simScriptManager::run: Script not found: " + name + "\n");
         return false;
     }
-    std::string bytes;
     if (!platformFiles::readFile(path, bytes)) {
         simLog("ERROR: simScriptManager::run: Script not opened: " + name + "\n");
         return false;
     }
+    return true;
+}
+
+bool simScriptManager::executeFile(const std::string& folder, const std::string& name, int searchBase) {
+    std::string bytes;
+    if (!readScriptFile(folder, name, searchBase, bytes)) return false;
     std::string plain = unscramble(bytes);
     bytes.clear();
     if (isPrecompiled(plain.data(), plain.size()))
@@ -367,6 +373,76 @@ bool simScriptManager::runOnce(const std::string& folder, const std::string& nam
     reportSeriousError("simScriptManager::executeFile - error running script: " + name);
     lua_settop(state, top);
     return false;
+}
+
+namespace {
+
+// The budget of the chunk that runInTable is running (one at a time, on the main thread).
+struct restrictedRun {
+    lua_Alloc allocator = nullptr;
+    void* allocatorData = nullptr;
+    long long used = 0;
+    long long memoryLimit = 0;
+    long hookCalls = 0;
+    long hookLimit = 0;
+    bool memoryExceeded = false;
+};
+restrictedRun* activeRun = nullptr;
+constexpr int hookInterval = 1000;
+
+void* budgetAllocator(void* ud, void* ptr, size_t osize, size_t nsize) {
+    auto* run = static_cast<restrictedRun*>(ud);
+    if (nsize > osize && run->used + static_cast<long long>(nsize - osize) > run->memoryLimit) {
+        run->memoryExceeded = true;
+        return nullptr;
+    }
+    void* result = run->allocator(run->allocatorData, ptr, osize, nsize);
+    if (result || nsize == 0) run->used += static_cast<long long>(nsize) - static_cast<long long>(osize);
+    return result;
+}
+
+void instructionHook(lua_State* L, lua_Debug*) {
+    if (activeRun && ++activeRun->hookCalls > activeRun->hookLimit) luaL_error(L, "the script ran too long");
+}
+
+}  // namespace
+
+bool simScriptManager::runInTable(const std::string& bytes, const std::string& chunkName, const runLimits& limits,
+                                  std::string& error) {
+    error.clear();
+    lua_State* L = state;
+    if (!L || !lua_istable(L, -1) || activeRun) {
+        error = "no table to run the script in";
+        return false;
+    }
+    const int environment = lua_gettop(L);
+    const std::string plain = unscramble(bytes);
+    const std::string name = "=" + chunkName;
+
+    restrictedRun run;
+    run.allocator = lua_getallocf(L, &run.allocatorData);
+    run.memoryLimit = static_cast<long long>(limits.memory);
+    run.hookLimit = std::max(1L, limits.instructions / hookInterval);
+    activeRun = &run;
+    lua_setallocf(L, budgetAllocator, &run);
+    lua_sethook(L, instructionHook, LUA_MASKCOUNT, hookInterval);
+
+    int status = loadText(L, plain.data(), plain.size(), name.c_str());
+    if (status == 0) {
+        lua_pushvalue(L, environment);
+        lua_setfenv(L, -2);
+        status = lua_pcall(L, 0, 0, 0);
+    }
+    if (status != 0) {
+        const char* message = lua_tostring(L, -1);
+        error = message ? message : "(error object is not a string)";
+    }
+    lua_sethook(L, nullptr, 0, 0);
+    lua_setallocf(L, run.allocator, run.allocatorData);
+    activeRun = nullptr;
+    lua_settop(L, environment);
+    if (status != 0 && run.memoryExceeded) error = "the script used too much memory";
+    return status == 0;
 }
 
 int simScriptManager::runString(const std::string& source) {

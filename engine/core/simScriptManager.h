@@ -23,10 +23,27 @@ public:
     // Finds (simResources::findFile), reads and runs a script file; scrambled files are
     // unscrambled first.
     bool executeFile(const std::string& folder, const std::string& name, int searchBase);
+    // Finds (simResources::findFile) and reads a script file's bytes; false, logged ("Script
+    // not found", "Script not opened"), when it cannot.
+    static bool readScriptFile(const std::string& folder, const std::string& name, int searchBase, std::string& bytes);
     // Runs a plain script file at most once successfully per name.
     bool runOnce(const std::string& folder, const std::string& name, int searchBase);
     // Compiles and runs a text; errors go to _ALERT (or the standard error stream) only.
     int runString(const std::string& source);
+
+    // Limits of a chunk run in a table of its own: Lua instructions and bytes of memory the
+    // state may grow by while it runs.
+    struct runLimits {
+        long instructions = 1000000;
+        size_t memory = 4u << 20;
+    };
+    // Runs the bytes of a settings file (plain or scrambled) as text only, with the table on
+    // top of the stack as the chunk's globals: the chunk sees nothing of the program (no
+    // functions, no os, io or loaders) and can only fill that table. It runs within the
+    // limits. The table stays on the stack. False when the chunk is precompiled, does not
+    // compile, raises an error or overruns a limit; `error` then says why.
+    bool runInTable(const std::string& bytes, const std::string& chunkName, const runLimits& limits,
+                    std::string& error);
 
     // Calls the function on the stack below argumentCount arguments, protected. A failure is
     // reported like a failed script (the serious error names `name`) and the program goes on;

@@ -121,7 +121,7 @@ flightSession::flightSession(const flightRunOptions& o) : p(std::make_unique<par
     setenv("ALSOFT_DRIVERS", "null", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("CORVANE_SCRIPTED_USB");
-    if (!prepareFlightUserFolder(o)) return;
+    if (o.prepareUserFolder && !prepareFlightUserFolder(o)) return;
     p->clockScope = std::make_unique<platformScopedClock>(&p->clock);
     if (!o.transmitter.empty()) {
         platformHidScript script;

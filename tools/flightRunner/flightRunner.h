@@ -36,6 +36,9 @@ struct flightRunOptions {
     double transmitterStopsAt = -1;
     // Quit through the application's quit at the end (the options are then saved).
     bool quitAtEnd = true;
+    // Prepare the user folder (below); false starts the program on the folder as an earlier
+    // run left it, as a pilot starts it again.
+    bool prepareUserFolder = true;
 };
 
 // One fixed step of the first pilot's model.

@@ -2,8 +2,11 @@
 //   pittsEngine.wav  a loopable drone of a small four-stroke engine (firing pulses with their
 //                    harmonics and a little exhaust noise), one whole number of cycles long;
 //   pittsWind.wav    loopable filtered noise, the rush of air past the airframe;
-//   pittsImpact.wav  a short low thump with a crack of noise, decaying in 300 ms.
-// Usage: soundWriter <folder>
+//   pittsImpact.wav  a short low thump with a crack of noise, decaying in 300 ms;
+// and the weather's sound into the program's sounds folder:
+//   wind_sound.wav   loopable rushing wind: deep filtered noise that swells and eases twice in
+//                    its four seconds, with a fainter hiss above it.
+// Usage: soundWriter <aircraft folder> <sounds folder>
 #include <cmath>
 #include <cstdint>
 #include <algorithm>
@@ -93,6 +96,29 @@ std::vector<double> wind() {
     return out;
 }
 
+std::vector<double> outdoorWind() {
+    // Four seconds; the swell has a period of two, so the loop's ends meet at the same level,
+    // and the noise is cross-faded end into start.
+    const int n = rate * 4, fade = rate / 5;
+    std::vector<double> raw(size_t(n + fade));
+    double a = 0, b = 0, h = 0;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        double t = double(i) / rate;
+        double swell = 0.65 + 0.35 * std::sin(2 * pi * t / 2.0);
+        double white = noise();
+        a += (white - a) * 0.03;
+        b += (a - b) * 0.1;
+        h += (white - h) * 0.5;
+        raw[i] = swell * (b * 6.0 + 0.05 * (white - h));
+    }
+    std::vector<double> out(raw.begin(), raw.begin() + n);
+    for (int i = 0; i < fade; ++i) {
+        double w = double(i) / fade;
+        out[size_t(i)] = raw[size_t(i)] * w + raw[size_t(n + i)] * (1 - w);
+    }
+    return out;
+}
+
 std::vector<double> impact() {
     const int n = int(rate * 0.3);
     std::vector<double> out(static_cast<size_t>(n));
@@ -111,13 +137,13 @@ std::vector<double> impact() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: soundWriter <folder>\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: soundWriter <aircraft folder> <sounds folder>\n");
         return 2;
     }
-    std::string folder = argv[1];
+    std::string folder = argv[1], sounds = argv[2];
     bool ok = writeWav(folder + "/pittsEngine.wav", engine()) && writeWav(folder + "/pittsWind.wav", wind()) &&
-              writeWav(folder + "/pittsImpact.wav", impact());
-    if (!ok) std::fprintf(stderr, "soundWriter: could not write the sounds into %s\n", folder.c_str());
+              writeWav(folder + "/pittsImpact.wav", impact()) && writeWav(sounds + "/wind_sound.wav", outdoorWind());
+    if (!ok) std::fprintf(stderr, "soundWriter: could not write the sounds into %s and %s\n", folder.c_str(), sounds.c_str());
     return ok ? 0 : 1;
 }

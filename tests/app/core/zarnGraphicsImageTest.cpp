@@ -18,6 +18,7 @@
 #include "app/site/vxFlyingSite.h"
 #include "app/site/vxSiteHost.h"
 #include "app/site/vxWeather.h"
+#include "app/site/vxWeather_thermal.h"
 #include "engine/core/simApplication.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simOptions.h"
@@ -61,6 +62,7 @@ public:
     vxSiteOptions getOptions() override {
         vxSiteOptions o;
         o.windSound = false;
+        o.showThermals = showThermals;
         return o;
     }
     // The ground is lit (and receives the shadows) with the scene's lighting effect.
@@ -70,6 +72,7 @@ public:
     }
     vxWeather* weather = nullptr;
     vxFlyingSite* site = nullptr;
+    bool showThermals = false;
 };
 
 // The model's start on the site's first fixed-wing start position.
@@ -294,4 +297,38 @@ TEST_F(siteImage, TheCameraFollowsTheModelInTheAir) {
     EXPECT_NEAR(x, SW / 2, SW / 8);
     EXPECT_NEAR(y, SH / 2, SH / 6);
     expectMatchesReference(picture, "siteModelInFlight");
+}
+
+// A thermal ahead of the pilot, drawn by the graphics object's overlay pass while the option
+// shows thermals: its helix rising from the field, its four ground arms and the circle of its
+// reach, in pale blue over the scene; with the option off the picture is the plain field.
+TEST_F(siteImage, ThermalMarkersRiseOverTheFieldWhileShown) {
+    g_zarnServices.getWeather = [this] { return weather.get(); };
+    steps(150);
+    // 60 m beyond the model as the pilot sees it; in its prime (full opacity).
+    simVector3 m = follow->getPosition();
+    simVector3 away = simVec3Normalize(simVector3(m.x, 0, m.z)) * 6000.0f;
+    auto* thermal = new vxWeather_thermal(weather.get(), simVector3(m.x + away.x, 0, m.z + away.z));
+    weather->userConditions.thermalDuration = 10;
+    thermal->elapsed = 5000;
+
+    std::vector<int> plain = frame();
+    sites.showThermals = true;
+    std::vector<int> shown = frame();
+    ASSERT_EQ(plain.size(), shown.size());
+    // The markers' thin lines lighten the blocks they cross, towards their pale blue: blue
+    // gains most.
+    int changed = 0;
+    double redGain = 0, blueGain = 0;
+    for (size_t i = 0; i < plain.size(); i += 3) {
+        if (std::abs(plain[i] - shown[i]) + std::abs(plain[i + 1] - shown[i + 1]) + std::abs(plain[i + 2] - shown[i + 2]) <= 12)
+            continue;
+        ++changed;
+        redGain += shown[i] - plain[i];
+        blueGain += shown[i + 2] - plain[i + 2];
+    }
+    EXPECT_GT(changed, 100) << "the helix, the ground arms and the circle cross the view";
+    EXPECT_GT(redGain, 0);
+    EXPECT_GT(blueGain, redGain);
+    expectMatchesReference(shown, "thermalMarkers");
 }

@@ -13,6 +13,7 @@
 #include "engine/core/simScriptManager.h"
 #include "engine/core/utils.h"
 #include "platform/files/platformFiles.h"
+#include "tests/support/precompiledChunk.h"
 #include "tests/support/testSupport.h"
 
 namespace {
@@ -444,6 +445,30 @@ TEST(ApplicationOptions, DamagedOrHostileFilesKeepTheDefaults) {
             // After a failed load the script table holds only the language.
             EXPECT_EQ(g_scriptManager->runString("assert(options.language == 'Unknown')"), 0) << c.name;
         }
+    }
+}
+
+// A precompiled options file, plain or scrambled, is refused by the script host's text-only
+// check as every script is: nothing of it runs, the defaults stay and the user's file is kept.
+TEST(ApplicationOptions, APrecompiledFileIsRefusedAndNothingOfItRuns) {
+    for (bool scrambled : {false, true}) {
+        optionsFrame h;
+        simConsole console(false, "test.log");
+        testSupport::messageBoxRecorder boxes;
+        std::string chunk = precompiledChunk("options = {} options.default_flyingSite = 'compiled' compiledRan = 1");
+        ASSERT_EQ(chunk.compare(0, 4, "\x1bLua"), 0);
+        if (scrambled) chunk = simScriptManager::scramble(chunk);
+        h.writeOptions(chunk);
+        zarnOptions o;
+        EXPECT_FALSE(o.load("options.sim")) << scrambled;
+        EXPECT_EQ(o.default_flyingSite, "flyingField") << scrambled;
+        EXPECT_NE(testSupport::readFile(console.getPath())
+                      .find("ERROR: options.sim: precompiled chunk refused: scripts are loaded as text only\n"),
+                  std::string::npos)
+            << scrambled;
+        EXPECT_EQ(g_scriptManager->runString("assert(compiledRan == nil and options.language == 'Unknown')"), 0);
+        EXPECT_EQ(testSupport::readFile(h.folder.file("Settings/options.sim.damaged")), chunk) << scrambled;
+        ASSERT_EQ(boxes.shown.size(), 1u);
     }
 }
 

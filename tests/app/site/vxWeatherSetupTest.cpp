@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
+#include <cstdio>
 #include <map>
 
 #include "app/site/vxWeather.h"
@@ -10,8 +11,10 @@
 #include "app/site/vxWeatherSetupScreen.h"
 #include "engine/core/simApplication.h"
 #include "engine/core/simScriptManager.h"
+#include "engine/core/simConsole.h"
 #include "platform/files/platformFiles.h"
 #include "tests/app/site/siteTestSupport.h"
+#include "tests/support/precompiledChunk.h"
 
 namespace {
 
@@ -277,6 +280,74 @@ TEST(WeatherSetup, ReadingKeepsMistypedValuesAndLimitsTheRest) {
     vxWeatherSetup untouched;
     EXPECT_FALSE(readWeatherSetup(vxWeatherSetup::userFolder, "broken.vxw", untouched, true));
     EXPECT_TRUE(untouched.fileName.empty());
+}
+
+// A set-up file runs in globals of its own that hold only its table, text only and bounded:
+// whatever else it tries is refused with a logged error and a report, the entry is left as it
+// was, nothing of the program is touched, and the script state goes on working.
+TEST(WeatherSetup, FilesCanOnlySetTheSetupsValues) {
+    const struct {
+        const char* name;
+        std::string text;
+        const char* logged;  // null: the file reads
+    } cases[] = {
+        {"reads the environment", "weatherSetup.name = os.getenv('HOME')\n", "attempt to index global 'os'"},
+        {"writes a file", "io.open('/tmp/corvane_vxw_pwned', 'w')\nweatherSetup.name = 'x'\n",
+         "attempt to index global 'io'"},
+        {"loads code", "weatherSetup.name = loadstring('return 1')()\n", "attempt to call global 'loadstring'"},
+        {"runs long", "for i = 1, 100000000 do end\nweatherSetup.name = 'late'\n", "the script ran too long"},
+        {"fills memory", "local s = ('x'):rep(8000000)\nweatherSetup.name = 'big'\n", "the script used too much memory"},
+        {"raises", "weatherSetup.name = 'a' .. {}\n", "attempt to concatenate a table value"},
+        {"precompiled", "", "precompiled chunk refused: scripts are loaded as text only"},
+        {"own globals", "ranGlobal = 1\nweatherSetup.name = 'Own'\nweatherSetup.weather_turbulence = 7\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        setupFixture f;
+        simConsole console(false, "test.log");
+        std::string text = c.text;
+        if (text.empty()) text = precompiledChunk("ranGlobal = 1 weatherSetup.name = 'compiled'");
+        platformFiles::createFolder(f.settings.path() + "/Weather Setups");
+        testSupport::writeFile(f.userFile("hostile.vxw"), text);
+        std::remove("/tmp/corvane_vxw_pwned");
+        vxWeatherSetup e;
+        e.name = "kept";
+        EXPECT_EQ(readWeatherSetup(vxWeatherSetup::userFolder, "hostile.vxw", e, true), c.logged == nullptr) << c.name;
+        EXPECT_FALSE(platformFiles::fileExists("/tmp/corvane_vxw_pwned")) << c.name;
+        EXPECT_TRUE(globalIsNil("ranGlobal")) << c.name;
+        EXPECT_TRUE(globalIsNil("weatherSetup")) << c.name;
+        if (c.logged) {
+            EXPECT_EQ(e.name, "kept") << c.name;
+            EXPECT_TRUE(e.fileName.empty()) << c.name;
+            const std::string log = testSupport::readFile(console.getPath());
+            EXPECT_NE(log.find("ERROR: weather setup hostile.vxw: "), std::string::npos) << c.name;
+            EXPECT_NE(log.find(c.logged), std::string::npos) << c.name << "\n" << log;
+            ASSERT_EQ(f.boxes.shown.size(), 1u) << c.name;
+        } else {
+            EXPECT_EQ(e.name, "Own");
+            EXPECT_FLOAT_EQ(e.conditions.turbulence, 7.0f);
+            EXPECT_TRUE(f.boxes.shown.empty());
+        }
+        // The state's limits are lifted again.
+        EXPECT_EQ(g_scriptManager->runString("local n = 0 for i = 1, 3000000 do n = n + 1 end"), 0) << c.name;
+    }
+}
+
+// Each file starts from an empty table: a value one file sets does not reach the next file
+// that leaves it out.
+TEST(WeatherSetup, NoValueCarriesOverFromTheFileReadBefore) {
+    setupFixture f;
+    platformFiles::createFolder(f.settings.path() + "/Weather Setups");
+    testSupport::writeFile(f.userFile("windy.vxw"),
+                           "weatherSetup.name = 'Windy'\nweatherSetup.weather_windspeed_base = 12\n"
+                           "weatherSetup.weather_winddirection_base = { 1, 0, 0 }\n");
+    testSupport::writeFile(f.userFile("named.vxw"), "weatherSetup.name = 'Only a name'\n");
+    vxWeatherSetup windy, named;
+    ASSERT_TRUE(readWeatherSetup(vxWeatherSetup::userFolder, "windy.vxw", windy, true));
+    ASSERT_TRUE(readWeatherSetup(vxWeatherSetup::userFolder, "named.vxw", named, true));
+    EXPECT_FLOAT_EQ(windy.conditions.baseSpeed, 12.0f);
+    EXPECT_EQ(named.name, "Only a name");
+    EXPECT_FLOAT_EQ(named.conditions.baseSpeed, 0.0f);
+    EXPECT_FLOAT_EQ(named.conditions.baseDirection.z, 1.0f);
 }
 
 TEST(WeatherSetupScreen, ListsSystemSetupsThenTheUsersAfterAnEmptyRow) {
