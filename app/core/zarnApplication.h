@@ -233,6 +233,9 @@ public:
     vxSiteOptions getOptions() override;
     vxFlyingSiteSpot getStoredStart(int pilot) override;
     bool isSessionClient() override;
+    // The scene's glow pass (its render targets made or dropped): the sun's glow and the
+    // glowing parts of a dark site are drawn only while it is on.
+    void setGlowEnabled(bool enabled) override;
     // The shadow pass's current lighting effect (the scene's choice for the shadow quality),
     // with which the site lights its ground and lets the models' shadows fall on it; null
     // without a scene or before the effect is loaded.

@@ -124,6 +124,10 @@ vxFlyingSiteSpot zarnApplication::getStoredStart(int pilot) {
 
 bool zarnApplication::isSessionClient() { return isSessionClientNow(); }
 
+void zarnApplication::setGlowEnabled(bool enabled) {
+    if (g_scene) g_scene->glowHandler.setEnabled(enabled);
+}
+
 simShaderEffect* zarnApplication::getLightingEffect() {
     if (!g_scene || !g_resources || g_scene->shadower.lightingEffect.empty()) return nullptr;
     return dynamic_cast<simShaderEffect*>(g_resources->getResource(g_scene->shadower.lightingEffect, false));

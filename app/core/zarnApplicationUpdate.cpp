@@ -94,6 +94,8 @@ void zarnApplication::update() {
         }
     }
     if (g_zarnServices.updateCompetition) g_zarnServices.updateCompetition();
+    // The glow pass follows the sun-glow and glow options as they change while a site is loaded.
+    if (flyingSite && !flyingSite->isQueued()) flyingSite->applyGlowOptions();
     if (!chatText.empty() && chatStopwatch.getElapsed() > 10000) chatText.clear();
     profilerEnd("App-onUpdate2");
 }

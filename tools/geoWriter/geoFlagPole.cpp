@@ -10,7 +10,9 @@ namespace {
 material plain(const char* name, float r, float g, float b) {
     material m;
     m.name = name;
-    m.textures = {"none"};
+    // Plain white texture: the colour is the material's, and the lighting effects always find a
+    // texture on stage 0.
+    m.textures = {"white.bmp"};
     m.diffuse[0] = r, m.diffuse[1] = g, m.diffuse[2] = b;
     m.ambient[0] = r * 0.45f, m.ambient[1] = g * 0.45f, m.ambient[2] = b * 0.45f;
     return m;
