@@ -18,17 +18,6 @@ v3 cross(v3 a, v3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x
 float length(v3 a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
 v3 scaled(v3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 
-material plain(const char* name, float r, float g, float b) {
-    material m;
-    m.name = name;
-    // Plain white texture: the colour is the material's, and the lighting effects always find a
-    // texture on stage 0.
-    m.textures = {"white.bmp"};
-    m.diffuse[0] = r, m.diffuse[1] = g, m.diffuse[2] = b;
-    m.ambient[0] = r * 0.45f, m.ambient[1] = g * 0.45f, m.ambient[2] = b * 0.45f;
-    return m;
-}
-
 // A ball of the radius around a centre: rings of latitude, each quad two triangles.
 std::vector<vertex> ballTriangles(float radius, v3 centre, int rings, int segments) {
     const float pi = 3.14159265f;
@@ -82,8 +71,8 @@ void append(std::vector<vertex>& to, const std::vector<vertex>& more) { to.inser
 
 model makeTrainingGear() {
     model m;
-    m.materials.push_back(plain("rods", 0.16f, 0.16f, 0.18f));
-    m.materials.push_back(plain("balls", 0.95f, 0.55f, 0.08f));
+    m.materials.push_back(plainMaterial("rods", 0.16f, 0.16f, 0.18f));
+    m.materials.push_back(plainMaterial("balls", 0.95f, 0.55f, 0.08f));
     // The crossed rods from ball to ball, and the short post that holds them under the body.
     const v3 ends[4] = {{-52, -10, -42}, {52, -10, -42}, {52, -10, 42}, {-52, -10, 42}};
     std::vector<vertex> rods = rodTriangles(ends[0], ends[2], 1.2f, 8);

@@ -20,6 +20,7 @@
 #include "app/site/vxFlyingSite.h"
 #include "app/site/vxFlyingSite_flag.h"
 #include "app/site/vxFlyingSite_wakeParticle.h"
+#include "engine/core/simResources.h"
 #include "engine/physics/simDynamicObjectBody.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simWindow.h"
@@ -27,6 +28,7 @@
 #include "engine/scene/simScene.h"
 #include "engine/scene/simTexture.h"
 #include "platform/gfx/gfxDevice.h"
+#include "tests/app/core/downsizedFrame.h"
 #include "tests/support/testSupport.h"
 #include "tools/flightRunner/flightRunner.h"
 
@@ -57,29 +59,11 @@ struct picture {
 picture drawFrame() {
     picture p;
     g_graphics->redraw();
-    simRenderer* r = g_graphics->renderer;
     const int W = int(g_graphics->window->renderWidth), H = int(g_graphics->window->renderHeight);
     p.w = W / 8;
     p.h = H / 8;
-    p.rgb.assign(size_t(p.w) * p.h * 3, 0);
-    gfxSurface* back = nullptr;
-    if (r->getDevice()->getBackBuffer(0, &back) != gfxOk) return {};
-    gfxLockedRect locked;
-    if (back->lockRect(locked, nullptr, gfxLock::readOnly) == gfxOk) {
-        for (int y = 0; y < p.h * 8; ++y) {
-            const auto* row = static_cast<const uint8_t*>(locked.bits) + size_t(y) * locked.pitch;
-            for (int x = 0; x < p.w * 8; ++x) {
-                int* out = &p.rgb[(size_t(y / 8) * p.w + x / 8) * 3];
-                out[0] += row[x * 4 + 2];
-                out[1] += row[x * 4 + 1];
-                out[2] += row[x * 4];
-            }
-        }
-        back->unlockRect();
-    }
-    back->release();
-    g_graphics->present();
-    for (int& v : p.rgb) v /= 64;
+    p.rgb = downsizedBackBuffer(g_graphics->renderer, W, H);
+    if (!p.rgb.empty()) g_graphics->present();
     return p;
 }
 
@@ -360,4 +344,50 @@ TEST(SiteEffectsInTheProgram, TheWindsockClothIsLitByTheSun) {
     const double darkCloth = dark.brightness(x - 1, y - 1, x + 2, y + 2);
     EXPECT_GT(litCloth, 60.0);
     EXPECT_LT(darkCloth, litCloth * 0.25) << litCloth << " " << darkCloth;
+}
+
+// A model carrying the training gear: the frame draws the gear under the body
+// "undercarriageParent", and the shadow pass is handed the gear's box among its casters.
+TEST(SiteEffectsInTheProgram, TheTrainingGearIsDrawnAndCastsItsBox) {
+    runningProgram sim(effectOptions);
+    ASSERT_TRUE(sim.started());
+    zarnObject* model = sim.app->getModel(0);
+    simDynamicObjectBody* fuselage = model->getBody("fuselage");
+    ASSERT_NE(fuselage, nullptr);
+    ASSERT_NE(fuselage->renderMatrix, nullptr);
+    // The gear's body sits where the fuselage is drawn; the frames below only draw.
+    simMatrix gearMatrix = *fuselage->renderMatrix;
+    ASSERT_NE(model->addBody("undercarriageParent", 0.1f, vec3(), &gearMatrix, nullptr, 0, 0, true), nullptr);
+    g_resources->loadResource(g_application, "geometry", "training_gear.geo", "managedResourcePool", true, true, 0);
+    ASSERT_NE(g_resources->getResource("training_gear.geo", false), nullptr);
+
+    zarnCamera* camera = sim.app->playerCameras[0];
+    vec3 p = model->getPosition();
+    camera->eyePosition = camera->position = simVector3(float(p.x) + 250, float(p.y) + 120, float(p.z) - 250);
+    sim.app->followModel(0, nullptr);
+    sim.app->cameraLookAt(0, p);
+    struct gearCase {
+        bool enabled;
+        size_t boxes;
+    };
+    picture pictures[2];
+    for (const gearCase& c : {gearCase{false, 0}, gearCase{true, 1}}) {
+        model->trainingGearEnabled = c.enabled;
+        pictures[c.enabled] = drawFrame();
+        ASSERT_FALSE(pictures[c.enabled].rgb.empty());
+        EXPECT_EQ(g_zarnGraphics->trainingGearBoxes.size(), c.boxes) << c.enabled;
+        std::vector<const simBoundingBox*> casters;
+        g_zarnGraphics->onShadowCastersCollected(casters);
+        EXPECT_EQ(casters.size(), c.boxes) << c.enabled;
+    }
+    // The gear (dark rods, orange balls) changes the picture round the model.
+    int x = 0, y = 0;
+    ASSERT_TRUE(onPicture(camera, pictures[1], simVector3(float(p.x), float(p.y), float(p.z)), x, y));
+    int changed = 0;
+    for (int by = y - 12; by <= y + 12; ++by)
+        for (int bx = x - 12; bx <= x + 12; ++bx)
+            changed += std::abs(pictures[1].brightness(bx, by, bx + 1, by + 1) -
+                                pictures[0].brightness(bx, by, bx + 1, by + 1)) > 6;
+    EXPECT_GE(changed, 4);
+    model->trainingGearEnabled = false;
 }
