@@ -266,6 +266,7 @@ private:
     bool initialised = false;
     bool siteShown = false;
     bool loadLeftoversReleased = false;  // the free memory a site load left was given back
+    int appliedGlowOptions = -1;  // the sun-glow and glow options the glow pass last followed
     // The frame benchmark's seam (CORVANE_FRAME_PROBE), made at the first frame of the main loop.
     std::unique_ptr<zarnFrameProbe> frameProbe;
     long stepsRun = 0;  // fixed steps run, not held or paused (for the frame probe)
