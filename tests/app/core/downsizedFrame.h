@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -28,4 +30,16 @@ inline std::vector<int> downsizedBackBuffer(simRenderer* renderer, int width, in
     back->release();
     for (int& v : small) v /= 64;
     return small;
+}
+
+// The mean colour of the blocks x0..x1, y0..y1 (ends exclusive, cut to the picture) of a
+// downsized picture w blocks wide and h high.
+inline std::array<double, 3> blockMean(const std::vector<int>& rgb, int w, int h, int x0, int y0, int x1, int y1) {
+    std::array<double, 3> sum{};
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(h, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(w, x1); ++x, ++n)
+            for (int k = 0; k < 3; ++k) sum[k] += rgb[(size_t(y) * w + x) * 3 + k];
+    for (double& v : sum) v /= std::max(1, n);
+    return sum;
 }

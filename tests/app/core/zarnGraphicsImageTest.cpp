@@ -190,13 +190,7 @@ protected:
     bool modelOnPicture(int& x, int& y) { return onPicture(follow->getPosition(), x, y); }
     // The mean colour of a block of the downsized picture.
     static std::array<double, 3> meanColour(const std::vector<int>& picture, int x0, int y0, int x1, int y1) {
-        std::array<double, 3> sum{};
-        int n = 0;
-        for (int y = std::max(0, y0); y < std::min(SH, y1); ++y)
-            for (int x = std::max(0, x0); x < std::min(SW, x1); ++x, ++n)
-                for (int k = 0; k < 3; ++k) sum[k] += picture[(size_t(y) * SW + x) * 3 + k];
-        for (double& v : sum) v /= std::max(1, n);
-        return sum;
+        return blockMean(picture, SW, SH, x0, y0, x1, y1);
     }
     bool onPicture(const simVector3& p, int& x, int& y) {
         camera->updateMatrices();

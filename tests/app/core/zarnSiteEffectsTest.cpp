@@ -41,17 +41,8 @@ struct picture {
     int w = 0, h = 0;
     std::vector<int> rgb;
 
-    std::array<double, 3> mean(int x0, int y0, int x1, int y1) const {
-        std::array<double, 3> sum{};
-        int n = 0;
-        for (int y = std::max(0, y0); y < std::min(h, y1); ++y)
-            for (int x = std::max(0, x0); x < std::min(w, x1); ++x, ++n)
-                for (int k = 0; k < 3; ++k) sum[k] += rgb[(size_t(y) * w + x) * 3 + k];
-        for (double& v : sum) v /= std::max(1, n);
-        return sum;
-    }
     double brightness(int x0, int y0, int x1, int y1) const {
-        std::array<double, 3> m = mean(x0, y0, x1, y1);
+        std::array<double, 3> m = blockMean(rgb, w, h, x0, y0, x1, y1);
         return (m[0] + m[1] + m[2]) / 3;
     }
 };
