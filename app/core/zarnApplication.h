@@ -241,6 +241,9 @@ public:
     // Hands the options' user weather to the weather; values out of range are limited, logged
     // and kept in the options as limited.
     void applyUserWeather();
+    // The scene's glow pass (its render targets made or dropped): the sun's glow and the
+    // glowing parts of a dark site are drawn only while it is on.
+    void setGlowEnabled(bool enabled) override;
     // The shadow pass's current lighting effect (the scene's choice for the shadow quality),
     // with which the site lights its ground and lets the models' shadows fall on it; null
     // without a scene or before the effect is loaded.
@@ -271,6 +274,7 @@ private:
     bool initialised = false;
     bool siteShown = false;
     bool loadLeftoversReleased = false;  // the free memory a site load left was given back
+    int appliedGlowOptions = -1;  // the sun-glow and glow options the glow pass last followed
     // The frame benchmark's seam (CORVANE_FRAME_PROBE), made at the first frame of the main loop.
     std::unique_ptr<zarnFrameProbe> frameProbe;
     long stepsRun = 0;  // fixed steps run, not held or paused (for the frame probe)

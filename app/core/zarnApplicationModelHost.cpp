@@ -7,6 +7,7 @@
 #include "app/controls/vxControlProfileManager.h"
 #include "app/controls/vxUsbInterfaceManager.h"
 #include "app/core/zarnApplication.h"
+#include "app/model/zarnObject.h"
 #include "app/core/zarnOptions.h"
 #include "app/site/vxFlyingSite.h"
 #include "app/site/vxWeather.h"
@@ -64,9 +65,8 @@ float zarnApplication::getTurbulence(const vec3& point) { return weather ? weath
 
 void zarnApplication::emitWaterRipples(zarnObject* model, const vec3& point, const vec3& velocity) {
     if (!flyingSite || !flyingSite->water.hasWater) return;
-    // The ripples' shape follows the way the model moves over the water.
-    vec3 direction(velocity.x, 0, velocity.z);
-    double length = std::sqrt(direction.x * direction.x + direction.z * direction.z);
-    direction = length > 1e-6 ? vec3(direction.x / length, 0, direction.z / length) : vec3(0, 0, 1);
+    // The model's facing direction: a slow model's wake lies along its heading, whatever way
+    // it drifts.
+    vec3 direction = model ? model->forward : vec3(0, 0, 1);
     flyingSite->water.emitRipples(model, toSimVector(direction), toSimVector(point), toSimVector(velocity));
 }

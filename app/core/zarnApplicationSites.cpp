@@ -182,6 +182,10 @@ void zarnApplication::applyUserWeather() {
     weather->setUserConditions(conditions);
 }
 
+void zarnApplication::setGlowEnabled(bool enabled) {
+    if (g_scene) g_scene->glowHandler.setEnabled(enabled);
+}
+
 simShaderEffect* zarnApplication::getLightingEffect() {
     if (!g_scene || !g_resources || g_scene->shadower.lightingEffect.empty()) return nullptr;
     return dynamic_cast<simShaderEffect*>(g_resources->getResource(g_scene->shadower.lightingEffect, false));

@@ -96,6 +96,13 @@ void zarnApplication::update() {
         }
     }
     if (g_zarnServices.updateCompetition) g_zarnServices.updateCompetition();
+    // The glow pass follows the sun-glow and glow options as they change while a site is loaded
+    // (asked once per change, so a glow target that cannot be made is not tried every frame).
+    if (flyingSite && !flyingSite->isQueued() && g_zarnOptions) {
+        int glowOptions = (g_zarnOptions->default_sunGlow ? 2 : 0) | (g_zarnOptions->default_glows ? 1 : 0);
+        if (glowOptions != appliedGlowOptions) flyingSite->applyGlowOptions();
+        appliedGlowOptions = glowOptions;
+    }
     if (!chatText.empty() && chatStopwatch.getElapsed() > 10000) chatText.clear();
     profilerEnd("App-onUpdate2");
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/core/zarnApplication.h"
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnViewOptions.h"
 #include "engine/core/simOptions.h"
@@ -19,6 +20,7 @@
 #include "engine/scene/simCamera.h"
 #include "engine/scene/simCameraHost.h"
 #include "engine/scene/simSceneCameras.h"
+#include "engine/scene/simShaderEffect.h"
 
 zarnGraphics* g_zarnGraphics = nullptr;
 
@@ -110,15 +112,16 @@ void zarnGraphics::onNodePassEnd(const simMatrix* passMatrix) {
 void zarnGraphics::onOpaquePassEnd(const simMatrix* passMatrix) {
     simGraphics::onOpaquePassEnd(passMatrix);
     if (extras.competitionObjects) extras.competitionObjects();
-    for (int slot = 0; slot < 8; ++slot) {
-        zarnObject* model = zarnModelHost::current().getModel(slot);
-        if (!model) continue;
-        // The model's per-camera extras (training gear, attached objects):
-        // model->drawAttachments(passMatrix) once the model's drawing extras are merged.
-    }
+    // The models' extras (pilot figure, training gear) lit and shadowed as the models are.
+    simShaderEffect* lighting = g_zarnApplication ? g_zarnApplication->getLightingEffect() : nullptr;
+    uintptr_t effect = lighting && lighting->hasCompiledEffect()
+                           ? reinterpret_cast<uintptr_t>(static_cast<simShaderEffectBinding*>(lighting))
+                           : 0;
+    for (int slot = 0; slot < 8; ++slot)
+        if (zarnObject* model = zarnModelHost::current().getModel(slot)) model->drawAttachments(effect);
     if (extras.streamers) extras.streamers(passMatrix);
     renderSmoke();
-    // The flying site's water wakes: site->water.renderWakes() once the water drawing is merged.
+    if (vxFlyingSite* site = flyingSite()) site->water.renderWakes();
 }
 
 void zarnGraphics::onSortedPassEnd(const simMatrix* passMatrix) {
@@ -130,12 +133,8 @@ void zarnGraphics::onShadowCastersEnd() {
     simGraphics::onShadowCastersEnd();
     if (extras.recorderPlayback) extras.recorderPlayback();
     if (extras.streamerShadows) extras.streamerShadows();
-    for (int slot = 0; slot < 8; ++slot) {
-        zarnObject* model = zarnModelHost::current().getModel(slot);
-        if (!model) continue;
-        // The model's extras into the shadow map: model->drawAttachmentShadows() once the
-        // model's drawing extras are merged.
-    }
+    for (int slot = 0; slot < 8; ++slot)
+        if (zarnObject* model = zarnModelHost::current().getModel(slot)) model->drawAttachmentShadows();
     if (extras.competitionShadows) extras.competitionShadows();
 }
 
@@ -154,8 +153,12 @@ void zarnGraphics::onShadowCastersCollected(const std::vector<const simBoundingB
     // The engine hands its list read-only; the application's casters join it here.
     auto& boxes = const_cast<std::vector<const simBoundingBox*>&>(casterBoxes);
     if (extras.recorderCasters) extras.recorderCasters(boxes);
-    // Each model's training gear adds its box (zarnObject::addTrainingGearBounds) once the
-    // model's training gear is merged.
+    // Each model's training gear adds its box. The engine's list holds pointers, so the boxes
+    // live in the graphics object until the next collection.
+    trainingGearBoxes.clear();
+    for (int slot = 0; slot < 8; ++slot)
+        if (zarnObject* model = zarnModelHost::current().getModel(slot)) model->addTrainingGearBounds(trainingGearBoxes);
+    for (const simBoundingBox& box : trainingGearBoxes) boxes.push_back(&box);
     if (extras.streamerCasters) extras.streamerCasters(boxes);
     if (extras.competitionCasters) extras.competitionCasters(boxes);
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/simBoundingBox.h"
 #include "engine/render/simGraphics.h"
 
 class simCamera;
@@ -130,6 +131,8 @@ public:
 
     simVertexBuffer* smokeVertexBuffer = nullptr;
     extraDrawing extras;
+    // The models' training-gear boxes handed to the shadow pass's caster list this frame.
+    std::vector<simBoundingBox> trainingGearBoxes;
 };
 
 extern zarnGraphics* g_zarnGraphics;

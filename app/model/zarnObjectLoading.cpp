@@ -254,6 +254,9 @@ int zarnObject::load(const zarnModelInfo& info) {
     if (fieldNumber(L, "zoomAddition", number) && std::isfinite(number)) zoomAddition = float(number);
     if (fieldNumber(L, "Training_Gear", number)) trainingGearEnabled = number != 0;
     if (fieldNumber(L, "allowsTrainingGear", number) && number == 0) trainingGearEnabled = false;
+    // The training undercarriage is drawn from its own geometry, loaded once for every model.
+    if (trainingGearEnabled && g_resources && !g_resources->getResource("training_gear.geo", false))
+        g_resources->loadResource(g_application, "geometry", "training_gear.geo", "managedResourcePool", true, true, 0);
     modelClass = category;
     std::string subClass;
     if (fieldString(L, "modelSubClass", subClass)) {

@@ -104,8 +104,14 @@ void vxFlyingSite::render() {
 
 void vxFlyingSite::onDeviceReset() { water.releaseRippleTarget(); }
 
+void vxFlyingSite::applyGlowOptions() {
+    if (!host) return;
+    vxSiteOptions options = host->getOptions();
+    host->setGlowEnabled(options.sunGlow || (dark && options.glows));
+}
+
 void vxFlyingSite::onDeviceRestoreEnd() {
-    water.createRippleTarget(this, host ? host->getOptions().waterQuality : vxSiteOptions().waterQuality);
+    water.createRippleTarget(this, water.currentQuality());
     precachePanorama();
 }
 
@@ -209,14 +215,15 @@ int vxFlyingSite::_parse(std::string bytes) {
     if (!spots.read(r)) return _damaged();
     if (!collision.read(r, this)) return _damaged();
     if (!water.read(r)) return _damaged();
-    water.createRippleTarget(this, host ? host->getOptions().waterQuality : vxSiteOptions().waterQuality);
-    // Reflections of the scene in the water: on with water at the "High" water quality (and
-    // reflections allowed), off otherwise; the plane is the water's, or the ground plane. A
-    // water whose mask could not be made leaves them as they were.
+    // The ripple target and the reflections follow the quality the water is drawn at: the
+    // option, or "Low" without a shadow map or pixel shaders 2.0.
+    water.createRippleTarget(this, water.currentQuality());
+    // Reflections of the scene in the water: on with water drawn at "High" (and reflections
+    // allowed), off otherwise; the plane is the water's, or the ground plane. A water whose
+    // mask could not be made leaves them as they were.
     if (g_scene && !water.maskFailed) {
-        vxSiteOptions options = host ? host->getOptions() : vxSiteOptions();
         g_scene->reflector.setPlane(water.hasWater ? water.waterPoint : simVector3(0, 0, 0), simVector3(0, 1, 0));
-        g_scene->reflector.setEnabled(water.hasWater && options.waterQuality == "High" && options.reflections);
+        water.switchReflections(water.currentQuality());
     }
 
     uint8_t hasWeather = 0;
@@ -239,10 +246,7 @@ int vxFlyingSite::_parse(std::string bytes) {
     if (host) host->setMenuItemEnabled("gui_menu_flyingsite_weather_useFieldWeather", hasSiteWeather);
     if (weather) weather->setFlyingSiteConditions(conditions);
 
-    if (host) {
-        vxSiteOptions options = host->getOptions();
-        host->setGlowEnabled(options.sunGlow || (dark && options.glows));
-    }
+    applyGlowOptions();
 
     reloadPanorama();
     createWindsock();

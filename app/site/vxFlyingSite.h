@@ -48,6 +48,9 @@ public:
     void renderPanorama();
     void renderSkyOrientation();
     void renderSunGlow();
+    // Asks the host for the scene's glow pass when the sun glow is on, or on a dark site when
+    // the glows are on, and switches it off otherwise (the options as they are now).
+    void applyGlowOptions();
     // The file name of face i in the folder prefix: in high mode the last five characters (the
     // extension and the character before its dot) become "#high<i + 1>.dds"; a name shorter
     // than five characters is used unchanged.

@@ -1,23 +1,30 @@
 #include "app/site/vxFlyingSite_flag.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "app/site/vxFlyingSite_water.h"
 #include "app/site/vxSiteHost.h"
 #include "app/site/vxWeather.h"
 #include "engine/core/simResources.h"
 #include "engine/physics/simDynamics.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRendererState.h"
+#include "engine/render/simVertexBuffer.h"
 #include "engine/scene/simGeometry.h"
+#include "engine/scene/simMaterial.h"
 #include "engine/scene/simSceneRenderer.h"
 #include "engine/scene/simShaderEffect.h"
 #include "engine/scene/simTexture.h"
+#include "platform/gfx/gfxTypes.h"
 
 namespace {
 simVector3 fromOde(const dReal* p) { return simVector3(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])); }
 
 float topRadius(int kind) { return kind == vxFlyingSite_flag::windsock ? 20.0f : 10.0f; }
 float chainLength(int kind) { return kind == vxFlyingSite_flag::windsock ? 150.0f : 100.0f; }
+int clothVertices(int kind) { return kind == vxFlyingSite_flag::windsock ? 2400 : 300; }
+const uint32_t clothFormat = gfxFvf::xyz | gfxFvf::normal | gfxFvf::diffuse | gfxFvf::tex3;
 
 simVector3 hermite(const simVector3& p0, const simVector3& m0, const simVector3& p1, const simVector3& m1, float t) {
     float t2 = t * t, t3 = t2 * t;
@@ -39,6 +46,18 @@ vxFlyingSite_flag::vxFlyingSite_flag(vxSiteHost* h, const std::string& n, const 
     for (const char* geometry : {"flagPole.geo", "flagBase.geo"})
         if (g_resources && !g_resources->getResource(geometry, false))
             g_resources->loadResource(nullptr, "geometry", geometry, "managedResourcePool", false, true, 0);
+    clothBuffer = vxMakeSiteBuffer(clothVertices(kind), sizeof(simGeometryVertex), clothFormat);
+    material = std::make_unique<simMaterial>();
+    material->name = name;
+    material->diffuse.set(255, 255, 255, 255);  // the cloth texture's own colours in full sun
+    material->specular.set(255, 255, 255, 255);
+    material->ambient.set(0, 0, 0, 0);
+    material->reflectivity = 0;
+    material->eccentricity = 0.25f;
+    material->updateColourFloats();
+    if (g_resources)
+        if (auto* texture = dynamic_cast<simTexture*>(g_resources->getResource(clothTextureName, false)))
+            material->setTexture(texture, 0);
     float g = topRadius(kind), length = chainLength(kind);
     segments.resize(segmentCount);
     dWorldID world = g_dynamics ? g_dynamics->getWorld() : nullptr;
@@ -71,6 +90,7 @@ vxFlyingSite_flag::~vxFlyingSite_flag() {
         s.joint = nullptr;
         s.body = nullptr;
     }
+    delete clothBuffer;
 }
 
 void vxFlyingSite_flag::update() {
@@ -160,10 +180,17 @@ void vxFlyingSite_flag::buildCloth() {
     }
 }
 
+simShaderEffect* vxFlyingSite_flag::lightingEffect() const {
+    if (simShaderEffect* current = host ? host->getLightingEffect() : nullptr)
+        if (current->hasCompiledEffect()) return current;
+    auto* low = g_resources ? dynamic_cast<simShaderEffect*>(g_resources->getResource("lighting_low.fx", false)) : nullptr;
+    return low && low->hasCompiledEffect() ? low : nullptr;
+}
+
 void vxFlyingSite_flag::renderPole() {
     simSceneRenderer* sceneRenderer = g_services.sceneRenderer;
     if (!g_resources || !sceneRenderer) return;
-    auto* effect = dynamic_cast<simShaderEffect*>(g_resources->getResource("lighting_low.fx", false));
+    simShaderEffect* effect = lightingEffect();
     auto* base = dynamic_cast<simGeometry*>(g_resources->getResource("flagBase.geo", false));
     auto* pole = dynamic_cast<simGeometry*>(g_resources->getResource("flagPole.geo", false));
     if (!effect) return;
@@ -184,27 +211,22 @@ void vxFlyingSite_flag::render() {
     renderPole();
     buildCloth();
     simRenderer* r = g_graphics ? g_graphics->renderer : nullptr;
-    if (!r || !r->state || cloth.empty()) return;
-    auto* texture = g_resources ? dynamic_cast<simTexture*>(g_resources->getResource(clothTextureName, false)) : nullptr;
+    if (!r || !r->state || cloth.empty() || !clothBuffer || !g_resources) return;
+    simShaderEffect* lighting = lightingEffect();
+    if (!lighting) return;
+    int count = std::min(static_cast<int>(cloth.size()), clothBuffer->getVertexCount());
+    auto* v = static_cast<simGeometryVertex*>(clothBuffer->lock(1, 0, count));
+    if (!v) return;
+    std::copy(cloth.begin(), cloth.begin() + count, v);
+    clothBuffer->unlock();
     simRendererState* st = r->state;
-    st->setState(simRenderState_backfaceCullMode, 0);
-    st->setState(simRenderState_textureFactorMode, 0);
     simMatrix identity;
     r->setTransform(simTransform_world, &identity);
-    std::vector<simWorldQuad> quads;
-    for (size_t i = 0; i + 5 < cloth.size(); i += 6) {
-        simWorldQuad q;
-        const simGeometryVertex* v = &cloth[i];
-        // Each pair of triangles (a0 b0 b1, a0 b1 a1) is the quad a0 b0 b1 a1.
-        const int order[4] = {0, 1, 2, 5};
-        for (int c = 0; c < 4; ++c) {
-            const simGeometryVertex& g = v[order[c]];
-            q.corners[c] = simVector3(g.x, g.y, g.z);
-            q.normals[c] = simVector3(g.nx, g.ny, g.nz);
-            q.uv[c] = simVector2(g.u0, g.v0);
-        }
-        q.colour = 0xFFFFFFFFu;
-        quads.push_back(q);
-    }
-    r->draw3dTriangles(quads, texture);
+    material->apply();
+    st->setState(simRenderState_backfaceCullMode, 0);
+    st->setState(simRenderState_textureFactorMode, 0);
+    st->setState(simRenderState_depthWrite, 1);
+    st->setState(simRenderState_depthFunction, 4);
+    lighting->setVector("gColourMultiplier", simVector4(1, 1, 1, 1));
+    vxDrawWithEffect(lighting, clothBuffer, count);
 }

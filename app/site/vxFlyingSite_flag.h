@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,10 @@
 #include "engine/render/simRenderer.h"
 #include "platform/gfx/math/simVector.h"
 
+class simMaterial;
+class simShaderEffect;
 class simTexture;
+class simVertexBuffer;
 class vxSiteHost;
 
 // A flag or the windsock: a pole with a piece of cloth that shows the wind. The cloth is a chain
@@ -37,10 +41,17 @@ public:
     // Rebuilds the cloth when the chain moved since the last build: a ribbon of two triangles
     // per pair of spine samples (flag), or a tube of ten sides (windsock).
     void buildCloth();
+    // The pole, then the cloth lit by the sun like the rest of the site (lightingEffect, the
+    // flag's material with the cloth texture, both sides drawn); no cloth while the effect is
+    // not loaded or without a graphics device.
     void render();
     // The pole ("flagPole.geo" scaled to the height) on its foot ("flagBase.geo") at the
-    // position, lit with "lighting_low.fx"; nothing while the effect is not loaded.
+    // position, lit as the cloth is; nothing while the effect is not loaded.
     void renderPole();
+    // The effect the flag is lit with: the scene's current lighting effect (the one the shadow
+    // pass keeps its shadow map's place in, as the site's ground is lit), or "lighting_low.fx"
+    // without one; null when neither is loaded.
+    simShaderEffect* lightingEffect() const;
     const simVector3& tip() const { return segments[segmentCount - 1].position; }
 
     std::string name;
@@ -52,6 +63,10 @@ public:
     std::string clothTextureName;
     std::vector<segment> segments;
     std::vector<simGeometryVertex> cloth;
+    // The cloth's vertices as drawn (300 for a flag, 2400 for the windsock) and its material:
+    // white specular, no ambient, eccentricity 0.25, the cloth texture.
+    simVertexBuffer* clothBuffer = nullptr;
+    std::unique_ptr<simMaterial> material;
 
 private:
     vxSiteHost* host;

@@ -55,21 +55,10 @@ simParticleType* findParticleType(const char* name) {
     return g_resources ? dynamic_cast<simParticleType*>(g_resources->getResource(name, false)) : nullptr;
 }
 
-// Draws the buffer's triangles in every pass of the effect (the first only when asked).
-void drawWithEffect(simShaderEffect* effect, simVertexBuffer* buffer, bool firstPassOnly = false) {
-    effect->applyRendererState();
-    int passes = firstPassOnly ? std::min(1, effect->getPassCount()) : effect->getPassCount();
-    for (int pass = 0; pass < passes; ++pass) {
-        effect->beginPass(pass);
-        buffer->render(4, true, buffer->getVertexCount() / 3, 0);
-        effect->endPass();
-    }
-    effect->end();
-}
+simVertexBuffer* makeBuffer(int vertices, int stride, uint32_t format) { return vxMakeSiteBuffer(vertices, stride, format); }
 
-simVertexBuffer* makeBuffer(int vertices, int stride, uint32_t format) {
-    if (!theRenderer() || !theRenderer()->getDevice()) return nullptr;
-    return new simVertexBuffer(vertices, stride, format, true, false, true);
+void drawWithEffect(simShaderEffect* effect, simVertexBuffer* buffer, bool firstPassOnly = false) {
+    vxDrawWithEffect(effect, buffer, buffer->getVertexCount(), firstPassOnly);
 }
 
 // The random whole offset -5 to 5 and the random -10.00 to 10.00 of the splashes.
@@ -86,6 +75,22 @@ const char* const waterEffects[][2] = {
 };
 
 }  // namespace
+
+simVertexBuffer* vxMakeSiteBuffer(int vertices, int stride, uint32_t format) {
+    if (!theRenderer() || !theRenderer()->getDevice()) return nullptr;
+    return new simVertexBuffer(vertices, stride, format, true, false, true);
+}
+
+void vxDrawWithEffect(simShaderEffect* effect, simVertexBuffer* buffer, int vertexCount, bool firstPassOnly) {
+    effect->applyRendererState();
+    int passes = firstPassOnly ? std::min(1, effect->getPassCount()) : effect->getPassCount();
+    for (int pass = 0; pass < passes; ++pass) {
+        effect->beginPass(pass);
+        buffer->render(4, true, vertexCount / 3, 0);
+        effect->endPass();
+    }
+    effect->end();
+}
 
 vxFlyingSite_water::vxFlyingSite_water() : simDynamicReactionObject(1, 0, 0) {}
 
@@ -225,6 +230,13 @@ std::string vxFlyingSite_water::currentQuality() const {
     simRenderer* r = theRenderer();
     int major = r && r->caps ? r->caps->pixelShaderMajor : 0;
     return effectiveQuality(option, major, g_scene && g_scene->shadower.isActive());
+}
+
+void vxFlyingSite_water::switchReflections(const std::string& waterQuality) {
+    if (!g_scene || maskFailed) return;
+    vxSiteHost* host = site ? site->getHost() : nullptr;
+    bool allowed = host ? host->getOptions().reflections : vxSiteOptions().reflections;
+    g_scene->reflector.setEnabled(hasWater && waterQuality == "High" && allowed);
 }
 
 bool vxFlyingSite_water::addRipple(vxFlyingSite_waterRipple* ripple) {
@@ -487,6 +499,9 @@ void vxFlyingSite_water::render() {
     if (!surfaceBuffer || !r || !r->state) return;
     simRendererState* st = r->state;
     const std::string quality = currentQuality();
+    // A shadow or device setting changed while the site is loaded takes the mirrored scene
+    // away (or brings it back) from the next camera pass on.
+    switchReflections(quality);
     const simMatrix identity;
     const simTextureBinding* none = nullptr;
     simTexture* caustic = caustics.empty() ? nullptr : caustics[std::min<size_t>(causticFrame, caustics.size() - 1)];

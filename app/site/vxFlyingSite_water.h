@@ -14,6 +14,7 @@
 class gfxSurface;
 class simResourceParent;
 class simTexture;
+class simShaderEffect;
 class simVertexBuffer;
 class vxFlyingSite;
 class vxSiteFileReader;
@@ -87,6 +88,10 @@ public:
     // releases it before a device reset and makes it again afterwards; when the quality becomes
     // "High" while the site is loaded, the first frame drawn at "High" makes it.
     void createRippleTarget(simResourceParent* parent, const std::string& waterQuality);
+    // The scene's reflections of the water: on for water drawn at the "High" quality (the
+    // quality a frame is drawn at, not the option) while the options allow reflections, off
+    // otherwise; a water whose mask could not be made leaves them as they were.
+    void switchReflections(const std::string& waterQuality);
     void releaseRippleTarget();
     bool hasRippleResources() const { return rippleCapacity > 0 && rippleTexture && rippleSurface && rippleDepthSurface; }
 
@@ -145,3 +150,9 @@ public:
 private:
     void _releaseGraphics();
 };
+
+// A dynamic vertex buffer of the site's drawing (none without a graphics device), and the
+// triangles of its first vertexCount vertices drawn in every pass of an effect (the first pass
+// only when asked); shared by the water and the flags' cloth.
+simVertexBuffer* vxMakeSiteBuffer(int vertices, int stride, uint32_t format);
+void vxDrawWithEffect(simShaderEffect* effect, simVertexBuffer* buffer, int vertexCount, bool firstPassOnly = false);

@@ -102,7 +102,7 @@ model makePilotFigure() {
     model m;
     material suit;
     suit.name = "suit";
-    suit.textures = {"none"};
+    suit.textures = {"white.bmp"};  // the suit's colour is the material's
     suit.diffuse[0] = 0.2f;
     suit.diffuse[1] = 0.3f;
     suit.diffuse[2] = 0.6f;

@@ -93,6 +93,15 @@ std::vector<vertex> cylinderTriangles(float radius, float height, int segments) 
     return out;
 }
 
+material plainMaterial(const char* name, float r, float g, float b) {
+    material m;
+    m.name = name;
+    m.textures = {"white.bmp"};
+    m.diffuse[0] = r, m.diffuse[1] = g, m.diffuse[2] = b;
+    m.ambient[0] = r * 0.45f, m.ambient[1] = g * 0.45f, m.ambient[2] = b * 0.45f;
+    return m;
+}
+
 node makeMeshNode(model& m, const std::string& name, const std::vector<vertex>& triangles, uint32_t materialIndex) {
     node n;
     n.name = name;

@@ -15,6 +15,10 @@ std::vector<vertex> planeTriangles(float width, float depth);
 // A closed cylinder about the y axis from y = 0 to y = height; the texture wraps round the side.
 std::vector<vertex> cylinderTriangles(float radius, float height, int segments);
 
+// A material of one colour on the white texture (so the lighting effects always find a texture
+// on stage 0), its ambient colour 0.45 of the diffuse one.
+material plainMaterial(const char* name, float r, float g, float b);
+
 // Appends the triangles to the model's vertices and returns a new node holding them as one
 // layer (material index) with one range; the caller puts it into the tree.
 node makeMeshNode(model& m, const std::string& name, const std::vector<vertex>& triangles, uint32_t materialIndex);

@@ -7,6 +7,7 @@
 //   geoWriter aircraft <folder>   the default aircraft: pittsSpecial.geo, its paint, scheme and preview
 //   geoWriter pilot <out.geo>     the pilot figure
 //   geoWriter flag <folder>       the flags' pole (flagPole.geo, one unit high) and foot (flagBase.geo)
+//   geoWriter trainingGear <out.geo>   a model's training undercarriage
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "tools/geoWriter/geoFlagPole.h"
 #include "tools/geoWriter/geoObjReader.h"
 #include "tools/geoWriter/geoShapes.h"
+#include "tools/geoWriter/geoTrainingGear.h"
 
 namespace {
 
@@ -32,7 +34,8 @@ int usage() {
                  "       geoWriter spin <out.anm> <node> [keys] [x|y|z]\n"
                  "       geoWriter aircraft <folder>\n"
                  "       geoWriter pilot <out.geo>\n"
-                 "       geoWriter flag <folder>\n");
+                 "       geoWriter flag <folder>\n"
+                 "       geoWriter trainingGear <out.geo>\n");
     return 2;
 }
 
@@ -84,9 +87,10 @@ int main(int argc, char** argv) {
             }
         return 0;
     }
-    if (shape == "pilot") {
+    if (shape == "pilot" || shape == "trainingGear") {
         if (args.size() != 2) return usage();
-        if (!geoWriter::writeFile(args[1], geoWriter::encodeGeometry(geoWriter::makePilotFigure()))) {
+        geoWriter::model figure = shape == "pilot" ? geoWriter::makePilotFigure() : geoWriter::makeTrainingGear();
+        if (!geoWriter::writeFile(args[1], geoWriter::encodeGeometry(figure))) {
             std::fprintf(stderr, "geoWriter: cannot write %s\n", args[1].c_str());
             return 1;
         }

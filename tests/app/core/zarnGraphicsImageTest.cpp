@@ -35,6 +35,7 @@
 #include "platform/gfx/gfxDevice.h"
 #include "platform/gfx/gl/gfxGLInterface.h"
 #include "platform/random/platformRandom.h"
+#include "tests/app/core/downsizedFrame.h"
 #include "tests/support/sceneSystemScope.h"
 #include "tests/support/testSupport.h"
 
@@ -162,25 +163,8 @@ protected:
     // The frame, downsized by averaging 8 x 8 blocks, as R, G, B bytes.
     std::vector<int> frame() {
         graphics->redraw();
-        std::vector<int> small(size_t(SW) * SH * 3, 0);
-        gfxSurface* back = nullptr;
-        if (graphics->renderer->getDevice()->getBackBuffer(0, &back) != gfxOk) return {};
-        gfxLockedRect r;
-        if (back->lockRect(r, nullptr, gfxLock::readOnly) == gfxOk) {
-            for (int y = 0; y < H; ++y) {
-                const auto* row = static_cast<const uint8_t*>(r.bits) + size_t(y) * r.pitch;
-                for (int x = 0; x < W; ++x) {
-                    int* out = &small[(size_t(y / 8) * SW + x / 8) * 3];
-                    out[0] += row[x * 4 + 2];
-                    out[1] += row[x * 4 + 1];
-                    out[2] += row[x * 4];
-                }
-            }
-            back->unlockRect();
-        }
-        back->release();
-        graphics->present();
-        for (int& v : small) v /= 64;
+        std::vector<int> small = downsizedBackBuffer(graphics->renderer, W, H);
+        if (!small.empty()) graphics->present();
         return small;
     }
     void expectMatchesReference(const std::vector<int>& picture, const std::string& name) {
@@ -209,13 +193,7 @@ protected:
     bool modelOnPicture(int& x, int& y) { return onPicture(follow->getPosition(), x, y); }
     // The mean colour of a block of the downsized picture.
     static std::array<double, 3> meanColour(const std::vector<int>& picture, int x0, int y0, int x1, int y1) {
-        std::array<double, 3> sum{};
-        int n = 0;
-        for (int y = std::max(0, y0); y < std::min(SH, y1); ++y)
-            for (int x = std::max(0, x0); x < std::min(SW, x1); ++x, ++n)
-                for (int k = 0; k < 3; ++k) sum[k] += picture[(size_t(y) * SW + x) * 3 + k];
-        for (double& v : sum) v /= std::max(1, n);
-        return sum;
+        return blockMean(picture, SW, SH, x0, y0, x1, y1);
     }
     bool onPicture(const simVector3& p, int& x, int& y) {
         camera->updateMatrices();

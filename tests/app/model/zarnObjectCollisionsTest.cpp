@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "tests/app/model/modelTestFixture.h"
+#include "engine/core/simResources.h"
+#include "engine/physics/simDynamicObjectBody.h"
+#include "engine/scene/simGeometry.h"
 
 #include "app/model/zarnModelSession.h"
 #include "engine/physics/simDynamicMaterial.h"
@@ -275,4 +278,55 @@ TEST(ModelCollisions, TrainingGearAddsFourFloatingWheels) {
             EXPECT_FLOAT_EQ(m->waterResistancey, 0.01f);
         }
     }
+}
+
+// A model with the training gear loads the program's "training_gear.geo" with it; the gear's
+// box among the shadow casters is that geometry's, scaled by the training-gear scale at the
+// body "undercarriageParent".
+TEST(ModelCollisions, TrainingGearLoadsItsGeometryAndCastsItsBox) {
+    fixture f;
+    platformFiles::createFolder(f.program + "/resources/geometry");
+    const std::string shipped = testSupport::readFile(std::string(CORVANE_PROGRAM_DIR) + "/resources/geometry/training_gear.geo");
+    ASSERT_FALSE(shipped.empty());
+    testSupport::writeFile(f.program + "/resources/geometry/training_gear.geo", shipped);
+    f.writeModel("box", modelScript("box", "t.geometry = 'box.geo'\nt.version = '2.00.a'\nt.Training_Gear = 1\n",
+                                    "object_initialise(index, 2)\n"
+                                    "object_addBody(index, 'hull', 10, 0, 0, 0, 'hull', 0)\n"
+                                    "object_addBodyShape(index, 'hull', 'hull', 'box')\n"
+                                    "object_finaliseShapes(index, 0, 0, 0)\n"
+                                    "object_addBody(index, 'undercarriageParent', 20, 0, 0, 0, 'rotor', 0)\n"
+                                    "object_onDynamicsSetup(index)\n"
+                                    "objectList[index] = {}\n"));
+    f.writeGeometry("box", "box.geo",
+                    boxModel({{"hull", vec3(40, 20, 100), vec3(0, 0, 0)}, {"rotor", vec3(200, 2, 10), vec3(0, 30, 0)}}));
+    f.host.start.position = vec3(0, 5000, 0);
+    zarnModelInfo info;
+    info.selection.modelName = "box";
+    zarnObject* model = f.factory.createModel(info);
+    ASSERT_NE(model, nullptr) << f.log();
+    ASSERT_TRUE(model->trainingGearEnabled);
+    auto* gear = dynamic_cast<simGeometry*>(g_resources->getResource("training_gear.geo", false));
+    ASSERT_NE(gear, nullptr) << f.log();
+    // The four balls of radius 7 at x = +-52, y = -10, z = +-42 and the post up to the body.
+    EXPECT_NEAR(gear->bounds.min.x, -59, 0.01);
+    EXPECT_NEAR(gear->bounds.max.x, 59, 0.01);
+    EXPECT_NEAR(gear->bounds.min.y, -17, 0.01);
+    EXPECT_NEAR(gear->bounds.max.y, 0, 0.01);
+    EXPECT_NEAR(gear->bounds.min.z, -49, 0.01);
+    EXPECT_NEAR(gear->bounds.max.z, 49, 0.01);
+
+    simDynamicObjectBody* parent = model->getBody("undercarriageParent");
+    ASSERT_NE(parent, nullptr);
+    ASSERT_NE(parent->renderMatrix, nullptr);
+    *parent->renderMatrix = simMatrixTranslation(100, 200, 300);
+    std::vector<simBoundingBox> boxes;
+    model->addTrainingGearBounds(boxes);
+    ASSERT_EQ(boxes.size(), 1u);
+    const float g = model->trainingGearScale;
+    EXPECT_NEAR(boxes[0].min.x, 100 - 59 * g, 0.01);
+    EXPECT_NEAR(boxes[0].max.y, 200, 0.01);
+    EXPECT_NEAR(boxes[0].max.z, 300 + 49 * g, 0.01);
+    model->trainingGearEnabled = false;
+    model->addTrainingGearBounds(boxes);
+    EXPECT_EQ(boxes.size(), 1u) << "no box without the training gear";
 }

@@ -30,8 +30,10 @@ std::string pondSite(const std::string& mask = "") {
 }
 
 struct pondFixture {
-    explicit pondFixture(const std::string& quality, const std::string& mask = "") {
+    explicit pondFixture(const std::string& quality, const std::string& mask = "", bool shadowMap = true) {
         host.options.waterQuality = quality;
+        // Shadows at "Lowest": the scene has no shadow map.
+        if (!shadowMap && g_scene) g_scene->shadower.setShadowSettings(0, 0, false, false);
         testSupport::writeFile(scene.f.folder.file("pond.vxf"), pondSite(mask));
         site = std::make_unique<vxFlyingSite>(&host);
         result = site->load(scene.f.folder.file("pond.vxf"));
@@ -63,6 +65,35 @@ TEST(WaterTargets, MediumQualityMakesNeither) {
     EXPECT_FALSE(g_scene->reflector.enabled);
 }
 
+// The water is drawn at "Low" without a shadow map, whatever the option says: the mirrored
+// scene and the ripple target are then not made, and a shadow map that goes or comes while the
+// site is loaded takes the reflections away or brings them back at the next water pass.
+TEST(WaterTargets, ReflectionsAndRipplesFollowTheQualityTheWaterIsDrawnAt) {
+    struct targetCase {
+        const char* option;
+        bool shadowMap;
+        bool made;
+    };
+    const targetCase cases[] = {{"High", true, true}, {"High", false, false}, {"Medium", true, false},
+                                {"Medium", false, false}, {"Low", true, false}};
+    for (const targetCase& c : cases) {
+        pondFixture f(c.option, "", c.shadowMap);
+        ASSERT_EQ(f.result, vxFlyingSite::loaded) << c.option;
+        EXPECT_EQ(g_scene->shadower.isActive(), c.shadowMap) << c.option;
+        EXPECT_EQ(g_scene->reflector.enabled, c.made) << c.option << " " << c.shadowMap;
+        EXPECT_EQ(f.site->water.hasRippleResources(), c.made) << c.option << " " << c.shadowMap;
+        EXPECT_EQ(f.host.options.waterQuality, c.option) << "the user's setting is kept";
+    }
+    pondFixture f("High");
+    ASSERT_TRUE(g_scene->reflector.isActive());
+    g_scene->shadower.setShadowSettings(0, 0, false, false);
+    f.site->water.render();
+    EXPECT_FALSE(g_scene->reflector.enabled) << "no mirrored scene drawn for water drawn at Low";
+    g_scene->shadower.setShadowSettings(512, 512, true, true);
+    f.site->water.render();
+    EXPECT_TRUE(g_scene->reflector.isActive());
+}
+
 TEST(WaterTargets, ALostDeviceGetsEveryTargetBack) {
     pondFixture f("High");
     ASSERT_EQ(f.result, vxFlyingSite::loaded);
@@ -73,6 +104,9 @@ TEST(WaterTargets, ALostDeviceGetsEveryTargetBack) {
     f.scene.graphics->redraw();
     // The reset succeeds only when no default-pool resource is left alive.
     EXPECT_FALSE(f.scene.f.device()->isLost()) << f.scene.f.log();
+    // The ripple target comes back at the water's first frame drawn at "High" (the site's
+    // restore may run before the scene's shadow map is back).
+    f.site->water.render();
     EXPECT_TRUE(f.site->water.hasRippleResources());
     EXPECT_TRUE(g_scene->reflector.isActive());
     EXPECT_TRUE(g_scene->glowHandler.isActive());

@@ -1,0 +1,384 @@
+// The flying site's effects as the running simulator draws them: the glow pass that the sun
+// glow and glow options switch, the sun's glow in the sky, wakes on the pond behind a model, and
+// the models' drawing extras joining the frame. The real application is started headless on
+// OpenGL (offscreen) from a returning pilot's settings; with no transmitter the simulation is
+// held, so nothing moves between the frames a test draws.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/core/zarnApplication.h"
+#include "app/core/zarnCamera.h"
+#include "app/core/zarnGraphics.h"
+#include "app/core/zarnOptions.h"
+#include "app/model/zarnObject.h"
+#include "app/site/vxFlyingSite.h"
+#include "app/site/vxFlyingSite_flag.h"
+#include "app/site/vxFlyingSite_wakeParticle.h"
+#include "engine/core/simResources.h"
+#include "engine/physics/simDynamicObjectBody.h"
+#include "engine/render/simRenderer.h"
+#include "engine/render/simWindow.h"
+#include "engine/scene/simLight.h"
+#include "engine/scene/simScene.h"
+#include "engine/scene/simTexture.h"
+#include "platform/gfx/gfxDevice.h"
+#include "tests/app/core/downsizedFrame.h"
+#include "tests/support/testSupport.h"
+#include "tools/flightRunner/flightRunner.h"
+
+namespace {
+
+using vec3 = simDynamicMath::vec3;
+
+// The frame just drawn, downsized by averaging 8 x 8 blocks, as R, G, B values.
+struct picture {
+    int w = 0, h = 0;
+    std::vector<int> rgb;
+
+    double brightness(int x0, int y0, int x1, int y1) const {
+        std::array<double, 3> m = blockMean(rgb, w, h, x0, y0, x1, y1);
+        return (m[0] + m[1] + m[2]) / 3;
+    }
+};
+
+picture drawFrame() {
+    picture p;
+    g_graphics->redraw();
+    const int W = int(g_graphics->window->renderWidth), H = int(g_graphics->window->renderHeight);
+    p.w = W / 8;
+    p.h = H / 8;
+    p.rgb = downsizedBackBuffer(g_graphics->renderer, W, H);
+    if (!p.rgb.empty()) g_graphics->present();
+    return p;
+}
+
+// Compares with the reference kept beside the tests (a binary PPM of the downsized frame): the
+// mean difference stays below 4 and fewer than 1 % of the values differ by more than 40. With
+// CORVANE_WRITE_REFERENCES=1 the reference is written instead.
+void expectMatchesReference(const picture& p, const std::string& name) {
+    ASSERT_FALSE(p.rgb.empty()) << name;
+    const std::string header = "P6\n" + std::to_string(p.w) + " " + std::to_string(p.h) + "\n255\n";
+    std::string ppm = header;
+    for (int v : p.rgb) ppm.push_back(char(v));
+    testSupport::writeFile(name + "_actual.ppm", ppm);
+    const std::string reference = std::string(CORVANE_SOURCE_DIR) + "/tests/app/core/reference/" + name + ".ppm";
+    if (const char* write = std::getenv("CORVANE_WRITE_REFERENCES"); write && *write == '1') {
+        testSupport::writeFile(reference, ppm);
+        return;
+    }
+    const std::string expected = testSupport::readFile(reference);
+    ASSERT_EQ(expected.size(), ppm.size()) << reference;
+    long total = 0;
+    int differing = 0;
+    for (size_t i = header.size(); i < ppm.size(); ++i) {
+        int d = std::abs(int(static_cast<unsigned char>(ppm[i])) - int(static_cast<unsigned char>(expected[i])));
+        total += d;
+        differing += d > 40;
+    }
+    EXPECT_LT(double(total) / double(p.rgb.size()), 4.0) << name;
+    EXPECT_LT(differing, int(p.rgb.size()) / 100) << name;
+}
+
+// Where a world point falls on the downsized picture (false when behind the camera).
+bool onPicture(zarnCamera* camera, const picture& p, const simVector3& point, int& x, int& y) {
+    camera->updateMatrices();
+    simVector3 v = simVec3TransformCoord(simVec3TransformCoord(point, camera->view), camera->projection);
+    x = int((v.x * 0.5f + 0.5f) * float(p.w));
+    y = int((0.5f - v.y * 0.5f) * float(p.h));
+    return v.z > 0 && v.z < 1;
+}
+
+// The program from a returning pilot's settings with the scripted transmitter plugged in at
+// idle (the model stands on the runway), after the loading screen has faded out (500 ms).
+struct runningProgram {
+    explicit runningProgram(const std::string& extraOptions) {
+        flightRunOptions o;
+        o.programFolder = CORVANE_PROGRAM_DIR;
+        o.userFolder = folder.path();
+        o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
+        o.quitAtEnd = false;
+        o.drawEvery = 1000;  // the tests draw their own frames
+        o.extraOptions = extraOptions;
+        session = std::make_unique<flightSession>(o);
+        app = session->app;
+        if (session->started()) session->frames(80);
+    }
+    bool started() const { return session->started() && app->flyingSite && app->getModel(0); }
+    void frames(int n) { session->frames(n); }
+
+    testSupport::tempFolder folder;
+    testSupport::messageBoxRecorder boxes;
+    std::unique_ptr<flightSession> session;
+    zarnApplication* app = nullptr;
+};
+
+const char* const effectOptions =
+    "options.default_shadowQuality = \"High\"\n"
+    "options.default_waterQuality = \"High\"\n"
+    "options.default_sunGlow = 1\n"
+    "options.default_glows = 0\n";
+
+}  // namespace
+
+// The glow pass is on while the sun glow is on, or on a dark site while the glows are on; the
+// flying field is not dark. A change of the options while the site is loaded takes effect at
+// the next frame.
+TEST(SiteEffectsInTheProgram, TheGlowPassFollowsTheSunGlowAndGlowOptions) {
+    runningProgram sim(effectOptions);
+    ASSERT_TRUE(sim.started());
+    ASSERT_NE(sim.app->flyingSite, nullptr);
+    ASSERT_EQ(sim.app->flyingSite->dark, 0);
+    sim.frames(2);
+    EXPECT_TRUE(g_scene->glowHandler.isActive()) << "the sun glow saved in the options";
+    struct glowCase {
+        bool sunGlow, glows, active;
+    };
+    const glowCase cases[] = {{false, false, false}, {false, true, false}, {true, false, true}, {true, true, true},
+                              {false, false, false}};
+    for (const glowCase& c : cases) {
+        g_zarnOptions->default_sunGlow = c.sunGlow;
+        g_zarnOptions->default_glows = c.glows;
+        sim.frames(1);
+        EXPECT_EQ(g_scene->glowHandler.isActive(), c.active) << c.sunGlow << " " << c.glows;
+    }
+}
+
+// Looking toward the sun: with the sun glow on, the glow pass draws the glow texture where the
+// sun is and adds its blur onto the frame; with it off the sky is the panorama alone.
+TEST(SiteEffectsInTheProgram, TheSunGlowsInTheSky) {
+    runningProgram sim(effectOptions);
+    ASSERT_TRUE(sim.started());
+    vxFlyingSite* site = sim.app->flyingSite;
+    ASSERT_NE(site, nullptr);
+    zarnCamera* camera = sim.app->playerCameras[0];
+    ASSERT_NE(camera, nullptr);
+    sim.app->followModel(0, nullptr);
+    simVector3 sun = simVec3Normalize(site->sunVector);
+    sim.app->cameraLookAt(0, vec3(camera->position.x + sun.x * 10000, camera->position.y + sun.y * 10000,
+                                  camera->position.z + sun.z * 10000));
+    sim.frames(3);
+    picture glowing = drawFrame();
+    ASSERT_FALSE(glowing.rgb.empty());
+    int x = 0, y = 0;
+    ASSERT_TRUE(onPicture(camera, glowing, camera->position + sun * 10000, x, y));
+    EXPECT_NEAR(x, glowing.w / 2, 2);
+    EXPECT_NEAR(y, glowing.h / 2, 2);
+    expectMatchesReference(glowing, "sunGlowInTheProgram");
+    // The glow pass drew the sun's glow into its map at the sun's place on the screen.
+    {
+        simSceneGlowHandler& glow = g_scene->glowHandler;
+        gfxLockedRect locked;
+        ASSERT_EQ(glow.glowSurface->lockRect(locked, nullptr, gfxLock::readOnly), gfxOk);
+        int brightest = 0, bx = 0, by = 0;
+        for (int gy = 0; gy < glow.height; ++gy)
+            for (int gx = 0; gx < glow.width; ++gx) {
+                int v = static_cast<const uint8_t*>(locked.bits)[size_t(gy) * locked.pitch + size_t(gx) * 4 + 1];
+                if (v > brightest) brightest = v, bx = gx, by = gy;
+            }
+        glow.glowSurface->unlockRect();
+        EXPECT_GE(brightest, 100);
+        EXPECT_NEAR(bx, glow.width / 2, glow.width / 50);
+        EXPECT_NEAR(by, glow.height / 2, glow.height / 50);
+    }
+
+    g_zarnOptions->default_sunGlow = false;
+    sim.frames(1);
+    picture plain = drawFrame();
+    ASSERT_FALSE(plain.rgb.empty());
+    // The panorama's own sun is nearly white there: the glow brightens it to the full white.
+    const double withGlow = glowing.brightness(x - 1, y - 1, x + 2, y + 2);
+    const double without = plain.brightness(x - 1, y - 1, x + 2, y + 2);
+    EXPECT_GT(withGlow, without + 4) << withGlow << " " << without;
+    EXPECT_GT(withGlow, 250.0);
+    // Far from the sun the sky is the same.
+    EXPECT_NEAR(glowing.brightness(0, 0, 8, 8), plain.brightness(0, 0, 8, 8), 3.0);
+}
+
+// A model sliding over the pond along its heading leaves wakes behind it: the water makes them
+// as the model touches it, each lies along the model's way, and the water there shows the
+// white foam. The model's drawing extras (its pilot figure) are drawn in the same pass.
+TEST(SiteEffectsInTheProgram, WakesLieBehindAModelOnThePond) {
+    runningProgram sim(effectOptions);
+    ASSERT_TRUE(sim.started());
+    vxFlyingSite* site = sim.app->flyingSite;
+    ASSERT_TRUE(site->water.hasWater);
+    zarnObject* model = sim.app->getModel(0);
+    zarnCamera* camera = sim.app->playerCameras[0];
+    ASSERT_NE(camera, nullptr);
+
+    // The model set down on the pond's middle, then sent along its heading at 5 m/s.
+    const float level = site->water.waterPoint.y;
+    model->setPosition(-2600, level + 12, 5800, true);
+    for (auto* b : model->bodies) b->refresh();
+    sim.frames(1);
+    vec3 f(model->forward.x, 0, model->forward.z);
+    f = f * (1 / std::sqrt(f.x * f.x + f.z * f.z));
+    model->simDynamicObject::setLinearVelocity(f * 500, false);
+    sim.frames(20);
+    ASSERT_FALSE(site->water.wakes.empty());
+    const vec3 p = model->getPosition();
+    for (const vxFlyingSite_wakeParticle* w : site->water.wakes) {
+        EXPECT_GT(w->direction.x * f.x + w->direction.z * f.z, 0.95) << "along the model's way";
+        // Made where the model touched the water (its nose and wheels at the most 60 ahead of
+        // its middle), each trails 65 back from there.
+        vec3 back(w->position.x - w->direction.x * 65 - p.x, 0, w->position.z - w->direction.z * 65 - p.z);
+        EXPECT_LT((w->position.x - p.x) * f.x + (w->position.z - p.z) * f.z, 60.0);
+        EXPECT_LT(back.x * f.x + back.z * f.z, 0.0) << "behind the model";
+    }
+
+    // Seen from 5 m up, 3 m to the side.
+    const vec3 side(f.z, 0, -f.x);
+    camera->eyePosition = camera->position =
+        simVector3(float(p.x + side.x * 300 - f.x * 100), level + 500, float(p.z + side.z * 300 - f.z * 100));
+    sim.app->followModel(0, nullptr);
+    sim.app->cameraLookAt(0, vec3(p.x - f.x * 100, level, p.z - f.z * 100));
+    picture with = drawFrame();
+    ASSERT_FALSE(with.rgb.empty());
+    expectMatchesReference(with, "wakesOnThePond");
+    // The same frame with the wakes faded out entirely.
+    for (vxFlyingSite_wakeParticle* w : site->water.wakes) w->maximumAlpha = 0;
+    picture without = drawFrame();
+    // The foam brightens the water where the wakes lie and nowhere else.
+    int left = with.w, right = -1, top = with.h, bottom = -1;
+    for (const vxFlyingSite_wakeParticle* w : site->water.wakes)
+        for (float along : {-65.0f - w->sizes[0], w->sizes[0]})
+            for (float across : {-w->sizes[0], w->sizes[0]}) {
+                simVector3 corner = w->position + w->direction * along +
+                                    simVector3(w->direction.z, 0, -w->direction.x) * across;
+                int x = 0, y = 0;
+                ASSERT_TRUE(onPicture(camera, with, corner, x, y));
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    int brighter = 0, outside = 0;
+    for (int y = 0; y < with.h; ++y)
+        for (int x = 0; x < with.w; ++x) {
+            if (with.brightness(x, y, x + 1, y + 1) <= without.brightness(x, y, x + 1, y + 1) + 3) continue;
+            ++brighter;
+            if (x < left - 1 || x > right + 1 || y < top - 1 || y > bottom + 1) ++outside;
+        }
+    EXPECT_GE(brighter, 10);
+    EXPECT_EQ(outside, 0);
+}
+
+// A slow model's wake lies along the model's heading, not along the way it drifts; a fast
+// model's along its way.
+TEST(SiteEffectsInTheProgram, AWakeFollowsTheModelsHeading) {
+    runningProgram sim(effectOptions);
+    ASSERT_TRUE(sim.started());
+    vxFlyingSite* site = sim.app->flyingSite;
+    ASSERT_NE(site, nullptr);
+    zarnObject* model = sim.app->getModel(0);
+    ASSERT_NE(model, nullptr);
+    struct headingCase {
+        vec3 heading, velocity;
+        float x, z;  // the wake's direction
+    };
+    const headingCase cases[] = {
+        {vec3(0, 0, 1), vec3(40, 0, 0), 0, 1},
+        {vec3(-1, 0, 0), vec3(0, 0, 60), -1, 0},
+        {vec3(0.6, 0.0, 0.8), vec3(-30, 0, 30), 0.6f, 0.8f},
+        {vec3(0, 0, 1), vec3(500, 0, 0), 1, 0},
+    };
+    float z = 5000;
+    for (const headingCase& c : cases) {
+        model->forward = c.heading;
+        size_t count = site->water.wakes.size();
+        z += 500;  // far from the wakes made before
+        sim.app->emitWaterRipples(model, vec3(-2600, site->water.waterPoint.y, z), c.velocity);
+        ASSERT_EQ(site->water.wakes.size(), count + 1);
+        const vxFlyingSite_wakeParticle* w = site->water.wakes.back();
+        EXPECT_NEAR(w->direction.x, c.x, 1e-4f) << c.velocity.x << " " << c.velocity.z;
+        EXPECT_NEAR(w->direction.z, c.z, 1e-4f) << c.velocity.x << " " << c.velocity.z;
+    }
+}
+
+// The windsock's cloth is lit by the sun like the rest of the site: with the sun put out (no
+// diffuse or ambient light) the cloth goes dark, as the ground around it does.
+TEST(SiteEffectsInTheProgram, TheWindsockClothIsLitByTheSun) {
+    runningProgram sim(std::string(effectOptions) + "options.default_showWindsock = 1\n");
+    ASSERT_TRUE(sim.started());
+    vxFlyingSite* site = sim.app->flyingSite;
+    ASSERT_NE(site, nullptr);
+    vxFlyingSite_flag* sock = site->findFlag("windsock");
+    ASSERT_NE(sock, nullptr);
+    ASSERT_NE(site->sunLight, nullptr);
+    zarnCamera* camera = sim.app->playerCameras[0];
+    ASSERT_NE(camera, nullptr);
+    sim.app->followModel(0, nullptr);
+    // Two metres from the cloth's middle, on the side the sun lights.
+    const simVector3 middle = sock->segments[2].position;
+    simVector3 sun = simVec3Normalize(simVector3(site->sunVector.x, 0, site->sunVector.z));
+    camera->eyePosition = camera->position = middle + sun * 200 + simVector3(0, 20, 0);
+    sim.app->cameraLookAt(0, vec3(middle.x, middle.y, middle.z));
+    sim.frames(2);
+    picture lit = drawFrame();
+    ASSERT_FALSE(lit.rgb.empty());
+    int x = 0, y = 0;
+    ASSERT_TRUE(onPicture(camera, lit, middle, x, y));
+
+    const simColour diffuse = site->sunLight->diffuse, ambient = site->sunLight->ambient;
+    site->sunLight->diffuse.set(255, 0, 0, 0);
+    site->sunLight->ambient.set(255, 0, 0, 0);
+    sim.frames(1);
+    picture dark = drawFrame();
+    site->sunLight->diffuse = diffuse;
+    site->sunLight->ambient = ambient;
+    ASSERT_FALSE(dark.rgb.empty());
+    const double litCloth = lit.brightness(x - 1, y - 1, x + 2, y + 2);
+    const double darkCloth = dark.brightness(x - 1, y - 1, x + 2, y + 2);
+    EXPECT_GT(litCloth, 60.0);
+    EXPECT_LT(darkCloth, litCloth * 0.25) << litCloth << " " << darkCloth;
+}
+
+// A model carrying the training gear: the frame draws the gear under the body
+// "undercarriageParent", and the shadow pass is handed the gear's box among its casters.
+TEST(SiteEffectsInTheProgram, TheTrainingGearIsDrawnAndCastsItsBox) {
+    runningProgram sim(effectOptions);
+    ASSERT_TRUE(sim.started());
+    zarnObject* model = sim.app->getModel(0);
+    simDynamicObjectBody* fuselage = model->getBody("fuselage");
+    ASSERT_NE(fuselage, nullptr);
+    ASSERT_NE(fuselage->renderMatrix, nullptr);
+    // The gear's body sits where the fuselage is drawn; the frames below only draw.
+    simMatrix gearMatrix = *fuselage->renderMatrix;
+    ASSERT_NE(model->addBody("undercarriageParent", 0.1f, vec3(), &gearMatrix, nullptr, 0, 0, true), nullptr);
+    g_resources->loadResource(g_application, "geometry", "training_gear.geo", "managedResourcePool", true, true, 0);
+    ASSERT_NE(g_resources->getResource("training_gear.geo", false), nullptr);
+
+    zarnCamera* camera = sim.app->playerCameras[0];
+    vec3 p = model->getPosition();
+    camera->eyePosition = camera->position = simVector3(float(p.x) + 250, float(p.y) + 120, float(p.z) - 250);
+    sim.app->followModel(0, nullptr);
+    sim.app->cameraLookAt(0, p);
+    struct gearCase {
+        bool enabled;
+        size_t boxes;
+    };
+    picture pictures[2];
+    for (const gearCase& c : {gearCase{false, 0}, gearCase{true, 1}}) {
+        model->trainingGearEnabled = c.enabled;
+        pictures[c.enabled] = drawFrame();
+        ASSERT_FALSE(pictures[c.enabled].rgb.empty());
+        EXPECT_EQ(g_zarnGraphics->trainingGearBoxes.size(), c.boxes) << c.enabled;
+        std::vector<const simBoundingBox*> casters;
+        g_zarnGraphics->onShadowCastersCollected(casters);
+        EXPECT_EQ(casters.size(), c.boxes) << c.enabled;
+    }
+    // The gear (dark rods, orange balls) changes the picture round the model.
+    int x = 0, y = 0;
+    ASSERT_TRUE(onPicture(camera, pictures[1], simVector3(float(p.x), float(p.y), float(p.z)), x, y));
+    int changed = 0;
+    for (int by = y - 12; by <= y + 12; ++by)
+        for (int bx = x - 12; bx <= x + 12; ++bx)
+            changed += std::abs(pictures[1].brightness(bx, by, bx + 1, by + 1) -
+                                pictures[0].brightness(bx, by, bx + 1, by + 1)) > 6;
+    EXPECT_GE(changed, 4);
+    model->trainingGearEnabled = false;
+}
