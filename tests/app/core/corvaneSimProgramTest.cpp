@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -16,17 +17,32 @@ extern char** environ;
 
 namespace {
 
-// Starts the staged program with the given settings folder; returns its process id.
-pid_t startProgram(const std::string& settings) {
+// The folder of the single-instance lock for the programs these tests start: one of this test
+// process's own, so that a simulator running elsewhere for the same user is not taken for a
+// first instance.
+const std::string& lockFolder() {
+    static testSupport::tempFolder folder;
+    return folder.path();
+}
+
+// Starts the staged program with the given settings folder; returns its process id. With
+// errorFile, the program's standard error goes there.
+pid_t startProgram(const std::string& settings, const std::string& errorFile = std::string()) {
     std::string program = std::string(CORVANE_PROGRAM_DIR) + "/CorvaneSim";
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
+    setenv("XDG_RUNTIME_DIR", lockFolder().c_str(), 1);
     char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-SETTINGSPATH"),
                     const_cast<char*>(settings.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errorFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
-    return pid;
+    int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
 }
 
 bool waitForText(const std::string& path, const std::string& text, int seconds) {
@@ -121,4 +137,79 @@ TEST(CorvaneSimProgram, FirstStartWaitsForTheLanguageAndCanBeClosedThere) {
     EXPECT_NE(text.find("Application destroyed\n"), std::string::npos) << text;
     std::string options = testSupport::readFile(settings.path() + "/CorvaneSim/Settings/options.sim");
     EXPECT_NE(options.find("options.language = \"Unknown\""), std::string::npos) << options;
+}
+
+// A second start while the simulator runs raises the first one's window and ends at once, with
+// no log of its own; it says so on standard error.
+TEST(CorvaneSimProgram, SecondStartSaysTheFirstIsRunningAndEnds) {
+    testSupport::tempFolder first, second;
+    pid_t pid = startProgram(first.path());
+    ASSERT_GT(pid, 0);
+    std::string log = first.path() + "/CorvaneSim/diagnostic.log";
+    ASSERT_TRUE(waitForText(log, "query user...", 30)) << testSupport::readFile(log);
+    std::string errors = second.file("stderr.txt");
+    pid_t again = startProgram(second.path(), errors);
+    ASSERT_GT(again, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(again, &status, 0), again);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(testSupport::readFile(errors).find("CorvaneSim v2.00.n is already running"), std::string::npos)
+        << testSupport::readFile(errors);
+    EXPECT_FALSE(platformFiles::fileExists(second.path() + "/CorvaneSim/diagnostic.log"));
+    kill(pid, SIGTERM);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
+}
+
+// The program as a pilot starts it with the scripted transmitter: it loads the flying site and
+// the model, flies 30 seconds (the transmitter opens the throttle and moves the sticks), and
+// ends on a close request. Nothing the shipped scripts load is missing, and no script fails.
+// The language was chosen at an earlier start (the first-start test above reaches that choice,
+// and the application tests answer it with a click); everything else is the fresh folder's.
+TEST(CorvaneSimProgram, FliesThirtySecondsWithTheScriptedTransmitterWithoutMissingResources) {
+    testSupport::tempFolder settings;
+    const std::string user = settings.path() + "/CorvaneSim";
+    platformFiles::createFolder(user);
+    platformFiles::createFolder(user + "/Settings");
+    std::string defaults;
+    platformFiles::readFile(std::string(CORVANE_PROGRAM_DIR) + "/resources/defaultSettings/Settings/options.sim", defaults);
+    testSupport::writeFile(user + "/Settings/options.sim", defaults + "\noptions.language = \"English\"\n");
+    // Channel 1 throttle, the others the sticks about their centres: idle, then full power with
+    // a little up elevator, then cruise with gentle turns.
+    const std::string script = settings.file("transmitter.txt");
+    testSupport::writeFile(script, "interval 10\n"
+                                   "0     0   128 128 128 128 0 0 0\n"
+                                   "2000  255 128 150 128 128 0 0 0\n"
+                                   "6000  200 128 138 128 128 0 0 0\n"
+                                   "12000 180 150 134 140 128 0 0 0\n"
+                                   "14000 180 128 134 128 128 0 0 0\n"
+                                   "20000 180 106 134 116 128 0 0 0\n"
+                                   "22000 180 128 134 128 128 0 0 0\n");
+    setenv("CORVANE_SCRIPTED_USB", script.c_str(), 1);
+    pid_t pid = startProgram(settings.path());
+    unsetenv("CORVANE_SCRIPTED_USB");
+    ASSERT_GT(pid, 0);
+    std::string log = user + "/diagnostic.log";
+    ASSERT_TRUE(waitForText(log, "Entering program runtime...\n", 60)) << testSupport::readFile(log);
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+    kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::string text = testSupport::readFile(log);
+    EXPECT_NE(text.find("Application destroyed\n"), std::string::npos) << text;
+    std::string problems;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        for (const char* sign : {"Resource not found", "error running script", "ERROR IN FILE", "Script not found",
+                                 "Script not opened", "Precompiled script refused", "LUA_"})
+            if (line.find(sign) != std::string::npos) problems += line + "\n";
+        start = end + 1;
+    }
+    EXPECT_EQ(problems, "") << problems;
 }
