@@ -117,10 +117,13 @@ TEST_F(pittsWithSound, TouchdownsAfterTheLastThumpEndedAddNoSoundRecords) {
     platformOpenAL::device* d = platformOpenAL::currentDevice();
     ASSERT_NE(d, nullptr);
     std::vector<float> out(2 * 22050);
-    for (int bounce = 0; bounce < 6; ++bounce) {
-        f.run("for _, b in ipairs({'fuselage', 'wheelLeft', 'wheelRight', 'tailWheel'}) do "
-              "object_setBodyLinearVelocity(0, b, 0, 350, 0) end");
-        f.step(150);
+    for (int drop = 0; drop < 6; ++drop) {
+        // Dropped level from half a metre, rolling ahead at 3 m/s: it comes down on its wheels.
+        vec3 p = model->getBody("fuselage")->getPosition();
+        model->setPosition(p.x, p.y + 50, p.z, true);
+        for (auto* b : model->bodies) b->refresh();
+        model->simDynamicObject::setLinearVelocity(vec3(0, 0, 300), false);
+        f.step(100);
         ASSERT_TRUE(d->render(out.data(), 22050));  // a second of sound: the thump has ended
         f.step(1);
     }
