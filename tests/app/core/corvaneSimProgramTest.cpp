@@ -165,27 +165,27 @@ TEST(CorvaneSimProgram, SecondStartSaysTheFirstIsRunningAndEnds) {
 // The program as a pilot starts it with the scripted transmitter: it loads the flying site and
 // the model, flies 30 seconds (the transmitter opens the throttle and moves the sticks), and
 // ends on a close request. Nothing the shipped scripts load is missing, and no script fails.
-// The language was chosen at an earlier start (the first-start test above reaches that choice,
-// and the application tests answer it with a click); everything else is the fresh folder's.
+// A process started from outside cannot click, so the pilot is one who has been through the
+// first start's screens (the in-process start-up tests answer the language screen with a click);
+// everything else is the fresh folder's: the default transmitter profile, site and model.
 TEST(CorvaneSimProgram, FliesThirtySecondsWithTheScriptedTransmitterWithoutMissingResources) {
     testSupport::tempFolder settings;
     const std::string user = settings.path() + "/CorvaneSim";
-    platformFiles::createFolder(user);
-    platformFiles::createFolder(user + "/Settings");
-    std::string defaults;
-    platformFiles::readFile(std::string(CORVANE_PROGRAM_DIR) + "/resources/defaultSettings/Settings/options.sim", defaults);
-    testSupport::writeFile(user + "/Settings/options.sim", defaults + "\noptions.language = \"English\"\n");
-    // Channel 1 throttle, the others the sticks about their centres: idle, then full power with
-    // a little up elevator, then cruise with gentle turns.
+    writeReturningPilotOptions(user);
+    // The stock profile's channels: 1 aileron, 2 elevator, 3 throttle, 4 rudder (128 centre).
+    // Idle, the take-off run at full power with a touch of up elevator, then a climb at cruise
+    // power with gentle turns either way.
     const std::string script = settings.file("transmitter.txt");
     testSupport::writeFile(script, "interval 10\n"
-                                   "0     0   128 128 128 128 0 0 0\n"
-                                   "2000  255 128 150 128 128 0 0 0\n"
-                                   "6000  200 128 138 128 128 0 0 0\n"
-                                   "12000 180 150 134 140 128 0 0 0\n"
-                                   "14000 180 128 134 128 128 0 0 0\n"
-                                   "20000 180 106 134 116 128 0 0 0\n"
-                                   "22000 180 128 134 128 128 0 0 0\n");
+                                   "0     128 128 0   128 0 0 0 0\n"
+                                   "1500  128 166 255 140 0 0 0 0\n"
+                                   "3500  128 128 255 128 0 0 0 0\n"
+                                   "7000  128 122 200 128 0 0 0 0\n"
+                                   "14000 128 124 180 128 0 0 0 0\n"
+                                   "22000 150 134 180 140 0 0 0 0\n"
+                                   "22600 128 134 180 134 0 0 0 0\n"
+                                   "25000 100 128 180 116 0 0 0 0\n"
+                                   "25900 128 128 180 128 0 0 0 0\n");
     setenv("CORVANE_SCRIPTED_USB", script.c_str(), 1);
     pid_t pid = startProgram(settings.path());
     unsetenv("CORVANE_SCRIPTED_USB");

@@ -1,0 +1,46 @@
+#include "tools/flightRunner/languagePilot.h"
+
+#include "engine/core/simApplication.h"
+#include "engine/core/simInput.h"
+#include "engine/core/simInputEvent.h"
+#include "engine/core/simMouse.h"
+#include "engine/gui/simGuiButton.h"
+#include "engine/gui/simGuiElementManager.h"
+#include "platform/time/platformClock.h"
+
+void languagePilot::update() {
+    simGuiElement* dialog = g_guiManager ? g_guiManager->getElement("dialog_chooseLanguage") : nullptr;
+    if (!dialog || !g_input || !g_input->mouse) return;
+    seen = true;
+    platformClock::sleep(20);  // the pilot takes a moment to look
+    if (dialog->ageClock.getElapsed() < 300) return;
+    auto* button = dynamic_cast<simGuiButton*>(g_guiManager->getElement("button_language_" + pick));
+    if (!button) {
+        // No flag of the pilot's language: all the pilot can do is close the program.
+        closedProgram = true;
+        g_application->stopRunning();
+        return;
+    }
+    ++step;
+    simMouse* mouse = g_input->mouse;
+    if (step == 1) {
+        simInputEvent move;
+        move.type = simInputEvent::mouseMove;
+        int x = button->getX() + button->getWidth() / 2, y = button->getY() + button->getHeight() / 2;
+        move.dx = x - mouse->x;
+        move.dy = y - mouse->y;
+        mouse->x = move.x = x;
+        mouse->y = move.y = y;
+        g_input->postEvent(move);
+    } else if (step == 3) {
+        mouse->setButton(0, true);
+    } else if (step == 5) {
+        mouse->setButton(0, false);
+        step = 0;  // a screen shown again is answered again
+    }
+}
+
+void languagePilotFactory::createGui() {
+    zarnSystemFactory::createGui();
+    pilot = std::make_unique<languagePilot>(language);
+}
