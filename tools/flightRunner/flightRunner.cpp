@@ -21,17 +21,13 @@
 #include "platform/random/platformRandom.h"
 #include "platform/time/platformClock.h"
 #include "engine/core/utils.h"
-#include "engine/core/simEngineServices.h"
-#include "tools/flightRunner/languagePilot.h"
 
 namespace {
 
 // The settings of a returning pilot: the default settings (with the stock "Mode 2" profile for
 // pilot 1), an interface calibrated to the full range 0..255 around 128, the language chosen,
 // no frame limiter (it would wait on the manual clock), no question at quit, the site and the
-// model asked for, and the window size. The first-start set-up stays pending, as it is for every
-// pilot of this program: the language screen is shown at the start and the session's pilot
-// answers it.
+// model asked for, and the window size.
 }  // namespace
 
 bool prepareFlightUserFolder(const flightRunOptions& o) {
@@ -47,7 +43,7 @@ bool prepareFlightUserFolder(const flightRunOptions& o) {
     if (!platformFiles::writeFileAtomically(user + "/Settings/controller_0.vxt", calibration.write())) return false;
     std::string options;
     platformFiles::readFile(user + "/Settings/options.sim", options);
-    options += "\noptions.language = \"English\"\noptions.default_vsync = 0\n";
+    options += "\noptions.language = \"English\"\noptions.initialSetup = 0\noptions.default_vsync = 0\n";
     options += "options.default_showHelperDialogs = { 0, 0, 0, 0 }\n";
     options += utils::format("options.default_windowSize_x = %d\noptions.default_windowSize_y = %d\n", o.width, o.height);
     options += utils::format("options.default_screenResolution_x = %d\noptions.default_screenResolution_y = %d\n",
@@ -114,8 +110,6 @@ std::string standardFlightScript() {
 }
 
 struct flightSession::parts {
-    languagePilotFactory factory{"English"};
-    simSystemFactory* previousFactory = nullptr;
     platformManualClock clock;
     std::unique_ptr<platformScopedClock> clockScope;
     platformHidScriptedBus bus;
@@ -136,8 +130,6 @@ flightSession::flightSession(const flightRunOptions& o) : p(std::make_unique<par
         p->device->useScript(script);
     }
     installEngineSystems();
-    p->previousFactory = g_services.factory;
-    g_services.factory = &p->factory;
     simApplication::setProcessCommandLine("\"" + o.programFolder + "/CorvaneSim\" -SETTINGSPATH " + o.userFolder);
     app = new zarnApplication(simVersion(2, 0, 'n'), nullptr);
     simApplication::setProcessCommandLine("");
@@ -153,7 +145,6 @@ flightSession::~flightSession() {
     }
     delete app;
     if (g_console) delete g_console;
-    g_services.factory = p->previousFactory;
 }
 
 void flightSession::frame(bool draw) {

@@ -15,7 +15,7 @@
 #include "platform/files/platformFiles.h"
 #include "platform/gfx/gfxDevice.h"
 #include "tests/support/testSupport.h"
-#include "tools/flightRunner/languagePilot.h"
+#include "tests/app/core/languagePilot.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/flightRunner/languagePilot.h"
+#include "tests/app/core/languagePilot.h"
 
 #include "engine/core/simApplication.h"
 #include "engine/core/simInput.h"
@@ -12,7 +12,9 @@ void languagePilot::update() {
     simGuiElement* dialog = g_guiManager ? g_guiManager->getElement("dialog_chooseLanguage") : nullptr;
     if (!dialog || !g_input || !g_input->mouse) return;
     seen = true;
-    platformClock::sleep(20);  // the pilot takes a moment to look
+    // The pilot takes a moment to look: with the 1 ms the screen waits a round, a whole fixed
+    // step, so the clock stays on the step boundaries that manual-clock runs keep to.
+    platformClock::sleep(9);
     if (dialog->ageClock.getElapsed() < 300) return;
     auto* button = dynamic_cast<simGuiButton*>(g_guiManager->getElement("button_language_" + pick));
     if (!button) {
