@@ -68,6 +68,15 @@ bool catchesSignal(pid_t pid, int signal, int seconds) {
     return false;
 }
 
+// Waits for the process: it must end by itself with exit status 0.
+::testing::AssertionResult endsCleanly(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return ::testing::AssertionFailure() << "the process could not be waited for";
+    if (!WIFEXITED(status)) return ::testing::AssertionFailure() << "ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) != 0) return ::testing::AssertionFailure() << "exit status " << WEXITSTATUS(status);
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 TEST(CorvaneSimProgram, RunsLogsAndEndsCleanlyOnACloseRequest) {
@@ -79,10 +88,7 @@ TEST(CorvaneSimProgram, RunsLogsAndEndsCleanlyOnACloseRequest) {
     std::string log = settings.path() + "/CorvaneSim/diagnostic.log";
     ASSERT_TRUE(waitForText(log, "Entering program runtime...\n", 30)) << testSupport::readFile(log);
     kill(pid, SIGTERM);  // a close request, as the desktop sends when the window is closed
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(endsCleanly(pid));
     std::string text = testSupport::readFile(log);
     EXPECT_EQ(text.rfind("Application information:\nversion: 2.00.n\n", 0), 0u) << text;
     const char* lines[] = {"Creating application:\n", "Creating application systems:\n", "Creating engine systems:\n",
@@ -111,10 +117,7 @@ TEST(CorvaneSimProgram, UnwritableSettingsFolderStillRunsAndEnds) {
     ASSERT_TRUE(catchesSignal(pid, SIGTERM, 60));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(endsCleanly(pid));
 }
 
 // The first start waits at the language choice for the pilot; closing the program there ends it
@@ -129,10 +132,7 @@ TEST(CorvaneSimProgram, FirstStartWaitsForTheLanguageAndCanBeClosedThere) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(testSupport::readFile(log).find("Loading primary resources"), std::string::npos);  // still waiting
     kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(endsCleanly(pid));
     std::string text = testSupport::readFile(log);
     EXPECT_NE(text.find("Application destroyed\n"), std::string::npos) << text;
     std::string options = testSupport::readFile(settings.path() + "/CorvaneSim/Settings/options.sim");
@@ -150,16 +150,12 @@ TEST(CorvaneSimProgram, SecondStartSaysTheFirstIsRunningAndEnds) {
     std::string errors = second.file("stderr.txt");
     pid_t again = startProgram(second.path(), errors);
     ASSERT_GT(again, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(again, &status, 0), again);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(endsCleanly(again));
     EXPECT_NE(testSupport::readFile(errors).find("CorvaneSim v2.00.n is already running"), std::string::npos)
         << testSupport::readFile(errors);
     EXPECT_FALSE(platformFiles::fileExists(second.path() + "/CorvaneSim/diagnostic.log"));
     kill(pid, SIGTERM);
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_TRUE(endsCleanly(pid));
 }
 
 // The program as a pilot starts it with the scripted transmitter: it loads the flying site and
@@ -194,10 +190,7 @@ TEST(CorvaneSimProgram, FliesThirtySecondsWithTheScriptedTransmitterWithoutMissi
     ASSERT_TRUE(waitForText(log, "Entering program runtime...\n", 60)) << testSupport::readFile(log);
     std::this_thread::sleep_for(std::chrono::seconds(30));
     kill(pid, SIGINT);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(endsCleanly(pid));
     std::string text = testSupport::readFile(log);
     EXPECT_NE(text.find("Application destroyed\n"), std::string::npos) << text;
     std::string problems;

@@ -11,12 +11,15 @@
 void languagePilot::update() {
     simGuiElement* dialog = g_guiManager ? g_guiManager->getElement("dialog_chooseLanguage") : nullptr;
     if (!dialog || !g_input || !g_input->mouse) return;
-    seen = true;
+    auto* button = dynamic_cast<simGuiButton*>(g_guiManager->getElement("button_language_" + pick));
+    if (!seen) {
+        seen = true;
+        if (onSeen) onSeen(dialog, button);
+    }
     // The pilot takes a moment to look: with the 1 ms the screen waits a round, a whole fixed
     // step, so the clock stays on the step boundaries that manual-clock runs keep to.
     platformClock::sleep(9);
     if (dialog->ageClock.getElapsed() < 300) return;
-    auto* button = dynamic_cast<simGuiButton*>(g_guiManager->getElement("button_language_" + pick));
     if (!button) {
         // No flag of the pilot's language: all the pilot can do is close the program.
         closedProgram = true;
@@ -26,6 +29,7 @@ void languagePilot::update() {
     ++step;
     simMouse* mouse = g_input->mouse;
     if (step == 1) {
+        if (beforeMoving) beforeMoving();
         simInputEvent move;
         move.type = simInputEvent::mouseMove;
         int x = button->getX() + button->getWidth() / 2, y = button->getY() + button->getHeight() / 2;

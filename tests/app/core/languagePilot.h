@@ -1,9 +1,13 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/core/zarnSystemFactory.h"
 #include "engine/core/simUpdateObject.h"
+
+class simGuiButton;
+class simGuiElement;
 
 // A pilot at the first-start language screen, as a user answers it: once the screen has been
 // shown for a moment, the mouse moves onto the flag of the pilot's language and clicks it. It is
@@ -13,6 +17,12 @@ public:
     explicit languagePilot(std::string language) : pick(std::move(language)) {}
     std::string getTypeName() const override { return "languagePilot"; }
     void update() override;
+
+    // Called once, when the pilot first sees the screen, with the flag button of the pilot's
+    // language (none when it has no flag).
+    std::function<void(simGuiElement* dialog, simGuiButton* button)> onSeen;
+    // Called just before the mouse moves onto the flag.
+    std::function<void()> beforeMoving;
 
     // The screen was seen; the pilot's language had no flag, so the pilot closed the program.
     bool seen = false;
