@@ -12,6 +12,7 @@
 
 #include "tests/app/core/returningPilot.h"
 #include "tests/support/testSupport.h"
+#include "tools/flightRunner/flightRunner.h"
 
 extern char** environ;
 
@@ -161,27 +162,19 @@ TEST(CorvaneSimProgram, SecondStartSaysTheFirstIsRunningAndEnds) {
 // The program as a pilot starts it with the scripted transmitter: it loads the flying site and
 // the model, flies 30 seconds (the transmitter opens the throttle and moves the sticks), and
 // ends on a close request. Nothing the shipped scripts load is missing, and no script fails.
-// A process started from outside cannot click, so the pilot is one who has been through the
-// first start's screens (the in-process start-up tests answer the language screen with a click);
-// everything else is the fresh folder's: the default transmitter profile, site and model.
+// A process started from outside cannot click, so the pilot is a returning one as the flight
+// runner makes them (the program's default settings with the language chosen and the interface
+// calibrated; the in-process start-up tests answer the language screen with a click). The
+// transmitter plays the standard flight of the flight runner.
 TEST(CorvaneSimProgram, FliesThirtySecondsWithTheScriptedTransmitterWithoutMissingResources) {
     testSupport::tempFolder settings;
     const std::string user = settings.path() + "/CorvaneSim";
-    writeReturningPilotOptions(user);
-    // The stock profile's channels: 1 aileron, 2 elevator, 3 throttle, 4 rudder (128 centre).
-    // Idle, the take-off run at full power with a touch of up elevator, then a climb at cruise
-    // power with gentle turns either way.
+    flightRunOptions o;
+    o.programFolder = CORVANE_PROGRAM_DIR;
+    o.userFolder = settings.path();
+    ASSERT_TRUE(prepareFlightUserFolder(o));
     const std::string script = settings.file("transmitter.txt");
-    testSupport::writeFile(script, "interval 10\n"
-                                   "0     128 128 0   128 0 0 0 0\n"
-                                   "1500  128 166 255 140 0 0 0 0\n"
-                                   "3500  128 128 255 128 0 0 0 0\n"
-                                   "7000  128 122 200 128 0 0 0 0\n"
-                                   "14000 128 124 180 128 0 0 0 0\n"
-                                   "22000 150 134 180 140 0 0 0 0\n"
-                                   "22600 128 134 180 134 0 0 0 0\n"
-                                   "25000 100 128 180 116 0 0 0 0\n"
-                                   "25900 128 128 180 128 0 0 0 0\n");
+    testSupport::writeFile(script, standardFlightScript());
     setenv("CORVANE_SCRIPTED_USB", script.c_str(), 1);
     pid_t pid = startProgram(settings.path());
     unsetenv("CORVANE_SCRIPTED_USB");
@@ -193,6 +186,9 @@ TEST(CorvaneSimProgram, FliesThirtySecondsWithTheScriptedTransmitterWithoutMissi
     ASSERT_TRUE(endsCleanly(pid));
     std::string text = testSupport::readFile(log);
     EXPECT_NE(text.find("Application destroyed\n"), std::string::npos) << text;
+    // The model was built and flown: the transmitter never stopped the simulation.
+    EXPECT_NE(text.find("Creating model:\n  pittsSpecial\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("the simulation is held"), std::string::npos) << text;
     std::string problems;
     size_t start = 0;
     while (start < text.size()) {
