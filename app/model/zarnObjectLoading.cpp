@@ -6,6 +6,7 @@
 #include "app/model/zarnModelHost.h"
 #include "app/model/zarnModelNames.h"
 #include "app/model/zarnObject.h"
+#include "app/model/zarnObjectScriptSupport.h"
 #include "engine/core/simApplication.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simResources.h"
@@ -248,7 +249,8 @@ int zarnObject::load(const zarnModelInfo& info) {
             if (fieldNumber(L, lengthKeys[i], number) && fitsFloat(number * 100)) streamers[i].length = float(number * 100);
             double c[4] = {255, 255, 255, 255};  // alpha, red, green, blue
             if (fieldNumbers(L, colourKeys[i], c, 4))
-                streamers[i].colour.set(int(c[0]), int(c[1]), int(c[2]), int(c[3]));
+                streamers[i].colour.set(zarnObjectScript::integerOf(c[0]), zarnObjectScript::integerOf(c[1]),
+                                        zarnObjectScript::integerOf(c[2]), zarnObjectScript::integerOf(c[3]));
         }
     }
 

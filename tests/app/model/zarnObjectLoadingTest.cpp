@@ -238,7 +238,8 @@ TEST(ModelLoading, NumbersBeyondAFloatKeepTheDefaults) {
         const std::string v = c.value;
         writeSmallModel(f, "huge",
                         entriesWithVersion("huge", "2.00.a") + "t.scale = " + v + "\nt.zoomAddition = " + v +
-                            "\nt.pilotPosition = {" + v + ", 2, " + v + ", 4}\nt.LeftWingStreamer_Length = " + v + "\n");
+                            "\nt.pilotPosition = {" + v + ", 2, " + v + ", 4}\nt.LeftWingStreamer_Length = " + v +
+                            "\nt.LeftWingStreamer_colour = {" + v + ", 10, " + v + ", 30}\n");
         zarnObject* m = f.load("huge");
         ASSERT_NE(m, nullptr) << v;
         EXPECT_EQ(m->scale, 1.25f) << v;
@@ -246,6 +247,7 @@ TEST(ModelLoading, NumbersBeyondAFloatKeepTheDefaults) {
         for (float p : m->pilotPosition) EXPECT_TRUE(std::isfinite(p)) << v;
         EXPECT_EQ(m->pilotPosition[1], 2.0f) << v;
         EXPECT_TRUE(std::isfinite(m->streamers[0].length)) << v;
+        EXPECT_EQ(m->streamers[0].colour.red, 10) << v;
     }
 }
 
