@@ -69,6 +69,7 @@ zarnApplication::zarnApplication(const simVersion& v, platformInstance* inst)
     // The models and the flying site reach the application through their host interfaces.
     zarnModelHost::install(this);
     installModelAndSiteServices();
+    zarnWaitingEntries::startRun();
     zarnWaitingEntries::fillServices();
     positioningInput = new simInputEventFunction(&zarnApplication::onPositioningInput, nullptr);
     addInputEventFunction(positioningInput);
@@ -270,7 +271,11 @@ void zarnApplication::initialise() {
 
     if (g_usbInterfaceManager) g_usbInterfaceManager->refreshDevices();
     if (g_zarnOptions && g_zarnOptions->initialSetup) {
-        g_scriptManager->callGlobalFunction("func_menu_initialSetup", {});
+        // The set-up wizard is one of the screens: while they are not built, the call waits.
+        if (g_scriptManager->hasGlobalFunction("func_menu_initialSetup"))
+            g_scriptManager->callGlobalFunction("func_menu_initialSetup", {});
+        else
+            zarnWaitingEntries::called("func_menu_initialSetup");
     } else if (g_zarnOptions && g_zarnOptions->default_showHelperDialogs[3]) {
         setLoadingStatus("Checking for updates...");
         if (g_zarnServices.autoCheckForUpdates) g_zarnServices.autoCheckForUpdates();

@@ -27,6 +27,7 @@ const std::vector<zarnWaitingEntry>& list() {
         {"g_zarnServices.createInflightSystems", "widgets"},
         {"g_zarnServices.destroyInflightSystems", "widgets"},
         {"g_zarnServices.autoCheckForUpdates", "updates"},
+        {"func_menu_initialSetup", "screens"},
         {"vxSiteHost::isSessionHost", "multiplayer"},
         {"vxSiteHost::sendMessage", "multiplayer"},
         {"vxSiteHost::getModeStartPosition", "competitions"},
@@ -55,15 +56,17 @@ std::string subsystemOf(const std::string& name) {
     return std::string();
 }
 
-void called(const std::string& name) {
-    // Once per entry and run (a run being one console's life).
+namespace {
+std::set<std::string>& loggedEntries() {
     static std::set<std::string> logged;
-    static const void* loggedFor = nullptr;
-    if (loggedFor != g_console) {
-        logged.clear();
-        loggedFor = g_console;
-    }
-    if (!logged.insert(name).second) return;
+    return logged;
+}
+}  // namespace
+
+void startRun() { loggedEntries().clear(); }
+
+void called(const std::string& name) {
+    if (!loggedEntries().insert(name).second) return;
     simLog("Not built yet: " + name + " waits for the " + subsystemOf(name) + " subsystem\n");
 }
 

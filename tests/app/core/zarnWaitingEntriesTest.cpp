@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
@@ -13,6 +14,8 @@
 #include "app/core/zarnWaitingEntries.h"
 #include "engine/core/simConsole.h"
 #include "platform/files/platformFiles.h"
+#include "engine/core/simEngineServices.h"
+#include "tests/app/core/languagePilot.h"
 #include "tests/support/testSupport.h"
 
 namespace {
@@ -35,6 +38,7 @@ struct loggedApplication {
         app = std::make_unique<simApplication>(simVersion(2, 0, 'n'), "WaitingTest", nullptr, true, 100.0f);
         simApplication::setProcessCommandLine("");
         new simConsole(false, "diagnostic.log");
+        zarnWaitingEntries::startRun();
     }
     ~loggedApplication() {
         delete g_console;
@@ -115,7 +119,7 @@ TEST(WaitingEntries, HostEntriesAnswerNeutrallyAndLogOnceWhenCalled) {
     size_t hostEntries = 0;
     for (const zarnWaitingEntry& e : zarnWaitingEntries::list()) {
         std::string name = e.name;
-        if (name.rfind("g_zarnServices.", 0) == 0) continue;
+        if (name.find("::") == std::string::npos) continue;  // services and script functions
         ++hostEntries;
         auto call = calls.find(name);
         if (call == calls.end()) continue;  // entries that need a model or its data to call
@@ -125,4 +129,41 @@ TEST(WaitingEntries, HostEntriesAnswerNeutrallyAndLogOnceWhenCalled) {
             << name << "\n" << a.log();
     }
     EXPECT_GE(hostEntries, calls.size());
+}
+
+// The program started from a fresh settings folder (a pilot answers the language screen): what
+// it reaches of the missing subsystems is said once each in its log, and only listed entries.
+TEST(WaitingEntries, AFreshStartLogsTheEntriesItReachesOnce) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    testSupport::tempFolder folder;
+    testSupport::messageBoxRecorder boxes;
+    const zarnApplicationServices saved = g_zarnServices;
+    installEngineSystems();
+    languagePilotFactory factory("English");
+    simSystemFactory* previousFactory = g_services.factory;
+    g_services.factory = &factory;
+    simApplication::setProcessCommandLine("\"" + std::string(CORVANE_PROGRAM_DIR) + "/CorvaneSim\" -SETTINGSPATH " +
+                                          folder.path());
+    auto* app = new zarnApplication(simVersion(2, 0, 'n'), nullptr);
+    simApplication::setProcessCommandLine("");
+    g_services.factory = previousFactory;
+    EXPECT_TRUE(app->getStatus());
+    EXPECT_TRUE(factory.pilot && factory.pilot->seen);
+    delete app;
+    if (g_console) delete g_console;
+    g_zarnServices = saved;
+    const std::string log = testSupport::readFile(folder.path() + "/CorvaneSim/diagnostic.log");
+    for (const char* line : {"Not built yet: func_menu_initialSetup waits for the screens subsystem\n",
+                             "Not built yet: g_zarnServices.createNetwork waits for the multiplayer subsystem\n",
+                             "Not built yet: g_zarnServices.createInflightSystems waits for the widgets subsystem\n"})
+        EXPECT_EQ(count(log, line), 1u) << line << log;
+    const std::string sign = "Not built yet: ";
+    for (size_t at = log.find(sign); at != std::string::npos; at = log.find(sign, at + 1)) {
+        size_t end = log.find(' ', at + sign.size());
+        ASSERT_NE(end, std::string::npos);
+        const std::string name = log.substr(at + sign.size(), end - at - sign.size());
+        EXPECT_FALSE(zarnWaitingEntries::subsystemOf(name).empty()) << name;
+    }
 }
