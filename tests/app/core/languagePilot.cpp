@@ -1,5 +1,8 @@
 #include "tests/app/core/languagePilot.h"
 
+#include "app/core/zarnApplication.h"
+#include "engine/core/simEngineServices.h"
+
 #include "engine/core/simApplication.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simInputEvent.h"
@@ -49,4 +52,16 @@ void languagePilot::update() {
 void languagePilotFactory::createGui() {
     zarnSystemFactory::createGui();
     pilot = std::make_unique<languagePilot>(language);
+}
+
+zarnApplication* startWithLanguagePilot(const std::string& settingsFolder, languagePilotFactory& factory) {
+    installEngineSystems();
+    simSystemFactory* previousFactory = g_services.factory;
+    g_services.factory = &factory;
+    simApplication::setProcessCommandLine("\"" + std::string(CORVANE_PROGRAM_DIR) + "/CorvaneSim\" -SETTINGSPATH " +
+                                          settingsFolder);
+    auto* app = new zarnApplication(simVersion(2, 0, 'n'), nullptr);
+    simApplication::setProcessCommandLine("");
+    g_services.factory = previousFactory;
+    return app;
 }

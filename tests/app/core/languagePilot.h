@@ -42,3 +42,9 @@ public:
     std::string language;
     std::unique_ptr<languagePilot> pilot;
 };
+
+class zarnApplication;
+
+// Starts the real application on the staged program folder with this settings folder (after
+// installing the program's engine systems), with the factory's pilot at the language screen.
+zarnApplication* startWithLanguagePilot(const std::string& settingsFolder, languagePilotFactory& factory);

@@ -57,15 +57,8 @@ TEST(startupWindowOptions, theDeviceStartsAsTheOptionsSayWithoutAReset) {
         testSupport::tempFolder folder;
         testSupport::messageBoxRecorder boxes;
         writeOptions(folder, c.options);
-        installEngineSystems();
         languagePilotFactory factory("English");
-        simSystemFactory* previousFactory = g_services.factory;
-        g_services.factory = &factory;
-        simApplication::setProcessCommandLine("\"" + std::string(CORVANE_PROGRAM_DIR) + "/CorvaneSim\" -SETTINGSPATH " +
-                                              folder.path());
-        auto* app = new zarnApplication(simVersion(2, 0, 'n'), nullptr);
-        simApplication::setProcessCommandLine("");
-        g_services.factory = previousFactory;
+        zarnApplication* app = startWithLanguagePilot(folder.path(), factory);
         ASSERT_TRUE(app->getStatus());
         ASSERT_TRUE(factory.pilot && factory.pilot->seen);  // the language screen was answered
         EXPECT_EQ(g_zarnOptions->language, "English");

@@ -140,15 +140,8 @@ TEST(WaitingEntries, AFreshStartLogsTheEntriesItReachesOnce) {
     testSupport::tempFolder folder;
     testSupport::messageBoxRecorder boxes;
     const zarnApplicationServices saved = g_zarnServices;
-    installEngineSystems();
     languagePilotFactory factory("English");
-    simSystemFactory* previousFactory = g_services.factory;
-    g_services.factory = &factory;
-    simApplication::setProcessCommandLine("\"" + std::string(CORVANE_PROGRAM_DIR) + "/CorvaneSim\" -SETTINGSPATH " +
-                                          folder.path());
-    auto* app = new zarnApplication(simVersion(2, 0, 'n'), nullptr);
-    simApplication::setProcessCommandLine("");
-    g_services.factory = previousFactory;
+    zarnApplication* app = startWithLanguagePilot(folder.path(), factory);
     EXPECT_TRUE(app->getStatus());
     EXPECT_TRUE(factory.pilot && factory.pilot->seen);
     delete app;
