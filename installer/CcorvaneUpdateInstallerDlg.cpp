@@ -141,8 +141,7 @@ bool CcorvaneUpdateInstallerDlg::writeInstalledLog() {
     std::string path = folder + "/installedUpdates.crv";
     std::string text;
     if (platformFiles::fileExists(path) && !platformFiles::readFile(path, text)) return false;
-    if (!text.empty() && text.back() != '\n') text += '\n';
-    for (const ManifestEntry& e : installedEntries) text += installerManifest::formatLine(e);
+    text = installerManifest::appendLines(text, installedEntries);
     return platformFiles::createFolder(folder) && platformFiles::writeFileAtomically(path, text);
 }
 

@@ -21,12 +21,10 @@ ManifestEntry splitManifestLine(const std::string& line) {
     return entry;
 }
 
-bool loadManifest(const std::string& path, std::vector<ManifestEntry>& out) {
-    std::string bytes;
-    if (!platformFiles::readFile(path, bytes)) return false;
-    out.clear();
+std::vector<ManifestEntry> parseManifest(const std::string& text) {
+    std::vector<ManifestEntry> out;
     std::string line;
-    for (char c : bytes) {
+    for (char c : text) {
         if (c == '\n') {
             if (!line.empty()) out.push_back(splitManifestLine(line));
             line.clear();
@@ -35,7 +33,20 @@ bool loadManifest(const std::string& path, std::vector<ManifestEntry>& out) {
         }
     }
     if (!line.empty()) out.push_back(splitManifestLine(line));
+    return out;
+}
+
+bool loadManifest(const std::string& path, std::vector<ManifestEntry>& out) {
+    std::string bytes;
+    if (!platformFiles::readFile(path, bytes)) return false;
+    out = parseManifest(bytes);
     return true;
+}
+
+std::string appendLines(std::string text, const std::vector<ManifestEntry>& entries) {
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    for (const ManifestEntry& e : entries) text += formatLine(e);
+    return text;
 }
 
 std::string formatLine(const ManifestEntry& entry) {

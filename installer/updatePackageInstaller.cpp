@@ -107,14 +107,21 @@ updatePackageInstaller::mappedPath updatePackageInstaller::mapInstallPath(const 
     std::string program = programMarker;
     std::string user = userMarker;
     if (path == program || path == user) return m;  // the bare marker: nothing to install
+    // A marker may only be the path's first component: a second one further on
+    // ("/Personal Settings/Program Folder/x") would make the path mean two roots at once.
+    if (path.find(program, 1) != std::string::npos || path.find(user, 1) != std::string::npos) {
+        m.what = mappedPath::reject;
+        m.reason = "root marker not at the start of \"" + path + "\"";
+        return m;
+    }
     if (startsWith(path, program + "/")) {
         root = programFolder;
         rest = cutString(path, program.size() + 1, false);
     } else if (startsWith(path, user + "/")) {
         root = userFolder + "/";
         rest = cutString(path, user.size() + 1, false);
-    } else if (path.find(program) != std::string::npos || path.find(user) != std::string::npos) {
-        m.what = mappedPath::reject;
+    } else if (startsWith(path, program) || startsWith(path, user)) {
+        m.what = mappedPath::reject;  // "/Program Folderx/...": a marker that is not a whole component
         m.reason = "root marker not at the start of \"" + path + "\"";
         return m;
     } else {

@@ -1,5 +1,6 @@
 #include "app/core/zarnApplication.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/controls/vxControlProfileManager.h"
@@ -15,10 +16,12 @@
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnModelScriptFunctions.h"
 #include "app/core/zarnSystemFactory.h"
+#include "app/core/zarnWaitingEntries.h"
 #include "app/model/zarnObject.h"
 #include "app/site/vxFlyingSite.h"
 #include "app/site/vxWeather.h"
 #include "engine/core/simConsole.h"
+#include "engine/scene/simScene.h"
 #include "engine/core/simEngineServices.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simInputEventFunction.h"
@@ -66,6 +69,8 @@ zarnApplication::zarnApplication(const simVersion& v, platformInstance* inst)
     // The models and the flying site reach the application through their host interfaces.
     zarnModelHost::install(this);
     installModelAndSiteServices();
+    zarnWaitingEntries::startRun();
+    zarnWaitingEntries::fillServices();
     positioningInput = new simInputEventFunction(&zarnApplication::onPositioningInput, nullptr);
     addInputEventFunction(positioningInput);
     createWindow(nullptr);
@@ -125,6 +130,10 @@ void zarnApplication::installModelAndSiteServices() {
     if (!s.loadFlyingSite)
         s.loadFlyingSite = [](const std::string& name) {
             return g_zarnApplication && g_zarnApplication->loadFlyingSite(name, false);
+        };
+    if (!s.setShadowSettings)
+        s.setShadowSettings = [](int mapSize, bool enabled, bool highQuality) {
+            if (g_scene) g_scene->shadower.setShadowSettings(float(mapSize), float(mapSize), enabled, highQuality);
         };
     if (!s.hasFlyingSite) s.hasFlyingSite = [] { return g_zarnApplication && g_zarnApplication->flyingSite; };
     if (!s.destroyFlyingSite)
@@ -264,7 +273,11 @@ void zarnApplication::initialise() {
 
     if (g_usbInterfaceManager) g_usbInterfaceManager->refreshDevices();
     if (g_zarnOptions && g_zarnOptions->initialSetup) {
-        g_scriptManager->callGlobalFunction("func_menu_initialSetup", {});
+        // The set-up wizard is one of the screens: while they are not built, the call waits.
+        if (g_scriptManager->hasGlobalFunction("func_menu_initialSetup"))
+            g_scriptManager->callGlobalFunction("func_menu_initialSetup", {});
+        else
+            zarnWaitingEntries::called("func_menu_initialSetup");
     } else if (g_zarnOptions && g_zarnOptions->default_showHelperDialogs[3]) {
         setLoadingStatus("Checking for updates...");
         if (g_zarnServices.autoCheckForUpdates) g_zarnServices.autoCheckForUpdates();
@@ -383,6 +396,10 @@ int runApplication(simApplication* app) {
     if (started) {
         app->run();
         delete app;
+    } else if (app->getStatusReason() == "simApplication_multipleProgramInstance") {
+        // A second start makes no console and no log: the one who started it learns here why
+        // nothing opened.
+        std::fprintf(stderr, "%s is already running: its window was brought to the front.\n", app->getTitle().c_str());
     }
     if (g_console) {
         g_console->printWindowOnly("System Shutdown");

@@ -6,6 +6,7 @@
 
 #include "app/core/zarnModelPositioning.h"
 #include "app/core/zarnModelSelection.h"
+#include "app/core/zarnWaitingEntries.h"
 #include "app/model/zarnModelFactory.h"
 #include "app/model/zarnModelHost.h"
 #include "app/site/vxSiteHost.h"
@@ -30,8 +31,9 @@ class zarnFrameProbe;
 // shut-down (the options saved before models and the flying site go).
 //
 // It is the host of the flying site (vxSiteHost) and of the models (zarnModelHost): the narrow
-// interfaces through which those reach the player slots, the options and the session.
-class zarnApplication : public simApplication, public vxSiteHost, public zarnModelHost {
+// interfaces through which those reach the player slots, the options and the session. Their
+// entries that wait for a subsystem not built yet answer through zarnWaitingHosts.
+class zarnApplication : public simApplication, public zarnWaitingHosts {
 public:
     zarnApplication(const simVersion& version, platformInstance* instance);
     ~zarnApplication() override;

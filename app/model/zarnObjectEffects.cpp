@@ -36,9 +36,17 @@ simVector3 toVector(const vec3& v) { return simVector3(float(v.x), float(v.y), f
 
 zarnObject::soundHolder* zarnObject::playSoundEffect(simSoundeffect* effect, const std::string& name, int number,
                                                      bool loop, bool attach, float distanceScale) {
-    auto holder = std::make_unique<soundHolder>();
-    holder->name = name;
-    holder->number = number;
+    // A sound played again and again under one name and number (a thump at every touchdown)
+    // takes the record of its last instance once that has ended, so the list stays as long as
+    // the sounds that are heard at once.
+    soundHolder* holder = findSound(name, number);
+    if (holder && holder->handle) holder = nullptr;
+    if (!holder) {
+        sounds.push_back(std::make_unique<soundHolder>());
+        holder = sounds.back().get();
+        holder->name = name;
+        holder->number = number;
+    }
     holder->distanceScale = distanceScale;
     if (effect) {
         simVector3 p = attach ? toVector(position * distanceScale) : simVector3(0, 0, 0);
@@ -46,9 +54,8 @@ zarnObject::soundHolder* zarnObject::playSoundEffect(simSoundeffect* effect, con
         simSoundeffectInstance* instance = effect->play(loop, 0, 0, p, v, &holder->handle);
         if (instance) instance->startFade(1, 500);
     }
-    sounds.push_back(std::move(holder));
     networking.refreshCounts();
-    return sounds.back().get();
+    return holder;
 }
 
 zarnObject::soundHolder* zarnObject::findSound(const std::string& name, int number) const {

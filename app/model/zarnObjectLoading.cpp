@@ -1,10 +1,12 @@
 #include <lua.hpp>
 
+#include <cfloat>
 #include <cmath>
 
 #include "app/model/zarnModelHost.h"
 #include "app/model/zarnModelNames.h"
 #include "app/model/zarnObject.h"
+#include "app/model/zarnObjectScriptSupport.h"
 #include "engine/core/simApplication.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simResources.h"
@@ -73,6 +75,9 @@ void ensureGlobalTable(lua_State* L, const char* name) {
 }
 
 bool vecIsZero(const vec3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
+
+// A number from the model's table that a float field can hold: finite, and finite as a float.
+bool fitsFloat(double v) { return std::isfinite(v) && std::fabs(v) <= double(FLT_MAX); }
 
 }  // namespace
 
@@ -225,7 +230,8 @@ int zarnObject::load(const zarnModelInfo& info) {
     }
     double pp[4] = {pilotPosition[0], pilotPosition[1], pilotPosition[2], pilotPosition[3]};
     if (fieldNumbers(L, "pilotPosition", pp, 4))
-        for (int i = 0; i < 4; ++i) pilotPosition[i] = float(pp[i]);
+        for (int i = 0; i < 4; ++i)
+            if (fitsFloat(pp[i])) pilotPosition[i] = float(pp[i]);
 
     // Streamers.
     if (host.getCompetitionMode() != 0 || host.getTrainingMode() != 0) {
@@ -240,18 +246,19 @@ int zarnObject::load(const zarnModelInfo& info) {
         const char* lengthKeys[3] = {"LeftWingStreamer_Length", "RightWingStreamer_Length", "TailStreamer_Length"};
         const char* colourKeys[3] = {"LeftWingStreamer_colour", "RightWingStreamer_colour", "TailStreamer_colour"};
         for (int i = 0; i < 3; ++i) {
-            if (fieldNumber(L, lengthKeys[i], number) && std::isfinite(number)) streamers[i].length = float(number * 100);
+            if (fieldNumber(L, lengthKeys[i], number) && fitsFloat(number * 100)) streamers[i].length = float(number * 100);
             double c[4] = {255, 255, 255, 255};  // alpha, red, green, blue
             if (fieldNumbers(L, colourKeys[i], c, 4))
-                streamers[i].colour.set(int(c[0]), int(c[1]), int(c[2]), int(c[3]));
+                streamers[i].colour.set(zarnObjectScript::integerOf(c[0]), zarnObjectScript::integerOf(c[1]),
+                                        zarnObjectScript::integerOf(c[2]), zarnObjectScript::integerOf(c[3]));
         }
     }
 
     // Attributes.
     scale = 1.25f;
-    if (fieldNumber(L, "scale", number) && std::isfinite(number) && number > 0) scale = float(number);
+    if (fieldNumber(L, "scale", number) && fitsFloat(number) && float(number) > 0) scale = float(number);
     if (fieldNumber(L, "handLaunched", number)) handLaunched = number != 0;
-    if (fieldNumber(L, "zoomAddition", number) && std::isfinite(number)) zoomAddition = float(number);
+    if (fieldNumber(L, "zoomAddition", number) && fitsFloat(number)) zoomAddition = float(number);
     if (fieldNumber(L, "Training_Gear", number)) trainingGearEnabled = number != 0;
     if (fieldNumber(L, "allowsTrainingGear", number) && number == 0) trainingGearEnabled = false;
     // The training undercarriage is drawn from its own geometry, loaded once for every model.

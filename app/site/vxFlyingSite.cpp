@@ -30,14 +30,6 @@ simRendererState* rendererState() {
     return g_graphics && g_graphics->renderer ? g_graphics->renderer->state : nullptr;
 }
 
-// A name from the site file that is used as a file name inside the site's folder.
-bool isPlainFileName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    for (unsigned char c : name)
-        if (c < 32 || c == '/' || c == '\\' || c == ':') return false;
-    return name.find("..") == std::string::npos;
-}
-
 bool readColour(vxSiteFileReader& r, simColour& colour) {
     int32_t a, red, g, b;
     if (!r.readInt(a) || !r.readInt(red) || !r.readInt(g) || !r.readInt(b)) return false;
@@ -46,6 +38,13 @@ bool readColour(vxSiteFileReader& r, simColour& colour) {
 }
 
 }  // namespace
+
+bool vxFlyingSite::isPlainFileName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (unsigned char c : name)
+        if (c < 32 || c == '/' || c == '\\' || c == ':') return false;
+    return name.find("..") == std::string::npos;
+}
 
 vxFlyingSite::vxFlyingSite(vxSiteHost* h) : collision(h), spots(h), host(h) {
     water.site = this;

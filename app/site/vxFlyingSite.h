@@ -55,6 +55,9 @@ public:
     // extension and the character before its dot) become "#high<i + 1>.dds"; a name shorter
     // than five characters is used unchanged.
     static std::string panoramaFaceFile(const std::string& name, int face, bool high);
+    // A name from the site file that is used as a file name inside the site's folder: not empty,
+    // no '/', '\\', ':', "..", or control bytes.
+    static bool isPlainFileName(const std::string& name);
     // Device resets: the water's ripple target goes before the reset and comes back after it,
     // and the panorama is drawn once again so that it is resident.
     void onDeviceReset() override;

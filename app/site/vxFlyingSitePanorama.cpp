@@ -83,6 +83,12 @@ void vxFlyingSite::reloadPanorama() {
         }
         for (int i = 0; i < 6; ++i) {
             if (faceNames[i].empty() || faceNames[i] == "[No image]") continue;
+            // The names come from the site file: one that would reach outside the site's folder
+            // is refused like the cube map's.
+            if (!isPlainFileName(faceNames[i])) {
+                simLog("ERROR: Panorama face not loaded = " + faceNames[i] + "\n");
+                continue;
+            }
             std::string name = panoramaFaceFile(faceNames[i], i, high);
             g_resources->loadResource(this, "", prefix + name, "noMipmaps | managedResourcePool", true, true, 3);
             faceTextures[i] = dynamic_cast<simTexture*>(g_resources->getResource(fileNameOf(name), false));

@@ -474,6 +474,14 @@ bool simScriptManager::callFunction(int argumentCount, int resultCount, const st
     return false;
 }
 
+bool simScriptManager::hasGlobalFunction(const std::string& function) {
+    int top = lua_gettop(state);
+    getGlobalRaw(state, function);
+    bool found = lua_isfunction(state, -1);
+    lua_settop(state, top);
+    return found;
+}
+
 bool simScriptManager::callGlobalFunction(const std::string& function, const std::vector<std::string>& arguments) {
     int top = lua_gettop(state);
     getGlobalRaw(state, function);

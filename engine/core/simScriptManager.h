@@ -52,6 +52,8 @@ public:
     // Calls the global function `function` with text arguments, protected, discarding results.
     // False (and a report) when it fails; false without a report when no such function exists.
     bool callGlobalFunction(const std::string& function, const std::vector<std::string>& arguments);
+    // Whether the global `function` is a function.
+    bool hasGlobalFunction(const std::string& function);
 
     std::string getString(int argument, int argumentCount);
     double getNumber(int argument, int argumentCount);

@@ -19,13 +19,7 @@ namespace {
 simRenderer* theRenderer() { return simSceneRenderTarget::renderer(); }
 
 simShaderEffect* effectResource(const char* file, const char* technique) {
-    if (!g_resources) return nullptr;
-    auto* e = dynamic_cast<simShaderEffect*>(g_resources->getResource(file, false));
-    if (!e) {
-        g_resources->loadResource(nullptr, "effects", file, technique, false, true, 0);
-        e = dynamic_cast<simShaderEffect*>(g_resources->getResource(file, false));
-    }
-    return e;
+    return simSceneRenderTarget::effect(file, technique);
 }
 
 bool usable(simShaderEffect* e) { return e && e->hasCompiledEffect(); }

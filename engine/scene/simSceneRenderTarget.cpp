@@ -2,6 +2,8 @@
 
 #include "engine/core/simApplication.h"
 #include "engine/core/simResourceParent.h"
+#include "engine/core/simResources.h"
+#include "engine/scene/simShaderEffect.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simWindow.h"
@@ -9,6 +11,18 @@
 #include "platform/gfx/gfxDevice.h"
 
 simRenderer* simSceneRenderTarget::renderer() { return g_graphics ? g_graphics->renderer : nullptr; }
+
+simShaderEffect* simSceneRenderTarget::effect(const char* file, const char* technique) {
+    if (!g_resources) return nullptr;
+    auto* e = dynamic_cast<simShaderEffect*>(g_resources->getResource(file, false));
+    simRenderer* r = renderer();
+    if (!e && (!r || !r->getDevice())) return nullptr;
+    if (!e) {
+        g_resources->loadResource(nullptr, "effects", file, technique, false, true, 0);
+        e = dynamic_cast<simShaderEffect*>(g_resources->getResource(file, false));
+    }
+    return e;
+}
 
 int simSceneRenderTarget::renderWidth() {
     return g_graphics && g_graphics->window ? static_cast<int>(g_graphics->window->renderWidth) : 0;

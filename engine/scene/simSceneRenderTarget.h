@@ -5,6 +5,7 @@ class gfxDevice;
 class gfxSurface;
 class simRenderer;
 class simResourceParent;
+class simShaderEffect;
 class simTexture;
 
 // The render targets of the scene's effect passes (glows, reflections, shadows): a texture of
@@ -16,6 +17,10 @@ struct simSceneRenderTarget {
 
     // The renderer of the graphics system, or null.
     static simRenderer* renderer();
+    // The effect of a pass, loaded from "effects" on first use with the technique as options.
+    // Without a graphics device (a scene of the physics alone) nothing is loaded: the effect
+    // could not be created; it is loaded once the pass is set up on a device.
+    static simShaderEffect* effect(const char* file, const char* technique);
     // The window's render size (0 without a window).
     static int renderWidth();
     static int renderHeight();

@@ -25,15 +25,8 @@
 namespace {
 simRenderer* theRenderer() { return simSceneRenderTarget::renderer(); }
 
-// The effect of that file, loaded from "effects" on first use with the technique as options.
 simShaderEffect* effectResource(const char* file, const char* technique) {
-    if (!g_resources) return nullptr;
-    auto* e = dynamic_cast<simShaderEffect*>(g_resources->getResource(file, false));
-    if (!e) {
-        g_resources->loadResource(nullptr, "effects", file, technique, false, true, 0);
-        e = dynamic_cast<simShaderEffect*>(g_resources->getResource(file, false));
-    }
-    return e;
+    return simSceneRenderTarget::effect(file, technique);
 }
 
 simShaderEffect* cached(const std::string& file) {

@@ -97,6 +97,7 @@ std::vector<packageCase> packageCases() {
         {"marker inside a path", tpw::package({}, {{"/models/Program Folder/x.txt", "x"}}), false},
         {"marker inside a folder record", tpw::package({"/x/Personal Settings/../../y"}, {}), false},
         {"marker as a prefix of a name", tpw::package({}, {{"/Program Folderx/x.txt", "x"}}), false},
+        {"second marker below the user root", tpw::package({}, {{"/Personal Settings/Program Folder/x", "x"}}), false},
         {"file path that names a root", tpw::package({}, {{"/Program Folder/", "x"}}), false},
         {"file whose folder is not listed", tpw::package({}, {{"/Program Folder/missing/x.txt", "x"}}), false},
         {"good files then one into a missing folder",
@@ -169,6 +170,10 @@ TEST(UpdatePackage, MapsPathsBelowTheirRoots) {
         {"relative.txt", false, m::skip, ""},
         {"/Program Folder/models/", false, m::reject, ""},
         {"/a/Program Folder/x", false, m::reject, ""},
+        {"/Personal Settings/Program Folder/x", false, m::reject, ""},
+        {"/Program Folder/Personal Settings/x", false, m::reject, ""},
+        {"/Program Folder/models/Program Folder", true, m::reject, ""},
+        {"/Program Folderx/x", false, m::reject, ""},
         {"/Program Folder/a/../../x", false, m::reject, ""},
         {"/Program Folder/a/..", true, m::reject, ""},
     };

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,22 +12,38 @@
 
 #include "tests/app/core/returningPilot.h"
 #include "tests/support/testSupport.h"
+#include "tools/flightRunner/flightRunner.h"
 
 extern char** environ;
 
 namespace {
 
-// Starts the staged program with the given settings folder; returns its process id.
-pid_t startProgram(const std::string& settings) {
+// The folder of the single-instance lock for the programs these tests start: one of this test
+// process's own, so that a simulator running elsewhere for the same user is not taken for a
+// first instance.
+const std::string& lockFolder() {
+    static testSupport::tempFolder folder;
+    return folder.path();
+}
+
+// Starts the staged program with the given settings folder; returns its process id. With
+// errorFile, the program's standard error goes there.
+pid_t startProgram(const std::string& settings, const std::string& errorFile = std::string()) {
     std::string program = std::string(CORVANE_PROGRAM_DIR) + "/CorvaneSim";
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
+    setenv("XDG_RUNTIME_DIR", lockFolder().c_str(), 1);
     char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-SETTINGSPATH"),
                     const_cast<char*>(settings.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errorFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
-    return pid;
+    int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
 }
 
 bool waitForText(const std::string& path, const std::string& text, int seconds) {
@@ -52,6 +69,15 @@ bool catchesSignal(pid_t pid, int signal, int seconds) {
     return false;
 }
 
+// Waits for the process: it must end by itself with exit status 0.
+::testing::AssertionResult endsCleanly(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return ::testing::AssertionFailure() << "the process could not be waited for";
+    if (!WIFEXITED(status)) return ::testing::AssertionFailure() << "ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) != 0) return ::testing::AssertionFailure() << "exit status " << WEXITSTATUS(status);
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 TEST(CorvaneSimProgram, RunsLogsAndEndsCleanlyOnACloseRequest) {
@@ -63,10 +89,7 @@ TEST(CorvaneSimProgram, RunsLogsAndEndsCleanlyOnACloseRequest) {
     std::string log = settings.path() + "/CorvaneSim/diagnostic.log";
     ASSERT_TRUE(waitForText(log, "Entering program runtime...\n", 30)) << testSupport::readFile(log);
     kill(pid, SIGTERM);  // a close request, as the desktop sends when the window is closed
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(endsCleanly(pid));
     std::string text = testSupport::readFile(log);
     EXPECT_EQ(text.rfind("Application information:\nversion: 2.00.n\n", 0), 0u) << text;
     const char* lines[] = {"Creating application:\n", "Creating application systems:\n", "Creating engine systems:\n",
@@ -95,10 +118,7 @@ TEST(CorvaneSimProgram, UnwritableSettingsFolderStillRunsAndEnds) {
     ASSERT_TRUE(catchesSignal(pid, SIGTERM, 60));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(endsCleanly(pid));
 }
 
 // The first start waits at the language choice for the pilot; closing the program there ends it
@@ -113,12 +133,72 @@ TEST(CorvaneSimProgram, FirstStartWaitsForTheLanguageAndCanBeClosedThere) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(testSupport::readFile(log).find("Loading primary resources"), std::string::npos);  // still waiting
     kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(endsCleanly(pid));
     std::string text = testSupport::readFile(log);
     EXPECT_NE(text.find("Application destroyed\n"), std::string::npos) << text;
     std::string options = testSupport::readFile(settings.path() + "/CorvaneSim/Settings/options.sim");
     EXPECT_NE(options.find("options.language = \"Unknown\""), std::string::npos) << options;
+}
+
+// A second start while the simulator runs raises the first one's window and ends at once, with
+// no log of its own; it says so on standard error.
+TEST(CorvaneSimProgram, SecondStartSaysTheFirstIsRunningAndEnds) {
+    testSupport::tempFolder first, second;
+    pid_t pid = startProgram(first.path());
+    ASSERT_GT(pid, 0);
+    std::string log = first.path() + "/CorvaneSim/diagnostic.log";
+    ASSERT_TRUE(waitForText(log, "query user...", 30)) << testSupport::readFile(log);
+    std::string errors = second.file("stderr.txt");
+    pid_t again = startProgram(second.path(), errors);
+    ASSERT_GT(again, 0);
+    ASSERT_TRUE(endsCleanly(again));
+    EXPECT_NE(testSupport::readFile(errors).find("CorvaneSim v2.00.n is already running"), std::string::npos)
+        << testSupport::readFile(errors);
+    EXPECT_FALSE(platformFiles::fileExists(second.path() + "/CorvaneSim/diagnostic.log"));
+    kill(pid, SIGTERM);
+    EXPECT_TRUE(endsCleanly(pid));
+}
+
+// The program as a pilot starts it with the scripted transmitter: it loads the flying site and
+// the model, flies 30 seconds (the transmitter opens the throttle and moves the sticks), and
+// ends on a close request. Nothing the shipped scripts load is missing, and no script fails.
+// A process started from outside cannot click, so the pilot is a returning one as the flight
+// runner makes them (the program's default settings with the language chosen and the interface
+// calibrated; the in-process start-up tests answer the language screen with a click). The
+// transmitter plays the standard flight of the flight runner.
+TEST(CorvaneSimProgram, FliesThirtySecondsWithTheScriptedTransmitterWithoutMissingResources) {
+    testSupport::tempFolder settings;
+    const std::string user = settings.path() + "/CorvaneSim";
+    flightRunOptions o;
+    o.programFolder = CORVANE_PROGRAM_DIR;
+    o.userFolder = settings.path();
+    ASSERT_TRUE(prepareFlightUserFolder(o));
+    const std::string script = settings.file("transmitter.txt");
+    testSupport::writeFile(script, standardFlightScript());
+    setenv("CORVANE_SCRIPTED_USB", script.c_str(), 1);
+    pid_t pid = startProgram(settings.path());
+    unsetenv("CORVANE_SCRIPTED_USB");
+    ASSERT_GT(pid, 0);
+    std::string log = user + "/diagnostic.log";
+    ASSERT_TRUE(waitForText(log, "Entering program runtime...\n", 60)) << testSupport::readFile(log);
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+    kill(pid, SIGINT);
+    ASSERT_TRUE(endsCleanly(pid));
+    std::string text = testSupport::readFile(log);
+    EXPECT_NE(text.find("Application destroyed\n"), std::string::npos) << text;
+    // The model was built and flown: the transmitter never stopped the simulation.
+    EXPECT_NE(text.find("Creating model:\n  pittsSpecial\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("the simulation is held"), std::string::npos) << text;
+    std::string problems;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        for (const char* sign : {"Resource not found", "error running script", "ERROR IN FILE", "Script not found",
+                                 "Script not opened", "Precompiled script refused", "LUA_"})
+            if (line.find(sign) != std::string::npos) problems += line + "\n";
+        start = end + 1;
+    }
+    EXPECT_EQ(problems, "") << problems;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/core/zarnApplication.h"
+#include "app/core/zarnOptions.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simEngineServices.h"
 #include "engine/core/simOptions.h"
@@ -14,6 +15,7 @@
 #include "platform/files/platformFiles.h"
 #include "platform/gfx/gfxDevice.h"
 #include "tests/support/testSupport.h"
+#include "tests/app/core/languagePilot.h"
 
 namespace {
 
@@ -23,13 +25,14 @@ struct startCase {
     bool resetExpected;      // applying the options after the device started resets it
 };
 
-// The program's default options plus the case's lines, in a fresh settings folder.
+// The program's default options plus the case's lines, in a fresh settings folder. The
+// first-start set-up is still pending, so the language screen is shown and a pilot answers it.
 void writeOptions(const testSupport::tempFolder& folder, const std::string& extra) {
     const std::string settings = folder.path() + "/CorvaneSim/Settings";
     platformFiles::createFolder(settings);
     std::string defaults;
     platformFiles::readFile(std::string(CORVANE_PROGRAM_DIR) + "/resources/defaultSettings/Settings/options.sim", defaults);
-    testSupport::writeFile(settings + "/options.sim", defaults + "\noptions.language = \"English\"\noptions.initialSetup = 0\n" + extra);
+    testSupport::writeFile(settings + "/options.sim", defaults + "\noptions.language = \"English\"\n" + extra);
 }
 
 }  // namespace
@@ -54,12 +57,11 @@ TEST(startupWindowOptions, theDeviceStartsAsTheOptionsSayWithoutAReset) {
         testSupport::tempFolder folder;
         testSupport::messageBoxRecorder boxes;
         writeOptions(folder, c.options);
-        installEngineSystems();
-        simApplication::setProcessCommandLine("\"" + std::string(CORVANE_PROGRAM_DIR) + "/CorvaneSim\" -SETTINGSPATH " +
-                                              folder.path());
-        auto* app = new zarnApplication(simVersion(2, 0, 'n'), nullptr);
-        simApplication::setProcessCommandLine("");
+        languagePilotFactory factory("English");
+        zarnApplication* app = startWithLanguagePilot(folder.path(), factory);
         ASSERT_TRUE(app->getStatus());
+        ASSERT_TRUE(factory.pilot && factory.pilot->seen);  // the language screen was answered
+        EXPECT_EQ(g_zarnOptions->language, "English");
         ASSERT_TRUE(g_graphics && g_graphics->renderer && g_graphics->window);
         const simDisplayMode& desktop = g_graphics->renderer->getDesktopMode();
         const simWindow& w = *g_graphics->window;

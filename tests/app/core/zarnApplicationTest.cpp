@@ -36,64 +36,34 @@
 #include "engine/core/simResources.h"
 #include "platform/time/platformClock.h"
 #include "platform/files/platformFiles.h"
+#include "tests/app/core/languagePilot.h"
 #include "tests/support/testSupport.h"
 
 namespace {
 
-// A pilot at the first-run language screen, as one of the application's update objects (the
-// screen's waiting loop keeps updating them): notes what the screen shows, saves a screenshot
-// of it when asked, then moves the mouse onto the flag of its language and clicks it.
-class languagePilot : public simUpdateObject {
+// The language pilot, noting what the screen showed when it first saw it and saving a
+// screenshot of it when asked before it clicks its flag.
+class notingPilot : public languagePilot {
 public:
-    languagePilot(std::string language, std::string screenshot)
-        : pick(std::move(language)), screenshotPath(std::move(screenshot)) {}
-    std::string getTypeName() const override { return "languagePilot"; }
-
-    void update() override {
-        simGuiElement* dialog = g_guiManager ? g_guiManager->getElement("dialog_chooseLanguage") : nullptr;
-        if (!dialog) return;
-        auto* button = dynamic_cast<simGuiButton*>(g_guiManager->getElement("button_language_" + pick));
-        if (!seen) note(dialog, button);
-        platformClock::sleep(20);  // the pilot takes a moment to look
-        if (dialog->ageClock.getElapsed() < 300) return;
-        if (!button) {
-            // No flag of the pilot's language: all the pilot can do is close the program.
-            closedProgram = true;
-            g_application->stopRunning();
-            return;
-        }
-        ++step;
-        simMouse* mouse = g_input->mouse;
-        if (step == 1) {
+    notingPilot(std::string language, std::string screenshot)
+        : languagePilot(std::move(language)), screenshotPath(std::move(screenshot)) {
+        onSeen = [this](simGuiElement* dialog, simGuiButton* button) { note(dialog, button); };
+        beforeMoving = [this] {
             if (!screenshotPath.empty() && g_graphics && g_graphics->renderer) {
                 g_graphics->redraw();
                 g_graphics->renderer->captureScreenshot(screenshotPath);
             }
-            simInputEvent move;
-            move.type = simInputEvent::mouseMove;
-            int x = button->getX() + button->getWidth() / 2, y = button->getY() + button->getHeight() / 2;
-            move.dx = x - mouse->x;
-            move.dy = y - mouse->y;
-            mouse->x = move.x = x;
-            mouse->y = move.y = y;
-            g_input->postEvent(move);
-        } else if (step == 3) {
-            mouse->setButton(0, true);
-        } else if (step == 5) {
-            mouse->setButton(0, false);
-        }
+        };
     }
 
     // What the screen showed when the pilot first saw it.
-    bool seen = false;
     int dialogWidth = 0, dialogHeight = 0, buttonX = 0, buttonY = 0;
-    bool modal = false, hotkeysShut = false, dialogInCollection = false, buttonInDialog = false, closedProgram = false;
+    bool modal = false, hotkeysShut = false, dialogInCollection = false, buttonInDialog = false;
     simTexture* buttonImage = nullptr;
     std::string buttonLanguage, title, request;
 
 private:
     void note(simGuiElement* dialog, simGuiButton* button) {
-        seen = true;
         auto* box = dynamic_cast<simGuiDialogBox*>(dialog);
         dialogWidth = dialog->getWidth();
         dialogHeight = dialog->getHeight();
@@ -112,8 +82,7 @@ private:
         buttonInDialog = button->getParent() == dialog;
     }
 
-    std::string pick, screenshotPath;
-    int step = 0;
+    std::string screenshotPath;
 };
 
 // The program's factory with, where a test says so, the graphics replaced; the real GUI is
@@ -122,16 +91,16 @@ class testFactory : public zarnSystemFactory {
 public:
     std::function<void()> graphics;
     std::string language = "English", languageScreenshot;
-    std::vector<std::unique_ptr<languagePilot>> pilots;
+    std::vector<std::unique_ptr<notingPilot>> pilots;
     void createGui() override {
         zarnSystemFactory::createGui();
-        pilots.push_back(std::make_unique<languagePilot>(language, languageScreenshot));
+        pilots.push_back(std::make_unique<notingPilot>(language, languageScreenshot));
     }
     void createGraphics() override {
         if (graphics) graphics();
         else zarnSystemFactory::createGraphics();
     }
-    languagePilot& pilot() { return *pilots.back(); }
+    notingPilot& pilot() { return *pilots.back(); }
 };
 
 // The element of that name, as the class it must be (null when missing or of another class).
@@ -230,7 +199,7 @@ TEST_F(applicationTest, FirstAndSecondStart) {
 
     // The first-run language screen: one language, so a modal dialog with one flag button in
     // the middle showing the flag; the pilot's click chose English and closed the screen.
-    const languagePilot& pilot = *factory.pilots.front();
+    const notingPilot& pilot = *factory.pilots.front();
     ASSERT_TRUE(pilot.seen);
     EXPECT_EQ(pilot.title, "Select Language");
     // The request in each language's own spelling; the text is Windows-1252 ("\xE4" a-umlaut).
@@ -360,7 +329,7 @@ TEST_F(applicationTest, MissingProgramDataIsLoggedAndTheProgramRuns) {
     EXPECT_NE(text.find("Script not found: primary.sim"), std::string::npos);
     // No language scripts: the dialog holds no flag, so the pilot closes the program; the
     // scripts get English for this run only and the next start asks again.
-    const languagePilot& pilot = *factory.pilots.front();
+    const notingPilot& pilot = *factory.pilots.front();
     ASSERT_TRUE(pilot.seen);
     EXPECT_TRUE(pilot.closedProgram);
     EXPECT_EQ(g_zarnOptions->language, "Unknown");

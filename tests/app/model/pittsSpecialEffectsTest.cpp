@@ -92,6 +92,48 @@ TEST_F(pittsWithSound, SmokesWhileTheGearSwitchIsOn) {
     EXPECT_EQ(vxModelSmokeList::current().getPuffs().size(), 9u);
 }
 
+TEST_F(pittsWithSound, SmokeTakesTheColourOfTheModelsTable) {
+    ASSERT_NE(model, nullptr);
+    struct colourCase { const char* colour; int alpha, red, green, blue; };
+    const colourCase cases[] = {{"{255, 0, 0, 0}", 255, 0, 0, 0}, {"{200, 255, 40, 10}", 200, 255, 40, 10}};
+    control("retract_gear", 1);
+    for (const colourCase& c : cases) {
+        f.run(std::string("objectType.pittsSpecial.Smoke_colour = ") + c.colour);
+        vxModelSmokeList::current().clear();
+        f.step(3);
+        ASSERT_FALSE(vxModelSmokeList::current().getPuffs().empty()) << c.colour;
+        const simColour& got = vxModelSmokeList::current().getPuffs().back()->colour;
+        EXPECT_EQ(got.alpha, c.alpha) << c.colour;
+        EXPECT_EQ(got.red, c.red) << c.colour;
+        EXPECT_EQ(got.green, c.green) << c.colour;
+        EXPECT_EQ(got.blue, c.blue) << c.colour;
+    }
+}
+
+TEST_F(pittsWithSound, TouchdownsAfterTheLastThumpEndedAddNoSoundRecords) {
+    ASSERT_NE(model, nullptr);
+    f.step(50);  // settled on its wheels
+    const size_t settled = model->sounds.size();
+    platformOpenAL::device* d = platformOpenAL::currentDevice();
+    ASSERT_NE(d, nullptr);
+    std::vector<float> out(2 * 22050);
+    for (int drop = 0; drop < 6; ++drop) {
+        // Dropped level from half a metre, rolling ahead at 3 m/s: it comes down on its wheels.
+        vec3 p = model->getBody("fuselage")->getPosition();
+        model->setPosition(p.x, p.y + 50, p.z, true);
+        for (auto* b : model->bodies) b->refresh();
+        model->simDynamicObject::setLinearVelocity(vec3(0, 0, 300), false);
+        f.step(100);
+        ASSERT_TRUE(d->render(out.data(), 22050));  // a second of sound: the thump has ended
+        f.step(1);
+    }
+    EXPECT_GE(f.number("objectList[0].impacts"), 4);
+    size_t thumps = 0;
+    for (const auto& h : model->sounds) thumps += h->name == "pittsImpact.wav";
+    EXPECT_LE(thumps, 1u);
+    EXPECT_LE(model->sounds.size(), settled + 1);
+}
+
 TEST_F(pittsWithSound, HostileNetworkMessagesAndScriptCallsChangeNothing) {
     ASSERT_NE(model, nullptr);
     model->networking.refreshCounts();

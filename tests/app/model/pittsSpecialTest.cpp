@@ -480,3 +480,16 @@ TEST(PittsSpecial, AHardLandingCrashesItASoftOneDoesNot) {
         EXPECT_EQ(p.model->crashed, c.crashes) << "sinking at " << c.sink;
     }
 }
+
+// Worlds made one after another in one process (as the tests of this program are run): the
+// second loads the model as cleanly as the first, although the scene's loaders are registered
+// by then and no graphics device exists for its effects.
+TEST(PittsSpecial, LoadsCleanlyInEachOfTwoWorldsInARow) {
+    for (int world = 0; world < 2; ++world) {
+        fixture f(CORVANE_PROGRAM_DIR);
+        f.addGround(0);
+        zarnObject* m = f.load("pittsSpecial", 0);
+        ASSERT_NE(m, nullptr) << "world " << world;
+        EXPECT_TRUE(f.errors().empty()) << "world " << world << ": " << f.errors()[0];
+    }
+}

@@ -1,5 +1,6 @@
 #include "tests/app/model/modelTestFixture.h"
 
+#include <cmath>
 #include <filesystem>
 
 #include "engine/scene/simSceneLeaf.h"
@@ -225,6 +226,29 @@ TEST(ModelLoading, AttributesAreReadByTypeAndKeepTheirDefaultsOtherwise) {
     // A hand-launched model starts 200 + 10 higher and is thrown forwards.
     EXPECT_NEAR(m->startSpot.position.y, 210, 1e-4);
     EXPECT_GT(m->mainBody()->getLinearVelocity().length(), 1400);
+}
+
+// Numbers a float cannot hold (too large, too small to stay above zero, not numbers) leave the
+// attributes at their defaults instead of making them infinite or zero.
+TEST(ModelLoading, NumbersBeyondAFloatKeepTheDefaults) {
+    struct numberCase { const char* value; };
+    const numberCase cases[] = {{"1e300"}, {"-1e300"}, {"1e-300"}, {"0/0"}, {"1/0"}};
+    for (const numberCase& c : cases) {
+        fixture f;
+        const std::string v = c.value;
+        writeSmallModel(f, "huge",
+                        entriesWithVersion("huge", "2.00.a") + "t.scale = " + v + "\nt.zoomAddition = " + v +
+                            "\nt.pilotPosition = {" + v + ", 2, " + v + ", 4}\nt.LeftWingStreamer_Length = " + v +
+                            "\nt.LeftWingStreamer_colour = {" + v + ", 10, " + v + ", 30}\n");
+        zarnObject* m = f.load("huge");
+        ASSERT_NE(m, nullptr) << v;
+        EXPECT_EQ(m->scale, 1.25f) << v;
+        EXPECT_EQ(m->zoomAddition, 0.0f) << v;
+        for (float p : m->pilotPosition) EXPECT_TRUE(std::isfinite(p)) << v;
+        EXPECT_EQ(m->pilotPosition[1], 2.0f) << v;
+        EXPECT_TRUE(std::isfinite(m->streamers[0].length)) << v;
+        EXPECT_EQ(m->streamers[0].colour.red, 10) << v;
+    }
 }
 
 TEST(ModelLoading, FailingDefaultModelIsNotRetriedAndShowsItsErrorOnce) {

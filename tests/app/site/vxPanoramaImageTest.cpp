@@ -8,6 +8,7 @@
 #include "app/site/vxSiteHost.h"
 #include "engine/render/simGraphics.h"
 #include "engine/scene/simTexture.h"
+#include "platform/files/platformFiles.h"
 #include "tests/engine/scene/effectTestFixture.h"
 #include "tools/particleTextures/particleTextures.h"
 
@@ -233,4 +234,31 @@ TEST_F(panoramaImage, MissingAndDamagedFacesAreLoggedAndLeftOut) {
     std::vector<uint32_t> image = draw();
     ASSERT_EQ(image.size(), static_cast<size_t>(W * H));
     EXPECT_EQ(at(image, W / 2, H / 2), 0x336699u);
+}
+
+TEST_F(panoramaImage, FaceNamesThatLeaveTheSiteFolderAreRefused) {
+    // A good image beside the site's folder: a face name that climbs out of the folder would
+    // reach it. Each is refused and logged; the plain name beside them still loads.
+    particleTextures::image img;
+    img.size = 8;
+    img.pixels.assign(64, 0xFF336699u);
+    testSupport::writeFile(s->f.folder.file("outside.tga"), particleTextures::encodeTga(img));
+    ASSERT_TRUE(platformFiles::createFolder(s->f.folder.file("site")));
+    testSupport::writeFile(s->f.folder.file("site/inside.tga"), particleTextures::encodeTga(img));
+    site->path = s->f.folder.file("site/panorama.vxf");
+    const std::string outsidePath = s->f.folder.file("outside.tga");
+    const std::string names[6] = {"../outside.tga", "./../outside.tga", "..\\outside.tga",
+                                  outsidePath,      "inside.tga",       "c:outside.tga"};
+    for (int i = 0; i < 6; ++i) site->faceNames[i] = names[i];
+    host.sunGlow = false;
+    site->reloadPanorama();
+    std::string log = s->f.log();
+    for (int i = 0; i < 6; ++i) {
+        if (names[i] == "inside.tga") {
+            EXPECT_NE(site->faceTextures[i], nullptr) << log;
+            continue;
+        }
+        EXPECT_EQ(site->faceTextures[i], nullptr) << names[i];
+        EXPECT_NE(log.find("ERROR: Panorama face not loaded = " + names[i] + "\n"), std::string::npos) << names[i] << log;
+    }
 }

@@ -7,19 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/model/zarnModelFactory.h"
-#include "app/model/zarnModelHost.h"
-#include "app/model/zarnModelScriptFunctions.h"
-#include "app/model/zarnObject.h"
-#include "engine/core/simApplication.h"
-#include "engine/core/simScriptManager.h"
-#include "engine/physics/simDynamics.h"
-#include "engine/scene/simScene.h"
-#include "engine/scene/simSceneLoaders.h"
-#include "platform/files/platformFiles.h"
-#include "platform/window/platformMessageBox.h"
-#include "tools/geoWriter/geoFileWriter.h"
-#include "tools/geoWriter/geoShapes.h"
+#include "tests/fuzz/model/modelFuzzWorld.h"
 
 // Hostile calls of the model script functions: the input chooses a function and the values it
 // is called with (numbers, non-finite and huge numbers, names of parts and of nothing, tables,
@@ -52,78 +40,10 @@ const char* const words[] = {"fuselage", "wing", "flap", "hinge", "", "box", "sp
 
 const double specials[] = {NAN, INFINITY, -INFINITY, 1e300, -1e300, 2.9, 8, -1, 0, 1, -999.9, 999.9, 1e30, 25};
 
-class application : public simApplication {
-public:
-    explicit application(const std::string& program)
-        : simApplication(simVersion(2, 0, 'n'), "ModelFuzz", nullptr, true, 100) {
-        programFolder = program;
-    }
-    void notifyObject(simDynamicObject* object) override { object->onInvalidState(); }
-};
-
-struct world {
-    world() {
-        platformMessageBox::installSink([](const platformMessageBox::request&) { return 1; });
-        char pattern[] = "/tmp/modelFuzzXXXXXX";
-        std::string folder = mkdtemp(pattern);
-        std::string aircraft = folder + "/resources/objects/aircraft/rig";
-        platformFiles::createFolder(folder + "/resources");
-        platformFiles::createFolder(folder + "/resources/objects");
-        platformFiles::createFolder(folder + "/resources/objects/aircraft");
-        platformFiles::createFolder(aircraft);
-        platformFiles::writeFileAtomically(aircraft + "/rig.vxm",
-                                           "objectType = objectType or {}\n"
-                                           "objectType.rig = {geometry = 'rig.geo', version = '2.00.a', scale = 1}\n"
-                                           "function objectType.rig.create(index)\n"
-                                           "  object_initialise(index, 1)\n"
-                                           "  object_addBody(index, 'fuselage', 25, 0, 0, 0, 'fuselage', 0)\n"
-                                           "  object_addBody(index, 'wing', 5, 0, 0, 0, 'wing', 0)\n"
-                                           "  object_addBodyShape(index, 'fuselage', 'fuselage', 'box')\n"
-                                           "  object_addJoint_hinge(index, 'hinge', 'wing', 'fuselage', 1, 0, 0, -1, 1, 0)\n"
-                                           "end\n");
-        geoWriter::model m;
-        geoWriter::material paint;
-        paint.textures = {"none"};
-        m.materials.push_back(paint);
-        const float boxes[3][6] = {{40, 10, 200, 0, 0, 0}, {80, 2, 15, 0, 6, 5}, {20, 1, 5, 30, 6, -5}};
-        const char* names[3] = {"fuselage", "wing", "flap"};
-        for (int i = 0; i < 3; ++i) {
-            auto tris = geoWriter::boxTriangles(boxes[i][0], boxes[i][1], boxes[i][2]);
-            for (auto& v : tris)
-                for (int k = 0; k < 3; ++k) v.position[k] += boxes[i][3 + k];
-            m.roots.push_back(geoWriter::makeMeshNode(m, names[i], tris, 0));
-        }
-        geoWriter::computeBounds(m);
-        geoWriter::writeFile(aircraft + "/rig.geo", geoWriter::encodeGeometry(m));
-        simApplication::setProcessCommandLine("prog -SETTINGSPATH " + folder);
-        app = new application(folder);
-        dynamics = new simDynamics(1e-7f, 0.15f, 1e-7f, 0.15f);
-        dynamics->setGravity(simDynamicMath::vec3(0, -980, 0));
-        ground = dCreatePlane(dynamics->getSpace(), 0, 1, 0, 0);
-        scene = new simScene();
-        registerSceneLoaders();
-        registerModelScriptFunctions();
-    }
-    zarnObject* model() {
-        zarnObject* m = zarnModelHost::current().getModel(0);
-        if (m) return m;
-        zarnModelInfo info;
-        info.selection.modelName = "rig";
-        info.startPosition.position = simDynamicMath::vec3(0, 500, 0);
-        factory.forgetFailure(0);
-        return factory.createModel(info);
-    }
-    application* app;
-    simDynamics* dynamics;
-    dGeomID ground;
-    simScene* scene;
-    zarnModelFactory factory;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static world* w = new world();
+    static modelFuzz::world* w = new modelFuzz::world();
     // A fresh model for every input, so that each input replays on its own.
     delete zarnModelHost::current().getModel(0);
     w->app->deletePendingObjects();

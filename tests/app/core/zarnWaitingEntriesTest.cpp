@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/core/zarnApplication.h"
+#include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnMainMenu.h"
+#include "app/core/zarnWaitingEntries.h"
+#include "engine/core/simConsole.h"
+#include "platform/files/platformFiles.h"
+#include "engine/core/simEngineServices.h"
+#include "tests/app/core/languagePilot.h"
+#include "tests/support/testSupport.h"
+
+namespace {
+
+// The subsystems an entry may wait for, and the folder each is built in.
+const std::map<std::string, std::string> subsystemFolders = {
+    {"screens", "app/screens"},         {"widgets", "app/widgets"},   {"multiplayer", "app/multiplayer"},
+    {"competitions", "app/competition"}, {"recorder", "app/recorder"}, {"updates", "app/updates"}};
+
+size_t count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// A plain application with its console, so that the log lines can be read.
+struct loggedApplication {
+    loggedApplication() {
+        simApplication::setProcessCommandLine("prog -SETTINGSPATH " + folder.path());
+        app = std::make_unique<simApplication>(simVersion(2, 0, 'n'), "WaitingTest", nullptr, true, 100.0f);
+        simApplication::setProcessCommandLine("");
+        new simConsole(false, "diagnostic.log");
+        zarnWaitingEntries::startRun();
+    }
+    ~loggedApplication() {
+        delete g_console;
+        g_console = nullptr;
+    }
+    std::string log() const { return testSupport::readFile(folder.file("diagnostic.log")); }
+    testSupport::tempFolder folder;
+    testSupport::manualClock clock;
+    std::unique_ptr<simApplication> app;
+};
+
+}  // namespace
+
+TEST(WaitingEntries, EachWaitsForASubsystemThatIsNotBuiltYet) {
+    std::set<std::string> names;
+    for (const zarnWaitingEntry& e : zarnWaitingEntries::list()) {
+        EXPECT_TRUE(names.insert(e.name).second) << "listed twice: " << e.name;
+        auto folder = subsystemFolders.find(e.subsystem);
+        ASSERT_NE(folder, subsystemFolders.end()) << e.name << " waits for an unknown subsystem " << e.subsystem;
+        // Once the subsystem is built, it fills the entry and the entry leaves the list.
+        EXPECT_FALSE(platformFiles::fileExists(std::string(CORVANE_SOURCE_DIR) + "/" + folder->second + "/CMakeLists.txt"))
+            << e.name << ": the " << e.subsystem << " subsystem is built; it must fill the entry";
+    }
+}
+
+// The program's own order: the subsystems that exist install their entries, then the
+// application fills what is left. Every entry ends up filled, and exactly the listed ones by the
+// waiting list.
+TEST(WaitingEntries, EveryServiceEntryIsFilledByItsSubsystemOrWaits) {
+    const zarnApplicationServices saved = g_zarnServices;
+    g_zarnServices = zarnApplicationServices();
+    installMainMenuServices();
+    zarnApplication::installModelAndSiteServices();
+    std::vector<std::string> filled = zarnWaitingEntries::fillServices();
+    for (const auto& entry : zarnWaitingEntries::serviceEntries())
+        EXPECT_TRUE(entry.second) << entry.first << " stays empty and is not on the waiting list";
+    std::vector<std::string> listed;
+    for (const zarnWaitingEntry& e : zarnWaitingEntries::list())
+        if (std::string(e.name).rfind("g_zarnServices.", 0) == 0) listed.push_back(e.name);
+    std::sort(filled.begin(), filled.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(filled, listed) << "a listed entry was filled by its subsystem: take it off the list";
+    {
+        loggedApplication a;
+        EXPECT_EQ(g_zarnServices.localUserSlot(), -1);  // no slot while multiplayer is missing
+        EXPECT_FALSE(g_zarnServices.isSessionClient());
+        g_zarnServices.isSessionClient();
+        EXPECT_EQ(count(a.log(), "Not built yet: g_zarnServices.isSessionClient waits for the multiplayer subsystem\n"), 1u)
+            << a.log();
+    }
+    g_zarnServices = saved;
+}
+
+TEST(WaitingEntries, HostEntriesAnswerNeutrallyAndLogOnceWhenCalled) {
+    zarnWaitingHosts hosts;
+    vxSiteHost& site = hosts;
+    zarnModelHost& models = hosts;
+    vxFlyingSiteSpot spot;
+    const std::map<std::string, std::function<void()>> calls = {
+        {"vxSiteHost::isSessionHost", [&] { EXPECT_FALSE(site.isSessionHost()); }},
+        {"vxSiteHost::sendMessage", [&] { site.sendMessage({1, 2}); }},
+        {"vxSiteHost::getModeStartPosition", [&] { EXPECT_FALSE(site.getModeStartPosition(1, 0, spot)); }},
+        {"vxSiteHost::getLayoutMode", [&] { EXPECT_EQ(site.getLayoutMode(), 0); }},
+        {"vxSiteHost::recordWaterEffect", [&] { EXPECT_FALSE(site.recordWaterEffect(0, nullptr, {}, {})); }},
+        {"zarnModelHost::addToFlightRecorder", [&] { models.addToFlightRecorder(nullptr); }},
+        {"zarnModelHost::removeFromFlightRecorder", [&] { models.removeFromFlightRecorder(nullptr); }},
+        {"zarnModelHost::getTrainingMode", [&] { EXPECT_EQ(models.getTrainingMode(), 0); }},
+        {"zarnModelHost::getCompetitionMode", [&] { EXPECT_EQ(models.getCompetitionMode(), 0); }},
+        {"zarnModelHost::isEligibleForTraining", [&] { EXPECT_TRUE(models.isEligibleForTraining(1, 1)); }},
+        {"zarnModelHost::isEligibleForCompetition", [&] { EXPECT_TRUE(models.isEligibleForCompetition(1, 1)); }},
+        {"zarnModelHost::setTrainingMode", [&] { models.setTrainingMode(1); }},
+        {"zarnModelHost::setCompetitionMode", [&] { models.setCompetitionMode(1); }},
+        {"zarnModelHost::addCompetitionScore", [&] { models.addCompetitionScore(0, 5); }},
+        {"zarnModelHost::dropBomb", [&] { models.dropBomb(0, {}, {}); }},
+        {"zarnModelHost::hasFlightInformationWidget", [&] { EXPECT_FALSE(models.hasFlightInformationWidget()); }},
+    };
+    loggedApplication a;
+    size_t hostEntries = 0;
+    for (const zarnWaitingEntry& e : zarnWaitingEntries::list()) {
+        std::string name = e.name;
+        if (name.find("::") == std::string::npos) continue;  // services and script functions
+        ++hostEntries;
+        auto call = calls.find(name);
+        if (call == calls.end()) continue;  // entries that need a model or its data to call
+        call->second();
+        call->second();
+        EXPECT_EQ(count(a.log(), "Not built yet: " + name + " waits for the " + e.subsystem + " subsystem\n"), 1u)
+            << name << "\n" << a.log();
+    }
+    EXPECT_GE(hostEntries, calls.size());
+}
+
+// The program started from a fresh settings folder (a pilot answers the language screen): what
+// it reaches of the missing subsystems is said once each in its log, and only listed entries.
+TEST(WaitingEntries, AFreshStartLogsTheEntriesItReachesOnce) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    testSupport::tempFolder folder;
+    testSupport::messageBoxRecorder boxes;
+    const zarnApplicationServices saved = g_zarnServices;
+    languagePilotFactory factory("English");
+    zarnApplication* app = startWithLanguagePilot(folder.path(), factory);
+    EXPECT_TRUE(app->getStatus());
+    EXPECT_TRUE(factory.pilot && factory.pilot->seen);
+    delete app;
+    if (g_console) delete g_console;
+    g_zarnServices = saved;
+    const std::string log = testSupport::readFile(folder.path() + "/CorvaneSim/diagnostic.log");
+    for (const char* line : {"Not built yet: func_menu_initialSetup waits for the screens subsystem\n",
+                             "Not built yet: g_zarnServices.createNetwork waits for the multiplayer subsystem\n",
+                             "Not built yet: g_zarnServices.createInflightSystems waits for the widgets subsystem\n"})
+        EXPECT_EQ(count(log, line), 1u) << line << log;
+    const std::string sign = "Not built yet: ";
+    for (size_t at = log.find(sign); at != std::string::npos; at = log.find(sign, at + 1)) {
+        size_t end = log.find(' ', at + sign.size());
+        ASSERT_NE(end, std::string::npos);
+        const std::string name = log.substr(at + sign.size(), end - at - sign.size());
+        EXPECT_FALSE(zarnWaitingEntries::subsystemOf(name).empty()) << name;
+    }
+}
