@@ -132,6 +132,8 @@ public:
     // items, and null entries are skipped.
     void buildInflightTuningPanel();
     void clearInflightTuningItems();
+    // zarnModelHost: a model that has just loaded gets the values tuned in flight.
+    void reapplyInflightTuning() override;
     std::list<zarnInflightTuningItem*> inflightTuningItems;
 
     zarnModelSelection quickSelectModel;
@@ -169,6 +171,9 @@ public:
     void createPlayerCamera(int player);
     // Camera 0 at start-up, before any model exists.
     void createFirstCamera();
+    // Camera 0, while it follows nothing, looks from the pilot's place out over the field: level
+    // with the ground some 30 m out, toward the first pilot's start position.
+    void aimHeldView();
     // Camera i follows the model (none: it follows nothing), snapped to it at once.
     void followModel(int camera, zarnObject* model);
     void stopFollowingModel(zarnObject* model);
@@ -233,6 +238,9 @@ public:
     vxSiteOptions getOptions() override;
     vxFlyingSiteSpot getStoredStart(int pilot) override;
     bool isSessionClient() override;
+    // Every application camera of the scene gets the panorama's maximum zoom (9, or 13 for a
+    // panorama of 4096-texel faces).
+    void setCameraMaximumZoom(float zoom) override;
     // The shadow pass's current lighting effect (the scene's choice for the shadow quality),
     // with which the site lights its ground and lets the models' shadows fall on it; null
     // without a scene or before the effect is loaded.
