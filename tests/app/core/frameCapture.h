@@ -49,6 +49,15 @@ inline picture lastFrame() {
     return out;
 }
 
+// With CORVANE_KEEP_FRAMES=1 the picture is written as <name>.ppm in the working folder, to be
+// looked at.
+inline void keep(const picture& p, const std::string& name) {
+    const char* on = std::getenv("CORVANE_KEEP_FRAMES");
+    if (!on || *on != '1') return;
+    testSupport::writeFile(name + ".ppm", "P6\n" + std::to_string(p.width) + " " + std::to_string(p.height) +
+                                              "\n255\n" + std::string(p.rgb.begin(), p.rgb.end()));
+}
+
 // The picture made smaller by averaging blocks of block x block pixels.
 inline picture downsized(const picture& full, int block) {
     picture small;
