@@ -13,6 +13,7 @@
 #include "engine/core/simConsole.h"
 #include "engine/physics/simDynamicObjectBody.h"
 #include "tests/app/core/frameCapture.h"
+#include "tests/app/core/runningProgram.h"
 #include "tests/support/testSupport.h"
 #include "tools/flightRunner/flightRunner.h"
 
@@ -27,24 +28,10 @@ struct span {
     double zoom = 0;            // the camera's effective zoom
 };
 
-class readableModel : public ::testing::Test {
+class readableModel : public runningProgram {
 protected:
-    void SetUp() override {
-        flightRunOptions o;
-        o.programFolder = CORVANE_PROGRAM_DIR;
-        o.userFolder = folder.path();
-        o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
-        o.quitAtEnd = false;
-        // Without shadows the model's own pixels are the only ones that change.
-        o.extraOptions = "options.default_shadowQuality = \"Lowest\"\n";
-        session = std::make_unique<flightSession>(o);
-        ASSERT_TRUE(session->started());
-        app = session->app;
-        session->frames(30);
-        ASSERT_NE(app->getModel(0), nullptr);
-        ASSERT_NE(app->playerCameras[0], nullptr);
-    }
-    void TearDown() override { session.reset(); }
+    // Without shadows the model's own pixels are the only ones that change.
+    void SetUp() override { start("options.default_shadowQuality = \"Lowest\"\n"); }
 
     // Puts the model there, still, and draws it there (as a step of the physics would).
     static void place(zarnObject& model, float x, float y, float z, float yaw) {
@@ -92,11 +79,6 @@ protected:
         if (x1 >= 0) s.width = x1 - x0 + 1, s.height = y1 - y0 + 1;
         return s;
     }
-
-    testSupport::tempFolder folder;
-    testSupport::messageBoxRecorder boxes;
-    std::unique_ptr<flightSession> session;
-    zarnApplication* app = nullptr;
 };
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "engine/gui/simGuiElementManager.h"
 #include "tests/app/core/frameCapture.h"
 #include "tests/app/core/headlessSimulator.h"
+#include "tests/app/core/runningProgram.h"
 #include "tests/support/testSupport.h"
 #include "tools/flightRunner/flightRunner.h"
 
@@ -33,32 +34,13 @@
 // throwing, values tuned in flight).
 namespace {
 
-// The program flown by a transmitter that sends neutral sticks and no throttle.
-class runningProgram : public ::testing::Test {
+// The running program, and the menu bar's way of calling a handler.
+class cameraWiring : public runningProgram {
 protected:
-    void start(const std::string& extraOptions = std::string()) {
-        flightRunOptions o;
-        o.programFolder = CORVANE_PROGRAM_DIR;
-        o.userFolder = folder.path();
-        o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
-        o.quitAtEnd = false;
-        o.extraOptions = extraOptions;
-        session = std::make_unique<flightSession>(o);
-        ASSERT_TRUE(session->started());
-        app = session->app;
-        session->frames(30);
-        ASSERT_NE(app->getModel(0), nullptr);
-        ASSERT_NE(app->playerCameras[0], nullptr);
-    }
-    void TearDown() override { session.reset(); }
     // Calls a menu handler as the menu bar does: with the bar's name and the entry's key.
     static bool chooseMenuEntry(const std::string& handler, const std::string& key) {
         return g_scriptManager->callGlobalFunction(handler, {"mainMenuBar", key});
     }
-    testSupport::tempFolder folder;
-    testSupport::messageBoxRecorder boxes;
-    std::unique_ptr<flightSession> session;
-    zarnApplication* app = nullptr;
 };
 
 // A target far out over the field, for the automatic zoom.
@@ -110,7 +92,7 @@ TEST(heldView, LooksOutOverTheFieldFromThePilotsPlace) {
 
 // The loaded panorama sets every camera's zoom limit: 9, or 13 once a face is 4096 texels wide,
 // for the cameras there and for a camera made afterwards; the automatic zoom then reaches it.
-TEST_F(runningProgram, PanoramaSetsTheZoomLimitOfEveryCamera) {
+TEST_F(cameraWiring, PanoramaSetsTheZoomLimitOfEveryCamera) {
     start();
     zarnCamera* camera = app->playerCameras[0];
     EXPECT_EQ(camera->maximumZoom, 9.0f);
@@ -163,27 +145,17 @@ TEST(savedManualZoom, ComesBackAtStartClampedAndLogged) {
     }
 }
 
-// The wheel's zoom is saved at quit and is there again at the next start.
-TEST(savedManualZoom, SurvivesARestart) {
-    testSupport::tempFolder folder;
-    testSupport::messageBoxRecorder boxes;
-    flightRunOptions o;
-    o.programFolder = CORVANE_PROGRAM_DIR;
-    o.userFolder = folder.path();
-    o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
-    o.quitAtEnd = false;
-    {
-        flightSession first(o);
-        ASSERT_TRUE(first.started());
-        first.frames(10);
-        for (int i = 0; i < 3; ++i) {
-            simInputEvent wheel;
-            wheel.type = simInputEvent::mouseWheel;
-            g_input->postEvent(wheel);
-            first.frames(1);
-        }
-        EXPECT_EQ(first.app->playerCameras[0]->manualZoom, 1.5);
+// The wheel's zoom is saved when the program ends and is there again at the next start.
+TEST_F(cameraWiring, ManualZoomSurvivesARestart) {
+    start();
+    for (int i = 0; i < 3; ++i) {
+        simInputEvent wheel;
+        wheel.type = simInputEvent::mouseWheel;
+        g_input->postEvent(wheel);
+        session->frames(1);
     }
+    EXPECT_EQ(app->playerCameras[0]->manualZoom, 1.5);
+    session.reset();
     // The second run keeps the user folder as the first left it.
     const std::string options = testSupport::readFile(folder.path() + "/CorvaneSim/Settings/options.sim");
     EXPECT_NE(options.find("options.default_cameraManualZoom = 1.500000"), std::string::npos);
@@ -194,7 +166,7 @@ TEST(savedManualZoom, SurvivesARestart) {
 }
 
 // View > Reset zoom takes the wheel's zoom away again, and the saved value with it.
-TEST_F(runningProgram, ResetZoomFromTheMenu) {
+TEST_F(cameraWiring, ResetZoomFromTheMenu) {
     start();
     zarnCamera* camera = app->playerCameras[0];
     camera->setManualZoom(3);
@@ -206,7 +178,7 @@ TEST_F(runningProgram, ResetZoomFromTheMenu) {
 }
 
 // object_throw is the menu's throw: the same native function under the model scripts' name.
-TEST_F(runningProgram, ObjectThrowIsTheMenusThrow) {
+TEST_F(cameraWiring, ObjectThrowIsTheMenusThrow) {
     start();
     lua_State* L = g_scriptManager->getState();
     lua_getglobal(L, "object_throw");
@@ -217,7 +189,7 @@ TEST_F(runningProgram, ObjectThrowIsTheMenusThrow) {
 }
 
 // Values tuned in flight stay after the model is reset: the new model's script table gets them.
-TEST_F(runningProgram, TunedValuesSurviveAReset) {
+TEST_F(cameraWiring, TunedValuesSurviveAReset) {
     start();
     auto* item = new zarnInflightTuningItem;
     item->name = "zoomAddition";
@@ -250,7 +222,7 @@ TEST_F(runningProgram, TunedValuesSurviveAReset) {
 // Model > Position model enters the positioning mode as the user does: its dialog, its textures
 // and the markers of the start positions drawn over the field; a click on an arrow of the
 // current position turns the stored start; the menu entry leaves the mode again.
-TEST_F(runningProgram, PositioningModeFromTheMenuWithItsMarkers) {
+TEST_F(cameraWiring, PositioningModeFromTheMenuWithItsMarkers) {
     start();
     ASSERT_TRUE(chooseMenuEntry("func_menu_positionModel", "gui_menu_model_position"));
     ASSERT_TRUE(app->positioning.isOn());
