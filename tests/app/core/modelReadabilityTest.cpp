@@ -106,3 +106,13 @@ TEST_F(readableModel, SizeOnScreenAgainstDistance) {
     std::printf("%s", table.c_str());
     RecordProperty("sizes", table);
 }
+
+// The model's own zoom addition is added to the automatic zoom: near the pilot, where the
+// automatic zoom is at its least, it makes a small model larger on the screen.
+TEST_F(readableModel, TheModelsZoomAdditionEnlargesItNearby) {
+    span plain = measure(30, 90);
+    app->getModel(0)->zoomAddition = 2;
+    span added = measure(30, 90);
+    EXPECT_NEAR(added.zoom, plain.zoom + 2, 0.05);
+    EXPECT_GT(added.width, plain.width * 3 / 2);
+}
