@@ -280,7 +280,8 @@ void zarnApplication::reapplyInflightTuning() {
     for (zarnInflightTuningItem* item : inflightTuningItems) {
         if (!item) continue;
         const std::vector<simGuiElement*> controls = item->controls;
+        // Only controls that still exist (the panel's collection may have gone with a screen).
         for (simGuiElement* control : controls)
-            if (control) control->activate();
+            if (control && g_guiManager && g_guiManager->isElement(control)) control->activate();
     }
 }

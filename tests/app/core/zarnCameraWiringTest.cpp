@@ -216,6 +216,11 @@ TEST_F(cameraWiring, TunedValuesSurviveAReset) {
     ASSERT_NE(app->getModel(0)->creationTime, createdBefore) << "a new model";
     EXPECT_NEAR(typeValue(), 2.5, 1e-6);
     EXPECT_NEAR(item->values[0], 2.5, 1e-6);
+    // The panel gone with its collection while the item stays: the next model loads without it.
+    g_resources->destroyCollection("inflightEditables");
+    ASSERT_TRUE(chooseMenuEntry("func_menu_resetModel", "gui_menu_model_reset"));
+    session->frames(20);
+    EXPECT_NE(app->getModel(0), nullptr);
     app->clearInflightTuningItems();
 }
 
