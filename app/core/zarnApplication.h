@@ -134,6 +134,8 @@ public:
     // items, and null entries are skipped.
     void buildInflightTuningPanel();
     void clearInflightTuningItems();
+    // zarnModelHost: a model that has just loaded gets the values tuned in flight.
+    void reapplyInflightTuning() override;
     std::list<zarnInflightTuningItem*> inflightTuningItems;
 
     zarnModelSelection quickSelectModel;
@@ -171,6 +173,9 @@ public:
     void createPlayerCamera(int player);
     // Camera 0 at start-up, before any model exists.
     void createFirstCamera();
+    // Camera 0, while it follows nothing, looks from the pilot's place out over the field: level
+    // with the ground some 30 m out, toward the first pilot's start position.
+    void aimHeldView();
     // Camera i follows the model (none: it follows nothing), snapped to it at once.
     void followModel(int camera, zarnObject* model);
     void stopFollowingModel(zarnObject* model);
@@ -246,6 +251,9 @@ public:
     // The scene's glow pass (its render targets made or dropped): the sun's glow and the
     // glowing parts of a dark site are drawn only while it is on.
     void setGlowEnabled(bool enabled) override;
+    // Every application camera of the scene gets the panorama's maximum zoom (9, or 13 for a
+    // panorama of 4096-texel faces).
+    void setCameraMaximumZoom(float zoom) override;
     // The shadow pass's current lighting effect (the scene's choice for the shadow quality),
     // with which the site lights its ground and lets the models' shadows fall on it; null
     // without a scene or before the effect is loaded.

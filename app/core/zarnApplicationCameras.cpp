@@ -2,8 +2,13 @@
 // following the pilot's model. The scene owns the cameras (it deletes those left at its end);
 // the application keeps which camera belongs to which pilot and what each follows.
 #include "app/core/zarnApplication.h"
+
+#include <cmath>
+
 #include "app/core/zarnCamera.h"
 #include "app/core/zarnModelCameraTarget.h"
+#include "app/core/zarnOptions.h"
+#include "app/core/zarnViewOptions.h"
 #include "app/site/vxFlyingSite.h"
 
 namespace {
@@ -21,14 +26,35 @@ int zarnApplication::playerCameraCount() const {
 void zarnApplication::createPlayerCamera(int player) {
     if (!validCamera(player) || playerCameras[player]) return;
     playerCameras[player] = new zarnCamera(simVector3(0, 160, 0), 3.0, 1.0, 100000.0);
+    // A camera made while a site is loaded takes the zoom limit of the site's panorama.
+    if (flyingSite) playerCameras[player]->maximumZoom = flyingSite->panoramaResolution == 2 ? 13.0f : 9.0f;
+}
+
+void zarnApplication::setCameraMaximumZoom(float zoom) {
+    zarnCamera::forEach([zoom](zarnCamera& camera) { camera.maximumZoom = zoom; });
 }
 
 void zarnApplication::createFirstCamera() {
     // It stands at the pilot's place looking out over the field, so that the site is seen before
     // a model (or, without a transmitter, none) is there to follow.
     createPlayerCamera(0);
-    playerCameras[0]->lookAt(simVector3(0, -140, 120));
+    aimHeldView();
+    // The manual zoom the pilot left at the last run.
+    playerCameras[0]->setManualZoom(zarnViewOptions::readManualZoom());
     playerCameras[0]->update();
+}
+
+void zarnApplication::aimHeldView() {
+    zarnCamera* camera = playerCameras[0];
+    if (!camera || camera->target) return;
+    // Straight ahead when the site names no start position.
+    simVector3 point(0, 0, 3000);
+    zarnModelSpot start = getModelStartPosition(g_zarnOptions ? g_zarnOptions->modelCategory[0] : 1, 0);
+    if (start.position.x != 0 || start.position.z != 0) point = simVector3(float(start.position.x), 0, float(start.position.z));
+    // Not nearer than 30 m, so that the view stays near the horizon.
+    const float distance = std::sqrt(point.x * point.x + point.z * point.z);
+    if (distance < 3000) point = point * (3000 / distance);
+    camera->lookAt(point);
 }
 
 void zarnApplication::followModel(int camera, zarnObject* model) {

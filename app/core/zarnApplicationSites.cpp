@@ -101,6 +101,8 @@ bool zarnApplication::loadFlyingSite(const std::string& name, bool ownLoadingPha
     }
     refreshRecentFlyingSitesMenu();
     setSiteShown(true);
+    // Until a model is there to follow, the pilot looks out over the new field.
+    aimHeldView();
     updateLocalModels();
     if (ownLoadingPhase) endLoading();
     setStatus(true, "success");

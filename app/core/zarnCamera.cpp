@@ -67,16 +67,21 @@ int zarnCamera::effectiveMode() {
     return mode;
 }
 
-void zarnCamera::forgetTarget(zarnCameraTrackingTarget* gone) {
+void zarnCamera::forEach(const std::function<void(zarnCamera&)>& function) {
     simSceneCameras* list = sceneCameras();
     if (!list) return;
-    for (simCamera* c : list->cameras) {
-        auto* camera = dynamic_cast<zarnCamera*>(c);
-        if (!camera || camera->target != gone) continue;
-        camera->target = nullptr;
-        if (cameraMode() != 2) camera->setNearOffset(camera->minimumZoom);
-        camera->simCamera::update();
-    }
+    const std::vector<simCamera*> cameras = list->cameras;
+    for (simCamera* c : cameras)
+        if (auto* camera = dynamic_cast<zarnCamera*>(c)) function(*camera);
+}
+
+void zarnCamera::forgetTarget(zarnCameraTrackingTarget* gone) {
+    forEach([gone](zarnCamera& camera) {
+        if (camera.target != gone) return;
+        camera.target = nullptr;
+        if (cameraMode() != 2) camera.setNearOffset(camera.minimumZoom);
+        camera.simCamera::update();
+    });
 }
 
 void zarnCamera::setTrackingTarget(zarnCameraTrackingTarget* newTarget) {
@@ -224,9 +229,10 @@ void zarnCamera::updateMatrices() {
     simCamera::updateMatrices();
 }
 
-void zarnCamera::_changeManualZoom(double change) {
+void zarnCamera::setManualZoom(double zoom) {
+    if (!std::isfinite(zoom)) return;
     double before = manualZoom;
-    manualZoom = std::min(std::max(manualZoom + change, -1.0), 5.0);
+    manualZoom = std::min(std::max(zoom, -1.0), 5.0);
     if (manualZoom + nearOffset < 1.5) manualZoom = 1.5 - nearOffset;
     setDirty(false);
     simSceneCameras* list = sceneCameras();
@@ -238,12 +244,12 @@ void zarnCamera::handleInputEvent(const simInputEvent& e) {
     if (g_input && g_input->mouse && g_input->mouse->takenThisFrame) return;
     if (g_guiManager && g_guiManager->modalDialog) return;
     if (e.type == simInputEvent::mouseWheel) {
-        _changeManualZoom(e.wheelBackward ? -0.5 : 0.5);
+        setManualZoom(manualZoom + (e.wheelBackward ? -0.5 : 0.5));
         return;
     }
     if (e.type == simInputEvent::key && e.keyState == 3) {
-        if (e.code == 0x22) _changeManualZoom(-0.05);
-        else if (e.code == 0x21) _changeManualZoom(0.05);
+        if (e.code == 0x22) setManualZoom(manualZoom - 0.05);
+        else if (e.code == 0x21) setManualZoom(manualZoom + 0.05);
         return;
     }
     if (!(pausedOrHeld() || !target || cameraMode() == 2)) return;

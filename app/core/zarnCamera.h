@@ -1,5 +1,6 @@
 #pragma once
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "engine/core/simStopwatch.h"
@@ -38,7 +39,12 @@ public:
     // The automatic and the manual zoom, and their sum as the projection uses it (at least 1.5).
     double getAutomaticZoom() const { return nearOffset; }
     double getEffectiveZoom() const;
+    // The manual zoom as the mouse wheel leaves it: within -1 .. 5, and the effective zoom at
+    // least 1.5. Camera 0 stores it in the options.
+    void setManualZoom(double zoom);
 
+    // Runs the function for every pilot's camera in the scene's camera list.
+    static void forEach(const std::function<void(zarnCamera&)>& function);
     // Every camera that follows the target lets it go (the target is going away).
     static void forgetTarget(zarnCameraTrackingTarget* target);
     // The mode the follow step uses: the option, or 1 while the training or competition mode
@@ -58,7 +64,6 @@ public:
     float dragStartX = 0, dragStartY = 0;
 
 private:
-    void _changeManualZoom(double change);
     // Yaw and pitch toward a point from the camera's place, the yaw brought to the side of the
     // current one.
     void _directionTo(const simVector3& point, float& targetYaw, float& targetPitch) const;

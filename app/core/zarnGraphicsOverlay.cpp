@@ -133,6 +133,9 @@ void zarnGraphics::renderOverlay() {
     if (!mainFont) return;
     float w = window->renderWidth, h = window->renderHeight;
 
+    // The model-positioning markers when a flying site is loaded.
+    if (g_zarnApplication && g_zarnApplication->flyingSite) g_zarnApplication->positioning.drawMarkers();
+
     // Connection prompts, unless a recording plays back, a dialog is open or the first-run
     // set-up is pending.
     bool playingBack = extras.recorderPlayingBack && extras.recorderPlayingBack();

@@ -5,6 +5,7 @@
 
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnCamera.h"
 #include "app/core/zarnMainMenu.h"
 #include "app/core/zarnOptions.h"
 #include "app/core/zarnRecentLists.h"
@@ -137,6 +138,19 @@ int throwModel(lua_State*) {
     return 0;
 }
 
+// Every pilot's camera loses the manual zoom the mouse wheel gave it.
+int resetZoom(lua_State*) {
+    zarnCamera::forEach([](zarnCamera& camera) { camera.setManualZoom(0); });
+    return 0;
+}
+
+// Enters or leaves the model-positioning mode; nothing without a flying site.
+int positionModel(lua_State*) {
+    if (g_zarnApplication && g_zarnApplication->flyingSite)
+        g_zarnApplication->positioning.setMode(!g_zarnApplication->positioning.isOn());
+    return 0;
+}
+
 int quitProgram(lua_State*) {
     if (g_zarnApplication) g_zarnApplication->quit();
     return 0;
@@ -168,6 +182,10 @@ const simScriptFunction menuFunctions[] = {
     {"func_menu_onRecentFlyingSite", &onRecentFlyingSite, 2},
     {"func_menu_resetModel", &resetModel, 2},
     {"func_menu_throwModel", &throwModel, 0},
+    // A model script throws the local pilot's model with the menu's own function.
+    {"object_throw", &throwModel, 0},
+    {"func_menu_resetZoom", &resetZoom, 2},
+    {"func_menu_positionModel", &positionModel, 2},
     {"func_menu_quit", &quitProgram, 2},
     {"func_menu_unpause", &unpauseProgram, 1},
 };

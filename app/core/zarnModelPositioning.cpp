@@ -4,9 +4,18 @@
 
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnCamera.h"
 #include "app/core/zarnOptions.h"
+#include "app/site/vxFlyingSite.h"
+#include "engine/core/simInput.h"
 #include "engine/core/simInputEvent.h"
+#include "engine/core/simMouse.h"
 #include "engine/core/simResources.h"
+#include "engine/core/utilsVectors.h"
+#include "engine/render/simGraphics.h"
+#include "engine/render/simRenderer.h"
+#include "engine/render/simRendererState.h"
+#include "engine/render/simFont.h"
 #include "engine/gui/simGuiButton.h"
 #include "engine/gui/simGuiDialogBox.h"
 #include "engine/gui/simGuiElementManager.h"
@@ -125,4 +134,86 @@ bool zarnModelPositioning::onInputEvent(const simInputEvent& event, vxFlyingSite
         changed = true;
     }
     return changed;
+}
+
+void zarnModelPositioning::arrowQuad(const simVector3& p, float a, simVector3 corners[4], simVector3& centre) {
+    const simVector3 flat[4] = {{-20, 0, 12}, {20, 0, 12}, {20, 0, -12}, {-20, 0, -12}};
+    const simMatrix turn = simMatrixRotationY(a);
+    const simVector3 base = p + simVector3(0, 5, 0);
+    for (int i = 0; i < 4; ++i) corners[i] = simVec3TransformCoord(flat[i] + simVector3(0, 0, 75), turn) + base;
+    centre = simVec3TransformCoord(simVector3(0, 0, 75), turn) + base;
+}
+
+void zarnModelPositioning::drawMarkers() {
+    simRenderer* r = g_graphics ? g_graphics->renderer : nullptr;
+    if (!r || !r->state) return;
+    r->state->setState(simRenderState_clipPlaneEnable, 0);
+    zarnApplication* app = g_zarnApplication;
+    if (!on || !app || !app->flyingSite || !app->playerCameras[0]) return;
+    zarnCamera& camera = *app->playerCameras[0];
+    camera.updateMatrices();
+    int vx = 0, vy = 0, vw = 0, vh = 0;
+    camera.getViewportRect(vx, vy, vw, vh);
+    const simViewport viewport{float(vx), float(vy), float(vw), float(vh), 0, 1};
+    const simMatrix identity;
+    auto project = [&](const simVector3& point, simVector3& out) {
+        return utils::projectToScreen(point, out, &identity, &camera.view, &camera.projection, &viewport);
+    };
+
+    // The positions shown for the first pilot's model, projected.
+    const int category = g_zarnOptions ? g_zarnOptions->modelCategory[0] : 1;
+    std::vector<marker> markers;
+    for (const vxFlyingSiteSpot& spot : app->flyingSite->spots.getSpots()) {
+        if (!isShown(spot, category)) continue;
+        marker m;
+        m.spot = spot;
+        simVector3 s;
+        m.inFront = project(spot.position, s);
+        m.screenX = s.x, m.screenY = s.y;
+        for (int k = 0; k < 16; ++k) {
+            simVector3 corners[4], centre;
+            arrowQuad(spot.position, k * arrowStep, corners, centre);
+            project(centre, s);
+            m.arrowX[k] = s.x, m.arrowY[k] = s.y;
+        }
+        markers.push_back(m);
+    }
+    const float mouseX = g_input && g_input->mouse ? float(g_input->mouse->x) : -1000.0f;
+    const float mouseY = g_input && g_input->mouse ? float(g_input->mouse->y) : -1000.0f;
+    const std::vector<markerLook> looks = choose(markers, mouseX, mouseY, app->getStoredStart(0));
+
+    simRendererState* st = r->state;
+    st->setState(simRenderState_backfaceCullMode, 0);
+    st->setState(simRenderState_alphaBlend, 1);
+    st->setState(simRenderState_depthFunction, 8);
+    st->setState(simRenderState_depthWrite, 0);
+    r->setTransform(simTransform_world, &identity);
+    r->setTransform(simTransform_view, &camera.view);
+    r->setTransform(simTransform_projection, &camera.projection);
+    auto* ring = g_resources ? dynamic_cast<simTexture*>(g_resources->getResource("modelPositioningRing.bmp", false))
+                             : nullptr;
+    const simTextureBinding* texture = ring;
+    simFont* font = g_guiManager ? g_guiManager->getFontInSlot(0) : nullptr;
+    for (size_t i = 0; i < markers.size(); ++i) {
+        const marker& m = markers[i];
+        for (int k = 0; k < 16; ++k) {
+            simVector3 c[4], centre;
+            arrowQuad(m.spot.position, k * arrowStep, c, centre);
+            const uint32_t colour = k == looks[i].redArrow ? (uint32_t(looks[i].redAlpha) << 24) | 0xFF0000u
+                                                            : 0x9BFFFFFFu;
+            r->draw3dQuad(c[0], c[1], c[2], c[3], colour, texture, {0, 0}, {1, 0}, {1, 1}, {0, 1});
+        }
+    }
+    // The names over the scene, in screen space.
+    for (size_t i = 0; i < markers.size(); ++i) {
+        const marker& m = markers[i];
+        if (!m.inFront || !font) continue;
+        gfxRect size{0, 0, 1, 1};
+        font->getTextRect(m.spot.name, -1, size);
+        const float hw = float(size.right - size.left) / 2 + 10, hh = float(size.bottom - size.top) / 2 + 10;
+        const uint32_t alpha = uint32_t(looks[i].labelAlpha) << 24;
+        r->drawRectangle({m.screenX - hw, m.screenY - hh}, {m.screenX + hw, m.screenY + hh}, (alpha & 0xC0000000u) | 0x202830u,
+                         nullptr);
+        font->drawTextCentred(m.spot.name, m.screenX, m.screenY, alpha | 0xFFFFFFu);
+    }
 }

@@ -54,6 +54,16 @@ public:
     std::vector<markerLook> choose(const std::vector<marker>& markers, float mouseX, float mouseY,
                                    const vxFlyingSiteSpot& stored);
 
+    // Draws the markers of the first pilot's start positions over the scene, seen by the first
+    // camera, and makes this frame's choice under the mouse (the in-flight overlay calls it
+    // every frame; nothing is drawn while the mode is off).
+    void drawMarkers();
+
+    // The corners of the arrow at angle a of a start position at p (the quad of
+    // "modelPositioningRing.bmp" lying on the ground 75 units out from the position) and its
+    // centre.
+    static void arrowQuad(const simVector3& p, float a, simVector3 corners[4], simVector3& centre);
+
     // A released left button over a selection: copies the working spot into the stored start;
     // true when anything changed (the caller then rebuilds the models).
     bool onInputEvent(const simInputEvent& event, vxFlyingSiteSpot& stored);

@@ -98,7 +98,14 @@ void readScalar(const entry& e, lua_State* L) {
         case K::flag: *static_cast<bool*>(e.field) = v != 0; break;
         case K::integer: *static_cast<int*>(e.field) = toInt(v); break;
         case K::real: *static_cast<float*>(e.field) = toFloat(v); break;
-        case K::dbl: *static_cast<double*>(e.field) = finite(v); break;
+        case K::dbl:
+            // Not a number: the value the option had is kept.
+            if (!(v == v)) {
+                simLog("Options: " + e.key + " is not a number; its value is kept\n");
+                break;
+            }
+            *static_cast<double*>(e.field) = finite(v);
+            break;
         default: break;
     }
 }

@@ -46,9 +46,10 @@ std::list<zarnInflightTuningItem*>* tuningList() {
     return g_zarnApplication ? &g_zarnApplication->inflightTuningItems : nullptr;
 }
 
-// The element named by the handler's one argument.
+// The element named by the handler's first argument: a check box calls with its name, a wheel
+// and an edit box with their name and value.
 simGuiElement* handlerElement(lua_State* L) {
-    simScriptArguments args(L);
+    simScriptArguments args(L, lua_gettop(L));
     const std::string name = args.getString(0);
     return g_guiManager ? g_guiManager->getElement(name) : nullptr;
 }
@@ -273,4 +274,16 @@ void zarnApplication::clearInflightTuningItems() {
     for (zarnInflightTuningItem* item : inflightTuningItems) delete item;
     inflightTuningItems.clear();
     buildInflightTuningPanel();
+}
+
+void zarnApplication::reapplyInflightTuning() {
+    // Each check box and wheel runs its own handler, which takes the control's value as the
+    // item's and writes it into the new model's script table.
+    for (zarnInflightTuningItem* item : inflightTuningItems) {
+        if (!item) continue;
+        const std::vector<simGuiElement*> controls = item->controls;
+        // Only controls that still exist (the panel's collection may have gone with a screen).
+        for (simGuiElement* control : controls)
+            if (control && g_guiManager && g_guiManager->isElement(control)) control->activate();
+    }
 }

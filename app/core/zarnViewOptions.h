@@ -11,4 +11,7 @@ struct zarnViewOptions {
     static zarnViewOptions read();
     // default_cameraManualZoom (camera 0's manual zoom).
     static void storeManualZoom(double zoom);
+    // The saved manual zoom as camera 0 takes it back at start: a value outside -1 .. 5 is
+    // clamped and one that is not a number leaves 0; either is logged and stored corrected.
+    static double readManualZoom();
 };

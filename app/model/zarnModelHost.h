@@ -36,6 +36,9 @@ public:
     virtual void pointCameraAt(int camera, zarnObject* model) {}
     // The flight recorder learns of a model when it is initialised and forgets it when it goes.
     virtual void addToFlightRecorder(zarnObject* model) {}
+    // The values tuned in flight are written into a newly loaded model again (its script table
+    // is new, the pilot's tuning list is not).
+    virtual void reapplyInflightTuning() {}
     virtual void removeFromFlightRecorder(zarnObject* model) {}
 
     // Weather: the wind at a point, metres per second.

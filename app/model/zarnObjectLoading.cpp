@@ -331,6 +331,7 @@ int zarnObject::load(const zarnModelInfo& info) {
     }
     if (handLaunched) launch(1500, 0);
     if (training == 1 || training == 3) breakable = false;
+    host.reapplyInflightTuning();
 
     // Ground ray below the first body.
     if (simDynamicObjectBody* main = mainBody()) {

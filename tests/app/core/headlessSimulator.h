@@ -35,6 +35,17 @@ public:
         prepareUserFolder();
         start();
     }
+    // The program started again on the settings folder that an earlier run left below root (a
+    // restart): nothing in the folder is changed before the start.
+    struct restart {
+        std::string root;
+    };
+    explicit headlessSimulator(const restart& r) : root(r.root) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        start();
+    }
     ~headlessSimulator() {
         delete app;
         delete g_console;  // the application made it; the program's runner deletes it after the application
@@ -97,6 +108,7 @@ public:
     zarnApplication* app = nullptr;
 
 private:
+    std::string root;  // the folder given as -SETTINGSPATH; the own temporary one when empty
     // The environment of a headless run and the returning pilot's options; the user folder.
     std::string prepareUserFolder() {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -109,7 +121,8 @@ private:
     void start() {
         installEngineSystems();
         simApplication::setProcessCommandLine("\"" + std::string(CORVANE_PROGRAM_DIR) +
-                                              "/CorvaneSim\" -SETTINGSPATH " + folder.path());
+                                              "/CorvaneSim\" -SETTINGSPATH " +
+                                              (root.empty() ? folder.path() : root));
         app = new zarnApplication(simVersion(2, 0, 'n'), nullptr);
         simApplication::setProcessCommandLine("");
     }

@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/core/zarnApplication.h"
+#include "app/core/zarnCamera.h"
+#include "app/core/zarnCameraTrackingTarget.h"
+#include "app/core/zarnInflightTuningItem.h"
+#include "app/core/zarnModelPositioning.h"
+#include "app/core/zarnOptions.h"
+#include "app/model/zarnObject.h"
+#include "app/site/vxFlyingSite.h"
+#include "engine/core/simInput.h"
+#include "engine/core/simInputEvent.h"
+#include "engine/core/simResources.h"
+#include "engine/core/simScriptManager.h"
+#include "engine/core/utilsVectors.h"
+#include "engine/gui/simGuiElement.h"
+#include "engine/gui/simGuiElementManager.h"
+#include "tests/app/core/frameCapture.h"
+#include "tests/app/core/headlessSimulator.h"
+#include "tests/app/core/runningProgram.h"
+#include "tests/support/testSupport.h"
+#include "tools/flightRunner/flightRunner.h"
+
+// The pilot's camera in the running program: the view held without a transmitter, the zoom
+// limit of the panorama, the manual zoom kept between runs and reset from the menu, and the
+// menu's and the model scripts' functions around the camera and the model (positioning mode,
+// throwing, values tuned in flight).
+namespace {
+
+// The running program, and the menu bar's way of calling a handler.
+class cameraWiring : public runningProgram {
+protected:
+    // Calls a menu handler as the menu bar does: with the bar's name and the entry's key.
+    static bool chooseMenuEntry(const std::string& handler, const std::string& key) {
+        return g_scriptManager->callGlobalFunction(handler, {"mainMenuBar", key});
+    }
+};
+
+// A target far out over the field, for the automatic zoom.
+class farTarget : public zarnCameraTrackingTarget {
+public:
+    simVector3 getPosition() override { return simVector3(0, 5000, 30000); }
+    simVector3 getVelocity() override { return simVector3(0, 0, 0); }
+};
+
+// A 4096 x 4 picture as an uncompressed 32-bit TGA: a panorama face of the high-resolution kind.
+std::string wideFace() {
+    const int w = 4096, h = 4;
+    std::string tga(18, '\0');
+    tga[2] = 2;
+    tga[12] = char(w & 255), tga[13] = char(w >> 8);
+    tga[14] = char(h), tga[16] = 32, tga[17] = 0x28;
+    for (int i = 0; i < w * h; ++i) tga += std::string("\x80\xA0\xC0\xFF", 4);
+    return tga;
+}
+
+}  // namespace
+
+// Without a receiving interface the pilot looks out over the field: sky above, grass below,
+// the horizon in between.
+TEST(heldView, LooksOutOverTheFieldFromThePilotsPlace) {
+    unsetenv("CORVANE_SCRIPTED_USB");
+    headlessSimulator sim;
+    ASSERT_TRUE(sim.started());
+    sim.frames(300);  // the loading screen has faded
+    ASSERT_NE(sim.app->flyingSite, nullptr);
+    ASSERT_EQ(sim.app->getModel(0), nullptr) << "no interface: no model";
+    ASSERT_TRUE(sim.app->decideHold());
+    frameCapture::picture frame = frameCapture::lastFrame();
+    ASSERT_EQ(frame.width, 1024);
+    frameCapture::keep(frame, "heldView_full");
+    double sky[3], grass[3];
+    frameCapture::meanColour(frame, 0, 40, frame.width, 200, sky);
+    frameCapture::meanColour(frame, 0, 620, frame.width, 760, grass);
+    EXPECT_GT(sky[2], sky[1]) << "blue sky above";
+    EXPECT_GT(sky[2], 150);
+    EXPECT_GT(grass[1], grass[2] + 30) << "green field below";
+    // Below the menu bar and above the connection prompt, against the reference.
+    frameCapture::picture view;
+    view.width = frame.width;
+    view.height = 512;
+    view.rgb.assign(frame.rgb.begin() + size_t(32) * frame.width * 3, frame.rgb.begin() + size_t(544) * frame.width * 3);
+    frameCapture::expectNearReference(frameCapture::downsized(view, 8), "heldView");
+}
+
+// The loaded panorama sets every camera's zoom limit: 9, or 13 once a face is 4096 texels wide,
+// for the cameras there and for a camera made afterwards; the automatic zoom then reaches it.
+TEST_F(cameraWiring, PanoramaSetsTheZoomLimitOfEveryCamera) {
+    start();
+    zarnCamera* camera = app->playerCameras[0];
+    EXPECT_EQ(camera->maximumZoom, 9.0f);
+    vxFlyingSite* site = app->flyingSite;
+    const std::string path = site->path;
+    const std::string face = site->faceNames[0];
+    testSupport::writeFile(folder.path() + "/wide.tga", wideFace());
+    site->path = folder.path() + "/wide.vxf";
+    site->faceNames[0] = "wide.tga";
+    site->reloadPanorama();
+    ASSERT_EQ(site->panoramaResolution, 2);
+    EXPECT_EQ(camera->maximumZoom, 13.0f);
+    app->createPlayerCamera(1);
+    ASSERT_NE(app->playerCameras[1], nullptr);
+    EXPECT_EQ(app->playerCameras[1]->maximumZoom, 13.0f);
+    app->deletePlayerCamera(1);
+
+    farTarget far;
+    zarnCameraTrackingTarget* model = camera->target;
+    camera->setTrackingTarget(&far);
+    EXPECT_NEAR(camera->getAutomaticZoom(), 13.0, 1e-6);
+    camera->setTrackingTarget(model);
+
+    site->path = path;
+    site->faceNames[0] = face;
+    site->reloadPanorama();
+    EXPECT_EQ(site->panoramaResolution, 1);
+    EXPECT_EQ(camera->maximumZoom, 9.0f);
+}
+
+// The saved manual zoom comes back at start; a value out of range is clamped and one that is
+// not a number leaves 0, each logged and stored corrected.
+TEST(savedManualZoom, ComesBackAtStartClampedAndLogged) {
+    unsetenv("CORVANE_SCRIPTED_USB");
+    struct row {
+        const char* value;
+        double zoom;
+        bool logged;
+    } rows[] = {
+        {"1/0", 5, true}, {"0/0", 0, true}, {"2.5", 2.5, false}, {"-1", -1, false},
+        {"0", 0, false},        {"100", 5, true}, {"-7", -1, true},
+    };
+    for (const row& r : rows) {
+        headlessSimulator sim(std::string("options.default_cameraManualZoom = ") + r.value);
+        ASSERT_TRUE(sim.started()) << r.value;
+        ASSERT_NE(sim.app->playerCameras[0], nullptr);
+        EXPECT_EQ(sim.app->playerCameras[0]->manualZoom, r.zoom) << r.value;
+        EXPECT_EQ(g_zarnOptions->default_cameraManualZoom, r.zoom) << r.value;
+        EXPECT_EQ(sim.log().find("default_cameraManualZoom") != std::string::npos, r.logged) << r.value;
+    }
+}
+
+// The wheel's zoom is saved when the program ends and is there again at the next start.
+TEST_F(cameraWiring, ManualZoomSurvivesARestart) {
+    start();
+    for (int i = 0; i < 3; ++i) {
+        simInputEvent wheel;
+        wheel.type = simInputEvent::mouseWheel;
+        g_input->postEvent(wheel);
+        session->frames(1);
+    }
+    EXPECT_EQ(app->playerCameras[0]->manualZoom, 1.5);
+    session.reset();
+    // The second run keeps the user folder as the first left it.
+    const std::string options = testSupport::readFile(folder.path() + "/CorvaneSim/Settings/options.sim");
+    EXPECT_NE(options.find("options.default_cameraManualZoom = 1.500000"), std::string::npos);
+    headlessSimulator again(headlessSimulator::restart{folder.path()});
+    ASSERT_TRUE(again.started());
+    ASSERT_NE(again.app->playerCameras[0], nullptr);
+    EXPECT_EQ(again.app->playerCameras[0]->manualZoom, 1.5);
+}
+
+// View > Reset zoom takes the wheel's zoom away again, and the saved value with it.
+TEST_F(cameraWiring, ResetZoomFromTheMenu) {
+    start();
+    zarnCamera* camera = app->playerCameras[0];
+    camera->setManualZoom(3);
+    ASSERT_EQ(g_zarnOptions->default_cameraManualZoom, 3);
+    ASSERT_TRUE(chooseMenuEntry("func_menu_resetZoom", "gui_menu_view_resetZoom"));
+    EXPECT_EQ(camera->manualZoom, 0);
+    EXPECT_EQ(g_zarnOptions->default_cameraManualZoom, 0);
+    EXPECT_EQ(testSupport::readFile(g_console->getPath()).find("is not part of this program yet"), std::string::npos);
+}
+
+// object_throw is the menu's throw: the same native function under the model scripts' name.
+TEST_F(cameraWiring, ObjectThrowIsTheMenusThrow) {
+    start();
+    lua_State* L = g_scriptManager->getState();
+    lua_getglobal(L, "object_throw");
+    lua_getglobal(L, "func_menu_throwModel");
+    ASSERT_TRUE(lua_iscfunction(L, -2));
+    EXPECT_EQ(lua_tocfunction(L, -2), lua_tocfunction(L, -1));
+    lua_pop(L, 2);
+}
+
+// Values tuned in flight stay after the model is reset: the new model's script table gets them.
+TEST_F(cameraWiring, TunedValuesSurviveAReset) {
+    start();
+    auto* item = new zarnInflightTuningItem;
+    item->name = "zoomAddition";
+    item->label = "Zoom addition";
+    item->valueCount = 1;
+    item->rangeLow = 0;
+    item->rangeHigh = 4;
+    app->inflightTuningItems.push_back(item);
+    app->buildInflightTuningPanel();
+    simGuiElement* wheel = g_guiManager->getElement("zoomAddition_inflightWheel_0");
+    ASSERT_NE(wheel, nullptr);
+    wheel->setValue(2.5f);
+    wheel->activate();
+    auto typeValue = [] {
+        return g_scriptManager->runString("tunedValue = objectList[0].type.zoomAddition") == 0 ? screenLuaNumber("tunedValue")
+                                                                                                : -1.0;
+    };
+    EXPECT_NEAR(item->values[0], 2.5, 1e-6);
+    ASSERT_NEAR(typeValue(), 2.5, 1e-6);
+    const auto createdBefore = app->getModel(0)->creationTime;
+    ASSERT_TRUE(chooseMenuEntry("func_menu_resetModel", "gui_menu_model_reset"));
+    session->frames(20);
+    ASSERT_NE(app->getModel(0), nullptr);
+    ASSERT_NE(app->getModel(0)->creationTime, createdBefore) << "a new model";
+    EXPECT_NEAR(typeValue(), 2.5, 1e-6);
+    EXPECT_NEAR(item->values[0], 2.5, 1e-6);
+    // The panel gone with its collection while the item stays: the next model loads without it.
+    g_resources->destroyCollection("inflightEditables");
+    ASSERT_TRUE(chooseMenuEntry("func_menu_resetModel", "gui_menu_model_reset"));
+    session->frames(20);
+    EXPECT_NE(app->getModel(0), nullptr);
+    app->clearInflightTuningItems();
+}
+
+// Model > Position model enters the positioning mode as the user does: its dialog, its textures
+// and the markers of the start positions drawn over the field; a click on an arrow of the
+// current position turns the stored start; the menu entry leaves the mode again.
+TEST_F(cameraWiring, PositioningModeFromTheMenuWithItsMarkers) {
+    start();
+    ASSERT_TRUE(chooseMenuEntry("func_menu_positionModel", "gui_menu_model_position"));
+    ASSERT_TRUE(app->positioning.isOn());
+    EXPECT_NE(g_guiManager->getElement("dialog_setModelPosition"), nullptr);
+    for (const char* texture : {"modelPositioningRing.bmp", "exitIcon.bmp", "black_fade_vertical.bmp"})
+        EXPECT_NE(g_resources->getResource(texture, false), nullptr) << texture;
+    session->frames(120);
+    EXPECT_TRUE(app->decideHold()) << "the simulation is held while positioning";
+
+    // The wheel zooms in as far as it goes, so that the arrows are seen.
+    for (int i = 0; i < 10; ++i) {
+        simInputEvent wheel;
+        wheel.type = simInputEvent::mouseWheel;
+        g_input->postEvent(wheel);
+    }
+    session->frames(2);
+
+    // The first pilot's start: its arrows ring it, one of them red (the stored heading).
+    vxFlyingSiteSpot start, other;
+    for (const vxFlyingSiteSpot& s : app->flyingSite->spots.getSpots()) {
+        if (!zarnModelPositioning::isShown(s, 1)) continue;
+        if (s.name == app->getStoredStart(0).name) start = s;
+        else if (!other.isFound()) other = s;
+    }
+    ASSERT_TRUE(start.isFound()) << "stored start \"" << app->getStoredStart(0).name << "\"";
+    ASSERT_TRUE(other.isFound());
+    zarnCamera* camera = app->playerCameras[0];
+    camera->updateMatrices();
+    auto onScreen = [camera](const simVector3& p) {
+        simVector3 s;
+        simViewport viewport{0, 0, 1024, 768, 0, 1};
+        simMatrix identity;
+        utils::projectToScreen(p, s, &identity, &camera->view, &camera->projection, &viewport);
+        return s;
+    };
+    const simVector3 centre = onScreen(start.position);
+    ASSERT_GT(centre.x, 0);
+    ASSERT_LT(centre.x, 1024);
+    frameCapture::picture frame = frameCapture::lastFrame();
+    ASSERT_EQ(frame.width, 1024);
+    frameCapture::keep(frame, "positioningMode_full");
+    int red = 0, white = 0;
+    for (int y = std::max(0, int(centre.y) - 80); y < std::min(768, int(centre.y) + 80); ++y)
+        for (int x = std::max(0, int(centre.x) - 120); x < std::min(1024, int(centre.x) + 120); ++x) {
+            const uint8_t* p = frame.at(x, y);
+            red += p[0] > 170 && p[1] < 90 && p[2] < 90;
+            white += p[0] > 200 && p[1] > 200 && p[2] > 200;
+        }
+    EXPECT_GT(red, 20) << "the red arrow of the stored heading";
+    EXPECT_GT(white, 100) << "the white arrows and the name";
+    frameCapture::expectNearReference(frameCapture::downsized(frame, 8), "positioningMode");
+
+    // The mouse over another start position and a click: it becomes the first pilot's start.
+    const simVector3 a = onScreen(other.position);
+    flightSession& s = *session;
+    simInputEvent move;
+    move.type = simInputEvent::mouseMove;
+    g_input->mouse->x = move.x = int(a.x);
+    g_input->mouse->y = move.y = int(a.y);
+    g_input->postEvent(move);
+    s.frames(2);
+    EXPECT_TRUE(app->positioning.isSelected());
+    g_input->mouse->setButton(0, true);
+    s.frames(2);
+    g_input->mouse->setButton(0, false);
+    s.frames(2);
+    EXPECT_EQ(g_zarnOptions->default_modelStart[0].name, other.name);
+    EXPECT_EQ(g_zarnOptions->default_modelStart[0].x, other.position.x);
+
+    ASSERT_TRUE(chooseMenuEntry("func_menu_positionModel", "gui_menu_model_position"));
+    EXPECT_FALSE(app->positioning.isOn());
+    EXPECT_EQ(g_guiManager->getElement("dialog_setModelPosition"), nullptr);
+    s.frames(30);
+    ASSERT_NE(app->getModel(0), nullptr) << "the model is back at its new start";
+}
