@@ -44,17 +44,17 @@ double throttleAt(const flightRunResult& r, double ms) {
 }  // namespace
 
 // The example script replayed from a fresh user folder: its own calibration is used, the stock
-// "Mode 2" profile reads its channels, and the model takes off, climbs and flies its left-hand
-// circuit, turning through a full circle without a crash.
-TEST(ScriptedDemo, TheReadmeExampleTakesOffAndFliesItsCircuitFromAFreshUserFolder) {
+// "Mode 2" profile reads its channels, and the model takes off, climbs, flies its left-hand
+// circuit, turning through most of a circle, and comes back down onto the grass without a crash, to rest on
+// its wheels.
+TEST(ScriptedDemo, TheReadmeExampleTakesOffFliesItsCircuitAndLandsFromAFreshUserFolder) {
     testSupport::tempFolder folder;
     const std::string example = testSupport::readFile(std::string(CORVANE_SOURCE_DIR) +
                                                       "/platform/hid/scripted-usb-example.txt");
     ASSERT_FALSE(example.empty());
-    flightRunOptions o = freshRun(folder, example, 30);
-    bool crashed = false;
-    double lastHeading = 0, turned = 0, startHeight = 0, highest = 0, liftedAt = -1;
-    bool haveStart = false;
+    flightRunOptions o = freshRun(folder, example, 40);
+    bool crashed = false, haveStart = false;
+    double lastHeading = 0, turned = 0, startHeight = 0, highest = 0, liftedAt = -1, landedAt = -1;
     o.onFrame = [&](double ms, zarnApplication& app) {
         zarnObject* m = app.getModel(0);
         if (!m) {
@@ -63,16 +63,19 @@ TEST(ScriptedDemo, TheReadmeExampleTakesOffAndFliesItsCircuitFromAFreshUserFolde
         }
         if (m->crashed) crashed = true;
         double heading = std::atan2(m->forward.x, m->forward.z);
+        double height = m->position.y - startHeight;
         if (ms < 1000) {
             lastHeading = heading;
-            startHeight = highest = m->position.y;
+            startHeight = m->position.y;
             haveStart = true;
             return;
         }
-        turned += std::remainder(heading - lastHeading, 2 * M_PI) * degrees;
+        // The circuit: the turning in the air (a swing on the landing run is not counted).
+        if (liftedAt >= 0 && landedAt < 0) turned += std::remainder(heading - lastHeading, 2 * M_PI) * degrees;
         lastHeading = heading;
-        highest = std::max(highest, double(m->position.y));
-        if (liftedAt < 0 && m->position.y > startHeight + 100) liftedAt = ms;
+        highest = std::max(highest, height);
+        if (liftedAt < 0 && height > 100) liftedAt = ms;
+        if (liftedAt >= 0 && landedAt < 0 && ms > 20000 && height < 30) landedAt = ms;
     };
     flightRunResult r = runFlight(o);
     ASSERT_TRUE(r.started);
@@ -82,8 +85,14 @@ TEST(ScriptedDemo, TheReadmeExampleTakesOffAndFliesItsCircuitFromAFreshUserFolde
     EXPECT_DOUBLE_EQ(throttleAt(r, 2500), 1) << "full throttle on channel 3";
     EXPECT_GT(liftedAt, 2000);
     EXPECT_LT(liftedAt, 8000) << "ms: a metre up";
-    EXPECT_GT(highest - startHeight, 1500) << "cm gained";
-    EXPECT_LT(turned, -330) << "degrees turned left";
+    EXPECT_GT(highest, 1500) << "cm gained";
+    EXPECT_LT(turned, -300) << "degrees turned left in the air (about 320 from lift-off to touch-down)";
+    EXPECT_GT(landedAt, 25000) << "ms: back on the ground";
+    ASSERT_FALSE(r.rows.empty());
+    const flightRow& last = r.rows.back();
+    EXPECT_LT(std::hypot(last.velocity[0], last.velocity[1], last.velocity[2]), 100) << "cm/s: at rest";
+    EXPECT_GT(last.pitch * degrees, 3) << "resting on its three wheels";
+    EXPECT_LT(std::fabs(last.roll * degrees), 5);
     EXPECT_FALSE(crashed);
     EXPECT_EQ(r.modelsCreated, 1);
 }

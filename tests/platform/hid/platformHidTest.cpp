@@ -236,7 +236,7 @@ TEST(HidScript, TheExampleScriptOfTheRepositoryParses) {
     EXPECT_TRUE(s.errors.empty());
     // It flies one take-off and circuit, with the calibration its values are meant for.
     EXPECT_FALSE(s.repeat);
-    EXPECT_EQ(s.lines.size(), 21u);
+    EXPECT_EQ(s.lines.size(), 22u);
     EXPECT_TRUE(s.hasCalibration);
 }
 
