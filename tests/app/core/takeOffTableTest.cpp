@@ -161,3 +161,60 @@ TEST(TakeOffTable, TheDefaultModelTakesOffBelievablyWithAndWithoutTheFieldsWind)
         }
     }
 }
+
+// A model that ends up on its nose has struck the ground with its propeller: it has crashed and
+// is put back at its start after the crash delay (3 s by default). Resting on its wheels, or with
+// the nose dipped a little, it has not.
+TEST(TakeOffTable, AModelOnItsNoseHasCrashedAndIsReset) {
+    struct noseCase {
+        const char* name;
+        float pitchDown;  // degrees, about the main wheels' contact
+        bool crashes;
+    };
+    const noseCase cases[] = {{"on its wheels, tail up", 0, false},
+                              {"nose dipped", 8, false},
+                              {"standing on its nose", 60, true},
+                              {"nosed over", 100, true}};
+    for (const noseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        testSupport::tempFolder folder;
+        flightRunOptions o;
+        o.programFolder = CORVANE_PROGRAM_DIR;
+        o.userFolder = folder.path();
+        o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";  // idle, sticks centred
+        o.seconds = 6;
+        o.drawEvery = 1000;
+        double placedAt = -1, crashedAt = -1, resetAt = -1;
+        simDynamicMath::vec3 start;
+        o.onFrame = [&](double ms, zarnApplication& app) {
+            zarnObject* m = app.getModel(0);
+            if (!m) return;
+            if (placedAt < 0 && ms >= 1000) {
+                placedAt = ms;
+                start = m->position;
+                // Turned nose down about the main wheels (9.5 ahead of and 25 below the centre
+                // of gravity), held still.
+                const float a = c.pitchDown / float(degrees);
+                const float up = 25 * std::cos(a) + 9.5f * std::sin(a);
+                m->setOrientation(float(std::atan2(m->forward.x, m->forward.z) * degrees), c.pitchDown);
+                m->setPosition(start.x, start.y - 25 + up, start.z, true);
+                return;
+            }
+            if (placedAt < 0) return;
+            if (crashedAt < 0 && m->crashed) crashedAt = ms;
+            if (crashedAt >= 0 && resetAt < 0 && !m->crashed) resetAt = ms;
+        };
+        flightRunResult r = runFlight(o);
+        ASSERT_TRUE(r.started);
+        ASSERT_GE(placedAt, 0);
+        if (c.crashes) {
+            ASSERT_GE(crashedAt, 0) << "standing on its nose did not crash it";
+            EXPECT_LT(crashedAt - placedAt, 500);
+            ASSERT_GE(resetAt, 0) << "not reset";
+            EXPECT_NEAR(resetAt - crashedAt, 3000, 100);
+        } else {
+            EXPECT_LT(crashedAt, 0) << "crashed at " << crashedAt;
+            EXPECT_EQ(r.modelsCreated, 1);
+        }
+    }
+}
