@@ -37,6 +37,12 @@ bool vxUsbCalibration::read(const std::string& bytes) {
     return bytes.size() == static_cast<size_t>(fileSize);
 }
 
+bool vxUsbCalibration::isEmpty() const {
+    for (const range& r : active)
+        if (std::abs(r.min - r.max) >= 3) return false;
+    return true;
+}
+
 std::string vxUsbCalibration::write() const {
     vxByteWriter out;
     for (int c = 0; c < 8; ++c) {

@@ -27,6 +27,8 @@ public:
     bool read(const std::string& bytes);
     std::string write() const;
 
+    // No channel has end points apart: every channel reads -1 (a missing or all-zero file).
+    bool isEmpty() const;
     bool usesMixing() const;
     int countMixInputs(int row) const;
     void clearMixing();

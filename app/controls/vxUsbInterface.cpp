@@ -29,7 +29,7 @@ vxUsbInterface::vxUsbInterface(const platformHidDeviceInfo& found, int idx)
     productId = found.productId;
     readMutex = std::make_unique<platformNamedMutex>(utils::format("vxUsbInterface_readMutex_%d", index));
 
-    loadCalibration();
+    const bool calibrated = loadCalibration() && !calibration.isEmpty();
 
     std::string error;
     readDevice = platformHid::openDevice(devicePath, error);
@@ -39,6 +39,8 @@ vxUsbInterface::vxUsbInterface(const platformHidDeviceInfo& found, int idx)
         simLog("ERROR (vxUsbInterface): " + devicePath + ": " + error + "\n");
         return;
     }
+    platformHidScript script;
+    if (readDevice->getScript(script)) useScriptedTransmitter(script, calibrated);
     readDeviceOpen = true;
     connected = 0;
     active = 0;
@@ -108,6 +110,8 @@ void vxUsbInterface::readReport() {
 }
 
 void vxUsbInterface::update() {
+    for (const std::string& note : pendingNotes) simLog(note);
+    pendingNotes.clear();
     if (activityStopwatch.getElapsed() > 250.0) active = 0;
     lock();
     // Connected only once a report has arrived, and not while channels 1-4 all read 255
@@ -164,14 +168,37 @@ std::string vxUsbInterface::getCalibrationPath() const {
 bool vxUsbInterface::loadCalibration() {
     std::string bytes;
     std::string path = getCalibrationPath();
-    if (!platformFiles::readFile(path, bytes)) return false;
+    if (!platformFiles::readFile(path, bytes)) {
+        pendingNotes.push_back(utils::format("vxUsbInterface::loadCalibration: interface %d has no calibration (%s): "
+                                             "every channel reads -1 until the transmitter is calibrated\n",
+                                             index + 1, path.c_str()));
+        return false;
+    }
     lock();
     bool complete = calibration.read(bytes);
+    bool empty = calibration.isEmpty();
     unlock();
     if (!complete)
         simLog(utils::format("ERROR (vxUsbInterface::loadCalibration): %s holds %d bytes instead of %d\n", path.c_str(),
                              static_cast<int>(bytes.size()), vxUsbCalibration::fileSize));
+    if (empty)
+        pendingNotes.push_back(utils::format("vxUsbInterface::loadCalibration: %s holds no calibration: every channel "
+                                             "reads -1 until the transmitter is calibrated\n",
+                                             path.c_str()));
     return true;
+}
+
+void vxUsbInterface::useScriptedTransmitter(const platformHidScript& script, bool calibrated) {
+    const std::string& path = readDevice ? readDevice->getPath() : devicePath;
+    for (const std::string& problem : script.errors)
+        pendingNotes.push_back("ERROR (vxUsbInterface): scripted transmitter " + path + ": " + problem + " (skipped)\n");
+    if (!script.hasCalibration || calibrated) return;
+    lock();
+    for (auto& r : calibration.active) r = {script.calibration[0], script.calibration[2], script.calibration[1]};
+    unlock();
+    pendingNotes.push_back(utils::format("vxUsbInterface: interface %d uses the calibration of its script: %d / %d / %d\n",
+                                         index + 1, script.calibration[0], script.calibration[1],
+                                         script.calibration[2]));
 }
 
 bool vxUsbInterface::saveCalibration() {

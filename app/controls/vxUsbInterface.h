@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/controls/vxUsbCalibration.h"
+#include "platform/hid/platformHidScript.h"
 #include "engine/core/simStopwatch.h"
 #include "engine/core/simUpdateObject.h"
 #include "platform/hid/platformHid.h"
@@ -41,7 +42,12 @@ public:
     void readReport();
     static int readerThread(vxUsbInterface* owner);
 
+    // False when the file is missing (the calibration stays as it was); a missing, short or
+    // empty (all-zero) calibration is logged, with what it means for the channels.
     bool loadCalibration();
+    // A scripted interface whose script names the calibration its values are meant for takes
+    // it while the user folder holds no calibration of its own; the script's problems are logged.
+    void useScriptedTransmitter(const platformHidScript& script, bool calibrated);
     bool saveCalibration();
     std::string getCalibrationPath() const;
 
@@ -63,6 +69,9 @@ public:
     uint16_t productId = 0;
     uint16_t vendorId = 0;
     vxUsbCalibration calibration;
+    // What the log is told about the calibration and the script, at the first update (after
+    // the device search's own lines).
+    std::vector<std::string> pendingNotes;
     int32_t connected = 0;
     int32_t active = 0;
 

@@ -33,6 +33,46 @@ void odeError(int number, const char* text, va_list args) { logODEMessage("error
 void odeDebug(int number, const char* text, va_list args) { logODEMessage("internal error", number, text, args); }
 void odeMessage(int number, const char* text, va_list args) { logODEMessage("message", number, text, args); }
 
+// Whether a geometry is a sphere, directly or inside a geometry transform.
+bool isSphere(dGeomID g) {
+    if (g && dGeomGetClass(g) == dGeomTransformClass) g = dGeomTransformGetGeom(g);
+    return g && dGeomGetClass(g) == dSphereClass;
+}
+
+// Contacts of one pair with the same normal that are one touch reported more than once: a
+// triangle mesh reports a shape lying across the edge between two of its triangles once for
+// each, and for the second it gives the nearest point of the edge, not the shape's own. A
+// sphere meets a flat surface at one point only, so of its contacts with one normal the deepest
+// is kept: a second one ahead of a rolling wheel's lowest point would see the tyre there moving
+// into the ground and throw the wheel up. Of other shapes' contacts only those at the same
+// point are merged (a box keeps its corners).
+int mergeCoincidentContacts(dContactGeom* c, int n, bool sphere) {
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        bool merged = false;
+        for (int k = 0; k < kept && !merged; ++k) {
+            dReal dx = c[i].pos[0] - c[k].pos[0], dy = c[i].pos[1] - c[k].pos[1], dz = c[i].pos[2] - c[k].pos[2];
+            dReal dot = c[i].normal[0] * c[k].normal[0] + c[i].normal[1] * c[k].normal[1] +
+                        c[i].normal[2] * c[k].normal[2];
+            if (dot > 0.999 && (sphere || dx * dx + dy * dy + dz * dz < 1e-4)) {
+                if (c[i].depth > c[k].depth) c[k] = c[i];
+                merged = true;
+            }
+        }
+        if (!merged) c[kept++] = c[i];
+    }
+    return kept;
+}
+
+// A direction of travel d laid into the plane of the contact normal n, of unit length; zero
+// when d lies (within a thousandth of a radian) along the normal.
+vec3 frictionDirection(const vec3& d, const vec3& n) {
+    vec3 f = simDynamicMath::cross(simDynamicMath::cross(d, n), n);
+    float length = f.length();
+    if (!(length > 1e-3f * d.length())) return vec3();
+    return f * (1.0f / length);
+}
+
 }  // namespace
 
 simDynamicMaterial simDynamics::makeDefaultMaterial() {
@@ -245,6 +285,7 @@ static void copyMaterial(simCollisionInfo& info, const simDynamicMaterial* m) {
 void simDynamics::collide(dGeomID o1, dGeomID o2) {
     int n = dCollide(o1, o2, 8, contactGeoms, sizeof(dContactGeom));
     if (n <= 0) return;
+    n = mergeCoincidentContacts(contactGeoms, n, isSphere(o1) || isSphere(o2));
     auto* r1 = static_cast<simDynamicReactionObject*>(dGeomGetData(o1));
     auto* r2 = static_cast<simDynamicReactionObject*>(dGeomGetData(o2));
     vec3 P = vec3::fromODE(contactGeoms[0].pos);
@@ -290,18 +331,19 @@ void simDynamics::collide(dGeomID o1, dGeomID o2) {
     if (r2 && r2->callback) r2->callback(r2->callbackValue, r1, info);
     if (ray1 || ray2) return;
 
+    // The first friction direction: a participant's direction of travel laid into the contact
+    // plane, as a unit vector. The solver scales the friction rows by its length, so an unscaled
+    // direction would take the grip away from a wheel whose axes turn with it, twice a turn, as
+    // its forward axis swings through the normal. A direction along the normal gives none; the
+    // other participant's is tried, and with neither the solver chooses the pair of directions.
     vec3 F;
     const vec3 N = info.normal;
     if (r1) {
-        vec3 D = r1->getFrictionDirection();
-        F = cross(cross(D, N), N);
+        F = frictionDirection(r1->getFrictionDirection(), N);
         r1->react(r2, info);
     }
     if (r2) {
-        if (F.isZero()) {
-            vec3 D2 = r2->getFrictionDirection();
-            F = cross(cross(D2, N), N);
-        }
+        if (F.isZero()) F = frictionDirection(r2->getFrictionDirection(), N);
         r2->react(r1, info);
     }
 
@@ -357,7 +399,8 @@ void simDynamics::collide(dGeomID o1, dGeomID o2) {
         c.fdir1[1] = F.y;
         c.fdir1[2] = F.z;
         c.fdir1[3] = 0;
-        c.surface.mode = dContactApprox1 | dContactSoftCFM | dContactSoftERP | dContactFDir1 | dContactMu2;
+        c.surface.mode = dContactApprox1 | dContactSoftCFM | dContactSoftERP | dContactMu2;
+        if (!F.isZero()) c.surface.mode |= dContactFDir1;
         if (info.bounce != 0) c.surface.mode |= dContactBounce;
         c.geom.depth -= info.depthOffset;
         if (!(mu > 0)) mu = 1e-12f;

@@ -9,6 +9,8 @@
 // first. On Linux the devices are the hidraw nodes; a scripted device stands in for the cable
 // in tests and, through the environment variable CORVANE_SCRIPTED_USB, in runs of the program.
 
+class platformHidScript;
+
 struct platformHidDeviceInfo {
     std::string path;       // what openDevice takes ("/dev/hidraw3", "scripted:<file>")
     std::string matchText;  // "hid#vid_1781&pid_0898#hidraw3": vendor and product as lower-case hex
@@ -27,6 +29,9 @@ public:
     virtual void interrupt() = 0;
     virtual void clearInterrupt() = 0;
     virtual const std::string& getPath() const = 0;
+    // A scripted device gives a copy of its script (with the problems of its lines); a real
+    // device has none.
+    virtual bool getScript(platformHidScript&) const { return false; }
 };
 
 class platformHidScriptedBus;

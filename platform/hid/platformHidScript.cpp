@@ -22,6 +22,7 @@ bool platformHidScript::parse(const std::string& text) {
     errors.clear();
     intervalMs = 10;
     repeat = false;
+    hasCalibration = false;
     std::istringstream all(text);
     std::string raw;
     int lineNumber = 0;
@@ -45,6 +46,17 @@ bool platformHidScript::parse(const std::string& text) {
             long long ms = 0;
             if (!readNumber(in, ms) || ms < 1 || ms > 1000 || (in >> rest)) fail("interval must be 1..1000 ms");
             else intervalMs = static_cast<uint32_t>(ms);
+            continue;
+        }
+        if (first == "calibration") {
+            long long v[3] = {};
+            bool ok = readNumber(in, v[0]) && readNumber(in, v[1]) && readNumber(in, v[2]) && !(in >> rest);
+            if (!ok || v[0] < 0 || v[2] > 255 || v[0] >= v[1] || v[1] >= v[2]) {
+                fail("calibration must be min centre max, 0..255, each above the one before");
+            } else {
+                hasCalibration = true;
+                for (int i = 0; i < 3; ++i) calibration[i] = static_cast<int>(v[i]);
+            }
             continue;
         }
         std::istringstream timed(raw);

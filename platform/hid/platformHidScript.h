@@ -8,6 +8,11 @@
 // File format (text, one item per line, '#' starts a comment, blank lines are skipped):
 //   interval <ms>                 time between two reports (1..1000, default 10)
 //   repeat                        start again from the beginning after the last line
+//   calibration <min> <centre> <max>
+//                                 the raw end points and centre of every channel that the
+//                                 script's values are meant for (0..255, min < centre < max);
+//                                 the program uses them while it has no calibration of its own
+//                                 for the interface
 //   <ms> <c1> <c2> ... <c8>       from <ms> on (milliseconds since the device was opened),
 //                                 the eight channels hold these raw values (0..255)
 // Timed lines must be in rising time order. The device sends one 9-byte report every
@@ -40,6 +45,8 @@ public:
 
     uint32_t intervalMs = 10;
     bool repeat = false;
+    bool hasCalibration = false;
+    int calibration[3] = {0, 0, 0};  // min, centre, max
     std::vector<line> lines;
     std::vector<std::string> errors;
 };

@@ -15,6 +15,10 @@ public:
     void interrupt() override { device->setInterrupted(number, true); }
     void clearInterrupt() override { device->setInterrupted(number, false); }
     const std::string& getPath() const override { return path; }
+    bool getScript(platformHidScript& out) const override {
+        out = device->currentScript();
+        return true;
+    }
 
 private:
     std::shared_ptr<platformHidScriptedDevice> device;
@@ -35,6 +39,11 @@ void platformHidScriptedDevice::pushChannels(const uint8_t values[8], bool chann
     uint8_t report[9];
     platformHidScript::buildReport(values, channel8, report);
     pushReport(std::string(reinterpret_cast<const char*>(report), 9));
+}
+
+platformHidScript platformHidScriptedDevice::currentScript() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return script;
 }
 
 void platformHidScriptedDevice::useScript(const platformHidScript& s) {

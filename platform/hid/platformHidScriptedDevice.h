@@ -40,6 +40,9 @@ public:
     // How many reads are blocked waiting for a report right now.
     int blockedReads() const;
 
+    // The script the device replays (empty when reports are only pushed).
+    platformHidScript currentScript() const;
+
     // Opens a reading handle.
     std::unique_ptr<platformHidDevice> open(const std::string& path);
 

@@ -38,9 +38,11 @@ bool prepareFlightUserFolder(const flightRunOptions& o) {
     fs::copy(o.programFolder + "/resources/defaultSettings", user,
              fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
     if (error) return false;
-    vxUsbCalibration calibration(nullptr);
-    for (auto& r : calibration.active) r = {0, 255, 128};
-    if (!platformFiles::writeFileAtomically(user + "/Settings/controller_0.vxt", calibration.write())) return false;
+    if (o.calibrated) {
+        vxUsbCalibration calibration(nullptr);
+        for (auto& r : calibration.active) r = {0, 255, 128};
+        if (!platformFiles::writeFileAtomically(user + "/Settings/controller_0.vxt", calibration.write())) return false;
+    }
     std::string options;
     platformFiles::readFile(user + "/Settings/options.sim", options);
     options += "\noptions.language = \"English\"\noptions.initialSetup = 0\noptions.default_vsync = 0\n";

@@ -39,6 +39,9 @@ struct flightRunOptions {
     // Prepare the user folder (below); false starts the program on the folder as an earlier
     // run left it, as a pilot starts it again.
     bool prepareUserFolder = true;
+    // The user folder gets a calibration of the interface (the full range 0..255 around 128);
+    // without it the folder holds none, as a fresh one does.
+    bool calibrated = true;
 };
 
 // One fixed step of the first pilot's model.
@@ -99,8 +102,8 @@ private:
     bool transmitterStopped = false;
 };
 
-// Prepares a user folder for a flight: the default settings, a calibrated interface, the
-// language chosen, no frame limiter, no question at quit, the site, model and window asked for.
+// Prepares a user folder for a flight: the default settings, a calibrated interface (unless the
+// options ask for none), the language chosen, no frame limiter, no question at quit, the site, model and window asked for.
 bool prepareFlightUserFolder(const flightRunOptions& options);
 
 // The rows as CSV with a header line: time, position, velocity, attitude, controls.

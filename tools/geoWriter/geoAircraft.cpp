@@ -87,7 +87,10 @@ model makePittsSpecial() {
     m.roots.push_back(makeMeshNode(m, "aileronRight", boxAt({40, 1.5f, 5}, {38, 18, -4.5f}), 0));
     m.roots.push_back(makeMeshNode(m, "elevator", boxAt({40, 1, 7}, {0, 2, -58.5f}), 0));
     m.roots.push_back(makeMeshNode(m, "rudder", boxAt({1, 20, 8}, {0, 12, -59}), 0));
-    m.roots.push_back(makeMeshNode(m, "propeller", boxAt({30, 3, 1}, {0, 0, 47}), 1));
+    node propeller = makeMeshNode(m, "propeller", boxAt({30, 3, 1}, {0, 0, 47}), 1);
+    // The disc the turning blades sweep, for the propeller's strike on the ground.
+    propeller.children.push_back(makeMeshNode(m, "propellerDisc__col", boxAt({30, 30, 1}, {0, 0, 47}), 1));
+    m.roots.push_back(propeller);
     m.roots.push_back(makeMeshNode(m, "wheelLeft", wheel(4.5f, 2.5f, {-11, -20.5f, 14}), 1));
     m.roots.push_back(makeMeshNode(m, "wheelRight", wheel(4.5f, 2.5f, {11, -20.5f, 14}), 1));
     m.roots.push_back(makeMeshNode(m, "tailWheel", wheel(2, 1, {0, -15, -54}), 1));

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/physics/simTriMeshData.h"
 #include "tests/support/physicsTestWorld.h"
 
 using namespace physicsTest;
@@ -233,6 +239,75 @@ TEST(Collision, FrictionDirectionParallelToNormalGivesNone) {
     vec3 d = b->getShapeByIndex(0)->getFrictionDirection();
     EXPECT_NEAR(d.x, 1.0f, 1e-3);
     EXPECT_NEAR(d.z, 0.0f, 1e-3);
+}
+
+// A box pushed sideways with less force than its friction holds stays put whichever way its
+// forward axis (the first friction direction) points: along the ground, turned up steeply (as a
+// wheel's axes turn with it), or straight up along the contact normal.
+TEST(Collision, FrictionHoldsWhicheverWayTheForwardAxisPoints) {
+    const vec3 forwardAxes[] = {vec3(0, 0, 1), vec3(0, 0.98f, 0.2f).normalised(), vec3(0, 1, 0)};
+    for (const vec3& forward : forwardAxes) {
+        for (int pushAlongX = 0; pushAlongX < 2; ++pushAlongX) {
+            SCOPED_TRACE(std::to_string(forward.y) + (pushAlongX ? ", pushed across" : ", pushed along"));
+            world w;
+            auto ground = surface::plane();
+            ground->material->alter(0.5f, 0.5f, -99, -99, -99, -99);
+            object o;
+            // Combined 0.005 on both directions: a coefficient of 0.5 at the solver.
+            o.materials[0]->alter(0.01f, 0.01f, -99, -99, -99, -99);
+            simDynamicObjectBody* b = addBoxBody(o, "box", vec3(0, 9.9f, 0), vec3(20, 20, 20), 1);
+            w.step(20);  // settle
+            const vec3 start = b->getPosition();
+            // Three tenths of the weight: friction (half the weight) holds it.
+            const float push = 0.3f * float(b->getMassRecord().mass) * 980;
+            for (int i = 0; i < 50; ++i) {
+                b->forwardAxis = forward;
+                dBodyAddForce(b->getODEBody(), pushAlongX ? push : 0, 0, pushAlongX ? 0 : push);
+                w.step();
+            }
+            vec3 moved = b->getPosition() - start;
+            EXPECT_LT(std::hypot(moved.x, moved.z), 1.0f) << "cm slid";
+        }
+    }
+}
+
+// A ball rolling across the edge between two triangles of a flat ground rolls on level: both
+// triangles report it, but it meets the ground at one point.
+TEST(Collision, ABallRollingAcrossATriangleEdgeOfFlatGroundIsNotThrownUp) {
+    struct edgeCase {
+        const char* name;
+        std::vector<float> corners;  // flat triangles at height 0
+    };
+    const edgeCase cases[] = {
+        {"edge across the path",
+         {-500, 0, -500, -500, 0, 500, 0, 0, 500, -500, 0, -500, 0, 0, 500, 0, 0, -500,
+          0, 0, -500, 0, 0, 500, 500, 0, 500, 0, 0, -500, 500, 0, 500, 500, 0, -500}},
+        {"diagonal edge", {-500, 0, -500, -500, 0, 500, 500, 0, 500, -500, 0, -500, 500, 0, 500, 500, 0, -500}},
+    };
+    for (const edgeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        world w;
+        auto data = std::make_unique<simTriMeshData>(c.corners);
+        surface ground(dCreateTriMesh(w.dynamics->getSpace(), data->getData(), nullptr, nullptr, nullptr), 0.3f);
+        object o;
+        o.materials[0]->alter(0.5f, 0.5f, -99, -99, -99, -99);
+        const float radius = 4.5f, speed = 400;
+        mat4 m = simDynamicMath::translationMatrix(vec3(-150, radius - 0.05f, 7));
+        simBoundingBox box = simDynamicMath::boxFromCentre(vec3(), vec3(2 * radius, 2 * radius, 2 * radius));
+        simDynamicObjectBody* b = o.addBody("wheel", 1, vec3(), &m, &box, 0, 0, false);
+        b->addShapeSphere("wheelShape", "", vec3(), radius);
+        b->rebuildShapeSpace();
+        w.step(5);
+        dBodySetLinearVel(b->getODEBody(), speed, 0, 0);
+        dBodySetAngularVel(b->getODEBody(), 0, 0, -speed / radius);
+        float fastestUp = 0;
+        for (int i = 0; i < 80; ++i) {  // 3.2 m: over the edge at x = 0 (and the diagonal near it)
+            w.step();
+            fastestUp = std::max(fastestUp, b->getLinearVelocity().y);
+        }
+        EXPECT_GT(b->getPosition().x, 50) << "rolled over the edge";
+        EXPECT_LT(fastestUp, 5.0f) << "cm/s upwards";
+    }
 }
 
 // Shapes of one object that may collide with each other (a detached part's boxes) make their

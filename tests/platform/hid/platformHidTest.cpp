@@ -47,6 +47,49 @@ TEST(HidScript, SkipsBadLinesAndNamesThem) {
     EXPECT_EQ(s.errors.size(), 1u);
 }
 
+// The calibration a script's values are meant for: min, centre and max, each above the one
+// before, inside 0..255; a bad line is named and leaves the script without one.
+TEST(HidScript, ReadsTheCalibrationItsValuesAreMeantFor) {
+    struct calibrationCase {
+        const char* line;
+        bool accepted;
+        int min, centre, max;
+    };
+    const calibrationCase cases[] = {
+        {"calibration 0 128 255", true, 0, 128, 255}, {"calibration 20 125 230 # a cable", true, 20, 125, 230},
+        {"calibration 255 128 0", false, 0, 0, 0},    {"calibration 0 128 256", false, 0, 0, 0},
+        {"calibration -1 128 255", false, 0, 0, 0},   {"calibration 0 128", false, 0, 0, 0},
+        {"calibration 0 128 255 9", false, 0, 0, 0},  {"calibration 0 0 255", false, 0, 0, 0},
+    };
+    for (const calibrationCase& c : cases) {
+        platformHidScript s;
+        EXPECT_TRUE(s.parse(std::string(c.line) + "\n0 1 2 3 4 5 6 7 8\n")) << c.line;
+        EXPECT_EQ(s.hasCalibration, c.accepted) << c.line;
+        EXPECT_EQ(s.errors.size(), c.accepted ? 0u : 1u) << c.line;
+        if (c.accepted) {
+            EXPECT_EQ(s.calibration[0], c.min);
+            EXPECT_EQ(s.calibration[1], c.centre);
+            EXPECT_EQ(s.calibration[2], c.max);
+        }
+    }
+}
+
+// An opened scripted device gives its script, with the problems of its lines; a real device
+// gives none.
+TEST(ScriptedDevice, GivesItsScriptWithItsProblems) {
+    platformHidScript s;
+    ASSERT_TRUE(s.parse("calibration 0 128 255\nnonsense\n0 1 2 3 4 5 6 7 8\n"));
+    auto device = std::make_shared<platformHidScriptedDevice>();
+    device->useScript(s);
+    std::unique_ptr<platformHidDevice> handle = device->open("scripted:test");
+    platformHidScript given;
+    ASSERT_TRUE(handle->getScript(given));
+    EXPECT_TRUE(given.hasCalibration);
+    ASSERT_EQ(given.errors.size(), 1u);
+    EXPECT_NE(given.errors[0].find("line 2"), std::string::npos) << given.errors[0];
+    EXPECT_EQ(given.lines.size(), 1u);
+}
+
 TEST(HidScript, ReportsAlternateChannelsSevenAndEight) {
     platformHidScript s;
     ASSERT_TRUE(s.parse("0 10 20 30 40 50 60 71 81\n"));
@@ -191,8 +234,10 @@ TEST(HidScript, TheExampleScriptOfTheRepositoryParses) {
     platformHidScript s;
     ASSERT_TRUE(s.load(std::string(CORVANE_SOURCE_DIR) + "/platform/hid/scripted-usb-example.txt"));
     EXPECT_TRUE(s.errors.empty());
-    EXPECT_TRUE(s.repeat);
-    EXPECT_EQ(s.lines.size(), 7u);
+    // It flies one take-off and circuit, with the calibration its values are meant for.
+    EXPECT_FALSE(s.repeat);
+    EXPECT_EQ(s.lines.size(), 22u);
+    EXPECT_TRUE(s.hasCalibration);
 }
 
 // A FIFO stands in for a hidraw node: it has no report descriptor (so reports are taken as

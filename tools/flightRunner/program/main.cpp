@@ -4,8 +4,10 @@
 //     flightRunner <seconds> <transmitter script file | "standard"> <csv file>
 //                  [<screenshot prefix> <time s> ...]
 //
-// CORVANE_FLIGHT_OPTIONS may hold extra lines for the options file of the run, and
-// CORVANE_FLIGHT_DRAW_EVERY every how many frames the picture is drawn (default: every frame).
+// CORVANE_FLIGHT_OPTIONS may hold extra lines for the options file of the run,
+// CORVANE_FLIGHT_DRAW_EVERY every how many frames the picture is drawn (default: every frame),
+// and CORVANE_FLIGHT_UNCALIBRATED=1 leaves the interface's calibration out of the user folder
+// (as a fresh one is: the script's own calibration, if it names one, is then used).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
     if (const char* extra = std::getenv("CORVANE_FLIGHT_OPTIONS")) options.extraOptions = extra;
     // Every how many frames the picture is drawn (screenshots are always drawn).
     if (const char* every = std::getenv("CORVANE_FLIGHT_DRAW_EVERY")) options.drawEvery = std::max(1, std::atoi(every));
+    if (const char* fresh = std::getenv("CORVANE_FLIGHT_UNCALIBRATED")) options.calibrated = std::atoi(fresh) == 0;
     if (argc > 4) options.screenshotPrefix = argv[4];
     for (int i = 5; i < argc; ++i) options.screenshotTimes.push_back(std::atof(argv[i]));
     char folder[] = "/tmp/flightRunnerXXXXXX";
