@@ -87,8 +87,10 @@ simMaterial::simMaterial(simGeometry& geometry, const simMaterialRecord& record)
             textures.push_back(nullptr);
             continue;
         }
+        // The shared "textures" folder first, then the whole search (the model's own folder
+        // included); only a texture that neither finds is reported missing.
         if (g_resources &&
-            !g_resources->loadResource(&geometry, "textures", textureName, geometry.getOptions(), true, true, 0))
+            !g_resources->loadResource(&geometry, "textures", textureName, geometry.getOptions(), false, true, 0))
             g_resources->loadResource(&geometry, "", textureName, geometry.getOptions(), true, true, 0);
         const simTextureBinding* found = findTexture(utils::getFileName(textureName));
         if (!found) {

@@ -1,10 +1,9 @@
 // positioningTextures <resources folder>: draws the pictures of the model-positioning mode.
 // "textures/environments/modelPositioningRing.bmp": one arrow of the ring around a start
 // position, white on clear, pointing to the top of the picture (the outer edge of the quad the
-// mode lays on the ground); the mode tints it white or red. "GUI/icons/exitIcon.bmp": the 32 x 32
-// icon of the button that leaves the mode, a white cross in a red disc. "GUI/graphics/
-// black_fade_vertical.bmp": the band behind the mode's dialog, clear at the top and dark at the
-// bottom. Each file is written to a temporary name and renamed over the target.
+// mode lays on the ground); the mode tints it white or red. The mode's exit icon and the band
+// behind its dialog are drawn with the other GUI pictures (tools/menuIcons). The file is written
+// to a temporary name and renamed over the target.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -29,22 +28,6 @@ guiSkinPainter arrow() {
     return p;
 }
 
-guiSkinPainter exitIcon() {
-    guiSkinPainter p(32, 32);
-    p.disc(16, 16, 15, rgb(150, 34, 28));
-    p.disc(16, 16, 13.5f, rgb(214, 68, 58));
-    p.line(10.5f, 10.5f, 21.5f, 21.5f, 3.0f, rgb(255, 255, 255));
-    p.line(21.5f, 10.5f, 10.5f, 21.5f, 3.0f, rgb(255, 255, 255));
-    return p;
-}
-
-guiSkinPainter fadeBand() {
-    guiSkinPainter p(4, 64);
-    p.fill(0, 0, 4, 64, [](float, float) { return true; },
-           [](float, float y) { return rgb(0, 0, 0, 0.8f * y / 64.0f); });
-    return p;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,8 +38,6 @@ int main(int argc, char** argv) {
     const std::filesystem::path resources = argv[1];
     const std::vector<std::pair<std::filesystem::path, guiSkinPainter>> pictures = {
         {resources / "textures" / "environments" / "modelPositioningRing.bmp", arrow()},
-        {resources / "GUI" / "icons" / "exitIcon.bmp", exitIcon()},
-        {resources / "GUI" / "graphics" / "black_fade_vertical.bmp", fadeBand()},
     };
     for (const auto& picture : pictures) {
         std::error_code error;
