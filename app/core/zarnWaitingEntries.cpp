@@ -67,7 +67,7 @@ void startRun() { loggedEntries().clear(); }
 
 void called(const std::string& name) {
     if (!loggedEntries().insert(name).second) return;
-    simLog("Not built yet: " + name + " waits for the " + subsystemOf(name) + " subsystem\n");
+    simLogLine("Not built yet: " + name + " waits for the " + subsystemOf(name) + " subsystem");
 }
 
 namespace {

@@ -10,6 +10,11 @@ void simLog(const std::string& text) {
     if (g_console) g_console->print(text);
 }
 
+void simLogLine(const std::string& line) {
+    if (!g_console) return;
+    g_console->print(g_console->atLineStart() ? line + "\n" : "\n" + line + "\n");
+}
+
 simConsole::simConsole(bool show, const std::string& fileName) : showWindow(show) {
     g_console = this;
     print("============================\n");
@@ -53,6 +58,7 @@ void simConsole::printWindowOnly(const std::string& text) {
 }
 
 void simConsole::_write(const std::string& text) {
+    if (!text.empty()) lineStart = text.back() == '\n';
     printWindowOnly(text);
     if (file) {
         std::fwrite(text.data(), 1, text.size(), file);

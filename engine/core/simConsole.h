@@ -25,6 +25,8 @@ public:
 
     bool hasFile() const { return file != nullptr; }
     const std::string& getPath() const { return path; }
+    // True when nothing has been written yet or the last text written ended a line.
+    bool atLineStart() const { return lineStart; }
 
     bool showWindow = false;
 
@@ -32,9 +34,12 @@ private:
     void _write(const std::string& text);
     FILE* file = nullptr;
     std::string path;
+    bool lineStart = true;
 };
 
 extern simConsole* g_console;
 
 // Logs through the console when it exists.
 void simLog(const std::string& text);
+// Logs a whole line: a line that another message left open is ended first.
+void simLogLine(const std::string& line);

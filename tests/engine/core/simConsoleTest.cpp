@@ -31,6 +31,20 @@ TEST(Console, LogFileStartsWithTheApplicationBlock) {
     EXPECT_EQ(g_console, nullptr);
 }
 
+// A whole line logged while another message waits for its "done" starts on a line of its own.
+TEST(Console, ALoggedLineNeverJoinsAnOpenLine) {
+    testSupport::headlessHarness h;
+    new simConsole(false, "diagnostic.log");
+    const std::string before = testSupport::readFile(h.settingsFolder() + "/diagnostic.log");
+    simLogLine("first");
+    simLog("Loading model...");
+    simLogLine("second");
+    simLog("done\n");
+    delete g_console;
+    std::string text = testSupport::readFile(h.settingsFolder() + "/diagnostic.log");
+    EXPECT_EQ(text.substr(before.size()), "first\nLoading model...\nsecond\ndone\n");
+}
+
 TEST(Console, MissingLogFolderLeavesNoFileAndGoesOn) {
     testSupport::headlessHarness h;
     testing::internal::CaptureStdout();
