@@ -29,6 +29,7 @@
 #include "engine/scene/simTexture.h"
 #include "platform/gfx/gfxDevice.h"
 #include "tests/app/core/downsizedFrame.h"
+#include "tests/app/core/frameCapture.h"
 #include "tests/support/testSupport.h"
 #include "tools/flightRunner/flightRunner.h"
 
@@ -58,31 +59,14 @@ picture drawFrame() {
     return p;
 }
 
-// Compares with the reference kept beside the tests (a binary PPM of the downsized frame): the
-// mean difference stays below 4 and fewer than 1 % of the values differ by more than 40. With
-// CORVANE_WRITE_REFERENCES=1 the reference is written instead.
+// Compares with the reference kept beside the tests (a binary PPM of the downsized frame), as
+// the other pictures of the running program are compared.
 void expectMatchesReference(const picture& p, const std::string& name) {
-    ASSERT_FALSE(p.rgb.empty()) << name;
-    const std::string header = "P6\n" + std::to_string(p.w) + " " + std::to_string(p.h) + "\n255\n";
-    std::string ppm = header;
-    for (int v : p.rgb) ppm.push_back(char(v));
-    testSupport::writeFile(name + "_actual.ppm", ppm);
-    const std::string reference = std::string(CORVANE_SOURCE_DIR) + "/tests/app/core/reference/" + name + ".ppm";
-    if (const char* write = std::getenv("CORVANE_WRITE_REFERENCES"); write && *write == '1') {
-        testSupport::writeFile(reference, ppm);
-        return;
-    }
-    const std::string expected = testSupport::readFile(reference);
-    ASSERT_EQ(expected.size(), ppm.size()) << reference;
-    long total = 0;
-    int differing = 0;
-    for (size_t i = header.size(); i < ppm.size(); ++i) {
-        int d = std::abs(int(static_cast<unsigned char>(ppm[i])) - int(static_cast<unsigned char>(expected[i])));
-        total += d;
-        differing += d > 40;
-    }
-    EXPECT_LT(double(total) / double(p.rgb.size()), 4.0) << name;
-    EXPECT_LT(differing, int(p.rgb.size()) / 100) << name;
+    frameCapture::picture bytes;
+    bytes.width = p.w;
+    bytes.height = p.h;
+    bytes.rgb.assign(p.rgb.begin(), p.rgb.end());
+    frameCapture::expectNearReference(bytes, name);
 }
 
 // Where a world point falls on the downsized picture (false when behind the camera).
