@@ -198,6 +198,15 @@ public:
     float getTurbulence(const simDynamicMath::vec3& point) override;
     void emitWaterRipples(zarnObject* model, const simDynamicMath::vec3& point,
                           const simDynamicMath::vec3& velocity) override;
+    // The water quality frames are drawn at (the user's option, lowered where the device or the
+    // shadow setting cannot draw it), and whether that water draws rotor and propeller ripples
+    // itself ("High" with its ripple target).
+    std::string getWaterQuality() const override;
+    bool waterDrawsItsOwnEffects() const override;
+    void addWaterRipple(zarnObject* model, const simDynamicMath::vec3& point, float size, float growth) override;
+    // Whether one of the pilots' cameras follows the model, and camera i following it.
+    bool isCameraTarget(const zarnObject* model) const override;
+    void pointCameraAt(int camera, zarnObject* model) override;
     // The pilot whose interface the transmitter check watches (set by the player screens).
     int selectedPilot = 0;
 

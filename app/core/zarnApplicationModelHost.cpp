@@ -7,9 +7,11 @@
 #include "app/controls/vxControlProfileManager.h"
 #include "app/controls/vxUsbInterfaceManager.h"
 #include "app/core/zarnApplication.h"
+#include "app/core/zarnModelCameraTarget.h"
 #include "app/model/zarnObject.h"
 #include "app/core/zarnOptions.h"
 #include "app/site/vxFlyingSite.h"
+#include "app/site/vxFlyingSite_waterRipple.h"
 #include "app/site/vxWeather.h"
 
 using simDynamicMath::vec3;
@@ -69,4 +71,29 @@ void zarnApplication::emitWaterRipples(zarnObject* model, const vec3& point, con
     // it drifts.
     vec3 direction = model ? model->forward : vec3(0, 0, 1);
     flyingSite->water.emitRipples(model, toSimVector(direction), toSimVector(point), toSimVector(velocity));
+}
+
+std::string zarnApplication::getWaterQuality() const {
+    if (flyingSite) return flyingSite->water.currentQuality();
+    return g_zarnOptions ? g_zarnOptions->default_waterQuality : std::string("Medium");
+}
+
+bool zarnApplication::waterDrawsItsOwnEffects() const {
+    return flyingSite && flyingSite->water.hasWater && flyingSite->water.currentQuality() == "High" &&
+           flyingSite->water.hasRippleResources();
+}
+
+void zarnApplication::addWaterRipple(zarnObject* model, const vec3& point, float size, float growth) {
+    if (!flyingSite || !flyingSite->water.hasWater) return;
+    flyingSite->water.addRipple(new vxFlyingSite_waterRipple(&flyingSite->water, model, toSimVector(point), size, growth));
+}
+
+bool zarnApplication::isCameraTarget(const zarnObject* model) const {
+    for (int i = 0; i < 4; ++i)
+        if (playerCameras[i] && cameraTargets[i] && cameraTargets[i]->getModel() == model) return true;
+    return false;
+}
+
+void zarnApplication::pointCameraAt(int camera, zarnObject* model) {
+    followModel(camera, model);
 }

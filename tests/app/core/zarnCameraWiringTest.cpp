@@ -303,3 +303,46 @@ TEST_F(cameraWiring, PositioningModeFromTheMenuWithItsMarkers) {
     s.frames(30);
     ASSERT_NE(app->getModel(0), nullptr) << "the model is back at its new start";
 }
+
+// The application answers the model's questions about its cameras and the water: the pilot's
+// camera follows the pilot's model, the effective water quality is the one frames are drawn at,
+// and a ripple the model asks for lies on the site's water.
+class modelHostWiring : public runningProgram {};
+
+TEST_F(modelHostWiring, ThePilotsCameraFollowsThePilotsModel) {
+    start();
+    zarnObject* model = app->getModel(0);
+    EXPECT_TRUE(app->isCameraTarget(model));
+    app->pointCameraAt(0, nullptr);
+    EXPECT_FALSE(app->isCameraTarget(model));
+    app->pointCameraAt(0, model);
+    EXPECT_TRUE(app->isCameraTarget(model));
+    ASSERT_NE(app->playerCameras[0]->getTrackingTarget(), nullptr);
+}
+
+TEST_F(modelHostWiring, WaterQualityIsTheOneFramesAreDrawnAt) {
+    const struct {
+        const char* water;
+        const char* shadows;
+        const char* expected;
+    } cases[] = {
+        {"High", "High", "High"},
+        {"High", "Lowest", "Low"},  // no shadow map: the water is drawn at "Low"
+        {"Medium", "High", "Medium"},
+        {"Low", "High", "Low"},
+    };
+    for (const auto& c : cases) {
+        start(std::string("options.default_waterQuality = \"") + c.water + "\"\noptions.default_shadowQuality = \"" +
+              c.shadows + "\"\n");
+        ASSERT_TRUE(app->hasWater());
+        EXPECT_EQ(app->getWaterQuality(), c.expected) << c.water << " / " << c.shadows;
+        EXPECT_EQ(g_zarnOptions->default_waterQuality, c.water) << "the user's setting is kept";
+        EXPECT_EQ(app->waterDrawsItsOwnEffects(),
+                  std::string(c.expected) == "High" && app->flyingSite->water.hasRippleResources())
+            << c.water << " / " << c.shadows;
+        const size_t before = app->flyingSite->water.ripples.size();
+        app->addWaterRipple(app->getModel(0), simDynamicMath::vec3(0, 0, 0), 2.5f, 0.01f);
+        EXPECT_EQ(app->flyingSite->water.ripples.size(), before + 1) << c.water << " / " << c.shadows;
+        session.reset();
+    }
+}
