@@ -43,8 +43,13 @@ function(corvane_test name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} corvane_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                             CORVANE_PROGRAM_DIR="${CORVANE_PROGRAM_DIR}")
+  # CORVANE_SOURCE_DIR and CORVANE_PROGRAM_DIR name the tree's folders (tests/support/testPaths.h).
+  target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/testPaths.h)
+  if(corvane_sanitizers)
+    # A test program's own code is glue around the libraries it tests: unoptimised it builds in
+    # about half the time and the sanitizers check it as closely.
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
