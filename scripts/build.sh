@@ -10,6 +10,9 @@ if command -v ccache >/dev/null 2>&1; then
   # Paths below the source folder are hashed relative to it (and the build writes them relative
   # into the objects), so every clone of these sources on this machine shares one cache.
   export CCACHE_BASEDIR="$here"
+  # The sanitized clang trees precompile headers; the cache then needs to be told that no file
+  # asks __DATE__ or __TIME__ and that a precompiled header's macros are its own.
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros"
 else
   # Without ccache a tree configured earlier with it must not keep calling it.
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER= -DCMAKE_C_COMPILER_LAUNCHER=)
