@@ -8,11 +8,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 . "$here/scripts/jobs.sh"
 build="${CORVANE_FUZZ_BUILD_DIR:-$here/build-fuzz}"
-seconds="${CORVANE_FUZZ_SECONDS:-20}"
-if ! [[ "$seconds" =~ ^[0-9]+$ ]]; then
-  echo "CORVANE_FUZZ_SECONDS=\"$seconds\" is not a number of seconds; using 20" >&2
-  seconds=20
-fi
+seconds="$corvane_fuzz_seconds"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   CORVANE_BUILD_DIR="$build" CORVANE_TARGETS=fuzz_all "$here/scripts/build.sh" \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCORVANE_FUZZ=ON -DCORVANE_TESTS=OFF >/dev/null

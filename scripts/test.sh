@@ -14,7 +14,8 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 . "$here/scripts/jobs.sh"
 export CORVANE_JOBS="$corvane_jobs"
-fuzz_seconds="${CORVANE_FUZZ_SECONDS:-20}"
+fuzz_seconds="$corvane_fuzz_seconds"
+export CORVANE_FUZZ_SECONDS="$corvane_fuzz_seconds"
 
 # Each phase is timed; the table is printed when the run ends, also when a phase fails.
 phase_names=()
@@ -58,15 +59,17 @@ sanitizer_options() {
 
 # The one sanitized tree: tests, benchmarks and fuzz targets from the same objects.
 asan="${CORVANE_ASAN_BUILD_DIR:-$here/build-asan}"
+# The tree is configured the same way whatever the fuzz time, so that changing it rebuilds nothing;
+# with 0 the fuzz targets are neither built nor run.
 clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
-fuzz=ON
-if [ "$fuzz_seconds" = "0" ]; then fuzz=OFF; fi
+targets=all
+if [ "$fuzz_seconds" != "0" ]; then targets="all fuzz_all"; fi
 phase "build: sanitized tree (tests, benchmarks, fuzz)" \
-  env CORVANE_BUILD_DIR="$asan" CORVANE_TARGETS="all $([ $fuzz = ON ] && echo fuzz_all)" \
-  "$here/scripts/build.sh" "${clang[@]}" -DCORVANE_TESTS=ON -DCORVANE_BENCH=ON -DCORVANE_FUZZ=$fuzz \
+  env CORVANE_BUILD_DIR="$asan" CORVANE_TARGETS="$targets" \
+  "$here/scripts/build.sh" "${clang[@]}" -DCORVANE_TESTS=ON -DCORVANE_BENCH=ON -DCORVANE_FUZZ=ON \
   -DCORVANE_SANITIZE=address "$@"
 
-if [ "$fuzz" = ON ]; then
+if [ "$fuzz_seconds" != "0" ]; then
   phase "fuzz targets (${fuzz_seconds}s each, $corvane_jobs at a time)" \
     env CORVANE_FUZZ_BUILD_DIR="$asan" "$here/scripts/fuzz.sh"
 fi
