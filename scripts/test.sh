@@ -48,9 +48,12 @@ trap print_phases EXIT
 phase "packages" "$here/scripts/deps.sh"
 
 # Reports are fatal. Leak detection stays on; the suppressions name only the libraries (Mesa,
-# LLVM, fontconfig, ...) whose own start-up allocations are never freed.
+# LLVM, fontconfig, ...) whose own start-up allocations are never freed. Every test process has a
+# home folder of its own; the software GL driver's shader cache is shared instead, in the tree, so
+# that each shader is compiled once for the whole run and not again in every test process.
 sanitizer_options() {
   export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
+  export MESA_SHADER_CACHE_DIR="$1/mesa-shader-cache"
   export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=0"
   export LSAN_OPTIONS="suppressions=$here/tests/sanitizers/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
@@ -81,7 +84,7 @@ fi
 # check off (still under AddressSanitizer and UndefinedBehaviorSanitizer). Any other failure
 # fails the run.
 asan_tests() {
-  sanitizer_options
+  sanitizer_options "$asan"
   local asan_log="$asan/ctest-output.txt" rerun_log="$asan/ctest-rerun.txt" status=0 crashed failed pattern
   (cd "$asan" && ctest --output-on-failure --timeout 600 -j "$corvane_jobs") 2>&1 | tee "$asan_log" || status=$?
   if [ "$status" -eq 0 ]; then return 0; fi
@@ -107,7 +110,7 @@ phase "build: thread-sanitized suites" \
   env CORVANE_BUILD_DIR="$tsan" CORVANE_TARGETS="${threaded[*]}" "$here/scripts/build.sh" "${clang[@]}" \
   -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF -DCORVANE_FUZZ=OFF -DCORVANE_SANITIZE=thread "$@"
 tsan_tests() {
-  sanitizer_options
+  sanitizer_options "$tsan"
   (cd "$tsan" && ctest --output-on-failure --timeout 600 -j "$corvane_jobs" -E '_NOT_BUILT$')
 }
 phase "tests: thread-sanitized suites" tsan_tests
