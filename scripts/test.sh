@@ -44,6 +44,8 @@ print_phases() {
     "$([ "$rc" -eq 0 ] && echo passed || echo FAILED)"
 }
 trap print_phases EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 phase "packages" "$here/scripts/deps.sh"
 
