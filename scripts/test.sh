@@ -33,17 +33,18 @@ phase() {
   return "$rc"
 }
 print_phases() {
-  local rc=$? i total=$((SECONDS - run_start))
+  local rc="${1:-$?}" i total=$((SECONDS - run_start))
   echo
   echo "Phase times ($corvane_jobs jobs):"
   for i in "${!phase_names[@]}"; do
-    printf '  %-44s %3d:%02d  %s\n' "${phase_names[$i]}" $((phase_times[i] / 60)) $((phase_times[i] % 60)) \
+    printf '  %-60s %3d:%02d  %s\n' "${phase_names[$i]}" $((phase_times[i] / 60)) $((phase_times[i] % 60)) \
       "${phase_results[$i]}"
   done
-  printf '  %-44s %3d:%02d  %s\n' "total" $((total / 60)) $((total % 60)) \
+  printf '  %-60s %3d:%02d  %s\n' "total" $((total / 60)) $((total % 60)) \
     "$([ "$rc" -eq 0 ] && echo passed || echo FAILED)"
 }
 trap print_phases EXIT
+tsan_build_pid=""
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
@@ -102,15 +103,35 @@ asan_tests() {
   echo "Leak check impossible for: $(echo "$crashed" | paste -sd' '); running them without it"
   (cd "$asan" && ASAN_OPTIONS="${ASAN_OPTIONS}:detect_leaks=0" ctest --output-on-failure --timeout 600 -j 1 -R "$pattern")
 }
-phase "tests: sanitized tree" asan_tests
 
 # The suites whose code runs threads of its own, under ThreadSanitizer. Only their programs are
-# built; ctest's place-holders for the programs not built here are skipped.
+# built; ctest's place-holders for the programs not built here are skipped. Their tree is built
+# while the tests above run, at the lowest priority, in a process group of its own: it takes the
+# processor time those tests leave unused (while they wait on the programs they start, on the X
+# server, on files, and while the last tests finish) and whatever is left once they are done.
 tsan="${CORVANE_TSAN_BUILD_DIR:-$here/build-tsan}"
 threaded=(test_app_controls test_platform_hid test_engine_sound test_platform_audio)
-phase "build: thread-sanitized suites" \
-  env CORVANE_BUILD_DIR="$tsan" CORVANE_TARGETS="${threaded[*]}" "$here/scripts/build.sh" "${clang[@]}" \
-  -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF -DCORVANE_FUZZ=OFF -DCORVANE_SANITIZE=thread "$@"
+mkdir -p "$tsan"
+tsan_build_log="$tsan/build-output.txt"
+setsid nice -n 19 env CORVANE_BUILD_DIR="$tsan" CORVANE_TARGETS="${threaded[*]}" "$here/scripts/build.sh" \
+  "${clang[@]}" -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF -DCORVANE_FUZZ=OFF -DCORVANE_SANITIZE=thread "$@" \
+  >"$tsan_build_log" 2>&1 </dev/null &
+tsan_build_pid=$!
+stop_tsan_build() {
+  if [ -n "$tsan_build_pid" ]; then kill -- "-$tsan_build_pid" 2>/dev/null || true; fi
+}
+trap 'status=$?; stop_tsan_build; print_phases "$status"' EXIT
+
+phase "tests: sanitized tree (thread-sanitized tree builds beside)" asan_tests
+
+tsan_build_rest() {
+  local rc=0
+  wait "$tsan_build_pid" || rc=$?
+  tsan_build_pid=""
+  cat "$tsan_build_log"
+  return "$rc"
+}
+phase "build: thread-sanitized suites (the rest)" tsan_build_rest
 tsan_tests() {
   sanitizer_options "$tsan"
   (cd "$tsan" && ctest --output-on-failure --timeout 600 -j "$corvane_jobs" -E '_NOT_BUILT$')
