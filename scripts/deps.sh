@@ -11,7 +11,7 @@ PKGS=(
   libcurl4-openssl-dev libenet-dev libgtk-3-dev
   libode-dev liblua5.1-0-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   xvfb xauth
 )
 missing=()

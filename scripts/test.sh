@@ -1,57 +1,139 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the fuzz targets with clang and runs each for a bounded time
-# (CORVANE_FUZZ_SECONDS, 0 skips them), then builds the tests and benchmarks once with
-# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/) and runs every test headless,
-# and builds the threaded suites (USB reader, hidraw, sound) once more with ThreadSanitizer
-# (build-tsan/) and runs them. Any sanitizer report fails its test, and so the run.
+# Installs what is missing, then builds and runs every check headless:
+# - one clang tree (build-asan/) with AddressSanitizer and UndefinedBehaviorSanitizer in every
+#   library, which holds the tests, the benchmarks (built, not run) and the fuzz targets of the
+#   file and message readers;
+# - the fuzz targets, side by side (as many at a time as jobs), each for CORVANE_FUZZ_SECONDS
+#   (default 20; 0 skips them);
+# - every test of that tree, leak detection on;
+# - the suites whose code runs threads of its own (USB reader, hidraw, sound), built once more
+#   with ThreadSanitizer (build-tsan/), and their tests.
+# Any sanitizer report fails its test or fuzz target, and so the run. The output ends with the
+# time each phase took. CORVANE_JOBS sets the number of jobs (default: the cores available).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-jobs="${CORVANE_JOBS:-$(nproc)}"
-"$here/scripts/deps.sh"
-if [ "${CORVANE_FUZZ_SECONDS:-20}" != "0" ]; then
-  "$here/scripts/fuzz.sh"
+. "$here/scripts/jobs.sh"
+export CORVANE_JOBS="$corvane_jobs"
+fuzz_seconds="$corvane_fuzz_seconds"
+export CORVANE_FUZZ_SECONDS="$corvane_fuzz_seconds"
+
+# Each phase is timed; the table is printed when the run ends, also when a phase fails.
+phase_names=()
+phase_times=()
+phase_results=()
+run_start=$SECONDS
+phase() {
+  local name="$1" start=$SECONDS rc=0
+  shift
+  echo "=== $name"
+  "$@" || rc=$?
+  phase_names+=("$name")
+  phase_times+=($((SECONDS - start)))
+  if [ "$rc" -eq 0 ]; then phase_results+=("passed"); else phase_results+=("FAILED"); fi
+  return "$rc"
+}
+print_phases() {
+  local rc="${1:-$?}" i total=$((SECONDS - run_start))
+  echo
+  echo "Phase times ($corvane_jobs jobs):"
+  for i in "${!phase_names[@]}"; do
+    printf '  %-60s %3d:%02d  %s\n' "${phase_names[$i]}" $((phase_times[i] / 60)) $((phase_times[i] % 60)) \
+      "${phase_results[$i]}"
+  done
+  printf '  %-60s %3d:%02d  %s\n' "total" $((total / 60)) $((total % 60)) \
+    "$([ "$rc" -eq 0 ] && echo passed || echo FAILED)"
+}
+trap print_phases EXIT
+tsan_build_pid=""
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+phase "packages" "$here/scripts/deps.sh"
+
+# Reports are fatal. Leak detection stays on; the suppressions name only the libraries (Mesa,
+# LLVM, fontconfig, ...) whose own start-up allocations are never freed. Every test process has a
+# home folder of its own; the software GL driver's shader cache is shared instead, in the tree, so
+# that each shader is compiled once for the whole run and not again in every test process.
+sanitizer_options() {
+  export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
+  export MESA_SHADER_CACHE_DIR="$1/mesa-shader-cache"
+  export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=0"
+  export LSAN_OPTIONS="suppressions=$here/tests/sanitizers/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/sanitizers/tsan.supp"
+}
+
+# The one sanitized tree: tests, benchmarks and fuzz targets from the same objects.
+asan="${CORVANE_ASAN_BUILD_DIR:-$here/build-asan}"
+# The tree is configured the same way whatever the fuzz time, so that changing it rebuilds nothing;
+# with 0 the fuzz targets are neither built nor run.
+clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+targets=all
+if [ "$fuzz_seconds" != "0" ]; then targets="all fuzz_all"; fi
+phase "build: sanitized tree (tests, benchmarks, fuzz)" \
+  env CORVANE_BUILD_DIR="$asan" CORVANE_TARGETS="$targets" \
+  "$here/scripts/build.sh" "${clang[@]}" -DCORVANE_TESTS=ON -DCORVANE_BENCH=ON -DCORVANE_FUZZ=ON \
+  -DCORVANE_SANITIZE=address "$@"
+
+if [ "$fuzz_seconds" != "0" ]; then
+  phase "fuzz targets (${fuzz_seconds}s each, $corvane_jobs at a time)" \
+    env CORVANE_FUZZ_BUILD_DIR="$asan" "$here/scripts/fuzz.sh"
 fi
 
-export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
-# Reports are fatal. Leak detection stays on; the suppressions name only the libraries (Mesa,
-# LLVM, fontconfig, ...) whose own start-up allocations are never freed.
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=0"
-export LSAN_OPTIONS="suppressions=$here/tests/sanitizers/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/sanitizers/tsan.supp"
-
-asan="${CORVANE_ASAN_BUILD_DIR:-$here/build-asan}"
-CORVANE_BUILD_DIR="$asan" "$here/scripts/build.sh" -DCORVANE_TESTS=ON -DCORVANE_BENCH=ON \
-  -DCORVANE_SANITIZE=address "$@"
 # LeakSanitizer's stop-the-world tracer can itself crash at a process's exit ("Tracer caught
 # signal 11") in GL test processes, after the test has passed and before any leak was looked at.
 # Only when that crash is in the output are the failed tests run once more, one at a time; a test
 # whose tracer crashes again cannot be leak-checked here and is run a last time with the leak
 # check off (still under AddressSanitizer and UndefinedBehaviorSanitizer). Any other failure
 # fails the run.
-asan_log="$asan/ctest-output.txt"
-status=0
-(cd "$asan" && ctest --output-on-failure --timeout 600 -j "$jobs") 2>&1 | tee "$asan_log" || status=$?
-if [ "$status" -ne 0 ]; then
-  if ! grep -q "Tracer caught signal" "$asan_log"; then exit "$status"; fi
+asan_tests() {
+  sanitizer_options "$asan"
+  local asan_log="$asan/ctest-output.txt" rerun_log="$asan/ctest-rerun.txt" status=0 crashed failed pattern
+  (cd "$asan" && ctest --output-on-failure --timeout 600 -j "$corvane_jobs") 2>&1 | tee "$asan_log" || status=$?
+  if [ "$status" -eq 0 ]; then return 0; fi
+  if ! grep -q "Tracer caught signal" "$asan_log"; then return "$status"; fi
   echo "LeakSanitizer's tracer crashed; running the failed tests once more, one at a time"
-  rerun_log="$asan/ctest-rerun.txt"
   status=0
   (cd "$asan" && ctest --output-on-failure --timeout 600 -j 1 --rerun-failed) 2>&1 | tee "$rerun_log" || status=$?
-  if [ "$status" -ne 0 ]; then
-    crashed=$(awk '/ Start +[0-9]+: /{name=$NF} /Tracer caught signal/{print name}' "$rerun_log" | sort -u)
-    failed=$(awk '/^[[:space:]]*[0-9]+ - .* \((Failed|SEGFAULT|Subprocess aborted|Timeout|Exception)\)$/{print $3}' "$rerun_log" | sort -u)
-    if [ -z "$crashed" ] || [ -n "$(comm -23 <(echo "$failed") <(echo "$crashed"))" ]; then exit 1; fi
-    pattern="^($(echo "$crashed" | paste -sd'|'))\$"
-    echo "Leak check impossible for: $(echo "$crashed" | paste -sd' '); running them without it"
-    (cd "$asan" && ASAN_OPTIONS="${ASAN_OPTIONS}:detect_leaks=0" ctest --output-on-failure --timeout 600 -j 1 -R "$pattern")
-  fi
-fi
+  if [ "$status" -eq 0 ]; then return 0; fi
+  crashed=$(awk '/ Start +[0-9]+: /{name=$NF} /Tracer caught signal/{print name}' "$rerun_log" | sort -u)
+  failed=$(awk '/^[[:space:]]*[0-9]+ - .* \((Failed|SEGFAULT|Subprocess aborted|Timeout|Exception)\)$/{print $3}' "$rerun_log" | sort -u)
+  if [ -z "$crashed" ] || [ -n "$(comm -23 <(echo "$failed") <(echo "$crashed"))" ]; then return 1; fi
+  pattern="^($(echo "$crashed" | paste -sd'|'))\$"
+  echo "Leak check impossible for: $(echo "$crashed" | paste -sd' '); running them without it"
+  (cd "$asan" && ASAN_OPTIONS="${ASAN_OPTIONS}:detect_leaks=0" ctest --output-on-failure --timeout 600 -j 1 -R "$pattern")
+}
 
 # The suites whose code runs threads of its own, under ThreadSanitizer. Only their programs are
-# built; ctest's place-holders for the programs not built here are skipped.
+# built; ctest's place-holders for the programs not built here are skipped. Their tree is built
+# while the tests above run, at the lowest priority, in a process group of its own: it takes the
+# processor time those tests leave unused (while they wait on the programs they start, on the X
+# server, on files, and while the last tests finish) and whatever is left once they are done.
 tsan="${CORVANE_TSAN_BUILD_DIR:-$here/build-tsan}"
 threaded=(test_app_controls test_platform_hid test_engine_sound test_platform_audio)
-CORVANE_BUILD_DIR="$tsan" CORVANE_TARGETS="${threaded[*]}" "$here/scripts/build.sh" -DCORVANE_TESTS=ON \
-  -DCORVANE_BENCH=OFF -DCORVANE_SANITIZE=thread "$@"
-(cd "$tsan" && ctest --output-on-failure --timeout 600 -j "$jobs" -E '_NOT_BUILT$')
+mkdir -p "$tsan"
+tsan_build_log="$tsan/build-output.txt"
+setsid nice -n 19 env CORVANE_BUILD_DIR="$tsan" CORVANE_TARGETS="${threaded[*]}" "$here/scripts/build.sh" \
+  "${clang[@]}" -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF -DCORVANE_FUZZ=OFF -DCORVANE_SANITIZE=thread "$@" \
+  >"$tsan_build_log" 2>&1 </dev/null &
+tsan_build_pid=$!
+stop_tsan_build() {
+  if [ -n "$tsan_build_pid" ]; then kill -- "-$tsan_build_pid" 2>/dev/null || true; fi
+}
+trap 'status=$?; stop_tsan_build; print_phases "$status"' EXIT
+
+phase "tests: sanitized tree (thread-sanitized tree builds beside)" asan_tests
+
+tsan_build_rest() {
+  local rc=0
+  wait "$tsan_build_pid" || rc=$?
+  tsan_build_pid=""
+  cat "$tsan_build_log"
+  return "$rc"
+}
+phase "build: thread-sanitized suites (the rest)" tsan_build_rest
+tsan_tests() {
+  sanitizer_options "$tsan"
+  (cd "$tsan" && ctest --output-on-failure --timeout 600 -j "$corvane_jobs" -E '_NOT_BUILT$')
+}
+phase "tests: thread-sanitized suites" tsan_tests
