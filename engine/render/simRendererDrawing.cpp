@@ -10,8 +10,10 @@
 namespace {
 const float arcPi = 3.1415f;  // the arcs' own value of pi
 // Triangles: whole pixels, then half a pixel back so pixel centres meet texel centres.
-float snap(float v) { return static_cast<float>(static_cast<int>(v)) - 0.5f; }
-float whole(float v) { return static_cast<float>(static_cast<int>(v)); }
+// Whole pixels are cut toward zero without a conversion to int, which a coordinate far off the
+// screen (a slider given 1e30) would overflow.
+float snap(float v) { return std::trunc(v) - 0.5f; }
+float whole(float v) { return std::trunc(v); }
 }  // namespace
 
 simScreenVertex simRenderer::_screenVertex(float x, float y, uint32_t colour, float u, float v) {
