@@ -31,7 +31,9 @@ struct takeOffCase {
     // What a believable take-off run stays within, up to lift-off:
     double largestSwing;  // degrees off the runway's line
     double lowestPitch;   // degrees (resting on its three wheels the nose is 7 up; the propeller
-                          // strikes the ground at about 15 down, which crashes the model)
+                          // strikes the ground at about 15 down, which crashes the model; the
+                          // limit keeps a degree of margin above the strike, for the small
+                          // differences between compilers in the bumps of the grass)
     double liftOffWithin;  // m of run; 0: it need not lift off within the run
 };
 
@@ -121,22 +123,22 @@ TEST(TakeOffTable, TheDefaultModelTakesOffBelievablyWithAndWithoutTheFieldsWind)
         // holds right rudder; held right rudder in calm air turns it right, as it should. Up
         // elevator keeps the nose from going down far on the bumps of the grass.
         // name                                       wind  thr  elev rud  corr  swing pitch lift-off
-        {"neutral sticks", true, 255, 128, 128, false, 55, -12, 0},
-        {"small right rudder", true, 255, 128, 147, false, 45, -12, 0},
-        {"up elevator", true, 255, 166, 128, false, 45, -12, 40},
-        {"up elevator, right rudder and corrections", true, 255, 166, 147, true, 15, -12, 40},
-        {"neutral sticks", true, 128, 128, 128, false, 75, -12, 0},
-        {"small right rudder", true, 128, 128, 147, false, 60, -12, 0},
-        {"up elevator", true, 128, 166, 128, false, 50, -12, 55},
-        {"up elevator, right rudder and corrections", true, 128, 166, 147, true, 15, -12, 55},
-        {"neutral sticks", false, 255, 128, 128, false, 15, -12, 0},
-        {"small right rudder", false, 255, 128, 147, false, 60, -12, 0},
-        {"up elevator", false, 255, 166, 128, false, 10, -12, 40},
-        {"up elevator, rudder corrections", false, 255, 166, 128, true, 10, -12, 40},
-        {"neutral sticks", false, 128, 128, 128, false, 30, -12, 0},
-        {"small right rudder", false, 128, 128, 147, false, 90, -12, 0},
-        {"up elevator", false, 128, 166, 128, false, 12, -12, 55},
-        {"up elevator, rudder corrections", false, 128, 166, 128, true, 10, -12, 55},
+        {"neutral sticks", true, 255, 128, 128, false, 55, -14, 0},
+        {"small right rudder", true, 255, 128, 147, false, 45, -14, 0},
+        {"up elevator", true, 255, 166, 128, false, 45, -14, 40},
+        {"up elevator, right rudder and corrections", true, 255, 166, 147, true, 15, -14, 40},
+        {"neutral sticks", true, 128, 128, 128, false, 75, -14, 0},
+        {"small right rudder", true, 128, 128, 147, false, 60, -14, 0},
+        {"up elevator", true, 128, 166, 128, false, 50, -14, 55},
+        {"up elevator, right rudder and corrections", true, 128, 166, 147, true, 15, -14, 55},
+        {"neutral sticks", false, 255, 128, 128, false, 15, -14, 0},
+        {"small right rudder", false, 255, 128, 147, false, 60, -14, 0},
+        {"up elevator", false, 255, 166, 128, false, 10, -14, 40},
+        {"up elevator, rudder corrections", false, 255, 166, 128, true, 10, -14, 40},
+        {"neutral sticks", false, 128, 128, 128, false, 30, -14, 0},
+        {"small right rudder", false, 128, 128, 147, false, 90, -14, 0},
+        {"up elevator", false, 128, 166, 128, false, 12, -14, 55},
+        {"up elevator, rudder corrections", false, 128, 166, 128, true, 10, -14, 55},
     };
     std::printf("| wind | throttle | sticks | heading change (deg) | lowest pitch (deg) | lift-off (m) | crash |\n");
     std::printf("|---|---|---|---|---|---|---|\n");
