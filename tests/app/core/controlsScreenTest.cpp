@@ -32,6 +32,7 @@
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererState.h"
 #include "platform/gfx/gfxDevice.h"
+#include "tests/app/core/frameCapture.h"
 #include "tests/app/core/headlessSimulator.h"
 
 // The demonstration screen: one of every control of the GUI toolkit on one screen of the real
@@ -128,27 +129,12 @@ public:
     simGuiMenuBar* menuBar = nullptr;
 };
 
-// The back buffer as tightly packed R, G, B bytes of width x height (empty when unreadable).
+// The back buffer as tightly packed R, G, B bytes of width x height (empty when unreadable or
+// of another size).
 std::vector<uint8_t> readBack(int width, int height) {
-    std::vector<uint8_t> rgb;
-    gfxSurface* back = nullptr;
-    if (g_graphics->renderer->getDevice()->getBackBuffer(0, &back) != gfxOk || !back) return rgb;
-    gfxLockedRect r;
-    if (back->lockRect(r, nullptr, gfxLock::readOnly) == gfxOk) {
-        rgb.resize(static_cast<size_t>(width) * height * 3);
-        for (int y = 0; y < height; ++y) {
-            const auto* row = static_cast<const uint8_t*>(r.bits) + static_cast<size_t>(y) * r.pitch;
-            for (int x = 0; x < width; ++x) {  // B, G, R, A in memory
-                uint8_t* out = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-                out[0] = row[x * 4 + 2];
-                out[1] = row[x * 4 + 1];
-                out[2] = row[x * 4];
-            }
-        }
-        back->unlockRect();
-    }
-    back->release();
-    return rgb;
+    frameCapture::picture frame = frameCapture::lastFrame();
+    if (frame.width != width || frame.height != height) return {};
+    return frame.rgb;
 }
 
 // Compares with the reference PNG kept in tests/app/core/reference, or writes it when
