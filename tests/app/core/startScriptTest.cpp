@@ -123,3 +123,34 @@ TEST_P(StartScriptWithoutDisplay, ReachesTheFlyingSiteWithoutASoundErrorBox) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SoundSystems, StartScriptWithoutDisplay, ::testing::Values("XAudio", "OpenAL", "DirectSound"));
+
+// A first start asks for a language and waits for a click; on a virtual X server nobody can give
+// it, so the script starts a folder without settings as a returning pilot's and the simulator
+// goes straight on to the flying site. A folder that has settings is left as it is.
+TEST(StartScriptWithoutDisplay, StartsAFreshUserFolderAsAReturningPilotsAndKeepsSavedSettings) {
+    testSupport::tempFolder settings;
+    std::string user = settings.path() + "/CorvaneSim";
+    pid_t pid = startScript(settings.path());
+    ASSERT_GT(pid, 0);
+    std::string log = user + "/diagnostic.log";
+    bool running = waitForText(log, "Entering program runtime...\n", 120);
+    endGroup(pid, running);
+    std::string text = testSupport::readFile(log);
+    ASSERT_TRUE(running) << text;
+    EXPECT_NE(text.find("Flying site created\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("query user"), std::string::npos) << text;
+    // The seeded folder holds the whole default settings, as the program's own first copy would.
+    EXPECT_TRUE(std::filesystem::is_directory(user + "/Settings/mappingProfiles"));
+    std::string saved = testSupport::readFile(user + "/Settings/options.sim");
+    EXPECT_NE(saved.find("options.language = \"English\""), std::string::npos) << saved;
+
+    // A folder that has settings is started as it is: nothing is copied over the pilot's own files.
+    std::string profile = user + "/Settings/mappingProfiles/Stock/Mode_2.vxc";
+    testSupport::writeFile(profile, "edited by the pilot");
+    pid = startScript(settings.path());
+    ASSERT_GT(pid, 0);
+    running = waitForText(log, "Entering program runtime...\n", 120);
+    endGroup(pid, running);
+    ASSERT_TRUE(running) << testSupport::readFile(log);
+    EXPECT_EQ(testSupport::readFile(profile), "edited by the pilot");
+}
