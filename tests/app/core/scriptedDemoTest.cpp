@@ -44,17 +44,18 @@ double throttleAt(const flightRunResult& r, double ms) {
 }  // namespace
 
 // The example script replayed from a fresh user folder: its own calibration is used, the stock
-// "Mode 2" profile reads its channels, and the model takes off, climbs, flies its left-hand
-// circuit, turning through most of a circle, and comes back down onto the grass without a crash, to rest on
-// its wheels.
+// "Mode 2" profile reads its channels, and the model takes off from the runway, flies its
+// left-hand circuit, a whole turn, and lands back on the runway without a crash, to rest there on
+// its wheels. The runway lies 25 m in front of the pilot, 100 m along x and 20 m deep.
 TEST(ScriptedDemo, TheReadmeExampleTakesOffFliesItsCircuitAndLandsFromAFreshUserFolder) {
     testSupport::tempFolder folder;
     const std::string example = testSupport::readFile(std::string(CORVANE_SOURCE_DIR) +
                                                       "/platform/hid/scripted-usb-example.txt");
     ASSERT_FALSE(example.empty());
-    flightRunOptions o = freshRun(folder, example, 40);
+    flightRunOptions o = freshRun(folder, example, 42);
     bool crashed = false, haveStart = false;
     double lastHeading = 0, turned = 0, startHeight = 0, highest = 0, liftedAt = -1, landedAt = -1;
+    simDynamicMath::vec3 touchdown;
     o.onFrame = [&](double ms, zarnApplication& app) {
         zarnObject* m = app.getModel(0);
         if (!m) {
@@ -75,7 +76,10 @@ TEST(ScriptedDemo, TheReadmeExampleTakesOffFliesItsCircuitAndLandsFromAFreshUser
         lastHeading = heading;
         highest = std::max(highest, height);
         if (liftedAt < 0 && height > 100) liftedAt = ms;
-        if (liftedAt >= 0 && landedAt < 0 && ms > 20000 && height < 30) landedAt = ms;
+        if (liftedAt >= 0 && landedAt < 0 && ms > 20000 && height < 30) {
+            landedAt = ms;
+            touchdown = m->position;
+        }
     };
     flightRunResult r = runFlight(o);
     ASSERT_TRUE(r.started);
@@ -86,11 +90,16 @@ TEST(ScriptedDemo, TheReadmeExampleTakesOffFliesItsCircuitAndLandsFromAFreshUser
     EXPECT_GT(liftedAt, 2000);
     EXPECT_LT(liftedAt, 8000) << "ms: a metre up";
     EXPECT_GT(highest, 1500) << "cm gained";
-    EXPECT_LT(turned, -300) << "degrees turned left in the air (about 320 from lift-off to touch-down)";
+    EXPECT_LT(turned, -330) << "degrees turned left in the air (about 360 from lift-off to touch-down)";
+    EXPECT_GT(turned, -400);
     EXPECT_GT(landedAt, 25000) << "ms: back on the ground";
+    EXPECT_LT(std::fabs(touchdown.x), 5000) << "cm: touched down on the runway";
+    EXPECT_LT(std::fabs(touchdown.z - 2500), 1200);
     ASSERT_FALSE(r.rows.empty());
     const flightRow& last = r.rows.back();
     EXPECT_LT(std::hypot(last.velocity[0], last.velocity[1], last.velocity[2]), 100) << "cm/s: at rest";
+    EXPECT_LT(std::fabs(last.position[0]), 5000) << "cm: stopped on the runway";
+    EXPECT_LT(std::fabs(last.position[2] - 2500), 1000);
     EXPECT_GT(last.pitch * degrees, 3) << "resting on its three wheels";
     EXPECT_LT(std::fabs(last.roll * degrees), 5);
     EXPECT_FALSE(crashed);
