@@ -234,9 +234,12 @@ TEST(HidScript, TheExampleScriptOfTheRepositoryParses) {
     platformHidScript s;
     ASSERT_TRUE(s.load(std::string(CORVANE_SOURCE_DIR) + "/platform/hid/scripted-usb-example.txt"));
     EXPECT_TRUE(s.errors.empty());
-    // It flies one take-off and circuit, with the calibration its values are meant for.
+    // It flies one take-off, circuit and landing, about 40 s, with the calibration its values
+    // are meant for, and ends with the throttle closed.
     EXPECT_FALSE(s.repeat);
-    EXPECT_EQ(s.lines.size(), 22u);
+    ASSERT_FALSE(s.lines.empty());
+    EXPECT_GE(s.lines.back().timeMs, 38000u);
+    EXPECT_EQ(s.valuesAt(s.lines.back().timeMs).values[2], 0) << "throttle closed";
     EXPECT_TRUE(s.hasCalibration);
 }
 
