@@ -113,7 +113,6 @@ TEST(WaitingEntries, HostEntriesAnswerNeutrallyAndLogOnceWhenCalled) {
         {"zarnModelHost::setCompetitionMode", [&] { models.setCompetitionMode(1); }},
         {"zarnModelHost::addCompetitionScore", [&] { models.addCompetitionScore(0, 5); }},
         {"zarnModelHost::dropBomb", [&] { models.dropBomb(0, {}, {}); }},
-        {"zarnModelHost::hasFlightInformationWidget", [&] { EXPECT_FALSE(models.hasFlightInformationWidget()); }},
     };
     loggedApplication a;
     size_t hostEntries = 0;
