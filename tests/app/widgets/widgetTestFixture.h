@@ -8,7 +8,11 @@
 // The GUI test application (recording graphics, input, GUI, manual clock) with the simulator's
 // options, in which one widget at a time is made; the window is 1024 x 768.
 struct widgetFixture : guiTest::fixture {
-    widgetFixture() : guiTest::fixture(recording, false, 1024, 768) { options = std::make_unique<zarnOptions>(); }
+    widgetFixture() : guiTest::fixture(recording, false, 1024, 768) {
+        options = std::make_unique<zarnOptions>();
+        // The program's measurement units (metric by default).
+        run(testSupport::readFile(std::string(CORVANE_SOURCE_DIR) + "/data/resources/script/conversions.sim"));
+    }
     void resizeWindow(float w, float h) {
         g_graphics->window->renderWidth = w;
         g_graphics->window->renderHeight = h;
