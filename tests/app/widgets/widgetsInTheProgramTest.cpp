@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <thread>
 #include <string>
 
 #include "app/core/zarnOptions.h"
@@ -19,6 +22,7 @@
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "tests/app/core/frameCapture.h"
+#include "tools/flightRunner/flightRunner.h"
 #include "tests/app/core/headlessSimulator.h"
 
 namespace {
@@ -136,16 +140,51 @@ TEST(WidgetsInTheProgram, SettingsChangedThroughTheWidgetsSurviveARestart) {
     }
 }
 
-// The flown model feeds the instruments through the application's host entries each step.
-TEST(WidgetsInTheProgram, TheFollowedModelFeedsTheInstruments) {
-    widgetProgram p(allShown);
-    ASSERT_TRUE(p.started());
-    p.frames(20);
-    zarnObject* model = p.app->getModel(0);
-    if (!model) GTEST_SKIP() << "no model without a transmitter";
-    const simDynamicMath::vec3 position = model->getPosition();
-    EXPECT_NEAR(g_variometer->modelPosition.y, position.y, 1.0);
-    EXPECT_NEAR(g_flightInformation->flightData.position[1], position.y, 1.0);
+// A flight with the scripted transmitter: the transmitter display's sticks follow the scripted
+// channels, and the variometer's climb and the panel's altitude follow the flown model's record
+// (the flight's rows), frame by frame.
+TEST(WidgetsInTheProgram, TheInstrumentsFollowAScriptedFlight) {
+    installWidgetServices();
+    testSupport::tempFolder user;
+    flightRunOptions o;
+    o.programFolder = CORVANE_PROGRAM_DIR;
+    o.userFolder = user.path();
+    o.transmitter = testSupport::readFile(std::string(CORVANE_SOURCE_DIR) + "/platform/hid/scripted-usb-example.txt");
+    o.seconds = 6;
+    o.drawEvery = 1;
+    o.extraOptions = allShown;
+    int samples = 0;
+    double worstClimb = 0, worstAltitude = 0, lastClimb = 0, lastAltitude = 0;
+    float stickAtFullThrottle = 0, stickAtIdle = 1;
+    o.onFrame = [&](double ms, zarnApplication& app) {
+        zarnObject* model = app.getModel(0);
+        if (!model || !g_variometer || !g_flightInformation || !g_transmitterDisplay) return;
+        // The model feeds the instruments in its step before the physics moves it: they hold
+        // the state of this frame's last step or the one before.
+        const simDynamicMath::vec3 v = model->getVelocity(), p = model->getPosition();
+        if (samples++ > 0) {
+            auto nearer = [](double shown, double now, double before) {
+                return std::min(std::fabs(shown - now), std::fabs(shown - before));
+            };
+            worstClimb = std::max(worstClimb, nearer(g_variometer->modelVelocity.y, v.y, lastClimb));
+            worstAltitude =
+                std::max(worstAltitude, nearer(g_flightInformation->flightData.position[1], p.y, lastAltitude));
+        }
+        lastClimb = v.y;
+        lastAltitude = p.y;
+        g_transmitterDisplay->assignSticks();
+        // Mode 2: the throttle is the left stick's vertical (full throttle up: -1).
+        if (ms > 1000 && ms < 1900) stickAtIdle = g_transmitterDisplay->leftStickVertical;
+        if (ms > 2600 && ms < 3400) stickAtFullThrottle = g_transmitterDisplay->leftStickVertical;
+        if (ms >= 5000 && ms < 5010) frameCapture::keep(frameCapture::lastFrame(), "widgetsInFlight");
+    };
+    const flightRunResult r = runFlight(o);
+    ASSERT_TRUE(r.started) << r.log;
+    EXPECT_GT(samples, 100);
+    EXPECT_LT(worstClimb, 1.0) << "cm/s";
+    EXPECT_LT(worstAltitude, 1.0) << "cm";
+    EXPECT_GT(stickAtIdle, 0.9f);
+    EXPECT_LT(stickAtFullThrottle, -0.9f);
 }
 
 }  // namespace
