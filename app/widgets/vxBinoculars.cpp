@@ -18,21 +18,12 @@
 
 vxBinoculars* g_binoculars = nullptr;
 
-namespace {
-vxWidgetRecord binocularsRecord() {
-    vxWidgetRecord r;
-    if (zarnOptions* o = g_zarnOptions) {
-        r.position = &o->default_binoculars_position;
-        r.size = &o->default_binoculars_size;
-        r.dockPosition = &o->default_binoculars_dockPosition;
-        r.show = &o->default_showBinoculars;
-    }
-    r.menuItem = "gui_menu_view_binoculars";
-    return r;
-}
-}  // namespace
-
-vxBinoculars::vxBinoculars() : vxWidget(binocularsRecord(), {100, 72}, {512, 368.64f}) {
+vxBinoculars::vxBinoculars()
+    : vxWidget(vxRecordIn(&zarnOptions::default_binoculars_position,
+                          &zarnOptions::default_binoculars_size,
+                          &zarnOptions::default_binoculars_dockPosition,
+                          &zarnOptions::default_showBinoculars, "gui_menu_view_binoculars"),
+               {100, 72}, {512, 368.64f}) {
     simLog("Initializing binoculars...");
     g_binoculars = this;
     resizeMode = 2;
@@ -48,17 +39,14 @@ vxBinoculars::~vxBinoculars() {
 }
 
 void vxBinoculars::loadResources() {
-    if (resourcesLoaded) return;
-    resourcesLoaded = true;
+    if (!beginLoading()) return;
     loadInto("vxBinoculars", "textures/binoculars", {"binoculars_main.bmp"}, "noCompression | noMipmaps");
     mainTexture = findTexture("binoculars_main.bmp");
 }
 
 void vxBinoculars::releaseResources() {
-    if (!resourcesLoaded) return;
-    resourcesLoaded = false;
     mainTexture = nullptr;
-    if (g_resources) g_resources->destroyCollection("vxBinoculars");
+    releaseCollection("vxBinoculars");
 }
 
 bool vxBinoculars::viewFor(const simVector3& p, float s, const simMatrix& R, simMatrix& view) {

@@ -21,17 +21,6 @@ const int vxFlightInformation::rowOrder[19] = {0, 1, 2, 3, 4, 18, 5, 6, 7, 8, 9,
 
 namespace {
 
-vxWidgetRecord informationRecord() {
-    vxWidgetRecord r;
-    if (zarnOptions* o = g_zarnOptions) {
-        r.position = &o->default_flightInfo_position;
-        r.size = &o->default_flightInfo_size;
-        r.dockPosition = &o->default_flightInfo_dockPosition;
-        r.show = &o->default_showFlightInfo;
-    }
-    r.menuItem = "gui_menu_view_flightInfo";
-    return r;
-}
 
 const char* const labelKeys[19] = {
     "gui_flightInfo_data_FPS",          "gui_flightInfo_data_resolution",  "gui_flightInfo_data_altitude",
@@ -72,7 +61,12 @@ float length(const float (&v)[3]) {
 
 }  // namespace
 
-vxFlightInformation::vxFlightInformation() : vxWidget(informationRecord(), {170, 35}, {10000, 1000}) {
+vxFlightInformation::vxFlightInformation()
+    : vxWidget(vxRecordIn(&zarnOptions::default_flightInfo_position,
+                          &zarnOptions::default_flightInfo_size,
+                          &zarnOptions::default_flightInfo_dockPosition,
+                          &zarnOptions::default_showFlightInfo, "gui_menu_view_flightInfo"),
+               {170, 35}, {10000, 1000}) {
     simLog("Initializing flight information panel...");
     g_flightInformation = this;
     resizeMode = 1;
@@ -93,18 +87,12 @@ vxFlightInformation::~vxFlightInformation() {
 }
 
 void vxFlightInformation::loadResources() {
-    if (resourcesLoaded) return;
-    resourcesLoaded = true;
-    if (g_resources) {
-        g_resources->setCurrentCollection("vxFlightInformation");
-        g_resources->setCurrentCollection("general");
-    }
+    // Nothing of its own to load: the collection is made current and left again.
+    if (beginLoading()) loadInto("vxFlightInformation", "", {}, "");
 }
 
 void vxFlightInformation::releaseResources() {
-    if (!resourcesLoaded) return;
-    resourcesLoaded = false;
-    if (g_resources) g_resources->destroyCollection("vxFlightInformation");
+    releaseCollection("vxFlightInformation");
 }
 
 void vxFlightInformation::buildRows(std::vector<vxFlightInformationRow>& rows) const {

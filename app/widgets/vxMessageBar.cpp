@@ -23,24 +23,18 @@
 vxMessageBar* g_messageBar = nullptr;
 
 namespace {
-vxWidgetRecord barRecord() {
-    vxWidgetRecord r;
-    if (zarnOptions* o = g_zarnOptions) {
-        r.position = &o->default_messageBar_position;
-        r.size = &o->default_messageBar_size;
-        r.dockPosition = &o->default_messageBar_dockPosition;
-        r.show = &o->default_showMessageBar;
-    }
-    r.menuItem = "gui_menu_view_messages";
-    return r;
-}
 
 const float lineHeight = 14;
 
 bool editBoxAlive(simGuiEditBox* box) { return box && g_guiManager && g_guiManager->isElement(box); }
 }  // namespace
 
-vxMessageBar::vxMessageBar() : vxWidget(barRecord(), {100, 100}, {10000, 10000}) {
+vxMessageBar::vxMessageBar()
+    : vxWidget(vxRecordIn(&zarnOptions::default_messageBar_position,
+                          &zarnOptions::default_messageBar_size,
+                          &zarnOptions::default_messageBar_dockPosition,
+                          &zarnOptions::default_showMessageBar, "gui_menu_view_messages"),
+               {100, 100}, {10000, 10000}) {
     simLog("Initializing message bar...");
     g_messageBar = this;
     resizeMode = 1;
@@ -76,18 +70,12 @@ void vxMessageBar::close() {
 }
 
 void vxMessageBar::loadResources() {
-    if (resourcesLoaded) return;
-    resourcesLoaded = true;
-    if (g_resources) {
-        g_resources->setCurrentCollection("vxMessageBar");
-        g_resources->setCurrentCollection("general");
-    }
+    // Nothing of its own to load: the collection is made current and left again.
+    if (beginLoading()) loadInto("vxMessageBar", "", {}, "");
 }
 
 void vxMessageBar::releaseResources() {
-    if (!resourcesLoaded) return;
-    resourcesLoaded = false;
-    if (g_resources) g_resources->destroyCollection("vxMessageBar");
+    releaseCollection("vxMessageBar");
 }
 
 void vxMessageBar::update() {

@@ -13,22 +13,15 @@ vxSimulationSpeedWidget* g_simulationSpeedWidget = nullptr;
 namespace {
 const float fullTurn = 6.283f;
 
-vxWidgetRecord speedRecord() {
-    vxWidgetRecord r;
-    if (zarnOptions* o = g_zarnOptions) {
-        r.position = &o->default_simulationSpeed_position;
-        r.size = &o->default_simulationSpeed_size;
-        r.dockPosition = &o->default_simulationSpeed_dockPosition;
-        r.show = &o->default_showSimulationSpeed;
-    }
-    r.menuItem = "gui_menu_view_simulationSpeed";
-    return r;
-}
-
 int speedValue() { return g_options ? g_options->default_simulationSpeed : 100; }
 }  // namespace
 
-vxSimulationSpeedWidget::vxSimulationSpeedWidget() : vxWidget(speedRecord(), {100, 100}, {256, 256}) {
+vxSimulationSpeedWidget::vxSimulationSpeedWidget()
+    : vxWidget(vxRecordIn(&zarnOptions::default_simulationSpeed_position,
+                          &zarnOptions::default_simulationSpeed_size,
+                          &zarnOptions::default_simulationSpeed_dockPosition,
+                          &zarnOptions::default_showSimulationSpeed, "gui_menu_view_simulationSpeed"),
+               {100, 100}, {256, 256}) {
     simLog("Initializing simulation speed widget...");
     g_simulationSpeedWidget = this;
     resizeMode = 2;
@@ -58,18 +51,15 @@ float vxSimulationSpeedWidget::markerAngle(float d) {
 int vxSimulationSpeedWidget::valueOf(float d) { return int(d / fullTurn * 115.0f + 10.0f); }
 
 void vxSimulationSpeedWidget::loadResources() {
-    if (resourcesLoaded) return;
-    resourcesLoaded = true;
+    if (!beginLoading()) return;
     loadInto("vxSimulationSpeedWidget", "textures/simulationSpeed", {"simulationSpeed_dial.bmp"},
              "noCompression | noMipmaps");
     dialTexture = findTexture("simulationSpeed_dial.bmp");
 }
 
 void vxSimulationSpeedWidget::releaseResources() {
-    if (!resourcesLoaded) return;
-    resourcesLoaded = false;
     dialTexture = nullptr;
-    if (g_resources) g_resources->destroyCollection("vxSimulationSpeedWidget");
+    releaseCollection("vxSimulationSpeedWidget");
 }
 
 void vxSimulationSpeedWidget::handleInputEvent(const simInputEvent& e) {

@@ -15,17 +15,6 @@
 vxTransmitterDisplay* g_transmitterDisplay = nullptr;
 
 namespace {
-vxWidgetRecord transmitterRecord() {
-    vxWidgetRecord r;
-    if (zarnOptions* o = g_zarnOptions) {
-        r.position = &o->default_transmitterDisplay_position;
-        r.size = &o->default_transmitterDisplay_size;
-        r.dockPosition = &o->default_transmitterDisplay_dockPosition;
-        r.show = &o->default_showController;
-    }
-    r.menuItem = "gui_menu_view_controller";
-    return r;
-}
 
 // The mode button's rectangle in units of the widget's width.
 const float modeButton[4] = {0.43359375f, 0.513671875f, 0.55859375f, 0.62890625f};
@@ -51,7 +40,12 @@ const switchPlace switches[4] = {
 float held(float v) { return std::min(std::max(vxFinite(v), -1.0f), 1.0f); }
 }  // namespace
 
-vxTransmitterDisplay::vxTransmitterDisplay() : vxWidget(transmitterRecord(), {100, 72}, {512, 368.64f}) {
+vxTransmitterDisplay::vxTransmitterDisplay()
+    : vxWidget(vxRecordIn(&zarnOptions::default_transmitterDisplay_position,
+                          &zarnOptions::default_transmitterDisplay_size,
+                          &zarnOptions::default_transmitterDisplay_dockPosition,
+                          &zarnOptions::default_showController, "gui_menu_view_controller"),
+               {100, 72}, {512, 368.64f}) {
     simLog("Initializing transmitter display...");
     g_transmitterDisplay = this;
     resizeMode = 2;
@@ -84,8 +78,7 @@ void vxTransmitterDisplay::setControls(const vxAircraftState& state, int kind, i
 }
 
 void vxTransmitterDisplay::loadResources() {
-    if (resourcesLoaded) return;
-    resourcesLoaded = true;
+    if (!beginLoading()) return;
     loadInto("vxTransmitterDisplay", "textures/transmitter", {"transmitter_main.bmp", "transmitter_numbers.bmp"},
              "noCompression | noMipmaps");
     loadInto("vxTransmitterDisplay", "geometry/transmitter", {"TX_mount.geo", "TX_stick.geo"}, "managedResourcePool");
@@ -98,11 +91,9 @@ void vxTransmitterDisplay::loadResources() {
 }
 
 void vxTransmitterDisplay::releaseResources() {
-    if (!resourcesLoaded) return;
-    resourcesLoaded = false;
     mainTexture = numbersTexture = nullptr;
     mountGeometry = stickGeometry = nullptr;
-    if (g_resources) g_resources->destroyCollection("vxTransmitterDisplay");
+    releaseCollection("vxTransmitterDisplay");
 }
 
 void vxTransmitterDisplay::handleInputEvent(const simInputEvent& e) {

@@ -16,17 +16,6 @@
 vxVariometer* g_variometer = nullptr;
 
 namespace {
-vxWidgetRecord variometerRecord() {
-    vxWidgetRecord r;
-    if (zarnOptions* o = g_zarnOptions) {
-        r.position = &o->default_variometer_position;
-        r.size = &o->default_variometer_size;
-        r.dockPosition = &o->default_variometer_dockPosition;
-        r.show = &o->default_showVariometer;
-    }
-    r.menuItem = "gui_menu_view_variometer";
-    return r;
-}
 
 // The three buttons in units of the widget's width: left, top, right, bottom.
 const float muteButton[4] = {0.5478723f, 0.8510638f, 0.7074468f, 1.0106382f};
@@ -37,7 +26,12 @@ const float volumeDownButton[4] = {0.7180851f, 0.93617016f, 0.82180846f, 1.03989
 const float readoutLimit = 1e7f;
 }  // namespace
 
-vxVariometer::vxVariometer() : vxWidget(variometerRecord(), {100, 100}, {512, 512}) {
+vxVariometer::vxVariometer()
+    : vxWidget(vxRecordIn(&zarnOptions::default_variometer_position,
+                          &zarnOptions::default_variometer_size,
+                          &zarnOptions::default_variometer_dockPosition,
+                          &zarnOptions::default_showVariometer, "gui_menu_view_variometer"),
+               {100, 100}, {512, 512}) {
     simLog("Initializing variometer...");
     g_variometer = this;
     resizeMode = 2;
@@ -78,17 +72,14 @@ void vxVariometer::close() {
 }
 
 void vxVariometer::loadResources() {
-    if (resourcesLoaded) return;
-    resourcesLoaded = true;
+    if (!beginLoading()) return;
     loadInto("vxVariometer", "textures/variometer", {"variometer_main.bmp"}, "noCompression | noMipmaps");
     mainTexture = findTexture("variometer_main.bmp");
 }
 
 void vxVariometer::releaseResources() {
-    if (!resourcesLoaded) return;
-    resourcesLoaded = false;
     mainTexture = nullptr;
-    if (g_resources) g_resources->destroyCollection("vxVariometer");
+    releaseCollection("vxVariometer");
 }
 
 float vxVariometer::tonePitch(float vy) {

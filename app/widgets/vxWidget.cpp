@@ -81,6 +81,19 @@ bool bringIntoRange(float& value, float low, float high, float fallback) {
 
 }  // namespace
 
+vxWidgetRecord vxRecordIn(zarnOptionPair zarnOptions::*position, zarnOptionPair zarnOptions::*size,
+                          int zarnOptions::*dockPosition, bool zarnOptions::*show, const char* menuItem) {
+    vxWidgetRecord r;
+    if (zarnOptions* o = g_zarnOptions) {
+        r.position = &(o->*position);
+        r.size = &(o->*size);
+        r.dockPosition = &(o->*dockPosition);
+        r.show = &(o->*show);
+    }
+    r.menuItem = menuItem;
+    return r;
+}
+
 vxWidget::vxWidget(const vxWidgetRecord& r, const simVector2& minimum, const simVector2& maximum)
     : simUpdateObject(true, false), simInputObject(true), minimumSize(minimum), maximumSize(maximum), record(r) {
     // The placement comes from "options.sim": a size out of the limits (or 0, which would make
@@ -143,6 +156,19 @@ void vxWidget::storePlacement() {
     if (record.position) *record.position = {position.x, position.y};
     if (record.size) *record.size = {size.x, size.y};
     if (record.dockPosition) *record.dockPosition = dockPosition;
+}
+
+bool vxWidget::beginLoading() {
+    if (resourcesLoaded) return false;
+    resourcesLoaded = true;
+    return true;
+}
+
+bool vxWidget::releaseCollection(const std::string& collection) {
+    if (!resourcesLoaded) return false;
+    resourcesLoaded = false;
+    if (g_resources) g_resources->destroyCollection(collection);
+    return true;
 }
 
 void vxWidget::loadInto(const std::string& collection, const std::string& folder,

@@ -25,6 +25,10 @@ struct vxWidgetRecord {
     const char* menuItem = "";
 };
 
+// The record of a widget in the simulator's options (empty while there are no options).
+vxWidgetRecord vxRecordIn(zarnOptionPair zarnOptions::*position, zarnOptionPair zarnOptions::*size,
+                          int zarnOptions::*dockPosition, bool zarnOptions::*show, const char* menuItem);
+
 // The base of the in-flight instruments: a rectangular panel over the flight view that keeps
 // itself inside the window, docks to its edges and corners, is dragged with the left button and
 // resized at its corners, fades a frame with a close (and an options) button in while the mouse
@@ -97,6 +101,10 @@ public:
 protected:
     // Copies position, size and dock position into the options record (end of every draw).
     void storePlacement();
+    // Marks the resources loaded: false when they already were (nothing to do).
+    bool beginLoading();
+    // Marks them released and destroys the class's collection: false when they were not loaded.
+    bool releaseCollection(const std::string& collection);
     // Loads the files into the class's collection (folder below "textures" or "geometry") with
     // the options, keeping "general" current afterwards.
     void loadInto(const std::string& collection, const std::string& folder, const std::vector<std::string>& files,

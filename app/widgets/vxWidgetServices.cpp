@@ -13,8 +13,6 @@
 
 namespace {
 
-bool installed = false;
-
 void renderInstruments() {
     for (vxWidget* w : std::initializer_list<vxWidget*>{g_transmitterDisplay, g_binoculars, g_windCompass,
                                                          g_variometer, g_flightInformation, g_simulationSpeedWidget})
@@ -56,8 +54,6 @@ void destroyWidgets() {
 }
 
 void installWidgetServices() {
-    if (installed) return;
-    installed = true;
     zarnApplicationServices& s = g_zarnServices;
     // Other in-flight systems share these two entries: the widgets join them.
     std::function<void()> createBefore = s.createInflightSystems, destroyAfter = s.destroyInflightSystems;

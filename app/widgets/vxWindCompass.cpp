@@ -15,17 +15,6 @@
 vxWindCompass* g_windCompass = nullptr;
 
 namespace {
-vxWidgetRecord compassRecord() {
-    vxWidgetRecord r;
-    if (zarnOptions* o = g_zarnOptions) {
-        r.position = &o->default_windCompass_position;
-        r.size = &o->default_windCompass_size;
-        r.dockPosition = &o->default_windCompass_dockPosition;
-        r.show = &o->default_showWindCompass;
-    }
-    r.menuItem = "gui_menu_view_windCompass";
-    return r;
-}
 
 // A square of side (w, h) centred on (cx, cy), turned clockwise on screen by the angle.
 void drawTurned(simTexture* texture, float cx, float cy, float w, float h, float angle) {
@@ -38,7 +27,12 @@ void drawTurned(simTexture* texture, float cx, float cy, float w, float h, float
 }
 }  // namespace
 
-vxWindCompass::vxWindCompass() : vxWidget(compassRecord(), {100, 100}, {512, 512}) {
+vxWindCompass::vxWindCompass()
+    : vxWidget(vxRecordIn(&zarnOptions::default_windCompass_position,
+                          &zarnOptions::default_windCompass_size,
+                          &zarnOptions::default_windCompass_dockPosition,
+                          &zarnOptions::default_showWindCompass, "gui_menu_view_windCompass"),
+               {100, 100}, {512, 512}) {
     simLog("Initializing wind compass...");
     g_windCompass = this;
     resizeMode = 2;
@@ -54,8 +48,7 @@ vxWindCompass::~vxWindCompass() {
 }
 
 void vxWindCompass::loadResources() {
-    if (resourcesLoaded) return;
-    resourcesLoaded = true;
+    if (!beginLoading()) return;
     loadInto("vxWindCompass", "textures/windCompass",
              {"windCompass_main.bmp", "windCompass_outer.bmp", "windCompass_modelArrow.bmp",
               "windCompass_windArrow.bmp"},
@@ -67,10 +60,8 @@ void vxWindCompass::loadResources() {
 }
 
 void vxWindCompass::releaseResources() {
-    if (!resourcesLoaded) return;
-    resourcesLoaded = false;
     mainTexture = outerTexture = modelArrowTexture = windArrowTexture = nullptr;
-    if (g_resources) g_resources->destroyCollection("vxWindCompass");
+    releaseCollection("vxWindCompass");
 }
 
 void vxWindCompass::angles(float V, float D, float M, float out[3]) {

@@ -65,8 +65,13 @@ guiSkinPainter widgetDigits() {
     guiSkinPainter p(256, 256);
     const guiColour white = rgb(255, 255, 255);
     // Vertical stroke (1,1)-(32,99), horizontal stroke (33,1)-(131,32): bevelled bars.
-    p.fill(1, 1, 32, 99, [](float x, float y) { return std::fabs(x - 16.5f) + std::max(0.0f, 16 - y) * 0.9f < 15 && std::fabs(x - 16.5f) + std::max(0.0f, y - 84) * 0.9f < 15; }, white);
-    p.fill(33, 1, 131, 32, [](float x, float y) { return std::fabs(y - 16.5f) + std::max(0.0f, 48 - x) * 0.9f < 15 && std::fabs(y - 16.5f) + std::max(0.0f, x - 116) * 0.9f < 15; }, white);
+    // A bar along one axis whose two ends are cut to points: across is the distance from its
+    // middle line, along the position on it between the ends a and b.
+    auto bar = [](float across, float along, float a, float b) {
+        return across + std::max(0.0f, a + 15 - along) * 0.9f < 15 && across + std::max(0.0f, along - b + 15) * 0.9f < 15;
+    };
+    p.fill(1, 1, 32, 99, [&](float x, float y) { return bar(std::fabs(x - 16.5f), y, 1, 99); }, white);
+    p.fill(33, 1, 131, 32, [&](float x, float y) { return bar(std::fabs(y - 16.5f), x, 33, 131); }, white);
     // Percent sign (3,103)-(55,142).
     p.ring(13, 113, 6, 3, white);
     p.ring(45, 132, 6, 3, white);

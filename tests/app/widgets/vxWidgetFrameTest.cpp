@@ -10,6 +10,14 @@
 
 namespace {
 
+// The wind compass shown, free (not docked), at (400, 300) and 200 x 200.
+void showFreeCompass() {
+    g_zarnOptions->default_showWindCompass = true;
+    g_zarnOptions->default_windCompass_dockPosition = 0;
+    g_zarnOptions->default_windCompass_position = {400, 300};
+    g_zarnOptions->default_windCompass_size = {200, 200};
+}
+
 struct dockCase {
     int dock;
     float x, y;
@@ -51,9 +59,7 @@ TEST(WidgetFrame, AFreeWidgetAgainstAnEdgeDocksThere) {
 
 TEST(WidgetFrame, DraggedIntoTheTopRightItDocksAndFollowsTheWindow) {
     widgetFixture f;
-    g_zarnOptions->default_showWindCompass = true;
-    g_zarnOptions->default_windCompass_dockPosition = 0;
-    g_zarnOptions->default_windCompass_position = {400, 300};
+    showFreeCompass();
     vxWindCompass compass;
     f.moveTo(500, 400);
     f.leftDown();
@@ -124,10 +130,7 @@ TEST(WidgetFrame, ResizingFromEachCornerKeepsTheRatioAndTheOppositeCorner) {
 
 TEST(WidgetFrame, ThroughInputACornerPressResizesAndTheBodyPressDrags) {
     widgetFixture f;
-    g_zarnOptions->default_showWindCompass = true;
-    g_zarnOptions->default_windCompass_dockPosition = 0;
-    g_zarnOptions->default_windCompass_position = {400, 300};
-    g_zarnOptions->default_windCompass_size = {200, 200};
+    showFreeCompass();
     vxWindCompass compass;
     f.moveTo(405, 305);  // top-left 16 x 16 box
     f.leftDown();
@@ -147,10 +150,7 @@ TEST(WidgetFrame, ThroughInputACornerPressResizesAndTheBodyPressDrags) {
 TEST(WidgetFrame, TheCloseButtonActsOnReleaseAlsoAfterTheFrameFaded) {
     for (bool faded : {false, true}) {
         widgetFixture f;
-        g_zarnOptions->default_showWindCompass = true;
-        g_zarnOptions->default_windCompass_dockPosition = 0;
-        g_zarnOptions->default_windCompass_position = {400, 300};
-        g_zarnOptions->default_windCompass_size = {200, 200};
+        showFreeCompass();
         vxWindCompass compass;
         f.moveTo(500, 400);
         EXPECT_TRUE(compass.hovered);
@@ -188,10 +188,7 @@ TEST(WidgetFrame, TheOptionsButtonOpensTheDialogOnRelease) {
 // 500 ms once it has left the body.
 TEST(WidgetFrame, TheFrameFadesAfterTheHoverTimeOuts) {
     widgetFixture f;
-    g_zarnOptions->default_showWindCompass = true;
-    g_zarnOptions->default_windCompass_dockPosition = 0;
-    g_zarnOptions->default_windCompass_position = {400, 300};
-    g_zarnOptions->default_windCompass_size = {200, 200};
+    showFreeCompass();
     vxWindCompass compass;
     struct restCase {
         int x, y;

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <stb_image.h>
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,7 +19,7 @@
 #include "engine/render/simRendererState.h"
 #include "platform/gfx/gfxDevice.h"
 #include "platform/gfx/gfxSurface.h"
-#include "tests/engine/gui/guiTestFixture.h"
+#include "tests/engine/gui/guiImageTest.h"
 
 // The widgets drawn by OpenGL (offscreen, Mesa's software rasteriser) at 1024 x 768 over a
 // plain background with known data, against small reference pictures in
@@ -53,27 +51,9 @@ std::vector<uint8_t> frameAveraged() {
 }
 
 void compare(const std::vector<uint8_t>& rgb, const std::string& name) {
-    const int w = W / block, h = H / block;
-    ASSERT_EQ(rgb.size(), size_t(w) * h * 3);
-    stbi_write_png((name + "_actual.png").c_str(), w, h, 3, rgb.data(), w * 3);
-    const std::string path = std::string(CORVANE_SOURCE_DIR) + "/tests/app/widgets/reference/" + name + ".png";
-    if (const char* update = std::getenv("CORVANE_UPDATE_REFERENCES"); update && std::string(update) == "1") {
-        stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3);
-        GTEST_SKIP() << "reference written: " << path;
-    }
-    int rw = 0, rh = 0, n = 0;
-    unsigned char* ref = stbi_load(path.c_str(), &rw, &rh, &n, 3);
-    ASSERT_NE(ref, nullptr) << "no reference image " << path;
-    ASSERT_EQ(rw, w);
-    ASSERT_EQ(rh, h);
-    int differing = 0;
-    for (size_t i = 0; i < rgb.size(); i += 3) {
-        int d = 0;
-        for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(rgb[i + c]) - int(ref[i + c])));
-        if (d > 24) ++differing;
-    }
-    stbi_image_free(ref);
-    EXPECT_LE(differing, w * h * 15 / 1000) << name << ": " << differing << " pixels differ";
+    guiTest::compareWithReferenceFile(rgb, W / block, H / block,
+                                      std::string(CORVANE_SOURCE_DIR) + "/tests/app/widgets/reference/" + name + ".png",
+                                      name);
 }
 
 class WidgetImages : public ::testing::Test {
