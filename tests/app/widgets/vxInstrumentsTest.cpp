@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/widgets/vxBinoculars.h"
 #include "app/widgets/vxFlightInformation.h"
 #include "app/widgets/vxMessageBar.h"
 #include "app/widgets/vxSimulationSpeedWidget.h"
@@ -214,6 +215,33 @@ TEST(Variometer, AVolumeOutOfRangeInTheOptionsIsLimitedAndNaNStatesAreSkipped) {
     vario.setModelState({0, NAN, 0}, {INFINITY, 0, 0});
     EXPECT_FLOAT_EQ(vario.modelVelocity.y, 300);
     EXPECT_FLOAT_EQ(vario.modelPosition.y, 5000);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Binoculars
+
+// A model at twice the scale is brought to the same apparent size; a scale of 0 or a position
+// that is not a number gives no view ("No target") instead of a division by zero.
+TEST(Binoculars, TheViewUndoesTheModelsScaleAndRefusesBadValues) {
+    const simMatrix R;  // the camera looks straight down -z
+    simMatrix view;
+    ASSERT_TRUE(vxBinoculars::viewFor({100, 200, 300}, 2, R, view));
+    // A wing tip 50 units from the model's centre ends 25 units from the eye's axis, 200 ahead.
+    const simVector3 tip = simVec3TransformCoord(simVector3(150, 200, 300), view);
+    EXPECT_NEAR(tip.x, 25, 1e-3);
+    EXPECT_NEAR(tip.y, 0, 1e-3);
+    EXPECT_NEAR(tip.z, -200, 1e-3);
+    ASSERT_TRUE(vxBinoculars::viewFor({0, 0, 0}, 1, R, view));
+    EXPECT_NEAR(simVec3TransformCoord(simVector3(50, 0, 0), view).x, 50, 1e-3);
+    for (float scale : {0.0f, -1.0f, NAN, INFINITY, 1e-45f}) EXPECT_FALSE(vxBinoculars::viewFor({0, 0, 0}, scale, R, view));
+    EXPECT_FALSE(vxBinoculars::viewFor({NAN, 0, 0}, 1, R, view));
+}
+
+TEST(Binoculars, WithoutACameraTargetItShowsNoTarget) {
+    widgetFixture f;
+    vxBinoculars binoculars;
+    binoculars.draw();
+    EXPECT_FALSE(binoculars.drewTarget);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -21,6 +21,9 @@
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/core/simEngineServices.h"
+#include "engine/sound/simSoundeffect.h"
+#include "engine/sound/simSoundeffectInstance.h"
 #include "tests/app/core/frameCapture.h"
 #include "tools/flightRunner/flightRunner.h"
 #include "tests/app/core/headlessSimulator.h"
@@ -66,6 +69,35 @@ TEST(WidgetsInTheProgram, TheApplicationCreatesAndDrawsThemAndAHiddenWidgetRelea
     ASSERT_NE(g_resources->getCollection("vxWindCompass"), nullptr);
     EXPECT_EQ(g_resources->getCollection("vxWindCompass")->members.size(), 4u);
     frameCapture::keep(frameCapture::lastFrame(), "widgetsInTheProgram");
+}
+
+// The variometer's tone: started on its first visible step, paused while the widget is hidden
+// by its menu toggle, deleted by its close button and started anew when it is shown again.
+TEST(WidgetsInTheProgram, TheVariometerToneFollowsTheWidget) {
+    widgetProgram p(allShown);
+    ASSERT_TRUE(p.started());
+    p.frames(30);
+    ASSERT_FALSE(vxWidget::modalDialogOpen());
+    auto* effect = dynamic_cast<simSoundeffect*>(g_resources->getResource("variometer_tone.wav", false));
+    ASSERT_NE(effect, nullptr) << "the tone ships and is loaded at start";
+    ASSERT_NE(g_services.sound, nullptr);
+    EXPECT_EQ(effect->getInstances().size(), 1u);
+    ASSERT_TRUE(g_variometer->tone) << "the tone plays through the program's sound system";
+    EXPECT_FALSE(g_variometer->tone->isPaused());
+    EXPECT_NEAR(g_variometer->tone->getPitch(), vxVariometer::tonePitch(g_variometer->modelVelocity.y), 0.5);
+    EXPECT_NEAR(g_variometer->tone->getVolume(), 90, 0.01);
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_toggleVariometer", {"menu", "gui_menu_view_variometer"}));
+    p.frames(1);
+    ASSERT_TRUE(g_variometer->tone);
+    EXPECT_TRUE(g_variometer->tone->isPaused());
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_toggleVariometer", {"menu", "gui_menu_view_variometer"}));
+    p.frames(1);
+    g_variometer->close();
+    EXPECT_FALSE(g_variometer->tone);
+    g_zarnOptions->default_showVariometer = true;
+    p.frames(30);
+    ASSERT_TRUE(g_variometer->tone) << "shown again, a new tone starts";
+    EXPECT_EQ(effect->getInstances().size(), 1u) << "the closed one was deleted";
 }
 
 // Placement, show flags, stick mode, mute, volume and the show-data flags changed through the
