@@ -25,6 +25,7 @@
 #include "engine/sound/simSoundeffect.h"
 #include "engine/sound/simSoundeffectInstance.h"
 #include "tests/app/core/frameCapture.h"
+#include "tests/engine/gui/guiImageTest.h"
 #include "tools/flightRunner/flightRunner.h"
 #include "tests/app/core/headlessSimulator.h"
 
@@ -217,6 +218,39 @@ TEST(WidgetsInTheProgram, TheInstrumentsFollowAScriptedFlight) {
     EXPECT_LT(worstAltitude, 1.0) << "cm";
     EXPECT_GT(stickAtIdle, 0.9f);
     EXPECT_LT(stickAtFullThrottle, -0.9f);
+}
+
+// The binoculars in flight show the followed "pittsSpecial" close up (against a reference of
+// the widget's rectangle, averaged over 2 x 2 blocks).
+TEST(WidgetsInTheProgram, TheBinocularsShowTheFollowedModelCloseUp) {
+    installWidgetServices();
+    testSupport::tempFolder user;
+    flightRunOptions o;
+    o.programFolder = CORVANE_PROGRAM_DIR;
+    o.userFolder = user.path();
+    o.transmitter = testSupport::readFile(std::string(CORVANE_SOURCE_DIR) + "/platform/hid/scripted-usb-example.txt");
+    o.seconds = 1.5;
+    o.extraOptions = "options.default_showBinoculars = 1\noptions.default_binoculars_dockPosition = 0\n"
+                     "options.default_binoculars_position = { 600,300 }\noptions.default_binoculars_size = { 300,216 }\n";
+    std::vector<uint8_t> inset;
+    bool drew = false;
+    o.onFrame = [&](double ms, zarnApplication&) {
+        if (ms < 1400 || !inset.empty() || !g_binoculars) return;
+        drew = g_binoculars->drewTarget;
+        const frameCapture::picture frame = frameCapture::lastFrame();
+        if (frame.rgb.empty()) return;
+        for (int y = 300; y < 516; y += 2)
+            for (int x = 600; x < 900; x += 2)
+                for (int k = 0; k < 3; ++k)
+                    inset.push_back(uint8_t((frame.at(x, y)[k] + frame.at(x + 1, y)[k] + frame.at(x, y + 1)[k] +
+                                             frame.at(x + 1, y + 1)[k]) / 4));
+    };
+    const flightRunResult r = runFlight(o);
+    ASSERT_TRUE(r.started) << r.log;
+    EXPECT_TRUE(drew) << "the camera follows the model in slot 0";
+    guiTest::compareWithReferenceFile(
+        inset, 150, 108, std::string(CORVANE_SOURCE_DIR) + "/tests/app/widgets/reference/binoculars_pittsSpecial.png",
+        "binoculars_pittsSpecial");
 }
 
 }  // namespace
