@@ -78,15 +78,18 @@ void vxMessageBar::releaseResources() {
     releaseCollection("vxMessageBar");
 }
 
-void vxMessageBar::update() {
+void vxMessageBar::_followShowFlag() {
     // The View menu's toggle flips the show flag: shown that way the bar is the full bar, and
     // hidden that way it closes (its edit box goes too).
     const bool show = isVisible();
-    if (show != lastShow) {
-        lastShow = show;
-        if (show) fullMode = true;
-        else close();
-    }
+    if (show == lastShow) return;
+    lastShow = show;
+    if (show) fullMode = true;
+    else close();
+}
+
+void vxMessageBar::update() {
+    _followShowFlag();
     vxWidget::update();
     if (!isVisible() || modalDialogOpen()) _hideEditBox();
 }
@@ -132,6 +135,7 @@ const char* vxMessageBar::lineFont(int type) { return type == 2 ? "simGuiFontId_
 void vxMessageBar::draw() {
     const float x = position.x, y = position.y, w = size.x, h = size.y;
     drawnLines.clear();
+    _followShowFlag();
     frameStyle = fullMode ? 1 : 3;
     if (!fullMode && editBoxAlive(editBox) && editBox->getState() == 0 && editBox->isVisible()) {
         close();

@@ -44,6 +44,8 @@ public:
 
 private:
     void _hideEditBox();
+    // Follows a change of the show flag made by the View menu's toggle.
+    void _followShowFlag();
     bool lastShow = false;  // the show flag as the bar last saw it
 };
 

@@ -305,6 +305,16 @@ TEST(MessageBar, ChatLineModeClosesAfterOneLineAndTheHotkeyChangesNothingWhileSh
     EXPECT_TRUE(bar.fullMode);
     bar.openForTyping();
     EXPECT_TRUE(bar.fullMode);
+    // Shown by the toggle after a chat line, it is the full bar even when it is drawn before
+    // the next step.
+    g_zarnOptions->default_showMessageBar = false;
+    bar.update();
+    bar.openForTyping();
+    bar.sendLine("");
+    g_zarnOptions->default_showMessageBar = true;
+    bar.render();
+    EXPECT_TRUE(bar.fullMode);
+    EXPECT_TRUE(g_zarnOptions->default_showMessageBar);
     // The toggle hides it: the bar closes with its edit box.
     g_zarnOptions->default_showMessageBar = false;
     bar.update();
