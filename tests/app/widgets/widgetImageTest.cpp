@@ -61,6 +61,7 @@ protected:
     void SetUp() override {
         f = std::make_unique<guiTest::fixture>(guiTest::fixture::opengl, true, W, H);
         ASSERT_TRUE(f->app->getStatus()) << f->log();
+        delete g_options;  // the simulator's options take the place of the engine's
         options = std::make_unique<zarnOptions>();
         f->run(testSupport::readFile(std::string(CORVANE_SOURCE_DIR) + "/data/resources/script/conversions.sim"));
         g_graphics->renderer->state->setState(simRenderState_clearColour, 0xFF5A6B7Du);

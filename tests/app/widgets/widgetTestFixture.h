@@ -9,6 +9,8 @@
 // options, in which one widget at a time is made; the window is 1024 x 768.
 struct widgetFixture : guiTest::fixture {
     widgetFixture() : guiTest::fixture(recording, false, 1024, 768) {
+        // The simulator's options take the place of the engine's.
+        delete g_options;
         options = std::make_unique<zarnOptions>();
         // The program's measurement units (metric by default).
         run(testSupport::readFile(std::string(CORVANE_SOURCE_DIR) + "/data/resources/script/conversions.sim"));

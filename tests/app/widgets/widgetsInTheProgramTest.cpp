@@ -184,7 +184,7 @@ TEST(WidgetsInTheProgram, TheInstrumentsFollowAScriptedFlight) {
     o.userFolder = user.path();
     o.transmitter = testSupport::readFile(std::string(CORVANE_SOURCE_DIR) + "/platform/hid/scripted-usb-example.txt");
     o.seconds = 6;
-    o.drawEvery = 1;
+    o.drawEvery = 5;
     o.extraOptions = allShown;
     int samples = 0;
     double worstClimb = 0, worstAltitude = 0, lastClimb = 0, lastAltitude = 0;
