@@ -46,6 +46,16 @@ std::string optionsText(const std::string& root) {
     return testSupport::readFile(root + "/CorvaneSim/Settings/options.sim");
 }
 
+// A flight of the program with the widgets, flown by the example transmitter script.
+flightRunOptions scriptedFlight(const std::string& userFolder) {
+    installWidgetServices();
+    flightRunOptions o;
+    o.programFolder = CORVANE_PROGRAM_DIR;
+    o.userFolder = userFolder;
+    o.transmitter = testSupport::readFile(std::string(CORVANE_SOURCE_DIR) + "/platform/hid/scripted-usb-example.txt");
+    return o;
+}
+
 bool hasLine(const std::string& text, const std::string& line) { return text.find(line + "\n") != std::string::npos; }
 
 TEST(WidgetsInTheProgram, TheApplicationCreatesAndDrawsThemAndAHiddenWidgetReleasesItsCollection) {
@@ -177,12 +187,8 @@ TEST(WidgetsInTheProgram, SettingsChangedThroughTheWidgetsSurviveARestart) {
 // channels, and the variometer's climb and the panel's altitude follow the flown model's record
 // (the flight's rows), frame by frame.
 TEST(WidgetsInTheProgram, TheInstrumentsFollowAScriptedFlight) {
-    installWidgetServices();
     testSupport::tempFolder user;
-    flightRunOptions o;
-    o.programFolder = CORVANE_PROGRAM_DIR;
-    o.userFolder = user.path();
-    o.transmitter = testSupport::readFile(std::string(CORVANE_SOURCE_DIR) + "/platform/hid/scripted-usb-example.txt");
+    flightRunOptions o = scriptedFlight(user.path());
     o.seconds = 6;
     o.drawEvery = 5;
     o.extraOptions = allShown;
@@ -223,12 +229,8 @@ TEST(WidgetsInTheProgram, TheInstrumentsFollowAScriptedFlight) {
 // The binoculars in flight show the followed "pittsSpecial" close up (against a reference of
 // the widget's rectangle, averaged over 2 x 2 blocks).
 TEST(WidgetsInTheProgram, TheBinocularsShowTheFollowedModelCloseUp) {
-    installWidgetServices();
     testSupport::tempFolder user;
-    flightRunOptions o;
-    o.programFolder = CORVANE_PROGRAM_DIR;
-    o.userFolder = user.path();
-    o.transmitter = testSupport::readFile(std::string(CORVANE_SOURCE_DIR) + "/platform/hid/scripted-usb-example.txt");
+    flightRunOptions o = scriptedFlight(user.path());
     o.seconds = 1.5;
     o.extraOptions = "options.default_showBinoculars = 1\noptions.default_binoculars_dockPosition = 0\n"
                      "options.default_binoculars_position = { 600,300 }\noptions.default_binoculars_size = { 300,216 }\n";
