@@ -12,6 +12,7 @@
 #include "app/widgets/vxVariometer.h"
 #include "engine/core/simOptions.h"
 #include "engine/gui/simGuiEditBox.h"
+#include "engine/gui/simGuiTable.h"
 #include "tests/app/widgets/widgetTestFixture.h"
 
 namespace {
@@ -452,6 +453,9 @@ TEST(FlightInformation, TheOptionsDialogShowsTheFlagsAndAcceptOrCancelDecides) {
     vxFlightInformation panel;
     panel.showOptions();
     ASSERT_NE(f.element("check_altitude"), nullptr);
+    ASSERT_NE(f.element("table_main"), nullptr);
+    EXPECT_FALSE(static_cast<simGuiTable*>(f.element("table_main"))->drawRowHighlight);
+    EXPECT_EQ(f.element("button_accept")->getText(), "Accept");
     EXPECT_FLOAT_EQ(f.element("check_altitude")->getValue(), 1);
     EXPECT_FLOAT_EQ(f.element("check_heading")->getValue(), 0);
     f.element("check_modelDistance")->setValue(1);
