@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "app/core/zarnMainMenu.h"
 #include "engine/core/simApplication.h"
@@ -174,8 +175,15 @@ bool vxWidget::releaseCollection(const std::string& collection) {
 void vxWidget::loadInto(const std::string& collection, const std::string& folder,
                         const std::vector<std::string>& files, const std::string& options) {
     if (!g_resources) return;
+    // A file that is missing is said once in the log, not every time the widget is shown.
+    static std::set<std::string> reportedMissing;
     g_resources->setCurrentCollection(collection);
-    for (const std::string& file : files) g_resources->loadResource(this, folder, file, options, true, true, 0);
+    for (const std::string& file : files) {
+        const std::string path = folder + "/" + file;
+        if (!g_resources->loadResource(this, folder, file, options, false, true, 0) &&
+            reportedMissing.insert(path).second)
+            simLog("ERROR (vxWidget::loadResources): " + path + " not found\n");
+    }
     g_resources->setCurrentCollection("general");
 }
 

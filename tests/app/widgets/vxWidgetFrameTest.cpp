@@ -208,6 +208,28 @@ TEST(WidgetFrame, TheFrameFadesAfterTheHoverTimeOuts) {
     }
 }
 
+// The test's program folder holds no widget pictures: each missing file is logged once, however
+// often the widget is shown, and the widget goes on without it.
+TEST(WidgetFrame, AMissingTextureIsLoggedOnce) {
+    widgetFixture f;
+    showFreeCompass();
+    vxWindCompass compass;
+    for (int i = 0; i < 3; ++i) {
+        g_zarnOptions->default_showWindCompass = true;
+        compass.render();
+        EXPECT_TRUE(compass.resourcesLoaded);
+        g_zarnOptions->default_showWindCompass = false;
+        compass.render();
+        EXPECT_FALSE(compass.resourcesLoaded);
+    }
+    const std::string log = f.log();
+    size_t n = 0;
+    for (size_t at = log.find("textures/windCompass/windCompass_outer.bmp not found"); at != std::string::npos;
+         at = log.find("textures/windCompass/windCompass_outer.bmp not found", at + 1))
+        ++n;
+    EXPECT_EQ(n, 1u) << log;
+}
+
 TEST(WidgetFrame, SevenSegmentDigitsAdvanceAsTheFontSays) {
     widgetFixture f;
     vxWindCompass compass;
