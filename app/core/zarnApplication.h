@@ -206,6 +206,10 @@ public:
     void addWaterRipple(zarnObject* model, const simDynamicMath::vec3& point, float size, float growth) override;
     // Whether one of the pilots' cameras follows the model, and camera i following it.
     bool isCameraTarget(const zarnObject* model) const override;
+    // The in-flight instruments, reached through their service entries (none: nothing to feed).
+    void feedInstruments(const zarnObject& model) override;
+    bool hasFlightInformationWidget() const override;
+    void setFlightInformation(const vxFlightInformationData& data) override;
     void pointCameraAt(int camera, zarnObject* model) override;
     // The pilot whose interface the transmitter check watches (set by the player screens).
     int selectedPilot = 0;

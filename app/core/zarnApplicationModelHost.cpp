@@ -7,6 +7,7 @@
 #include "app/controls/vxControlProfileManager.h"
 #include "app/controls/vxUsbInterfaceManager.h"
 #include "app/core/zarnApplication.h"
+#include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnModelCameraTarget.h"
 #include "app/model/zarnObject.h"
 #include "app/core/zarnOptions.h"
@@ -92,6 +93,18 @@ bool zarnApplication::isCameraTarget(const zarnObject* model) const {
     for (int i = 0; i < 4; ++i)
         if (playerCameras[i] && cameraTargets[i] && cameraTargets[i]->getModel() == model) return true;
     return false;
+}
+
+void zarnApplication::feedInstruments(const zarnObject& model) {
+    if (g_zarnServices.feedInstruments) g_zarnServices.feedInstruments(model);
+}
+
+bool zarnApplication::hasFlightInformationWidget() const {
+    return g_zarnServices.hasFlightInformationWidget && g_zarnServices.hasFlightInformationWidget();
+}
+
+void zarnApplication::setFlightInformation(const vxFlightInformationData& data) {
+    if (g_zarnServices.setFlightInformation) g_zarnServices.setFlightInformation(data);
 }
 
 void zarnApplication::pointCameraAt(int camera, zarnObject* model) {

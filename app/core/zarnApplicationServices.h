@@ -8,6 +8,7 @@
 #include "engine/physics/simDynamicMath.h"
 
 class zarnObject;
+struct vxFlightInformationData;
 
 class vxFlyingSite;
 class vxWeather;
@@ -62,6 +63,11 @@ struct zarnApplicationServices {
     std::function<void()> updateCompetition;
     // In-flight widgets: the message bar fitted to the messages.
     std::function<void()> fitMessageBar;
+    // In-flight widgets: the instruments fed from the model a camera follows; whether the
+    // flight-information panel exists, and its record of the flown model.
+    std::function<void(const zarnObject& model)> feedInstruments;
+    std::function<bool()> hasFlightInformationWidget;
+    std::function<void(const vxFlightInformationData& data)> setFlightInformation;
 
     // The aircraft quick-select bar: open it, move to the next favourite, close it applying
     // the highlighted one.

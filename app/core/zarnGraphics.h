@@ -47,6 +47,10 @@ public:
         std::function<void()> quickMenu;
         // Whether the message bar widget is shown (the message log is drawn only while it is not).
         std::function<bool()> messageBarVisible;
+        // The in-flight widgets over the flight view (transmitter display, binoculars, wind
+        // compass, variometer, flight information, simulation speed), and later the message bar.
+        std::function<void()> instrumentWidgets;
+        std::function<void()> messageBarWidget;
         // Whether the flight recorder is playing a recording back (or paused in playback).
         std::function<bool()> recorderPlayingBack;
     };

@@ -136,6 +136,9 @@ void zarnGraphics::renderOverlay() {
     // The model-positioning markers when a flying site is loaded.
     if (g_zarnApplication && g_zarnApplication->flyingSite) g_zarnApplication->positioning.drawMarkers();
 
+    // The in-flight instruments.
+    if (extras.instrumentWidgets) extras.instrumentWidgets();
+
     // Connection prompts, unless a recording plays back, a dialog is open or the first-run
     // set-up is pending.
     bool playingBack = extras.recorderPlayingBack && extras.recorderPlayingBack();
@@ -169,6 +172,9 @@ void zarnGraphics::renderOverlay() {
 
     // The aircraft quick-select bar while it is open.
     if (g_zarnApplication && g_zarnApplication->quickSelectOpen) drawQuickSelect();
+
+    // The message bar.
+    if (extras.messageBarWidget) extras.messageBarWidget();
 
     // The message log, bottom left, while the message bar is not shown.
     bool barExists = g_zarnServices.messageBarExists && g_zarnServices.messageBarExists();

@@ -21,11 +21,6 @@ const std::vector<zarnWaitingEntry>& list() {
         {"g_zarnServices.localPilotName", "multiplayer"},
         {"g_zarnServices.sendChatLine", "multiplayer"},
         {"g_zarnServices.updateCompetition", "competitions"},
-        {"g_zarnServices.fitMessageBar", "widgets"},
-        {"g_zarnServices.messageBarExists", "widgets"},
-        {"g_zarnServices.openMessageBarForTyping", "widgets"},
-        {"g_zarnServices.createInflightSystems", "widgets"},
-        {"g_zarnServices.destroyInflightSystems", "widgets"},
         {"g_zarnServices.autoCheckForUpdates", "updates"},
         {"func_menu_initialSetup", "screens"},
         {"vxSiteHost::isSessionHost", "multiplayer"},
@@ -43,9 +38,6 @@ const std::vector<zarnWaitingEntry>& list() {
         {"zarnModelHost::setCompetitionMode", "competitions"},
         {"zarnModelHost::addCompetitionScore", "competitions"},
         {"zarnModelHost::dropBomb", "competitions"},
-        {"zarnModelHost::feedInstruments", "widgets"},
-        {"zarnModelHost::hasFlightInformationWidget", "widgets"},
-        {"zarnModelHost::setFlightInformation", "widgets"},
     };
     return entries;
 }
@@ -98,6 +90,9 @@ void forEachService(F&& visit) {
     CORVANE_SERVICE(sendChatLine);
     CORVANE_SERVICE(updateCompetition);
     CORVANE_SERVICE(fitMessageBar);
+    CORVANE_SERVICE(feedInstruments);
+    CORVANE_SERVICE(hasFlightInformationWidget);
+    CORVANE_SERVICE(setFlightInformation);
     CORVANE_SERVICE(openQuickSelect);
     CORVANE_SERVICE(quickSelectNext);
     CORVANE_SERVICE(closeQuickSelect);
@@ -211,16 +206,4 @@ void zarnWaitingHosts::addCompetitionScore(int slot, int points) {
 void zarnWaitingHosts::dropBomb(int index, const simDynamicMath::vec3& position, const simDynamicMath::vec3& velocity) {
     called("zarnModelHost::dropBomb");
     zarnModelHost::dropBomb(index, position, velocity);
-}
-void zarnWaitingHosts::feedInstruments(const zarnObject& model) {
-    called("zarnModelHost::feedInstruments");
-    zarnModelHost::feedInstruments(model);
-}
-bool zarnWaitingHosts::hasFlightInformationWidget() const {
-    called("zarnModelHost::hasFlightInformationWidget");
-    return zarnModelHost::hasFlightInformationWidget();
-}
-void zarnWaitingHosts::setFlightInformation(const vxFlightInformationData& data) {
-    called("zarnModelHost::setFlightInformation");
-    zarnModelHost::setFlightInformation(data);
 }

@@ -44,7 +44,7 @@ public:
     std::function<void()> recordWaterEffect(int kind, const void* model, const simVector3& point,
                                             const simVector3& velocity) override;
 
-    // zarnModelHost: the flight recorder, training and competitions, the in-flight widgets.
+    // zarnModelHost: the flight recorder, training and competitions.
     void addToFlightRecorder(zarnObject* model) override;
     void removeFromFlightRecorder(zarnObject* model) override;
     int getTrainingMode() const override;
@@ -55,7 +55,4 @@ public:
     void setCompetitionMode(int mode) override;
     void addCompetitionScore(int slot, int points) override;
     void dropBomb(int index, const simDynamicMath::vec3& position, const simDynamicMath::vec3& velocity) override;
-    void feedInstruments(const zarnObject& model) override;
-    bool hasFlightInformationWidget() const override;
-    void setFlightInformation(const vxFlightInformationData& data) override;
 };

@@ -191,7 +191,7 @@ void simGuiTable::draw() {
             }
             const float right = scrollable ? X + W - 34 : X + W - 2;
             if (r == selected) appendPlainQuad(bands, X + 2, top, right, bottom, 0x9B5CBEFFu);
-            else if (r == hoverRow) appendPlainQuad(bands, X + 2, top, right, bottom, 0x4B5CBEFFu);
+            else if (r == hoverRow && drawRowHighlight) appendPlainQuad(bands, X + 2, top, right, bottom, 0x4B5CBEFFu);
         }
         if (!bands.empty() && g_graphics && g_graphics->renderer) g_graphics->renderer->drawRectangles(bands, nullptr);
     }

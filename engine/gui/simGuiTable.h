@@ -45,6 +45,8 @@ public:
     int hoverRow = -1;
     int partStates[3] = {};
     bool scrollable = false;
+    // Whether the row under the mouse is drawn highlighted.
+    bool drawRowHighlight = true;
     std::string function;
 
 private:

@@ -9,11 +9,7 @@
 #include "engine/scene/simSceneCameras.h"
 
 
-namespace {
-
-// Right-handed perspective projection (vertical field of view in radians); depth maps
-// zn..zf to 0..1 and the view looks down -z.
-simMatrix perspectiveFovRH(float fovY, float aspect, float zn, float zf) {
+simMatrix simCamera::perspectiveFovRH(float fovY, float aspect, float zn, float zf) {
     float yScale = 1.0f / std::tan(fovY / 2.0f);
     float xScale = yScale / aspect;
     simMatrix p;
@@ -25,6 +21,8 @@ simMatrix perspectiveFovRH(float fovY, float aspect, float zn, float zf) {
     p.m[3][3] = 0.0f;
     return p;
 }
+
+namespace {
 
 bool within(const simVector3& a, const simVector3& b, float tolerance) {
     return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance;

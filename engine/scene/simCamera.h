@@ -38,6 +38,10 @@ public:
     // The device was restored: matrices recomputed, then marked dirty.
     void onDeviceRestore() override;
 
+    // Right-handed perspective projection (vertical field of view in radians); depth maps
+    // zn..zf to 0..1 and the view looks down -z.
+    static simMatrix perspectiveFovRH(float fovY, float aspect, float zn, float zf);
+
     // What the renderer reads of the camera being drawn.
     simMatrix getViewMatrix() const override { return view; }
     simMatrix getOrientationMatrix() const override { return orientation; }

@@ -5,7 +5,9 @@
 //   pittsImpact.wav  a short low thump with a crack of noise, decaying in 300 ms;
 // and the weather's sound into the program's sounds folder:
 //   wind_sound.wav   loopable rushing wind: deep filtered noise that swells and eases twice in
-//                    its four seconds, with a fainter hiss above it.
+//                    its four seconds, with a fainter hiss above it;
+//   variometer_tone.wav  the variometer's loopable tone: a soft square-ish 700 Hz note, a whole
+//                    number of cycles long (the variometer sets its pitch and beeps it).
 // Usage: soundWriter <aircraft folder> <sounds folder>
 #include <cmath>
 #include <cstdint>
@@ -134,6 +136,17 @@ std::vector<double> impact() {
     return out;
 }
 
+std::vector<double> variometerTone() {
+    // 2205 samples (0.1 s) hold exactly 70 cycles of 700 Hz, so the loop has no seam.
+    const int n = rate / 10;
+    std::vector<double> out(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        double phase = 2 * pi * 700.0 * double(i) / rate;
+        out[size_t(i)] = 0.5 * (std::sin(phase) + std::sin(3 * phase) / 3 + std::sin(5 * phase) / 5);
+    }
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,7 +156,8 @@ int main(int argc, char** argv) {
     }
     std::string folder = argv[1], sounds = argv[2];
     bool ok = writeWav(folder + "/pittsEngine.wav", engine()) && writeWav(folder + "/pittsWind.wav", wind()) &&
-              writeWav(folder + "/pittsImpact.wav", impact()) && writeWav(sounds + "/wind_sound.wav", outdoorWind());
+              writeWav(folder + "/pittsImpact.wav", impact()) && writeWav(sounds + "/wind_sound.wav", outdoorWind()) &&
+              writeWav(sounds + "/variometer_tone.wav", variometerTone());
     if (!ok) std::fprintf(stderr, "soundWriter: could not write the sounds into %s and %s\n", folder.c_str(), sounds.c_str());
     return ok ? 0 : 1;
 }

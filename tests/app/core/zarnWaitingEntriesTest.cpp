@@ -12,6 +12,7 @@
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnMainMenu.h"
 #include "app/core/zarnWaitingEntries.h"
+#include "app/widgets/vxWidgetServices.h"
 #include "engine/core/simConsole.h"
 #include "platform/files/platformFiles.h"
 #include "engine/core/simEngineServices.h"
@@ -71,6 +72,7 @@ TEST(WaitingEntries, EveryServiceEntryIsFilledByItsSubsystemOrWaits) {
     const zarnApplicationServices saved = g_zarnServices;
     g_zarnServices = zarnApplicationServices();
     installMainMenuServices();
+    installWidgetServices();
     zarnApplication::installModelAndSiteServices();
     std::vector<std::string> filled = zarnWaitingEntries::fillServices();
     for (const auto& entry : zarnWaitingEntries::serviceEntries())
@@ -113,7 +115,6 @@ TEST(WaitingEntries, HostEntriesAnswerNeutrallyAndLogOnceWhenCalled) {
         {"zarnModelHost::setCompetitionMode", [&] { models.setCompetitionMode(1); }},
         {"zarnModelHost::addCompetitionScore", [&] { models.addCompetitionScore(0, 5); }},
         {"zarnModelHost::dropBomb", [&] { models.dropBomb(0, {}, {}); }},
-        {"zarnModelHost::hasFlightInformationWidget", [&] { EXPECT_FALSE(models.hasFlightInformationWidget()); }},
     };
     loggedApplication a;
     size_t hostEntries = 0;
@@ -150,7 +151,7 @@ TEST(WaitingEntries, AFreshStartLogsTheEntriesItReachesOnce) {
     const std::string log = testSupport::readFile(folder.path() + "/CorvaneSim/diagnostic.log");
     for (const char* line : {"Not built yet: func_menu_initialSetup waits for the screens subsystem\n",
                              "Not built yet: g_zarnServices.createNetwork waits for the multiplayer subsystem\n",
-                             "Not built yet: g_zarnServices.createInflightSystems waits for the widgets subsystem\n"})
+                             "Not built yet: g_zarnServices.updateCompetition waits for the competitions subsystem\n"})
         EXPECT_EQ(count(log, line), 1u) << line << log;
     const std::string sign = "Not built yet: ";
     for (size_t at = log.find(sign); at != std::string::npos; at = log.find(sign, at + 1)) {

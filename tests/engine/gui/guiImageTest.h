@@ -48,14 +48,13 @@ inline std::string referencePath(const std::string& name) {
     return std::string(CORVANE_SOURCE_DIR) + "/tests/engine/gui/reference/" + name + ".png";
 }
 
-// Compares with the reference within a tolerance: a few pixels of text may differ between
-// font builds, so at most 1.5 % of the pixels may differ by more than 24 in any channel.
-// The picture drawn is also written as <name>_actual.png in the working folder.
-inline void compareWithReference(const std::vector<uint8_t>& rgb, const std::string& name) {
-    const int W = imageWidth, H = imageHeight;
+// Compares a W x H picture with the reference PNG at path within a tolerance: a few pixels of
+// text may differ between font builds, so at most 1.5 % of the pixels may differ by more than
+// 24 in any channel. The picture drawn is also written as <name>_actual.png in the working folder.
+inline void compareWithReferenceFile(const std::vector<uint8_t>& rgb, int W, int H, const std::string& path,
+                                     const std::string& name) {
     ASSERT_EQ(rgb.size(), static_cast<size_t>(W) * H * 3);
     stbi_write_png((name + "_actual.png").c_str(), W, H, 3, rgb.data(), W * 3);
-    const std::string path = referencePath(name);
     const char* update = std::getenv("CORVANE_UPDATE_REFERENCES");
     if (update && std::string(update) == "1") {
         stbi_write_png(path.c_str(), W, H, 3, rgb.data(), W * 3);
@@ -74,6 +73,11 @@ inline void compareWithReference(const std::vector<uint8_t>& rgb, const std::str
     }
     stbi_image_free(ref);
     EXPECT_LE(differing, W * H * 15 / 1000) << name << ": " << differing << " pixels differ";
+}
+
+// The same for a picture of imageWidth x imageHeight and its reference in tests/engine/gui/reference.
+inline void compareWithReference(const std::vector<uint8_t>& rgb, const std::string& name) {
+    compareWithReferenceFile(rgb, imageWidth, imageHeight, referencePath(name), name);
 }
 
 // One frame of the GUI alone, cleared to the clear colour.

@@ -1,0 +1,114 @@
+#include "app/widgets/vxBinoculars.h"
+
+#include <cmath>
+
+#include "app/core/zarnApplication.h"
+#include "app/core/zarnCamera.h"
+#include "app/core/zarnModelCameraTarget.h"
+#include "app/model/zarnObject.h"
+#include "app/widgets/vxInstrumentFeed.h"
+#include "engine/core/simConsole.h"
+#include "engine/core/simResources.h"
+#include "engine/gui/simGuiElementManager.h"
+#include "engine/render/simFont.h"
+#include "engine/render/simGraphics.h"
+#include "engine/render/simRenderer.h"
+#include "engine/render/simRendererState.h"
+#include "engine/scene/simGeometry.h"
+
+vxBinoculars* g_binoculars = nullptr;
+
+vxBinoculars::vxBinoculars()
+    : vxWidget(vxRecordIn(&zarnOptions::default_binoculars_position,
+                          &zarnOptions::default_binoculars_size,
+                          &zarnOptions::default_binoculars_dockPosition,
+                          &zarnOptions::default_showBinoculars, "gui_menu_view_binoculars"),
+               {100, 72}, {512, 368.64f}) {
+    simLog("Initializing binoculars...");
+    g_binoculars = this;
+    resizeMode = 2;
+    frameStyle = 1;
+    hasCloseButton = true;
+    simLog("done\n");
+}
+
+vxBinoculars::~vxBinoculars() {
+    simLog("De-Initializing binoculars...");
+    if (g_binoculars == this) g_binoculars = nullptr;
+    simLog("done\n");
+}
+
+void vxBinoculars::loadResources() {
+    if (!beginLoading()) return;
+    loadInto("vxBinoculars", "textures/binoculars", {"binoculars_main.bmp"}, "noCompression | noMipmaps");
+    mainTexture = findTexture("binoculars_main.bmp");
+}
+
+void vxBinoculars::releaseResources() {
+    mainTexture = nullptr;
+    releaseCollection("vxBinoculars");
+}
+
+bool vxBinoculars::viewFor(const simVector3& p, float s, const simMatrix& R, simMatrix& view) {
+    if (!(s > 0) || !std::isfinite(s) || !std::isfinite(1 / s) || !std::isfinite(p.x) || !std::isfinite(p.y) ||
+        !std::isfinite(p.z))
+        return false;
+    simMatrix rotation = R;
+    rotation.m[3][0] = rotation.m[3][1] = rotation.m[3][2] = 0;
+    view = simMatrixTranslation(-p.x, -p.y, -p.z) * rotation * simMatrixScaling(1 / s, 1 / s, 1 / s) *
+           simMatrixTranslation(0, 0, -200);
+    return true;
+}
+
+void vxBinoculars::draw() {
+    const float x = position.x, y = position.y, w = size.x, h = size.y;
+    simRenderer* r = g_graphics ? g_graphics->renderer : nullptr;
+    zarnCamera* camera = vxWidgetScene::camera();
+    zarnCameraTrackingTarget* target = camera ? camera->getTrackingTarget() : nullptr;
+    drewTarget = false;
+    if (r && r->state && target) {
+        r->setViewport(int(x + 3), int(y + 3), int(w - 6), int(h - 6));
+        r->clear(false, true, false);
+        const simMatrix identity;
+        r->setTransform(simTransform_world, &identity);
+        const simMatrix projection = simCamera::perspectiveFovRH(0.47995138f, (w - 6) / (h - 6), 1, 1000);
+        r->setTransform(simTransform_projection, &projection);
+        g_graphics->setLightShaderGlobals();
+        g_graphics->setObjectShaderGlobals();
+        auto* modelTarget = dynamic_cast<zarnModelCameraTarget*>(target);
+        for (int slot = 0; slot < 8 && modelTarget && g_zarnApplication; ++slot) {
+            zarnObject* model = g_zarnApplication->getModel(slot);
+            if (!model || model != modelTarget->getModel()) continue;
+            const simDynamicMath::vec3 p = model->getPosition();
+            simMatrix view;
+            float s = model->geometry ? float(model->geometry->scale) : 0;
+            if (!viewFor(simVector3(float(p.x), float(p.y), float(p.z)), s, camera->getOrientationMatrix(), view))
+                continue;
+            r->setTransform(simTransform_view, &view);
+            model->drawInBinocularView();
+            drewTarget = true;
+        }
+        for (const vxInstrumentFeed::recordedModel& m : vxInstrumentFeed::recordedModels()) {
+            simMatrix view;
+            if (m.target != target || !m.draw || !viewFor(m.position, m.scale, camera->getOrientationMatrix(), view))
+                continue;
+            r->setTransform(simTransform_view, &view);
+            m.draw();
+            drewTarget = true;
+        }
+        r->setTransform(simTransform_world, &g_graphics->identity);
+        r->state->setState(simRenderState_backfaceCullMode, 0);
+        r->state->setState(simRenderState_lighting, 0);
+        r->state->setState(simRenderState_textureFactorMode, 0);
+        r->setTransform(simTransform_view, &camera->view);
+        r->setTransform(simTransform_projection, &camera->projection);
+        float W, H;
+        windowSize(W, H);
+        r->setViewport(0, 0, int(W), int(H));
+    }
+    simFont* small = g_guiManager ? g_guiManager->getFont("simGuiFontId_small") : nullptr;
+    if (!drewTarget && small) small->drawTextCentred("No target", x + w / 2, y + h / 2, 0xFFFFFFFFu);
+    if (r && r->state) r->state->setState(simRenderState_alphaBlend, 1);
+    if (small) small->drawTextCentred("Binocular view", x + w / 2, y + h - 10, 0xFFFFFFFFu);
+    storePlacement();
+}

@@ -1,0 +1,142 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/core/zarnOptions.h"
+#include "engine/core/simColour.h"
+#include "engine/core/simInputObject.h"
+#include "engine/core/simResourceParent.h"
+#include "engine/core/simStopwatch.h"
+#include "engine/core/simUpdateObject.h"
+#include "engine/render/simGuiQuad.h"
+#include "platform/gfx/math/simVector.h"
+
+class simTexture;
+struct simInputEvent;
+
+// Where a widget keeps its settings in the options: its placement record, its show flag and
+// the View menu entry that shows the flag.
+struct vxWidgetRecord {
+    zarnOptionPair* position = nullptr;
+    zarnOptionPair* size = nullptr;
+    int* dockPosition = nullptr;
+    bool* show = nullptr;
+    const char* menuItem = "";
+};
+
+// The record of a widget in the simulator's options (empty while there are no options).
+vxWidgetRecord vxRecordIn(zarnOptionPair zarnOptions::*position, zarnOptionPair zarnOptions::*size,
+                          int zarnOptions::*dockPosition, bool zarnOptions::*show, const char* menuItem);
+
+// The base of the in-flight instruments: a rectangular panel over the flight view that keeps
+// itself inside the window, docks to its edges and corners, is dragged with the left button and
+// resized at its corners, fades a frame with a close (and an options) button in while the mouse
+// rests on it, loads its textures while it is shown and releases them while it is hidden, and
+// draws seven-segment digits for its read-outs. The subclasses draw the content.
+class vxWidget : public simResourceParent, public simUpdateObject, public simInputObject {
+public:
+    // The record's placement is read (and brought into range) by the constructor.
+    vxWidget(const vxWidgetRecord& record, const simVector2& minimumSize, const simVector2& maximumSize);
+    ~vxWidget() override;
+
+    std::string getTypeName() const override { return "vxWidget"; }
+    // Clears the show flag and unticks the View menu entry.
+    virtual void close();
+    virtual void showOptions() {}
+    virtual void draw() = 0;
+    virtual bool isVisible() { return record.show && *record.show; }
+    virtual bool canMove() { return true; }
+    virtual bool canResize() { return true; }
+    virtual void loadResources() = 0;
+    virtual void releaseResources() = 0;
+
+    void update() override;
+    void handleInputEvent(const simInputEvent& event) override;
+    // Once per frame from the flight view's overlay.
+    void render();
+
+    // One seven-segment glyph at position (advanced past it), cell (width, height).
+    void drawDigit(char c, simVector2& position, const simVector2& cell, const simColour& colour);
+    void drawDigits(const std::string& text, simVector2& position, const simVector2& cell, const simColour& colour);
+
+    // The pure rules of placement, for the widgets and their tests. W, H: the window's size.
+    // Keeps a rectangle inside the window's margins (5 around, 30 at the top).
+    static void clampIntoWindow(simVector2& position, const simVector2& size, float W, float H);
+    // The dock position a free widget takes at that place (0 when it touches no edge).
+    static int automaticDock(const simVector2& position, const simVector2& size, float W, float H);
+    // Moves the widget to its dock position (0 and unknown values leave it).
+    static void applyDock(int dock, simVector2& position, const simVector2& size, float W, float H);
+    // The resize of a corner (1-4) by a movement; keepRatio keeps height = width x ratio.
+    static void resizeFromCorner(int corner, float dx, float dy, bool keepRatio, float ratio, const simVector2& minimum,
+                                 const simVector2& maximum, simVector2& position, simVector2& size, float W, float H);
+    // How far the seven-segment font advances after a character.
+    static float digitAdvance(char c, float cellWidth);
+    // The segments (bits A=1 ... G=64) of a character ("+", "%" and "." are drawn apart).
+    static int digitSegments(char c);
+
+    // Whether the GUI shows a modal dialog (no widget draws or reacts then).
+    static bool modalDialogOpen();
+    static void windowSize(float& W, float& H);
+    // A texture of the resource cache by name, or none.
+    static simTexture* findTexture(const std::string& name);
+
+    simVector2 position, size, minimumSize, maximumSize;
+    float aspectRatio = 1;
+    int dockPosition = 0;
+    simTexture* frameTexture = nullptr;
+    simTexture* digitsTexture = nullptr;
+    simStopwatch fadeStopwatch, idleStopwatch;
+    bool hovered = false, dragging = false;
+    int resizeCorner = 0;
+    int resizeMode = 1;
+    int frameStyle = 1;
+    bool hasCloseButton = false, hasOptionsButton = false;
+    bool overCloseButton = false, overOptionsButton = false;
+    bool resourcesLoaded = false;
+    std::vector<simGuiQuad> quads;
+    // The alpha (0..255) of the frame's fade in the last render.
+    float fadeAlpha = 0;
+
+protected:
+    // Copies position, size and dock position into the options record (end of every draw).
+    void storePlacement();
+    // Marks the resources loaded: false when they already were (nothing to do).
+    bool beginLoading();
+    // Marks them released and destroys the class's collection: false when they were not loaded.
+    bool releaseCollection(const std::string& collection);
+    // Loads the files into the class's collection (folder below "textures" or "geometry") with
+    // the options, keeping "general" current afterwards.
+    void loadInto(const std::string& collection, const std::string& folder, const std::vector<std::string>& files,
+                  const std::string& options);
+    // Whether the mouse's current position lies in the rectangle, edges included.
+    static bool mouseIn(float x0, float y0, float x1, float y1);
+    static void mousePosition(float& x, float& y);
+    // Draws a piece of a texture over a screen rectangle (texture coordinates as fractions).
+    static void drawPiece(simTexture* texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+                          float v1, uint32_t colour);
+    vxWidgetRecord record;
+
+private:
+    void buildFrame(float alpha);
+    void drawArrows(float alpha);
+};
+
+// A finite value, or the fallback for NaN and infinities (values from a model, a peer or a
+// recording pass through here before they are drawn).
+float vxFinite(float value, float fallback = 0);
+
+class zarnCamera;
+class zarnCameraTrackingTarget;
+class zarnObject;
+
+namespace vxWidgetScene {
+// The scene's current (main) camera when it is one of the application's, or none.
+zarnCamera* camera();
+// What that camera follows, or none.
+zarnCameraTrackingTarget* target();
+// The player-slot model (slots 0-7) that the camera follows, or none.
+zarnObject* followedSlotModel();
+// The scene's lighting effect as a drawing state value (0 when it is not loaded).
+uintptr_t lightingEffect();
+}  // namespace vxWidgetScene

@@ -1,0 +1,80 @@
+#include "app/widgets/vxWidgetServices.h"
+
+#include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnGraphics.h"
+#include "app/widgets/vxBinoculars.h"
+#include "app/widgets/vxFlightInformation.h"
+#include "app/widgets/vxInstrumentFeed.h"
+#include "app/widgets/vxMessageBar.h"
+#include "app/widgets/vxSimulationSpeedWidget.h"
+#include "app/widgets/vxTransmitterDisplay.h"
+#include "app/widgets/vxVariometer.h"
+#include "app/widgets/vxWindCompass.h"
+
+namespace {
+
+void renderInstruments() {
+    for (vxWidget* w : std::initializer_list<vxWidget*>{g_transmitterDisplay, g_binoculars, g_windCompass,
+                                                         g_variometer, g_flightInformation, g_simulationSpeedWidget})
+        if (w) w->render();
+}
+
+}  // namespace
+
+void createWidgets() {
+    if (!g_simulationSpeedWidget) new vxSimulationSpeedWidget();
+    if (!g_flightInformation) new vxFlightInformation();
+    if (!g_variometer) new vxVariometer();
+    if (!g_windCompass) new vxWindCompass();
+    if (!g_binoculars) new vxBinoculars();
+    if (!g_transmitterDisplay) new vxTransmitterDisplay();
+    if (!g_messageBar) new vxMessageBar();
+    if (g_zarnGraphics) {
+        g_zarnGraphics->extras.instrumentWidgets = renderInstruments;
+        g_zarnGraphics->extras.messageBarWidget = [] {
+            if (g_messageBar) g_messageBar->render();
+        };
+        g_zarnGraphics->extras.messageBarVisible = [] { return g_messageBar && g_messageBar->isVisible(); };
+    }
+}
+
+void destroyWidgets() {
+    if (g_zarnGraphics) {
+        g_zarnGraphics->extras.instrumentWidgets = nullptr;
+        g_zarnGraphics->extras.messageBarWidget = nullptr;
+        g_zarnGraphics->extras.messageBarVisible = nullptr;
+    }
+    delete g_messageBar;
+    delete g_transmitterDisplay;
+    delete g_binoculars;
+    delete g_windCompass;
+    delete g_variometer;
+    delete g_flightInformation;
+    delete g_simulationSpeedWidget;
+}
+
+void installWidgetServices() {
+    zarnApplicationServices& s = g_zarnServices;
+    // Other in-flight systems share these two entries: the widgets join them.
+    std::function<void()> createBefore = s.createInflightSystems, destroyAfter = s.destroyInflightSystems;
+    s.createInflightSystems = [createBefore] {
+        if (createBefore) createBefore();
+        createWidgets();
+    };
+    s.destroyInflightSystems = [destroyAfter] {
+        destroyWidgets();
+        if (destroyAfter) destroyAfter();
+    };
+    s.fitMessageBar = [] {
+        if (g_messageBar) g_messageBar->fitToMessages();
+    };
+    s.messageBarExists = [] { return g_messageBar != nullptr; };
+    s.openMessageBarForTyping = [] {
+        if (g_messageBar) g_messageBar->openForTyping();
+    };
+    s.feedInstruments = [](const zarnObject& model) { vxInstrumentFeed::feedFromModel(model); };
+    s.hasFlightInformationWidget = [] { return g_flightInformation != nullptr; };
+    s.setFlightInformation = [](const vxFlightInformationData& data) {
+        if (g_flightInformation) g_flightInformation->flightData = data;
+    };
+}

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+#include <string>
+
+#include "app/core/zarnOptions.h"
+#include "app/model/zarnObject.h"
+#include "app/widgets/vxBinoculars.h"
+#include "app/widgets/vxFlightInformation.h"
+#include "app/widgets/vxMessageBar.h"
+#include "app/widgets/vxSimulationSpeedWidget.h"
+#include "app/widgets/vxTransmitterDisplay.h"
+#include "app/widgets/vxVariometer.h"
+#include "app/widgets/vxWidgetServices.h"
+#include "app/widgets/vxWindCompass.h"
+#include "engine/core/simCollection.h"
+#include "engine/core/simResources.h"
+#include "engine/core/simScriptManager.h"
+#include "engine/gui/simGuiElement.h"
+#include "engine/gui/simGuiElementManager.h"
+#include "engine/core/simEngineServices.h"
+#include "engine/sound/simSoundeffect.h"
+#include "engine/sound/simSoundeffectInstance.h"
+#include "tests/app/core/frameCapture.h"
+#include "tests/engine/gui/guiImageTest.h"
+#include "tools/flightRunner/flightRunner.h"
+#include "tests/app/core/headlessSimulator.h"
+
+namespace {
+
+// The program's options with every widget shown.
+const char* const allShown =
+    "options.default_showSimulationSpeed = 1\noptions.default_showController = 1\n"
+    "options.default_showBinoculars = 1\noptions.default_showVariometer = 1\noptions.default_showWindCompass = 1\n"
+    "options.default_showFlightInfo = 1\noptions.default_showMessageBar = 1\n";
+
+struct widgetProgram : headlessSimulator {
+    explicit widgetProgram(const std::string& extra) : headlessSimulator((installWidgetServices(), extra)) {}
+    explicit widgetProgram(const restart& r) : headlessSimulator((installWidgetServices(), r)) {}
+};
+
+std::string optionsText(const std::string& root) {
+    return testSupport::readFile(root + "/CorvaneSim/Settings/options.sim");
+}
+
+// A flight of the program with the widgets, flown by the example transmitter script.
+flightRunOptions scriptedFlight(const std::string& userFolder) {
+    installWidgetServices();
+    flightRunOptions o;
+    o.programFolder = CORVANE_PROGRAM_DIR;
+    o.userFolder = userFolder;
+    o.transmitter = testSupport::readFile(std::string(CORVANE_SOURCE_DIR) + "/platform/hid/scripted-usb-example.txt");
+    return o;
+}
+
+bool hasLine(const std::string& text, const std::string& line) { return text.find(line + "\n") != std::string::npos; }
+
+TEST(WidgetsInTheProgram, TheApplicationCreatesAndDrawsThemAndAHiddenWidgetReleasesItsCollection) {
+    widgetProgram p(allShown);
+    ASSERT_TRUE(p.started());
+    for (const vxWidget* w : std::initializer_list<const vxWidget*>{g_simulationSpeedWidget, g_flightInformation,
+                                                                    g_variometer, g_windCompass, g_binoculars,
+                                                                    g_transmitterDisplay, g_messageBar})
+        ASSERT_NE(w, nullptr);
+    p.frames(3);
+    EXPECT_TRUE(g_windCompass->resourcesLoaded);
+    ASSERT_NE(g_resources->getCollection("vxWindCompass"), nullptr);
+    // The View menu's toggle hides it: its collection goes at the next frame, and comes back.
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_toggleWindCompass", {"menu", "gui_menu_view_windCompass"}));
+    p.frames(1);
+    EXPECT_FALSE(g_windCompass->resourcesLoaded);
+    const simCollection* released = g_resources->getCollection("vxWindCompass");
+    EXPECT_TRUE(!released || released->members.empty());
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_toggleWindCompass", {"menu", "gui_menu_view_windCompass"}));
+    p.frames(1);
+    EXPECT_TRUE(g_windCompass->resourcesLoaded);
+    ASSERT_NE(g_resources->getCollection("vxWindCompass"), nullptr);
+    EXPECT_EQ(g_resources->getCollection("vxWindCompass")->members.size(), 4u);
+    frameCapture::keep(frameCapture::lastFrame(), "widgetsInTheProgram");
+}
+
+// The variometer's tone: started on its first visible step, paused while the widget is hidden
+// by its menu toggle, deleted by its close button and started anew when it is shown again.
+TEST(WidgetsInTheProgram, TheVariometerToneFollowsTheWidget) {
+    widgetProgram p(allShown);
+    ASSERT_TRUE(p.started());
+    p.frames(30);
+    ASSERT_FALSE(vxWidget::modalDialogOpen());
+    auto* effect = dynamic_cast<simSoundeffect*>(g_resources->getResource("variometer_tone.wav", false));
+    ASSERT_NE(effect, nullptr) << "the tone ships and is loaded at start";
+    ASSERT_NE(g_services.sound, nullptr);
+    EXPECT_EQ(effect->getInstances().size(), 1u);
+    ASSERT_TRUE(g_variometer->tone) << "the tone plays through the program's sound system";
+    EXPECT_FALSE(g_variometer->tone->isPaused());
+    EXPECT_NEAR(g_variometer->tone->getPitch(), vxVariometer::tonePitch(g_variometer->modelVelocity.y), 0.5);
+    EXPECT_NEAR(g_variometer->tone->getVolume(), 90, 0.01);
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_toggleVariometer", {"menu", "gui_menu_view_variometer"}));
+    p.frames(1);
+    ASSERT_TRUE(g_variometer->tone);
+    EXPECT_TRUE(g_variometer->tone->isPaused());
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_toggleVariometer", {"menu", "gui_menu_view_variometer"}));
+    p.frames(1);
+    g_variometer->close();
+    EXPECT_FALSE(g_variometer->tone);
+    g_zarnOptions->default_showVariometer = true;
+    p.frames(30);
+    ASSERT_TRUE(g_variometer->tone) << "shown again, a new tone starts";
+    EXPECT_EQ(effect->getInstances().size(), 1u) << "the closed one was deleted";
+}
+
+// Placement, show flags, stick mode, mute, volume and the show-data flags changed through the
+// widgets and the dialog are written at quit and read back value for value.
+TEST(WidgetsInTheProgram, SettingsChangedThroughTheWidgetsSurviveARestart) {
+    testSupport::tempFolder root;
+    const std::string user = root.path() + "/CorvaneSim";
+    writeReturningPilotOptions(user);
+    {
+        std::string options = optionsText(root.path());
+        testSupport::writeFile(user + "/Settings/options.sim",
+                               options + allShown + "options.default_windCompass_dockPosition = 0\n"
+                                                    "options.default_windCompass_position = { 400,300 }\n");
+    }
+    float compassX = 0, compassY = 0;
+    {
+        widgetProgram p(headlessSimulator::restart{root.path()});
+        ASSERT_TRUE(p.started());
+        p.frames(2);
+        // Drag the compass by (50, 40) with the mouse.
+        const float x = g_windCompass->position.x, y = g_windCompass->position.y;
+        p.moveMouse(x + 100, y + 100);
+        g_input->mouse->setButton(0, true);
+        p.moveMouse(x + 150, y + 140);
+        g_input->mouse->setButton(0, false);
+        p.frames(2);
+        compassX = g_windCompass->position.x;
+        compassY = g_windCompass->position.y;
+        EXPECT_FLOAT_EQ(compassX, x + 50);
+        EXPECT_FLOAT_EQ(compassY, y + 40);
+        // Four clicks less one on the mode button (mode 2 -> 1), mute and volume down twice.
+        const float tx = g_transmitterDisplay->position.x, ty = g_transmitterDisplay->position.y,
+                    tw = g_transmitterDisplay->size.x;
+        for (int i = 0; i < 3; ++i) {
+            p.moveMouse(tx + 0.49f * tw, ty + 0.57f * tw);
+            p.click();
+            p.clock.advanceMs(1000);
+        }
+        EXPECT_EQ(g_transmitterDisplay->stickMode, 1);
+        const float vx = g_variometer->position.x, vy = g_variometer->position.y, vw = g_variometer->size.x;
+        for (auto b : {std::make_pair(0.62f, 0.93f), std::make_pair(0.77f, 0.98f), std::make_pair(0.77f, 0.98f)}) {
+            p.moveMouse(vx + b.first * vw, vy + b.second * vw);
+            p.click();
+            p.clock.advanceMs(1000);
+        }
+        EXPECT_TRUE(g_variometer->muted);
+        EXPECT_FLOAT_EQ(g_variometer->volume, 80);
+        g_flightInformation->showOptions();
+        ASSERT_NE(g_guiManager->getElement("check_windSpeed"), nullptr);
+        g_guiManager->getElement("check_windSpeed")->setValue(1);
+        g_guiManager->getElement("check_altitude")->setValue(0);
+        ASSERT_TRUE(g_scriptManager->callGlobalFunction("vxFlightInformation_func_onOptionsAccept", {}));
+        ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_toggleBinoculars", {"menu", "gui_menu_view_binoculars"}));
+        p.frames(2);
+    }
+    const std::string saved = optionsText(root.path());
+    EXPECT_TRUE(hasLine(saved, "options.default_transmitterDisplay_mode = 1")) << saved;
+    EXPECT_TRUE(hasLine(saved, "options.default_variometer_muted = 1")) << saved;
+    EXPECT_TRUE(hasLine(saved, "options.default_showBinoculars = 0")) << saved;
+    {
+        widgetProgram p(headlessSimulator::restart{root.path()});
+        ASSERT_TRUE(p.started());
+        EXPECT_FLOAT_EQ(g_windCompass->position.x, compassX);
+        EXPECT_FLOAT_EQ(g_windCompass->position.y, compassY);
+        EXPECT_EQ(g_transmitterDisplay->stickMode, 1);
+        EXPECT_TRUE(g_variometer->muted);
+        EXPECT_FLOAT_EQ(g_variometer->volume, 80);
+        EXPECT_FALSE(g_zarnOptions->default_showBinoculars);
+        EXPECT_TRUE(g_zarnOptions->default_showVariometer);
+        EXPECT_TRUE(g_zarnOptions->default_flightInfo_showData[6]);
+        EXPECT_FALSE(g_zarnOptions->default_flightInfo_showData[2]);
+    }
+}
+
+// A flight with the scripted transmitter: the transmitter display's sticks follow the scripted
+// channels, and the variometer's climb and the panel's altitude follow the flown model's record
+// (the flight's rows), frame by frame.
+TEST(WidgetsInTheProgram, TheInstrumentsFollowAScriptedFlight) {
+    testSupport::tempFolder user;
+    flightRunOptions o = scriptedFlight(user.path());
+    o.seconds = 6;
+    o.drawEvery = 5;
+    o.extraOptions = allShown;
+    int samples = 0;
+    double worstClimb = 0, worstAltitude = 0, lastClimb = 0, lastAltitude = 0;
+    float stickAtFullThrottle = 0, stickAtIdle = 1;
+    o.onFrame = [&](double ms, zarnApplication& app) {
+        zarnObject* model = app.getModel(0);
+        if (!model || !g_variometer || !g_flightInformation || !g_transmitterDisplay) return;
+        // The model feeds the instruments in its step before the physics moves it: they hold
+        // the state of this frame's last step or the one before.
+        const simDynamicMath::vec3 v = model->getVelocity(), p = model->getPosition();
+        if (samples++ > 0) {
+            auto nearer = [](double shown, double now, double before) {
+                return std::min(std::fabs(shown - now), std::fabs(shown - before));
+            };
+            worstClimb = std::max(worstClimb, nearer(g_variometer->modelVelocity.y, v.y, lastClimb));
+            worstAltitude =
+                std::max(worstAltitude, nearer(g_flightInformation->flightData.position[1], p.y, lastAltitude));
+        }
+        lastClimb = v.y;
+        lastAltitude = p.y;
+        g_transmitterDisplay->assignSticks();
+        // Mode 2: the throttle is the left stick's vertical (full throttle up: -1).
+        if (ms > 1000 && ms < 1900) stickAtIdle = g_transmitterDisplay->leftStickVertical;
+        if (ms > 2600 && ms < 3400) stickAtFullThrottle = g_transmitterDisplay->leftStickVertical;
+        if (ms >= 5000 && ms < 5010) frameCapture::keep(frameCapture::lastFrame(), "widgetsInFlight");
+    };
+    const flightRunResult r = runFlight(o);
+    ASSERT_TRUE(r.started) << r.log;
+    EXPECT_GT(samples, 100);
+    EXPECT_LT(worstClimb, 1.0) << "cm/s";
+    EXPECT_LT(worstAltitude, 1.0) << "cm";
+    EXPECT_GT(stickAtIdle, 0.9f);
+    EXPECT_LT(stickAtFullThrottle, -0.9f);
+}
+
+// The binoculars in flight show the followed "pittsSpecial" close up (against a reference of
+// the widget's rectangle, averaged over 2 x 2 blocks).
+TEST(WidgetsInTheProgram, TheBinocularsShowTheFollowedModelCloseUp) {
+    testSupport::tempFolder user;
+    flightRunOptions o = scriptedFlight(user.path());
+    o.seconds = 1.5;
+    o.extraOptions = "options.default_showBinoculars = 1\noptions.default_binoculars_dockPosition = 0\n"
+                     "options.default_binoculars_position = { 600,300 }\noptions.default_binoculars_size = { 300,216 }\n";
+    std::vector<uint8_t> inset;
+    bool drew = false;
+    o.onFrame = [&](double ms, zarnApplication&) {
+        if (ms < 1400 || !inset.empty() || !g_binoculars) return;
+        drew = g_binoculars->drewTarget;
+        const frameCapture::picture frame = frameCapture::lastFrame();
+        if (frame.rgb.empty()) return;
+        for (int y = 300; y < 516; y += 2)
+            for (int x = 600; x < 900; x += 2)
+                for (int k = 0; k < 3; ++k)
+                    inset.push_back(uint8_t((frame.at(x, y)[k] + frame.at(x + 1, y)[k] + frame.at(x, y + 1)[k] +
+                                             frame.at(x + 1, y + 1)[k]) / 4));
+    };
+    const flightRunResult r = runFlight(o);
+    ASSERT_TRUE(r.started) << r.log;
+    EXPECT_TRUE(drew) << "the camera follows the model in slot 0";
+    guiTest::compareWithReferenceFile(
+        inset, 150, 108, std::string(CORVANE_SOURCE_DIR) + "/tests/app/widgets/reference/binoculars_pittsSpecial.png",
+        "binoculars_pittsSpecial");
+}
+
+}  // namespace
