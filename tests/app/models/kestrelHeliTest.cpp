@@ -1,0 +1,84 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "tests/app/models/modelFlight.h"
+
+// The helicopter "kestrelHeli" flown through the whole program from its pad: it spools up,
+// lifts off into a hover that a pilot holds with small corrections, climbs on the collective,
+// yaws on the tail rotor, and comes down in autorotation with the engine cut.
+using namespace modelFlight;
+
+namespace {
+
+// A pilot's hands on the collective and the cyclic: holds a height above the start (cm) and the
+// place over the ground, with corrections proportional to the errors and damped by the speeds.
+struct hoverPilot {
+    double height = 300;
+    bool holdPlace = true;
+    double forwardSpeed = 0;  // cm/s asked along the start heading instead of holding the place
+    double from = 6000;       // ms: the hands come on
+    simDynamicMath::vec3 start;
+    bool on = false;
+    void operator()(double ms, zarnApplication& app) {
+        zarnObject* m = app.getModel(0);
+        if (!m) return;
+        if (ms <= 10) start = m->position;
+        if (ms < from) return;
+        if (!on) {
+            for (const char* c : {"collective_pitch", "cyclic_pitch", "cyclic_roll"}) handOn(c);
+            on = true;
+        }
+        const simDynamicMath::vec3 p = m->position, v = m->linearVelocity;
+        double collective = 0.37 + 0.002 * (start.y + height - p.y) - 0.003 * v.y;
+        setHand("collective_pitch", std::max(-1.0, std::min(1.0, collective)));
+        // Errors in the model's own axes (its heading stays the start's).
+        simDynamicMath::vec3 f = m->forward;
+        double fx = f.x, fz = f.z, l = std::hypot(fx, fz);
+        fx /= l, fz /= l;
+        double ex = start.x - p.x, ez = start.z - p.z;
+        double along = ex * fx + ez * fz, across = ex * fz - ez * fx;
+        double vAlong = v.x * fx + v.z * fz, vAcross = v.x * fz - v.z * fx;
+        if (!holdPlace) along = 0;
+        double wantAlong = holdPlace ? 0.5 * along : forwardSpeed;
+        double pitchAsk = std::max(-0.5, std::min(0.5, -0.004 * (wantAlong - vAlong)));
+        double rollAsk = std::max(-0.5, std::min(0.5, 0.004 * (0.5 * across - vAcross)));
+        double pitchNow = std::asin(std::max(-1.0f, std::min(1.0f, f.y)));
+        const simDynamicMath::vec3 u = m->upVector;
+        double rollNow = -std::atan2(double(u.z * f.x - u.x * f.z), double(u.y));
+        setHand("cyclic_pitch", std::max(-1.0, std::min(1.0, 3 * (pitchAsk - pitchNow))));
+        setHand("cyclic_roll", std::max(-1.0, std::min(1.0, 3 * (rollAsk - rollNow))));
+    }
+};
+
+// Idle, then the engine on with the collective low while the head spools up.
+const std::vector<std::string> spoolUp = {"0 128 128 0 128 0 0 0 0", "500 128 128 255 128 0 100 0 0"};
+
+}  // namespace
+
+TEST(KestrelHeli, SpoolsUpAndHoversWithSmallCorrections) {
+    for (bool wind : {false, true}) {
+        SCOPED_TRACE(wind ? "field's wind" : "calm");
+        flight f;
+        f.model = "kestrelHeli";
+        f.siteWind = wind;
+        f.seconds = 18;
+        f.transmitter = transmitter(spoolUp);
+        hoverPilot pilot;
+        f.onFrame = [&](double ms, zarnApplication& app) { pilot(ms, app); };
+        outcome o = fly(f);
+        ASSERT_TRUE(o.run.started);
+        EXPECT_EQ(o.run.modelName, "kestrelHeli");
+        const flightRow *start = at(o, 100), *a = at(o, 8000), *b = at(o, 18000);
+        ASSERT_TRUE(start && a && b);
+        double drift = std::hypot(b->position[0] - a->position[0], b->position[2] - a->position[2]) / 100;
+        double height = (b->position[1] - start->position[1]) / 100;
+        std::printf("hover %s: height %.2f m, drift %.2f m in 10 s\n", wind ? "in wind" : "calm", height, drift);
+        EXPECT_LT(drift, 2);
+        EXPECT_NEAR(height, 3, 1);
+        EXPECT_TRUE(o.finite);
+        EXPECT_FALSE(o.crashed);
+        EXPECT_LT(std::fabs(b->roll) * degrees, 20);
+        EXPECT_LT(std::fabs(b->pitch) * degrees, 20);
+    }
+}
