@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/utils.h"
-#include "tests/app/models/modelFlight.h"
+#include "tests/app/models/modelPilots.h"
 
 // The helicopter "kestrelHeli" flown through the whole program from its pad: it spools up,
 // lifts off into a hover that a pilot holds with small corrections, climbs on the collective,
@@ -11,46 +11,6 @@
 using namespace modelFlight;
 
 namespace {
-
-// A pilot's hands on the collective and the cyclic: holds a height above the start (cm) and the
-// place over the ground, with corrections proportional to the errors and damped by the speeds.
-struct hoverPilot {
-    double height = 300;
-    bool holdPlace = true;
-    double forwardSpeed = 0;  // cm/s asked along the start heading instead of holding the place
-    double from = 6000;       // ms: the hands come on
-    simDynamicMath::vec3 start;
-    bool on = false;
-    void operator()(double ms, zarnApplication& app) {
-        zarnObject* m = app.getModel(0);
-        if (!m) return;
-        if (ms <= 10) start = m->position;
-        if (ms < from) return;
-        if (!on) {
-            for (const char* c : {"collective_pitch", "cyclic_pitch", "cyclic_roll"}) handOn(c);
-            on = true;
-        }
-        const simDynamicMath::vec3 p = m->position, v = m->linearVelocity;
-        double collective = 0.37 + 0.002 * (start.y + height - p.y) - 0.003 * v.y;
-        setHand("collective_pitch", std::max(-1.0, std::min(1.0, collective)));
-        // Errors in the model's own axes (its heading stays the start's).
-        simDynamicMath::vec3 f = m->forward;
-        double fx = f.x, fz = f.z, l = std::hypot(fx, fz);
-        fx /= l, fz /= l;
-        double ex = start.x - p.x, ez = start.z - p.z;
-        double along = ex * fx + ez * fz, across = ex * fz - ez * fx;
-        double vAlong = v.x * fx + v.z * fz, vAcross = v.x * fz - v.z * fx;
-        if (!holdPlace) along = 0;
-        double wantAlong = holdPlace ? 0.5 * along : forwardSpeed;
-        double pitchAsk = std::max(-0.5, std::min(0.5, -0.004 * (wantAlong - vAlong)));
-        double rollAsk = std::max(-0.5, std::min(0.5, 0.004 * (0.5 * across - vAcross)));
-        double pitchNow = std::asin(std::max(-1.0f, std::min(1.0f, f.y)));
-        const simDynamicMath::vec3 u = m->upVector;
-        double rollNow = -std::atan2(double(u.z * f.x - u.x * f.z), double(u.y));
-        setHand("cyclic_pitch", std::max(-1.0, std::min(1.0, 3 * (pitchAsk - pitchNow))));
-        setHand("cyclic_roll", std::max(-1.0, std::min(1.0, 3 * (rollAsk - rollNow))));
-    }
-};
 
 // Idle, then the engine on with the collective low while the head spools up.
 const std::vector<std::string> spoolUp = {"0 128 128 0 128 0 0 0 0", "500 128 128 255 128 0 100 0 0"};

@@ -1,5 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
+#include <ode/ode.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -51,6 +52,9 @@ inline void setHand(const char* control, double value) {
 }
 
 inline outcome fly(const flight& f) {
+    // The physics solver orders its constraints by its own generator, which lives as long as
+    // the process: reset, so that each flight starts as a fresh program does.
+    dRandSetSeed(0);
     testSupport::tempFolder folder;
     flightRunOptions o;
     o.programFolder = CORVANE_PROGRAM_DIR;
@@ -69,9 +73,12 @@ inline outcome fly(const flight& f) {
     };
     out.run = runFlight(o);
     out.modelsCreated = out.run.modelsCreated;
+    // For tuning: MODEL_FLIGHT_DUMP=<prefix> writes every flight's rows and log, numbered.
     if (const char* dump = std::getenv("MODEL_FLIGHT_DUMP")) {
-        testSupport::writeFile(std::string(dump) + ".csv", flightRowsCsv(out.run.rows));
-        testSupport::writeFile(std::string(dump) + ".log", out.run.log);
+        static int flights = 0;
+        std::string name = std::string(dump) + std::to_string(++flights);
+        testSupport::writeFile(name + ".csv", flightRowsCsv(out.run.rows));
+        testSupport::writeFile(name + ".log", out.run.log);
     }
     for (const flightRow& r : out.run.rows)
         for (double v : {r.position[0], r.position[1], r.position[2], r.velocity[0], r.velocity[1], r.velocity[2],

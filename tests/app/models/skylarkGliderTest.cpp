@@ -4,7 +4,7 @@
 
 #include "app/site/vxWeather.h"
 #include "app/site/vxWeather_thermal.h"
-#include "tests/app/models/modelFlight.h"
+#include "tests/app/models/modelPilots.h"
 
 // The thermal glider "skylarkGlider" flown through the whole program: thrown by hand from its
 // launch line, it glides with a lift-to-drag ratio of 15 to 20 and a sink of 0.4 to 0.6 m/s,
@@ -13,36 +13,6 @@
 using namespace modelFlight;
 
 namespace {
-
-// The pilot flies the glide on the elevator: thrown at twice its gliding speed the glider would
-// pull up steeply (its tail trims it for about 7 m/s) and swing through long climbs and dives,
-// so the pilot holds the nose a few degrees down and damps the swing, with small corrections.
-struct glidePilot {
-    // bank: the bank to hold from the sixth second (radians, positive: right wing down); the
-    // ailerons are the pilot's only from then on.
-    explicit glidePilot(double bank = 0) : bank(bank) {}
-    void operator()(double ms, zarnApplication& app) {
-        zarnObject* m = app.getModel(0);
-        if (!m) return;
-        if (ms <= 10) handOn("left_elevator");
-        double pitch = std::asin(std::max(-1.0, std::min(1.0, double(m->forward.y))));
-        double rate = (pitch - lastPitch) / 0.01;
-        lastPitch = pitch;
-        setHand("left_elevator", std::max(-1.0, std::min(1.0, -2.0 * (pitch + 0.06) - 0.4 * rate)));
-        if (bank == 0) return;
-        if (!circling && ms >= 6000) {
-            handOn("left_aileron");
-            circling = true;
-        }
-        const simDynamicMath::vec3 f = m->forward, u = m->upVector;
-        double roll = -std::atan2(double(u.z * f.x - u.x * f.z), double(u.y));  // positive: right wing down
-        double rollRate = (roll - lastRoll) / 0.01;
-        lastRoll = roll;
-        if (circling) setHand("left_aileron", std::max(-1.0, std::min(1.0, 1.5 * (bank - roll) - 0.3 * rollRate)));
-    }
-    double bank, lastPitch = 0, lastRoll = 0;
-    bool circling = false;
-};
 
 struct glide {
     double launchSpeed = 0, launchHeight = 0;  // m/s, m above the ground at the throw
