@@ -168,7 +168,10 @@ model makeHelicopter() {
     append(skids, boxAt({1.5f, 11, 1.5f}, {-12, 7, -10}));
     append(skids, boxAt({1.5f, 11, 1.5f}, {12, 7, -10}));
     fuselage.children.push_back(makeMeshNode(m, "skids", skids, 1));
-    fuselage.children.push_back(makeMeshNode(m, "tailRotor", boxAt({1, 22, 3}, {3, 31, -78}), 1));
+    // The rotors turn about their hubs: each node's matrix carries its hub as the pivot.
+    node tailRotor = makeMeshNode(m, "tailRotor", boxAt({1, 22, 3}, {3, 31, -78}), 1);
+    tailRotor.matrix[12] = 3, tailRotor.matrix[13] = 31, tailRotor.matrix[14] = -78;
+    fuselage.children.push_back(tailRotor);
     fuselage.children.push_back(makeMeshNode(m, "__helper_canopy", boxAt({4, 4, 4}, {0, 43, 0}), 1));
     fuselage.children.push_back(makeMeshNode(m, "podBox__col", boxAt({18, 20, 44}, {0, 22, 4}), 1));
     fuselage.children.push_back(makeMeshNode(m, "boomBox__col", boxAt({4, 20, 62}, {0, 30, -49}), 1));
@@ -179,7 +182,9 @@ model makeHelicopter() {
     node shaft = makeMeshNode(m, "mainRotorShaft", boxAt({2, 10, 2}, {0, 37, 0}), 1);
     std::vector<vertex> blades = boxAt({130, 0.6f, 5}, {0, 43, 0});
     append(blades, boxAt({6, 2, 6}, {0, 43, 0}));
-    shaft.children.push_back(makeMeshNode(m, "mainRotor", blades, 1));
+    node rotor = makeMeshNode(m, "mainRotor", blades, 1);
+    rotor.matrix[13] = 43;
+    shaft.children.push_back(rotor);
     // The disc the blades sweep, for a blade strike on the ground.
     shaft.children.push_back(makeMeshNode(m, "rotorDisc__col", boxAt({130, 1, 130}, {0, 43, 0}), 1));
     m.roots.push_back(shaft);
