@@ -3,7 +3,6 @@
 // physics world's step, against the world's step alone with the same bodies and joints. Prints
 // milliseconds per step for both, the ratio, and whether the step stays under the 2 ms budget
 // of a 100 Hz step.
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -19,8 +18,6 @@ const int rounds = 9, stepsPerRound = 300;
 
 int main() {
     modelBenchWorld world("ModelMixedBench");
-    platformManualClock& clock = world.clock;
-    simDynamics* dynamics = world.dynamics;
 
     struct kind {
         const char* name;
@@ -41,33 +38,7 @@ int main() {
         }
         models.push_back(model);
     }
-    auto level = [&]() {
-        for (size_t i = 0; i < models.size(); ++i) {
-            models[i]->setOrientation(0, 0);
-            models[i]->setPosition(float(i * 2000), 20000, 0, true);
-            models[i]->simDynamicObject::setLinearVelocity(simDynamicMath::vec3(0, 0, 1500), false);
-        }
-    };
-    auto run = [&](bool withModels) {
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < stepsPerRound; ++i) {
-            clock.advanceMs(10);
-            if (withModels)
-                for (zarnObject* m : models) m->update();
-            dynamics->update();
-        }
-        std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        return took.count() / stepsPerRound;
-    };
-    level();
-    run(true);  // warm-up
-    std::vector<double> ours, plain;
-    for (int r = 0; r < rounds; ++r)
-        for (bool withModels : {true, false}) {
-            level();
-            (withModels ? ours : plain).push_back(run(withModels));
-        }
-    double o = modelBenchWorld::median(ours), p = modelBenchWorld::median(plain);
+    auto [o, p] = world.compare(models, 1500, rounds, stepsPerRound);
     std::printf("8 mixed models  step (models + world)  world alone  ratio\n");
     std::printf("                %18.3f ms  %8.3f ms  %5.2f\n", o, p, o / p);
     std::printf("8 mixed models within the 2 ms step budget: %s\n", o < 2.0 ? "yes" : "NO");

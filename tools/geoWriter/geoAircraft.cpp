@@ -43,13 +43,12 @@ std::vector<vertex> wheel(float radius, float width, v3 centre) {
 
 void append(std::vector<vertex>& to, const std::vector<vertex>& more) { to.insert(to.end(), more.begin(), more.end()); }
 
-}  // namespace
-
-model makePittsSpecial() {
+// A model's two materials: its paint (the bitmap named after the model) and a dark grey.
+model paintedModel(const std::string& name) {
     model m;
     material paint;
     paint.name = "paint";
-    paint.textures = {"pittsSpecial.bmp"};
+    paint.textures = {name + ".bmp"};
     paint.specular[0] = paint.specular[1] = paint.specular[2] = 0.3f;
     m.materials.push_back(paint);
     material dark;
@@ -57,6 +56,13 @@ model makePittsSpecial() {
     dark.textures = {"none"};
     dark.diffuse[0] = dark.diffuse[1] = dark.diffuse[2] = 0.15f;
     m.materials.push_back(dark);
+    return m;
+}
+
+}  // namespace
+
+model makePittsSpecial() {
+    model m = paintedModel("pittsSpecial");
 
     // The fuselage and its fixed parts.
     std::vector<vertex> body = boxAt({14, 16, 55}, {0, 0, 17.5f});            // cabin and cowl, z -10..45
@@ -100,26 +106,6 @@ model makePittsSpecial() {
     computeBounds(m);
     return m;
 }
-
-namespace {
-
-// A model's two materials: its paint (the bitmap named after the model) and a dark grey.
-model paintedModel(const std::string& name) {
-    model m;
-    material paint;
-    paint.name = "paint";
-    paint.textures = {name + ".bmp"};
-    paint.specular[0] = paint.specular[1] = paint.specular[2] = 0.3f;
-    m.materials.push_back(paint);
-    material dark;
-    dark.name = "dark";
-    dark.textures = {"none"};
-    dark.diffuse[0] = dark.diffuse[1] = dark.diffuse[2] = 0.15f;
-    m.materials.push_back(dark);
-    return m;
-}
-
-}  // namespace
 
 model makeGlider() {
     model m = paintedModel("skylarkGlider");

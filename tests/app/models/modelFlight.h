@@ -51,20 +51,26 @@ inline void setHand(const char* control, double value) {
     g_scriptManager->runString(std::string("handOn_") + control + " = " + std::to_string(value) + "\n");
 }
 
-inline outcome fly(const flight& f) {
-    // The physics solver orders its constraints by its own generator, which lives as long as
-    // the process: reset, so that each flight starts as a fresh program does.
+// The flight runner's options for a flight from a fresh user folder. The physics solver orders
+// its constraints by its own generator, which lives as long as the process: it is reset here, so
+// that each flight starts as a fresh program does.
+inline flightRunOptions optionsFor(const flight& f, const std::string& userFolder) {
     dRandSetSeed(0);
-    testSupport::tempFolder folder;
     flightRunOptions o;
     o.programFolder = CORVANE_PROGRAM_DIR;
-    o.userFolder = folder.path();
+    o.userFolder = userFolder;
     o.model = f.model;
     o.transmitter = f.transmitter;
     o.seconds = f.seconds;
     o.drawEvery = 1000;  // the flight is measured, not the picture
     o.extraOptions = f.extraOptions;
     if (!f.siteWind) o.extraOptions += "\noptions.weather_useFlyingSiteConditions = 0\n";
+    return o;
+}
+
+inline outcome fly(const flight& f) {
+    testSupport::tempFolder folder;
+    flightRunOptions o = optionsFor(f, folder.path());
     outcome out;
     o.onFrame = [&](double ms, zarnApplication& app) {
         if (zarnObject* m = app.getModel(0))

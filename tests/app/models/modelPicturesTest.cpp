@@ -33,15 +33,13 @@ TEST(ModelPictures, EachModelAtRestAndMovingLooksAsItShould) {
     };
     for (const pictureCase& c : cases) {
         SCOPED_TRACE(c.model);
-        dRandSetSeed(0);
         testSupport::tempFolder folder;
-        flightRunOptions o;
-        o.programFolder = CORVANE_PROGRAM_DIR;
-        o.userFolder = folder.path();
-        o.model = c.model;
-        o.transmitter = c.transmitter;
+        flight f;
+        f.model = c.model;
+        f.transmitter = c.transmitter;
+        f.siteWind = false;
+        flightRunOptions o = optionsFor(f, folder.path());
         o.quitAtEnd = false;
-        o.extraOptions = "options.weather_useFlyingSiteConditions = 0\n";
         flightSession session(o);
         ASSERT_TRUE(session.started());
         for (double shot : {c.restMs, c.movingMs}) {
