@@ -58,6 +58,17 @@ bool readArguments(const std::vector<std::string>& args, size_t first, std::vect
     return i == args.size();
 }
 
+// The vertices of the nodes that are drawn: without the collision boxes ("__col") and helpers
+// ("__helper"), which the program never shows.
+void addShownVertices(const geoWriter::model& m, const geoWriter::node& n, std::vector<geoWriter::vertex>& out) {
+    const bool hidden = n.name.find("__col") != std::string::npos || n.name.find("__helper") == 0;
+    if (!hidden)
+        for (const auto& l : n.layers)
+            for (const auto& r : l.ranges)
+                for (uint32_t v = r.firstVertex; v < r.endVertex && v < m.vertices.size(); ++v) out.push_back(m.vertices[v]);
+    for (const auto& c : n.children) addShownVertices(m, c, out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,12 +93,13 @@ int main(int argc, char** argv) {
         for (const kind& k : kinds) {
             if (args[1] != k.name) continue;
             const std::string folder = args[2] + "/", name = k.name;
-            geoWriter::model made = k.make();
+            geoWriter::model made = k.make(), shown;
+            for (const auto& n : made.roots) addShownVertices(made, n, shown.vertices);
             const int size = 128;
             const std::pair<std::string, std::string> files[] = {
                 {name + ".geo", geoWriter::encodeGeometry(made)},
                 {name + ".bmp", geoWriter::encodeBitmap(size, size, geoWriter::paintTexture(size, k.base, k.stripe))},
-                {name + "_preview.bmp", geoWriter::encodeBitmap(160, 120, geoWriter::previewImage(made, 160, 120, k.stripe))},
+                {name + "_preview.bmp", geoWriter::encodeBitmap(160, 120, geoWriter::previewImage(shown, 160, 120, k.stripe))},
             };
             for (const auto& f : files)
                 if (!geoWriter::writeFile(folder + f.first, f.second)) {
