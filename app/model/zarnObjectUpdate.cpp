@@ -343,10 +343,19 @@ void zarnObject::_applyScriptOutputs(double dt, double u, bool rotorcraft) {
         numberField(L, t, "Governor_rotor_speed", governor);
         mainRotorAngle += mainRotorTurn(dt, direction, u, governor);
         if (!std::isfinite(mainRotorAngle)) mainRotorAngle = 0;
-        double cyclic[2] = {0, 0};
+        double cyclic[2] = {0, 0}, tailSpeed = 0;
         int top = lua_gettop(L);
-        if (pushEntry(L, index)) numberElements(L, lua_gettop(L), "cyclic", cyclic, 2);
+        if (pushEntry(L, index)) {
+            numberElements(L, lua_gettop(L), "cyclic", cyclic, 2);
+            numberField(L, lua_gettop(L), "tailRotorSpeed", tailSpeed);
+        }
         lua_settop(L, top);
+        // The tail rotor turns with the speed the script reports, drawn with the main rotor's
+        // slowing factor at the same share of its governed speed; it stands while the main
+        // rotor does.
+        tailSpeed = std::isfinite(tailSpeed) && u > 0 ? std::fabs(tailSpeed) : 0;
+        tailRotorAngle += mainRotorTurn(dt, 1.0, tailSpeed, governor * tailSpeed / std::max(u, 1e-9));
+        tailRotorAngle = std::isfinite(tailRotorAngle) ? std::fmod(tailRotorAngle, 2 * 3.14159265358979) : 0;
         // A missing cyclic table counts as centred sticks.
         cyclicPitchSamples.push_back(shapeCyclic(float(cyclic[0])));
         cyclicRollSamples.push_back(shapeCyclic(float(cyclic[1])));

@@ -4,10 +4,13 @@
 // scene, the model script functions, start spots 20 m apart at 200 m and full throttle on every
 // pilot's engine.
 #include <algorithm>
+#include <chrono>
+#include <utility>
 #include <vector>
 
 #include "app/model/zarnModelHost.h"
 #include "app/model/zarnModelScriptFunctions.h"
+#include "app/model/zarnObject.h"
 #include "engine/core/simApplication.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/physics/simDynamics.h"
@@ -71,6 +74,41 @@ public:
     }
     modelBenchWorld(const modelBenchWorld&) = delete;
     modelBenchWorld& operator=(const modelBenchWorld&) = delete;
+
+    // Every model level at 200 m, 20 m apart, flying ahead at the speed (cm/s).
+    static void level(const std::vector<zarnObject*>& models, float speed) {
+        for (size_t i = 0; i < models.size(); ++i) {
+            models[i]->setOrientation(0, 0);
+            models[i]->setPosition(float(i * 2000), 20000, 0, true);
+            models[i]->simDynamicObject::setLinearVelocity(simDynamicMath::vec3(0, 0, speed), false);
+        }
+    }
+    // Milliseconds per fixed step over the steps: the models' updates (when asked) and the
+    // world's step.
+    double stepCost(const std::vector<zarnObject*>& models, bool withModels, int steps) {
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < steps; ++i) {
+            clock.advanceMs(10);
+            if (withModels)
+                for (zarnObject* m : models) m->update();
+            dynamics->update();
+        }
+        std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        return took.count() / steps;
+    }
+    // After a warm-up, alternating rounds of the models with the world and of the world alone,
+    // each from the level start: the medians (models + world, world alone), ms per step.
+    std::pair<double, double> compare(const std::vector<zarnObject*>& models, float speed, int rounds, int steps) {
+        level(models, speed);
+        stepCost(models, true, steps);
+        std::vector<double> ours, plain;
+        for (int r = 0; r < rounds; ++r)
+            for (bool withModels : {true, false}) {
+                level(models, speed);
+                (withModels ? ours : plain).push_back(stepCost(models, withModels, steps));
+            }
+        return {median(ours), median(plain)};
+    }
 
     // The middle of the rounds' figures.
     static double median(std::vector<double> v) {

@@ -19,8 +19,6 @@ const int rounds = 9, stepsPerRound = 300;
 
 int main() {
     modelBenchWorld world("ModelFleetBench");
-    platformManualClock& clock = world.clock;
-    simDynamics* dynamics = world.dynamics;
 
     zarnModelFactory factory;
     std::vector<zarnObject*> models;
@@ -45,33 +43,7 @@ int main() {
                 "local t = objectType['pittsSpecial']\nlocal flight = t.update\n"
                 "t.update = function(index, dt) object_getState(index) flight(index, dt) end");
 
-        auto level = [&]() {
-            for (size_t i = 0; i < models.size(); ++i) {
-                models[i]->setOrientation(0, 0);
-                models[i]->setPosition(float(i * 2000), 20000, 0, true);
-                models[i]->simDynamicObject::setLinearVelocity(simDynamicMath::vec3(0, 0, 3000), false);
-            }
-        };
-        auto run = [&](bool withModels) {
-            auto start = std::chrono::steady_clock::now();
-            for (int i = 0; i < stepsPerRound; ++i) {
-                clock.advanceMs(10);
-                if (withModels)
-                    for (zarnObject* m : models) m->update();
-                dynamics->update();
-            }
-            std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-            return took.count() / stepsPerRound;
-        };
-        level();
-        run(true);  // warm-up
-        std::vector<double> ours, plain;
-        for (int r = 0; r < rounds; ++r)
-            for (bool withModels : {true, false}) {
-                level();
-                (withModels ? ours : plain).push_back(run(withModels));
-            }
-        double o = modelBenchWorld::median(ours), p = modelBenchWorld::median(plain);
+        auto [o, p] = world.compare(models, 3000, rounds, stepsPerRound);
         std::printf("%6d  %18.3f ms  %8.3f ms  %5.2f\n", count, o, p, o / p);
         if (count == 8 && o >= 2.0) budgetKept = false;
     }

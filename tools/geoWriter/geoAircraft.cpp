@@ -43,13 +43,12 @@ std::vector<vertex> wheel(float radius, float width, v3 centre) {
 
 void append(std::vector<vertex>& to, const std::vector<vertex>& more) { to.insert(to.end(), more.begin(), more.end()); }
 
-}  // namespace
-
-model makePittsSpecial() {
+// A model's two materials: its paint (the bitmap named after the model) and a dark grey.
+model paintedModel(const std::string& name) {
     model m;
     material paint;
     paint.name = "paint";
-    paint.textures = {"pittsSpecial.bmp"};
+    paint.textures = {name + ".bmp"};
     paint.specular[0] = paint.specular[1] = paint.specular[2] = 0.3f;
     m.materials.push_back(paint);
     material dark;
@@ -57,6 +56,13 @@ model makePittsSpecial() {
     dark.textures = {"none"};
     dark.diffuse[0] = dark.diffuse[1] = dark.diffuse[2] = 0.15f;
     m.materials.push_back(dark);
+    return m;
+}
+
+}  // namespace
+
+model makePittsSpecial() {
+    model m = paintedModel("pittsSpecial");
 
     // The fuselage and its fixed parts.
     std::vector<vertex> body = boxAt({14, 16, 55}, {0, 0, 17.5f});            // cabin and cowl, z -10..45
@@ -97,6 +103,92 @@ model makePittsSpecial() {
     // The model's origin is on the ground under the main wheels: everything was drawn about the
     // thrust line, 25 above it.
     for (auto& v : m.vertices) v.position[1] += 25;
+    computeBounds(m);
+    return m;
+}
+
+model makeGlider() {
+    model m = paintedModel("skylarkGlider");
+    // A slender pod-and-boom fuselage, a shoulder wing of 250 span and 20 chord, a T-tail.
+    std::vector<vertex> body = boxAt({9, 11, 45}, {0, 0, 22.5f});  // pod, z 0..45
+    append(body, boxAt({5, 6, 80}, {0, 1, -40}));                  // boom, z -80..0
+    node fuselage = makeMeshNode(m, "fuselage", body, 0);
+    fuselage.children.push_back(makeMeshNode(m, "wingLeft", boxAt({123, 1.5f, 20}, {-63.5f, 6.5f, -2}), 0));
+    fuselage.children.push_back(makeMeshNode(m, "wingRight", boxAt({123, 1.5f, 20}, {63.5f, 6.5f, -2}), 0));
+    fuselage.children.push_back(makeMeshNode(m, "wingCentre", boxAt({4, 1.5f, 20}, {0, 6.5f, -2}), 0));
+    fuselage.children.push_back(makeMeshNode(m, "fin", boxAt({1, 20, 12}, {0, 13, -74}), 0));
+    fuselage.children.push_back(makeMeshNode(m, "tailplane", boxAt({56, 1, 9}, {0, 23.5f, -73.5f}), 0));
+    fuselage.children.push_back(makeMeshNode(m, "canopy", boxAt({7, 4, 14}, {0, 7, 28}), 1));
+    fuselage.children.push_back(makeMeshNode(m, "__helper_canopy", boxAt({6, 4, 10}, {0, 7, 28}), 1));
+    fuselage.children.push_back(makeMeshNode(m, "fuselageBox__col", boxAt({9, 11, 125}, {0, 0, -17.5f}), 1));
+    fuselage.children.push_back(makeMeshNode(m, "wingBox__col", boxAt({250, 1.5f, 20}, {0, 6.5f, -2}), 1));
+    fuselage.children.push_back(makeMeshNode(m, "tailBox__col", boxAt({56, 22, 12}, {0, 13, -74}), 1));
+    // Control surfaces and the spoilers, moved by the script's node transformations;
+    // they follow the fuselage's body.
+    fuselage.children.push_back(makeMeshNode(m, "aileronLeft", boxAt({50, 1, 5}, {-90, 6.5f, -14.5f}), 1));
+    fuselage.children.push_back(makeMeshNode(m, "aileronRight", boxAt({50, 1, 5}, {90, 6.5f, -14.5f}), 1));
+    fuselage.children.push_back(makeMeshNode(m, "elevator", boxAt({56, 1, 4}, {0, 23.5f, -80}), 1));
+    fuselage.children.push_back(makeMeshNode(m, "rudder", boxAt({1, 20, 5}, {0, 13, -82.5f}), 1));
+    fuselage.children.push_back(makeMeshNode(m, "spoilerLeft", boxAt({30, 0.6f, 3}, {-35, 7.4f, 0}), 1));
+    fuselage.children.push_back(makeMeshNode(m, "spoilerRight", boxAt({30, 0.6f, 3}, {35, 7.4f, 0}), 1));
+    m.roots.push_back(fuselage);
+    // The origin on the ground under the wing: the fuselage's belly (y -5.5) 5.5 above it.
+    for (auto& v : m.vertices) v.position[1] += 5.5f;
+    computeBounds(m);
+    return m;
+}
+
+model makeHelicopter() {
+    model m = paintedModel("kestrelHeli");
+    // The cabin pod over two skids, a tail boom with fin and stabiliser; the rotor head at
+    // (0, 43, 0), the origin on the ground between the skids.
+    std::vector<vertex> body = boxAt({18, 20, 44}, {0, 22, 4});  // pod
+    append(body, boxAt({4, 4, 62}, {0, 26, -49}));               // boom, z -80..-18
+    node fuselage = makeMeshNode(m, "fuselage", body, 0);
+    fuselage.children.push_back(makeMeshNode(m, "fin", boxAt({1, 16, 9}, {0, 31, -76}), 0));
+    fuselage.children.push_back(makeMeshNode(m, "stabiliser", boxAt({20, 1, 7}, {0, 26, -66}), 0));
+    std::vector<vertex> skids = boxAt({2, 2, 50}, {-13, 1, 2});
+    append(skids, boxAt({2, 2, 50}, {13, 1, 2}));
+    append(skids, boxAt({1.5f, 11, 1.5f}, {-12, 7, 14}));
+    append(skids, boxAt({1.5f, 11, 1.5f}, {12, 7, 14}));
+    append(skids, boxAt({1.5f, 11, 1.5f}, {-12, 7, -10}));
+    append(skids, boxAt({1.5f, 11, 1.5f}, {12, 7, -10}));
+    fuselage.children.push_back(makeMeshNode(m, "skids", skids, 1));
+    // The rotors turn about their hubs: each node's matrix carries its hub as the pivot.
+    node tailRotor = makeMeshNode(m, "tailRotor", boxAt({1, 22, 3}, {3, 31, -78}), 1);
+    tailRotor.matrix[12] = 3, tailRotor.matrix[13] = 31, tailRotor.matrix[14] = -78;
+    fuselage.children.push_back(tailRotor);
+    fuselage.children.push_back(makeMeshNode(m, "__helper_canopy", boxAt({4, 4, 4}, {0, 43, 0}), 1));
+    fuselage.children.push_back(makeMeshNode(m, "podBox__col", boxAt({18, 20, 44}, {0, 22, 4}), 1));
+    fuselage.children.push_back(makeMeshNode(m, "boomBox__col", boxAt({4, 20, 62}, {0, 30, -49}), 1));
+    fuselage.children.push_back(makeMeshNode(m, "skidLeft__col", boxAt({3, 2, 50}, {-13, 1, 2}), 1));
+    fuselage.children.push_back(makeMeshNode(m, "skidRight__col", boxAt({3, 2, 50}, {13, 1, 2}), 1));
+    m.roots.push_back(fuselage);
+    // The mast and the main rotor: a body of its own, the blades turned by the program.
+    node shaft = makeMeshNode(m, "mainRotorShaft", boxAt({2, 10, 2}, {0, 37, 0}), 1);
+    std::vector<vertex> blades = boxAt({130, 0.6f, 5}, {0, 43, 0});
+    append(blades, boxAt({6, 2, 6}, {0, 43, 0}));
+    node rotor = makeMeshNode(m, "mainRotor", blades, 1);
+    rotor.matrix[13] = 43;
+    shaft.children.push_back(rotor);
+    // The disc the blades sweep, for a blade strike on the ground.
+    shaft.children.push_back(makeMeshNode(m, "rotorDisc__col", boxAt({130, 1, 130}, {0, 43, 0}), 1));
+    m.roots.push_back(shaft);
+    computeBounds(m);
+    return m;
+}
+
+model makeBoat() {
+    model m = paintedModel("otterBoat");
+    // A hull 80 long and 28 wide with its waterline at the origin's height (y 0): 4 of it under
+    // water at rest, a deck and a small cabin above.
+    std::vector<vertex> hull = boxAt({28, 10, 70}, {0, 1, -5});  // hull, z -40..30
+    append(hull, boxAt({20, 8, 10}, {0, 2, 35}));                 // the bow, z 30..40
+    node boat = makeMeshNode(m, "hull", hull, 0);
+    boat.children.push_back(makeMeshNode(m, "cabin", boxAt({16, 7, 22}, {0, 9.5f, 2}), 1));
+    boat.children.push_back(makeMeshNode(m, "rudder", boxAt({1, 6, 5}, {0, -5, -41}), 1));
+    boat.children.push_back(makeMeshNode(m, "hullBox__col", boxAt({28, 10, 80}, {0, 1, 0}), 1));
+    m.roots.push_back(boat);
     computeBounds(m);
     return m;
 }

@@ -12,6 +12,14 @@
 namespace geoWriter {
 
 model makePittsSpecial();
+// The other kinds of model: a thermal glider ("skylarkGlider": "fuselage" with wings, tail and
+// collision boxes; "aileronLeft", "aileronRight", "elevator", "rudder", "spoilerLeft",
+// "spoilerRight"), a helicopter ("kestrelHeli": "fuselage" with skids and "tailRotor";
+// "mainRotorShaft" with "mainRotor" and "rotorDisc__col") and an electric boat ("otterBoat":
+// "hull" with "cabin", "rudder" and "hullBox__col").
+model makeGlider();
+model makeHelicopter();
+model makeBoat();
 model makePilotFigure();
 
 // A 24-bit BMP file's bytes of a width x height image given as rows of 0xRRGGBB, top row first.

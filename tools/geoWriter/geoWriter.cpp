@@ -5,6 +5,8 @@
 //   geoWriter obj <in.obj> <out.geo> [texture]
 //   geoWriter spin <out.anm> <node> [keys] [x|y|z]
 //   geoWriter aircraft <folder>   the default aircraft: pittsSpecial.geo, its paint, scheme and preview
+//   geoWriter model <name> <folder>   another kind of model (skylarkGlider, kestrelHeli, otterBoat):
+//                                 its geometry, paint and preview
 //   geoWriter pilot <out.geo>     the pilot figure
 //   geoWriter flag <folder>       the flags' pole (flagPole.geo, one unit high) and foot (flagBase.geo)
 //   geoWriter trainingGear <out.geo>   a model's training undercarriage
@@ -33,6 +35,7 @@ int usage() {
                  "       geoWriter obj <in.obj> <out.geo> [texture]\n"
                  "       geoWriter spin <out.anm> <node> [keys] [x|y|z]\n"
                  "       geoWriter aircraft <folder>\n"
+                 "       geoWriter model <name> <folder>\n"
                  "       geoWriter pilot <out.geo>\n"
                  "       geoWriter flag <folder>\n"
                  "       geoWriter trainingGear <out.geo>\n");
@@ -55,6 +58,17 @@ bool readArguments(const std::vector<std::string>& args, size_t first, std::vect
     return i == args.size();
 }
 
+// The vertices of the nodes that are drawn: without the collision boxes ("__col") and helpers
+// ("__helper"), which the program never shows.
+void addShownVertices(const geoWriter::model& m, const geoWriter::node& n, std::vector<geoWriter::vertex>& out) {
+    const bool hidden = n.name.find("__col") != std::string::npos || n.name.find("__helper") == 0;
+    if (!hidden)
+        for (const auto& l : n.layers)
+            for (const auto& r : l.ranges)
+                for (uint32_t v = r.firstVertex; v < r.endVertex && v < m.vertices.size(); ++v) out.push_back(m.vertices[v]);
+    for (const auto& c : n.children) addShownVertices(m, c, out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +79,37 @@ int main(int argc, char** argv) {
     geoWriter::model m;
     std::string outPath;
 
+    if (shape == "model") {
+        if (args.size() != 3) return usage();
+        struct kind {
+            const char* name;
+            geoWriter::model (*make)();
+            uint32_t base, stripe;
+        } kinds[] = {
+            {"skylarkGlider", &geoWriter::makeGlider, 0xF6F6F0, 0xE07818},
+            {"kestrelHeli", &geoWriter::makeHelicopter, 0xE8E4DA, 0x1E7A3C},
+            {"otterBoat", &geoWriter::makeBoat, 0xF2EEE4, 0x1F4FA8},
+        };
+        for (const kind& k : kinds) {
+            if (args[1] != k.name) continue;
+            const std::string folder = args[2] + "/", name = k.name;
+            geoWriter::model made = k.make(), shown;
+            for (const auto& n : made.roots) addShownVertices(made, n, shown.vertices);
+            const int size = 128;
+            const std::pair<std::string, std::string> files[] = {
+                {name + ".geo", geoWriter::encodeGeometry(made)},
+                {name + ".bmp", geoWriter::encodeBitmap(size, size, geoWriter::paintTexture(size, k.base, k.stripe))},
+                {name + "_preview.bmp", geoWriter::encodeBitmap(160, 120, geoWriter::previewImage(shown, 160, 120, k.stripe))},
+            };
+            for (const auto& f : files)
+                if (!geoWriter::writeFile(folder + f.first, f.second)) {
+                    std::fprintf(stderr, "geoWriter: cannot write %s\n", (folder + f.first).c_str());
+                    return 1;
+                }
+            return 0;
+        }
+        return usage();
+    }
     if (shape == "aircraft") {
         if (args.size() != 2) return usage();
         const std::string folder = args[1] + "/";

@@ -191,6 +191,8 @@ bool parseDescription(const std::string& text, const std::string& folder, site& 
             p.name = t[1];
             p.kind = int32_t(v[1]);
             p.position = {v[2], haveTerrain ? ground.heightAt(v[2], v[3]) : 0, v[3]};
+            // A spot in the water stands on its surface (a boat's start), not on the bottom.
+            if (s.hasWater && p.position.y < s.waterPoint.y) p.position.y = s.waterPoint.y;
             p.rotation = {0, v[4] * degrees, 0};
             s.spots.push_back(p);
         } else if (k == "marker") {

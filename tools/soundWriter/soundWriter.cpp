@@ -3,6 +3,8 @@
 //                    harmonics and a little exhaust noise), one whole number of cycles long;
 //   pittsWind.wav    loopable filtered noise, the rush of air past the airframe;
 //   pittsImpact.wav  a short low thump with a crack of noise, decaying in 300 ms;
+//   kestrelRotor.wav the helicopter's loopable blade slap over the whine of its motor;
+//   otterMotor.wav   the boat's loopable electric whine with the hiss of the water;
 // and the weather's sound into the program's sounds folder:
 //   wind_sound.wav   loopable rushing wind: deep filtered noise that swells and eases twice in
 //                    its four seconds, with a fainter hiss above it;
@@ -147,6 +149,21 @@ std::vector<double> variometerTone() {
     return out;
 }
 
+// A loop of a whole number of periods: a tone of the given period (samples) with harmonics,
+// under low-passed noise; slap > 0 adds a blade's beat of that many samples a period.
+std::vector<double> motorLoop(int period, int cycles, double slap, double noiseLevel) {
+    std::vector<double> out(size_t(period * cycles));
+    double low = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        double phase = double(i % period) / period;
+        double tone = 0.4 * std::sin(2 * pi * phase * 8) + 0.2 * std::sin(2 * pi * phase * 16);
+        double beat = slap > 0 ? std::exp(-phase * slap) * std::sin(2 * pi * phase * 2) : 0;
+        low += (noise() - low) * 0.15;
+        out[i] = 0.6 * beat + 0.3 * tone + noiseLevel * low;
+    }
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,7 +174,9 @@ int main(int argc, char** argv) {
     std::string folder = argv[1], sounds = argv[2];
     bool ok = writeWav(folder + "/pittsEngine.wav", engine()) && writeWav(folder + "/pittsWind.wav", wind()) &&
               writeWav(folder + "/pittsImpact.wav", impact()) && writeWav(sounds + "/wind_sound.wav", outdoorWind()) &&
-              writeWav(sounds + "/variometer_tone.wav", variometerTone());
+              writeWav(sounds + "/variometer_tone.wav", variometerTone()) &&
+              writeWav(folder + "/kestrelRotor.wav", motorLoop(882, 30, 6.0, 0.3)) &&
+              writeWav(folder + "/otterMotor.wav", motorLoop(147, 150, 0, 0.5));
     if (!ok) std::fprintf(stderr, "soundWriter: could not write the sounds into %s and %s\n", folder.c_str(), sounds.c_str());
     return ok ? 0 : 1;
 }

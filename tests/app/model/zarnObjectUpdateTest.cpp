@@ -128,6 +128,25 @@ TEST(ModelUpdate, HelicopterRotorNodesTurnWithTheMainRotorSpeed) {
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(leaf->preTransform(r, k), expected(r, k), 1e-5) << r << k;
 }
 
+// The tail rotor turns with the tail-rotor speed the script reports, at the main rotor's
+// slowing factor for the same share of its governed speed, and stands while the main rotor does.
+TEST(ModelUpdate, TheTailRotorTurnsWithItsSpeedWhileTheMainRotorTurns) {
+    scriptedBox b("objectList[index].mainRotorSpeed = 100\nobjectList[index].tailRotorSpeed = 450\n",
+                  "t.Governor_rotor_speed = 1000\nt.tailRotors = {0, 0, 'rotor'}\n", 0);
+    ASSERT_NE(b.model, nullptr);
+    b.f.step(5);
+    EXPECT_EQ(b.model->tailRotorAngle, 0) << "no main rotor turning";
+    b.model->addBody("mainRotorShaft", 1, vec3(), nullptr, nullptr, 0, 0, false);
+    b.f.step(10);
+    EXPECT_NEAR(b.model->tailRotorAngle, 10 * zarnObject::mainRotorTurn(10, 1, 450, 4500), 1e-4);
+    EXPECT_GT(b.model->tailRotorAngle, 0);
+    simSceneLeaf* leaf = b.model->findLeaf("rotor");
+    ASSERT_NE(leaf, nullptr);
+    simMatrix expected = simMatrixRotationX(float(b.model->tailRotorAngle));
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(leaf->preTransform(r, k), expected(r, k), 1e-5) << r << k;
+}
+
 TEST(ModelUpdate, FuelRunsOutAfterTheMaximumFlightTime) {
     struct fuelCase {
         const char* entry;

@@ -1,0 +1,81 @@
+#pragma once
+#include <algorithm>
+#include <cmath>
+
+#include "tests/app/models/modelFlight.h"
+
+// The test pilots' hands: small corrections that a pilot makes with the sticks, computed from
+// what the pilot sees of the model each frame (its place, attitude and speed).
+namespace modelFlight {
+
+// The pilot flies the glide on the elevator: thrown at twice its gliding speed the glider would
+// pull up steeply (its tail trims it for about 7 m/s) and swing through long climbs and dives,
+// so the pilot holds the nose a few degrees down and damps the swing, with small corrections.
+struct glidePilot {
+    // bank: the bank to hold from the sixth second (radians, positive: right wing down); the
+    // ailerons are the pilot's only from then on.
+    explicit glidePilot(double bank = 0) : bank(bank) {}
+    void operator()(double ms, zarnApplication& app) {
+        zarnObject* m = app.getModel(0);
+        if (!m) return;
+        if (ms <= 10) handOn("left_elevator");
+        double pitch = std::asin(std::max(-1.0, std::min(1.0, double(m->forward.y))));
+        double rate = (pitch - lastPitch) / 0.01;
+        lastPitch = pitch;
+        setHand("left_elevator", std::max(-1.0, std::min(1.0, -2.0 * (pitch + 0.06) - 0.4 * rate)));
+        if (bank == 0) return;
+        if (!circling && ms >= 6000) {
+            handOn("left_aileron");
+            circling = true;
+        }
+        const simDynamicMath::vec3 f = m->forward, u = m->upVector;
+        double roll = -std::atan2(double(u.z * f.x - u.x * f.z), double(u.y));  // positive: right wing down
+        double rollRate = (roll - lastRoll) / 0.01;
+        lastRoll = roll;
+        if (circling) setHand("left_aileron", std::max(-1.0, std::min(1.0, 1.5 * (bank - roll) - 0.3 * rollRate)));
+    }
+    double bank, lastPitch = 0, lastRoll = 0;
+    bool circling = false;
+};
+
+// A pilot's hands on the collective and the cyclic: holds a height above the start (cm) and the
+// place over the ground, with corrections proportional to the errors and damped by the speeds.
+struct hoverPilot {
+    double height = 300;
+    bool holdPlace = true;
+    double forwardSpeed = 0;  // cm/s asked along the start heading instead of holding the place
+    double from = 6000;       // ms: the hands come on
+    simDynamicMath::vec3 start;
+    bool on = false;
+    void operator()(double ms, zarnApplication& app) {
+        zarnObject* m = app.getModel(0);
+        if (!m) return;
+        if (ms <= 10) start = m->position;
+        if (ms < from) return;
+        if (!on) {
+            for (const char* c : {"collective_pitch", "cyclic_pitch", "cyclic_roll"}) handOn(c);
+            on = true;
+        }
+        const simDynamicMath::vec3 p = m->position, v = m->linearVelocity;
+        double collective = 0.37 + 0.002 * (start.y + height - p.y) - 0.003 * v.y;
+        setHand("collective_pitch", std::max(-1.0, std::min(1.0, collective)));
+        // Errors in the model's own axes (its heading stays the start's).
+        simDynamicMath::vec3 f = m->forward;
+        double fx = f.x, fz = f.z, l = std::hypot(fx, fz);
+        fx /= l, fz /= l;
+        double ex = start.x - p.x, ez = start.z - p.z;
+        double along = ex * fx + ez * fz, across = ex * fz - ez * fx;
+        double vAlong = v.x * fx + v.z * fz, vAcross = v.x * fz - v.z * fx;
+        if (!holdPlace) along = 0;
+        double wantAlong = holdPlace ? 0.5 * along : forwardSpeed;
+        double pitchAsk = std::max(-0.5, std::min(0.5, -0.004 * (wantAlong - vAlong)));
+        double rollAsk = std::max(-0.5, std::min(0.5, 0.004 * (0.5 * across - vAcross)));
+        double pitchNow = std::asin(std::max(-1.0f, std::min(1.0f, f.y)));
+        const simDynamicMath::vec3 u = m->upVector;
+        double rollNow = -std::atan2(double(u.z * f.x - u.x * f.z), double(u.y));
+        setHand("cyclic_pitch", std::max(-1.0, std::min(1.0, 3 * (pitchAsk - pitchNow))));
+        setHand("cyclic_roll", std::max(-1.0, std::min(1.0, 3 * (rollAsk - rollNow))));
+    }
+};
+
+}  // namespace modelFlight

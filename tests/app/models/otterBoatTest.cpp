@@ -1,0 +1,103 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/site/vxFlyingSite.h"
+#include "engine/core/utils.h"
+#include "tests/app/models/modelFlight.h"
+
+// The electric boat "otterBoat" on the pond of "flyingField", driven through the whole
+// program: it floats level at its waterline, comes onto the plane at full throttle, turns at
+// full rudder, leaves a wake, and stops at the bank without breaking or leaving numbers.
+using namespace modelFlight;
+
+TEST(OtterBoat, FloatsLevelAtItsWaterline) {
+    for (bool wind : {false, true}) {
+        SCOPED_TRACE(wind ? "field's wind" : "calm");
+        flight f;
+        f.model = "otterBoat";
+        f.siteWind = wind;
+        f.seconds = 8;
+        f.transmitter = transmitter({"0 128 128 0 128 0 0 0 0"});
+        outcome o = fly(f);
+        ASSERT_TRUE(o.run.started);
+        EXPECT_EQ(o.run.modelName, "otterBoat");
+        const flightRow *start = at(o, 50), *end = at(o, 7900);
+        ASSERT_TRUE(start && end);
+        // The spot lies on the water (40 cm below the field); the centre of gravity is on the
+        // design waterline.
+        double waterline = end->position[1] - (-40);
+        std::printf("at rest %s: centre of gravity %.1f cm from the water, pitch %.1f, roll %.1f degrees\n",
+                    wind ? "in wind" : "calm", waterline, end->pitch * degrees, end->roll * degrees);
+        EXPECT_NEAR(waterline, 0, 2.5);
+        EXPECT_LT(std::fabs(end->pitch) * degrees, 3);
+        EXPECT_LT(std::fabs(end->roll) * degrees, 3);
+        EXPECT_LT(speedOf(*end), 30);
+        EXPECT_TRUE(o.finite);
+        EXPECT_FALSE(o.crashed);
+    }
+}
+
+TEST(OtterBoat, PlanesTurnsLeavesAWakeAndStopsAtTheBank) {
+    struct boatCase {
+        const char* name;
+        int rudder;  // raw channel 4 from the start of the run
+        double turnLow, turnHigh;  // degrees turned (positive: to the right)
+    } cases[] = {{"straight into the bank", 128, -30, 30},
+                 {"full right rudder", 255, 600, 1500},
+                 {"full left rudder", 0, -1500, -600}};
+    for (const boatCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        flight f;
+        f.model = "otterBoat";
+        f.siteWind = false;
+        f.seconds = 14;
+        f.transmitter = transmitter({"0 128 128 0 128 0 0 0 0", utils::format("2000 128 128 255 %d 0 0 0 0", c.rudder)});
+        size_t mostWakes = 0;
+        f.onFrame = [&](double, zarnApplication& app) {
+            if (vxFlyingSite* site = app.getFlyingSite()) mostWakes = std::max(mostWakes, site->water.wakes.size());
+        };
+        outcome o = fly(f);
+        ASSERT_TRUE(o.run.started);
+        double fastest = 0, highest = -1e9, minX = 1e9, maxX = -1e9, minZ = 1e9, maxZ = -1e9, turned = 0, mostRoll = 0;
+        const flightRow* rest = at(o, 1900);
+        ASSERT_NE(rest, nullptr);
+        double last = rest->heading;
+        for (const flightRow& r : o.run.rows) {
+            if (!r.hasModel || r.timeMs < 2000) continue;
+            fastest = std::max(fastest, speedOf(r) / 100);
+            highest = std::max(highest, r.position[1] - rest->position[1]);
+            minX = std::min(minX, r.position[0]), maxX = std::max(maxX, r.position[0]);
+            minZ = std::min(minZ, r.position[2]), maxZ = std::max(maxZ, r.position[2]);
+            turned += std::remainder(r.heading - last, 2 * M_PI) * degrees;
+            last = r.heading;
+            if (r.timeMs > 6000) mostRoll = std::max(mostRoll, std::fabs(r.roll) * degrees);
+        }
+        double across = std::max(maxX - minX, maxZ - minZ) / 100;
+        std::printf("%-24s fastest %.1f m/s, hull rose %.1f cm, turned %.0f degrees within %.1f m, roll up to %.1f, "
+                    "wakes %zu\n",
+                    c.name, fastest, highest, turned, across, mostRoll, mostWakes);
+        EXPECT_TRUE(o.finite);
+        EXPECT_FALSE(o.crashed);
+        EXPECT_EQ(o.modelsCreated, 1);
+        EXPECT_GT(mostWakes, 3u);
+        // Full throttle brings it past its planing speed (2.5 m/s).
+        EXPECT_GT(fastest, 3.3);
+        EXPECT_LT(fastest, 6);
+        EXPECT_GT(turned, c.turnLow);
+        EXPECT_LT(turned, c.turnHigh);
+        const flightRow* end = at(o, 13900);
+        ASSERT_NE(end, nullptr);
+        if (c.rudder == 128) {
+            // Straight on it comes onto the plane, its hull lifted out of the water; the bank
+            // stops it: nearly still at the far shore, the hull whole.
+            EXPECT_GT(highest, 1.5);
+            EXPECT_LT(speedOf(*end) / 100, 0.5);
+            EXPECT_GT(across, 12);
+        } else {
+            // At full rudder it circles within 8 m, leaning in its turn.
+            EXPECT_LT(across, 8);
+            EXPECT_GT(mostRoll, 1.5);
+        }
+    }
+}
