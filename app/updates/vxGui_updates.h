@@ -56,6 +56,10 @@ public:
     // A new connection to the update server of the options (deleted and null on failure).
     static bool openConnection();
     static void closeConnection();
+    // How long connecting may take, and how long a transfer may stall, in seconds: a server
+    // that stops answering never holds start-up or the screen for longer.
+    static long connectTimeoutSeconds;
+    static long stallTimeoutSeconds;
 
     // --- Updates screen (vxUpdateScreen.cpp) ---
     static void buildTable();

@@ -12,6 +12,7 @@
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnMainMenu.h"
 #include "app/core/zarnWaitingEntries.h"
+#include "app/updates/vxGui_updates.h"
 #include "engine/core/simConsole.h"
 #include "platform/files/platformFiles.h"
 #include "engine/core/simEngineServices.h"
@@ -72,6 +73,7 @@ TEST(WaitingEntries, EveryServiceEntryIsFilledByItsSubsystemOrWaits) {
     g_zarnServices = zarnApplicationServices();
     installMainMenuServices();
     zarnApplication::installModelAndSiteServices();
+    installUpdateServices();
     std::vector<std::string> filled = zarnWaitingEntries::fillServices();
     for (const auto& entry : zarnWaitingEntries::serviceEntries())
         EXPECT_TRUE(entry.second) << entry.first << " stays empty and is not on the waiting list";
