@@ -53,7 +53,7 @@ struct updatesProgram {
     // Starts the program on a returning pilot's folder with the automatic check on or off, the
     // date of the last look and the installed-updates list given.
     void start(bool autoCheck, const std::string& lastDate, const std::string& installedList = std::string(),
-               const std::string& serverAddress = std::string()) {
+               const std::string& serverAddress = std::string(), const std::string& programFolder = std::string()) {
         writeReturningPilotOptions(root.path() + "/CorvaneSim");
         std::string options = testSupport::readFile(user() + "Settings/options.sim");
         options += "\noptions.updates_serverAddress = \"" + (serverAddress.empty() ? server.address() : serverAddress) +
@@ -61,7 +61,7 @@ struct updatesProgram {
                    "options.default_showHelperDialogs = { 1, 1, 1, " + (autoCheck ? "1" : "0") + " }\n";
         testSupport::writeFile(user() + "Settings/options.sim", options);
         if (!installedList.empty()) testSupport::writeFile(user() + "Settings/installedUpdates.crv", installedList);
-        sim.reset(new headlessSimulator(headlessSimulator::restart{root.path()}));
+        sim.reset(new headlessSimulator(headlessSimulator::restart{root.path(), programFolder}));
     }
 
     std::string user() const { return root.path() + "/CorvaneSim/"; }
