@@ -119,8 +119,12 @@ void platformHttpConnection::setTimeouts(long connectSeconds, long stallSeconds)
     stallTimeout = stallSeconds;
 }
 
-void platformHttpConnection::applyCommonOptions(void* c) const {
-    CURL* curl = static_cast<CURL*>(c);
+void* platformHttpConnection::newHandle(std::string& error) const {
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        error = "the HTTP library could not start";
+        return nullptr;
+    }
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent.c_str());
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connectTimeout);
@@ -132,6 +136,7 @@ void platformHttpConnection::applyCommonOptions(void* c) const {
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
     if (!authorities.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, authorities.c_str());
+    return curl;
 }
 
 bool platformHttpConnection::open(const std::string& serverAddress, std::string& error) {
@@ -142,12 +147,8 @@ bool platformHttpConnection::open(const std::string& serverAddress, std::string&
     }
     // The reachability check: a connection of its own that only connects (and for https
     // checks the certificate), then is closed.
-    CURL* probe = curl_easy_init();
-    if (!probe) {
-        error = "the HTTP library could not start";
-        return false;
-    }
-    applyCommonOptions(probe);
+    CURL* probe = static_cast<CURL*>(newHandle(error));
+    if (!probe) return false;
     curl_easy_setopt(probe, CURLOPT_URL, serverAddress.c_str());
     curl_easy_setopt(probe, CURLOPT_CONNECT_ONLY, 1L);
     CURLcode code = curl_easy_perform(probe);
@@ -156,12 +157,8 @@ bool platformHttpConnection::open(const std::string& serverAddress, std::string&
         error = curl_easy_strerror(code);
         return false;
     }
-    CURL* curl = curl_easy_init();
-    if (!curl) {
-        error = "the HTTP library could not start";
-        return false;
-    }
-    applyCommonOptions(curl);
+    CURL* curl = static_cast<CURL*>(newHandle(error));
+    if (!curl) return false;
     curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
     curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, &onSocketOpened);
     curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &opened);

@@ -54,7 +54,8 @@ public:
     static bool isServerAddress(const std::string& text);
 
 private:
-    void applyCommonOptions(void* curl) const;
+    // A new transfer handle with the settings every request shares; null with the reason.
+    void* newHandle(std::string& error) const;
     void* handle = nullptr;
     std::string address;
     std::string userAgent = "simEngine_internetConnection";
