@@ -46,12 +46,22 @@ TEST(UpdateCheckInTheProgram, AsksAtMostOnceWhenTheServerOffersSomethingNew) {
     }
 }
 
+// A server that cannot be reached or that answers badly: the check ends with its outcome on
+// the log line it began, the reason on the next, and no box.
 TEST(UpdateCheckInTheProgram, AFailedCheckIsOneLogLineAndNoBox) {
     httpRoute missing{404, "<html>no listing</html>"};
     httpRoute stalled;
     stalled.stall = true;
-    httpRoute cut{200, "CLASS=MODEL;FILENAME=a.crv;DATE=02/01/09;SIZE=1\n"};
+    const std::string line = "CLASS=MODEL;FILENAME=a.crv;DATE=02/01/09;SIZE=1\n";
+    httpRoute cut{200, line};
     cut.contentLength = 500;
+    httpRoute closedMidBody{200, line + line + line};
+    closedMidBody.closeAfter = 60;
+    httpRoute serverError{500, "<html><body>CLASS=MODEL;FILENAME=a.crv;DATE=02/01/09</body></html>"};
+    httpRoute huge{200, line};
+    huge.contentLength = 100LL << 20;
+    httpRoute noLength{200, line};
+    noLength.contentLength = -2;
     struct failCase {
         const char* name;
         httpRoute listing;
@@ -63,6 +73,10 @@ TEST(UpdateCheckInTheProgram, AFailedCheckIsOneLogLineAndNoBox) {
         {"404", missing, false, "Checking for updates...Could not download manifest\n"},
         {"stalled", stalled, false, "Checking for updates...Could not download manifest\n"},
         {"cut short", cut, false, "Checking for updates...Could not download manifest\n"},
+        {"closed mid-body", closedMidBody, false, "Checking for updates...Could not download manifest\n"},
+        {"500 with a page", serverError, false, "Checking for updates...Could not download manifest\n"},
+        {"100 MB announced", huge, false, "Checking for updates...Could not download manifest\n"},
+        {"no length", noLength, false, "Checking for updates...done\n"},  // read to its end: nothing newer
     };
     for (const auto& c : cases) {
         updatesProgram p;
@@ -72,10 +86,16 @@ TEST(UpdateCheckInTheProgram, AFailedCheckIsOneLogLineAndNoBox) {
             testSupport::httpTestServer gone;
             address = gone.address();
         }
-        p.start(true, "", std::string(), address);
+        p.start(true, "31/12/99", std::string(), address);
         ASSERT_TRUE(p.sim->started()) << c.name;
         std::string log = p.sim->log();
         EXPECT_NE(log.find(c.outcome), std::string::npos) << c.name << "\n" << log;
+        // The reason follows on a line of its own.
+        if (std::string(c.outcome).find("Could not") != std::string::npos) {
+            EXPECT_NE(log.find(std::string(c.outcome) + (c.serverGone ? "  the update server \"" : "  update listing: ")),
+                      std::string::npos)
+                << c.name << "\n" << log.substr(log.find("Checking for updates"), 300);
+        }
         EXPECT_EQ(log.find("Message:\n  New updates"), std::string::npos) << c.name;
         EXPECT_EQ(p.element("check_alwaysCheck"), nullptr);
     }
