@@ -102,12 +102,14 @@ TEST(UpdateCheckInTheProgram, AFailedCheckIsOneLogLineAndNoBox) {
 }
 
 TEST(UpdateCheckInTheProgram, TheFlagTurnsTheCheckOffAndTheQuestionsBoxTurnsItOff) {
-    updatesProgram p;
-    p.server.route("/files/update_file_listing.crv", {200, "CLASS=MODEL;FILENAME=a.crv;DATE=02/01/09;SIZE=1\n"});
-    p.start(false, "");
-    ASSERT_TRUE(p.sim->started());
-    EXPECT_EQ(p.sim->log().find("Checking for updates"), std::string::npos);
-    EXPECT_TRUE(p.server.requests().empty());
+    {
+        updatesProgram p;
+        p.server.route("/files/update_file_listing.crv", {200, "CLASS=MODEL;FILENAME=a.crv;DATE=02/01/09;SIZE=1\n"});
+        p.start(false, "");
+        ASSERT_TRUE(p.sim->started());
+        EXPECT_EQ(p.sim->log().find("Checking for updates"), std::string::npos);
+        EXPECT_TRUE(p.server.requests().empty());
+    }
 
     updatesProgram q;
     q.server.route("/files/update_file_listing.crv", {200, "CLASS=MODEL;FILENAME=a.crv;DATE=02/01/09;SIZE=1\n"});

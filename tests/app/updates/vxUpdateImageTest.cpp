@@ -8,6 +8,19 @@ namespace {
 
 const char* const referenceFolder = "tests/app/updates/reference";
 
+// The updates dialog's rectangle (720 x 520, centred in the 1024 x 768 window): the flight view
+// around it brightens with the time the program has run, which is not what is compared here.
+frameCapture::picture dialogPart(const frameCapture::picture& full) {
+    frameCapture::picture out;
+    const int x0 = (full.width - 720) / 2, y0 = (full.height - 520) / 2;
+    if (x0 < 0 || y0 < 0) return out;
+    out.width = 720;
+    out.height = 520;
+    for (int y = 0; y < out.height; ++y)
+        out.rgb.insert(out.rgb.end(), full.at(x0, y0 + y), full.at(x0, y0 + y) + out.width * 3);
+    return out;
+}
+
 // The listing of two kinds: one program update, two models.
 void serveTwoKinds(updatesProgram& p) {
     std::vector<updatesProgram::package> packages;
@@ -50,12 +63,13 @@ TEST(UpdatesScreenImage, TheTableOfTwoKindsAndTheDownloadProgressBox) {
     p.sim->frames(3);
     frameCapture::picture screen = frameCapture::lastFrame();
     frameCapture::keep(screen, "updatesScreen");
-    frameCapture::expectNearReference(frameCapture::downsized(screen, 4), "updatesScreen", referenceFolder);
+    frameCapture::expectNearReference(frameCapture::downsized(dialogPart(screen), 4), "updatesScreen", referenceFolder);
 
     progressFrameKeeper keeper(p.sim->clock);
     p.sim->clock.advanceMs(10);
     p.call("func_updates_onInstall");
     ASSERT_FALSE(keeper.frame.rgb.empty());
     frameCapture::keep(keeper.frame, "updatesProgress");
-    frameCapture::expectNearReference(frameCapture::downsized(keeper.frame, 4), "updatesProgress", referenceFolder);
+    frameCapture::expectNearReference(frameCapture::downsized(dialogPart(keeper.frame), 4), "updatesProgress",
+                                      referenceFolder);
 }

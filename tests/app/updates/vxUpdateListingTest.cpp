@@ -207,6 +207,6 @@ TEST(UpdateListing, RequestPathsAreBuiltFromCheckedParts) {
     EXPECT_TRUE(vxGui_updates::checkPackageName("models/pack one.crv", reason));
     EXPECT_EQ(vxGui_updates::requestPath("models/pack one.crv"), "/files/models/pack%20one.crv");
     EXPECT_EQ(vxGui_updates::requestPath("a?b#c%.crv"), "/files/a%3Fb%23c%25.crv");
-    for (const char* bad : {"", "a//b.crv", "./a.crv", "a/..", "a/", std::string(300, 'a').c_str()})
+    for (const std::string& bad : std::vector<std::string>{"", "a//b.crv", "./a.crv", "a/..", "a/", std::string(300, 'a')})
         EXPECT_FALSE(vxGui_updates::checkPackageName(bad, reason)) << bad;
 }
