@@ -96,13 +96,14 @@ void vxGui_updates::setAutoCheckFromElement(const std::string& elementName) {
 void vxGui_updates::onInitialise() {
     if (isInstallRunning()) return;
     showInstalledUpdates = false;
-    if (g_zarnOptions) g_zarnOptions->lastUpdateCheckDate = today();
     if (simGuiElement* check = element("checkAutoCheck"))
         check->setValue(g_zarnOptions && g_zarnOptions->default_showHelperDialogs[3] ? 1.0f : 0.0f);
     vxUpdateBoxes::show(zarnApplication::getText("gui_updates_checkingTitle"), zarnApplication::getText("gui_updates_checking"),
                         "", "");
     bool connected = openConnection();
     if (connected && downloadListing("/files/update_file_listing.crv")) {
+        // The user has seen what the server offers today only once the listing arrived.
+        if (g_zarnOptions) g_zarnOptions->lastUpdateCheckDate = today();
         if (g_resources) g_resources->destroyCollection("currentMessageBoxCollection");
         sortListing();
         buildTable();

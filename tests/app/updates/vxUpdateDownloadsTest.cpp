@@ -139,6 +139,9 @@ public:
         clock.advanceMs(10);  // the next update of the program runs a fixed step again
         simGuiElement* label = g_guiManager->getElement("label_progress");
         if (!pressed && label && label->getText().compare(0, 15, "Downloading 2/3") == 0) {
+            // The screen's install button behind the box starts nothing while the downloads run.
+            g_scriptManager->callGlobalFunction("func_updates_onInstall", {});
+            g_scriptManager->callGlobalFunction("func_updates_onCancel", {});
             pressed = true;
             g_guiManager->getElement("messageBox_buttonA")->callFunctionString("func_updates_onCancelTransfer", true);
         }
@@ -159,6 +162,7 @@ TEST(UpdateDownloads, CancelDuringTheSecondOfThreeEmptiesTheFolderAndKeepsTheScr
     t.p.call("func_updates_onInstall");
     EXPECT_TRUE(canceller.pressed);
     std::string log = t.p.sim->log();
+    EXPECT_EQ(countOf(log, "Installing selected updates:"), 1u);
     EXPECT_NE(log.find("  Operation was cancelled\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("c.crv..."), std::string::npos) << "the loop ends at once";
     EXPECT_TRUE(folderNames(t.downloads()).empty());

@@ -99,6 +99,7 @@ TEST(UpdatesScreen, AConnectionFailureIsLoggedAndShownWithABoxThatClosesTheScree
         ASSERT_NE(p.element("messageBox_buttonA"), nullptr);
         EXPECT_EQ(p.element("messageBox_buttonB"), nullptr);
         EXPECT_EQ(updateConnection, nullptr);
+        EXPECT_EQ(g_zarnOptions->lastUpdateCheckDate, "01/01/01") << "no listing: the last look stays as it was";
         p.element("messageBox_buttonA")->callFunctionString("func_updates_onCancel", true);
         p.sim->frames(2);
         EXPECT_EQ(p.element("table_updates"), nullptr);
@@ -109,4 +110,5 @@ TEST(UpdatesScreen, AConnectionFailureIsLoggedAndShownWithABoxThatClosesTheScree
     q.start(false, "01/01/01");
     q.openScreen();
     EXPECT_NE(q.sim->log().find("vxGui_updates::onInitialise - file retrieval failed\n"), std::string::npos);
+    EXPECT_EQ(g_zarnOptions->lastUpdateCheckDate, "01/01/01");
 }
