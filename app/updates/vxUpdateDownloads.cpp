@@ -1,11 +1,8 @@
 // The downloads of the chosen packages, their check against the listing's SHA-256, the
 // download manifest and the hand-over to the update installer.
-#include <openssl/evp.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cmath>
-#include <cstdio>
 
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnOptions.h"
