@@ -53,8 +53,13 @@ int run(lua_State*) {
     return 0;
 }
 
-// The main menu's entry and the start-up question's "yes": the screen's script builds it.
+// The main menu's entry and the start-up question's "yes": the screen's script builds it; a
+// screen already open comes to the front instead.
 int checkForUpdates(lua_State*) {
+    if (simGuiElement* open = g_guiManager ? g_guiManager->getElement("updates") : nullptr) {
+        g_guiManager->bringToFront(open);
+        return 0;
+    }
     if (g_scriptManager) g_scriptManager->executeFile("GUI/scripts/system", "updates.sim", 0);
     return 0;
 }

@@ -43,6 +43,9 @@ TEST(UpdatesScreen, ListsTheNewUpdatesByKindWithTheirCounts) {
     EXPECT_EQ(columnTexts(2)[3], "label_description_3=Third");
     EXPECT_EQ(columnTexts(3)[3], "label_date_3=03/01/09");
     EXPECT_EQ(columnTexts(4)[1], "label_size_0=9 KB");
+    // Opened again, the screen comes to the front: no second screen, no second listing.
+    p.openScreen();
+    EXPECT_EQ(p.server.requests().size(), 1u);
     EXPECT_EQ(p.element("check_install_1"), nullptr);
     EXPECT_EQ(p.element("check_install_0")->getValue(), 1.0f);
 
