@@ -1,15 +1,11 @@
 #include "installer/CcorvaneUpdateInstallerApp.h"
 
-#include <spawn.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/files/platformFiles.h"
-
-extern char** environ;
+#include "platform/shell/platformShell.h"
 
 std::string CcorvaneUpdateInstallerApp::getProgramFolder(const std::string& programPath) {
     std::string path = programPath;
@@ -56,34 +52,15 @@ bool CcorvaneUpdateInstallerApp::parseCommandLine(const std::vector<std::string>
 }
 
 bool CcorvaneUpdateInstallerApp::startSimulator(std::string& error, pid_t* startedProcess) const {
-    std::string path = simulatorPath();
-    if (path.empty() || path[0] != '/') {
+    if (programFolder.empty() || programFolder[0] != '/') {
         error = "the program folder \"" + programFolder + "\" is not an absolute path";
         return false;
     }
-    if (::access(path.c_str(), X_OK) != 0) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::vector<std::string> args = {path};
+    std::vector<std::string> args;
     if (settingsPathGiven) {
         args.push_back("-SETTINGSPATH");
         args.push_back(settingsPath);
     }
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
     // Its own session, so that the simulator outlives the installer and its terminal.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    pid_t id = 0;
-    int result = posix_spawn(&id, path.c_str(), nullptr, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    if (result != 0) {
-        error = path + ": " + std::strerror(result);
-        return false;
-    }
-    if (startedProcess) *startedProcess = id;
-    return true;
+    return platformShell::startProgram(simulatorPath(), args, error, startedProcess);
 }

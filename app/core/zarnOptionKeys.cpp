@@ -392,6 +392,7 @@ std::vector<zarnOptionKeys::entry> zarnOptionKeys::table(zarnOptions& o) {
     add(text, "default_lastTuitionVideoPlayed", &o.default_lastTuitionVideoPlayed, kept);
     blankLine();
     add(text, "lastUpdateCheckDate", &o.lastUpdateCheckDate, kept);
+    add(text, "updates_serverAddress", &o.updates_serverAddress, kept);
     blankLine();
     add(helperFlags, "default_showHelperDialogs", o.default_showHelperDialogs, kept);
     blankLine();

@@ -61,6 +61,8 @@ public:
     std::string language = "Unknown";
     std::string default_lastTuitionVideoPlayed;
     std::string lastUpdateCheckDate = "00/00/0000";
+    // The update file server the program updates come from (http or https, host and port).
+    std::string updates_serverAddress = "https://files.corvane.net";
     bool default_showHelperDialogs[4] = {true, true, true, true};
     bool default_editControlProfile_detailedMode = false;
     std::string default_graphicsQuality_scheme = "Medium";

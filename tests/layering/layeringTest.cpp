@@ -7,7 +7,7 @@
 #include <vector>
 
 // The source tree keeps its layers: platform -> engine -> app, and the platform's libraries
-// (SDL, OpenGL, hidraw, udev, OpenAL, FAudio, ENet, GTK) are included below platform/ only. The
+// (SDL, OpenGL, hidraw, udev, OpenAL, FAudio, ENet, libcurl, GTK) are included below platform/ only. The
 // two small programs (installer/, usbscope/) keep GTK in their own "gtk" folder.
 
 namespace {
@@ -22,6 +22,7 @@ const char* const platformLibraryHeaders[] = {
     "AL/",                                           // OpenAL
     "FAudio", "F3DAudio", "FAPO", "FACT",            // FAudio
     "enet/",                                         // ENet
+    "curl/",                                         // libcurl
     "gtk/", "gdk/", "glib.h", "glib/", "gio/",       // GTK
 };
 

@@ -215,7 +215,7 @@ void drawFailureIcons(std::vector<namedPicture>& all) {
     });
 }
 
-// The in-flight prompts (64 x 64), the quit question's picture (48 x 48), the positioning
+// The in-flight prompts and the updates' picture (64 x 64), the quit question's picture (48 x 48), the positioning
 // mode's exit picture (32 x 32) and the dark band behind bars across the screen.
 void drawPromptPictures(std::vector<namedPicture>& all) {
     guiSkinPainter cable(64, 64);
@@ -246,6 +246,16 @@ void drawPromptPictures(std::vector<namedPicture>& all) {
     message.roundRect(12.5f, 16.5f, 51.5f, 42.5f, 7, accent, accentDark, 1.5f);
     for (int i = 0; i < 3; ++i) message.line(20, 23.5f + 6.0f * i, i == 2 ? 36.0f : 44.0f, 23.5f + 6.0f * i, 2.2f, white);
     all.push_back({"icon_message_large.bmp", message});
+
+    guiSkinPainter updates(64, 64);
+    badge(updates);
+    // The updates' circling arrow, large, around a package being brought down.
+    arc(updates, 32, 32, 20, -pi * 0.35f, pi * 1.35f, 4.0f, green);
+    arrowHead(updates, 32 + 20 * std::cos(-pi * 0.35f), 32 + 20 * std::sin(-pi * 0.35f), 0.5f, 0.86f, 8.0f, green);
+    updates.roundRect(24.5f, 30.5f, 39.5f, 43.5f, 2, rgb(250, 196, 80), amberEdge, 1.2f);
+    updates.line(32, 17, 32, 27, 2.4f, accent);
+    arrowHead(updates, 32, 28, 0, 1, 4.0f, accent);
+    all.push_back({"icon_updates_large.bmp", updates});
 
     guiSkinPainter quit(48, 48);
     quit.disc(24, 24, 22.5f, rgb(250, 226, 222));

@@ -72,16 +72,17 @@ inline picture downsized(const picture& full, int block) {
     return small;
 }
 
-// Compares with tests/app/core/reference/<name>.ppm: the mean difference per channel stays
+// Compares with <referenceFolder>/<name>.ppm (the folder relative to the source tree): the mean difference per channel stays
 // below 4 and under 1 % of the channels differ by more than 40 (another Mesa build draws edges a
 // little differently). With CORVANE_WRITE_REFERENCES=1 the reference is written instead; the
 // picture is always left as <name>_actual.ppm in the working folder.
-inline void expectNearReference(const picture& p, const std::string& name) {
+inline void expectNearReference(const picture& p, const std::string& name,
+                                const std::string& referenceFolder = "tests/app/core/reference") {
     ASSERT_FALSE(p.rgb.empty()) << name;
     const std::string header = "P6\n" + std::to_string(p.width) + " " + std::to_string(p.height) + "\n255\n";
     const std::string ppm = header + std::string(p.rgb.begin(), p.rgb.end());
     testSupport::writeFile(name + "_actual.ppm", ppm);
-    const std::string reference = std::string(CORVANE_SOURCE_DIR) + "/tests/app/core/reference/" + name + ".ppm";
+    const std::string reference = std::string(CORVANE_SOURCE_DIR) + "/" + referenceFolder + "/" + name + ".ppm";
     if (const char* write = std::getenv("CORVANE_WRITE_REFERENCES"); write && *write == '1') {
         testSupport::writeFile(reference, ppm);
         return;

@@ -39,8 +39,9 @@ public:
     // restart): nothing in the folder is changed before the start.
     struct restart {
         std::string root;
+        std::string programFolder = std::string();  // the staged program folder when empty
     };
-    explicit headlessSimulator(const restart& r) : root(r.root) {
+    explicit headlessSimulator(const restart& r) : root(r.root), programFolder(r.programFolder) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -109,6 +110,7 @@ public:
 
 private:
     std::string root;  // the folder given as -SETTINGSPATH; the own temporary one when empty
+    std::string programFolder;  // the folder of the program file; the staged one when empty
     // The environment of a headless run and the returning pilot's options; the user folder.
     std::string prepareUserFolder() {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -120,7 +122,7 @@ private:
     }
     void start() {
         installEngineSystems();
-        simApplication::setProcessCommandLine("\"" + std::string(CORVANE_PROGRAM_DIR) +
+        simApplication::setProcessCommandLine("\"" + (programFolder.empty() ? std::string(CORVANE_PROGRAM_DIR) : programFolder) +
                                               "/CorvaneSim\" -SETTINGSPATH " +
                                               (root.empty() ? folder.path() : root));
         app = new zarnApplication(simVersion(2, 0, 'n'), nullptr);

@@ -73,6 +73,7 @@ std::vector<keyCase> keyCases() {
         {"language", "\"Unknown\"", "\"\"", 1},
         {"default_lastTuitionVideoPlayed", "\"\"", "\"\"", 0},
         {"lastUpdateCheckDate", "\"00/00/0000\"", "\"00/00/0000\"", 0},
+        {"updates_serverAddress", "\"https://files.corvane.net\"", "\"https://files.corvane.net\"", 0},
         {"default_showHelperDialogs", "{ 1, 1, 1, 1,  }", "{ 1, 1, 1, 1,  }", 0},
         {"default_editControlProfile_detailedMode", "0", "0", 0},
         {"default_graphicsQuality_scheme", "\"Medium\"", "\"Medium\"", 0},

@@ -13,6 +13,7 @@
 #include "app/core/zarnMainMenu.h"
 #include "app/core/zarnWaitingEntries.h"
 #include "app/widgets/vxWidgetServices.h"
+#include "app/updates/vxGui_updates.h"
 #include "engine/core/simConsole.h"
 #include "platform/files/platformFiles.h"
 #include "engine/core/simEngineServices.h"
@@ -74,6 +75,7 @@ TEST(WaitingEntries, EveryServiceEntryIsFilledByItsSubsystemOrWaits) {
     installMainMenuServices();
     installWidgetServices();
     zarnApplication::installModelAndSiteServices();
+    installUpdateServices();
     std::vector<std::string> filled = zarnWaitingEntries::fillServices();
     for (const auto& entry : zarnWaitingEntries::serviceEntries())
         EXPECT_TRUE(entry.second) << entry.first << " stays empty and is not on the waiting list";

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "tests/app/updates/updatesTestSupport.h"
+
+using testSupport::httpRoute;
+
+TEST(UpdateCheckInTheProgram, AsksAtMostOnceWhenTheServerOffersSomethingNew) {
+    struct checkCase {
+        const char* name;
+        std::string lastDate;
+        std::vector<std::string> lines;
+        bool boxShown;
+    };
+    const checkCase cases[] = {
+        {"never looked", "", {"CLASS=MODEL;FILENAME=a.crv;DATE=01/01/09;SIZE=1"}, true},
+        {"the same day", "01/01/09", {"CLASS=MODEL;FILENAME=a.crv;DATE=01/01/09;SIZE=1"}, false},
+        {"a day later", "01/01/09", {"CLASS=MODEL;FILENAME=a.crv;DATE=02/01/09;SIZE=1"}, true},
+        {"installed", "01/01/09", {"CLASS=MODEL;FILENAME=m/old.crv;DATE=02/01/20;SIZE=5"}, false},
+        {"no class", "01/01/09", {"FILENAME=a.crv;DATE=02/01/09;SIZE=1"}, true},
+        {"several new", "01/01/09",
+         {"CLASS=MODEL;FILENAME=a.crv;DATE=02/01/09;SIZE=1", "CLASS=EXTRA;FILENAME=b.crv;DATE=03/01/09;SIZE=1"}, true},
+    };
+    for (const auto& c : cases) {
+        updatesProgram p;
+        std::string listing;
+        for (const std::string& l : c.lines) listing += l + "\n";
+        p.server.route("/files/update_file_listing.crv", {200, listing});
+        p.start(true, c.lastDate, "old.crv;02/01/20;5;\n");
+        ASSERT_TRUE(p.sim->started()) << c.name;
+        std::string log = p.sim->log();
+        // The outcome ends the check's line; the question box (and its picture's loading) may
+        // come before it.
+        size_t check = log.find("Checking for updates...");
+        ASSERT_NE(check, std::string::npos) << c.name << "\n" << log;
+        EXPECT_NE(log.find("done\nApplication initialised", check), std::string::npos) << log.substr(check);
+        EXPECT_EQ(log.find("Could not", check), std::string::npos);
+        EXPECT_EQ(countOf(log, "Message:\n  New updates\n"), c.boxShown ? 1u : 0u) << c.name;
+        EXPECT_EQ(p.element("check_alwaysCheck") != nullptr, c.boxShown) << c.name;
+        if (c.boxShown) {
+            EXPECT_EQ(p.element("check_alwaysCheck")->getValue(), 1.0f);
+            EXPECT_NE(p.element("label_alwaysCheck"), nullptr);
+        }
+        EXPECT_EQ(g_zarnOptions->lastUpdateCheckDate, c.lastDate) << "the check never changes the date";
+        EXPECT_EQ(p.server.requests().size(), 1u) << c.name;
+        EXPECT_EQ(p.server.requests()[0].path, "/files/update_file_listing.crv");
+    }
+}
+
+// A server that cannot be reached or that answers badly: the check ends with its outcome on
+// the log line it began, the reason on the next, and no box.
+TEST(UpdateCheckInTheProgram, AFailedCheckIsOneLogLineAndNoBox) {
+    httpRoute missing{404, "<html>no listing</html>"};
+    httpRoute stalled;
+    stalled.stall = true;
+    const std::string line = "CLASS=MODEL;FILENAME=a.crv;DATE=02/01/09;SIZE=1\n";
+    httpRoute cut{200, line};
+    cut.contentLength = 500;
+    httpRoute closedMidBody{200, line + line + line};
+    closedMidBody.closeAfter = 60;
+    httpRoute serverError{500, "<html><body>CLASS=MODEL;FILENAME=a.crv;DATE=02/01/09</body></html>"};
+    httpRoute huge{200, line};
+    huge.contentLength = 100LL << 20;
+    httpRoute noLength{200, line};
+    noLength.contentLength = -2;
+    struct failCase {
+        const char* name;
+        httpRoute listing;
+        bool serverGone;
+        const char* outcome;
+    };
+    const failCase cases[] = {
+        {"no server", {}, true, "Checking for updates...Could not connect\n"},
+        {"404", missing, false, "Checking for updates...Could not download manifest\n"},
+        {"stalled", stalled, false, "Checking for updates...Could not download manifest\n"},
+        {"cut short", cut, false, "Checking for updates...Could not download manifest\n"},
+        {"closed mid-body", closedMidBody, false, "Checking for updates...Could not download manifest\n"},
+        {"500 with a page", serverError, false, "Checking for updates...Could not download manifest\n"},
+        {"100 MB announced", huge, false, "Checking for updates...Could not download manifest\n"},
+        {"no length", noLength, false, "Checking for updates...done\n"},  // read to its end: nothing newer
+    };
+    for (const auto& c : cases) {
+        updatesProgram p;
+        p.server.route("/files/update_file_listing.crv", c.listing);
+        std::string address = p.server.address();
+        if (c.serverGone) {
+            testSupport::httpTestServer gone;
+            address = gone.address();
+        }
+        p.start(true, "31/12/99", std::string(), address);
+        ASSERT_TRUE(p.sim->started()) << c.name;
+        std::string log = p.sim->log();
+        EXPECT_NE(log.find(c.outcome), std::string::npos) << c.name << "\n" << log;
+        // The reason follows on a line of its own.
+        if (std::string(c.outcome).find("Could not") != std::string::npos) {
+            EXPECT_NE(log.find(std::string(c.outcome) + (c.serverGone ? "  the update server \"" : "  update listing: ")),
+                      std::string::npos)
+                << c.name << "\n" << log.substr(log.find("Checking for updates"), 300);
+        }
+        EXPECT_EQ(log.find("Message:\n  New updates"), std::string::npos) << c.name;
+        EXPECT_EQ(p.element("check_alwaysCheck"), nullptr);
+    }
+}
+
+TEST(UpdateCheckInTheProgram, TheFlagTurnsTheCheckOffAndTheQuestionsBoxTurnsItOff) {
+    {
+        updatesProgram p;
+        p.server.route("/files/update_file_listing.crv", {200, "CLASS=MODEL;FILENAME=a.crv;DATE=02/01/09;SIZE=1\n"});
+        p.start(false, "");
+        ASSERT_TRUE(p.sim->started());
+        EXPECT_EQ(p.sim->log().find("Checking for updates"), std::string::npos);
+        EXPECT_TRUE(p.server.requests().empty());
+    }
+
+    updatesProgram q;
+    q.server.route("/files/update_file_listing.crv", {200, "CLASS=MODEL;FILENAME=a.crv;DATE=02/01/09;SIZE=1\n"});
+    q.start(true, "");
+    ASSERT_NE(q.element("check_alwaysCheck"), nullptr);
+    q.element("check_alwaysCheck")->setValue(0);
+    q.call("func_updates_onAutoCheckAlwaysCheckChanged", {"check_alwaysCheck"});
+    EXPECT_FALSE(g_zarnOptions->default_showHelperDialogs[3]);
+    // "No" closes the box.
+    q.element("messageBox_buttonB")->callFunctionString("destroyCollection\"currentMessageBoxCollection\"", true);
+    q.sim->frames(2);
+    EXPECT_EQ(q.element("check_alwaysCheck"), nullptr);
+}

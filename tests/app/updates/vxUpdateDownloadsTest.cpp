@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "engine/core/simUpdateObject.h"
+#include "tests/app/updates/updatesTestSupport.h"
+#include "tests/installer/testPackageWriter.h"
+
+using testSupport::httpRoute;
+using testSupport::httpTestServer;
+
+namespace {
+
+updatesProgram::package packageNamed(const std::string& name, const std::string& description, const std::string& date,
+                                     size_t bytes) {
+    updatesProgram::package p;
+    p.name = "models/" + name;
+    p.body = httpTestServer::patternBody(bytes) + name;
+    p.listingLine = "CLASS=MODEL;FILENAME=models/" + name + ";DESCRIPTION=" + description + ";DATE=" + date +
+                    ";SIZE=" + std::to_string(p.body.size() / 1024 + 1);
+    return p;
+}
+
+std::vector<std::string> folderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code e;
+    for (const auto& f : std::filesystem::directory_iterator(folder, e)) names.push_back(f.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Starts the program on three packages (the second as the case wants), opens the screen and
+// presses install.
+struct threePackages {
+    updatesProgram p;
+    updatesProgram::package a = packageNamed("a.crv", "Package A", "01/01/09", 3000);
+    updatesProgram::package b = packageNamed("b.crv", "Package B", "02/01/09", 5000);
+    updatesProgram::package c = packageNamed("c.crv", "Package C", "03/01/09", 2000);
+    std::string downloads() const { return p.user() + "Downloaded updates"; }
+    // Serves the three packages; change (optional) alters b's listing line before and its
+    // route after.
+    void start(const std::function<void(threePackages&)>& change = nullptr,
+               const std::string& programFolder = std::string()) {
+        if (change) change(*this);
+        p.serve({a, b, c});
+        if (change) change(*this);
+        p.start(false, "01/01/01", std::string(), std::string(), programFolder);
+        ASSERT_TRUE(p.sim->started());
+        p.openScreen();
+        ASSERT_NE(p.element("table_updates"), nullptr);
+    }
+};
+
+}  // namespace
+
+TEST(UpdateDownloads, KeepOnlyWholeVerifiedPackagesAndOfferTheHandOverForThem) {
+    struct packageCase {
+        const char* name;
+        std::function<void(threePackages&)> change;  // of package b, or of its route
+        bool bKept;
+    };
+    const std::string other = vxUpdatePackageCheck::sha256("x", 1);
+    auto routeB = [](threePackages& t, httpRoute r) { t.p.server.route("/files/models/b.crv", r); };
+    const packageCase cases[] = {
+        {"good", [](threePackages&) {}, true},
+        {"404", [&](threePackages& t) { routeB(t, {404, "<html>not here</html>"}); }, false},
+        {"500 with a page", [&](threePackages& t) { routeB(t, {500, "<html><body>Server error</body></html>"}); }, false},
+        {"wrong hash", [&](threePackages& t) { t.b.listedHash = other; }, false},
+        {"missing hash", [](threePackages& t) { t.b.listHash = false; }, false},
+        {"closed mid-body", [&](threePackages& t) { httpRoute r{200, t.b.body}; r.closeAfter = 2000; routeB(t, r); }, false},
+        {"shorter than its length", [&](threePackages& t) { httpRoute r{200, t.b.body}; r.contentLength = 9000; routeB(t, r); }, false},
+        {"no length", [&](threePackages& t) { httpRoute r{200, t.b.body}; r.contentLength = -2; routeB(t, r); }, true},
+        {"huge length", [&](threePackages& t) { httpRoute r{200, t.b.body}; r.contentLength = 1000000000000LL; routeB(t, r); }, false},
+        {"stalled", [&](threePackages& t) { httpRoute r; r.stall = true; routeB(t, r); }, false},
+        {"longer than listed", [](threePackages& t) { t.b.listingLine += ";SIZE=1"; }, false},
+        {"redirected", [&](threePackages& t) { httpRoute r{302, ""}; r.extraHeaders = "Location: /files/models/a.crv\r\n"; routeB(t, r); }, false},
+    };
+    for (const auto& pc : cases) {
+        threePackages t;
+        t.start(pc.change);
+        ASSERT_EQ(updateListing.size(), 3u) << pc.name;
+        t.p.call("func_updates_onInstall");
+        std::string log = t.p.sim->log();
+        std::vector<std::string> expectedFiles = {"a.crv"};
+        std::string manifest = "a.crv;01/01/09;" + std::to_string(updateListing[0].size) + ";\n";
+        if (pc.bKept) {
+            expectedFiles.push_back("b.crv");
+            manifest += "b.crv;02/01/09;" + std::to_string(updateListing[1].size) + ";\n";
+        }
+        expectedFiles.push_back("c.crv");
+        manifest += "c.crv;03/01/09;" + std::to_string(updateListing[2].size) + ";\n";
+        expectedFiles.push_back("update_manifest.crv");
+        std::sort(expectedFiles.begin(), expectedFiles.end());
+        EXPECT_EQ(folderNames(t.downloads()), expectedFiles) << pc.name << "\n" << log;
+        EXPECT_EQ(testSupport::readFile(t.downloads() + "/update_manifest.crv"), manifest) << pc.name;
+        EXPECT_EQ(testSupport::readFile(t.downloads() + "/a.crv"), t.a.body);
+        EXPECT_EQ(countOf(log, "ERROR transferring file>>"), pc.bKept ? 0u : 1u) << pc.name << "\n" << log;
+        EXPECT_NE(log.find("  Operation completed\n"), std::string::npos) << pc.name;
+        // The completion box names the failed package and offers the hand-over.
+        EXPECT_NE(t.p.element("messageBox_buttonB"), nullptr) << pc.name;
+        EXPECT_EQ(log.find("Message:\n  Downloads complete\n") != std::string::npos, true) << pc.name;
+        EXPECT_EQ(log.find("\nPackage B") != std::string::npos, !pc.bKept) << pc.name << "\n" << log;
+        EXPECT_EQ(updateConnection, nullptr);
+        EXPECT_FALSE(platformFiles::fileExists(t.p.user() + "Settings/installedUpdates.crv"));
+    }
+}
+
+TEST(UpdateDownloads, IgnoredEntriesAreRecordedAndNothingSelectedClosesTheScreen) {
+    threePackages t;
+    t.start();
+    testSupport::writeFile(t.p.user() + "Settings/installedUpdates.crv", "old.crv;01/01/01;1;");
+    t.p.call("func_updates_onClearAll");
+    t.p.element("button_ignore_1")->setValue(1);
+    t.p.call("func_updates_itemIgnore", {"button_ignore_1"});
+    t.p.call("func_updates_onInstall");
+    EXPECT_EQ(testSupport::readFile(t.p.user() + "Settings/installedUpdates.crv"),
+              "old.crv;01/01/01;1;\nb.crv;02/01/09;" + std::to_string(updateListing[1].size) + ";\n");
+    EXPECT_NE(t.p.sim->log().find("  Adding to installed update list...done\n  No updates selected\n"), std::string::npos);
+    EXPECT_EQ(updateConnection, nullptr);
+    t.p.sim->frames(2);
+    EXPECT_EQ(t.p.element("table_updates"), nullptr);
+    EXPECT_EQ(t.p.server.requests().size(), 1u) << "nothing was downloaded";
+    // The ignored package is no longer offered: it matches the installed list now.
+    t.p.openScreen();
+    EXPECT_TRUE(updateListing[1].installed);
+}
+
+namespace {
+
+// Presses the progress box's cancel button while the second package downloads: the download
+// runs the program's update from its progress callback, and this object is updated there.
+class cancelDuringSecond : public simUpdateObject {
+public:
+    explicit cancelDuringSecond(testSupport::manualClock& clock) : clock(clock) {}
+    void update() override {
+        clock.advanceMs(10);  // the next update of the program runs a fixed step again
+        simGuiElement* label = g_guiManager->getElement("label_progress");
+        if (!pressed && label && label->getText().compare(0, 15, "Downloading 2/3") == 0) {
+            // The screen's install button behind the box starts nothing while the downloads run.
+            g_scriptManager->callGlobalFunction("func_updates_onInstall", {});
+            g_scriptManager->callGlobalFunction("func_updates_onCancel", {});
+            pressed = true;
+            g_guiManager->getElement("messageBox_buttonA")->callFunctionString("func_updates_onCancelTransfer", true);
+        }
+    }
+    std::string getTypeName() const override { return "cancelDuringSecond"; }
+    testSupport::manualClock& clock;
+    bool pressed = false;
+};
+
+}  // namespace
+
+TEST(UpdateDownloads, CancelDuringTheSecondOfThreeEmptiesTheFolderAndKeepsTheScreen) {
+    threePackages t;
+    t.b = packageNamed("b.crv", "Package B", "02/01/09", 200000);
+    t.start();
+    cancelDuringSecond canceller(t.p.sim->clock);
+    t.p.sim->clock.advanceMs(10);
+    t.p.call("func_updates_onInstall");
+    EXPECT_TRUE(canceller.pressed);
+    std::string log = t.p.sim->log();
+    EXPECT_EQ(countOf(log, "Installing selected updates:"), 1u);
+    EXPECT_NE(log.find("  Operation was cancelled\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("c.crv..."), std::string::npos) << "the loop ends at once";
+    EXPECT_TRUE(folderNames(t.downloads()).empty());
+    EXPECT_NE(t.p.element("table_updates"), nullptr);
+    EXPECT_EQ(t.p.element("messageBox_dialog"), nullptr);
+    EXPECT_NE(updateConnection, nullptr) << "the screen keeps its connection for another try";
+    // Installing again now works through to the end.
+    t.p.call("func_updates_onInstall");
+    EXPECT_EQ(folderNames(t.downloads()).size(), 4u);
+}
+
+TEST(UpdateDownloads, WhenNothingArrivesTheBoxSaysSoAndOffersNoHandOver) {
+    struct noneCase {
+        const char* name;
+        bool folderWritable;
+    };
+    for (const noneCase nc : {noneCase{"every package missing", true}, noneCase{"download folder unwritable", false}}) {
+        threePackages t;
+        t.start([&](threePackages& s) {
+            if (nc.folderWritable)
+                for (const char* n : {"/files/models/a.crv", "/files/models/b.crv", "/files/models/c.crv"})
+                    s.p.server.route(n, {404, "gone"});
+        });
+        if (!nc.folderWritable) {
+            // A file where the folder should be: nothing can be written into it.
+            testSupport::writeFile(t.downloads(), "not a folder");
+        }
+        t.p.call("func_updates_onInstall");
+        std::string log = t.p.sim->log();
+        EXPECT_EQ(countOf(log, "ERROR transferring file>>"), 3u) << nc.name << "\n" << log;
+        EXPECT_NE(log.find("No update could be downloaded"), std::string::npos) << nc.name;
+        ASSERT_NE(t.p.element("messageBox_buttonA"), nullptr);
+        EXPECT_EQ(t.p.element("messageBox_buttonB"), nullptr) << nc.name << ": no hand-over";
+        if (!nc.folderWritable) {
+            EXPECT_NE(log.find("    No manifest located\n"), std::string::npos) << log;
+        }
+    }
+}
+
+TEST(UpdateDownloads, HandOverStartsTheInstallerAndEndsOrSaysWhyNot) {
+    EXPECT_EQ(vxGui_updates::installerArguments("/tmp/a b", true, 42),
+              (std::vector<std::string>{"-SETTINGSPATH", "/tmp/a b", "-PID", "42"}));
+    EXPECT_EQ(vxGui_updates::installerArguments("NULL", false, 7), (std::vector<std::string>{"-PID", "7"}));
+
+    // A program folder of its own: the program's resources, a stand-in installer that records
+    // its arguments, and a stand-in simulator for the real installer to start again.
+    testSupport::tempFolder programFolder;
+    const std::string program = programFolder.path() + "/";
+    std::filesystem::create_directory_symlink(std::string(CORVANE_PROGRAM_DIR) + "/resources", program + "resources");
+    auto standIn = [&](const std::string& name, const std::string& record) {
+        testSupport::writeFile(program + name, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + program + record + "'\n");
+        chmod((program + name).c_str(), 0755);
+    };
+    standIn("CorvaneSim", "restarted.txt");
+
+    // Without an installer the simulator stays and says so.
+    {
+        threePackages t;
+        t.start(nullptr, programFolder.path());
+        t.p.call("func_updates_onInstall");
+        ASSERT_NE(t.p.element("messageBox_buttonB"), nullptr);
+        t.p.element("messageBox_buttonB")->callFunctionString("func_updates_onCompleteProcess", true);
+        EXPECT_EQ(t.p.sim->log().find("Update installer started"), std::string::npos);
+        EXPECT_NE(t.p.sim->log().find("the update installer could not be started"), std::string::npos);
+        EXPECT_NE(t.p.sim->log().find("Message:\n  Downloads complete\n  The update installer could not be started"),
+                  std::string::npos);
+    }
+
+    standIn("corvaneUpdateInstaller", "installer.txt");
+    threePackages t;
+    namespace tpw = testPackageWriter;
+    t.a.body = tpw::package({"/Personal Settings/fromA"}, {{"/Personal Settings/fromA/a.txt", "from A"}});
+    t.c.body = tpw::package({}, {{"/Program Folder/fromC.txt", "from C"}});
+    t.a.listingLine = "CLASS=MODEL;FILENAME=models/a.crv;DESCRIPTION=Package A;DATE=01/01/09;SIZE=1";
+    t.c.listingLine = "CLASS=MODEL;FILENAME=models/c.crv;DESCRIPTION=Package C;DATE=03/01/09;SIZE=1";
+    t.start([](threePackages& s) { s.p.server.route("/files/models/b.crv", {404, "gone"}); }, programFolder.path());
+    t.p.call("func_updates_onInstall");
+    ASSERT_NE(t.p.element("messageBox_buttonB"), nullptr);
+    t.p.element("checkAutoCheck")->setValue(0);
+    t.p.element("messageBox_buttonB")->callFunctionString("func_updates_onCompleteProcess", true);
+    // The installer is started with the simulator's settings folder and process; the
+    // simulator's loop ends and it shuts down normally, saving its options.
+    for (int i = 0; i < 200 && !platformFiles::fileExists(program + "installer.txt"); ++i) usleep(10000);
+    EXPECT_EQ(testSupport::readFile(program + "installer.txt"),
+              "-SETTINGSPATH\n" + t.p.root.path() + "\n-PID\n" + std::to_string(getpid()) + "\n");
+    EXPECT_NE(t.p.sim->log().find("Update installer started: " + program + "corvaneUpdateInstaller\n"), std::string::npos);
+    t.p.sim->frames(2);
+    EXPECT_EQ(t.p.element("table_updates"), nullptr);
+    t.p.sim.reset();
+    EXPECT_NE(testSupport::readFile(t.p.user() + "Settings/options.sim").find("options.default_showHelperDialogs = { 1, 1, 1, 0,  }"),
+              std::string::npos);
+
+    // The real installer, run as that stand-in was, installs the two packages.
+    std::filesystem::remove(program + "corvaneUpdateInstaller");
+    std::filesystem::copy_file(std::string(CORVANE_PROGRAM_DIR) + "/corvaneUpdateInstaller", program + "corvaneUpdateInstaller");
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY CORVANE_INSTALLER_ANSWER=no '" + program +
+                          "corvaneUpdateInstaller' -SETTINGSPATH '" + t.p.root.path() + "' > '" + program + "out.txt' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << testSupport::readFile(program + "out.txt");
+    EXPECT_EQ(testSupport::readFile(t.p.user() + "fromA/a.txt"), "from A");
+    EXPECT_EQ(testSupport::readFile(program + "fromC.txt"), "from C");
+    EXPECT_EQ(testSupport::readFile(t.p.user() + "Settings/installedUpdates.crv"), "a.crv;01/01/09;1;\nc.crv;03/01/09;1;\n");
+    EXPECT_TRUE(folderNames(t.downloads()).empty());
+    for (int i = 0; i < 200 && !platformFiles::fileExists(program + "restarted.txt"); ++i) usleep(10000);
+    EXPECT_EQ(testSupport::readFile(program + "restarted.txt"), "-SETTINGSPATH\n" + t.p.root.path() + "\n");
+}
