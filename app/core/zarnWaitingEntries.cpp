@@ -27,7 +27,6 @@ const std::vector<zarnWaitingEntry>& list() {
         {"g_zarnServices.createInflightSystems", "widgets"},
         {"g_zarnServices.destroyInflightSystems", "widgets"},
         {"g_zarnServices.autoCheckForUpdates", "updates"},
-        {"func_menu_initialSetup", "screens"},
         {"vxSiteHost::isSessionHost", "multiplayer"},
         {"vxSiteHost::sendMessage", "multiplayer"},
         {"vxSiteHost::getModeStartPosition", "competitions"},

@@ -12,6 +12,7 @@
 #include "app/controls/vxUsbCalibration.h"
 #include "app/core/zarnApplication.h"
 #include "app/model/zarnObject.h"
+#include "app/screens/zarnScreens.h"
 #include "engine/core/simConsole.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
@@ -132,6 +133,7 @@ flightSession::flightSession(const flightRunOptions& o) : p(std::make_unique<par
         p->device->useScript(script);
     }
     installEngineSystems();
+    installScreenSystems();
     simApplication::setProcessCommandLine("\"" + o.programFolder + "/CorvaneSim\" -SETTINGSPATH " + o.userFolder);
     app = new zarnApplication(simVersion(2, 0, 'n'), nullptr);
     simApplication::setProcessCommandLine("");

@@ -1,0 +1,43 @@
+#include "app/screens/zarnScreens.h"
+
+#include <lua.hpp>
+
+#include "app/core/zarnApplicationServices.h"
+#include "app/screens/vxTransmitterScreen.h"
+#include "app/screens/vxWizardDefinitions.h"
+#include "app/screens/vxWizardList.h"
+
+int setupPilot = 0;
+bool splitScreenSetupActive = false;
+
+namespace {
+
+const simScriptFunction menuScreens[] = {
+    {"func_menu_yourTransmitter", &vxTransmitterScreen::openForFirstPilot, 2},
+};
+
+void registerScreenFunctions() {
+    simRegisterScriptFunctions(vxTransmitterScreen::screenFunctions());
+    simRegisterScriptFunctions(vxWizardDefinitions::screenLaunchers());
+}
+
+void registerWizardFunctions() {
+    const std::vector<simScriptFunction> all = vxWizardDefinitions::wizardFunctions();
+    simRegisterScriptFunctions(simScriptFunctionTable(all.data(), all.size()));
+}
+
+void registerMenuFunctions() {
+    simRegisterScriptFunctions(menuScreens);
+    simRegisterScriptFunctions(vxWizardDefinitions::menuLaunchers());
+}
+
+}  // namespace
+
+void installScreenSystems() {
+    static bool installed = false;
+    static vxWizardList wizards;
+    if (installed) return;
+    installed = true;
+    auto& registrars = g_zarnServices.scriptRegistrars;
+    registrars.insert(registrars.begin(), {&registerScreenFunctions, &registerWizardFunctions, &registerMenuFunctions});
+}
