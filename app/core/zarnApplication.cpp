@@ -85,6 +85,8 @@ zarnApplication::~zarnApplication() {
     simLog("Destroying application:\n");
     // The options are saved before anything they describe goes away.
     if (g_options) g_options->save("options.sim");
+    for (const auto& step : g_zarnServices.shutdownSteps)
+        if (step) step();
     if (g_zarnServices.destroyModel)
         for (int slot = 0; slot < 8; ++slot)
             if (!g_zarnServices.hasModel || g_zarnServices.hasModel(slot)) g_zarnServices.destroyModel(slot);

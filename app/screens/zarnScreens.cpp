@@ -5,6 +5,7 @@
 #include "app/core/zarnApplicationServices.h"
 #include "app/screens/vxTransmitterScreen.h"
 #include "app/screens/vxWizardDefinitions.h"
+#include "app/screens/vxWizard.h"
 #include "app/screens/vxWizardList.h"
 
 int setupPilot = 0;
@@ -31,6 +32,12 @@ void registerMenuFunctions() {
     simRegisterScriptFunctions(vxWizardDefinitions::menuLaunchers());
 }
 
+// The wizards still open when the application ends go with it.
+void closeWizards() {
+    if (!g_wizardList) return;
+    while (!g_wizardList->all().empty()) delete g_wizardList->all().back();
+}
+
 }  // namespace
 
 void installScreenSystems() {
@@ -40,4 +47,5 @@ void installScreenSystems() {
     installed = true;
     auto& registrars = g_zarnServices.scriptRegistrars;
     registrars.insert(registrars.begin(), {&registerScreenFunctions, &registerWizardFunctions, &registerMenuFunctions});
+    g_zarnServices.shutdownSteps.push_back(&closeWizards);
 }

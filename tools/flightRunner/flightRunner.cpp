@@ -151,6 +151,22 @@ flightSession::~flightSession() {
     if (g_console) delete g_console;
 }
 
+void flightSession::unplugInterface() {
+    if (!p->device) return;
+    p->bus.unplug("hidraw0");
+    p->device.reset();
+    app->onDeviceChange();
+}
+
+void flightSession::plugInterface() {
+    if (p->device || options.transmitter.empty()) return;
+    platformHidScript script;
+    script.parse(options.transmitter);
+    p->device = p->bus.plug(0x1781, 0x0898, "hidraw0");
+    p->device->useScript(script);
+    app->onDeviceChange();
+}
+
 void flightSession::frame(bool draw) {
     ms += options.frameMs;
     p->clock.advanceMs(options.frameMs);
