@@ -21,6 +21,17 @@ struct screensInstalled {
 class screenSimulator : private screensInstalled, public headlessSimulator {
 public:
     using headlessSimulator::headlessSimulator;
+    // n frames of 10 ms, every fifth one drawn: the screens' logic does not wait for drawing.
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) {
+            clock.advanceMs(10);
+            app->update();
+            if (++stepsRun % 5 == 0) app->redraw();
+        }
+    }
+
+private:
+    long stepsRun = 0;
 };
 
 // A pilot's mouse on any running program: moves and clicks are input events, and the program

@@ -35,7 +35,7 @@ struct transmitterScreen : ::testing::Test {
                 cable->pushChannels(channels, false);
                 cable->waitUntilIdle();
             }
-            sim.frames(1);
+            sim.steps(1);
         }
     }
     void plug() {

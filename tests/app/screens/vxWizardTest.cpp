@@ -53,7 +53,7 @@ struct wizardFixture : ::testing::Test {
         return next ? next->getText() : std::string("(none)");
     }
     screenSimulator sim;
-    screenMouse mouse{[this](int n) { sim.frames(n); }};
+    screenMouse mouse{[this](int n) { sim.steps(n); }};
 };
 
 }  // namespace
