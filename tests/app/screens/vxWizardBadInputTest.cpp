@@ -43,7 +43,7 @@ TEST_F(badInput, AStageFunctionThatRaisesIsReportedAndTheWizardGoesOn) {
     ASSERT_TRUE(mouse.clickWizard("Raising", "next"));
     EXPECT_EQ(w->getCurrentStage(), 1);
     EXPECT_TRUE(sim.app->isRunning());
-    EXPECT_NE(sim.log().find("broke"), std::string::npos);
+    EXPECT_NE(sim.log().find("error running script: raisingStage"), std::string::npos) << sim.log();
 }
 
 TEST_F(badInput, HandlersCalledWithWrongArgumentsDoNothingHarmful) {
@@ -72,8 +72,7 @@ TEST_F(badInput, HandlersCalledWithWrongArgumentsDoNothingHarmful) {
         sim.steps(2);
         ASSERT_TRUE(sim.app->isRunning()) << call;
     }
-    // Advanced calibration opened by the last-but-three call without a calibration wizard: it
-    // is there and closes with its box's cancel.
+    // The advanced calibration that one call opened was closed by the cancel that followed.
     ASSERT_EQ(openWizardNamed("Advanced Transmitter Calibration"), nullptr);
 }
 
