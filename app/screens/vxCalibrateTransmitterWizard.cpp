@@ -18,8 +18,6 @@ namespace {
 
 const char* const wizardName = "Calibrate Transmitter";
 
-vxWizard* findWizard(const std::string& name) { return g_wizardList ? g_wizardList->find(name) : nullptr; }
-
 const vxConnectionWatch& watch() {
     static const vxConnectionWatch w = [] {
         vxConnectionWatch c;
@@ -42,12 +40,9 @@ int onStageChanged(lua_State* L) {
     simScriptArguments args(L);
     const std::string name = args.getString(0);
     const int stage = static_cast<int>(args.getNumber(1));
-    vxWizard* wizard = findWizard(name);
+    vxWizard* wizard = vxScreenParts::findWizard(name);
     vxUsbInterface* usb = vxScreenParts::setupInterface();
-    if (simGuiElement* back = wizard ? wizard->getBackButton() : nullptr) {
-        back->enable();
-        if (stage >= 2) back->disable();
-    }
+    if (wizard) wizard->setBackEnabled(stage < 2);
     if (stage == 3 && usb) {
         usb->calibration.cancelCapture();
         usb->calibration.beginCapture();
@@ -64,9 +59,7 @@ int update(lua_State* L) {
 }
 
 int confirmCancel(lua_State*) {
-    if (!g_resources) return 0;
-    g_resources->destroyCollection("currentMessageBoxCollection_TX");
-    g_resources->destroyCollection("currentMessageBoxCollection_USB");
+    vxScreenParts::removeConnectionBoxes();
     const std::string collection = "currentMessageBoxCollection_confirmCancel";
     simGuiDialogBox* box = simGuiMessageBox::showMessageBox(
         nullptr, vxScreenParts::text("calibrateTransmitterWizard_confirmCancel"),
@@ -78,22 +71,19 @@ int confirmCancel(lua_State*) {
 }
 
 int cancel(lua_State*) {
-    if (g_resources) {
-        g_resources->destroyCollection("currentMessageBoxCollection_TX");
-        g_resources->destroyCollection("currentMessageBoxCollection_USB");
-        g_resources->destroyCollection("currentMessageBoxCollection_confirmCancel");
-    }
-    if (vxWizard* wizard = findWizard(wizardName)) wizard->cancel();
+    vxScreenParts::removeConnectionBoxes();
+    if (g_resources) g_resources->destroyCollection("currentMessageBoxCollection_confirmCancel");
+    if (vxWizard* wizard = vxScreenParts::findWizard(wizardName)) wizard->cancel();
     return 0;
 }
 
 int onRepeat(lua_State*) {
-    if (vxWizard* wizard = findWizard(wizardName)) wizard->setStage(0);
+    if (vxWizard* wizard = vxScreenParts::findWizard(wizardName)) wizard->setStage(0);
     return 0;
 }
 
 int onAdvanced(lua_State*) {
-    if (vxWizard* wizard = findWizard(wizardName)) wizard->safeDelete();
+    if (vxWizard* wizard = vxScreenParts::findWizard(wizardName)) wizard->safeDelete();
     vxWizardDefinitions::open("Advanced Transmitter Calibration");
     return 0;
 }

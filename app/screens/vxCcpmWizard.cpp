@@ -21,8 +21,6 @@ const char* const wizardName = "Advanced Transmitter Calibration";
 // The preset list's current text, kept for the rest of the run.
 std::string selectedPreset;
 
-vxWizard* findWizard(const std::string& name) { return g_wizardList ? g_wizardList->find(name) : nullptr; }
-
 bool isPreset(const std::string& name) { return name == "Esky 0406a" || name == "Esky 0906a"; }
 
 // The stock helicopters' calibration: channels 1-6 (7 and 8 keep theirs) and the mixing that
@@ -72,12 +70,9 @@ int onPresetSelected(lua_State*) {
 int onStageChanged(lua_State* L) {
     simScriptArguments args(L);
     const int stage = static_cast<int>(args.getNumber(1));
-    vxWizard* wizard = findWizard(args.getString(0));
+    vxWizard* wizard = vxScreenParts::findWizard(args.getString(0));
     vxUsbInterface* usb = vxScreenParts::setupInterface();
-    if (simGuiElement* back = wizard ? wizard->getBackButton() : nullptr) {
-        back->enable();
-        if (stage >= 2) back->disable();
-    }
+    if (wizard) wizard->setBackEnabled(stage < 2);
     // Next is held only on the swash-plate stages until their stick is swept: a return to an
     // earlier stage (a lost connection) must not leave it disabled.
     if (simGuiElement* next = wizard ? wizard->getNextButton() : nullptr)
@@ -111,7 +106,7 @@ int onUpdate(lua_State* L) {
     simScriptArguments args(L);
     const std::string name = args.getString(0);
     const int stage = static_cast<int>(args.getNumber(1));
-    vxWizard* wizard = findWizard(name);
+    vxWizard* wizard = vxScreenParts::findWizard(name);
     if (stage >= 9 && stage <= 11) {
         vxUsbInterface* usb = vxScreenParts::setupInterface();
         if (simGuiElement* next = wizard ? wizard->getNextButton() : nullptr) {
@@ -124,11 +119,8 @@ int onUpdate(lua_State* L) {
 }
 
 int cancel(lua_State*) {
-    if (g_resources) {
-        g_resources->destroyCollection("currentMessageBoxCollection_TX");
-        g_resources->destroyCollection("currentMessageBoxCollection_USB");
-    }
-    if (vxWizard* wizard = findWizard(wizardName)) wizard->cancel();
+    vxScreenParts::removeConnectionBoxes();
+    if (vxWizard* wizard = vxScreenParts::findWizard(wizardName)) wizard->cancel();
     return 0;
 }
 

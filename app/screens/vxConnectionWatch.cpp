@@ -27,7 +27,7 @@ void destroy(const char* collection) {
 }  // namespace
 
 void vxConnectionWatch::run(const std::string& wizardName, int stage) const {
-    vxWizard* wizard = g_wizardList ? g_wizardList->find(wizardName) : nullptr;
+    vxWizard* wizard = vxScreenParts::findWizard(wizardName);
     if (stage < firstStage || stage > lastStage) return;
     const bool question = hasQuestion && exists("messageBox_confirmCancel");
     const int back = backStage ? backStage(stage) : firstStage;

@@ -9,6 +9,7 @@
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnOptions.h"
 #include "app/screens/vxInitialSetupWizard.h"
+#include "app/screens/vxScreenParts.h"
 #include "app/screens/vxWizard.h"
 #include "app/screens/vxWizardDefinitions.h"
 #include "app/screens/vxWizardList.h"
@@ -72,9 +73,9 @@ void applyGraphicsLevel() {
 int onStageChanged(lua_State* L) {
     simScriptArguments args(L);
     const int stage = static_cast<int>(args.getNumber(1));
-    vxWizard* wizard = g_wizardList ? g_wizardList->find(args.getString(0)) : nullptr;
+    vxWizard* wizard = vxScreenParts::findWizard(args.getString(0));
     if (wizard) {
-        if (simGuiElement* back = wizard->getBackButton()) back->enable();
+        wizard->setBackEnabled(true);
         if (simGuiElement* cancel = wizard->getCancelButton()) cancel->disable();
     }
     if (stage == 1) {

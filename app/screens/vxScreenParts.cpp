@@ -40,6 +40,14 @@ void showChannelBars(vxUsbInterface& usb, const simGuiElement* dialog) {
 
 vxWizard* openWizard(const std::string& name) { return g_wizardList ? g_wizardList->findOpen(name) : nullptr; }
 
+vxWizard* findWizard(const std::string& name) { return g_wizardList ? g_wizardList->find(name) : nullptr; }
+
+void removeConnectionBoxes() {
+    if (!g_resources) return;
+    g_resources->destroyCollection("currentMessageBoxCollection_TX");
+    g_resources->destroyCollection("currentMessageBoxCollection_USB");
+}
+
 void showCalibrationSaveFailed() {
     const std::string collection = "currentMessageBoxCollection_calibrationSave";
     if (g_resources) g_resources->destroyCollection(collection);

@@ -21,6 +21,10 @@ vxUsbInterface* setupInterface();
 void showChannelBars(vxUsbInterface& usb, const simGuiElement* dialog);
 // The wizard of that name that is open (not queued for deletion), or none.
 vxWizard* openWizard(const std::string& name);
+// The first wizard of that name in the wizard list (queued or not), or none.
+vxWizard* findWizard(const std::string& name);
+// Closes the connection boxes of the calibration wizards.
+void removeConnectionBoxes();
 // A message box that tells the pilot the calibration could not be saved (it stays in use).
 void showCalibrationSaveFailed();
 

@@ -21,8 +21,6 @@ namespace {
 // The text of the item last selected in the profile tree of "Setup Controls".
 std::string selectedProfileName;
 
-vxWizard* findWizard(const std::string& name) { return g_wizardList ? g_wizardList->find(name) : nullptr; }
-
 // Opens a wizard that outlives the stage of the one that opens it.
 void openInGeneral(const std::string& name) {
     if (!g_resources) return;
@@ -35,11 +33,9 @@ void openInGeneral(const std::string& name) {
 int setupTransmitterOnStageChanged(lua_State* L) {
     simScriptArguments args(L);
     const int stage = static_cast<int>(args.getNumber(1));
-    vxWizard* wizard = findWizard(args.getString(0));
-    simGuiElement* back = wizard ? wizard->getBackButton() : nullptr;
-    if (back) back->enable();
+    vxWizard* wizard = vxScreenParts::findWizard(args.getString(0));
+    if (wizard) wizard->setBackEnabled(stage != 2);
     if (stage == 2) {
-        if (back) back->disable();
         openInGeneral("Calibrate Transmitter");
     } else if (stage == 3) {
         openInGeneral("Setup Controls");
@@ -49,7 +45,7 @@ int setupTransmitterOnStageChanged(lua_State* L) {
 
 int setupTransmitterCancel(lua_State*) {
     if (g_resources) g_resources->destroyCollection("currentMessageBoxCollection_TX");
-    if (vxWizard* wizard = findWizard("Setup New Transmitter")) wizard->cancel();
+    if (vxWizard* wizard = vxScreenParts::findWizard("Setup New Transmitter")) wizard->cancel();
     return 0;
 }
 
@@ -87,7 +83,7 @@ void fillProfileTree(simGuiTreeViewBox& tree) {
 int setupControlsOnStageChanged(lua_State* L) {
     simScriptArguments args(L);
     const int stage = static_cast<int>(args.getNumber(1));
-    vxWizard* wizard = findWizard(args.getString(0));
+    vxWizard* wizard = vxScreenParts::findWizard(args.getString(0));
     if (stage == 0) {
         if (simGuiTreeViewBox* tree = profileTree()) fillProfileTree(*tree);
     } else if (stage == 1) {
@@ -101,8 +97,7 @@ int setupControlsOnStageChanged(lua_State* L) {
         }
     } else if (stage == 3) {
         if (wizard) wizard->safeDelete();
-        // The create-profile wizard is not part of this program yet.
-        simLogLine("Wizards: the wizard \"Create new profile\" is not part of this program yet");
+        openInGeneral("Create new profile");
     }
     return 0;
 }

@@ -179,6 +179,13 @@ void vxWizard::_call(const std::string& function, int stage) {
     g_scriptManager->callFunction(3, 0, function);
 }
 
+void vxWizard::setBackEnabled(bool enabled) {
+    simGuiElement* back = getBackButton();
+    if (!back) return;
+    if (enabled) back->enable();
+    else back->disable();
+}
+
 void vxWizard::bringToFront() {
     if (g_guiManager) g_guiManager->bringDialogToFront(getDialog());
 }

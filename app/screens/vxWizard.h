@@ -48,6 +48,8 @@ public:
     simGuiElement* getBackButton() const { return liveElement(backButton); }
     simGuiElement* getNextButton() const { return liveElement(nextButton); }
     simGuiElement* getCancelButton() const { return liveElement(cancelButton); }
+    // Enables or disables the Back button (when it exists).
+    void setBackEnabled(bool enabled);
     // Raises the dialog with everything in it above every other element; it becomes the modal one.
     void bringToFront();
 

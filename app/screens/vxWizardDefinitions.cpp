@@ -54,13 +54,8 @@ const definition* find(const std::string& name) {
     return nullptr;
 }
 
-// The create-profile wizard is not part of this program yet: its launchers say so.
-void createProfileMissing() {
-    simLogLine("Wizards: the wizard \"Create new profile\" is not part of this program yet");
-}
-
 int yourControlsNewProfile(lua_State*) {
-    createProfileMissing();
+    vxWizardDefinitions::open("Create new profile", "func_yourControls_refresh");
     return 0;
 }
 
@@ -71,7 +66,7 @@ int yourTransmitterOnCalibrate(lua_State*) {
 
 int menuCreateNewProfile(lua_State*) {
     setupPilot = 0;
-    createProfileMissing();
+    vxWizardDefinitions::open("Create new profile");
     return 0;
 }
 
@@ -103,7 +98,11 @@ namespace vxWizardDefinitions {
 
 vxWizard* open(const std::string& name, const std::string& finishFunction) {
     const definition* d = find(name);
-    if (!d) return nullptr;
+    if (!d) {
+        // "Create new profile" is not part of this program yet: its launchers say so.
+        simLogLine("Wizards: the wizard \"" + name + "\" is not part of this program yet");
+        return nullptr;
+    }
     if (vxWizard* already = vxScreenParts::openWizard(name)) {
         already->bringToFront();
         return already;

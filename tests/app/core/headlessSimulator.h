@@ -14,6 +14,18 @@
 #include "tests/app/core/returningPilot.h"
 #include "tests/support/testSupport.h"
 
+// Posts a move of the program's mouse to (x, y), as the window reports one.
+inline void postMouseMoveTo(int x, int y) {
+    simMouse* m = g_input->mouse;
+    simInputEvent move;
+    move.type = simInputEvent::mouseMove;
+    move.dx = x - m->x;
+    move.dy = y - m->y;
+    m->x = move.x = x;
+    m->y = move.y = y;
+    g_input->postEvent(move);
+}
+
 // The real simulator started headless on a manual clock for screen and menu tests: offscreen
 // video and silent audio, a fresh settings folder holding a returning pilot's options, and
 // message boxes recorded. Either the test's own option lines follow the returning pilot's, or
@@ -65,16 +77,7 @@ public:
     }
 
     // Posts a mouse move to (x, y) without running a frame.
-    void postMouseMove(int x, int y) {
-        simMouse* m = g_input->mouse;
-        simInputEvent move;
-        move.type = simInputEvent::mouseMove;
-        move.dx = x - m->x;
-        move.dy = y - m->y;
-        m->x = move.x = x;
-        m->y = move.y = y;
-        g_input->postEvent(move);
-    }
+    void postMouseMove(int x, int y) { postMouseMoveTo(x, y); }
 
     // Moves the mouse to (x, y) and runs one frame.
     void moveMouse(float x, float y) {

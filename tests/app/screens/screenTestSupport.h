@@ -41,14 +41,7 @@ public:
     explicit screenMouse(std::function<void(int)> frames) : frames(std::move(frames)) {}
 
     void moveTo(int x, int y) {
-        simMouse* m = g_input->mouse;
-        simInputEvent move;
-        move.type = simInputEvent::mouseMove;
-        move.dx = x - m->x;
-        move.dy = y - m->y;
-        m->x = move.x = x;
-        m->y = move.y = y;
-        g_input->postEvent(move);
+        postMouseMoveTo(x, y);
         frames(1);
     }
     void click() {
@@ -77,6 +70,14 @@ public:
 private:
     std::function<void(int)> frames;
 };
+
+// How many live elements have this name.
+inline int liveElementsNamed(const std::string& name) {
+    int n = 0;
+    for (simGuiElement* e : g_guiManager->getDrawList())
+        if (e->getName() == name && !e->isQueued()) ++n;
+    return n;
+}
 
 inline vxWizard* openWizardNamed(const std::string& name) {
     return g_wizardList ? g_wizardList->findOpen(name) : nullptr;

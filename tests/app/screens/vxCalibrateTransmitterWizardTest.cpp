@@ -62,12 +62,7 @@ struct calibrationRun : ::testing::Test {
     void runUntil(double ms) {
         while (session->elapsedMs() < ms) session->frames(1);
     }
-    int count(const std::string& name) {
-        int n = 0;
-        for (simGuiElement* e : g_guiManager->getDrawList())
-            if (e->getName() == name && !e->isQueued()) ++n;
-        return n;
-    }
+    int count(const std::string& name) { return liveElementsNamed(name); }
     std::string calibrationFile() { return folder.path() + "/CorvaneSim/Settings/controller_0.vxt"; }
 };
 

@@ -75,12 +75,7 @@ struct transmitterScreen : ::testing::Test {
             EXPECT_EQ(screenElement("textChannel_" + std::to_string(c))->isVisible(), controls) << c;
         }
     }
-    int count(const std::string& name) {
-        int n = 0;
-        for (simGuiElement* e : g_guiManager->getDrawList())
-            if (e->getName() == name && !e->isQueued()) ++n;
-        return n;
-    }
+    int count(const std::string& name) { return liveElementsNamed(name); }
 };
 
 }  // namespace

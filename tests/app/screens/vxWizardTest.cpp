@@ -27,12 +27,7 @@ std::string lastCall() {
     return screenLuaText("lastCall");
 }
 
-int elementsNamed(const std::string& name) {
-    int n = 0;
-    for (simGuiElement* e : g_guiManager->getDrawList())
-        if (e->getName() == name && !e->isQueued()) ++n;
-    return n;
-}
+int elementsNamed(const std::string& name) { return liveElementsNamed(name); }
 
 struct wizardFixture : ::testing::Test {
     void SetUp() override {
