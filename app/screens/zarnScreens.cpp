@@ -41,11 +41,12 @@ void closeWizards() {
 }  // namespace
 
 void installScreenSystems() {
-    static bool installed = false;
     static vxWizardList wizards;
-    if (installed) return;
-    installed = true;
+    // Installed once: a second call (or one after the services were restored) finds them.
+    using step = void (*)();
     auto& registrars = g_zarnServices.scriptRegistrars;
+    for (const auto& r : registrars)
+        if (const step* target = r.target<step>(); target && *target == &registerScreenFunctions) return;
     registrars.insert(registrars.begin(), {&registerScreenFunctions, &registerWizardFunctions, &registerMenuFunctions});
     g_zarnServices.shutdownSteps.push_back(&closeWizards);
 }

@@ -74,9 +74,14 @@ struct firstStart {
 TEST(InitialSetup, TheFirstStartSetsEverythingUpAndTheNextStartFlies) {
     testSupport::tempFolder folder;
     testSupport::messageBoxRecorder boxes;
+    installScreenSystems();
     const zarnApplicationServices saved = g_zarnServices;
     int updateChecks = 0;
     g_zarnServices.autoCheckForUpdates = [&updateChecks] { ++updateChecks; };
+    std::string shadows;
+    g_zarnServices.setShadowSettings = [&shadows](int mapSize, bool enabled, bool high) {
+        shadows = std::to_string(mapSize) + (enabled ? " on" : " off") + (high ? " high" : " low");
+    };
     {
         firstStart run(folder.path(), true);
         ASSERT_TRUE(run.app->getStatus());
@@ -129,6 +134,7 @@ TEST(InitialSetup, TheFirstStartSetsEverythingUpAndTheNextStartFlies) {
         EXPECT_EQ(g_zarnOptions->default_graphicsQuality_scheme, "High");
         EXPECT_TRUE(g_zarnOptions->default_glows);
         EXPECT_EQ(g_zarnOptions->default_shadowQuality, "High");
+        EXPECT_EQ(shadows, "512 on high");
         g_scriptManager->runString("gui_setData('combo_units', 1) func_initialSetupWizard_unitsChanged()");
         run.next("Initial Setup", 3);
         EXPECT_FALSE(g_zarnOptions->initialSetup);

@@ -163,3 +163,19 @@ TEST_F(transmitterScreen, TheMenuRaisesTheOpenScreenInsteadOfASecondOne) {
     ASSERT_TRUE(mouse.clickOn(screenElement("buttonClose")));
     EXPECT_EQ(count("dialog_yourTransmitter"), 0);
 }
+
+// In the split-screen set-up the title names the transmitter of the pilot being set up, and
+// closing the screen returns to the set-up.
+TEST_F(transmitterScreen, TheSplitScreenSetUpNamesThePilotsTransmitter) {
+    setupPilot = 2;
+    splitScreenSetupActive = true;
+    g_scriptManager->runString("func_yourTransmitter_init()");
+    EXPECT_EQ(g_guiManager->getElement("dialog_yourTransmitter")->getText(),
+              zarnApplication::getText("gui_transmitterCalibration") + " - Transmitter 3");
+    g_scriptManager->runString("func_yourTransmitter_finished()");
+    frames(1);
+    EXPECT_EQ(count("dialog_yourTransmitter"), 0);
+    EXPECT_NE(sim.log().find("splitScreenSetup.sim"), std::string::npos);
+    splitScreenSetupActive = false;
+    setupPilot = 0;
+}
