@@ -38,13 +38,21 @@ struct calibrationRun : ::testing::Test {
     std::unique_ptr<flightSession> session;
     screenMouse mouse{[this](int n) { session->frames(n); }};
 
-    void start() {
+    // With damagedFile the user folder holds a calibration file of 100 bytes of noise.
+    void start(bool damagedFile = false) {
         flightRunOptions o;
         o.programFolder = CORVANE_PROGRAM_DIR;
         o.userFolder = folder.path();
         o.transmitter = sweepScript();
         o.calibrated = false;
         o.drawEvery = 5;
+        if (damagedFile) {
+            ASSERT_TRUE(prepareFlightUserFolder(o));
+            std::string noise;
+            for (int i = 0; i < 100; ++i) noise += static_cast<char>((i * 37 + 11) & 0xFF);
+            testSupport::writeFile(calibrationFile(), noise);
+            o.prepareUserFolder = false;
+        }
         session = std::make_unique<flightSession>(o);
         ASSERT_TRUE(session->started());
         session->frames(10);
@@ -63,6 +71,7 @@ struct calibrationRun : ::testing::Test {
         while (session->elapsedMs() < ms) session->frames(1);
     }
     int count(const std::string& name) { return liveElementsNamed(name); }
+    void walkThrough(bool damaged);
     std::string calibrationFile() { return folder.path() + "/CorvaneSim/Settings/controller_0.vxt"; }
 };
 
@@ -75,7 +84,18 @@ std::string expectedCalibration() {
 }  // namespace
 
 TEST_F(calibrationRun, WritesTheCalibrationFromTheSticksCentreAndExtents) {
-    start();
+    for (bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "over a damaged calibration file" : "in a fresh folder");
+        if (damaged) {
+            session.reset();
+            platformFiles::deleteFile(calibrationFile());
+        }
+        walkThrough(damaged);
+    }
+}
+
+void calibrationRun::walkThrough(bool damaged) {
+    start(damaged);
     next(1);
     next(2);
     ASSERT_LT(session->elapsedMs(), 5500);  // still centred when the capture begins

@@ -159,3 +159,17 @@ TEST_F(swashPlate, AnEarlierAxisDoesNotCountAndALostTransmitterReturnsToStageEig
     next(9);
     EXPECT_FALSE(nextButton()->isEnabled());
 }
+
+// A preset whose calibration cannot be written is still in use; the pilot is told.
+TEST_F(swashPlate, APresetThatCannotBeSavedIsToldAndStaysInUse) {
+    platformFiles::createFolder(usb().getCalibrationPath());
+    next(1);
+    g_scriptManager->runString("gui_setData('list_CcpmPresets', 1) func_calibrateTransmitterWizardCcpm_onPresetSelected()");
+    next(-1);
+    frames(1);
+    EXPECT_EQ(wizard(), nullptr);
+    ASSERT_NE(g_guiManager->getElement("messageBox_label"), nullptr);
+    EXPECT_NE(g_guiManager->getElement("messageBox_label")->getText().find("could not be saved"), std::string::npos);
+    EXPECT_EQ(usb().calibration.active[3].max, 174);
+    EXPECT_TRUE(usb().calibration.usesMixing());
+}
