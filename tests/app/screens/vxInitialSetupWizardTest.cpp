@@ -143,7 +143,6 @@ TEST(InitialSetup, TheFirstStartSetsEverythingUpAndTheNextStartFlies) {
         run.frames(1);
         EXPECT_EQ(openWizardNamed("Initial Setup"), nullptr);
         EXPECT_EQ(updateChecks, 1);
-        run.app->quit();
     }
     const std::string options = testSupport::readFile(folder.path() + "/CorvaneSim/Settings/options.sim");
     EXPECT_NE(options.find("initialSetup = 0"), std::string::npos) << options;
@@ -171,7 +170,6 @@ TEST(InitialSetup, TheFirstStartSetsEverythingUpAndTheNextStartFlies) {
         run.app->onDeviceChange();
         run.frames(40);
         EXPECT_FALSE(run.app->decideHold());
-        run.app->quit();
     }
     g_zarnServices = saved;
 }
