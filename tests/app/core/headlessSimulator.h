@@ -26,6 +26,15 @@ inline void postMouseMoveTo(int x, int y) {
     g_input->postEvent(move);
 }
 
+// Presses the left mouse button and releases it, running two frames after each.
+template <typename Frames>
+inline void clickMouseButton(Frames&& frames) {
+    g_input->mouse->setButton(0, true);
+    frames(2);
+    g_input->mouse->setButton(0, false);
+    frames(2);
+}
+
 // The real simulator started headless on a manual clock for screen and menu tests: offscreen
 // video and silent audio, a fresh settings folder holding a returning pilot's options, and
 // message boxes recorded. Either the test's own option lines follow the returning pilot's, or
@@ -87,10 +96,7 @@ public:
 
     // Presses and releases the left button where the mouse is.
     void click() {
-        g_input->mouse->setButton(0, true);
-        frames(2);
-        g_input->mouse->setButton(0, false);
-        frames(2);
+        clickMouseButton([this](int n) { frames(n); });
     }
 
     // A key going down (state 1), repeated (2) or up (0).

@@ -44,12 +44,7 @@ public:
         postMouseMoveTo(x, y);
         frames(1);
     }
-    void click() {
-        g_input->mouse->setButton(0, true);
-        frames(2);
-        g_input->mouse->setButton(0, false);
-        frames(2);
-    }
+    void click() { clickMouseButton(frames); }
     // Clicks the middle of the element; false when it does not exist. A pilot's hand takes a
     // moment: buttons ignore clicks in their first 250 ms.
     bool clickOn(simGuiElement* e) {
