@@ -7,7 +7,7 @@ class simTexture;
 class vxUsbInterface;
 class vxWizard;
 
-// Small pieces the controls screens and wizards share.
+// Helpers that the controls screens and wizards share.
 namespace vxScreenParts {
 
 // A language text of the active language (English when it has none).
