@@ -85,6 +85,8 @@ zarnApplication::~zarnApplication() {
     simLog("Destroying application:\n");
     // The options are saved before anything they describe goes away.
     if (g_options) g_options->save("options.sim");
+    for (const auto& step : g_zarnServices.shutdownSteps)
+        if (step) step();
     if (g_zarnServices.destroyModel)
         for (int slot = 0; slot < 8; ++slot)
             if (!g_zarnServices.hasModel || g_zarnServices.hasModel(slot)) g_zarnServices.destroyModel(slot);
@@ -273,11 +275,11 @@ void zarnApplication::initialise() {
 
     if (g_usbInterfaceManager) g_usbInterfaceManager->refreshDevices();
     if (g_zarnOptions && g_zarnOptions->initialSetup) {
-        // The set-up wizard is one of the screens: while they are not built, the call waits.
+        // The set-up wizard is one of the screens, which the program installs.
         if (g_scriptManager->hasGlobalFunction("func_menu_initialSetup"))
             g_scriptManager->callGlobalFunction("func_menu_initialSetup", {});
         else
-            zarnWaitingEntries::called("func_menu_initialSetup");
+            simLogLine("ERROR (zarnApplication::initialise): the initial set-up is not part of this program");
     } else if (g_zarnOptions && g_zarnOptions->default_showHelperDialogs[3]) {
         setLoadingStatus("Checking for updates...");
         if (g_zarnServices.autoCheckForUpdates) g_zarnServices.autoCheckForUpdates();

@@ -24,6 +24,10 @@ struct zarnApplicationServices {
     // updates, colour picker, then (after the application's own) the model-script functions.
     std::vector<std::function<void()>> scriptRegistrars;
     std::vector<std::function<void()>> modelScriptRegistrars;
+    // Shut-down steps of the subsystems installed beside the application (the screens close
+    // their open wizards), run by the application's destructor after the options are saved,
+    // while the GUI and the script host still exist.
+    std::vector<std::function<void()>> shutdownSteps;
 
     // Player slots and models.
     std::function<bool(int slot)> hasModel;

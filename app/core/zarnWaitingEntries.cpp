@@ -21,7 +21,6 @@ const std::vector<zarnWaitingEntry>& list() {
         {"g_zarnServices.localPilotName", "multiplayer"},
         {"g_zarnServices.sendChatLine", "multiplayer"},
         {"g_zarnServices.updateCompetition", "competitions"},
-        {"func_menu_initialSetup", "screens"},
         {"vxSiteHost::isSessionHost", "multiplayer"},
         {"vxSiteHost::sendMessage", "multiplayer"},
         {"vxSiteHost::getModeStartPosition", "competitions"},

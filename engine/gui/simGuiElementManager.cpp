@@ -86,9 +86,28 @@ void simGuiElementManager::bringToFront(simGuiElement* element) {
     if (element) frontQueue.push_back(element);
 }
 
+void simGuiElementManager::bringDialogToFront(simGuiElement* dialog) {
+    if (!dialog || !isElement(dialog)) return;
+    for (simGuiElement* e : drawList) {
+        bool inside = e == dialog;
+        for (const simGuiElement* p = e->parent; p && !inside; p = p->parent) inside = p == dialog;
+        if (inside) frontQueue.push_back(e);
+    }
+}
+
 simGuiElement* simGuiElementManager::getElement(const std::string& elementName) const {
     for (simGuiElement* e : inputList)
         if (!e->isQueued() && e->name == elementName) return e;
+    return nullptr;
+}
+
+simGuiElement* simGuiElementManager::getElementIn(const simGuiElement* dialog, const std::string& elementName) const {
+    if (!dialog || !isElement(dialog)) return nullptr;
+    for (simGuiElement* e : inputList) {
+        if (e->isQueued() || e->name != elementName) continue;
+        for (const simGuiElement* p = e->parent; p; p = p->parent)
+            if (p == dialog) return e;
+    }
     return nullptr;
 }
 
@@ -145,6 +164,12 @@ void simGuiElementManager::update() {
         drawList.push_back(e);
         inputList.remove(e);
         inputList.push_front(e);
+        // A dialog brought to the front is also the newest dialog: the modal one when it is modal.
+        auto d = std::find(dialogs.begin(), dialogs.end(), e);
+        if (d != dialogs.end()) {
+            dialogs.erase(d);
+            dialogs.push_back(static_cast<simGuiDialogBox*>(e));
+        }
     }
     frontQueue.clear();
     updateModalDialog();

@@ -45,8 +45,14 @@ public:
     // Called by the element's destructor: forgets every reference to it.
     void unregisterElement(simGuiElement* element);
     void bringToFront(simGuiElement* element);
+    // Brings a dialog with everything inside it to the front, keeping their order among
+    // themselves; a modal dialog becomes the modal one.
+    void bringDialogToFront(simGuiElement* dialog);
     // The newest live element of that exact name, or none.
     simGuiElement* getElement(const std::string& elementName) const;
+    // The newest live element of that exact name inside the dialog (its child, or a child's
+    // child), or none: screens and wizards that use the same element names each find their own.
+    simGuiElement* getElementIn(const simGuiElement* dialog, const std::string& elementName) const;
     // Whether the pointer names an element that still exists (for opaque element handles).
     bool isElement(const void* element) const;
     void updateModalDialog();

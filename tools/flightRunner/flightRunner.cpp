@@ -12,6 +12,7 @@
 #include "app/controls/vxUsbCalibration.h"
 #include "app/core/zarnApplication.h"
 #include "app/model/zarnObject.h"
+#include "app/screens/zarnScreens.h"
 #include "engine/core/simConsole.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
@@ -132,6 +133,7 @@ flightSession::flightSession(const flightRunOptions& o) : p(std::make_unique<par
         p->device->useScript(script);
     }
     installEngineSystems();
+    installScreenSystems();
     simApplication::setProcessCommandLine("\"" + o.programFolder + "/CorvaneSim\" -SETTINGSPATH " + o.userFolder);
     app = new zarnApplication(simVersion(2, 0, 'n'), nullptr);
     simApplication::setProcessCommandLine("");
@@ -147,6 +149,22 @@ flightSession::~flightSession() {
     }
     delete app;
     if (g_console) delete g_console;
+}
+
+void flightSession::unplugInterface() {
+    if (!p->device) return;
+    p->bus.unplug("hidraw0");
+    p->device.reset();
+    app->onDeviceChange();
+}
+
+void flightSession::plugInterface() {
+    if (p->device || options.transmitter.empty()) return;
+    platformHidScript script;
+    script.parse(options.transmitter);
+    p->device = p->bus.plug(0x1781, 0x0898, "hidraw0");
+    p->device->useScript(script);
+    app->onDeviceChange();
 }
 
 void flightSession::frame(bool draw) {

@@ -89,6 +89,12 @@ public:
     }
     // The transmitter stops sending (its reports stop; the interface stays plugged in).
     void stopTransmitter() { transmitterStopped = true; }
+    // The transmitter sends again (what it would have sent meanwhile arrives at once).
+    void startTransmitter() { transmitterStopped = false; }
+    // The interface cable pulled out, and plugged in again (a new device that replays the same
+    // script); the program hears of each as of a system device change.
+    void unplugInterface();
+    void plugInterface();
     double elapsedMs() const { return ms; }
 
     zarnApplication* app = nullptr;

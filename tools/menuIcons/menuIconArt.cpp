@@ -276,6 +276,42 @@ void drawPromptPictures(std::vector<namedPicture>& all) {
     all.push_back({"black_fade_vertical.bmp", band, "graphics"});
 }
 
+
+// The wizards' pictures: the corner picture of every wizard (128 x 128, into "graphics"), the
+// connection boxes' title icons (16 x 16) and the control-profile icon of the profile tree
+// (32 x 32).
+void drawWizardPictures(std::vector<namedPicture>& all) {
+    guiSkinPainter corner(128, 128);
+    corner.fill(0, 0, 128, 128, [](float, float) { return true; }, [](float x, float y) {
+        const float t = (x + y) / 256.0f;
+        return rgb(static_cast<int>(226 - 40 * t), static_cast<int>(236 - 30 * t), static_cast<int>(248 - 14 * t));
+    });
+    corner.disc(64, 68, 50, rgb(255, 255, 255, 0.55f));
+    transmitterAt(corner, 5.5f, 20, 20);
+    arc(corner, 86, 28, 10, -pi * 0.3f, pi * 0.3f, 3.0f, accent);
+    arc(corner, 86, 28, 18, -pi * 0.3f, pi * 0.3f, 3.0f, accent);
+    all.push_back({"wizard_corner.bmp", corner, "graphics"});
+
+    all.push_back({"connectTransmitter.bmp", icon([](guiSkinPainter& p) {
+                       transmitterAt(p, 0.8f, 0, 3);
+                       arc(p, 10, 4.5f, 2.5f, -pi * 0.3f, pi * 0.3f, 1.0f, accent);
+                       arc(p, 10, 4.5f, 5.0f, -pi * 0.3f, pi * 0.3f, 1.0f, accent);
+                   })});
+    all.push_back({"icon_connectInterface.bmp", icon([](guiSkinPainter& p) {
+                       p.roundRect(1.5f, 7.5f, 8.5f, 13.5f, 1.5f, accent, accentDark, 1.0f);
+                       p.line(8.5f, 10.5f, 12.5f, 10.5f, 1.5f, ink);
+                       p.line(12.5f, 10.5f, 12.5f, 6, 1.5f, ink);
+                       p.roundRect(10.5f, 2.5f, 14.5f, 6.5f, 0.8f, rgb(150, 161, 176), ink, 0.8f);
+                   })});
+    guiSkinPainter profile(32, 32);
+    for (int i = 0; i < 3; ++i) {
+        const float x = 7.5f + 8.5f * i;
+        profile.line(x, 4, x, 28, 2.0f, ink);
+        const float knob = 8.0f + 7.0f * ((i * 2) % 3);
+        profile.roundRect(x - 4, knob, x + 4, knob + 6, 2, accent, accentDark, 1.2f);
+    }
+    all.push_back({"icon_controls_controlProfile.bmp", profile});
+}
 }  // namespace
 
 std::vector<namedPicture> drawAll() {
@@ -427,6 +463,7 @@ std::vector<namedPicture> drawAll() {
 
     drawFailureIcons(all);
     drawPromptPictures(all);
+    drawWizardPictures(all);
     return all;
 }
 

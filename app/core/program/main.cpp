@@ -1,12 +1,14 @@
 #include "app/core/zarnApplication.h"
 #include "app/widgets/vxWidgetServices.h"
 #include "app/updates/vxGui_updates.h"
+#include "app/screens/zarnScreens.h"
 #include "platform/memory/platformAllocator.h"
 
 int main(int, char** argv) {
     // May start the program once more with the allocator's settings: before anything else runs.
     platformAllocator::chooseSettings(argv);
     // The subsystems beside the application core fill their service entries first.
+    installScreenSystems();
     installUpdateServices();
     installWidgetServices();
     return corvaneMain();

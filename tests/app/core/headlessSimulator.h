@@ -14,6 +14,27 @@
 #include "tests/app/core/returningPilot.h"
 #include "tests/support/testSupport.h"
 
+// Posts a move of the program's mouse to (x, y), as the window reports one.
+inline void postMouseMoveTo(int x, int y) {
+    simMouse* m = g_input->mouse;
+    simInputEvent move;
+    move.type = simInputEvent::mouseMove;
+    move.dx = x - m->x;
+    move.dy = y - m->y;
+    m->x = move.x = x;
+    m->y = move.y = y;
+    g_input->postEvent(move);
+}
+
+// Presses the left mouse button and releases it, running two frames after each.
+template <typename Frames>
+inline void clickMouseButton(Frames&& frames) {
+    g_input->mouse->setButton(0, true);
+    frames(2);
+    g_input->mouse->setButton(0, false);
+    frames(2);
+}
+
 // The real simulator started headless on a manual clock for screen and menu tests: offscreen
 // video and silent audio, a fresh settings folder holding a returning pilot's options, and
 // message boxes recorded. Either the test's own option lines follow the returning pilot's, or
@@ -66,16 +87,7 @@ public:
     }
 
     // Posts a mouse move to (x, y) without running a frame.
-    void postMouseMove(int x, int y) {
-        simMouse* m = g_input->mouse;
-        simInputEvent move;
-        move.type = simInputEvent::mouseMove;
-        move.dx = x - m->x;
-        move.dy = y - m->y;
-        m->x = move.x = x;
-        m->y = move.y = y;
-        g_input->postEvent(move);
-    }
+    void postMouseMove(int x, int y) { postMouseMoveTo(x, y); }
 
     // Moves the mouse to (x, y) and runs one frame.
     void moveMouse(float x, float y) {
@@ -85,10 +97,7 @@ public:
 
     // Presses and releases the left button where the mouse is.
     void click() {
-        g_input->mouse->setButton(0, true);
-        frames(2);
-        g_input->mouse->setButton(0, false);
-        frames(2);
+        clickMouseButton([this](int n) { frames(n); });
     }
 
     // A key going down (state 1), repeated (2) or up (0).

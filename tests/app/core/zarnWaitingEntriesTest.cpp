@@ -151,8 +151,7 @@ TEST(WaitingEntries, AFreshStartLogsTheEntriesItReachesOnce) {
     if (g_console) delete g_console;
     g_zarnServices = saved;
     const std::string log = testSupport::readFile(folder.path() + "/CorvaneSim/diagnostic.log");
-    for (const char* line : {"Not built yet: func_menu_initialSetup waits for the screens subsystem\n",
-                             "Not built yet: g_zarnServices.createNetwork waits for the multiplayer subsystem\n",
+    for (const char* line : {"Not built yet: g_zarnServices.createNetwork waits for the multiplayer subsystem\n",
                              "Not built yet: g_zarnServices.updateCompetition waits for the competitions subsystem\n"})
         EXPECT_EQ(count(log, line), 1u) << line << log;
     const std::string sign = "Not built yet: ";

@@ -159,6 +159,42 @@ TEST(GuiManager, NewestFirstLookupAndBringToFront) {
     EXPECT_EQ(f.element("twi"), nullptr);  // exact names only
 }
 
+// Two dialogs holding elements of the same name: each finds its own inside it, and a dialog
+// raised with everything in it becomes the modal one with its children in front of it.
+TEST(GuiManager, LookupInsideADialogAndRaisingADialog) {
+    fixture f;
+    auto* first = new simGuiDialogBox("first", 0, 0, 300, 200, "First", "floating", nullptr);
+    g_guiManager->currentDialogForm = first;
+    auto* frame = label("frame", 10, 30);
+    g_guiManager->currentDialogForm = frame;
+    auto* firstBar = label("bar", 20, 40);  // a child's child
+    g_guiManager->currentDialogForm = nullptr;
+    first->setModal(true);
+    auto* second = new simGuiDialogBox("second", 50, 50, 300, 200, "Second", "floating", nullptr);
+    g_guiManager->currentDialogForm = second;
+    auto* secondBar = label("bar", 60, 90);
+    g_guiManager->currentDialogForm = nullptr;
+    second->setModal(true);
+    auto* loose = label("loose");
+    EXPECT_EQ(f.element("bar"), secondBar);
+    EXPECT_EQ(g_guiManager->getElementIn(first, "bar"), firstBar);
+    EXPECT_EQ(g_guiManager->getElementIn(second, "bar"), secondBar);
+    EXPECT_EQ(g_guiManager->getElementIn(first, "loose"), nullptr);
+    EXPECT_EQ(g_guiManager->getElementIn(loose, "bar"), nullptr);
+    EXPECT_EQ(g_guiManager->getElementIn(nullptr, "bar"), nullptr);
+    firstBar->safeDelete();
+    EXPECT_EQ(g_guiManager->getElementIn(first, "bar"), nullptr);
+
+    EXPECT_EQ(g_guiManager->modalDialog, second);
+    g_guiManager->bringDialogToFront(first);
+    f.update();
+    EXPECT_EQ(g_guiManager->modalDialog, first);
+    const auto& draw = g_guiManager->getDrawList();
+    EXPECT_EQ(*std::prev(draw.end(), 3), first);  // then its children, in their order
+    EXPECT_EQ(*std::prev(draw.end(), 2), frame);
+    EXPECT_EQ(draw.back(), firstBar);
+}
+
 TEST(GuiManager, ModalDialogFiltersInputAndDrawing) {
     fixture f;
     auto* behind = new simGuiButton("behind", 10, 10, 100, 30, "", "");

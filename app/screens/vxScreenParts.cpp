@@ -1,0 +1,60 @@
+#include "app/screens/vxScreenParts.h"
+
+#include <algorithm>
+
+#include "app/controls/vxUsbInterface.h"
+#include "app/controls/vxUsbInterfaceManager.h"
+#include "app/core/zarnApplication.h"
+#include "app/screens/vxWizard.h"
+#include "app/screens/vxWizardList.h"
+#include "app/screens/zarnScreens.h"
+#include "engine/core/simResources.h"
+#include "engine/core/simScriptManager.h"
+#include "engine/gui/simGuiElement.h"
+#include "engine/gui/simGuiElementManager.h"
+#include "engine/gui/simGuiMessageBox.h"
+#include "engine/scene/simTexture.h"
+#include "engine/core/utils.h"
+
+namespace vxScreenParts {
+
+std::string text(const std::string& key) { return zarnApplication::getText(key); }
+
+simTexture* texture(const std::string& name) {
+    return g_resources ? dynamic_cast<simTexture*>(g_resources->getResource(name, false)) : nullptr;
+}
+
+vxUsbInterface* setupInterface() {
+    return g_usbInterfaceManager ? g_usbInterfaceManager->getInterface(setupPilot) : nullptr;
+}
+
+void showChannelBars(vxUsbInterface& usb, const simGuiElement* dialog) {
+    if (!g_guiManager || !dialog) return;
+    for (int c = 1; c <= 8; ++c) {
+        simGuiElement* bar = g_guiManager->getElementIn(dialog, utils::format("progress_%d", c));
+        if (!bar) continue;
+        const float v = std::clamp(usb.getSmoothedValue(c - 1, true), -1.0f, 1.0f);
+        bar->setValue((v + 1.0f) * 0.5f);
+    }
+}
+
+vxWizard* openWizard(const std::string& name) { return g_wizardList ? g_wizardList->findOpen(name) : nullptr; }
+
+vxWizard* findWizard(const std::string& name) { return g_wizardList ? g_wizardList->find(name) : nullptr; }
+
+void removeConnectionBoxes() {
+    if (!g_resources) return;
+    g_resources->destroyCollection("currentMessageBoxCollection_TX");
+    g_resources->destroyCollection("currentMessageBoxCollection_USB");
+}
+
+void showCalibrationSaveFailed() {
+    const std::string collection = "currentMessageBoxCollection_calibrationSave";
+    if (g_resources) g_resources->destroyCollection(collection);
+    simGuiMessageBox::showMessageBox(texture("icon_warning.bmp"), text("menu_calibrationSaveError"),
+                                     text("menu_calibrationSaveError_text"), texture("icon_warning_large.bmp"),
+                                     text("common_ok"), simGuiMessageBox::closeSource(collection, false), "", "", "",
+                                     "", collection);
+}
+
+}  // namespace vxScreenParts

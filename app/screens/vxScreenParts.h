@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+
+class simGuiDialogBox;
+class simGuiElement;
+class simTexture;
+class vxUsbInterface;
+class vxWizard;
+
+// Helpers that the controls screens and wizards share.
+namespace vxScreenParts {
+
+// A language text of the active language (English when it has none).
+std::string text(const std::string& key);
+// A loaded texture by file name, none when it is not loaded.
+simTexture* texture(const std::string& name);
+// The USB interface of the pilot being set up, none without one.
+vxUsbInterface* setupInterface();
+// The eight bars "progress_1".."progress_8" inside the dialog show the interface's smoothed
+// (mixed) channel values: 0 at -1, 0.5 centred, 1 at +1 and beyond. Missing bars are skipped.
+void showChannelBars(vxUsbInterface& usb, const simGuiElement* dialog);
+// The wizard of that name that is open (not queued for deletion), or none.
+vxWizard* openWizard(const std::string& name);
+// The first wizard of that name in the wizard list (queued or not), or none.
+vxWizard* findWizard(const std::string& name);
+// Closes the connection boxes of the calibration wizards.
+void removeConnectionBoxes();
+// A message box that tells the pilot the calibration could not be saved (it stays in use).
+void showCalibrationSaveFailed();
+
+}  // namespace vxScreenParts

@@ -1,0 +1,52 @@
+#include "app/screens/zarnScreens.h"
+
+#include <lua.hpp>
+
+#include "app/core/zarnApplicationServices.h"
+#include "app/screens/vxTransmitterScreen.h"
+#include "app/screens/vxWizardDefinitions.h"
+#include "app/screens/vxWizard.h"
+#include "app/screens/vxWizardList.h"
+
+int setupPilot = 0;
+bool splitScreenSetupActive = false;
+
+namespace {
+
+const simScriptFunction menuScreens[] = {
+    {"func_menu_yourTransmitter", &vxTransmitterScreen::openForFirstPilot, 2},
+};
+
+void registerScreenFunctions() {
+    simRegisterScriptFunctions(vxTransmitterScreen::screenFunctions());
+    simRegisterScriptFunctions(vxWizardDefinitions::screenLaunchers());
+}
+
+void registerWizardFunctions() {
+    const std::vector<simScriptFunction> all = vxWizardDefinitions::wizardFunctions();
+    simRegisterScriptFunctions(simScriptFunctionTable(all.data(), all.size()));
+}
+
+void registerMenuFunctions() {
+    simRegisterScriptFunctions(menuScreens);
+    simRegisterScriptFunctions(vxWizardDefinitions::menuLaunchers());
+}
+
+// The wizards still open when the application ends go with it.
+void closeWizards() {
+    if (!g_wizardList) return;
+    while (!g_wizardList->all().empty()) delete g_wizardList->all().back();
+}
+
+}  // namespace
+
+void installScreenSystems() {
+    static vxWizardList wizards;
+    // Installed once: a second call (or one after the services were restored) finds them.
+    using step = void (*)();
+    auto& registrars = g_zarnServices.scriptRegistrars;
+    for (const auto& r : registrars)
+        if (const step* target = r.target<step>(); target && *target == &registerScreenFunctions) return;
+    registrars.insert(registrars.begin(), {&registerScreenFunctions, &registerWizardFunctions, &registerMenuFunctions});
+    g_zarnServices.shutdownSteps.push_back(&closeWizards);
+}

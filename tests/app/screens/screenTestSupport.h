@@ -1,0 +1,79 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "app/screens/vxWizard.h"
+#include "app/screens/vxWizardList.h"
+#include "app/screens/zarnScreens.h"
+#include "engine/core/simInput.h"
+#include "engine/core/simInputEvent.h"
+#include "engine/core/simMouse.h"
+#include "engine/gui/simGuiElement.h"
+#include "engine/gui/simGuiElementManager.h"
+#include "tests/app/core/headlessSimulator.h"
+
+// The screens installed before the application is constructed, as the program does.
+struct screensInstalled {
+    screensInstalled() { installScreenSystems(); }
+};
+
+// The real simulator headless on a manual clock, with the screens and wizards.
+class screenSimulator : private screensInstalled, public headlessSimulator {
+public:
+    using headlessSimulator::headlessSimulator;
+    // n frames of 10 ms, every fifth one drawn: the screens' logic does not wait for drawing.
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) {
+            clock.advanceMs(10);
+            app->update();
+            if (++stepsRun % 5 == 0) app->redraw();
+        }
+    }
+
+private:
+    long stepsRun = 0;
+};
+
+// A pilot's mouse on any running program: moves and clicks are input events, and the program
+// runs the given number of frames after each.
+class screenMouse {
+public:
+    explicit screenMouse(std::function<void(int)> frames) : frames(std::move(frames)) {}
+
+    void moveTo(int x, int y) {
+        postMouseMoveTo(x, y);
+        frames(1);
+    }
+    void click() { clickMouseButton(frames); }
+    // Clicks the middle of the element; false when it does not exist. A pilot's hand takes a
+    // moment: buttons ignore clicks in their first 250 ms.
+    bool clickOn(simGuiElement* e) {
+        if (!e) return false;
+        frames(26);
+        if (!g_guiManager->isElement(e)) return false;
+        moveTo(e->getX() + e->getWidth() / 2, e->getY() + e->getHeight() / 2);
+        click();
+        return true;
+    }
+    bool clickOn(const std::string& name) { return clickOn(g_guiManager ? g_guiManager->getElement(name) : nullptr); }
+    // Clicks one of the open wizard's buttons ("next", "back", "cancel").
+    bool clickWizard(const std::string& wizard, const std::string& button) {
+        vxWizard* w = g_wizardList ? g_wizardList->findOpen(wizard) : nullptr;
+        return w && clickOn(w->getElement(wizard + "_button_" + button));
+    }
+
+private:
+    std::function<void(int)> frames;
+};
+
+// How many live elements have this name.
+inline int liveElementsNamed(const std::string& name) {
+    int n = 0;
+    for (simGuiElement* e : g_guiManager->getDrawList())
+        if (e->getName() == name && !e->isQueued()) ++n;
+    return n;
+}
+
+inline vxWizard* openWizardNamed(const std::string& name) {
+    return g_wizardList ? g_wizardList->findOpen(name) : nullptr;
+}

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/controls/vxUsbCalibration.h"
+#include "app/controls/vxUsbInterface.h"
+#include "app/controls/vxUsbInterfaceManager.h"
+#include "engine/core/simScriptManager.h"
+#include "engine/core/utils.h"
+#include "engine/gui/simGuiDialogBox.h"
+#include "platform/files/platformFiles.h"
+#include "tests/app/screens/screenTestSupport.h"
+#include "tests/support/testSupport.h"
+#include "tools/flightRunner/flightRunner.h"
+
+// "Calibrate Transmitter" end to end in the real program: a scripted transmitter holds its
+// sticks centred, then sweeps them to their extents; a pilot clicks through the wizard from
+// the transmitter screen.
+namespace {
+
+// Per channel: centre, minimum, maximum (channels 7 and 8 even: the cable drops their low bit).
+const int centre[8] = {120, 131, 126, 135, 128, 122, 140, 110};
+const int minimum[8] = {21, 30, 12, 40, 25, 60, 20, 16};
+const int maximum[8] = {230, 221, 250, 200, 240, 190, 230, 236};
+
+std::string line(int ms, const int v[8]) {
+    return utils::format("%d %d %d %d %d %d %d %d %d\n", ms, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+}
+
+// Centred until 6 s, then every stick and switch to its minimum, its maximum and back.
+std::string sweepScript() {
+    return "interval 10\n" + line(0, centre) + line(6000, minimum) + line(6500, maximum) + line(7000, centre);
+}
+
+struct calibrationRun : ::testing::Test {
+    testSupport::tempFolder folder;
+    testSupport::messageBoxRecorder boxes;
+    std::unique_ptr<flightSession> session;
+    screenMouse mouse{[this](int n) { session->frames(n); }};
+
+    // With damagedFile the user folder holds a calibration file of 100 bytes of noise.
+    void start(bool damagedFile = false) {
+        flightRunOptions o;
+        o.programFolder = CORVANE_PROGRAM_DIR;
+        o.userFolder = folder.path();
+        o.transmitter = sweepScript();
+        o.calibrated = false;
+        o.drawEvery = 5;
+        if (damagedFile) {
+            ASSERT_TRUE(prepareFlightUserFolder(o));
+            std::string noise;
+            for (int i = 0; i < 100; ++i) noise += static_cast<char>((i * 37 + 11) & 0xFF);
+            testSupport::writeFile(calibrationFile(), noise);
+            o.prepareUserFolder = false;
+        }
+        session = std::make_unique<flightSession>(o);
+        ASSERT_TRUE(session->started());
+        session->frames(10);
+        g_scriptManager->runString("func_menu_yourTransmitter('mainMenuBar', 'gui_menu_system_yourTransmitter')");
+        session->frames(1);
+        ASSERT_TRUE(mouse.clickOn(g_guiManager->getElementIn(g_guiManager->getElement("dialog_yourTransmitter"),
+                                                             "buttonCalibrate")));
+        ASSERT_NE(wizard(), nullptr);
+    }
+    vxWizard* wizard() { return openWizardNamed("Calibrate Transmitter"); }
+    void next(int expectedStage) {
+        ASSERT_TRUE(mouse.clickWizard("Calibrate Transmitter", "next"));
+        if (expectedStage >= 0) ASSERT_EQ(wizard()->getCurrentStage(), expectedStage);
+    }
+    void runUntil(double ms) {
+        while (session->elapsedMs() < ms) session->frames(1);
+    }
+    int count(const std::string& name) { return liveElementsNamed(name); }
+    void walkThrough(bool damaged);
+    std::string calibrationFile() { return folder.path() + "/CorvaneSim/Settings/controller_0.vxt"; }
+};
+
+std::string expectedCalibration() {
+    vxUsbCalibration c(nullptr);
+    for (int i = 0; i < 8; ++i) c.active[i] = {minimum[i], maximum[i], centre[i]};
+    return c.write();
+}
+
+}  // namespace
+
+TEST_F(calibrationRun, WritesTheCalibrationFromTheSticksCentreAndExtents) {
+    for (bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "over a damaged calibration file" : "in a fresh folder");
+        if (damaged) {
+            session.reset();
+            platformFiles::deleteFile(calibrationFile());
+        }
+        walkThrough(damaged);
+    }
+}
+
+void calibrationRun::walkThrough(bool damaged) {
+    start(damaged);
+    next(1);
+    next(2);
+    ASSERT_LT(session->elapsedMs(), 5500);  // still centred when the capture begins
+    next(3);
+    runUntil(7500);
+    next(4);
+    next(5);
+    std::string written;
+    ASSERT_TRUE(platformFiles::readFile(calibrationFile(), written));
+    EXPECT_EQ(written, expectedCalibration());
+    // The bars now show calibrated values: centred sticks give half-full bars.
+    session->frames(12);
+    for (int c = 1; c <= 8; ++c)
+        EXPECT_NEAR(g_guiManager->getElementIn(wizard()->getDialog(), "progress_" + std::to_string(c))->getValue(), 0.5f,
+                    0.01f)
+            << c;
+    next(-1);
+    session->frames(1);
+    EXPECT_EQ(wizard(), nullptr);
+    EXPECT_EQ(count("messageBox_dialog"), 0);
+}
+
+TEST_F(calibrationRun, AnUnplugOnStageFourShowsOneBoxAndTheReplugReturnsToStageTwo) {
+    start();
+    next(1);
+    next(2);
+    next(3);
+    next(4);
+    session->unplugInterface();
+    session->frames(5);
+    EXPECT_EQ(count("messageBox_dialog_Usb"), 1);
+    session->frames(5);
+    EXPECT_EQ(count("messageBox_dialog_Usb"), 1);
+    EXPECT_EQ(count("messageBox_dialog_Tx"), 0);
+    session->plugInterface();
+    session->frames(3);
+    EXPECT_EQ(count("messageBox_dialog_Usb"), 0);
+    EXPECT_EQ(wizard()->getCurrentStage(), 2);
+}
+
+TEST_F(calibrationRun, TheTransmitterOffOnStageThreeShowsItsBoxAfter250MsAndNoOnlyRemovesTheQuestion) {
+    start();
+    next(1);
+    next(2);
+    next(3);
+    session->stopTransmitter();
+    session->frames(20);
+    EXPECT_EQ(count("messageBox_dialog_Tx"), 0);  // 200 ms: not yet
+    session->frames(8);
+    EXPECT_EQ(count("messageBox_dialog_Tx"), 1);
+    // Cancel on the box asks; "No" removes only the question and the watch shows the box again.
+    ASSERT_TRUE(mouse.clickOn(
+        g_guiManager->getElementIn(g_guiManager->getElement("messageBox_dialog_Tx"), "messageBox_buttonA")));
+    ASSERT_EQ(count("messageBox_confirmCancel"), 1);
+    EXPECT_EQ(count("messageBox_dialog_Tx"), 0);
+    ASSERT_TRUE(mouse.clickOn(
+        g_guiManager->getElementIn(g_guiManager->getElement("messageBox_confirmCancel"), "messageBox_buttonB")));
+    session->frames(2);
+    EXPECT_EQ(count("messageBox_confirmCancel"), 0);
+    EXPECT_EQ(count("messageBox_dialog_Tx"), 1);
+    ASSERT_NE(wizard(), nullptr);
+    session->startTransmitter();
+    session->frames(3);
+    EXPECT_EQ(count("messageBox_dialog_Tx"), 0);
+    EXPECT_EQ(wizard()->getCurrentStage(), 2);
+}
+
+TEST_F(calibrationRun, ACalibrationThatCannotBeSavedIsToldAndStaysInUse) {
+    start();
+    // Nothing can be written where the calibration file belongs.
+    platformFiles::createFolder(calibrationFile());
+    next(1);
+    next(2);
+    next(3);
+    runUntil(7500);
+    next(4);
+    next(5);
+    EXPECT_EQ(count("messageBox_dialog"), 1);
+    EXPECT_NE(g_guiManager->getElement("messageBox_label")->getText().find("could not be saved"), std::string::npos);
+    vxUsbInterface* usb = g_usbInterfaceManager->getInterface(0);
+    ASSERT_NE(usb, nullptr);
+    EXPECT_EQ(usb->calibration.active[2].max, maximum[2]);
+    EXPECT_EQ(usb->calibration.active[2].centre, centre[2]);
+}
