@@ -343,8 +343,11 @@ xServer startXServer() {
     }
     close(fds[0]);
     if (number.empty()) {
-        if (pid > 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
-        x.error = pid > 0 ? "Xvfb did not start in 15 s" : "Xvfb is not installed or could not start";
+        // The server that closed the pipe without naming a display has ended (or is ending).
+        bool ended = pid <= 0;
+        for (int i = 0; i < 50 && !ended; ++i, usleep(20000)) ended = waitpid(pid, nullptr, WNOHANG) == pid;
+        if (!ended) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+        x.error = ended ? "Xvfb is not installed or could not start" : "Xvfb did not start in 15 s";
         return x;
     }
     x.pid = pid;
