@@ -90,7 +90,10 @@ void vxFlyingSite::reloadPanorama() {
                 continue;
             }
             std::string name = panoramaFaceFile(faceNames[i], i, high);
-            g_resources->loadResource(this, "", prefix + name, "noMipmaps | managedResourcePool", true, true, 3);
+            // The faces fill the view behind everything in every frame. Their compressed blocks
+            // are decoded once here, so that drawing them reads plain pixels: a software driver
+            // decodes compressed texels at every lookup instead.
+            g_resources->loadResource(this, "", prefix + name, "noMipmaps | managedResourcePool | noCompression", true, true, 3);
             faceTextures[i] = dynamic_cast<simTexture*>(g_resources->getResource(fileNameOf(name), false));
             // A missing or damaged face is left out; the rest of the panorama is drawn.
             if (!faceTextures[i] || !faceTextures[i]->getD3DTexture()) {

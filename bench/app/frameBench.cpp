@@ -1,4 +1,11 @@
-// The frame benchmark: runs the real program (build/program/CorvaneSim) headless at 1024 x 768
+// The frame benchmark. First the pilot's frame: the real program under an X server of its own
+// (Xvfb, GLX, llvmpipe), with the default settings' effects and frame limiter, flying circuits
+// with the scripted transmitter, beside the peer simulator CRRCSim when it is installed, both
+// measured the same way and interleaved (see runX11Comparison below; --x11-runs N, default 3,
+// --x11-window FROM TO in seconds after the first frame, default 10 40, --x11-only,
+// --offscreen-only). No X server, no peer, or a peer run that crashes or stalls is said and
+// skipped or replaced; our figures are printed still.
+// Then offscreen: runs the real program (build/program/CorvaneSim) headless at 1024 x 768
 // on its default flying site and model, on offscreen GL (Mesa llvmpipe), and prints
 // - the CPU time per frame of the main thread (the thread's own CPU time, whatever it runs),
 // - the CPU time per frame of the whole process (every thread: the rasteriser's too),
@@ -23,6 +30,8 @@
 // The program measures itself through its frame-probe seam (CORVANE_FRAME_PROBE=N): it logs the
 // monotonic time of its first frames and the clocks over the measured frames to its diagnostic
 // log, then quits.
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -34,6 +43,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -148,10 +158,28 @@ const char* const takeOffScript =
     "4000 128 132 255 128 0 0 0 0\n"
     "7500 128 128 200 128 0 0 0 0\n";
 
+// The transmitter of the runs under X, which measure a minute of flight: the take-off of the
+// program's demonstration script, then left-hand circuits at cruise power (each a quarter turn
+// rolled into, held with a little up elevator and rolled out of) until the run is ended.
+std::string circuitScript() {
+    std::string s = "interval 10\n"
+                    "0     128 128 0   128 0 0 0 0\n"
+                    "2000  128 150 255 145 0 0 0 0\n"
+                    "3500  128 128 255 128 0 0 0 0\n"
+                    "4500  128 122 150 128 0 0 0 0\n";
+    for (int t = 6000; t < 120000; t += 4500) {
+        s += std::to_string(t) + " 104 138 130 116 0 0 0 0\n";
+        s += std::to_string(t + 500) + " 128 142 130 122 0 0 0 0\n";
+        s += std::to_string(t + 3000) + " 152 130 130 136 0 0 0 0\n";
+        s += std::to_string(t + 3500) + " 128 124 130 128 0 0 0 0\n";
+    }
+    return s;
+}
+
 // A returning pilot's settings, as the flight runner makes them: the program's defaults with
 // the language chosen, a calibrated interface, a 1024 x 768 window, no frame limiter and no
 // question at quit. Flying runs get the transmitter script too.
-std::string makeSettings(bool flying) {
+std::string makeSettings(bool flying, const std::string& script = takeOffScript, bool pilotsFrameLimiter = false) {
     char pattern[] = "/tmp/corvaneFrameBenchXXXXXX";
     const char* made = mkdtemp(pattern);
     if (!made) return std::string();
@@ -159,8 +187,9 @@ std::string makeSettings(bool flying) {
     o.programFolder = CORVANE_PROGRAM_DIR;
     o.userFolder = made;
     o.extraOptions = "options.default_fullscreen = 0";
+    if (pilotsFrameLimiter) o.extraOptions += "\noptions.default_vsync = 1";  // the default settings' own
     bool ok = prepareFlightUserFolder(o);
-    if (ok && flying) ok = platformFiles::writeFileAtomically(o.userFolder + "/takeOff.txt", takeOffScript);
+    if (ok && flying) ok = platformFiles::writeFileAtomically(o.userFolder + "/takeOff.txt", script);
     if (!ok) {
         std::filesystem::remove_all(o.userFolder);
         return std::string();
@@ -256,14 +285,391 @@ void printRatio(const char* label, const run& ours, const run& floor) {
                 ratio(ours.startProcessCpuMs, floor.startProcessCpuMs));
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// The pilot's frame: the program under an X server of the benchmark's own (Xvfb 1024 x 768 x 24,
+// GLX on llvmpipe), as a pilot runs it, beside the peer simulator (CRRCSim) when it is installed,
+// both measured the same way, interleaved: frames counted by the swap counter loaded into the
+// program (bench_app_swapCounter, LD_PRELOAD), CPU time from /proc over a steady window after the
+// first frame, peak resident memory from VmHWM, and the time from start to the first frame (ours:
+// the first frame showing the site, dated by the frame probe).
+
+struct xServer {
+    pid_t pid = -1;
+    std::string display;  // ":N"
+    std::string error;
+};
+
+// Starts Xvfb on a free display (it names the display it chose on a pipe once it is ready).
+xServer startXServer() {
+    xServer x;
+    int fds[2];
+    if (pipe(fds) != 0) {
+        x.error = "no pipe";
+        return x;
+    }
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]), close(fds[1]);
+        x.error = "no fork";
+        return x;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        if (!freopen("/dev/null", "w", stderr)) _exit(126);
+        std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    double until = monotonicMs() + 15000;
+    while (monotonicMs() < until) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 200) > 0) {
+            char c;
+            ssize_t n = read(fds[0], &c, 1);
+            if (n <= 0) break;
+            if (c == '\n') break;
+            if (c >= '0' && c <= '9') number += c;
+        }
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            break;
+        }
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        // The server that closed the pipe without naming a display has ended (or is ending).
+        bool ended = pid <= 0;
+        for (int i = 0; i < 50 && !ended; ++i, usleep(20000)) ended = waitpid(pid, nullptr, WNOHANG) == pid;
+        if (!ended) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+        x.error = ended ? "Xvfb is not installed or could not start" : "Xvfb did not start in 15 s";
+        return x;
+    }
+    x.pid = pid;
+    x.display = ":" + number;
+    return x;
+}
+
+void stopXServer(xServer& x) {
+    if (x.pid <= 0) return;
+    kill(x.pid, SIGTERM);
+    waitpid(x.pid, nullptr, 0);
+    x.pid = -1;
+}
+
+// CPU milliseconds (user + system) of a /proc stat file (a process or one of its threads).
+double statCpuMs(const std::string& path) {
+    std::string text = readText(path);
+    size_t close = text.rfind(')');  // the command name may hold spaces
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string f;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; fields >> f; ++i) {
+        if (i == 14) utime = std::strtoull(f.c_str(), nullptr, 10);
+        if (i == 15) {
+            stime = std::strtoull(f.c_str(), nullptr, 10);
+            return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+        }
+    }
+    return -1;
+}
+
+struct cpuSample {
+    double atMs = 0, frames = 0, processMs = 0, mainMs = 0, glThreadMs = 0;
+};
+
+// The process's, its main thread's and Mesa's GL threads' CPU time (the GL thread is named
+// "<program>:gl<N>").
+cpuSample sampleCpu(pid_t pid, double frames) {
+    cpuSample s;
+    s.atMs = monotonicMs();
+    s.frames = frames;
+    std::string proc = "/proc/" + std::to_string(pid);
+    s.processMs = statCpuMs(proc + "/stat");
+    s.mainMs = statCpuMs(proc + "/task/" + std::to_string(pid) + "/stat");
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator(proc + "/task", ec)) {
+        std::string name = readText(task.path().string() + "/comm");
+        if (name.find(":gl") != std::string::npos) s.glThreadMs += std::max(0.0, statCpuMs(task.path().string() + "/stat"));
+    }
+    return s;
+}
+
+double peakMiBOf(pid_t pid) {
+    std::string status = readText("/proc/" + std::to_string(pid) + "/status");
+    size_t at = status.find("VmHWM:");
+    return at == std::string::npos ? -1 : std::strtod(status.c_str() + at + 6, nullptr) / 1024.0;
+}
+
+struct x11Run {
+    bool ok = false;
+    std::string failure;  // why the run gave no figures
+    double fps = 0, processMs = 0, mainMs = 0, mainGlMs = 0, firstFrameMs = 0, peakMiB = 0;
+};
+
+struct x11Setting {
+    std::string display;
+    bool twoThreads = true;
+    double windowFrom = 10000, windowTo = 40000;  // ms after the first frame
+};
+
+// Runs one program under the X server and measures it over the steady window. The program is
+// ended (SIGKILL: the peer ignores SIGINT and SIGTERM) once the window is over; a program that
+// ends before, draws no frame in a minute or stops drawing for ten seconds fails the run.
+x11Run measureUnderX(const std::vector<std::string>& argv, std::vector<std::pair<std::string, std::string>> env,
+                     const std::string& folder, const x11Setting& setting, double& startMs) {
+    x11Run r;
+    std::string counterPath = folder + "/swaps";
+    env.push_back({"DISPLAY", setting.display});
+    env.push_back({"LD_PRELOAD", std::string(CORVANE_BENCH_DIR) + "/swapCounter.so"});
+    env.push_back({"CORVANE_SWAP_COUNT", counterPath});
+    if (setting.twoThreads) env.push_back({"LP_NUM_THREADS", "2"});
+    std::fflush(stdout);
+    startMs = monotonicMs();
+    pid_t pid = fork();
+    if (pid < 0) {
+        r.failure = "could not start";
+        return r;
+    }
+    if (pid == 0) {
+        if (!setting.twoThreads) unsetenv("LP_NUM_THREADS");
+        for (const auto& e : env) setenv(e.first.c_str(), e.second.c_str(), 1);
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        if (!freopen((folder + "/stdout.txt").c_str(), "w", stdout) || !freopen((folder + "/stderr.txt").c_str(), "w", stderr))
+            _exit(126);
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    auto counter = [&](double& first, double& frames) {
+        double c[2] = {0, 0};
+        int fd = open(counterPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        bool read = pread(fd, c, sizeof c, 0) == static_cast<ssize_t>(sizeof c);
+        close(fd);
+        if (read) first = c[0], frames = c[1];
+        return read && c[1] > 0;
+    };
+    double first = 0, frames = 0, lastFrames = 0, lastChange = startMs;
+    cpuSample from, to;
+    bool haveFrom = false, ended = false;
+    int status = 0;
+    while (true) {
+        usleep(20000);
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            ended = true;
+            r.failure = WIFSIGNALED(status) ? "crashed (signal " + std::to_string(WTERMSIG(status)) + ")"
+                                            : "ended early (status " + std::to_string(WEXITSTATUS(status)) + ")";
+            break;
+        }
+        double now = monotonicMs();
+        if (!counter(first, frames)) {
+            if (now - startMs > 60000) {
+                r.failure = "stalled (no frame in 60 s)";
+                break;
+            }
+            continue;
+        }
+        if (frames != lastFrames) lastFrames = frames, lastChange = now;
+        else if (now - lastChange > 10000) {
+            r.failure = "stalled (no frame for 10 s)";
+            break;
+        }
+        if (!haveFrom && now >= first + setting.windowFrom) from = sampleCpu(pid, frames), haveFrom = true;
+        if (haveFrom && now >= first + setting.windowTo) {
+            to = sampleCpu(pid, frames);
+            r.peakMiB = peakMiBOf(pid);
+            r.ok = true;
+            break;
+        }
+    }
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    double counted = to.frames - from.frames;
+    if (r.ok && (counted <= 0 || from.processMs < 0 || from.mainMs < 0)) r.ok = false, r.failure = "drew no frames in the window";
+    if (!r.ok) return r;
+    double wall = to.atMs - from.atMs;
+    r.fps = counted * 1000.0 / wall;
+    r.processMs = (to.processMs - from.processMs) / counted;
+    r.mainMs = (to.mainMs - from.mainMs) / counted;
+    r.mainGlMs = r.mainMs + (to.glThreadMs - from.glThreadMs) / counted;
+    r.firstFrameMs = first - startMs;
+    return r;
+}
+
+// Our program, flying circuits; its first frame is the first showing the site (the peer's is its
+// first swap).
+x11Run runOursUnderX(const x11Setting& setting) {
+    std::string folder = makeSettings(true, circuitScript(), true);
+    if (folder.empty()) {
+        x11Run r;
+        r.failure = "no settings folder";
+        return r;
+    }
+    // The probe dates the first frame showing the site; its measured frames never end in the
+    // window, so the program keeps running until it is ended.
+    std::vector<std::pair<std::string, std::string>> env = {{"ALSOFT_DRIVERS", "null"},
+                                                            {"SDL_AUDIODRIVER", "dummy"},
+                                                            {"XDG_RUNTIME_DIR", folder + "/runtime"},
+                                                            {"CORVANE_FRAME_PROBE", "1000000"},
+                                                            {"CORVANE_SCRIPTED_USB", folder + "/takeOff.txt"}};
+    double start = 0;
+    x11Run r = measureUnderX({std::string(CORVANE_PROGRAM_DIR) + "/CorvaneSim", "-SETTINGSPATH", folder}, env, folder, setting, start);
+    if (r.ok) {
+        run probe = parseProbe(readText(folder + "/CorvaneSim/diagnostic.log") + "frame probe: 1 frames in 1 ms, main thread CPU 0 ms, process CPU 0 ms\n", start, 1);
+        if (probe.ok && probe.siteShown) r.firstFrameMs = probe.firstFrameMs;
+        else r.ok = false, r.failure = "showed no flying site";
+    }
+    std::filesystem::remove_all(folder);
+    return r;
+}
+
+std::string peerProgram() {
+    for (const char* p : {"/usr/games/crrcsim", "/usr/bin/crrcsim", "/usr/local/games/crrcsim", "/usr/local/bin/crrcsim"})
+        if (access(p, X_OK) == 0) return p;
+    return std::string();
+}
+
+x11Run runPeerUnderX(const std::string& program, const x11Setting& setting) {
+    x11Run r;
+    char pattern[] = "/tmp/corvaneFramePeerXXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made) {
+        r.failure = "no folder";
+        return r;
+    }
+    std::string folder = made;
+    // A home of its own: the peer starts on its defaults (its configuration is written there).
+    std::vector<std::pair<std::string, std::string>> env = {{"HOME", folder}, {"XDG_RUNTIME_DIR", folder}};
+    double start = 0;
+    r = measureUnderX({program, "-x", "1024", "-y", "768"}, env, folder, setting, start);
+    std::filesystem::remove_all(folder);
+    return r;
+}
+
+struct spread {
+    double min = 0, median = 0, max = 0;
+};
+
+spread spreadOf(std::vector<double> v) {
+    spread s;
+    if (v.empty()) return s;
+    std::sort(v.begin(), v.end());
+    s.min = v.front(), s.max = v.back(), s.median = v[v.size() / 2];
+    return s;
+}
+
+void printX11Table(const char* setting, const std::vector<x11Run>& ours, const std::vector<x11Run>& peer, bool peerMeasured) {
+    struct figure {
+        const char* name;
+        double x11Run::*field;
+        const char* unit;
+    };
+    const figure figures[] = {{"frames per second", &x11Run::fps, ""},
+                              {"process CPU per frame", &x11Run::processMs, " ms"},
+                              {"main thread per frame", &x11Run::mainMs, " ms"},
+                              {"  + Mesa's GL thread", &x11Run::mainGlMs, " ms"},
+                              {"start to first site frame", &x11Run::firstFrameMs, " ms"},
+                              {"peak memory", &x11Run::peakMiB, " MiB"}};
+    auto values = [](const std::vector<x11Run>& runs, double x11Run::*field) {
+        std::vector<double> v;
+        for (const x11Run& r : runs)
+            if (r.ok) v.push_back(r.*field);
+        return v;
+    };
+    std::printf("%s (min / median / max of the runs that gave figures)\n", setting);
+    std::printf("  %-28s %28s %28s %12s\n", "", "CorvaneSim", peerMeasured ? "CRRCSim" : "", peerMeasured ? "ours / peer" : "");
+    for (const figure& f : figures) {
+        std::vector<double> a = values(ours, f.field), b = values(peer, f.field);
+        char left[64] = "(no runs)", right[64] = "";
+        if (!a.empty()) {
+            spread s = spreadOf(a);
+            std::snprintf(left, sizeof left, "%.2f / %.2f / %.2f%s", s.min, s.median, s.max, f.unit);
+        }
+        if (peerMeasured) std::snprintf(right, sizeof right, "(no runs)");
+        if (!b.empty()) {
+            spread s = spreadOf(b);
+            std::snprintf(right, sizeof right, "%.2f / %.2f / %.2f%s", s.min, s.median, s.max, f.unit);
+        }
+        std::printf("  %-28s %28s %28s", f.name, left, right);
+        if (!a.empty() && !b.empty() && spreadOf(b).median > 0) std::printf(" %12.2f", spreadOf(a).median / spreadOf(b).median);
+        std::printf("\n");
+    }
+}
+
+// Runs the X11 comparison; returns false when there was no X server.
+bool runX11Comparison(int runs, double windowFrom, double windowTo) {
+    xServer x = startXServer();
+    if (x.pid <= 0) {
+        std::printf("no X server (%s): the X11 figures are skipped\n", x.error.c_str());
+        return false;
+    }
+    std::string peer = peerProgram();
+    std::printf("\nUnder X (Xvfb %s, 1024 x 768 x 24, GLX), flying \"pittsSpecial\" over \"flyingField\" with the scripted "
+                "transmitter, steady window %.0f-%.0f s after the first frame, %d interleaved runs each\n",
+                x.display.c_str(), windowFrom / 1000, windowTo / 1000, runs);
+    if (peer.empty()) std::printf("CRRCSim is not installed: our figures alone\n");
+    for (bool twoThreads : {true, false}) {
+        x11Setting setting;
+        setting.display = x.display;
+        setting.twoThreads = twoThreads;
+        setting.windowFrom = windowFrom, setting.windowTo = windowTo;
+        std::vector<x11Run> ours, theirs;
+        auto measure = [&](const char* name, std::vector<x11Run>& into, const std::function<x11Run()>& once) {
+            // A run that fails is said and replaced once.
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                x11Run r = once();
+                if (r.ok) {
+                    into.push_back(r);
+                    return;
+                }
+                std::printf("  (%s run %zu %s: %s)\n", name, into.size() + 1, r.failure.c_str(),
+                            attempt == 0 ? "replaced" : "skipped");
+                std::fflush(stdout);
+            }
+        };
+        for (int k = 0; k < runs; ++k) {
+            measure("CorvaneSim", ours, [&] { return runOursUnderX(setting); });
+            if (!peer.empty()) measure("CRRCSim", theirs, [&] { return runPeerUnderX(peer, setting); });
+        }
+        printX11Table(twoThreads ? "LP_NUM_THREADS=2" : "default rasteriser threads", ours, theirs, !peer.empty());
+        std::fflush(stdout);
+    }
+    stopXServer(x);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    int frames = 300, repeats = 3;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (!std::strcmp(argv[i], "--frames")) frames = std::max(1, std::atoi(argv[i + 1]));
-        if (!std::strcmp(argv[i], "--repeat")) repeats = std::max(1, std::atoi(argv[i + 1]));
+    int frames = 300, repeats = 3, x11Runs = 3;
+    double windowFrom = 10, windowTo = 40;
+    bool offscreen = true, x11 = true;
+    for (int i = 1; i < argc; ++i) {
+        bool value = i + 1 < argc;
+        if (!std::strcmp(argv[i], "--frames") && value) frames = std::max(1, std::atoi(argv[i + 1]));
+        if (!std::strcmp(argv[i], "--repeat") && value) repeats = std::max(1, std::atoi(argv[i + 1]));
+        if (!std::strcmp(argv[i], "--x11-runs") && value) x11Runs = std::max(1, std::atoi(argv[i + 1]));
+        if (!std::strcmp(argv[i], "--x11-window") && i + 2 < argc) {
+            windowFrom = std::max(0.0, std::atof(argv[i + 1]));
+            windowTo = std::max(windowFrom + 1, std::atof(argv[i + 2]));
+        }
+        if (!std::strcmp(argv[i], "--x11-only")) offscreen = false;
+        if (!std::strcmp(argv[i], "--offscreen-only")) x11 = false;
     }
+    if (x11) runX11Comparison(x11Runs, windowFrom * 1000, windowTo * 1000);
+    if (!offscreen) return 0;
+    std::printf("\n");
     std::printf("CorvaneSim at 1024 x 768, offscreen GL, %d frames measured, median of %d runs\n", frames, repeats);
     std::printf("%-32s %12s %12s %8s %12s %10s %12s %12s %8s\n", "", "main ms/fr", "process ms/fr", "FPS", "first frame ms",
                 "peak MiB", "start main", "start process", "steps");

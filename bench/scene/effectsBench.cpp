@@ -27,6 +27,7 @@
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererState.h"
 #include "engine/scene/simCamera.h"
+#include "bench/scene/benchGeometryFile.h"
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simLight.h"
 #include "engine/scene/simScene.h"
@@ -172,10 +173,14 @@ int main(int argc, char** argv) {
                                                            3.0f + i, 0.0f));
 
     auto lighting = reinterpret_cast<uintptr_t>(static_cast<simShaderEffectBinding*>(loaded[0].get()));
-    simGeometry ground(nullptr, "", ""), casters(nullptr, "", ""), lamp(nullptr, "", "");
-    ground.readFromMemory(boxes(simVector3(80, 1, 60), 1, 0));
-    casters.readFromMemory(boxes(simVector3(2, 2, 2), 40, 0));
-    lamp.readFromMemory(boxes(simVector3(3, 3, 3), 1, 1));
+    simGeometry *groundFile = loadBenchGeometry(boxes(simVector3(80, 1, 60), 1, 0), "ground"),
+                *castersFile = loadBenchGeometry(boxes(simVector3(2, 2, 2), 40, 0), "casters"),
+                *lampFile = loadBenchGeometry(boxes(simVector3(3, 3, 3), 1, 1), "lamp");
+    if (!groundFile || !castersFile || !lampFile) {
+        std::fprintf(stderr, "the geometry files could not be written\n");
+        return 1;
+    }
+    simGeometry &ground = *groundFile, &casters = *castersFile, &lamp = *lampFile;
     benchObject groundObject, casterObject, lampObject;
     renderer->state->setState(simRenderState_alphaBlend, 0);
     ground.createSceneLeaves(g_scene, &groundObject, nullptr, lighting, false, false);

@@ -29,6 +29,7 @@
 #include "engine/render/simVertexBuffer.h"
 #include "tests/support/sceneSystemScope.h"
 #include "engine/scene/simCamera.h"
+#include "bench/scene/benchGeometryFile.h"
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simLight.h"
 #include "engine/scene/simMaterial.h"
@@ -138,8 +139,13 @@ sceneFigures measure(bool opengl, bool withEffect, int frames, int repeats) {
                                          "tech_lighting_high"));
     auto* effectBinding = effect ? static_cast<simShaderEffectBinding*>(effect.get()) : nullptr;
 
-    simGeometry geometry(nullptr, "", "");
-    geometry.readFromMemory(makeGeometry());
+    simGeometry* loaded = loadBenchGeometry(makeGeometry(), "scene");
+    if (!loaded) {
+        std::fprintf(stderr, "the geometry file could not be written\n");
+        delete app;
+        return out;
+    }
+    simGeometry& geometry = *loaded;
     benchObject object;
     state->setState(simRenderState_alphaBlend, 0);
     state->setState(simRenderState_lighting, 1);

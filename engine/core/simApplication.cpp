@@ -486,12 +486,20 @@ void simApplication::redraw() {
             double target = 1000.0 / (r * 1.2f);
             double reading = frameLimiterStopwatch.getElapsed();
             if (reading < target) {
+                // The wait sleeps in whole milliseconds (serving the network every millisecond
+                // when there is one) and yields only through the last part of a millisecond:
+                // waiting must not cost the processor time the frame's drawing needs.
                 double wait = target - reading;
                 simStopwatch s;
                 s.start();
-                while (s.getElapsed() < wait) {
-                    if (g_services.network) g_services.network->update();
-                    else platformClock::sleep(0);
+                for (double elapsed; (elapsed = s.getElapsed()) < wait;) {
+                    if (g_services.network) {
+                        g_services.network->update();
+                        elapsed = s.getElapsed();
+                    }
+                    double left = wait - elapsed;
+                    if (left >= 1.0) platformClock::sleep(g_services.network ? 1u : static_cast<uint32_t>(left));
+                    else if (left > 0) platformClock::sleep(0);
                 }
             }
         }

@@ -225,3 +225,41 @@ TEST_F(windowFixture, FrameCapHoldsPresentsApartWithVsyncOnly) {
     }
     EXPECT_GT(network.updates, 0);  // the wait serves the network
 }
+
+// The frame cap's wait sleeps: it yields the processor only through the last part of a
+// millisecond, with or without a network to serve, and still holds the presents apart.
+TEST_F(windowFixture, FrameCapSleepsInsteadOfSpinning) {
+    struct countingClock : platformManualClock {
+        void sleep(uint32_t ms) override {
+            if (ms) sleptMs += ms;
+            else ++yields;
+            platformManualClock::sleep(ms);
+        }
+        long yields = 0;
+        uint32_t sleptMs = 0;
+    };
+    graphics.window.vsync = true;
+    graphics.window.refresh = 60;
+    const double cap = 1000.0 / (60 * 1.2f);
+    for (bool withNetwork : {false, true}) {
+        countingClock clock;
+        clock.now = h.clock().now;
+        clock.yieldNanoseconds = 1000;  // a yield returns after a microsecond
+        platformClock::install(&clock);
+        g_services.network = withNetwork ? &network : nullptr;
+        network.clock = &clock;
+        graphics.presentTimes.clear();
+        h.app().redraw();
+        h.app().redraw();
+        h.clock().now = clock.now;
+        platformClock::install(&h.clock());
+        g_services.network = &network;
+        network.clock = nullptr;
+        ASSERT_EQ(graphics.presentTimes.size(), 2u);
+        double gap = graphics.presentTimes[1] - graphics.presentTimes[0];
+        EXPECT_GE(gap, cap - 1e-9) << withNetwork;
+        EXPECT_LT(gap, cap + 0.5) << withNetwork;
+        EXPECT_LT(clock.yields, 2000) << withNetwork;  // under a millisecond of yielding in each of the two frames
+        EXPECT_GE(clock.sleptMs, 24u) << withNetwork;
+    }
+}
