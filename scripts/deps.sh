@@ -8,7 +8,7 @@ PKGS=(
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
   libfaudio-dev libopenal-dev
   libhidapi-dev libudev-dev
-  libcurl4-openssl-dev libenet-dev libgtk-3-dev
+  libcurl4-openssl-dev libenet-dev libssl-dev libgtk-3-dev
   libode-dev liblua5.1-0-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev lld
