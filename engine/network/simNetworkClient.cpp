@@ -43,6 +43,10 @@ void simNetworkClient::onQuitUser(const netAddress& address) {
     simLog("simNetworkClient::onQuitUser " + address.text() + "\n");
 }
 
+void simNetworkClient::onTextMessage(const std::string& text, int type) {
+    if (g_application) g_application->addMessage(simMessageLogEntry(text, type));
+}
+
 bool simNetworkClient::isSessionMessage(uint8_t id) {
     switch (id) {
     case simNetworkMessages::timeBeacon:
@@ -138,7 +142,7 @@ void simNetworkClient::update() {
                 std::string text;
                 int type = 0;
                 if (simNetworkMessages::readTextMessage(d, n, text, type, reason)) {
-                    if (g_application) g_application->addMessage(simMessageLogEntry(text, type));
+                    onTextMessage(text, type);
                 } else {
                     simLog("ERROR (simNetworkClient::update): text message refused: " + reason + "\n");
                 }

@@ -23,6 +23,8 @@ public:
     virtual void onNewUser(const netAddress& address);
     virtual void onQuitUser(const netAddress& address);
     virtual bool handleMessage(const netPacket& packet) { return false; }
+    // A text the host sent (89): added to the application's message log.
+    virtual void onTextMessage(const std::string& text, int type);
 
     void attemptConnection(const std::string& host, uint16_t port, float timeoutMs);
     void send(const uint8_t* data, size_t length, bool reliable, bool ordered);

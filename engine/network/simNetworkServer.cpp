@@ -208,7 +208,9 @@ void simNetworkServer::send(const uint8_t* data, size_t length, bool, bool, bool
     peer->send(data, length, netReliability::reliableOrdered, address, broadcast);
 }
 
-void simNetworkServer::kickUser(const netAddress& address) {
+void simNetworkServer::kickUser(const netAddress& user) {
+    // A copy: the user's record (which the caller may have named) goes in onQuitUser.
+    const netAddress address = user;
     onQuitUser(address);
     std::vector<uint8_t> text = simNetworkMessages::writeTextMessage(kickText, 0);
     send(text.data(), text.size(), true, true, false, address);
@@ -217,7 +219,8 @@ void simNetworkServer::kickUser(const netAddress& address) {
     forget(address);
 }
 
-void simNetworkServer::banUser(const netAddress& address) {
+void simNetworkServer::banUser(const netAddress& user) {
+    const netAddress address = user;
     if (isBanned(address)) return;
     banList.push_back(address.dotted());
     kickUser(address);
