@@ -305,7 +305,136 @@ TEST(Session, ThePasswordIsProvedNeverSent) {
     logCapture log;
     sessionWorld world;
     sessionProgram& host = world.host(8, "hunter2");
-    EXPECT_EQ(host.server()->getUserCount(), 1) << "the host's own client knows nothing of it";
+    ASSERT_EQ(host.server()->getUserCount(), 1) << "the host's own client proves it too";
+    sessionProgram& good = world.join("Ann", "hunter2");
+    sessionProgram& wrong = world.join("Bob", "hunter3");
+    sessionProgram& none = world.join("Cid", "");
+    world.run(300);
+    EXPECT_EQ(host.server()->getUserCount(), 2);
+    EXPECT_NE(good.client(), nullptr);
+    EXPECT_EQ(wrong.client(), nullptr) << "answered with 84 and left";
+    EXPECT_EQ(none.client(), nullptr);
+    // A joiner that never answers the challenge is not admitted and is dropped.
+    rawPeer skipper(world, "127.0.0.20");
+    skipper.connect(world);
+    z::updateUser self;
+    self.address = skipper.self();
+    self.pilotName = "Eve";
+    skipper.sendBytes(z::write(self));
+    world.run(6000);
+    EXPECT_EQ(host.server()->getUserCount(), 2);
+    EXPECT_FALSE(host.server()->getPeer()->isConnectedTo(skipper.self()));
+    // The published block keeps only the protected flag.
+    rawPeer searcher(world, "127.0.0.21");
+    searcher.peer->ping("127.0.0.1", world.hostPort);
+    world.run(50);
+    std::vector<netPacket> got = searcher.take();
+    ASSERT_FALSE(got.empty());
+    const std::vector<uint8_t>& pong = got.back().data;
+    ASSERT_EQ(pong.size(), 377u);
+    zarnSessionInfo info;
+    ASSERT_TRUE(info.unpack(pong.data() + 5, 372));
+    EXPECT_TRUE(info.passwordProtected);
+    EXPECT_EQ(info.password, "");
+    EXPECT_EQ(std::string(pong.begin(), pong.end()).find("hunter2"), std::string::npos);
+    EXPECT_EQ(log.text().find("hunter2"), std::string::npos);
+    EXPECT_NE(log.text().find("password answer was refused"), std::string::npos);
+}
+
+// A connected, admitted peer sends what a hostile program might: each message is refused and
+// logged, and nothing of the session changes.
+TEST(Session, HostilePeersAreRefused) {
+    logCapture log;
+    sessionWorld world;
+    sessionProgram& host = world.host();
+    sessionProgram& ann = world.join("Ann");
+    rawPeer eve(world, "127.0.0.30");
+    eve.connect(world);
+    z::updateUser self;
+    self.address = eve.self();
+    self.pilotName = "Eve";
+    self.selection = zarnModelSelection("pittsSpecial", "Default", "Default");
+    eve.sendBytes(z::write(self));
+    world.run(300);
+    zarnNetworkUser* eveOnHost = host.server()->findUserByAddress(eve.self());
+    ASSERT_NE(eveOnHost, nullptr);
+    int eveSlot = eveOnHost->pilotSlot;
+    netAddress annAddress = ann.client()->getExternalAddress();
+
+    auto modelMessage = [&](uint8_t id, uint32_t index, size_t bodies) {
+        vxModelStateMessage m;
+        m.id = id;
+        m.modelIndex = index;
+        m.bodies.resize(bodies);
+        return vxModelStateMessages::write(m);
+    };
+    z::updateUser other = self;
+    other.address = annAddress;
+    other.pilotName = "Mallory";
+    z::updateUser badModel = self;
+    badModel.selection.modelName = "../../etc/passwd";
+    z::pingRecord spoofedPing{z::pingRequestId, annAddress, host.client()->getExternalAddress(), 1.0f};
+    std::vector<uint8_t> bodyBeyond = modelMessage(97, uint32_t(eveSlot), 2);
+    bodyBeyond[13] = 200;  // a count beyond the packet
+    std::vector<uint8_t> bomb = modelMessage(103, 8, 0);
+    std::vector<uint8_t> nanBalloon = z::write(z::createBalloon{0, {0, 0, 0}});
+    nanBalloon[8] = 0x00, nanBalloon[9] = 0x00, nanBalloon[10] = 0xC0, nanBalloon[11] = 0x7F;
+    std::vector<uint8_t> infTarget = z::write(z::bombTarget{{0, 0, 0}});
+    infTarget[4] = 0, infTarget[5] = 0, infTarget[6] = 0x80, infTarget[7] = 0x7F;
+    std::vector<uint8_t> slotMinus2 = z::write(self);
+    slotMinus2[12] = 0xFE, slotMinus2[13] = 0xFF, slotMinus2[14] = 0xFF, slotMinus2[15] = 0xFF;
+    std::vector<uint8_t> flying8 = z::write(self);
+    flying8[16] = 8;
+    std::vector<uint8_t> unterminated = z::write(self);
+    std::fill(unterminated.begin() + 20, unterminated.begin() + 84, 'E');
+    std::vector<uint8_t> oversizedText = simNetworkMessages::writeTextMessage("Eve says: hi", 2);
+    oversizedText.resize(600, 'x');
+    std::vector<uint8_t> badType = simNetworkMessages::writeTextMessage("Eve says: hi", 9);
+    struct hostile {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const hostile table[] = {
+        {"91 naming another user", z::write(other)},
+        {"87 naming another user", simNetworkMessages::writeRequestDisconnect(annAddress)},
+        {"105 from another requester", z::write(spoofedPing)},
+        {"97 model index 8", modelMessage(97, 8, 1)},
+        {"97 model index 2^32-1", modelMessage(97, 0xFFFFFFFFu, 1)},
+        {"97 of another pilot's model", modelMessage(97, uint32_t(annAddress == eve.self() ? 0 : 1), 1)},
+        {"97 count beyond the packet", bodyBeyond},
+        {"91 pilot slot -2", slotMinus2},
+        {"91 flying slot 8", flying8},
+        {"102 difficulty 3", [] { auto b = z::write(z::createBalloon{}); b[4] = 3; return b; }()},
+        {"103 bomb owner 8", bomb},
+        {"102 NaN position", nanBalloon},
+        {"104 infinite target", infTarget},
+        {"91 unterminated name", unterminated},
+        {"89 oversized", oversizedText},
+        {"89 unknown type", badType},
+        {"91 model name with ../", z::write(badModel)},
+        {"92 site not installed", z::write(z::updateSession{"notInstalled", 0})},
+        {"92 site with ../", z::write(z::updateSession{"../flyingField", 0})},
+    };
+    auto state = [&] {
+        std::ostringstream s;
+        for (const auto& u : host.server()->getUsers())
+            s << u->addressText << ' ' << u->pilotName << ' ' << u->modelSelection.modelName << ' ' << u->pilotSlot << ' '
+              << u->flyingSlot << ' ' << u->spectating << ';';
+        s << host.server()->flyingSite << '|' << ann.app.messages.size() << '|' << pilotNames(*ann.client()).size();
+        return s.str();
+    };
+    world.run(100);
+    std::string before = state();
+    for (const hostile& h : table) {
+        size_t logBefore = log.text().size();
+        eve.sendBytes(h.bytes);
+        world.run(100);
+        EXPECT_EQ(state(), before) << h.name;
+        std::string added = log.text().substr(logBefore);
+        EXPECT_NE(added.find("refused"), std::string::npos) << h.name << ": " << added;
+    }
+    EXPECT_NE(ann.client(), nullptr);
+    EXPECT_NE(host.server()->findUserByAddress(annAddress), nullptr);
 }
 
 }  // namespace
