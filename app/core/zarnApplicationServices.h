@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,6 +59,8 @@ struct zarnApplicationServices {
     std::function<void()> syncNetworkModels;
     std::function<std::string()> localPilotName;
     std::function<void(const std::string& text, int type)> sendChatLine;
+    // Multiplayer: sends a message (the weather's 93) to the session host, reliable and ordered.
+    std::function<void(const std::vector<uint8_t>& bytes)> sendSessionMessage;
     // Competitions: the running competition's per-frame update.
     std::function<void()> updateCompetition;
     // In-flight widgets: the message bar fitted to the messages.

@@ -10,16 +10,6 @@ namespace zarnWaitingEntries {
 
 const std::vector<zarnWaitingEntry>& list() {
     static const std::vector<zarnWaitingEntry> entries = {
-        {"g_zarnServices.createNetwork", "multiplayer"},
-        {"g_zarnServices.isSessionClient", "multiplayer"},
-        {"g_zarnServices.localUserSlot", "multiplayer"},
-        {"g_zarnServices.toggleSpectate", "multiplayer"},
-        {"g_zarnServices.isSessionHost", "multiplayer"},
-        {"g_zarnServices.announceModelChange", "multiplayer"},
-        {"g_zarnServices.cycleSpectatedUser", "multiplayer"},
-        {"g_zarnServices.syncNetworkModels", "multiplayer"},
-        {"g_zarnServices.localPilotName", "multiplayer"},
-        {"g_zarnServices.sendChatLine", "multiplayer"},
         {"g_zarnServices.updateCompetition", "competitions"},
         {"g_zarnServices.fitMessageBar", "widgets"},
         {"g_zarnServices.messageBarExists", "widgets"},
@@ -28,8 +18,6 @@ const std::vector<zarnWaitingEntry>& list() {
         {"g_zarnServices.destroyInflightSystems", "widgets"},
         {"g_zarnServices.autoCheckForUpdates", "updates"},
         {"func_menu_initialSetup", "screens"},
-        {"vxSiteHost::isSessionHost", "multiplayer"},
-        {"vxSiteHost::sendMessage", "multiplayer"},
         {"vxSiteHost::getModeStartPosition", "competitions"},
         {"vxSiteHost::getLayoutMode", "competitions"},
         {"vxSiteHost::recordWaterEffect", "recorder"},
@@ -96,6 +84,7 @@ void forEachService(F&& visit) {
     CORVANE_SERVICE(syncNetworkModels);
     CORVANE_SERVICE(localPilotName);
     CORVANE_SERVICE(sendChatLine);
+    CORVANE_SERVICE(sendSessionMessage);
     CORVANE_SERVICE(updateCompetition);
     CORVANE_SERVICE(fitMessageBar);
     CORVANE_SERVICE(openQuickSelect);
@@ -151,14 +140,6 @@ std::vector<std::pair<std::string, bool>> serviceEntries() {
 
 using zarnWaitingEntries::called;
 
-bool zarnWaitingHosts::isSessionHost() {
-    called("vxSiteHost::isSessionHost");
-    return vxSiteHost::isSessionHost();
-}
-void zarnWaitingHosts::sendMessage(const std::vector<uint8_t>& bytes) {
-    called("vxSiteHost::sendMessage");
-    vxSiteHost::sendMessage(bytes);
-}
 bool zarnWaitingHosts::getModeStartPosition(int kind, int pilot, vxFlyingSiteSpot& spot) {
     called("vxSiteHost::getModeStartPosition");
     return vxSiteHost::getModeStartPosition(kind, pilot, spot);

@@ -1,8 +1,10 @@
 #include "app/core/zarnApplication.h"
+#include "app/multiplayer/zarnMultiplayer.h"
 #include "platform/memory/platformAllocator.h"
 
 int main(int, char** argv) {
     // May start the program once more with the allocator's settings: before anything else runs.
     platformAllocator::chooseSettings(argv);
+    installMultiplayerServices();
     return corvaneMain();
 }

@@ -12,6 +12,7 @@
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnMainMenu.h"
 #include "app/core/zarnWaitingEntries.h"
+#include "app/multiplayer/zarnMultiplayer.h"
 #include "engine/core/simConsole.h"
 #include "platform/files/platformFiles.h"
 #include "engine/core/simEngineServices.h"
@@ -71,6 +72,7 @@ TEST(WaitingEntries, EveryServiceEntryIsFilledByItsSubsystemOrWaits) {
     const zarnApplicationServices saved = g_zarnServices;
     g_zarnServices = zarnApplicationServices();
     installMainMenuServices();
+    installMultiplayerServices();
     zarnApplication::installModelAndSiteServices();
     std::vector<std::string> filled = zarnWaitingEntries::fillServices();
     for (const auto& entry : zarnWaitingEntries::serviceEntries())
@@ -83,10 +85,9 @@ TEST(WaitingEntries, EveryServiceEntryIsFilledByItsSubsystemOrWaits) {
     EXPECT_EQ(filled, listed) << "a listed entry was filled by its subsystem: take it off the list";
     {
         loggedApplication a;
-        EXPECT_EQ(g_zarnServices.localUserSlot(), -1);  // no slot while multiplayer is missing
-        EXPECT_FALSE(g_zarnServices.isSessionClient());
-        g_zarnServices.isSessionClient();
-        EXPECT_EQ(count(a.log(), "Not built yet: g_zarnServices.isSessionClient waits for the multiplayer subsystem\n"), 1u)
+        g_zarnServices.updateCompetition();
+        g_zarnServices.updateCompetition();
+        EXPECT_EQ(count(a.log(), "Not built yet: g_zarnServices.updateCompetition waits for the competitions subsystem\n"), 1u)
             << a.log();
     }
     g_zarnServices = saved;
@@ -98,8 +99,6 @@ TEST(WaitingEntries, HostEntriesAnswerNeutrallyAndLogOnceWhenCalled) {
     zarnModelHost& models = hosts;
     vxFlyingSiteSpot spot;
     const std::map<std::string, std::function<void()>> calls = {
-        {"vxSiteHost::isSessionHost", [&] { EXPECT_FALSE(site.isSessionHost()); }},
-        {"vxSiteHost::sendMessage", [&] { site.sendMessage({1, 2}); }},
         {"vxSiteHost::getModeStartPosition", [&] { EXPECT_FALSE(site.getModeStartPosition(1, 0, spot)); }},
         {"vxSiteHost::getLayoutMode", [&] { EXPECT_EQ(site.getLayoutMode(), 0); }},
         {"vxSiteHost::recordWaterEffect", [&] { EXPECT_FALSE(site.recordWaterEffect(0, nullptr, {}, {})); }},
@@ -149,7 +148,6 @@ TEST(WaitingEntries, AFreshStartLogsTheEntriesItReachesOnce) {
     g_zarnServices = saved;
     const std::string log = testSupport::readFile(folder.path() + "/CorvaneSim/diagnostic.log");
     for (const char* line : {"Not built yet: func_menu_initialSetup waits for the screens subsystem\n",
-                             "Not built yet: g_zarnServices.createNetwork waits for the multiplayer subsystem\n",
                              "Not built yet: g_zarnServices.createInflightSystems waits for the widgets subsystem\n"})
         EXPECT_EQ(count(log, line), 1u) << line << log;
     const std::string sign = "Not built yet: ";
