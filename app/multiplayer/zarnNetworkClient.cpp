@@ -271,7 +271,7 @@ void zarnNetworkClient::connectToServer(const zarnNetworkRemoteServer& session, 
         }
         if (!ok) {
             simLog("connection failed...");
-            app->addMessage("There was a problem connecting to the session - please try again later", 0);
+            app->addMessage(app->localText("gui_multiplayer_problemConnectingTryAgainLater"), 0);
             if (peer) peer->closeConnection(facilitatorAddress, true);
             simLog("-zarnNetworkClient::connectToServer]");
             return;

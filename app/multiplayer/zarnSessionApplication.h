@@ -24,6 +24,8 @@ public:
     virtual zarnModelSelection currentModelSelection() = 0;
     virtual int competitionMode() = 0;
 
+    // The localised text of a key.
+    virtual std::string localText(const std::string& key) = 0;
     // The message log (simMessageLogEntry types 0 to 4).
     virtual void addMessage(const std::string& text, int type) = 0;
 

@@ -43,6 +43,8 @@ zarnModelSelection zarnSessionProgram::currentModelSelection() {
 }
 int zarnSessionProgram::competitionMode() { return g_zarnApplication ? g_zarnApplication->getCompetitionMode() : 0; }
 
+std::string zarnSessionProgram::localText(const std::string& key) { return zarnApplication::getText(key); }
+
 void zarnSessionProgram::addMessage(const std::string& text, int type) {
     if (g_zarnApplication) g_zarnApplication->addMessage(simMessageLogEntry(text, type));
 }

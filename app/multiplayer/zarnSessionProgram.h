@@ -14,6 +14,7 @@ public:
     std::string currentFlyingSite() override;
     zarnModelSelection currentModelSelection() override;
     int competitionMode() override;
+    std::string localText(const std::string& key) override;
     void addMessage(const std::string& text, int type) override;
     bool isModelInstalled(const std::string& name) override;
     bool isSiteInstalled(const std::string& name) override;

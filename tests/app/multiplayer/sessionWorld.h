@@ -35,6 +35,7 @@ struct fakeSessionApplication : zarnSessionApplication {
     std::string currentFlyingSite() override { return site; }
     zarnModelSelection currentModelSelection() override { return model; }
     int competitionMode() override { return 0; }
+    std::string localText(const std::string& key) override { return key; }
     void addMessage(const std::string& text, int type) override { messages.emplace_back(text, type); }
     bool isModelInstalled(const std::string& name) override {
         return std::find(installedModels.begin(), installedModels.end(), name) != installedModels.end();
