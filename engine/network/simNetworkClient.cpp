@@ -4,6 +4,7 @@
 #include "engine/core/simConsole.h"
 #include "engine/network/simNetwork.h"
 #include "engine/network/simNetworkMessages.h"
+#include "engine/network/simNetworkServer.h"
 #include "platform/time/platformClock.h"
 
 simNetworkClient::simNetworkClient(simNetwork* owner, uint16_t port) : localPort(port), owner(owner) {
@@ -174,6 +175,8 @@ void simNetworkClient::attemptConnection(const std::string& host, uint16_t port,
     wait.start();
     while (wait.getElapsed() < timeoutMs) {
         if (isConnectedTo(resolveAddress(host, port))) break;
+        // The program's own server (a host joining its own session) answers meanwhile.
+        if (owner && owner->getServer()) owner->getServer()->update();
         update();
         platformClock::sleep(1);
     }

@@ -205,7 +205,15 @@ void simNetworkServer::update() {
 
 void simNetworkServer::send(const uint8_t* data, size_t length, bool, bool, bool broadcast, const netAddress& address) {
     if (!peer) return;
-    peer->send(data, length, netReliability::reliableOrdered, address, broadcast);
+    if (!broadcast) {
+        peer->send(data, length, netReliability::reliableOrdered, address, false);
+        return;
+    }
+    // "Every connection" is every admitted user: not the facilitator, not a joiner that is
+    // still proving itself.
+    for (const netAddress& user : admitted)
+        if (address.isUnassigned() || user != address)
+            peer->send(data, length, netReliability::reliableOrdered, user, false);
 }
 
 void simNetworkServer::kickUser(const netAddress& user) {
