@@ -55,8 +55,6 @@ bool simNetworkClient::isSessionMessage(uint8_t id) {
     case simNetworkMessages::requestDisconnect:
     case simNetworkMessages::textMessage:
     case simNetworkMessages::passwordChallenge:
-    case netId::remoteDisconnection:
-    case netId::remoteConnectionLost:
         return true;
     default:
         return id >= 91;
@@ -93,6 +91,8 @@ void simNetworkClient::update() {
                 break;
             case netId::remoteDisconnection:
             case netId::remoteConnectionLost:
+                // The peer reports these only from the connection to the host, in the name of
+                // the user that left.
                 onQuitUser(packet.sender);
                 break;
             case simNetworkMessages::timeBeacon: {
