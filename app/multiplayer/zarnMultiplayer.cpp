@@ -78,6 +78,8 @@ void syncNetworkModels() {
         request.isNetworkModel = 1;
         zarnObject* made = g_zarnApplication->createModel(request);
         if (made && c->isLocalUser(user)) {
+            // The local pilot flies it with the first interface, whatever its slot.
+            made->controlId = 0;
             if (g_zarnApplication->playerCameraCount() == 0) g_zarnApplication->createPlayerCamera(0);
             g_zarnApplication->followModel(0, made);
         }

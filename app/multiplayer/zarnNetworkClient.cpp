@@ -14,9 +14,6 @@
 namespace z = zarnNetworkMessages;
 
 namespace {
-bool isPlainOrUnchanged(const std::string& name) {
-    return name.empty() || name == z::noChange || zarnModelNames::isUsable(name);
-}
 constexpr int lagKickLostPings = 9;
 }  // namespace
 
@@ -124,8 +121,7 @@ bool zarnNetworkClient::handleMessage(const netPacket& packet) {
     case z::updateUserId: {
         z::updateUser m;
         if (!z::read(d, n, m, reason)) return refuse(id, reason);
-        if (!isPlainOrUnchanged(m.selection.modelName) || !isPlainOrUnchanged(m.selection.variantName) ||
-            !isPlainOrUnchanged(m.selection.schemeName))
+        if (!z::arePlainNames(m.selection))
             return refuse(id, "model, variant or scheme name that is not a plain name");
         network->post(new vxDeferredMessage_updateUser(network, m, false));
         return true;
@@ -160,8 +156,7 @@ bool zarnNetworkClient::handleMessage(const netPacket& packet) {
     case z::destroyModelId:
     case z::createBombId: {
         vxModelStateMessage m;
-        if (!vxModelStateMessages::read(d, n, m, reason)) return refuse(id, reason);
-        if (m.modelIndex >= 8) return refuse(id, "model index " + std::to_string(m.modelIndex));
+        if (!z::readModelMessage(d, n, m, reason)) return refuse(id, reason);
         switch (id) {
         case z::bodyStateId: network->post(new vxDeferredMessage_updateObject_bodyState(network, std::move(m))); break;
         case z::aircraftStateId:

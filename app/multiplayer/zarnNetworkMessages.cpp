@@ -1,5 +1,7 @@
 #include "app/multiplayer/zarnNetworkMessages.h"
 
+#include "app/model/vxModelStateMessages.h"
+#include "app/model/zarnModelNames.h"
 #include "engine/network/simNetworkBytes.h"
 
 using namespace simNetworkBytes;
@@ -7,15 +9,7 @@ using namespace simNetworkBytes;
 namespace zarnNetworkMessages {
 
 namespace {
-bool refuse(std::string& reason, const std::string& text) {
-    reason = text;
-    return false;
-}
-bool check(const uint8_t* data, size_t length, uint8_t id, size_t size, std::string& reason) {
-    if (!data || length == 0 || data[0] != id) return refuse(reason, "wrong message id");
-    if (length != size) return refuse(reason, "wrong length " + std::to_string(length));
-    return true;
-}
+constexpr auto check = checkMessage;
 void putFloats(uint8_t* p, const float* v, int n) {
     for (int i = 0; i < n; ++i) putFloat(p + 4 * i, v[i]);
 }
@@ -170,6 +164,18 @@ bool read(const uint8_t* p, size_t length, pingRecord& m, std::string& reason) {
     r.requesterTime = getFloat(p + 20);
     if (!finite(&r.requesterTime, 1)) return refuse(reason, "value not finite");
     m = r;
+    return true;
+}
+
+bool readModelMessage(const uint8_t* data, size_t length, vxModelStateMessage& m, std::string& reason) {
+    if (!vxModelStateMessages::read(data, length, m, reason)) return false;
+    if (m.modelIndex >= 8) return refuse(reason, "model index " + std::to_string(m.modelIndex));
+    return true;
+}
+
+bool arePlainNames(const zarnModelSelection& s) {
+    for (const std::string* name : {&s.modelName, &s.variantName, &s.schemeName})
+        if (!name->empty() && *name != noChange && !zarnModelNames::isUsable(*name)) return false;
     return true;
 }
 

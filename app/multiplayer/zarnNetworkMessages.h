@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model/vxModelStateMessage.h"
 #include "app/model/zarnModelSelection.h"
 #include "platform/net/netPeer.h"
 
@@ -98,6 +99,13 @@ struct pingRecord {
 constexpr size_t pingRecordSize = 24;
 std::vector<uint8_t> write(const pingRecord& m);
 bool read(const uint8_t* data, size_t length, pingRecord& m, std::string& reason);
+
+// A model message (97-101, 103) as vxModelStateMessages reads it, with a model index that names
+// one of the eight slots.
+bool readModelMessage(const uint8_t* data, size_t length, vxModelStateMessage& m, std::string& reason);
+// Names a peer gives for a model, variant and scheme: each empty, "NO_CHANGE" or a plain name
+// (no folder separator, "..", control byte).
+bool arePlainNames(const zarnModelSelection& selection);
 
 // The ids of the competitions' messages (94, 95, 102, 103, 104).
 bool isCompetitionMessage(uint8_t id);

@@ -18,10 +18,6 @@
 namespace z = zarnNetworkMessages;
 
 namespace {
-// A name a peer may give for a model, variant or scheme: empty, "NO_CHANGE" or a plain name.
-bool isPlainOrUnchanged(const std::string& name) {
-    return name.empty() || name == z::noChange || zarnModelNames::isUsable(name);
-}
 bool hasControlBytes(const std::string& text) {
     for (unsigned char c : text)
         if (c < 32) return true;
@@ -236,8 +232,7 @@ bool zarnNetworkServer::handleMessage(const netPacket& packet) {
         if (!z::read(d, n, m, reason)) return refuse(sender, id, reason);
         // A user updates only itself; the slots are the host's to give.
         if (m.address != sender) return refuse(sender, id, "user update for another user " + m.address.text());
-        if (!isPlainOrUnchanged(m.selection.modelName) || !isPlainOrUnchanged(m.selection.variantName) ||
-            !isPlainOrUnchanged(m.selection.schemeName))
+        if (!z::arePlainNames(m.selection))
             return refuse(sender, id, "model, variant or scheme name that is not a plain name");
         if (hasControlBytes(m.pilotName)) return refuse(sender, id, "pilot name with control bytes");
         network->post(new vxDeferredMessage_updateUser(network, m, true));
@@ -302,8 +297,7 @@ bool zarnNetworkServer::handleMessage(const netPacket& packet) {
     case z::destroyModelId:
     case z::createBombId: {
         vxModelStateMessage m;
-        if (!vxModelStateMessages::read(d, n, m, reason)) return refuse(sender, id, reason);
-        if (m.modelIndex >= 8) return refuse(sender, id, "model index " + std::to_string(m.modelIndex));
+        if (!z::readModelMessage(d, n, m, reason)) return refuse(sender, id, reason);
         // A user speaks only for its own model.
         if (int(m.modelIndex) != user->pilotSlot) return refuse(sender, id, "model of another pilot");
         std::vector<uint8_t> out = vxModelStateMessages::write(m);

@@ -77,4 +77,16 @@ inline bool finite(const float* values, int count) {
     return true;
 }
 
+// A reader's refusal: the reason, and false.
+inline bool refuse(std::string& reason, const std::string& text) {
+    reason = text;
+    return false;
+}
+// The message's id and its one length.
+inline bool checkMessage(const uint8_t* data, size_t length, uint8_t id, size_t size, std::string& reason) {
+    if (!data || length == 0 || data[0] != id) return refuse(reason, "wrong message id");
+    if (length != size) return refuse(reason, "wrong length " + std::to_string(length));
+    return true;
+}
+
 }  // namespace simNetworkBytes

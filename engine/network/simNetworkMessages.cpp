@@ -14,15 +14,7 @@ using namespace simNetworkBytes;
 namespace simNetworkMessages {
 
 namespace {
-bool refuse(std::string& reason, const std::string& text) {
-    reason = text;
-    return false;
-}
-bool check(const uint8_t* data, size_t length, uint8_t id, size_t size, std::string& reason) {
-    if (!data || length == 0 || data[0] != id) return refuse(reason, "wrong message id");
-    if (length != size) return refuse(reason, "wrong length " + std::to_string(length));
-    return true;
-}
+constexpr auto check = checkMessage;
 }  // namespace
 
 std::vector<uint8_t> writeTimeBeacon(double sessionClockMs) {
