@@ -85,6 +85,7 @@ void forEachService(F&& visit) {
     CORVANE_SERVICE(localPilotName);
     CORVANE_SERVICE(sendChatLine);
     CORVANE_SERVICE(sendSessionMessage);
+    CORVANE_SERVICE(sessionPilots);
     CORVANE_SERVICE(updateCompetition);
     CORVANE_SERVICE(fitMessageBar);
     CORVANE_SERVICE(openQuickSelect);

@@ -142,6 +142,22 @@ void installMultiplayerServices() {
             c->send(bytes.data(), bytes.size(), true, true);
         }
     };
+    s.sessionPilots = [] {
+        std::vector<zarnSessionPilot> out;
+        zarnNetworkClient* c = sessionClient();
+        if (!c) return out;
+        for (const auto& u : c->getUsers()) {
+            zarnSessionPilot p;
+            p.slot = u->pilotSlot;
+            p.name = u->pilotName;
+            p.spectating = u->spectating;
+            p.local = c->isLocalUser(u.get());
+            p.modelInstalled = u->modelSelection.modelName.empty() || program().isModelInstalled(u->modelSelection.modelName);
+            for (int i = 0; i < 3; ++i) p.lastPosition[i] = u->lastPosition[i];
+            out.push_back(p);
+        }
+        return out;
+    };
     s.sendSessionMessage = [](const std::vector<uint8_t>& bytes) {
         if (zarnNetworkClient* c = sessionClient()) c->send(bytes.data(), bytes.size(), true, true);
     };
