@@ -170,7 +170,7 @@ void zarnNetworkServer::relayModelState(const uint8_t* data, size_t length, cons
         if (u->address == sender) continue;
         // The host's own client measured every user's ping.
         zarnNetworkUser* measured = own ? own->findUserByObject(u->pilotSlot) : nullptr;
-        if (!measured || u->ageWatch.getElapsed() < 1000.0 || measured->averagePing > 250.0f) continue;
+        if (!measured || measured->averagePing > 250.0f || !u->isOlderThan(1000.0)) continue;
         peer->send(data, length, netReliability::unreliable, u->address, false);
     }
 }
@@ -300,11 +300,14 @@ bool zarnNetworkServer::handleMessage(const netPacket& packet) {
         if (!z::readModelMessage(d, n, m, reason)) return refuse(sender, id, reason);
         // A user speaks only for its own model.
         if (int(m.modelIndex) != user->pilotSlot) return refuse(sender, id, "model of another pilot");
+        // The snapshots (97-99) have no padding: once read whole they go on as they came.
+        if (id == z::bodyStateId || id == z::aircraftStateId || id == z::soundStateId) {
+            relayModelState(d, n, sender);
+            return true;
+        }
         std::vector<uint8_t> out = vxModelStateMessages::write(m);
-        if (id == z::breakObjectId) relayToUsers(out.data(), out.size(), true, true, true, sender);
-        else if (id == z::destroyModelId) relayToUsers(out.data(), out.size(), true, true, true, sender);
-        else if (id == z::createBombId) sendToAll(out);
-        else relayModelState(out.data(), out.size(), sender);
+        if (id == z::createBombId) sendToAll(out);
+        else relayToUsers(out.data(), out.size(), true, true, true, sender);
         return true;
     }
     case z::createBalloonId: {

@@ -59,3 +59,10 @@ void zarnNetworkUser::setPing(double sample) {
 void zarnNetworkUser::setLastPosition(const float values[3]) {
     for (int i = 0; i < 3; ++i) lastPosition[i] = values[i];
 }
+
+bool zarnNetworkUser::isOlderThan(double ms) {
+    if (knownOlderThan >= ms) return true;
+    if (ageWatch.getElapsed() < ms) return false;
+    knownOlderThan = ms;
+    return true;
+}

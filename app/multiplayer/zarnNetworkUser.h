@@ -27,6 +27,9 @@ public:
     void setPing(double sample);
     void setModelState(bool flag) { modelState = flag; }
     void setLastPosition(const float values[3]);
+    // Whether the record is at least this old; once it is, the answer is kept (the clock is not
+    // read again for it).
+    bool isOlderThan(double ms);
 
     netAddress address;
     std::string addressText;
@@ -49,6 +52,7 @@ public:
     simStopwatch pingTimeoutWatch;
     simStopwatch ageWatch;
     bool ready = false;
+    double knownOlderThan = -1.0;
     int modelChanges = 0;
     bool modelState = false;
     float lastPosition[3] = {0, 0, 0};

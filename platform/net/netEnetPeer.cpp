@@ -159,16 +159,26 @@ bool netEnetPeer::send(const uint8_t* data, size_t length, netReliability reliab
         bool to = broadcast ? (target.isUnassigned() || l.address != target) : l.address == target;
         if (!to) continue;
         ENetPacket* packet = enet_packet_create(data, length, flags);
-        if (enet_peer_send(l.peer, ch, packet) == 0) sent = true;
-        else enet_packet_destroy(packet);
+        if (enet_peer_send(l.peer, ch, packet) == 0) {
+            sent = true;
+            payloadSent += length;
+        } else {
+            enet_packet_destroy(packet);
+        }
     }
-    if (sent) enet_host_flush(host);
+    // Sent with the next receive that finds nothing more (or the next flush), so that a relay to
+    // many connections leaves in one pass.
+    if (sent) unflushed = true;
     return sent;
 }
 
 bool netEnetPeer::receive(netPacket& out) {
     if (inbox.empty()) pump();
-    if (inbox.empty()) return false;
+    if (inbox.empty()) {
+        if (unflushed && host) enet_host_flush(host);
+        unflushed = false;
+        return false;
+    }
     out = std::move(inbox.front());
     inbox.pop_front();
     return true;
@@ -380,6 +390,13 @@ void netEnetPeer::onOfflineDatagram(const netAddress& from, const uint8_t* data,
     }
     }
 }
+
+void netEnetPeer::flush() {
+    if (host) enet_host_flush(host);
+    unflushed = false;
+}
+
+uint64_t netEnetPeer::wireBytesSent() const { return host ? host->totalSentData : 0; }
 
 std::string netEnetPeer::localIp(int index) const {
     ifaddrs* list = nullptr;

@@ -34,6 +34,9 @@ public:
     bool facilitatedConnect(const std::string& host, uint16_t port, const netAddress& facilitator) override;
     uint16_t localPort() const override { return boundPort; }
     void setTimeoutMs(uint32_t ms) override { timeoutMs = ms; }
+    uint64_t wireBytesSent() const override;
+    // Sends what is queued now.
+    void flush();
 
     // The notices of channel 1.
     enum notice : uint8_t { yourAddress = 1, full = 2, remoteGone = 3, remoteLost = 4, facilitate = 5 };
@@ -67,4 +70,5 @@ private:
     std::deque<netPacket> inbox;
     std::vector<uint8_t> pingResponse;
     netOfflineReplyLimit replyLimit;
+    bool unflushed = false;
 };

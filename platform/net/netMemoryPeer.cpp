@@ -62,6 +62,7 @@ void netMemoryPeer::postTo(const netAddress& to, netMemoryNetwork::kind type, st
     d.bytes = std::move(bytes);
     d.reliability = reliability;
     d.sequence = sequence;
+    wireSent += d.bytes.size();
     network->post(std::move(d));
 }
 
@@ -96,6 +97,7 @@ bool netMemoryPeer::send(const uint8_t* data, size_t length, netReliability reli
         if (!to) continue;
         postTo(l.address, netMemoryNetwork::data, std::vector<uint8_t>(data, data + length), reliability,
                ++l.sendSequence);
+        payloadSent += length;
         sent = true;
     }
     return sent;

@@ -28,6 +28,7 @@ public:
     bool facilitatedConnect(const std::string& host, uint16_t port, const netAddress& facilitator) override;
     uint16_t localPort() const override { return self.port; }
     void setTimeoutMs(uint32_t ms) override { timeoutMs = ms; }
+    uint64_t wireBytesSent() const override { return wireSent; }
 
     const netAddress& address() const { return self; }
     bool isRunning() const { return running; }
@@ -61,4 +62,5 @@ private:
     std::deque<netPacket> inbox;
     std::vector<uint8_t> pingResponse;
     netOfflineReplyLimit replyLimit;
+    uint64_t wireSent = 0;
 };

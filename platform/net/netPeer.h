@@ -90,6 +90,11 @@ public:
     virtual uint16_t localPort() const = 0;
     // How long a silent connection lasts before it is reported lost.
     virtual void setTimeoutMs(uint32_t ms) = 0;
+    // What left this peer so far: the bytes of the messages handed to send (once per
+    // connection they went to), and the bytes of the datagrams on the wire (headers,
+    // acknowledgements, resends and offline datagrams included; IP and UDP headers not).
+    virtual uint64_t payloadBytesSent() const { return payloadSent; }
+    virtual uint64_t wireBytesSent() const = 0;
 
     // The address advertisements to "255.255.255.255" go to instead (tests and runs on one
     // machine use 127.255.255.255); the environment variable CORVANE_BROADCAST_ADDRESS sets it.
@@ -98,6 +103,9 @@ public:
     // Offline answers (pongs, answered advertisements) one source address gets per second.
     static constexpr int offlineRepliesPerSecond = 8;
     static constexpr uint32_t defaultTimeoutMs = 10000;
+
+protected:
+    uint64_t payloadSent = 0;
 };
 
 // A peer of the installed back-end: the in-memory network while a test has one installed,

@@ -1,6 +1,7 @@
 #pragma once
 // Programs playing one session inside the test: each a zarnNetwork with a fake application of
 // its own, on the in-memory network with the manual clock.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
