@@ -341,6 +341,32 @@ TEST(Session, ThePasswordIsProvedNeverSent) {
     EXPECT_NE(log.text().find("password answer was refused"), std::string::npos);
 }
 
+TEST(Session, AConnectionThatNeverAsksToJoinIsClosed) {
+    logCapture log;
+    sessionWorld world;
+    sessionProgram& host = world.host();
+    rawPeer silent(world, "127.0.0.40");
+    silent.connect(world, false);
+    ASSERT_TRUE(host.server()->getPeer()->isConnectedTo(silent.self()));
+    world.run(6000);
+    EXPECT_FALSE(host.server()->getPeer()->isConnectedTo(silent.self()));
+    EXPECT_EQ(host.server()->getUserCount(), 1);
+    EXPECT_NE(log.text().find("a connection that did not join in time was closed"), std::string::npos);
+}
+
+TEST(Session, AHostThatVanishesMidJoinEndsTheJoinWithANotice) {
+    sessionWorld world;
+    sessionProgram& host = world.host();
+    world.network.silence(netAddress::make("127.0.0.1", world.hostPort));
+    sessionProgram& late = world.join("Late");
+    EXPECT_TRUE(late.app.heard("There was a problem connecting to the session"));
+    world.run(12000);
+    EXPECT_TRUE(late.client() == nullptr || !late.client()->isConnectedTo(late.client()->serverAddress));
+    EXPECT_EQ(late.client() ? late.client()->userCount() : 0u, 0u);
+    // The host's own client lost its server too and left: the host program goes on.
+    EXPECT_EQ(host.client(), nullptr);
+}
+
 // A connected, admitted peer sends what a hostile program might: each message is refused and
 // logged, and nothing of the session changes.
 TEST(Session, HostilePeersAreRefused) {
