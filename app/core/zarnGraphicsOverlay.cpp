@@ -4,6 +4,7 @@
 #include "app/controls/vxControlProfileManager.h"
 #include "app/controls/vxUsbInterfaceManager.h"
 #include "app/core/zarnApplication.h"
+#include "app/core/zarnCamera.h"
 #include "app/core/zarnOptions.h"
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnGraphics.h"
@@ -208,8 +209,16 @@ void zarnGraphics::renderOverlay() {
             simVector3 at(p.lastPosition[0], p.lastPosition[1], p.lastPosition[2]);
             if (model) at = simVector3(float(model->position.x), float(model->position.y), float(model->position.z));
             else if (p.modelInstalled) continue;
+            // Projected with the first pilot's camera (the overlay's own transforms are 2-D).
+            zarnCamera* camera = g_zarnApplication->playerCameras[0];
+            if (!camera) continue;
+            camera->updateMatrices();
+            int vx = 0, vy = 0, vw = 0, vh = 0;
+            camera->getViewportRect(vx, vy, vw, vh);
+            const simViewport viewport{float(vx), float(vy), float(vw), float(vh), 0, 1};
+            const simMatrix identity;
             simVector3 projected;
-            bool front = utils::projectToScreen(at, projected, nullptr, nullptr, nullptr, nullptr);
+            bool front = utils::projectToScreen(at, projected, &identity, &camera->view, &camera->projection, &viewport);
             float tw = textWidth(mainFont, p.name, -1);
             simVector2 corner = labelPlacement(projected, front, model ? 25.0f : 50.0f, tw + 6, 20, w, h);
             renderer->drawRectangle({corner.x - 3, corner.y - 3}, {corner.x + tw + 3, corner.y + 17}, argb(150, 0), nullptr);
@@ -217,7 +226,7 @@ void zarnGraphics::renderOverlay() {
         }
         const zarnHotkey& key = g_zarnOptions ? g_zarnOptions->hotkeys[2] : zarnHotkey();
         std::string keyText = (key.ctrl ? "Ctrl+" : "") + std::string(key.shift ? "Shift+" : "") +
-                              (std::isalnum(key.keyCode) ? std::string(1, char(key.keyCode)) : utils::format("key %d", key.keyCode));
+                              (key.keyCode > 0 && key.keyCode < 128 && std::isalnum(key.keyCode) ? std::string(1, char(key.keyCode)) : utils::format("key %d", key.keyCode));
         bool follows = g_zarnApplication->playerCameras[0] && g_zarnApplication->cameraTargets[0];
         std::string line = spectatorLine(pilots, g_zarnApplication->spectatedUser, follows, keyText);
         if (!line.empty()) {
