@@ -55,6 +55,35 @@ public:
     }
 };
 
+programModelSession& modelSession() {
+    static programModelSession session;
+    return session;
+}
+
+// The program's network: the models see a session (zarnModelSession) only while this program is
+// in one.
+class programNetwork : public zarnNetwork {
+public:
+    using zarnNetwork::zarnNetwork;
+    ~programNetwork() override {
+        if (zarnModelSession::current() == &modelSession()) zarnModelSession::install(nullptr);
+    }
+    void update() override {
+        zarnNetwork::update();
+        follow();
+    }
+    void disconnect() override {
+        zarnNetwork::disconnect();
+        follow();
+    }
+
+private:
+    static void follow() {
+        zarnModelSession* wanted = sessionClient() ? &modelSession() : nullptr;
+        if (zarnModelSession::current() != wanted) zarnModelSession::install(wanted);
+    }
+};
+
 // The client's pass over the session users' models: every flying user whose model is installed
 // here has it in the user's pilot slot; other slots are emptied.
 void syncNetworkModels() {
@@ -108,11 +137,9 @@ void cycleSpectatedUser() {
 }  // namespace
 
 void installMultiplayerServices() {
-    static programModelSession modelSession;
-    zarnModelSession::install(&modelSession);
     zarnApplicationServices& s = g_zarnServices;
     s.createNetwork = [] {
-        if (!g_services.network) new zarnNetwork(&program());
+        if (!g_services.network) new programNetwork(&program());
     };
     s.isSessionClient = [] { return sessionClient() != nullptr; };
     s.isSessionHost = [] { return sessionClient() && g_zarnNetwork->getServer() != nullptr; };
