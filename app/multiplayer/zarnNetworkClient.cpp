@@ -73,7 +73,8 @@ void zarnNetworkClient::sendUserUpdate(const zarnModelSelection& selection, bool
 void zarnNetworkClient::onTextMessage(const std::string& text, int type) { network->getApplication()->addMessage(text, type); }
 
 bool zarnNetworkClient::refuse(uint8_t id, const std::string& reason) {
-    simLog("ERROR (zarnNetworkClient::handleMessage): message " + std::to_string(id) + " refused: " + reason + "\n");
+    std::string line = "ERROR (zarnNetworkClient::handleMessage): message " + std::to_string(id) + " refused: " + reason + "\n";
+    if (refusalsLogged.size() < 1024 && refusalsLogged.insert(line).second) simLog(line);
     return false;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <set>
 #include <string>
 
 #include "app/multiplayer/zarnNetwork.h"
@@ -37,4 +38,5 @@ private:
     void sendPing(zarnNetworkUser& user);
     bool refuse(uint8_t id, const std::string& reason);
     netOfflineReplyLimit advertReplies;
+    std::set<std::string> refusalsLogged;
 };

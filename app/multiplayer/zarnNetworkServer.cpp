@@ -136,8 +136,10 @@ void zarnNetworkServer::onQuitUser(const netAddress& address) {
 }
 
 bool zarnNetworkServer::refuse(const netAddress& sender, uint8_t id, const std::string& reason) {
-    simLog("ERROR (zarnNetworkServer::handleMessage): message " + std::to_string(id) + " from " + sender.text() +
-           " refused: " + reason + "\n");
+    // Each kind of refusal from a sender is logged once: a flood does not flood the log.
+    std::string line = "ERROR (zarnNetworkServer::handleMessage): message " + std::to_string(id) + " from " +
+                       sender.text() + " refused: " + reason + "\n";
+    if (refusalsLogged.size() < 1024 && refusalsLogged.insert(line).second) simLog(line);
     return false;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <set>
 #include <string>
 
 #include "app/multiplayer/zarnNetwork.h"
@@ -46,4 +47,5 @@ private:
     // admitted: its first record waits here and is applied when it becomes a user.
     std::vector<std::pair<netAddress, std::vector<uint8_t>>> earlyUpdates;
     bool refuse(const netAddress& sender, uint8_t id, const std::string& reason);
+    std::set<std::string> refusalsLogged;
 };

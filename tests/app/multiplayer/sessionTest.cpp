@@ -461,6 +461,11 @@ TEST(Session, HostilePeersAreRefused) {
     }
     EXPECT_NE(ann.client(), nullptr);
     EXPECT_NE(host.server()->findUserByAddress(annAddress), nullptr);
+    // A flood of the same refused message is logged once.
+    size_t logBefore = log.text().size();
+    for (int i = 0; i < 50; ++i) eve.sendBytes(table[3].bytes);
+    world.run(200);
+    EXPECT_EQ(log.text().size(), logBefore) << log.text().substr(logBefore);
 }
 
 }  // namespace
