@@ -1,5 +1,6 @@
 #include "tools/flightRunner/flightRunner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -148,6 +149,18 @@ void startSession(const std::string& session) {
     }
 }
 
+// The session's pilots, by pilot slot: "<slot>:<name> ...".
+std::string sessionUsersText() {
+    zarnNetworkClient* c = g_zarnNetwork ? g_zarnNetwork->getClient() : nullptr;
+    if (!c) return std::string();
+    std::vector<std::string> users;
+    for (const auto& u : c->getUsers()) users.push_back(utils::format("%d:", u->pilotSlot) + u->pilotName);
+    std::sort(users.begin(), users.end());
+    std::string out;
+    for (const std::string& u : users) out += u + " ";
+    return out;
+}
+
 flightSessionRow sessionRowOf(zarnApplication& app, double ms) {
     flightSessionRow row;
     row.timeMs = ms;
@@ -275,8 +288,14 @@ flightRunResult runFlight(const flightRunOptions& o) {
             for (const auto& line : o.chat)
                 if (ms - o.frameMs < line.first * 1000.0 && ms >= line.first * 1000.0)
                     app->onTextEntered(simMessageLogEntry(line.second, 2));
+            if (o.sessionUsersAt >= 0 && ms - o.frameMs < o.sessionUsersAt * 1000.0 && ms >= o.sessionUsersAt * 1000.0)
+                result.sessionUsers = sessionUsersText();
+            for (double at : o.spectateToggles)
+                if (ms - o.frameMs < at * 1000.0 && ms >= at * 1000.0 && g_zarnServices.toggleSpectate)
+                    g_zarnServices.toggleSpectate();
             if (o.onFrame) o.onFrame(ms, *app);
         }
+        if (o.sessionUsersAt < 0) result.sessionUsers = sessionUsersText();
         for (int i = 0; i < app->getMessageCount(); ++i)
             if (const simMessageLogEntry* m = app->getMessage(i))
                 result.messages.push_back(std::to_string(m->type) + " " + m->text);

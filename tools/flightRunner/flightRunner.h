@@ -52,6 +52,10 @@ struct flightRunOptions {
     bool realClock = false;
     // Chat lines the pilot types during the run: at a simulated time (s), the text.
     std::vector<std::pair<double, std::string>> chat;
+    // Simulated times (s) at which the pilot switches between flying and spectating.
+    std::vector<double> spectateToggles;
+    // When (s) the session's pilots are written down; negative: at the end of the run.
+    double sessionUsersAt = -1;
 };
 
 // One frame of a session run: the session clock and where the model of each of the eight
@@ -87,6 +91,7 @@ struct flightRunResult {
     std::string log;              // the diagnostic log of the run
     std::vector<flightSessionRow> sessionRows;  // in a session: one per frame
     std::vector<std::string> messages;         // the message log at the end: "<type> <text>"
+    std::string sessionUsers;                  // in a session at the end: its pilots, by slot
 };
 
 flightRunResult runFlight(const flightRunOptions& options);

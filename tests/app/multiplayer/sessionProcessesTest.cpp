@@ -225,4 +225,73 @@ TEST(SessionProcesses, AHostAndTwoClientsFlyTogetherChatAndLeave) {
     EXPECT_NE(bobLog.find("Connection successful - joining..."), std::string::npos) << "Bob came through the facilitator";
 }
 
+// Eight pilots as processes on ENet loopback for two minutes of the real clock (the environment
+// variable CORVANE_SOAK_SECONDS may lengthen it): four fly, one chats, spectators ask to fly and
+// a flyer stops, one pilot leaves and another program joins in its place. Nobody is kicked for lag
+// and, at one moment near the end, every pilot's list of the session equals the host's.
+TEST(SessionProcesses, EightPilotsForTwoMinutes) {
+    const char* env = std::getenv("CORVANE_SOAK_SECONDS");
+    const double seconds = env ? std::max(40.0, std::atof(env)) : 120.0;
+    testSupport::tempFolder folder;
+    const std::string program = CORVANE_PROGRAM_DIR;
+    const int serverPort = freeUdpPort();
+    const std::string at = "127.0.0.1:" + std::to_string(serverPort);
+    // Every pilot writes the session down at the same moment of the wall clock: listAt seconds
+    // after the host started, in its own time.
+    const double listAt = seconds - 8;
+    auto runner = [&](const std::string& name, const std::string& session, double startedAt, double runFor,
+                      const std::string& extra) {
+        std::string runtime = folder.file(name + ".runtime");
+        ::mkdir(runtime.c_str(), 0700);
+        std::map<std::string, std::string> env = {
+            {"XDG_RUNTIME_DIR", runtime},
+            {"CORVANE_FLIGHT_SESSION", session},
+            {"CORVANE_FLIGHT_LOG", folder.file(name + ".log")},
+            {"CORVANE_FLIGHT_DRAW_EVERY", "1000000"},
+            {"CORVANE_FLIGHT_USERS_AT", std::to_string(listAt - startedAt)},
+            {"CORVANE_FLIGHT_OPTIONS", "options.multiplayer_serverPort = " + std::to_string(serverPort) +
+                                           "\noptions.multiplayer_clientPort = " + std::to_string(freeUdpPort()) +
+                                           "\noptions.multiplayer_pilotName = \"" + name +
+                                           "\"\noptions.multiplayer_masterServerIp = \"127.0.0.1\"\n"}};
+        if (!extra.empty()) env[extra.substr(0, extra.find('='))] = extra.substr(extra.find('=') + 1);
+        char secondsText[32];
+        std::snprintf(secondsText, sizeof secondsText, "%.0f", runFor);
+        return spawn({program + "/flightRunner", secondsText, "standard", folder.file(name + ".csv")}, env,
+                     folder.file(name + ".out"));
+    };
+    std::vector<pid_t> pids;
+    // The host stays on past everybody else: its quit kicks whoever is left.
+    pids.push_back(runner("Host", "host", 0, seconds + 15, ""));
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    const char* extras[] = {"CORVANE_FLIGHT_SPECTATE=30", "CORVANE_FLIGHT_CHAT=15:hello all", "", "CORVANE_FLIGHT_SPECTATE=20",
+                            "CORVANE_FLIGHT_SPECTATE=35", "", ""};
+    for (int i = 1; i <= 7; ++i) {
+        double started = 4 + (i - 1) * 0.5;
+        // Pilot 6 leaves half-way; a new program joins in its place a little later.
+        double runFor = i == 6 ? seconds / 2 - started : seconds + 2 - started;
+        pids.push_back(runner("Pilot" + std::to_string(i), "join:" + at, started, runFor, extras[i - 1]));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds / 2 + 5 - 7.5));
+    pids.push_back(runner("Rejoined", "join:" + at, seconds / 2 + 5, seconds / 2 - 3, ""));
+    for (pid_t pid : pids) EXPECT_TRUE(waitFor(pid, int(seconds) + 90));
+
+    const std::string hostLog = testSupport::readFile(folder.file("Host.log"));
+    auto usersOf = [](const std::string& log) {
+        size_t a = log.rfind("Session users: ");
+        return a == std::string::npos ? std::string("none") : log.substr(a, log.find('\n', a) - a);
+    };
+    const std::string hostUsers = usersOf(hostLog);
+    EXPECT_NE(hostUsers.find("Rejoined"), std::string::npos) << hostUsers;
+    EXPECT_EQ(hostUsers.find("Pilot6"), std::string::npos) << hostUsers;
+    for (const char* name : {"Pilot1", "Pilot2", "Pilot3", "Pilot4", "Pilot5", "Pilot7", "Rejoined"}) {
+        const std::string log = testSupport::readFile(folder.file(std::string(name) + ".log"));
+        EXPECT_EQ(usersOf(log), hostUsers) << name;
+        EXPECT_EQ(log.find("The host has kicked you"), std::string::npos) << name << " was kicked";
+    }
+    EXPECT_NE(hostLog.find("2 Pilot2 says: hello all"), std::string::npos);
+    EXPECT_NE(hostLog.find("3 Pilot6 has left the session"), std::string::npos);
+    EXPECT_NE(testSupport::readFile(folder.file("Pilot4.log")).find("Maximum flying users is 4"), std::string::npos);
+}
+
 }  // namespace

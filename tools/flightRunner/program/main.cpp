@@ -12,7 +12,9 @@
 // "join-facilitated:<address>:<port>"; the frames then keep to the real clock),
 // CORVANE_FLIGHT_SESSION_CSV where the eight slots' models are written per frame, and
 // CORVANE_FLIGHT_LOG where the run's diagnostic log is copied (with the message log at its end),
-// CORVANE_FLIGHT_CHAT a chat line to type: "<time s>:<text>".
+// CORVANE_FLIGHT_CHAT a chat line to type: "<time s>:<text>", CORVANE_FLIGHT_SPECTATE times (s,
+// comma-separated) at which the pilot switches between flying and spectating, and
+// CORVANE_FLIGHT_USERS_AT the time (s) at which the session's pilots are written to the log.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +53,15 @@ int main(int argc, char** argv) {
         size_t colon = line.find(':');
         if (colon != std::string::npos) options.chat.emplace_back(std::atof(line.c_str()), line.substr(colon + 1));
     }
+    if (const char* toggles = std::getenv("CORVANE_FLIGHT_SPECTATE")) {
+        std::string list = toggles;
+        for (size_t at = 0; at < list.size();) {
+            options.spectateToggles.push_back(std::atof(list.c_str() + at));
+            size_t comma = list.find(',', at);
+            at = comma == std::string::npos ? list.size() : comma + 1;
+        }
+    }
+    if (const char* at = std::getenv("CORVANE_FLIGHT_USERS_AT")) options.sessionUsersAt = std::atof(at);
     if (argc > 4) options.screenshotPrefix = argv[4];
     for (int i = 5; i < argc; ++i) options.screenshotTimes.push_back(std::atof(argv[i]));
     char folder[] = "/tmp/flightRunnerXXXXXX";
@@ -61,7 +72,7 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     if (const char* log = std::getenv("CORVANE_FLIGHT_LOG")) {
-        std::string text = result.log + "\nMessage log:\n";
+        std::string text = result.log + "\nSession users: " + result.sessionUsers + "\nMessage log:\n";
         for (const std::string& m : result.messages) text += m + "\n";
         platformFiles::writeFileAtomically(log, text);
     }
