@@ -156,29 +156,35 @@ int localSlotOf(const std::vector<sessionRow>& rows) {
     return -1;
 }
 
+// Starts the flight runner as one pilot of a session for some seconds: its own runtime folder (so
+// that several programs run at once), its log and session rows in the folder, the session's
+// server port and a free client port of its own, and the extra environment given.
+pid_t startPilot(const testSupport::tempFolder& folder, const std::string& name, const std::string& session,
+                 int serverPort, double seconds, std::map<std::string, std::string> env) {
+    std::string runtime = folder.file(name + ".runtime");
+    ::mkdir(runtime.c_str(), 0700);
+    env["XDG_RUNTIME_DIR"] = runtime;
+    env["CORVANE_FLIGHT_SESSION"] = session;
+    env["CORVANE_FLIGHT_LOG"] = folder.file(name + ".log");
+    env["CORVANE_FLIGHT_OPTIONS"] = "options.multiplayer_serverPort = " + std::to_string(serverPort) +
+                                    "\noptions.multiplayer_clientPort = " + std::to_string(freeUdpPort()) +
+                                    "\noptions.multiplayer_pilotName = \"" + name +
+                                    "\"\noptions.multiplayer_masterServerIp = \"127.0.0.1\"\n";
+    char secondsText[32];
+    std::snprintf(secondsText, sizeof secondsText, "%.0f", seconds);
+    return spawn({std::string(CORVANE_PROGRAM_DIR) + "/flightRunner", secondsText, "standard", folder.file(name + ".csv")},
+                 env, folder.file(name + ".out"));
+}
+
 TEST(SessionProcesses, AHostAndTwoClientsFlyTogetherChatAndLeave) {
     testSupport::tempFolder folder;
-    const std::string program = CORVANE_PROGRAM_DIR;
     const int serverPort = freeUdpPort(), facilitatorPort = freeUdpPort();
     auto runner = [&](const std::string& name, const std::string& session, double seconds, const std::string& chat) {
-        std::string runtime = folder.file(name + ".runtime");
-        ::mkdir(runtime.c_str(), 0700);
-        std::map<std::string, std::string> env = {
-            {"XDG_RUNTIME_DIR", runtime},
-            {"CORVANE_FLIGHT_SESSION", session},
-            {"CORVANE_FLIGHT_LOG", folder.file(name + ".log")},
-            {"CORVANE_FLIGHT_SESSION_CSV", folder.file(name + ".session.csv")},
-            {"CORVANE_FLIGHT_DRAW_EVERY", "10"},
-            {"CORVANE_FACILITATOR_PORT", std::to_string(facilitatorPort)},
-            {"CORVANE_FLIGHT_CHAT", chat},
-            {"CORVANE_FLIGHT_OPTIONS", "options.multiplayer_serverPort = " + std::to_string(serverPort) +
-                                           "\noptions.multiplayer_clientPort = " + std::to_string(freeUdpPort()) +
-                                           "\noptions.multiplayer_pilotName = \"" + name +
-                                           "\"\noptions.multiplayer_masterServerIp = \"127.0.0.1\"\n"}};
-        char secondsText[32];
-        std::snprintf(secondsText, sizeof secondsText, "%.0f", seconds);
-        return spawn({program + "/flightRunner", secondsText, "standard", folder.file(name + ".csv")}, env,
-                     folder.file(name + ".out"));
+        return startPilot(folder, name, session, serverPort, seconds,
+                          {{"CORVANE_FLIGHT_SESSION_CSV", folder.file(name + ".session.csv")},
+                           {"CORVANE_FLIGHT_DRAW_EVERY", "10"},
+                           {"CORVANE_FACILITATOR_PORT", std::to_string(facilitatorPort)},
+                           {"CORVANE_FLIGHT_CHAT", chat}});
     };
     pid_t facilitator = spawn({CORVANE_NET_FACILITATOR, std::to_string(facilitatorPort), "60"}, {},
                               folder.file("facilitator.out"));
@@ -233,7 +239,6 @@ TEST(SessionProcesses, EightPilotsForTwoMinutes) {
     const char* env = std::getenv("CORVANE_SOAK_SECONDS");
     const double seconds = env ? std::max(40.0, std::atof(env)) : 120.0;
     testSupport::tempFolder folder;
-    const std::string program = CORVANE_PROGRAM_DIR;
     const int serverPort = freeUdpPort();
     const std::string at = "127.0.0.1:" + std::to_string(serverPort);
     // Every pilot writes the session down at the same moment of the wall clock: listAt seconds
@@ -241,23 +246,10 @@ TEST(SessionProcesses, EightPilotsForTwoMinutes) {
     const double listAt = seconds - 8;
     auto runner = [&](const std::string& name, const std::string& session, double startedAt, double runFor,
                       const std::string& extra) {
-        std::string runtime = folder.file(name + ".runtime");
-        ::mkdir(runtime.c_str(), 0700);
-        std::map<std::string, std::string> env = {
-            {"XDG_RUNTIME_DIR", runtime},
-            {"CORVANE_FLIGHT_SESSION", session},
-            {"CORVANE_FLIGHT_LOG", folder.file(name + ".log")},
-            {"CORVANE_FLIGHT_DRAW_EVERY", "1000000"},
-            {"CORVANE_FLIGHT_USERS_AT", std::to_string(listAt - startedAt)},
-            {"CORVANE_FLIGHT_OPTIONS", "options.multiplayer_serverPort = " + std::to_string(serverPort) +
-                                           "\noptions.multiplayer_clientPort = " + std::to_string(freeUdpPort()) +
-                                           "\noptions.multiplayer_pilotName = \"" + name +
-                                           "\"\noptions.multiplayer_masterServerIp = \"127.0.0.1\"\n"}};
+        std::map<std::string, std::string> env = {{"CORVANE_FLIGHT_DRAW_EVERY", "1000000"},
+                                                  {"CORVANE_FLIGHT_USERS_AT", std::to_string(listAt - startedAt)}};
         if (!extra.empty()) env[extra.substr(0, extra.find('='))] = extra.substr(extra.find('=') + 1);
-        char secondsText[32];
-        std::snprintf(secondsText, sizeof secondsText, "%.0f", runFor);
-        return spawn({program + "/flightRunner", secondsText, "standard", folder.file(name + ".csv")}, env,
-                     folder.file(name + ".out"));
+        return startPilot(folder, name, session, serverPort, runFor, env);
     };
     std::vector<pid_t> pids;
     // The host stays on past everybody else: its quit kicks whoever is left.
