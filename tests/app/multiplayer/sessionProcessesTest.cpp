@@ -236,6 +236,11 @@ TEST(SessionProcesses, AHostAndTwoClientsFlyTogetherChatAndLeave) {
 // a flyer stops, one pilot leaves and another program joins in its place. Nobody is kicked for lag
 // and, at one moment near the end, every pilot's list of the session equals the host's.
 TEST(SessionProcesses, EightPilotsForTwoMinutes) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Eight instrumented programs keep to the real clock only on a machine to themselves: their
+    // frames fall behind and the session's pings with them.
+    GTEST_SKIP() << "eight programs on the real clock need an uninstrumented build";
+#endif
     const char* env = std::getenv("CORVANE_SOAK_SECONDS");
     const double seconds = env ? std::max(40.0, std::atof(env)) : 120.0;
     testSupport::tempFolder folder;
