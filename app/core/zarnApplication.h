@@ -253,6 +253,8 @@ public:
     vxSiteOptions getOptions() override;
     vxFlyingSiteSpot getStoredStart(int pilot) override;
     bool isSessionClient() override;
+    bool isSessionHost() override;
+    void sendMessage(const std::vector<uint8_t>& bytes) override;
     // Enables or disables the main menu's entry of that key (none: nothing happens).
     void setMenuItemEnabled(const std::string& key, bool enabled) override;
     // "wind_sound.wav" looping through the sound system; null when the sound is not loaded or

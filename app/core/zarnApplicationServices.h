@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,18 @@ struct vxFlightInformationData;
 
 class vxFlyingSite;
 class vxWeather;
+
+// A pilot of the session as the overlay shows it: the pilot slot (its model's slot), the name,
+// whether it spectates, whether it is this program's own pilot, whether its model is installed
+// here, and where its model was last reported.
+struct zarnSessionPilot {
+    int slot = -1;
+    std::string name;
+    bool spectating = false;
+    bool local = false;
+    bool modelInstalled = true;
+    float lastPosition[3] = {0, 0, 0};
+};
 
 // What the application core calls in the simulator's subsystems that live beside it: models,
 // flying sites, multiplayer, in-flight widgets, menus and screens, the flight recorder,
@@ -63,6 +76,10 @@ struct zarnApplicationServices {
     std::function<void()> syncNetworkModels;
     std::function<std::string()> localPilotName;
     std::function<void(const std::string& text, int type)> sendChatLine;
+    // Multiplayer: the session's pilots (none outside a session).
+    std::function<std::vector<zarnSessionPilot>()> sessionPilots;
+    // Multiplayer: sends a message (the weather's 93) to the session host, reliable and ordered.
+    std::function<void(const std::vector<uint8_t>& bytes)> sendSessionMessage;
     // Competitions: the running competition's per-frame update.
     std::function<void()> updateCompetition;
     // In-flight widgets: the message bar fitted to the messages.

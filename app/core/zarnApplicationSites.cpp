@@ -162,6 +162,12 @@ vxFlyingSiteSpot zarnApplication::getStoredStart(int pilot) {
 
 bool zarnApplication::isSessionClient() { return isSessionClientNow(); }
 
+bool zarnApplication::isSessionHost() { return g_zarnServices.isSessionHost && g_zarnServices.isSessionHost(); }
+
+void zarnApplication::sendMessage(const std::vector<uint8_t>& bytes) {
+    if (g_zarnServices.sendSessionMessage) g_zarnServices.sendSessionMessage(bytes);
+}
+
 void zarnApplication::setMenuItemEnabled(const std::string& key, bool enabled) {
     if (simGuiMenuBarItem* item = zarnMainMenu::findEntry(key)) item->enabled = enabled;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/core/zarnApplicationServices.h"
 #include <functional>
 #include <string>
 #include <vector>
@@ -62,6 +63,14 @@ public:
         int deviceState = 0;  // 0 no interface, 1 no live transmitter, 2 receiving
     };
     enum connectionPromptKind { noPrompt = 0, connectInterface, selectControlProfile, connectTransmitter };
+    // The spectator line of a session: empty unless the local pilot spectates. followsTarget:
+    // scene camera 0 exists and follows a target.
+    static std::string spectatorLine(const std::vector<zarnSessionPilot>& pilots, int spectatedSlot, bool cameraFollows,
+                                     const std::string& flyKey);
+    // A label's top-left corner for a projected point: 25 pixels right of it (offset), a point
+    // behind the camera mirrored, kept 3 pixels inside the screen.
+    static simVector2 labelPlacement(const simVector3& projected, bool inFront, float offset, float textWidth,
+                                     float textHeight, float w, float h);
 
     // One line of the message log as the overlay draws it.
     struct logLine {

@@ -4,10 +4,12 @@
 #include "app/controls/vxControlProfileManager.h"
 #include "app/controls/vxUsbInterfaceManager.h"
 #include "app/core/zarnApplication.h"
+#include "app/core/zarnCamera.h"
 #include "app/core/zarnOptions.h"
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnGraphics.h"
 #include "app/core/zarnQuickSelect.h"
+#include "app/model/zarnObject.h"
 #include "app/site/vxWeather.h"
 #include "engine/gui/simGuiDrawing.h"
 #include "engine/gui/simGuiElementManager.h"
@@ -16,6 +18,8 @@
 #include "engine/render/simRendererState.h"
 #include "engine/render/simWindow.h"
 #include "engine/core/simResources.h"
+#include "engine/core/utils.h"
+#include "engine/core/utilsVectors.h"
 #include "engine/scene/simTexture.h"
 #include "platform/gfx/gfxDevice.h"
 #include "platform/time/platformClock.h"
@@ -62,6 +66,32 @@ void drawPrompt(simRenderer* r, simFont* font, const std::string& text, float cx
 }
 
 }  // namespace
+
+std::string zarnGraphics::spectatorLine(const std::vector<zarnSessionPilot>& pilots, int spectatedSlot,
+                                        bool cameraFollows, const std::string& flyKey) {
+    const zarnSessionPilot* local = nullptr;
+    for (const zarnSessionPilot& p : pilots)
+        if (p.local) local = &p;
+    if (!local || !local->spectating) return std::string();
+    const std::string tail = " - Right button cycles focused pilot - Press " + flyKey + " to fly";
+    if (!cameraFollows) return "Spectating - Free look" + tail;
+    for (const zarnSessionPilot& p : pilots)
+        if (spectatedSlot >= 0 && p.slot == spectatedSlot) return "Spectating - " + p.name + tail;
+    return std::string();
+}
+
+simVector2 zarnGraphics::labelPlacement(const simVector3& projected, bool inFront, float offset, float textWidth,
+                                        float textHeight, float w, float h) {
+    float x = projected.x, y = projected.y;
+    if (!inFront) {
+        y = h / 2 - y;
+        x = (w / 2 <= -x) ? w + 100 : -100;
+    }
+    x += offset;
+    x = std::min(std::max(x, 3.0f), w - textWidth - 3);
+    y = std::min(std::max(y, 3.0f), h - textHeight - 3);
+    return simVector2(x, y);
+}
 
 zarnGraphics::connectionPromptKind zarnGraphics::connectionPrompt(const pilotLink pilots[8]) {
     if (!pilots[0].hasInterface) return connectInterface;
@@ -168,6 +198,46 @@ void zarnGraphics::renderOverlay() {
         std::string text = cutToField(g_zarnApplication->chatText, field,
                                       [mainFont](const std::string& t, int n) { return textWidth(mainFont, t, n); });
         drawPrompt(renderer, mainFont, text, w / 2 + 32, h / 2, "icon_message_large.bmp", alpha);
+    }
+
+    // In a session: the pilots' names over their models (and over the places where pilots fly
+    // models not installed here), and the spectator line.
+    std::vector<zarnSessionPilot> pilots = g_zarnServices.sessionPilots ? g_zarnServices.sessionPilots()
+                                                                        : std::vector<zarnSessionPilot>();
+    if (!pilots.empty() && g_zarnApplication) {
+        bool names = g_zarnOptions && g_zarnOptions->default_showMultiplayerNames;
+        for (const zarnSessionPilot& p : pilots) {
+            if (!names || p.spectating || p.local || p.slot < 0 || p.slot > 7) continue;
+            zarnObject* model = g_zarnApplication->getModel(p.slot);
+            simVector3 at(p.lastPosition[0], p.lastPosition[1], p.lastPosition[2]);
+            if (model) at = simVector3(float(model->position.x), float(model->position.y), float(model->position.z));
+            else if (p.modelInstalled) continue;
+            // Projected with the first pilot's camera (the overlay's own transforms are 2-D).
+            zarnCamera* camera = g_zarnApplication->playerCameras[0];
+            if (!camera) continue;
+            camera->updateMatrices();
+            int vx = 0, vy = 0, vw = 0, vh = 0;
+            camera->getViewportRect(vx, vy, vw, vh);
+            const simViewport viewport{float(vx), float(vy), float(vw), float(vh), 0, 1};
+            const simMatrix identity;
+            simVector3 projected;
+            bool front = utils::projectToScreen(at, projected, &identity, &camera->view, &camera->projection, &viewport);
+            float tw = textWidth(mainFont, p.name, -1);
+            simVector2 corner = labelPlacement(projected, front, model ? 25.0f : 50.0f, tw + 6, 20, w, h);
+            renderer->drawRectangle({corner.x - 3, corner.y - 3}, {corner.x + tw + 3, corner.y + 17}, argb(150, 0), nullptr);
+            mainFont->drawText(p.name, corner.x, corner.y, argb(255, 0xFFFFFF));
+        }
+        const zarnHotkey& key = g_zarnOptions ? g_zarnOptions->hotkeys[2] : zarnHotkey();
+        std::string keyText = (key.ctrl ? "Ctrl+" : "") + std::string(key.shift ? "Shift+" : "") +
+                              (key.keyCode > 0 && key.keyCode < 128 && std::isalnum(key.keyCode) ? std::string(1, char(key.keyCode)) : utils::format("key %d", key.keyCode));
+        bool follows = g_zarnApplication->playerCameras[0] && g_zarnApplication->cameraTargets[0];
+        std::string line = spectatorLine(pilots, g_zarnApplication->spectatedUser, follows, keyText);
+        if (!line.empty()) {
+            float tw = textWidth(mainFont, line, -1);
+            float hw = (tw + 50) / 2;
+            drawGuiFrame(simVector2(w / 2 - hw, 0.15f * h - 16), simVector2(w / 2 + hw, 0.15f * h + 16), 2, highlight(255), 0);
+            mainFont->drawTextCentred(line, w / 2, 0.15f * h, argb(255, 0x000000));
+        }
     }
 
     // The aircraft quick-select bar while it is open.

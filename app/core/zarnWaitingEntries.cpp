@@ -10,19 +10,7 @@ namespace zarnWaitingEntries {
 
 const std::vector<zarnWaitingEntry>& list() {
     static const std::vector<zarnWaitingEntry> entries = {
-        {"g_zarnServices.createNetwork", "multiplayer"},
-        {"g_zarnServices.isSessionClient", "multiplayer"},
-        {"g_zarnServices.localUserSlot", "multiplayer"},
-        {"g_zarnServices.toggleSpectate", "multiplayer"},
-        {"g_zarnServices.isSessionHost", "multiplayer"},
-        {"g_zarnServices.announceModelChange", "multiplayer"},
-        {"g_zarnServices.cycleSpectatedUser", "multiplayer"},
-        {"g_zarnServices.syncNetworkModels", "multiplayer"},
-        {"g_zarnServices.localPilotName", "multiplayer"},
-        {"g_zarnServices.sendChatLine", "multiplayer"},
         {"g_zarnServices.updateCompetition", "competitions"},
-        {"vxSiteHost::isSessionHost", "multiplayer"},
-        {"vxSiteHost::sendMessage", "multiplayer"},
         {"vxSiteHost::getModeStartPosition", "competitions"},
         {"vxSiteHost::getLayoutMode", "competitions"},
         {"vxSiteHost::recordWaterEffect", "recorder"},
@@ -86,6 +74,8 @@ void forEachService(F&& visit) {
     CORVANE_SERVICE(syncNetworkModels);
     CORVANE_SERVICE(localPilotName);
     CORVANE_SERVICE(sendChatLine);
+    CORVANE_SERVICE(sendSessionMessage);
+    CORVANE_SERVICE(sessionPilots);
     CORVANE_SERVICE(updateCompetition);
     CORVANE_SERVICE(fitMessageBar);
     CORVANE_SERVICE(feedInstruments);
@@ -144,14 +134,6 @@ std::vector<std::pair<std::string, bool>> serviceEntries() {
 
 using zarnWaitingEntries::called;
 
-bool zarnWaitingHosts::isSessionHost() {
-    called("vxSiteHost::isSessionHost");
-    return vxSiteHost::isSessionHost();
-}
-void zarnWaitingHosts::sendMessage(const std::vector<uint8_t>& bytes) {
-    called("vxSiteHost::sendMessage");
-    vxSiteHost::sendMessage(bytes);
-}
 bool zarnWaitingHosts::getModeStartPosition(int kind, int pilot, vxFlyingSiteSpot& spot) {
     called("vxSiteHost::getModeStartPosition");
     return vxSiteHost::getModeStartPosition(kind, pilot, spot);

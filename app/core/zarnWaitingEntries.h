@@ -36,9 +36,7 @@ std::vector<std::pair<std::string, bool>> serviceEntries();
 // the interfaces' neutral answers, and one log line at the first call.
 class zarnWaitingHosts : public vxSiteHost, public zarnModelHost {
 public:
-    // vxSiteHost: multiplayer, training and competition modes, the flight recorder.
-    bool isSessionHost() override;
-    void sendMessage(const std::vector<uint8_t>& bytes) override;
+    // vxSiteHost: training and competition modes, the flight recorder.
     bool getModeStartPosition(int kind, int pilot, vxFlyingSiteSpot& spot) override;
     int getLayoutMode() override;
     std::function<void()> recordWaterEffect(int kind, const void* model, const simVector3& point,

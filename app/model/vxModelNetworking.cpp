@@ -159,6 +159,12 @@ void vxModelNetworking::_apply(const vxModelNetworkingState& state, bool unfreez
         simDynamicObjectBody* body = owner->bodies[i];
         if (!body) continue;
         const vxModelBodyState& s = state.bodies[i];
+        // A snapshot that got no state for this body (only the control or sound message of its
+        // time arrived), or a peer's rotation of no length: the body stays as it is (a rotation
+        // of no length cannot be normalised and would stop the physics).
+        const float* q = s.quaternion;
+        float norm = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
+        if (!(norm > 1e-6f) || !std::isfinite(norm)) continue;
         body->setPosition(vec3(s.position[0], s.position[1], s.position[2]));
         body->setQuaternion(s.quaternion);
         body->setLinearVelocity(vec3(s.linearVelocity[0], s.linearVelocity[1], s.linearVelocity[2]));

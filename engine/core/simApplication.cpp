@@ -158,6 +158,9 @@ simApplication::~simApplication() {
     simLog("Destroying engine:\n");
     delete g_services.gui;
     g_services.gui = nullptr;
+    // Messages still queued at the end (a session's last packets) are not carried out.
+    for (simDeferredMessage* m : deferredMessages) delete m;
+    deferredMessages.clear();
     delete g_services.network;
     g_services.network = nullptr;
     delete g_input;

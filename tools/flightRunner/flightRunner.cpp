@@ -1,18 +1,27 @@
 #include "tools/flightRunner/flightRunner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <chrono>
+#include <thread>
 
 #include "app/controls/vxControlProfile.h"
 #include "app/controls/vxControlProfileManager.h"
 #include "app/controls/vxUsbCalibration.h"
 #include "app/core/zarnApplication.h"
+#include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnOptions.h"
 #include "app/model/zarnObject.h"
 #include "app/screens/zarnScreens.h"
+#include "app/multiplayer/zarnMultiplayer.h"
+#include "app/multiplayer/zarnNetwork.h"
+#include "app/multiplayer/zarnNetworkClient.h"
+#include "engine/core/simOptions.h"
 #include "engine/core/simConsole.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
@@ -71,7 +80,9 @@ flightRow rowOf(zarnApplication& app, double ms) {
     // Whether this frame's steps ran held (the engine's flag is cleared again at the end of a
     // frame whose steps were due, so the decision is asked).
     row.held = app.decideHold();
-    zarnObject* model = app.getModel(0);
+    // In a session the local pilot's model is in its pilot slot.
+    int slot = g_zarnServices.localUserSlot ? std::max(0, g_zarnServices.localUserSlot()) : 0;
+    zarnObject* model = app.getModel(slot);
     if (model && model->mainBody()) {
         row.hasModel = true;
         simDynamicMath::vec3 p = model->position, v = model->linearVelocity, f = model->forward, u = model->upVector;
@@ -112,8 +123,78 @@ std::string standardFlightScript() {
            "41900 128 128 180 128 0 0 0 0\n";     // level flight
 }
 
+namespace {
+
+// Starts the session the options ask for, as the create and join dialogs do.
+void startSession(const std::string& session) {
+    if (session.empty() || !g_zarnNetwork || !g_options || !g_zarnOptions) return;
+    if (session == "host") {
+        zarnSessionSettings s;
+        s.port = uint16_t(g_options->multiplayer_serverPort);
+        s.sessionName = g_zarnOptions->multiplayer_sessionName;
+        s.password = g_zarnOptions->multiplayer_password;
+        s.maxUsers = g_zarnOptions->multiplayer_maxPilots;
+        g_zarnNetwork->hostSession(s, uint16_t(g_options->multiplayer_clientPort), 5000);
+        return;
+    }
+    size_t first = session.find(':'), last = session.rfind(':');
+    if (first == std::string::npos || last == first) return;
+    zarnNetworkRemoteServer found;
+    found.address = session.substr(first + 1, last - first - 1);
+    found.port = std::atoi(session.c_str() + last + 1);
+    found.isLocal = session.compare(0, first, "join") == 0;
+    g_zarnNetwork->createClient(uint16_t(g_options->multiplayer_clientPort));
+    if (zarnNetworkClient* c = g_zarnNetwork->getClient()) {
+        c->setJoinPassword(g_zarnOptions->multiplayer_password);
+        c->connectToServer(found, 5000);
+    }
+}
+
+// The session's pilots, by pilot slot: "<slot>:<name> ...".
+std::string sessionUsersText() {
+    zarnNetworkClient* c = g_zarnNetwork ? g_zarnNetwork->getClient() : nullptr;
+    if (!c) return std::string();
+    std::vector<std::string> users;
+    for (const auto& u : c->getUsers()) users.push_back(utils::format("%d:", u->pilotSlot) + u->pilotName);
+    std::sort(users.begin(), users.end());
+    std::string out;
+    for (const std::string& u : users) out += u + " ";
+    return out;
+}
+
+flightSessionRow sessionRowOf(zarnApplication& app, double ms) {
+    flightSessionRow row;
+    row.timeMs = ms;
+    zarnNetworkClient* c = g_zarnNetwork ? g_zarnNetwork->getClient() : nullptr;
+    row.sessionMs = c ? c->getSessionTime() : 0;
+    row.localSlot = g_zarnServices.localUserSlot ? g_zarnServices.localUserSlot() : -1;
+    for (int slot = 0; slot < 8; ++slot) {
+        zarnObject* m = app.getModel(slot);
+        if (!m || !m->mainBody()) continue;
+        row.has[slot] = true;
+        row.position[slot][0] = m->position.x, row.position[slot][1] = m->position.y, row.position[slot][2] = m->position.z;
+    }
+    return row;
+}
+
+}  // namespace
+
+std::string flightSessionCsv(const std::vector<flightSessionRow>& rows) {
+    std::string out = "time_ms,session_ms,local_slot";
+    for (int s = 0; s < 8; ++s) out += utils::format(",has%d,x%d,y%d,z%d", s, s, s, s);
+    out += "\n";
+    for (const flightSessionRow& r : rows) {
+        out += utils::format("%.0f,%.1f,%d", r.timeMs, r.sessionMs, r.localSlot);
+        for (int s = 0; s < 8; ++s)
+            out += utils::format(",%d,%.2f,%.2f,%.2f", r.has[s] ? 1 : 0, r.position[s][0], r.position[s][1], r.position[s][2]);
+        out += "\n";
+    }
+    return out;
+}
+
 struct flightSession::parts {
     platformManualClock clock;
+    std::chrono::steady_clock::time_point realStart;
     std::unique_ptr<platformScopedClock> clockScope;
     platformHidScriptedBus bus;
     std::shared_ptr<platformHidScriptedDevice> device;
@@ -125,18 +206,21 @@ flightSession::flightSession(const flightRunOptions& o) : p(std::make_unique<par
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("CORVANE_SCRIPTED_USB");
     if (o.prepareUserFolder && !prepareFlightUserFolder(o)) return;
-    p->clockScope = std::make_unique<platformScopedClock>(&p->clock);
+    if (!o.realClock) p->clockScope = std::make_unique<platformScopedClock>(&p->clock);
     if (!o.transmitter.empty()) {
         platformHidScript script;
         script.parse(o.transmitter);
         p->device = p->bus.plug(0x1781, 0x0898, "hidraw0");
         p->device->useScript(script);
     }
+    installMultiplayerServices();
     installEngineSystems();
     installScreenSystems();
     simApplication::setProcessCommandLine("\"" + o.programFolder + "/CorvaneSim\" -SETTINGSPATH " + o.userFolder);
     app = new zarnApplication(simVersion(2, 0, 'n'), nullptr);
     simApplication::setProcessCommandLine("");
+    if (app->getStatus()) startSession(o.session);
+    p->realStart = std::chrono::steady_clock::now();
     // The same flight every run: the start-up seeded the generator from the date.
     platformRandom::seed(1);
 }
@@ -169,7 +253,8 @@ void flightSession::plugInterface() {
 
 void flightSession::frame(bool draw) {
     ms += options.frameMs;
-    p->clock.advanceMs(options.frameMs);
+    if (options.realClock) std::this_thread::sleep_until(p->realStart + std::chrono::microseconds(int64_t(ms * 1000)));
+    else p->clock.advanceMs(options.frameMs);
     if (p->device && !transmitterStopped) {
         p->device->advanceTo(static_cast<uint64_t>(ms));
         p->device->waitUntilIdle(5000);
@@ -201,10 +286,12 @@ flightRunResult runFlight(const flightRunOptions& o) {
                                  session.elapsedMs() + o.frameMs >= o.screenshotTimes[nextShot] * 1000.0;
             session.frame(shotDue || o.drawEvery <= 1 || frameCount % o.drawEvery == 0);
             double ms = session.elapsedMs();
-            if (zarnObject* m = app->getModel(0)) {
+            int localSlot = g_zarnServices.localUserSlot ? std::max(0, g_zarnServices.localUserSlot()) : 0;
+            if (zarnObject* m = app->getModel(localSlot)) {
                 if (seen.insert(m).second) ++result.modelsCreated;
                 if (result.modelName.empty()) result.modelName = m->modelSelection.modelName;
             }
+            if (!o.session.empty()) result.sessionRows.push_back(sessionRowOf(*app, ms));
             if (app->getDynamicsTime() != lastDynamics) {
                 lastDynamics = app->getDynamicsTime();
                 result.rows.push_back(rowOf(*app, ms));
@@ -216,8 +303,20 @@ flightRunResult runFlight(const flightRunOptions& o) {
                 if (platformFiles::fileExists(path)) result.screenshots.push_back(path);
                 ++nextShot;
             }
+            for (const auto& line : o.chat)
+                if (ms - o.frameMs < line.first * 1000.0 && ms >= line.first * 1000.0)
+                    app->onTextEntered(simMessageLogEntry(line.second, 2));
+            if (o.sessionUsersAt >= 0 && ms - o.frameMs < o.sessionUsersAt * 1000.0 && ms >= o.sessionUsersAt * 1000.0)
+                result.sessionUsers = sessionUsersText();
+            for (double at : o.spectateToggles)
+                if (ms - o.frameMs < at * 1000.0 && ms >= at * 1000.0 && g_zarnServices.toggleSpectate)
+                    g_zarnServices.toggleSpectate();
             if (o.onFrame) o.onFrame(ms, *app);
         }
+        if (o.sessionUsersAt < 0) result.sessionUsers = sessionUsersText();
+        for (int i = 0; i < app->getMessageCount(); ++i)
+            if (const simMessageLogEntry* m = app->getMessage(i))
+                result.messages.push_back(std::to_string(m->type) + " " + m->text);
         // Quitting must write the options anew.
         std::remove(optionsFile.c_str());
     }

@@ -42,6 +42,30 @@ struct flightRunOptions {
     // The user folder gets a calibration of the interface (the full range 0..255 around 128);
     // without it the folder holds none, as a fresh one does.
     bool calibrated = true;
+    // A multiplayer session to fly in, as the create and join dialogs start one: "host" hosts a
+    // session on the options' server port; "join:<address>:<port>" joins one on the LAN;
+    // "join-facilitated:<address>:<port>" joins through the facilitator (the options' master
+    // server address). Empty: none.
+    std::string session;
+    // The frames keep to the real clock (the run meets other programs); otherwise the clock is
+    // a manual one that each frame advances.
+    bool realClock = false;
+    // Chat lines the pilot types during the run: at a simulated time (s), the text.
+    std::vector<std::pair<double, std::string>> chat;
+    // Simulated times (s) at which the pilot switches between flying and spectating.
+    std::vector<double> spectateToggles;
+    // When (s) the session's pilots are written down; negative: at the end of the run.
+    double sessionUsersAt = -1;
+};
+
+// One frame of a session run: the session clock and where the model of each of the eight
+// slots is (a slot without a model has none).
+struct flightSessionRow {
+    double timeMs = 0;
+    double sessionMs = 0;
+    int localSlot = -1;
+    bool has[8] = {};
+    double position[8][3] = {};
 };
 
 // One fixed step of the first pilot's model.
@@ -65,6 +89,9 @@ struct flightRunResult {
     int modelsCreated = 0;        // how many different model objects slot 0 held
     uint64_t stateHash = 0;       // of every row, bit for bit
     std::string log;              // the diagnostic log of the run
+    std::vector<flightSessionRow> sessionRows;  // in a session: one per frame
+    std::vector<std::string> messages;         // the message log at the end: "<type> <text>"
+    std::string sessionUsers;                  // in a session at the end: its pilots, by slot
 };
 
 flightRunResult runFlight(const flightRunOptions& options);
@@ -114,6 +141,8 @@ bool prepareFlightUserFolder(const flightRunOptions& options);
 
 // The rows as CSV with a header line: time, position, velocity, attitude, controls.
 std::string flightRowsCsv(const std::vector<flightRow>& rows);
+// The session rows as CSV: time, session time, the local slot, then per slot a flag and x, y, z.
+std::string flightSessionCsv(const std::vector<flightSessionRow>& rows);
 // 64-bit FNV-1a over the rows' values.
 uint64_t flightStateHash(const std::vector<flightRow>& rows);
 // A standard flight's transmitter script (Mode 2 channels: 1 aileron, 2 elevator, 3 throttle,

@@ -1,6 +1,6 @@
 // Writes the default GUI theme's generated content below a resources folder:
-// GUI/themes/default_skin.png, GUI/icon_warning.bmp, GUI/icon_warning_large.bmp and
-// sounds/message_beep.wav.
+// GUI/themes/default_skin.png, GUI/icon_warning.bmp, GUI/icon_warning_large.bmp,
+// GUI/icon_error_large.bmp and sounds/message_beep.wav.
 #include <stb_image_write.h>
 
 #include <cstdio>
@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     ok = ok && writeBytes(root / "GUI" / "icon_warning.bmp", guiSkinArt::bitmapFile(guiSkinArt::drawWarningIcon(20)));
     ok = ok && writeBytes(root / "GUI" / "icon_warning_large.bmp",
                           guiSkinArt::bitmapFile(guiSkinArt::drawWarningIcon(48)));
+    ok = ok && writeBytes(root / "GUI" / "icon_error_large.bmp", guiSkinArt::bitmapFile(guiSkinArt::drawErrorIcon(48)));
     ok = ok && writeBytes(root / "sounds" / "message_beep.wav", guiSkinArt::beepWave());
     if (!ok) {
         std::fprintf(stderr, "guiSkin: could not write below %s\n", root.string().c_str());

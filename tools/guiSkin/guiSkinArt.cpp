@@ -285,6 +285,18 @@ guiSkinPainter drawWarningIcon(int size) {
     return p;
 }
 
+guiSkinPainter drawErrorIcon(int size) {
+    guiSkinPainter p(size, size);
+    const float s = static_cast<float>(size);
+    p.disc(s / 2, s / 2, s * 0.46f, rgb(150, 24, 24));
+    p.disc(s / 2, s / 2, s * 0.42f, rgb(208, 44, 40));
+    const guiColour white = rgb(250, 250, 250);
+    const float a = s * 0.30f, b = s * 0.70f, stroke = s * 0.11f;
+    p.line(a, a, b, b, stroke, white);
+    p.line(b, a, a, b, stroke, white);
+    return p;
+}
+
 std::vector<uint8_t> bitmapFile(const guiSkinPainter& canvas) {
     std::vector<uint8_t> rgba = canvas.bytes();
     std::string bgra(rgba.size(), '\0');

@@ -12,6 +12,8 @@ namespace guiSkinArt {
 guiSkinPainter drawSkin();
 // The warning sign at a size (a rounded amber triangle with an exclamation mark).
 guiSkinPainter drawWarningIcon(int size);
+// The error sign at a size (a red disc with a white cross).
+guiSkinPainter drawErrorIcon(int size);
 // A 32-bit Windows bitmap (bottom-up rows, B, G, R, A) of a canvas.
 std::vector<uint8_t> bitmapFile(const guiSkinPainter& canvas);
 // A short two-tone chime as a 16-bit mono PCM WAV file.

@@ -2,6 +2,7 @@
 #include "app/widgets/vxWidgetServices.h"
 #include "app/updates/vxGui_updates.h"
 #include "app/screens/zarnScreens.h"
+#include "app/multiplayer/zarnMultiplayer.h"
 #include "platform/memory/platformAllocator.h"
 
 int main(int, char** argv) {
@@ -11,5 +12,6 @@ int main(int, char** argv) {
     installScreenSystems();
     installUpdateServices();
     installWidgetServices();
+    installMultiplayerServices();
     return corvaneMain();
 }

@@ -14,6 +14,7 @@
 #include "app/core/zarnWaitingEntries.h"
 #include "app/widgets/vxWidgetServices.h"
 #include "app/updates/vxGui_updates.h"
+#include "app/multiplayer/zarnMultiplayer.h"
 #include "engine/core/simConsole.h"
 #include "platform/files/platformFiles.h"
 #include "engine/core/simEngineServices.h"
@@ -74,6 +75,7 @@ TEST(WaitingEntries, EveryServiceEntryIsFilledByItsSubsystemOrWaits) {
     g_zarnServices = zarnApplicationServices();
     installMainMenuServices();
     installWidgetServices();
+    installMultiplayerServices();
     zarnApplication::installModelAndSiteServices();
     installUpdateServices();
     std::vector<std::string> filled = zarnWaitingEntries::fillServices();
@@ -87,10 +89,9 @@ TEST(WaitingEntries, EveryServiceEntryIsFilledByItsSubsystemOrWaits) {
     EXPECT_EQ(filled, listed) << "a listed entry was filled by its subsystem: take it off the list";
     {
         loggedApplication a;
-        EXPECT_EQ(g_zarnServices.localUserSlot(), -1);  // no slot while multiplayer is missing
-        EXPECT_FALSE(g_zarnServices.isSessionClient());
-        g_zarnServices.isSessionClient();
-        EXPECT_EQ(count(a.log(), "Not built yet: g_zarnServices.isSessionClient waits for the multiplayer subsystem\n"), 1u)
+        g_zarnServices.updateCompetition();
+        g_zarnServices.updateCompetition();
+        EXPECT_EQ(count(a.log(), "Not built yet: g_zarnServices.updateCompetition waits for the competitions subsystem\n"), 1u)
             << a.log();
     }
     g_zarnServices = saved;
@@ -102,8 +103,6 @@ TEST(WaitingEntries, HostEntriesAnswerNeutrallyAndLogOnceWhenCalled) {
     zarnModelHost& models = hosts;
     vxFlyingSiteSpot spot;
     const std::map<std::string, std::function<void()>> calls = {
-        {"vxSiteHost::isSessionHost", [&] { EXPECT_FALSE(site.isSessionHost()); }},
-        {"vxSiteHost::sendMessage", [&] { site.sendMessage({1, 2}); }},
         {"vxSiteHost::getModeStartPosition", [&] { EXPECT_FALSE(site.getModeStartPosition(1, 0, spot)); }},
         {"vxSiteHost::getLayoutMode", [&] { EXPECT_EQ(site.getLayoutMode(), 0); }},
         {"vxSiteHost::recordWaterEffect", [&] { EXPECT_FALSE(site.recordWaterEffect(0, nullptr, {}, {})); }},
@@ -151,8 +150,8 @@ TEST(WaitingEntries, AFreshStartLogsTheEntriesItReachesOnce) {
     if (g_console) delete g_console;
     g_zarnServices = saved;
     const std::string log = testSupport::readFile(folder.path() + "/CorvaneSim/diagnostic.log");
-    for (const char* line : {"Not built yet: g_zarnServices.createNetwork waits for the multiplayer subsystem\n",
-                             "Not built yet: g_zarnServices.updateCompetition waits for the competitions subsystem\n"})
+    for (const char* line : {"Not built yet: g_zarnServices.updateCompetition waits for the competitions subsystem\n",
+                             "Not built yet: vxSiteHost::getLayoutMode waits for the competitions subsystem\n"})
         EXPECT_EQ(count(log, line), 1u) << line << log;
     const std::string sign = "Not built yet: ";
     for (size_t at = log.find(sign); at != std::string::npos; at = log.find(sign, at + 1)) {

@@ -255,6 +255,37 @@ TEST(ModelNetworkState, OneModelsMessagesMoveAnother) {
     EXPECT_EQ(last.control.aircraft.engine, local->controlState.engine);
 }
 
+// A snapshot that holds only a control state, or a body state whose rotation has no length,
+// moves no body (applying it used to stop the program in the physics engine).
+TEST(ModelNetworkState, ASnapshotWithoutABodysRotationLeavesTheBodyAlone) {
+    fixture f(CORVANE_PROGRAM_DIR);
+    f.addGround(0);
+    zarnObject* remote = f.load("pittsSpecial", 1);
+    ASSERT_TRUE(remote);
+    twoPilotSession session;
+    zarnModelSession::install(&session);
+    remote->isNetworkModel = true;
+    vec3 before = remote->bodies[0]->getPosition();
+    vxModelStateMessage control;
+    control.id = vxModelStateMessage::aircraftState;
+    control.time = 100;
+    control.modelIndex = 1;
+    control.modelKey = remote->getModelKey();
+    ASSERT_TRUE(remote->networking.receive(control));
+    vxModelStateMessage zero;
+    zero.id = vxModelStateMessage::bodyStates;
+    zero.time = 200;
+    zero.modelIndex = 1;
+    zero.modelKey = remote->getModelKey();
+    zero.bodies.resize(1);
+    zero.bodies[0].position[0] = 12345;  // with a rotation of no length
+    ASSERT_TRUE(remote->networking.receive(zero));
+    for (float t : {100.0f, 150.0f, 200.0f, 300.0f}) remote->networking.applyAt(t);
+    f.step(1);
+    zarnModelSession::install(nullptr);
+    EXPECT_NEAR(remote->bodies[0]->getPosition().x, before.x, 1.0);
+}
+
 }  // namespace
 
 namespace {

@@ -105,6 +105,25 @@ TEST(DeferredMessages, RunInArrivalOrderIncludingThosePostedMeanwhile) {
     EXPECT_EQ(log.size(), 3u);
 }
 
+namespace {
+struct countedMessage : simDeferredMessage {
+    explicit countedMessage(int& destroyed) : simDeferredMessage("countedMessage"), destroyed(destroyed) {}
+    ~countedMessage() override { ++destroyed; }
+    void execute() override {}
+    int& destroyed;
+};
+}  // namespace
+
+TEST(DeferredMessages, ThoseStillQueuedAtTheEndAreDeletedWithTheApplication) {
+    int destroyed = 0;
+    {
+        testSupport::headlessHarness h;
+        h.app().postDeferredMessage(new countedMessage(destroyed));
+        h.app().postDeferredMessage(new countedMessage(destroyed));
+    }
+    EXPECT_EQ(destroyed, 2);
+}
+
 TEST(UpdateFunctions, RunWhenTheirIntervalHasPassed) {
     testSupport::headlessHarness h;
     simFunctionArguments args;

@@ -6,8 +6,15 @@
 //
 // CORVANE_FLIGHT_OPTIONS may hold extra lines for the options file of the run,
 // CORVANE_FLIGHT_DRAW_EVERY every how many frames the picture is drawn (default: every frame),
-// and CORVANE_FLIGHT_UNCALIBRATED=1 leaves the interface's calibration out of the user folder
-// (as a fresh one is: the script's own calibration, if it names one, is then used).
+// CORVANE_FLIGHT_UNCALIBRATED=1 leaves the interface's calibration out of the user folder
+// (as a fresh one is: the script's own calibration, if it names one, is then used),
+// CORVANE_FLIGHT_SESSION names a multiplayer session to fly in ("host", "join:<address>:<port>",
+// "join-facilitated:<address>:<port>"; the frames then keep to the real clock),
+// CORVANE_FLIGHT_SESSION_CSV where the eight slots' models are written per frame, and
+// CORVANE_FLIGHT_LOG where the run's diagnostic log is copied (with the message log at its end),
+// CORVANE_FLIGHT_CHAT a chat line to type: "<time s>:<text>", CORVANE_FLIGHT_SPECTATE times (s,
+// comma-separated) at which the pilot switches between flying and spectating, and
+// CORVANE_FLIGHT_USERS_AT the time (s) at which the session's pilots are written to the log.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +44,24 @@ int main(int argc, char** argv) {
     // Every how many frames the picture is drawn (screenshots are always drawn).
     if (const char* every = std::getenv("CORVANE_FLIGHT_DRAW_EVERY")) options.drawEvery = std::max(1, std::atoi(every));
     if (const char* fresh = std::getenv("CORVANE_FLIGHT_UNCALIBRATED")) options.calibrated = std::atoi(fresh) == 0;
+    if (const char* session = std::getenv("CORVANE_FLIGHT_SESSION")) {
+        options.session = session;
+        options.realClock = !options.session.empty();
+    }
+    if (const char* chat = std::getenv("CORVANE_FLIGHT_CHAT")) {
+        std::string line = chat;
+        size_t colon = line.find(':');
+        if (colon != std::string::npos) options.chat.emplace_back(std::atof(line.c_str()), line.substr(colon + 1));
+    }
+    if (const char* toggles = std::getenv("CORVANE_FLIGHT_SPECTATE")) {
+        std::string list = toggles;
+        for (size_t at = 0; at < list.size();) {
+            options.spectateToggles.push_back(std::atof(list.c_str() + at));
+            size_t comma = list.find(',', at);
+            at = comma == std::string::npos ? list.size() : comma + 1;
+        }
+    }
+    if (const char* at = std::getenv("CORVANE_FLIGHT_USERS_AT")) options.sessionUsersAt = std::atof(at);
     if (argc > 4) options.screenshotPrefix = argv[4];
     for (int i = 5; i < argc; ++i) options.screenshotTimes.push_back(std::atof(argv[i]));
     char folder[] = "/tmp/flightRunnerXXXXXX";
@@ -46,6 +71,13 @@ int main(int argc, char** argv) {
     // The settings folder served this flight only.
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+    if (const char* log = std::getenv("CORVANE_FLIGHT_LOG")) {
+        std::string text = result.log + "\nSession users: " + result.sessionUsers + "\nMessage log:\n";
+        for (const std::string& m : result.messages) text += m + "\n";
+        platformFiles::writeFileAtomically(log, text);
+    }
+    if (const char* csv = std::getenv("CORVANE_FLIGHT_SESSION_CSV"))
+        platformFiles::writeFileAtomically(csv, flightSessionCsv(result.sessionRows));
     if (!result.started) {
         std::fprintf(stderr, "flightRunner: the simulator did not start\n");
         return 1;

@@ -1,0 +1,144 @@
+#include "app/multiplayer/zarnNetwork.h"
+
+#include <algorithm>
+#include <set>
+
+#include "app/multiplayer/zarnNetworkClient.h"
+#include "app/multiplayer/zarnNetworkServer.h"
+#include "app/multiplayer/zarnSessionApplication.h"
+#include "engine/core/simApplication.h"
+#include "engine/core/simConsole.h"
+#include "engine/core/simDeferredMessage.h"
+#include "platform/time/platformClock.h"
+
+zarnNetwork* g_zarnNetwork = nullptr;
+
+namespace {
+std::set<const zarnNetwork*>& aliveNetworks() {
+    static std::set<const zarnNetwork*> alive;
+    return alive;
+}
+}  // namespace
+
+zarnNetwork::zarnNetwork(zarnSessionApplication* app) : application(app) {
+    aliveNetworks().insert(this);
+    if (!g_zarnNetwork && g_services.network == this) g_zarnNetwork = this;
+}
+
+zarnNetwork::~zarnNetwork() {
+    clearFoundSessions();
+    delete client;
+    client = nullptr;
+    delete server;
+    server = nullptr;
+    for (simDeferredMessage* m : deferred) delete m;
+    deferred.clear();
+    aliveNetworks().erase(this);
+    if (g_zarnNetwork == this) g_zarnNetwork = nullptr;
+}
+
+bool zarnNetwork::isAlive(const zarnNetwork* network) { return network && aliveNetworks().count(network) > 0; }
+
+zarnNetworkClient* zarnNetwork::getClient() const { return static_cast<zarnNetworkClient*>(client); }
+zarnNetworkServer* zarnNetwork::getServer() const { return static_cast<zarnNetworkServer*>(server); }
+
+void zarnNetwork::createServer(uint16_t port, int maxUsers) {
+    zarnSessionSettings settings;
+    settings.port = port;
+    settings.maxUsers = maxUsers;
+    createServer(settings);
+}
+
+void zarnNetwork::createServer(const zarnSessionSettings& settings) {
+    simLog("\n\n[zarnNetwork::createServer-");
+    delete server;
+    server = nullptr;
+    new zarnNetworkServer(this, settings);
+    simLog("update main menu...");
+    application->refreshSessionMenus();
+}
+
+void zarnNetwork::createClient(uint16_t port) {
+    delete client;
+    client = nullptr;
+    new zarnNetworkClient(this, port);
+    application->destroyAllModels(true);
+    application->refreshSessionMenus();
+}
+
+void zarnNetwork::disconnect() {
+    simNetwork::disconnect();
+    application->closeUsersDialog();
+    application->refreshSessionMenus();
+}
+
+void zarnNetwork::update() {
+    simNetwork::update();
+    if (masterClient) masterClient->update();
+}
+
+bool zarnNetwork::hostSession(const zarnSessionSettings& settings, uint16_t clientPort, float timeoutMs) {
+    createServer(settings);
+    createClient(clientPort);
+    zarnNetworkServer* s = getServer();
+    if (!s || !s->getPeer() || !client) return false;
+    client->setJoinPassword(settings.password);
+    attemptConnection(s->getLocalAddress(), s->localPort, timeoutMs);
+    return client && client->isConnectedTo(client->serverAddress);
+}
+
+void zarnNetwork::post(simDeferredMessage* message) {
+    if (this == g_zarnNetwork && g_application) g_application->postDeferredMessage(message);
+    else deferred.push_back(message);
+}
+
+void zarnNetwork::executeDeferred() {
+    // A message may end the session (and post nothing more); each is taken off before it runs.
+    while (!deferred.empty()) {
+        simDeferredMessage* m = deferred.front();
+        deferred.pop_front();
+        m->execute();
+        delete m;
+    }
+}
+
+zarnNetworkRemoteServer* zarnNetwork::getFoundSession(int index) const {
+    if (index < 0 || index >= int(foundSessions.size())) return nullptr;
+    return foundSessions[size_t(index)].get();
+}
+
+void zarnNetwork::clearFoundSessions() { foundSessions.clear(); }
+
+void zarnNetwork::searchForSessions(int timeoutMs, bool lan, bool internet, bool progressBar) {
+    simLog("Searching for session...");
+    if (!lan && !internet) {
+        simLog("done\n");
+        return;
+    }
+    searching = true;
+    if (!client) createClient(uint16_t(application->clientPort()));
+    clearFoundSessions();
+    if (lan && client) client->advertise(uint16_t(application->serverPort()));
+    if (internet && masterClient) {
+        simLog("[zarnNetworkMasterClient::queryMasterServer-");
+        masterClient->query();
+        simLog("-zarnNetworkMasterClient::queryMasterServer]");
+    }
+    simStopwatch wait, bar;
+    wait.start();
+    bar.start();
+    while (wait.getElapsed() < double(timeoutMs)) {
+        // The whole network is served, so that a hosted session keeps its users meanwhile.
+        simNetwork::update();
+        if (masterClient) masterClient->update();
+        if (progressBar && bar.getElapsed() > 100) {
+            bar.reset();
+            bar.start();
+            application->redrawWithProgress(float(wait.getElapsed() / double(timeoutMs)));
+        }
+        platformClock::sleep(1);
+    }
+    if (masterClient) masterClient->findSessions();
+    searching = false;
+    simLog("done\n");
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include <set>
+#include <string>
+
+#include "app/multiplayer/zarnNetwork.h"
+#include "app/multiplayer/zarnNetworkSession.h"
+#include "engine/network/simNetworkClient.h"
+
+// This program's end of a session: the engine client with its copy of the user list. It joins
+// a found session, announces the local pilot, turns the host's messages into deferred messages
+// and measures every other user's ping.
+class zarnNetworkClient : public simNetworkClient, public zarnNetworkSession {
+public:
+    zarnNetworkClient(zarnNetwork* owner, uint16_t port);
+    ~zarnNetworkClient() override;
+
+    void update() override;
+    void onDisconnected(const std::string& reason) override;
+    void onNewUser(const netAddress& address) override;
+    void onQuitUser(const netAddress& address) override;
+    bool handleMessage(const netPacket& packet) override;
+    void onTextMessage(const std::string& text, int type) override;
+
+    // Joins a found session (LAN directly, otherwise through the facilitator).
+    void connectToServer(const zarnNetworkRemoteServer& session, float timeoutMs);
+    zarnNetworkUser* getLocalUser() const;
+    bool isLocalUser(const zarnNetworkUser* user) const;
+    bool isRemoteUser(const zarnNetworkUser* user) const;
+    // Sends this program's user record to the host (a model, name or spectating change).
+    void sendUserUpdate(const zarnModelSelection& selection, bool spectating, const std::string& pilotName);
+
+    netAddress facilitatorAddress;
+    zarnNetwork* network;
+
+private:
+    bool connectThroughFacilitator(float timeoutMs, int tries);
+    bool tryConnection(const std::string& host, float triesMs, int tries, bool reverse);
+    void sendPing(zarnNetworkUser& user);
+    bool refuse(uint8_t id, const std::string& reason);
+    netOfflineReplyLimit advertReplies;
+    std::set<std::string> refusalsLogged;
+};

@@ -1,0 +1,51 @@
+#pragma once
+#include <set>
+#include <string>
+
+#include "app/multiplayer/zarnNetwork.h"
+#include "app/multiplayer/zarnNetworkSession.h"
+#include "app/multiplayer/zarnSessionInfo.h"
+#include "engine/network/simNetworkServer.h"
+
+// The host's server: the engine server with the session's user list and published description.
+// It admits users, gives each newcomer the state of the session, and relays what users send:
+// a message is taken only from the admitted user whose connection it came from and only about
+// that user.
+class zarnNetworkServer : public simNetworkServer, public zarnNetworkSession {
+public:
+    zarnNetworkServer(zarnNetwork* owner, const zarnSessionSettings& settings);
+    ~zarnNetworkServer() override;
+
+    void onNewUser(const netAddress& address) override;
+    void onQuitUser(const netAddress& address) override;
+    bool handleMessage(const netPacket& packet) override;
+    int getUserCount() const override { return int(userCount()); }
+    int getMaxUsers() const override { return maxUsers; }
+    bool acceptText(const netAddress& sender, std::string& text, int& type) override;
+
+    void updateSessionInfo();
+    void relayToUsers(const uint8_t* data, size_t length, bool reliable, bool ordered, bool excludeSender,
+                      const netAddress& sender);
+    void relayModelState(const uint8_t* data, size_t length, const netAddress& sender);
+    void connectBack(const netAddress& address);
+    std::string getLocalAddress() const;
+    // Sends a message to one user, or to all (reliable ordered).
+    void sendTo(const std::vector<uint8_t>& bytes, const netAddress& user);
+    void sendToAll(const std::vector<uint8_t>& bytes);
+
+    std::string sessionName;
+    std::string password;
+    std::string flyingSite;
+    zarnSessionInfo info;
+    int maxUsers = 8;
+    bool creationFlag = false;
+
+    zarnNetwork* network;
+
+private:
+    // A joiner announces itself (91) as soon as it is connected, which may be before it is
+    // admitted: its first record waits here and is applied when it becomes a user.
+    std::vector<std::pair<netAddress, std::vector<uint8_t>>> earlyUpdates;
+    bool refuse(const netAddress& sender, uint8_t id, const std::string& reason);
+    std::set<std::string> refusalsLogged;
+};

@@ -1,0 +1,219 @@
+// A session host with eight pilots, four of them flying, on ENet loopback for some seconds of the
+// real clock: the bytes on the wire per pilot and second against the payload of the messages the
+// host sent, and the host's processor time per pilot against a bare relay of the same datagrams
+// measured in the same run: a peer that forwards the flying pilots' snapshots to the others
+// (unreliable) and each pilot's once-a-second ping of every other pilot and its answer (reliable
+// and ordered), with no session around them.
+//
+//     bench_session_traffic [--seconds S]
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "app/model/vxModelStateMessages.h"
+#include "engine/network/simNetworkMessages.h"
+#include "tests/app/multiplayer/sessionWorld.h"
+
+namespace {
+
+double cpuMs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// The datagrams a flying pilot sends every 100 ms: body states of three bodies, the control
+// state, three sound states.
+std::vector<std::vector<uint8_t>> flightMessages(int slot, float time) {
+    std::vector<std::vector<uint8_t>> out;
+    for (uint8_t id : {uint8_t(97), uint8_t(98), uint8_t(99)}) {
+        vxModelStateMessage m;
+        m.id = id;
+        m.modelIndex = uint32_t(slot);
+        m.time = time;
+        if (id == 97) {
+            m.bodies.resize(3);
+            for (auto& b : m.bodies) b.quaternion[0] = 1;
+        }
+        if (id == 99) m.sounds.resize(3);
+        out.push_back(vxModelStateMessages::write(m));
+    }
+    return out;
+}
+
+const int pilots = 8, flying = 4;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double seconds = 10;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (!std::strcmp(argv[i], "--seconds")) seconds = std::atof(argv[i + 1]);
+
+    // Ours: the session.
+    std::vector<std::unique_ptr<fakeSessionApplication>> apps;
+    std::vector<std::unique_ptr<zarnNetwork>> nets;
+    for (int i = 0; i < pilots; ++i) {
+        apps.push_back(std::make_unique<fakeSessionApplication>());
+        apps.back()->pilot = "Pilot" + std::to_string(i);
+        nets.push_back(std::make_unique<zarnNetwork>(apps.back().get()));
+    }
+    zarnSessionSettings settings;
+    settings.maxUsers = pilots;
+    if (!nets[0]->hostSession(settings, 0, 3000)) {
+        std::fprintf(stderr, "the host could not join its own session\n");
+        return 1;
+    }
+    uint16_t port = nets[0]->getServer()->localPort;
+    auto pumpAll = [&] {
+        for (auto& n : nets) {
+            n->update();
+            n->executeDeferred();
+        }
+    };
+    for (int i = 1; i < pilots; ++i) {
+        nets[size_t(i)]->createClient(0);
+        zarnNetworkClient* c = nets[size_t(i)]->getClient();
+        c->serverAddress = netAddress::make("127.0.0.1", port);
+        c->getPeer()->connect("127.0.0.1", port);
+        for (int k = 0; k < 2000 && !c->isConnectedTo(c->serverAddress); ++k) {
+            pumpAll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        c->connected = true;
+        std::vector<uint8_t> join = simNetworkMessages::writeConnectToSession();
+        c->send(join.data(), join.size(), true, true);
+    }
+    auto settle = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < settle) {
+        pumpAll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    zarnNetworkServer* server = nets[0]->getServer();
+    if (server->getUserCount() != pilots) {
+        std::fprintf(stderr, "only %d pilots joined\n", server->getUserCount());
+        return 1;
+    }
+    uint64_t wire0 = server->getPeer()->wireBytesSent(), payload0 = server->getPeer()->payloadBytesSent();
+    double hostCpu = 0;
+    auto start = std::chrono::steady_clock::now(), nextSend = start;
+    while (std::chrono::steady_clock::now() - start < std::chrono::duration<double>(seconds)) {
+        if (std::chrono::steady_clock::now() >= nextSend) {
+            nextSend += std::chrono::milliseconds(100);
+            for (int i = 0; i < flying; ++i) {
+                zarnNetworkClient* c = nets[size_t(i)]->getClient();
+                zarnNetworkUser* self = c->getLocalUser();
+                if (!self) continue;
+                for (auto& m : flightMessages(self->pilotSlot, float(c->getSessionTime())))
+                    c->send(m.data(), m.size(), false, false);
+            }
+        }
+        for (size_t i = 0; i < nets.size(); ++i) {
+            double a = cpuMs();
+            if (i == 0) server->update();
+            double b = cpuMs();
+            hostCpu += b - a;
+            if (nets[i]->getClient()) nets[i]->getClient()->update();
+            nets[i]->executeDeferred();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    double wire = double(server->getPeer()->wireBytesSent() - wire0),
+           payload = double(server->getPeer()->payloadBytesSent() - payload0);
+
+    // The baseline: a bare relay of the same datagrams between as many peers.
+    std::unique_ptr<netPeer> relay = netCreatePeer();
+    relay->startup(pilots + 2, 0);
+    relay->setMaximumIncomingConnections(pilots + 1);
+    std::vector<std::unique_ptr<netPeer>> ends;
+    for (int i = 0; i < pilots; ++i) {
+        ends.push_back(netCreatePeer());
+        ends.back()->startup(2, 0);
+        ends.back()->connect("127.0.0.1", relay->localPort());
+    }
+    netAddress relayAddress = netAddress::make("127.0.0.1", relay->localPort());
+    auto drainEnds = [&] {
+        netPacket p;
+        for (auto& e : ends)
+            while (e->receive(p)) {
+            }
+    };
+    double relayCpu = 0;
+    std::vector<netAddress> endAddress(ends.size());
+    auto relayOnce = [&] {
+        double a = cpuMs();
+        netPacket p;
+        while (relay->receive(p)) {
+            if (p.data.empty() || p.data[0] < 90) continue;
+            if (p.data[0] == 105 || p.data[0] == 106) {
+                // byte 4: the index of the pilot it goes to
+                size_t to = p.data.size() > 4 ? p.data[4] % ends.size() : 0;
+                relay->send(p.data.data(), p.data.size(), netReliability::reliableOrdered, endAddress[to], false);
+            } else {
+                relay->send(p.data.data(), p.data.size(), netReliability::unreliable, p.sender, true);
+            }
+        }
+        relayCpu += cpuMs() - a;
+    };
+    auto answerPings = [&] {
+        netPacket p;
+        for (size_t i = 0; i < ends.size(); ++i)
+            while (ends[i]->receive(p))
+                if (p.data.size() == 24 && p.data[0] == 105) {
+                    std::vector<uint8_t> reply = p.data;
+                    reply[0] = 106;
+                    reply[4] = reply[5];
+                    ends[i]->send(reply.data(), reply.size(), netReliability::reliableOrdered, relayAddress, false);
+                }
+    };
+    for (int k = 0; k < 2000; ++k) {
+        relayOnce();
+        drainEnds();
+        bool all = true;
+        for (auto& e : ends) all = all && e->isConnectedTo(relayAddress);
+        if (all) break;
+    }
+    for (size_t i = 0; i < ends.size(); ++i) endAddress[i] = ends[i]->externalAddress(relayAddress);
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    relayCpu = 0;
+    start = std::chrono::steady_clock::now();
+    nextSend = start;
+    auto nextPing = start;
+    while (std::chrono::steady_clock::now() - start < std::chrono::duration<double>(seconds)) {
+        if (std::chrono::steady_clock::now() >= nextSend) {
+            nextSend += std::chrono::milliseconds(100);
+            for (int i = 0; i < flying; ++i)
+                for (auto& m : flightMessages(i, 0))
+                    ends[size_t(i)]->send(m.data(), m.size(), netReliability::unreliable, relayAddress, false);
+        }
+        if (std::chrono::steady_clock::now() >= nextPing) {
+            nextPing += std::chrono::seconds(1);
+            for (size_t i = 0; i < ends.size(); ++i)
+                for (size_t j = 0; j < ends.size(); ++j) {
+                    if (i == j) continue;
+                    std::vector<uint8_t> ping(24, 0);
+                    ping[0] = 105;
+                    ping[4] = uint8_t(j);
+                    ping[5] = uint8_t(i);
+                    ends[i]->send(ping.data(), ping.size(), netReliability::reliableOrdered, relayAddress, false);
+                }
+        }
+        relayOnce();
+        answerPings();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+
+    std::printf("session host, %d pilots (%d flying), %.0f s on ENet loopback\n", pilots, flying, seconds);
+    std::printf("%-44s %12s %12s %8s\n", "", "ours", "baseline", "ratio");
+    std::printf("%-44s %12.0f %12.0f %8.2f\n", "bytes/pilot/s: wire vs payload sent", wire / pilots / seconds,
+                payload / pilots / seconds, payload > 0 ? wire / payload : 0.0);
+    std::printf("%-44s %12.4f %12.4f %8.2f\n", "host cpu ms/pilot/s: session vs bare relay", hostCpu / pilots / seconds,
+                relayCpu / pilots / seconds, relayCpu > 0 ? hostCpu / relayCpu : 0.0);
+    return 0;
+}

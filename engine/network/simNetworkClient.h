@@ -1,0 +1,58 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/core/simStopwatch.h"
+#include "platform/net/netPeer.h"
+
+class simNetwork;
+
+// This program's end of a session: a peer connected to the session host, its receive loop
+// (the kit's ids and the engine's messages become calls of the hooks) and the session clock.
+// Application messages are taken from the session host only.
+class simNetworkClient {
+public:
+    // owner may be null (a client of its own, as tests hold several); otherwise the client
+    // registers as owner's client.
+    simNetworkClient(simNetwork* owner, uint16_t port);
+    virtual ~simNetworkClient();
+
+    virtual const char* getClassName() const { return "simNetworkClient"; }
+    virtual void update();
+    virtual void onDisconnected(const std::string& reason) {}
+    virtual void onNewUser(const netAddress& address);
+    virtual void onQuitUser(const netAddress& address);
+    virtual bool handleMessage(const netPacket& packet) { return false; }
+    // A text the host sent (89): added to the application's message log.
+    virtual void onTextMessage(const std::string& text, int type);
+
+    void attemptConnection(const std::string& host, uint16_t port, float timeoutMs);
+    void send(const uint8_t* data, size_t length, bool reliable, bool ordered);
+    double getSessionTime() const;
+    netAddress getExternalAddress() const;
+    bool isConnectedTo(const netAddress& address) const;
+    netAddress resolveAddress(const std::string& host, uint16_t port) const;
+    void advertise(uint16_t port);
+    netPeer* getPeer() const { return peer.get(); }
+    // The password this program answers a session's challenge with (the join dialog sets it).
+    void setJoinPassword(const std::string& password) { joinPassword = password; }
+    // Set when the session is to be left at the owner's next update.
+    bool isDisconnectRequested() const;
+    void setDisconnectRequested();
+
+    bool connected = false;
+    bool punchThroughActive = false;
+    std::string serverHost;
+    netAddress serverAddress;
+    uint16_t localPort = 0;
+    double sessionTimeOffset = 0.0;
+    simStopwatch beaconStopwatch;
+
+protected:
+    // Whether a packet is one the host alone may send (engine and application messages).
+    static bool isSessionMessage(uint8_t id);
+    simNetwork* owner;
+    std::unique_ptr<netPeer> peer;
+    std::string joinPassword;
+    bool ownDisconnectRequested = false;
+};

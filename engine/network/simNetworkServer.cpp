@@ -1,0 +1,249 @@
+#include "engine/network/simNetworkServer.h"
+
+#include <algorithm>
+
+#include "engine/core/simConsole.h"
+#include "engine/network/simNetwork.h"
+#include "engine/network/simNetworkMessages.h"
+
+const char* const simNetworkServer::fullText = "The session you are trying to join is full - please try again later";
+const char* const simNetworkServer::kickText =
+    "The host has kicked you from the session - this may be due to high lag with this server";
+const char* const simNetworkServer::passwordText = "The session password you gave is not correct";
+
+simNetworkServer::simNetworkServer(simNetwork* owner, uint16_t port, int maxUsers) : localPort(port), owner(owner) {
+    if (owner) owner->server = this;
+    sessionClock.reset();
+    sessionClock.start();
+    beaconStopwatch.reset();
+    beaconStopwatch.start();
+    peer = netCreatePeer();
+    // Room for every user, the facilitator, and one more connection to answer "full" with 84.
+    if (!peer || !peer->startup(std::max(0, maxUsers) + 2, port)) {
+        simLog("simNetworkServer - GetRakServerInterface - failed");
+        peer.reset();
+        return;
+    }
+    peer->setMaximumIncomingConnections(std::max(0, maxUsers) + 1);
+    localPort = peer->localPort();
+}
+
+simNetworkServer::~simNetworkServer() {
+    if (peer) peer->shutdown(300);
+    peer.reset();
+    if (owner && owner->server == this) owner->server = nullptr;
+    banList.clear();
+}
+
+void simNetworkServer::onNewUser(const netAddress& address) {
+    simLog("simNetworkServer::onNewUser " + address.text() + "\n");
+}
+
+void simNetworkServer::onQuitUser(const netAddress& address) {
+    simLog("simNetworkServer::onQuitUser " + address.text() + "\n");
+}
+
+simNetworkServer::pendingConnection* simNetworkServer::findPending(const netAddress& address) {
+    for (pendingConnection& p : pending)
+        if (p.address == address) return &p;
+    return nullptr;
+}
+
+bool simNetworkServer::isAdmitted(const netAddress& address) const {
+    return std::find(admitted.begin(), admitted.end(), address) != admitted.end();
+}
+
+void simNetworkServer::forget(const netAddress& address) {
+    pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                 [&](const pendingConnection& p) { return p.address == address; }),
+                  pending.end());
+    admitted.erase(std::remove(admitted.begin(), admitted.end(), address), admitted.end());
+}
+
+void simNetworkServer::admit(const netAddress& sender) {
+    // A banned address is refused before it becomes a user: it is told it was kicked and sees
+    // its own leave.
+    if (isBanned(sender)) {
+        simLog("Server: a banned address was refused: " + sender.dotted() + "\n");
+        std::vector<uint8_t> text = simNetworkMessages::writeTextMessage(kickText, 0);
+        send(text.data(), text.size(), true, true, false, sender);
+        std::vector<uint8_t> leave = simNetworkMessages::writeRequestDisconnect(sender);
+        send(leave.data(), leave.size(), true, true, false, sender);
+        return;
+    }
+    if (getUserCount() < getMaxUsers()) {
+        pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                     [&](const pendingConnection& p) { return p.address == sender; }),
+                      pending.end());
+        if (!isAdmitted(sender)) admitted.push_back(sender);
+        onNewUser(sender);
+    } else {
+        std::vector<uint8_t> m = simNetworkMessages::writeDisconnectClient(fullText);
+        send(m.data(), m.size(), true, true, false, sender);
+    }
+}
+
+void simNetworkServer::dropSilentConnections() {
+    for (size_t i = 0; i < pending.size();) {
+        if (pending[i].age.getElapsed() > admissionTimeoutMs) {
+            netAddress a = pending[i].address;
+            simLog("Server: a connection that did not join in time was closed: " + a.text() + "\n");
+            pending.erase(pending.begin() + long(i));
+            peer->closeConnection(a, true);
+            continue;
+        }
+        ++i;
+    }
+}
+
+void simNetworkServer::update() {
+    if (!peer) return;
+    if (beaconStopwatch.getElapsed() > 1000.0) {
+        beaconStopwatch.reset();
+        beaconStopwatch.start();
+        std::vector<uint8_t> m = simNetworkMessages::writeTimeBeacon(sessionClock.getElapsed());
+        send(m.data(), m.size(), true, true, true, netAddress());
+    }
+    dropSilentConnections();
+    netPacket packet;
+    while (peer->receive(packet)) {
+        if (owner) ++owner->busyCount;
+        const uint8_t* d = packet.data.data();
+        size_t n = packet.data.size();
+        uint8_t id = n ? d[0] : 0;
+        std::string reason;
+        const netAddress& sender = packet.sender;
+        switch (n ? id : 0) {
+        case 0:
+            break;
+        case netId::newIncomingConnection: {
+            simLog("Server: ID_NEW_INCOMING_CONNECTION\n");
+            forget(sender);
+            pendingConnection p;
+            p.address = sender;
+            p.age.start();
+            pending.push_back(p);
+            break;
+        }
+        case netId::disconnectionNotification:
+        case netId::connectionLost: {
+            simLog(id == netId::disconnectionNotification
+                       ? "Server: ID_DISCONNECTION_NOTIFICATION: A user left the session\n"
+                       : "Server: ID_CONNECTION_LOST: A user left the session\n");
+            bool wasUser = isAdmitted(sender);
+            forget(sender);
+            if (wasUser) onQuitUser(sender);
+            break;
+        }
+        case simNetworkMessages::connectToSession: {
+            simLog("Server: simNetworkMessageId_connectToSession: A new user joined the session\n");
+            if (isAdmitted(sender)) break;
+            pendingConnection* p = findPending(sender);
+            if (!p) break;
+            if (!admissionPassword.empty()) {
+                p->challenge = simNetworkMessages::newChallenge();
+                std::vector<uint8_t> m = simNetworkMessages::writePasswordChallenge(p->challenge);
+                send(m.data(), m.size(), true, true, false, sender);
+                break;
+            }
+            admit(sender);
+            break;
+        }
+        case simNetworkMessages::passwordAnswer: {
+            pendingConnection* p = findPending(sender);
+            if (!p || p->challenge.empty()) break;
+            std::vector<uint8_t> proof;
+            bool ok = simNetworkMessages::readPasswordAnswer(d, n, proof, reason) &&
+                      simNetworkMessages::sameProof(proof, simNetworkMessages::passwordProof(admissionPassword, p->challenge));
+            p->challenge.clear();
+            if (ok) {
+                admit(sender);
+            } else {
+                simLog("Server: a joiner's password answer was refused: " + sender.text() + "\n");
+                std::vector<uint8_t> m = simNetworkMessages::writeDisconnectClient(passwordText);
+                send(m.data(), m.size(), true, true, false, sender);
+            }
+            break;
+        }
+        case simNetworkMessages::requestDisconnect: {
+            simLog("Server: simNetworkMessageId_requestDisconnect\n");
+            netAddress leaver;
+            if (!simNetworkMessages::readRequestDisconnect(d, n, leaver, reason)) {
+                simLog("ERROR (simNetworkServer::update): leave request refused: " + reason + "\n");
+                break;
+            }
+            // A user may only ask for its own leave.
+            if (leaver != sender || !isAdmitted(sender)) {
+                simLog("ERROR (simNetworkServer::update): leave request for another user refused: " + sender.text() +
+                       "\n");
+                break;
+            }
+            std::vector<uint8_t> m = simNetworkMessages::writeRequestDisconnect(leaver);
+            send(m.data(), m.size(), true, true, true, netAddress());
+            break;
+        }
+        case simNetworkMessages::textMessage: {
+            std::string text;
+            int type = 0;
+            if (!isAdmitted(sender)) break;
+            if (!simNetworkMessages::readTextMessage(d, n, text, type, reason) || !acceptText(sender, text, type)) {
+                simLog("ERROR (simNetworkServer::update): text message refused from " + sender.text() +
+                       (reason.empty() ? std::string() : ": " + reason) + "\n");
+                break;
+            }
+            std::vector<uint8_t> m = simNetworkMessages::writeTextMessage(text, type);
+            send(m.data(), m.size(), true, true, true, netAddress());
+            break;
+        }
+        default:
+            if (!(owner && owner->disconnectRequested)) handleMessage(packet);
+            break;
+        }
+        if (owner) --owner->busyCount;
+    }
+}
+
+void simNetworkServer::send(const uint8_t* data, size_t length, bool, bool, bool broadcast, const netAddress& address) {
+    if (!peer) return;
+    if (!broadcast) {
+        peer->send(data, length, netReliability::reliableOrdered, address, false);
+        return;
+    }
+    // "Every connection" is every admitted user: not the facilitator, not a joiner that is
+    // still proving itself.
+    for (const netAddress& user : admitted)
+        if (address.isUnassigned() || user != address)
+            peer->send(data, length, netReliability::reliableOrdered, user, false);
+}
+
+void simNetworkServer::kickUser(const netAddress& user) {
+    // A copy: the user's record (which the caller may have named) goes in onQuitUser.
+    const netAddress address = user;
+    onQuitUser(address);
+    std::vector<uint8_t> text = simNetworkMessages::writeTextMessage(kickText, 0);
+    send(text.data(), text.size(), true, true, false, address);
+    std::vector<uint8_t> leave = simNetworkMessages::writeRequestDisconnect(address);
+    send(leave.data(), leave.size(), true, true, true, netAddress());
+    forget(address);
+}
+
+void simNetworkServer::banUser(const netAddress& user) {
+    const netAddress address = user;
+    if (isBanned(address)) return;
+    banList.push_back(address.dotted());
+    kickUser(address);
+}
+
+void simNetworkServer::unbanUser(const netAddress& address) {
+    auto it = std::find(banList.begin(), banList.end(), address.dotted());
+    if (it != banList.end()) banList.erase(it);
+}
+
+bool simNetworkServer::isBanned(const netAddress& address) const {
+    return std::find(banList.begin(), banList.end(), address.dotted()) != banList.end();
+}
+
+std::string simNetworkServer::getBannedAddress(int index) const {
+    if (index < 0 || index >= int(banList.size())) return std::string();
+    return banList[size_t(index)];
+}

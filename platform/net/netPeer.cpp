@@ -1,0 +1,91 @@
+#include "platform/net/netPeer.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/net/netEnetPeer.h"
+#include "platform/net/netMemoryNetwork.h"
+
+std::string netDotted(uint32_t ip) {
+    char text[INET_ADDRSTRLEN] = {0};
+    in_addr a;
+    a.s_addr = ip;
+    inet_ntop(AF_INET, &a, text, sizeof text);
+    return text;
+}
+
+std::string netAddress::dotted() const { return netDotted(ip); }
+
+std::string netAddress::text() const { return dotted() + ":" + std::to_string(port); }
+
+netAddress netAddress::make(const std::string& dottedIp, uint16_t port) {
+    netAddress a;
+    in_addr in;
+    if (inet_pton(AF_INET, dottedIp.c_str(), &in) != 1) return a;
+    a.ip = in.s_addr;
+    a.port = port;
+    return a;
+}
+
+bool netResolve(const std::string& host, uint16_t port, netAddress& out) {
+    std::string name = host == "255.255.255.255" ? netPeer::broadcastAddress() : host;
+    netAddress direct = netAddress::make(name, port);
+    if (!direct.isUnassigned() || name == "255.255.255.255") {
+        out = netAddress::make(name, port);
+        return true;
+    }
+    if (name.empty()) return false;
+    addrinfo hints;
+    std::memset(&hints, 0, sizeof hints);
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || !found) return false;
+    out.ip = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+    out.port = port;
+    freeaddrinfo(found);
+    return true;
+}
+
+bool netPeer::isConnectedTo(const netAddress& address) const {
+    for (const netAddress& a : connectionList())
+        if (a == address) return true;
+    return false;
+}
+
+namespace {
+std::string& broadcastSetting() {
+    static std::string address = [] {
+        const char* env = std::getenv("CORVANE_BROADCAST_ADDRESS");
+        return std::string(env && *env ? env : "255.255.255.255");
+    }();
+    return address;
+}
+}  // namespace
+
+std::string netPeer::broadcastAddress() { return broadcastSetting(); }
+void netPeer::setBroadcastAddress(const std::string& address) { broadcastSetting() = address; }
+
+std::unique_ptr<netPeer> netCreatePeer() {
+    if (netMemoryNetwork* network = netMemoryNetwork::installed()) return network->createPeer();
+    return std::make_unique<netEnetPeer>();
+}
+
+bool netOfflineReplyLimit::allow(uint32_t sourceIp, int64_t nowMs) {
+    int64_t second = nowMs / 1000;
+    for (size_t i = 0; i < entries.size();) {
+        if (entries[i].second != second) {
+            entries[i] = entries.back();
+            entries.pop_back();
+            continue;
+        }
+        if (entries[i].ip == sourceIp) return ++entries[i].count <= netPeer::offlineRepliesPerSecond;
+        ++i;
+    }
+    if (entries.size() >= 1024) return false;
+    entries.push_back({sourceIp, second, 1});
+    return true;
+}

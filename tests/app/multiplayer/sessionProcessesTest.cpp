@@ -1,0 +1,294 @@
+// End to end: a host and two clients as headless processes of the real program (the flight
+// runner, paced to the real clock) on ENet loopback, one client joining through the stand-in
+// facilitator. Each sees the others' models fly where their owners flew them, chat crosses, a
+// leaver is removed and the host's quit is told.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/stat.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/testSupport.h"
+
+extern char** environ;
+
+namespace {
+
+// A UDP port that is free now (the kernel's choice), never a default one.
+int freeUdpPort() {
+    int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    int port = ntohs(a.sin_port);
+    ::close(s);
+    return port;
+}
+
+pid_t spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env, const std::string& out) {
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e) {
+        std::string v = *e;
+        if (!env.count(v.substr(0, v.find('=')))) envText.push_back(v);
+    }
+    for (const auto& kv : env) envText.push_back(kv.first + "=" + kv.second);
+    std::vector<char*> argv, envp;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (auto& e : envText) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Waits for the one child process pid (never any other: a pid of 0 or below names none).
+bool waitFor(pid_t pid, int seconds) {
+    if (pid <= 0) return false;
+    for (int i = 0; i < seconds * 10; ++i) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return false;
+}
+
+struct sessionRow {
+    double sessionMs = 0;
+    int localSlot = -1;
+    bool has[8] = {};
+    double p[8][3] = {};
+};
+
+std::vector<sessionRow> readRows(const std::string& file) {
+    std::vector<sessionRow> rows;
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::stringstream s(line);
+        std::string cell;
+        std::vector<double> v;
+        while (std::getline(s, cell, ',')) v.push_back(std::atof(cell.c_str()));
+        if (v.size() < 35) continue;
+        sessionRow r;
+        r.sessionMs = v[1];
+        r.localSlot = int(v[2]);
+        for (int k = 0; k < 8; ++k) {
+            r.has[k] = v[3 + 4 * k] != 0;
+            for (int c = 0; c < 3; ++c) r.p[k][c] = v[4 + 4 * k + c];
+        }
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// The share of rows in the session (after its first seconds, up to the time given) in which the
+// program saw all of these slots' models.
+double shareSeeing(const std::vector<sessionRow>& rows, const std::vector<int>& slots, double untilSessionMs) {
+    size_t seen = 0, counted = 0;
+    double start = -1;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].localSlot < 0 || rows[i].sessionMs > untilSessionMs) continue;
+        if (start < 0) start = rows[i].sessionMs;
+        if (rows[i].sessionMs < start + 4000) continue;
+        ++counted;
+        bool all = true;
+        for (int s : slots) all = all && rows[i].has[s];
+        if (all) ++seen;
+    }
+    return counted ? double(seen) / double(counted) : 0;
+}
+
+// How far the viewer's picture of a model is from where its owner flew it a display delay
+// earlier (the best match within 1.5 s back of the same session time): the 90th percentile, cm.
+double followError(const std::vector<sessionRow>& viewer, const std::vector<sessionRow>& owner, int slot) {
+    std::vector<double> errors;
+    double ownStart = 0;
+    for (const sessionRow& o : owner)
+        if (o.has[slot] && o.localSlot == slot) {
+            ownStart = o.sessionMs;
+            break;
+        }
+    for (const sessionRow& v : viewer) {
+        if (!v.has[slot] || v.localSlot < 0 || v.sessionMs < ownStart + 3000) continue;
+        double best = 1e30;
+        for (const sessionRow& o : owner) {
+            if (!o.has[slot] || o.localSlot != slot || o.sessionMs > v.sessionMs || o.sessionMs < v.sessionMs - 1500)
+                continue;
+            double d = std::sqrt(std::pow(v.p[slot][0] - o.p[slot][0], 2) + std::pow(v.p[slot][1] - o.p[slot][1], 2) +
+                                 std::pow(v.p[slot][2] - o.p[slot][2], 2));
+            best = std::min(best, d);
+        }
+        if (best < 1e29) errors.push_back(best);
+    }
+    if (errors.size() < 100) return 1e30;
+    std::sort(errors.begin(), errors.end());
+    return errors[errors.size() * 9 / 10];
+}
+
+int localSlotOf(const std::vector<sessionRow>& rows) {
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        if (it->localSlot >= 0) return it->localSlot;
+    return -1;
+}
+
+// Starts the flight runner as one pilot of a session for some seconds: its own runtime folder (so
+// that several programs run at once), its log and session rows in the folder, the session's
+// server port and a free client port of its own, and the extra environment given.
+pid_t startPilot(const testSupport::tempFolder& folder, const std::string& name, const std::string& session,
+                 int serverPort, double seconds, std::map<std::string, std::string> env) {
+    std::string runtime = folder.file(name + ".runtime");
+    ::mkdir(runtime.c_str(), 0700);
+    env["XDG_RUNTIME_DIR"] = runtime;
+    env["CORVANE_FLIGHT_SESSION"] = session;
+    env["CORVANE_FLIGHT_LOG"] = folder.file(name + ".log");
+    env["CORVANE_FLIGHT_OPTIONS"] = "options.multiplayer_serverPort = " + std::to_string(serverPort) +
+                                    "\noptions.multiplayer_clientPort = " + std::to_string(freeUdpPort()) +
+                                    "\noptions.multiplayer_pilotName = \"" + name +
+                                    "\"\noptions.multiplayer_masterServerIp = \"127.0.0.1\"\n";
+    char secondsText[32];
+    std::snprintf(secondsText, sizeof secondsText, "%.0f", seconds);
+    return spawn({std::string(CORVANE_PROGRAM_DIR) + "/flightRunner", secondsText, "standard", folder.file(name + ".csv")},
+                 env, folder.file(name + ".out"));
+}
+
+TEST(SessionProcesses, AHostAndTwoClientsFlyTogetherChatAndLeave) {
+    testSupport::tempFolder folder;
+    const int serverPort = freeUdpPort(), facilitatorPort = freeUdpPort();
+    auto runner = [&](const std::string& name, const std::string& session, double seconds, const std::string& chat) {
+        return startPilot(folder, name, session, serverPort, seconds,
+                          {{"CORVANE_FLIGHT_SESSION_CSV", folder.file(name + ".session.csv")},
+                           {"CORVANE_FLIGHT_DRAW_EVERY", "10"},
+                           {"CORVANE_FACILITATOR_PORT", std::to_string(facilitatorPort)},
+                           {"CORVANE_FLIGHT_CHAT", chat}});
+    };
+    pid_t facilitator = spawn({CORVANE_NET_FACILITATOR, std::to_string(facilitatorPort), "60"}, {},
+                              folder.file("facilitator.out"));
+    ASSERT_GT(facilitator, 0);
+    pid_t host = runner("Host", "host", 26, "");
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    const std::string at = "127.0.0.1:" + std::to_string(serverPort);
+    pid_t ann = runner("Ann", "join:" + at, 14, "8:hello from Ann");
+    pid_t bob = runner("Bob", "join-facilitated:" + at, 34, "");
+    ASSERT_GT(host, 0);
+    ASSERT_GT(ann, 0);
+    ASSERT_GT(bob, 0);
+    EXPECT_TRUE(waitFor(ann, 90));
+    EXPECT_TRUE(waitFor(host, 90));
+    EXPECT_TRUE(waitFor(bob, 90));
+    waitFor(facilitator, 1);
+
+    auto hostRows = readRows(folder.file("Host.session.csv")), annRows = readRows(folder.file("Ann.session.csv")),
+         bobRows = readRows(folder.file("Bob.session.csv"));
+    int annSlot = localSlotOf(annRows), bobSlot = localSlotOf(bobRows);
+    ASSERT_GE(annSlot, 1);
+    ASSERT_GE(bobSlot, 1);
+    ASSERT_NE(annSlot, bobSlot);
+    // Everybody sees the three models.
+    double annLeft = annRows.back().sessionMs, hostQuit = hostRows.back().sessionMs;
+    EXPECT_GT(shareSeeing(annRows, {0, annSlot, bobSlot}, annLeft), 0.8);
+    EXPECT_GT(shareSeeing(bobRows, {0, annSlot, bobSlot}, annLeft - 1000), 0.8);
+    EXPECT_GT(shareSeeing(hostRows, {0, annSlot, bobSlot}, annLeft - 1000), 0.8);
+    EXPECT_GT(shareSeeing(bobRows, {0, bobSlot}, hostQuit - 1000), 0.8);
+    // Where the others show a model is where its owner flew it, a display delay earlier.
+    EXPECT_LT(followError(hostRows, annRows, annSlot), 100.0);
+    EXPECT_LT(followError(bobRows, hostRows, 0), 100.0);
+    EXPECT_LT(followError(annRows, bobRows, bobSlot), 100.0);
+    // Chat crosses; the leaver is removed; the host's quit is told.
+    const std::string hostLog = testSupport::readFile(folder.file("Host.log")),
+                      bobLog = testSupport::readFile(folder.file("Bob.log"));
+    EXPECT_NE(hostLog.find("2 Ann says: hello from Ann"), std::string::npos);
+    EXPECT_NE(bobLog.find("2 Ann says: hello from Ann"), std::string::npos);
+    EXPECT_NE(hostLog.find("3 Ann has left the session"), std::string::npos);
+    EXPECT_FALSE(hostRows.back().has[annSlot]);
+    EXPECT_TRUE(bobLog.find("The host has kicked you from the session") != std::string::npos ||
+                bobLog.find("We have been disconnected because the host quit the session") != std::string::npos);
+    EXPECT_NE(testSupport::readFile(folder.file("facilitator.out")).find("connected"), std::string::npos);
+    EXPECT_NE(bobLog.find("Connection successful - joining..."), std::string::npos) << "Bob came through the facilitator";
+}
+
+// Eight pilots as processes on ENet loopback for two minutes of the real clock (the environment
+// variable CORVANE_SOAK_SECONDS may lengthen it): four fly, one chats, spectators ask to fly and
+// a flyer stops, one pilot leaves and another program joins in its place. Nobody is kicked for lag
+// and, at one moment near the end, every pilot's list of the session equals the host's.
+TEST(SessionProcesses, EightPilotsForTwoMinutes) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Eight instrumented programs keep to the real clock only on a machine to themselves: their
+    // frames fall behind and the session's pings with them.
+    GTEST_SKIP() << "eight programs on the real clock need an uninstrumented build";
+#endif
+    const char* env = std::getenv("CORVANE_SOAK_SECONDS");
+    const double seconds = env ? std::max(40.0, std::atof(env)) : 120.0;
+    testSupport::tempFolder folder;
+    const int serverPort = freeUdpPort();
+    const std::string at = "127.0.0.1:" + std::to_string(serverPort);
+    // Every pilot writes the session down at the same moment of the wall clock: listAt seconds
+    // after the host started, in its own time.
+    const double listAt = seconds - 8;
+    auto runner = [&](const std::string& name, const std::string& session, double startedAt, double runFor,
+                      const std::string& extra) {
+        std::map<std::string, std::string> env = {{"CORVANE_FLIGHT_DRAW_EVERY", "1000000"},
+                                                  {"CORVANE_FLIGHT_USERS_AT", std::to_string(listAt - startedAt)}};
+        if (!extra.empty()) env[extra.substr(0, extra.find('='))] = extra.substr(extra.find('=') + 1);
+        return startPilot(folder, name, session, serverPort, runFor, env);
+    };
+    std::vector<pid_t> pids;
+    // The host stays on past everybody else: its quit kicks whoever is left.
+    pids.push_back(runner("Host", "host", 0, seconds + 15, ""));
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    const char* extras[] = {"CORVANE_FLIGHT_SPECTATE=30", "CORVANE_FLIGHT_CHAT=15:hello all", "", "CORVANE_FLIGHT_SPECTATE=20",
+                            "CORVANE_FLIGHT_SPECTATE=35", "", ""};
+    for (int i = 1; i <= 7; ++i) {
+        double started = 4 + (i - 1) * 0.5;
+        // Pilot 6 leaves half-way; a new program joins in its place a little later.
+        double runFor = i == 6 ? seconds / 2 - started : seconds + 2 - started;
+        pids.push_back(runner("Pilot" + std::to_string(i), "join:" + at, started, runFor, extras[i - 1]));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds / 2 + 5 - 7.5));
+    pids.push_back(runner("Rejoined", "join:" + at, seconds / 2 + 5, seconds / 2 - 3, ""));
+    for (pid_t pid : pids) EXPECT_TRUE(waitFor(pid, int(seconds) + 90));
+
+    const std::string hostLog = testSupport::readFile(folder.file("Host.log"));
+    auto usersOf = [](const std::string& log) {
+        size_t a = log.rfind("Session users: ");
+        return a == std::string::npos ? std::string("none") : log.substr(a, log.find('\n', a) - a);
+    };
+    const std::string hostUsers = usersOf(hostLog);
+    EXPECT_NE(hostUsers.find("Rejoined"), std::string::npos) << hostUsers;
+    EXPECT_EQ(hostUsers.find("Pilot6"), std::string::npos) << hostUsers;
+    for (const char* name : {"Pilot1", "Pilot2", "Pilot3", "Pilot4", "Pilot5", "Pilot7", "Rejoined"}) {
+        const std::string log = testSupport::readFile(folder.file(std::string(name) + ".log"));
+        EXPECT_EQ(usersOf(log), hostUsers) << name;
+        EXPECT_EQ(log.find("The host has kicked you"), std::string::npos) << name << " was kicked";
+    }
+    EXPECT_NE(hostLog.find("2 Pilot2 says: hello all"), std::string::npos);
+    EXPECT_NE(hostLog.find("3 Pilot6 has left the session"), std::string::npos);
+    EXPECT_NE(testSupport::readFile(folder.file("Pilot4.log")).find("Maximum flying users is 4"), std::string::npos);
+}
+
+}  // namespace
