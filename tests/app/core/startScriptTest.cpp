@@ -95,6 +95,18 @@ void endGroup(pid_t group, bool running) {
     waitpid(group, &status, 0);
 }
 
+// Starts the script on the settings folder, lets the simulator reach its runtime and closes it:
+// whether it got there, and its diagnostic log.
+bool startAndClose(const std::string& settings, std::string& log) {
+    pid_t pid = startScript(settings);
+    if (pid <= 0) return false;
+    const std::string path = settings + "/CorvaneSim/diagnostic.log";
+    bool running = waitForText(path, "Entering program runtime...\n", 120);
+    endGroup(pid, running);
+    log = testSupport::readFile(path);
+    return running;
+}
+
 }  // namespace
 
 class StartScriptWithoutDisplay : public ::testing::TestWithParam<const char*> {};
@@ -108,13 +120,8 @@ TEST_P(StartScriptWithoutDisplay, ReachesTheFlyingSiteWithoutASoundErrorBox) {
     std::string options = testSupport::readFile(user + "/Settings/options.sim");
     testSupport::writeFile(user + "/Settings/options.sim",
                            options + "options.default_soundLibrary = \"" + GetParam() + "\"\n");
-    pid_t pid = startScript(settings.path());
-    ASSERT_GT(pid, 0);
-    std::string log = user + "/diagnostic.log";
-    bool running = waitForText(log, "Entering program runtime...\n", 120);
-    endGroup(pid, running);
-    std::string text = testSupport::readFile(log);
-    ASSERT_TRUE(running) << text;
+    std::string text;
+    ASSERT_TRUE(startAndClose(settings.path(), text)) << text;
     EXPECT_NE(text.find("Flying site created\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Application destroyed\n"), std::string::npos) << text;
     // The box's text is logged before the box is shown.
@@ -130,13 +137,8 @@ INSTANTIATE_TEST_SUITE_P(SoundSystems, StartScriptWithoutDisplay, ::testing::Val
 TEST(StartScriptWithoutDisplay, StartsAFreshUserFolderAsAReturningPilotsAndKeepsSavedSettings) {
     testSupport::tempFolder settings;
     std::string user = settings.path() + "/CorvaneSim";
-    pid_t pid = startScript(settings.path());
-    ASSERT_GT(pid, 0);
-    std::string log = user + "/diagnostic.log";
-    bool running = waitForText(log, "Entering program runtime...\n", 120);
-    endGroup(pid, running);
-    std::string text = testSupport::readFile(log);
-    ASSERT_TRUE(running) << text;
+    std::string text;
+    ASSERT_TRUE(startAndClose(settings.path(), text)) << text;
     EXPECT_NE(text.find("Flying site created\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("query user"), std::string::npos) << text;
     // The seeded folder holds the whole default settings, as the program's own first copy would.
@@ -147,10 +149,6 @@ TEST(StartScriptWithoutDisplay, StartsAFreshUserFolderAsAReturningPilotsAndKeeps
     // A folder that has settings is started as it is: nothing is copied over the pilot's own files.
     std::string profile = user + "/Settings/mappingProfiles/Stock/Mode_2.vxc";
     testSupport::writeFile(profile, "edited by the pilot");
-    pid = startScript(settings.path());
-    ASSERT_GT(pid, 0);
-    running = waitForText(log, "Entering program runtime...\n", 120);
-    endGroup(pid, running);
-    ASSERT_TRUE(running) << testSupport::readFile(log);
+    ASSERT_TRUE(startAndClose(settings.path(), text)) << text;
     EXPECT_EQ(testSupport::readFile(profile), "edited by the pilot");
 }
