@@ -12,6 +12,7 @@
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnMainMenu.h"
 #include "app/core/zarnWaitingEntries.h"
+#include "app/recorder/vxRecorderServices.h"
 #include "app/widgets/vxWidgetServices.h"
 #include "engine/core/simConsole.h"
 #include "platform/files/platformFiles.h"
@@ -73,6 +74,7 @@ TEST(WaitingEntries, EveryServiceEntryIsFilledByItsSubsystemOrWaits) {
     g_zarnServices = zarnApplicationServices();
     installMainMenuServices();
     installWidgetServices();
+    installRecorderServices();
     zarnApplication::installModelAndSiteServices();
     std::vector<std::string> filled = zarnWaitingEntries::fillServices();
     for (const auto& entry : zarnWaitingEntries::serviceEntries())
@@ -104,9 +106,6 @@ TEST(WaitingEntries, HostEntriesAnswerNeutrallyAndLogOnceWhenCalled) {
         {"vxSiteHost::sendMessage", [&] { site.sendMessage({1, 2}); }},
         {"vxSiteHost::getModeStartPosition", [&] { EXPECT_FALSE(site.getModeStartPosition(1, 0, spot)); }},
         {"vxSiteHost::getLayoutMode", [&] { EXPECT_EQ(site.getLayoutMode(), 0); }},
-        {"vxSiteHost::recordWaterEffect", [&] { EXPECT_FALSE(site.recordWaterEffect(0, nullptr, {}, {})); }},
-        {"zarnModelHost::addToFlightRecorder", [&] { models.addToFlightRecorder(nullptr); }},
-        {"zarnModelHost::removeFromFlightRecorder", [&] { models.removeFromFlightRecorder(nullptr); }},
         {"zarnModelHost::getTrainingMode", [&] { EXPECT_EQ(models.getTrainingMode(), 0); }},
         {"zarnModelHost::getCompetitionMode", [&] { EXPECT_EQ(models.getCompetitionMode(), 0); }},
         {"zarnModelHost::isEligibleForTraining", [&] { EXPECT_TRUE(models.isEligibleForTraining(1, 1)); }},
