@@ -47,6 +47,13 @@ bool held(const char* a, const char* b) {
     return e && e->getState() == 2;
 }
 
+// The folder of a path without its closing separator, as the recordings folder is kept.
+std::string folderOf(const std::string& path) {
+    std::string folder = utils::getFolder(path);
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    return folder;
+}
+
 void tell(const std::string& text) {
     simLog(text + "\n");
     if (g_application) g_application->addMessage(simMessageLogEntry(text, 0));
@@ -596,7 +603,7 @@ bool vxFlightRecorder::save(const std::string& path, const vxRecordingSaveInfo& 
         return false;
     }
     currentFileName = utils::getFileName(path);
-    recordingsFolder = utils::getFolder(path);
+    recordingsFolder = folderOf(path);
     simLog("done\n");
     return true;
 }
@@ -621,7 +628,7 @@ bool vxFlightRecorder::load(const std::string& path) {
     std::string folder = body.commentaryFolder, file = body.commentaryFile;
     _adoptBody(std::move(body));
     currentFileName = utils::getFileName(path);
-    recordingsFolder = utils::getFolder(path);
+    recordingsFolder = folderOf(path);
     pilotName = header.pilotName;
     description = header.description;
     if (!file.empty()) attachCommentary(folder, file);
