@@ -15,6 +15,7 @@
 #include "engine/core/simInput.h"
 #include "engine/core/simResources.h"
 #include "engine/core/utils.h"
+#include "engine/gui/simGuiDialogBox.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/render/simFont.h"
 #include "engine/render/simGraphics.h"
@@ -22,6 +23,7 @@
 #include "engine/render/simWindow.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiMessageBox.h"
+#include "engine/gui/simGuiProgressBar.h"
 #include "engine/sound/simSoundeffect.h"
 #include "engine/sound/simSoundeffectInstance.h"
 #include "platform/files/platformFiles.h"
@@ -66,7 +68,7 @@ vxFlightRecorder::vxFlightRecorder(const std::string& skinName) : simUpdateObjec
     g_flightRecorder = this;
     recordingsFolder = (g_application ? g_application->getSettingsFolder() : std::string(".")) + "/Recordings";
     playbackColour.set(255, 255, 255, 255);
-    (void)skinName;
+    createPanel(skinName);
     simLog("done\n");
 }
 
@@ -92,8 +94,11 @@ void vxFlightRecorder::update() {
     }
     if (panelState != closed && g_zarnOptions) {
         if (simGuiElement* dialog = element("flightRecorderDialog")) {
-            g_zarnOptions->default_flightRecorder_position.x = dialog->getX();
-            g_zarnOptions->default_flightRecorder_position.y = dialog->getY();
+            // The stored position (relative to the dock) is what the panel is placed at again.
+            g_zarnOptions->default_flightRecorder_position.x = float(dialog->x);
+            g_zarnOptions->default_flightRecorder_position.y = float(dialog->y);
+            if (auto* box = dynamic_cast<simGuiDialogBox*>(dialog))
+                g_zarnOptions->default_flightRecorder_dockPosition = box->alignment;
         }
     }
     updateDeltaTime();
@@ -293,8 +298,8 @@ void vxFlightRecorder::setIn(float time) {
     if (!tuitionMode) {
         show("flightRecorder_clearIn", inPoint != 0);
         show("flightRecorder_setIn", inPoint == 0);
-        if (simGuiElement* e = element("flightRecorder_status"))
-            e->setDataNumber(0, recordingLength > 0 ? inPoint / recordingLength : 0);
+        if (auto* bar = dynamic_cast<simGuiProgressBar*>(element("flightRecorder_status")))
+            bar->inPoint = recordingLength > 0 ? inPoint / recordingLength : 0;
     }
 }
 
@@ -303,7 +308,7 @@ void vxFlightRecorder::clearIn() {
     if (!tuitionMode) {
         show("flightRecorder_clearIn", false);
         show("flightRecorder_setIn", true);
-        if (simGuiElement* e = element("flightRecorder_status")) e->setDataNumber(0, 0);
+        if (auto* bar = dynamic_cast<simGuiProgressBar*>(element("flightRecorder_status"))) bar->inPoint = 0;
     }
 }
 
@@ -315,8 +320,8 @@ void vxFlightRecorder::setOut(float time) {
     if (!tuitionMode) {
         show("flightRecorder_clearOut", outPoint != 0);
         show("flightRecorder_setOut", outPoint == 0);
-        if (simGuiElement* e = element("flightRecorder_status"))
-            e->setDataNumber(1, recordingLength > 0 ? outPoint / recordingLength : 0);
+        if (auto* bar = dynamic_cast<simGuiProgressBar*>(element("flightRecorder_status")))
+            bar->outPoint = recordingLength > 0 ? outPoint / recordingLength : 0;
     }
 }
 
@@ -325,7 +330,7 @@ void vxFlightRecorder::clearOut() {
     if (!tuitionMode) {
         show("flightRecorder_clearOut", false);
         show("flightRecorder_setOut", true);
-        if (simGuiElement* e = element("flightRecorder_status")) e->setDataNumber(1, 0);
+        if (auto* bar = dynamic_cast<simGuiProgressBar*>(element("flightRecorder_status"))) bar->outPoint = 0;
     }
 }
 

@@ -52,6 +52,8 @@ public:
     void minimise();
     void restore();
     void close();
+    // Builds the panel and the tuition bar (hidden) with the skin of that name.
+    void createPanel(const std::string& skinName);
     void toggleColourPanel();
     void toggleSpeedPanel();
     bool load(const std::string& path);
@@ -124,6 +126,7 @@ public:
     std::vector<std::unique_ptr<vxFlightRecorderModel>> models;
     std::vector<vxFlightRecorderFlyingSite> flyingSites;
     std::vector<vxFlightRecorderMessage> messages;
+    simGuiElement* panelDialog = nullptr;
     std::vector<simGuiElement*> panelElements, tuitionElements, speedDropDown, colourDropDown;
     simSoundeffect* commentarySound = nullptr;
     simSoundHandle commentaryInstance;
