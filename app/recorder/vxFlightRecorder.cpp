@@ -11,6 +11,7 @@
 #include "app/model/vxModelSmokeList.h"
 #include "app/model/zarnModelNames.h"
 #include "app/model/zarnObject.h"
+#include "app/recorder/vxRecordingsDialogs.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simResources.h"
@@ -66,7 +67,7 @@ void tell(const std::string& text) {
 vxFlightRecorder::vxFlightRecorder(const std::string& skinName) : simUpdateObject(false, false) {
     simLog("Initialising Flight Recorder...");
     g_flightRecorder = this;
-    recordingsFolder = (g_application ? g_application->getSettingsFolder() : std::string(".")) + "/Recordings";
+    recordingsFolder = folderOf(vxRecordingsDialogs::recordingsFolder() + "x");
     playbackColour.set(255, 255, 255, 255);
     createPanel(skinName);
     simLog("done\n");
@@ -295,7 +296,7 @@ void vxFlightRecorder::setIn(float time) {
     if (!std::isfinite(time)) return;
     inPoint = std::min(std::max(time, 0.0f), recordingLength);
     if (inPoint > currentTime) currentTime = inPoint;
-    if (!tuitionMode) {
+    if (!tuitionMode && panelState != closed) {
         show("flightRecorder_clearIn", inPoint != 0);
         show("flightRecorder_setIn", inPoint == 0);
         if (auto* bar = dynamic_cast<simGuiProgressBar*>(element("flightRecorder_status")))
@@ -305,7 +306,7 @@ void vxFlightRecorder::setIn(float time) {
 
 void vxFlightRecorder::clearIn() {
     inPoint = 0;
-    if (!tuitionMode) {
+    if (!tuitionMode && panelState != closed) {
         show("flightRecorder_clearIn", false);
         show("flightRecorder_setIn", true);
         if (auto* bar = dynamic_cast<simGuiProgressBar*>(element("flightRecorder_status"))) bar->inPoint = 0;
@@ -317,7 +318,7 @@ void vxFlightRecorder::setOut(float time) {
     outPoint = std::min(std::max(time, 0.0f), recordingLength);
     if (outPoint != 0 && outPoint < inPoint) outPoint = inPoint + 100;
     if (outPoint > currentTime) currentTime = outPoint;
-    if (!tuitionMode) {
+    if (!tuitionMode && panelState != closed) {
         show("flightRecorder_clearOut", outPoint != 0);
         show("flightRecorder_setOut", outPoint == 0);
         if (auto* bar = dynamic_cast<simGuiProgressBar*>(element("flightRecorder_status")))
@@ -327,7 +328,7 @@ void vxFlightRecorder::setOut(float time) {
 
 void vxFlightRecorder::clearOut() {
     outPoint = 0;
-    if (!tuitionMode) {
+    if (!tuitionMode && panelState != closed) {
         show("flightRecorder_clearOut", false);
         show("flightRecorder_setOut", true);
         if (auto* bar = dynamic_cast<simGuiProgressBar*>(element("flightRecorder_status"))) bar->outPoint = 0;
@@ -345,7 +346,7 @@ void vxFlightRecorder::setSpeed(float factor) {
 void vxFlightRecorder::setViewMode(int mode) {
     if (mode < 0 || mode > 2) mode = 0;
     viewMode = mode;
-    if (!tuitionMode) {
+    if (!tuitionMode && panelState != closed) {
         show("flightRecorder_fly", mode == 0);
         show("flightRecorder_spectate", mode == 1);
         show("flightRecorder_freeLook", mode == 2);

@@ -4,6 +4,7 @@
 
 #include "app/core/zarnOptions.h"
 #include "app/recorder/vxFlightRecorder.h"
+#include "app/recorder/vxRecordingsDialogs.h"
 #include "engine/core/utils.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
@@ -244,4 +245,7 @@ const simScriptFunction functions[] = {
 
 simScriptFunctionTable recorderScriptFunctions() { return simScriptFunctionTable(functions); }
 
-void registerRecorderScriptFunctions() { simRegisterScriptFunctions(functions); }
+void registerRecorderScriptFunctions() {
+    simRegisterScriptFunctions(functions);
+    simRegisterScriptFunctions(vxRecordingsDialogs::dialogFunctions());
+}

@@ -1,5 +1,6 @@
-// recorderTextures <resources folder>: draws the flight recorder's skin into the program folder:
+// recorderTextures <resources folder>: draws the flight recorder's pictures into the program folder:
 //   GUI/flightRecorder/flightRecorder_standard.bmp  the panel's background and every button picture
+//   GUI/icons/icon_recording.bmp, icon_delete_large.bmp  the recordings dialogs' icons
 // Each file is written to a temporary name and renamed over the target.
 #include <cmath>
 #include <cstdio>
@@ -105,6 +106,27 @@ guiSkinPainter skin() {
     return p;
 }
 
+// The recordings' icon (16 x 16): a reel.
+guiSkinPainter recordingIcon() {
+    guiSkinPainter p(16, 16);
+    p.disc(8, 8, 7, rgb(60, 70, 90));
+    p.ring(8, 8, 7, 1.2f, white);
+    for (int i = 0; i < 3; ++i) {
+        float a = 2.0944f * float(i);
+        p.disc(8 + 3.5f * std::cos(a), 8 + 3.5f * std::sin(a), 1.6f, white);
+    }
+    return p;
+}
+
+// The delete question's picture (64 x 64): a red cross in a circle.
+guiSkinPainter deleteLarge() {
+    guiSkinPainter p(64, 64);
+    p.disc(32, 32, 29, red);
+    p.line(20, 20, 44, 44, 7, white);
+    p.line(44, 20, 20, 44, 7, white);
+    return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,6 +137,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path g = std::filesystem::path(argv[1]) / "GUI";
     const std::vector<std::pair<std::filesystem::path, guiSkinPainter>> pictures = {
         {g / "flightRecorder" / "flightRecorder_standard.bmp", skin()},
+        {g / "icons" / "icon_recording.bmp", recordingIcon()},
+        {g / "icons" / "icon_delete_large.bmp", deleteLarge()},
     };
     for (const auto& picture : pictures) {
         std::error_code error;
