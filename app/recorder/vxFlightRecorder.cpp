@@ -663,7 +663,8 @@ void vxFlightRecorder::attachCommentary(const std::string& folder, const std::st
         simLog("ERROR (vxFlightRecorder::attachCommentary): Resource not loaded\n");
         return;
     }
-    g_resources->loadResource(this, recordingsFolder, file, "", false, true, 3);
+    const std::string path = recordingsFolder + "/" + file;
+    if (platformFiles::fileExists(path)) g_resources->loadUnknownResource(this, path, "");
     commentarySound = dynamic_cast<simSoundeffect*>(g_resources->getResource(file, false));
     if (!commentarySound) simLog("ERROR (vxFlightRecorder::attachCommentary): Resource not loaded\n");
 }

@@ -5,6 +5,7 @@
 #include "app/core/zarnOptions.h"
 #include "app/recorder/vxFlightRecorder.h"
 #include "app/recorder/vxRecordingsDialogs.h"
+#include "app/recorder/vxTuitionVideoBrowser.h"
 #include "engine/core/utils.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
@@ -248,4 +249,5 @@ simScriptFunctionTable recorderScriptFunctions() { return simScriptFunctionTable
 void registerRecorderScriptFunctions() {
     simRegisterScriptFunctions(functions);
     simRegisterScriptFunctions(vxRecordingsDialogs::dialogFunctions());
+    vxTuitionVideoBrowser::registerBrowserFunctions();
 }

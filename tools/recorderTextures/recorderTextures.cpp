@@ -1,6 +1,6 @@
 // recorderTextures <resources folder>: draws the flight recorder's pictures into the program folder:
 //   GUI/flightRecorder/flightRecorder_standard.bmp  the panel's background and every button picture
-//   GUI/icons/icon_recording.bmp, icon_delete_large.bmp  the recordings dialogs' icons
+//   GUI/icons/icon_recording.bmp, icon_delete_large.bmp, icon_folder.bmp  the dialogs' icons
 // Each file is written to a temporary name and renamed over the target.
 #include <cmath>
 #include <cstdio>
@@ -118,6 +118,14 @@ guiSkinPainter recordingIcon() {
     return p;
 }
 
+// The tuition browser's folder icon (16 x 16).
+guiSkinPainter folderIcon() {
+    guiSkinPainter p(16, 16);
+    p.rect(1, 3, 7, 5, rgb(235, 200, 90));
+    p.rect(1, 5, 15, 14, rgb(235, 200, 90));
+    return p;
+}
+
 // The delete question's picture (64 x 64): a red cross in a circle.
 guiSkinPainter deleteLarge() {
     guiSkinPainter p(64, 64);
@@ -139,6 +147,7 @@ int main(int argc, char** argv) {
         {g / "flightRecorder" / "flightRecorder_standard.bmp", skin()},
         {g / "icons" / "icon_recording.bmp", recordingIcon()},
         {g / "icons" / "icon_delete_large.bmp", deleteLarge()},
+        {g / "icons" / "icon_folder.bmp", folderIcon()},
     };
     for (const auto& picture : pictures) {
         std::error_code error;
