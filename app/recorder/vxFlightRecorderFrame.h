@@ -10,17 +10,17 @@
 #include "platform/gfx/math/simVector.h"
 
 // One node of a recorded frame: whether it is drawn (kind 0), its pivot, its world matrix and
-// the matrix without the pivot's translation (what playback interpolates the rotation of).
+// colour. The pivot in the world and the matrix without the pivot's translation (what playback
+// interpolates the rotation of) are worked out from these when they are needed, not stored, so
+// that a recording in memory stays near its size in the file.
 struct vxFlightRecorderFrame_nodeState {
     uint8_t present = 0;
     simVector3 pivot;
-    simVector3 worldPivot;
     simMatrix matrix;
-    simMatrix pivotFreeMatrix;
     simColour colour;
 
-    // Fills worldPivot and pivotFreeMatrix from pivot and matrix.
-    void derive();
+    simVector3 worldPivot() const;
+    simMatrix pivotFreeMatrix() const;
 };
 
 // The playing sound of one sound slot: volume and pitch in percent.

@@ -23,9 +23,11 @@
 #include "engine/sound/simSoundeffectInstance.h"
 #include "platform/gfx/math/simQuaternion.h"
 
-void vxFlightRecorderFrame_nodeState::derive() {
-    worldPivot = simVec3TransformCoord(pivot, matrix);
-    pivotFreeMatrix = matrix * simMatrixTranslation(-worldPivot.x, -worldPivot.y, -worldPivot.z);
+simVector3 vxFlightRecorderFrame_nodeState::worldPivot() const { return simVec3TransformCoord(pivot, matrix); }
+
+simMatrix vxFlightRecorderFrame_nodeState::pivotFreeMatrix() const {
+    const simVector3 w = worldPivot();
+    return matrix * simMatrixTranslation(-w.x, -w.y, -w.z);
 }
 
 vxFlightRecorderModel::vxFlightRecorderModel() = default;
@@ -76,7 +78,6 @@ bool vxFlightRecorderModel::recordFrame(float time) {
             n.colour = liveModel->nodeRecords[size_t(i)].colour;
         }
         n.pivot = zarnObject::getNodePivot(node);
-        n.derive();
     }
     for (size_t i = 0; i < liveModel->sounds.size(); ++i) {
         const auto& holder = liveModel->sounds[i];
@@ -148,12 +149,13 @@ void vxFlightRecorderModel::poseNodes(const vxFlightRecorderFrame_modelState& a,
             continue;
         }
         const vxFlightRecorderFrame_nodeState& nb = i < b.nodes.size() && b.nodes[i].present ? b.nodes[i] : na;
-        simVector3 position = simVec3Lerp(na.worldPivot, nb.worldPivot, f);
-        simQuaternion qa = simQuaternionRotationMatrix(na.pivotFreeMatrix);
-        simQuaternion qb = simQuaternionRotationMatrix(nb.pivotFreeMatrix);
+        simVector3 position = simVec3Lerp(na.worldPivot(), nb.worldPivot(), f);
+        const simMatrix freeA = na.pivotFreeMatrix();
+        simQuaternion qa = simQuaternionRotationMatrix(freeA);
+        simQuaternion qb = simQuaternionRotationMatrix(nb.pivotFreeMatrix());
         simMatrix rotation = simMatrixRotationQuaternion(simQuaternionSlerp(qa, qb, f));
         // Keep the pivot where frame a's matrix puts it relative to the rotation.
-        simVector3 keep = simVec3TransformCoord(na.pivot, na.pivotFreeMatrix);
+        simVector3 keep = simVec3TransformCoord(na.pivot, freeA);
         simVector3 turned = simVec3TransformCoord(na.pivot, rotation);
         simMatrix m = rotation * simMatrixTranslation(keep.x - turned.x, keep.y - turned.y, keep.z - turned.z) *
                       simMatrixTranslation(position.x, position.y, position.z);

@@ -195,7 +195,6 @@ bool readFrame(checkedReader& in, vxFlightRecorderFrame_modelState& f) {
         std::memcpy(node.matrix.data(), m, sizeof m);
         node.colour = in.colour();
         if (!in.ok()) return false;
-        node.derive();
     }
     size_t sounds = in.count(12);
     f.sounds.resize(sounds);

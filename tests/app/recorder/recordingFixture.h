@@ -23,7 +23,6 @@ inline std::unique_ptr<vxFlightRecorderModel> recordedModelFixture(int frames = 
         f.nodes[0].present = 1;
         f.nodes[0].matrix = simMatrixTranslation(10.0f * float(i), 0, 0);
         f.nodes[0].colour.set(255, 10, 20, 30);
-        f.nodes[0].derive();
         f.sounds.push_back({0, 80, 100 + i});
         f.objectState.aircraftState.engine = 0.1f * float(i);
         f.objectState.position = simVector3(10.0f * float(i), 100, 0);

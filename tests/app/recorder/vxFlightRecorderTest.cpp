@@ -187,8 +187,6 @@ TEST(RecordedModel, SlerpsTheRotationAboutThePivot) {
     a.nodes[0].pivot = b.nodes[0].pivot = simVector3(1, 0, 0);
     a.nodes[0].matrix = simMatrix();
     b.nodes[0].matrix = simMatrixRotationY(float(M_PI / 2));
-    a.nodes[0].derive();
-    b.nodes[0].derive();
     std::vector<vxFlightRecorderModel::nodeEntry> out(1);
     vxFlightRecorderModel::poseNodes(a, b, 0.5f, {0}, out);
     simVector3 axis = simVec3TransformNormal(simVector3(1, 0, 0), out[0].matrix);

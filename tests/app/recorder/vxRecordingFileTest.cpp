@@ -95,7 +95,7 @@ TEST(RecordingFile, ABodyReadsBackAsWrittenAndWritesTheSameBytesAgain) {
     const vxFlightRecorderModel& m = *body.models[0];
     ASSERT_EQ(m.frames.size(), 3u);
     EXPECT_EQ(m.frames[2].objectState.position.x, 20.0f);
-    EXPECT_EQ(m.frames[1].nodes[0].worldPivot.x, 10.0f);
+    EXPECT_EQ(m.frames[1].nodes[0].worldPivot().x, 10.0f);
     EXPECT_EQ(m.frames[1].nodes[1].present, 0);
     EXPECT_EQ(m.frames[2].sounds[0].pitch, 102);
     EXPECT_EQ(body.messages[0].text, "Watch the roll");
