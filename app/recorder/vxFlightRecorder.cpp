@@ -292,47 +292,35 @@ void vxFlightRecorder::clear() {
     failedSite.clear();
 }
 
-void vxFlightRecorder::setIn(float time) {
-    if (!std::isfinite(time)) return;
-    inPoint = std::min(std::max(time, 0.0f), recordingLength);
-    if (inPoint > currentTime) currentTime = inPoint;
-    if (!tuitionMode && panelState != closed) {
-        show("flightRecorder_clearIn", inPoint != 0);
-        show("flightRecorder_setIn", inPoint == 0);
-        if (auto* bar = dynamic_cast<simGuiProgressBar*>(element("flightRecorder_status")))
-            bar->inPoint = recordingLength > 0 ? inPoint / recordingLength : 0;
-    }
+void vxFlightRecorder::_showPoint(bool in) {
+    if (tuitionMode || panelState == closed) return;
+    const float point = in ? inPoint : outPoint;
+    show(in ? "flightRecorder_clearIn" : "flightRecorder_clearOut", point != 0);
+    show(in ? "flightRecorder_setIn" : "flightRecorder_setOut", point == 0);
+    if (auto* bar = dynamic_cast<simGuiProgressBar*>(element("flightRecorder_status")))
+        (in ? bar->inPoint : bar->outPoint) = recordingLength > 0 ? point / recordingLength : 0;
 }
+
+void vxFlightRecorder::_setPoint(bool in, float time) {
+    if (!std::isfinite(time)) return;
+    float& point = in ? inPoint : outPoint;
+    point = std::min(std::max(time, 0.0f), recordingLength);
+    if (!in && point != 0 && point < inPoint) point = inPoint + 100;
+    if (point > currentTime) currentTime = point;
+    _showPoint(in);
+}
+
+void vxFlightRecorder::setIn(float time) { _setPoint(true, time); }
+void vxFlightRecorder::setOut(float time) { _setPoint(false, time); }
 
 void vxFlightRecorder::clearIn() {
     inPoint = 0;
-    if (!tuitionMode && panelState != closed) {
-        show("flightRecorder_clearIn", false);
-        show("flightRecorder_setIn", true);
-        if (auto* bar = dynamic_cast<simGuiProgressBar*>(element("flightRecorder_status"))) bar->inPoint = 0;
-    }
-}
-
-void vxFlightRecorder::setOut(float time) {
-    if (!std::isfinite(time)) return;
-    outPoint = std::min(std::max(time, 0.0f), recordingLength);
-    if (outPoint != 0 && outPoint < inPoint) outPoint = inPoint + 100;
-    if (outPoint > currentTime) currentTime = outPoint;
-    if (!tuitionMode && panelState != closed) {
-        show("flightRecorder_clearOut", outPoint != 0);
-        show("flightRecorder_setOut", outPoint == 0);
-        if (auto* bar = dynamic_cast<simGuiProgressBar*>(element("flightRecorder_status")))
-            bar->outPoint = recordingLength > 0 ? outPoint / recordingLength : 0;
-    }
+    _showPoint(true);
 }
 
 void vxFlightRecorder::clearOut() {
     outPoint = 0;
-    if (!tuitionMode && panelState != closed) {
-        show("flightRecorder_clearOut", false);
-        show("flightRecorder_setOut", true);
-        if (auto* bar = dynamic_cast<simGuiProgressBar*>(element("flightRecorder_status"))) bar->outPoint = 0;
-    }
+    _showPoint(false);
 }
 
 void vxFlightRecorder::setSpeed(float factor) {

@@ -136,6 +136,10 @@ public:
 
 private:
     void _replaySites();
+    // The set and clear buttons of the in point (or the out point) and its marker on the bar.
+    void _showPoint(bool in);
+    // Sets the in point (or the out point, never below the in point) within the recording.
+    void _setPoint(bool in, float time);
     void _fade(const std::vector<simGuiElement*>& elements, bool in);
     // The recording as a body for the file, and taking a read body over.
     vxRecordingBody _takeBody();

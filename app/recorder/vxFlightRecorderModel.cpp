@@ -35,7 +35,11 @@ vxFlightRecorderModel::vxFlightRecorderModel() = default;
 vxFlightRecorderModel::~vxFlightRecorderModel() {
     // Re-created puffs of this model go with it.
     for (vxFlightRecorderParticle& p : particles)
-        if (p.replayed) static_cast<vxModelSmokeParticle*>(p.replayed)->deleted = true;
+        if (p.replayed) {
+            auto* puff = static_cast<vxModelSmokeParticle*>(p.replayed);
+            puff->releaseCallback = nullptr;  // the record it would clear goes with this model
+            puff->deleted = true;
+        }
     _unloadResources();
 }
 

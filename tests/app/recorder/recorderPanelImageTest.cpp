@@ -16,18 +16,6 @@
 
 namespace {
 
-flightRunOptions panelProgram(const std::string& userFolder, const std::string& extra) {
-    installWidgetServices();
-    installRecorderServices();
-    flightRunOptions o;
-    o.programFolder = CORVANE_PROGRAM_DIR;
-    o.userFolder = userFolder;
-    o.width = 800;
-    o.height = 600;
-    o.extraOptions = extra;
-    return o;
-}
-
 // The rectangle (x, y, w, h) of the last frame as RGB rows.
 std::vector<uint8_t> region(const frameCapture::picture& p, int x0, int y0, int w, int h) {
     std::vector<uint8_t> out;
@@ -52,7 +40,9 @@ bool anyVisibleNamed(const std::string& prefix) {
 TEST(RecorderPanel, ThePanelAsOpenedAgainstItsReference) {
     for (int developer : {0, 1}) {
         testSupport::tempFolder user;
-        flightSession s(panelProgram(user.path(), "options.developerVersion = " + std::to_string(developer) + "\n"));
+        flightRunOptions o = recorderProgram(user.path(), "options.developerVersion = " + std::to_string(developer) + "\n");
+        o.drawEvery = 1;
+        flightSession s(o);
         ASSERT_TRUE(s.started());
         ASSERT_NE(g_flightRecorder, nullptr);
         for (simGuiElement* e : g_flightRecorder->panelElements) EXPECT_FALSE(e->isVisible()) << e->getName();
@@ -72,7 +62,9 @@ TEST(RecorderPanel, ThePanelAsOpenedAgainstItsReference) {
 // The tuition bar with a recording playing and a message over it.
 TEST(RecorderPanel, TheTuitionBarWithAMessageAgainstItsReference) {
     testSupport::tempFolder user;
-    flightSession s(panelProgram(user.path(), ""));
+    flightRunOptions o = recorderProgram(user.path());
+    o.drawEvery = 1;
+    flightSession s(o);
     ASSERT_TRUE(s.started());
     vxFlightRecorder* r = g_flightRecorder;
     r->open(true, "Rolls");

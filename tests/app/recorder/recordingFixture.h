@@ -3,7 +3,25 @@
 #include <string>
 
 #include "app/recorder/vxFlightRecorderModel.h"
+#include "app/recorder/vxRecorderServices.h"
 #include "app/recorder/vxRecordingFile.h"
+#include "app/widgets/vxWidgetServices.h"
+#include "tools/flightRunner/flightRunner.h"
+
+// The program with the widgets and the recorder, on the staged program folder, at 800 x 600,
+// without a transmitter unless the test adds one.
+inline flightRunOptions recorderProgram(const std::string& userFolder, const std::string& extraOptions = "") {
+    installWidgetServices();
+    installRecorderServices();
+    flightRunOptions o;
+    o.programFolder = CORVANE_PROGRAM_DIR;
+    o.userFolder = userFolder;
+    o.width = 800;
+    o.height = 600;
+    o.drawEvery = 20;
+    o.extraOptions = extraOptions;
+    return o;
+}
 
 // A small recording made by code: one model with two nodes (the second absent) and a sound, three
 // frames 100 ms apart moving along x, a smoke puff, a ripple, a flying-site span and a message.

@@ -20,17 +20,6 @@
 
 namespace {
 
-flightRunOptions dialogProgram(const std::string& userFolder) {
-    installWidgetServices();
-    installRecorderServices();
-    flightRunOptions o;
-    o.programFolder = CORVANE_PROGRAM_DIR;
-    o.userFolder = userFolder;
-    o.width = 800;
-    o.height = 600;
-    return o;
-}
-
 simGuiTreeViewBox* tree() { return dynamic_cast<simGuiTreeViewBox*>(g_guiManager->getElement("tree_files")); }
 
 void setText(const char* name, const std::string& text) {
@@ -63,7 +52,9 @@ TEST(RecordingsTree, TextsOfTimesSizesAndFileNames) {
 // deleting with the question, in the running program.
 TEST(RecordingsDialogs, SaveListLoadAndDeleteInTheProgram) {
     testSupport::tempFolder user;
-    flightSession s(dialogProgram(user.path()));
+    flightRunOptions o = recorderProgram(user.path());
+    o.drawEvery = 1;
+    flightSession s(o);
     ASSERT_TRUE(s.started());
     vxFlightRecorder* r = g_flightRecorder;
     r->models.push_back(recordedModelFixture());

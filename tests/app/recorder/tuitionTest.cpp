@@ -21,14 +21,7 @@
 namespace {
 
 flightRunOptions tuitionProgram(const std::string& userFolder) {
-    installWidgetServices();
-    installRecorderServices();
-    flightRunOptions o;
-    o.programFolder = CORVANE_PROGRAM_DIR;
-    o.userFolder = userFolder;  // no transmitter plugged in
-    o.drawEvery = 20;
-    o.extraOptions = "options.default_showController = 0\n";
-    return o;
+    return recorderProgram(userFolder, "options.default_showController = 0\n");
 }
 
 bool call(const char* function) { return g_scriptManager->callGlobalFunction(function, {}); }
