@@ -52,7 +52,7 @@ int stop(lua_State*) {
 
 int onScrub(lua_State* L) {
     simScriptArguments args(L);
-    double value = args.getNumber(2);
+    double value = args.getNumber(1);
     if (vxFlightRecorder* r = g_flightRecorder) {
         if (!finite(value)) return 0;
         r->pause();
@@ -78,7 +78,7 @@ int save(lua_State*) {
 
 int changeMode(lua_State* L) {
     simScriptArguments args(L);
-    std::string name = args.getString(1);
+    std::string name = args.getString(0);
     if (vxFlightRecorder* r = g_flightRecorder) {
         if (name == "flightRecorder_fly") r->setViewMode(1);
         else if (name == "flightRecorder_spectate") r->setViewMode(2);
@@ -89,7 +89,7 @@ int changeMode(lua_State* L) {
 
 int loop(lua_State* L) {
     simScriptArguments args(L);
-    std::string name = args.getString(1);
+    std::string name = args.getString(0);
     if (vxFlightRecorder* r = g_flightRecorder) {
         simGuiElement* e = element(name);
         r->setLoop(e && e->getValue() != 0);
@@ -120,7 +120,7 @@ int speed(lua_State*) {
 
 int speedChanged(lua_State* L) {
     simScriptArguments args(L);
-    double value = args.getNumber(2);
+    double value = args.getNumber(1);
     vxFlightRecorder* r = g_flightRecorder;
     if (!r || !finite(value) || value <= 0) return 0;
     r->setSpeed(float(value / 100));
