@@ -20,6 +20,7 @@
 #include "engine/scene/simSceneRenderer.h"
 #include "engine/scene/simShaderEffect.h"
 #include "engine/scene/simTextureLayer.h"
+#include "engine/sound/simSoundeffect.h"
 #include "engine/sound/simSoundeffectInstance.h"
 #include "platform/gfx/math/simQuaternion.h"
 
@@ -104,6 +105,8 @@ void vxFlightRecorderModel::endRecording(float time, bool playing) {
         recording = false;
         endTime = time;
     }
+    for (auto& handle : soundInstances)
+        if (*handle) (*handle)->setVolume(0);
     for (vxFlightRecorderParticle& p : particles) {
         if (!playing && p.livePuff && p.endTime == 0) p.endTime = time;
         p.livePuff = nullptr;
@@ -187,6 +190,17 @@ void vxFlightRecorderModel::loadResources() {
         g->setScale(geometryScale);
         nodeArray.assign(size_t(g->getNodeCount()), nodeEntry());
     }
+    soundInstances.clear();
+    for (const std::string& name : soundNames) {
+        if (!zarnModelNames::isUsable(name)) continue;
+        if (!g_resources->getResource(name, false))
+            g_resources->loadResource(g_flightRecorder, "soundEffects", name, "", false, true, 0);
+        auto* effect = dynamic_cast<simSoundeffect*>(g_resources->getResource(name, false));
+        if (!effect) continue;
+        auto handle = std::make_unique<simSoundHandle>();
+        effect->play(true, 0, 100, simVector3(0, 0, 0), simVector3(0, 0, 0), handle.get());
+        soundInstances.push_back(std::move(handle));
+    }
     if (modelSelection.schemeName != "Default" && zarnModelNames::isUsable(modelSelection.modelName) &&
         zarnModelNames::isUsable(modelSelection.schemeName)) {
         std::string scheme = modelSelection.modelName + "#" + modelSelection.schemeName + ".bmp";
@@ -203,11 +217,28 @@ void vxFlightRecorderModel::_unloadResources() {
     simLog("[vxFlightRecorderModel::_unloadResources-");
     resourcesLoaded = false;
     posed = false;
+    for (auto& handle : soundInstances)
+        if (*handle) (*handle)->stop();
+    soundInstances.clear();
     simLog("-free/resources-");
     simLog("-vxFlightRecorderModel::_unloadResources]");
 }
 
+bool vxFlightRecorderModel::mixSound(const vxFlightRecorderFrame_modelState& a,
+                                     const vxFlightRecorderFrame_modelState& b, size_t j, float f, bool commentary,
+                                     float& volume, float& pitch) {
+    if (j >= a.sounds.size()) return false;
+    const vxFlightRecorderFrame_soundState& sa = a.sounds[j];
+    const vxFlightRecorderFrame_soundState& sb = j < b.sounds.size() ? b.sounds[j] : sa;
+    volume = (1 - f) * float(sa.volume) + f * float(sb.volume);
+    if (commentary) volume /= 2;
+    pitch = (1 - f) * float(sa.pitch) + f * float(sb.pitch);
+    return true;
+}
+
 void vxFlightRecorderModel::pausePlayback() {
+    for (auto& handle : soundInstances)
+        if (*handle) (*handle)->setVolume(0);
     for (vxFlightRecorderParticle& p : particles)
         if (p.replayed) static_cast<vxModelSmokeParticle*>(p.replayed)->timeScale = 0;
 }
@@ -237,6 +268,15 @@ void vxFlightRecorderModel::updatePlayback(float t) {
                     nodeBounds.push_back(box);
                 }
                 posed = true;
+            }
+            const bool commentary = recorder && recorder->commentarySound;
+            for (size_t j = 0; j < soundInstances.size(); ++j) {
+                float volume = 0, pitch = 0;
+                simSoundHandle& handle = *soundInstances[j];
+                if (!handle || !mixSound(a, b, j, f, commentary, volume, pitch)) continue;
+                handle->setVolume(volume);
+                handle->setPitch(pitch);
+                handle->setPosition(currentState.position, false);
             }
         }
         if (recorder && recorder->viewMode == 1) {

@@ -7,6 +7,7 @@
 #include "app/model/zarnModelSelection.h"
 #include "app/recorder/vxFlightRecorderFrame.h"
 #include "engine/core/simBoundingBox.h"
+#include "engine/sound/simSoundHandle.h"
 
 class simGeometry;
 class simLight;
@@ -51,6 +52,10 @@ public:
     // geometry's and the frame's node counts is posed, the other entries stay as they are.
     static void poseNodes(const vxFlightRecorderFrame_modelState& a, const vxFlightRecorderFrame_modelState& b,
                           float f, const std::vector<uint32_t>& kinds, std::vector<nodeEntry>& out);
+    // The volume and pitch (percent) of the j-th sound between two frames; the volume is halved
+    // while a commentary plays over the recording. False when frame a has no j-th sound.
+    static bool mixSound(const vxFlightRecorderFrame_modelState& a, const vxFlightRecorderFrame_modelState& b,
+                         size_t j, float f, bool commentary, float& volume, float& pitch);
     // The interpolated object state between two frames.
     static vxFlightRecorderFrame_objectState mixState(const vxFlightRecorderFrame_modelState& a,
                                                       const vxFlightRecorderFrame_modelState& b, float f);
@@ -79,6 +84,8 @@ public:
     std::vector<vxFlightRecorderParticle> particles;
     std::vector<vxFlightRecorderWaterEffect> waterEffects;
     std::vector<nodeEntry> nodeArray;
+    // The looping playback instances, one per entry of soundNames that could be started.
+    std::vector<std::unique_ptr<simSoundHandle>> soundInstances;
     vxFlightRecorderFrame_objectState currentState;
     bool recording = false, resourcesLoaded = false, posed = false;
 

@@ -179,6 +179,20 @@ TEST(RecordedModel, InterpolatesStateAndNodesAndFindsFramesByTime) {
     EXPECT_EQ(out[1].colour.alpha, 255) << "an absent node is drawn untinted at the identity";
 }
 
+TEST(RecordedModel, SoundsFollowTheFramesAtHalfVolumeUnderACommentary) {
+    auto m = recordedModelFixture(2);  // volume 80, pitch 100 then 101
+    float volume = 0, pitch = 0;
+    ASSERT_TRUE(vxFlightRecorderModel::mixSound(m->frames[0], m->frames[1], 0, 0.5f, false, volume, pitch));
+    EXPECT_FLOAT_EQ(volume, 80);
+    EXPECT_FLOAT_EQ(pitch, 100.5f);
+    ASSERT_TRUE(vxFlightRecorderModel::mixSound(m->frames[0], m->frames[1], 0, 0.5f, true, volume, pitch));
+    EXPECT_FLOAT_EQ(volume, 40);
+    m->frames[1].sounds.clear();  // frame a stands for both
+    ASSERT_TRUE(vxFlightRecorderModel::mixSound(m->frames[0], m->frames[1], 0, 0.5f, false, volume, pitch));
+    EXPECT_FLOAT_EQ(pitch, 100);
+    EXPECT_FALSE(vxFlightRecorderModel::mixSound(m->frames[0], m->frames[1], 1, 0.5f, false, volume, pitch));
+}
+
 TEST(RecordedModel, SlerpsTheRotationAboutThePivot) {
     vxFlightRecorderFrame_modelState a, b;
     a.nodes.resize(1);
