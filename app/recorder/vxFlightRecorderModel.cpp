@@ -1,9 +1,14 @@
 #include "app/recorder/vxFlightRecorderModel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/core/zarnApplication.h"
+#include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnCamera.h"
+#include "app/site/vxFlyingSite.h"
+#include "app/site/vxFlyingSite_wakeParticle.h"
+#include "app/site/vxFlyingSite_waterRipple.h"
 #include "app/model/vxModelSmokeList.h"
 #include "app/model/zarnObject.h"
 #include "app/recorder/vxFlightRecorder.h"
@@ -41,6 +46,8 @@ vxFlightRecorderModel::~vxFlightRecorderModel() {
             puff->releaseCallback = nullptr;  // the record it would clear goes with this model
             puff->deleted = true;
         }
+    if (g_zarnServices.getFlyingSite)
+        if (vxFlyingSite* site = g_zarnServices.getFlyingSite()) site->water.removeModelEffects(this);
     _unloadResources();
 }
 
@@ -294,6 +301,24 @@ void vxFlightRecorderModel::updatePlayback(float t) {
 
 void vxFlightRecorderModel::_replayEffects(float t, float previous) {
     vxFlightRecorder* recorder = g_flightRecorder;
+    // Ripples and wakes go to the water of the loaded flying site; they live out their own short
+    // life there (the model's going takes the ones still alive with it).
+    vxFlyingSite* site = g_zarnServices.getFlyingSite ? g_zarnServices.getFlyingSite() : nullptr;
+    for (vxFlightRecorderWaterEffect& w : waterEffects) {
+        if (!(w.startTime <= t && t < w.endTime)) {
+            w.replayedAlive = false;
+            continue;
+        }
+        if (w.startTime <= previous || w.replayedAlive || !site || !site->water.hasWater) continue;
+        w.replayedAlive = true;
+        if (w.kind == 1) {
+            site->water.addWakeParticle(new vxFlyingSite_wakeParticle(&site->water, this, w.first, w.third));
+        } else {
+            const bool falling = std::fabs(w.second.y) > 100;
+            site->water.addRipple(new vxFlyingSite_waterRipple(&site->water, this, w.first, falling ? 2.5f : 1.5f,
+                                                               falling ? 0.01f : 0.004f));
+        }
+    }
     for (vxFlightRecorderParticle& p : particles) {
         bool inside = p.startTime <= t && t < p.endTime;
         if (!inside) {
