@@ -116,10 +116,13 @@ void vxFlightRecorder::createPanel(const std::string& skinName) {
         add(b, tooltip);
         return b;
     };
-    // The title buttons reuse the stop and minimise pictures of the skin.
-    customButton("flightRecorder_exit", 340, -10, 64, 42, "flightRecorder_close", stopCell, "Close flight recorder");
-    customButton("flightRecorder_minimise", 300, -10, 64, 42, "flightRecorder_minimise", rewindCell,
-                 "Minimise flight recorder");
+    auto titleButton = [&](const char* name, int x, const char* function, int skinY, const char* tooltip) {
+        auto* b = new simGuiCustomButton(name, x, -10, 64, 42, "", function);
+        cutRect(b, skin, titleX, skinY, titleWidth, titleHeight);
+        add(b, tooltip);
+    };
+    titleButton("flightRecorder_exit", 340, "flightRecorder_close", closeY, "Close flight recorder");
+    titleButton("flightRecorder_minimise", 300, "flightRecorder_minimise", minimiseY, "Minimise flight recorder");
     customCheck("flightRecorder_play", 136, 23, 43, 46, "flightRecorder_play", playCell, pauseCell, "Play/pause");
     customCheck("flightRecorder_record", 226, 23, 43, 46, "flightRecorder_record", recordCell, recordingCell,
                 "Start/stop Recording");

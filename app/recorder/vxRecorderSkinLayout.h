@@ -17,6 +17,8 @@ inline int cellY(int c) { return cellTop[c / 10]; }
 constexpr int pointTop = 97, pointWidth = 12, pointHeight = 25;
 // A white swatch (18 x 18) the colour image tints, the end piece (5 x 46) and the drop-down strip.
 constexpr int swatchX = 60, swatchY = 97, capX = 400, capY = 97, stripY = 122, stripWidth = 395, stripHeight = 30;
+// The title buttons' pictures (32 x 21 each, drawn stretched): close, then minimise below it.
+constexpr int titleX = 480, closeY = 0, minimiseY = 24, titleWidth = 32, titleHeight = 21;
 // The panel's background, 410 x 102 at the bottom of the picture.
 constexpr int backgroundTop = 154, backgroundWidth = 410, backgroundHeight = 102;
 }  // namespace recorderSkin

@@ -14,6 +14,7 @@
 #include "app/widgets/vxVariometer.h"
 #include "app/widgets/vxWidgetServices.h"
 #include "engine/core/simScriptManager.h"
+#include "tests/app/core/frameCapture.h"
 #include "tests/support/testSupport.h"
 #include "tools/flightRunner/flightRunner.h"
 
@@ -107,6 +108,7 @@ TEST(RecorderInTheProgram, ARecordedFlightSavedAndLoadedPlaysBackWhereItFlew) {
     double worst = 0;
     for (int i = 0; i < 1100 && r->recordingState == vxFlightRecorder::playing; ++i) {
         s.frame(i % 25 == 0);
+        if (i == 500) frameCapture::keep(frameCapture::lastFrame(), "playback");
         float t = r->currentTime;
         if (r->recordingState != vxFlightRecorder::playing || played->findFrame(t) < 0) continue;
         auto after = live.upper_bound(t);

@@ -52,10 +52,10 @@ TEST(RecorderPanel, ThePanelAsOpenedAgainstItsReference) {
         s.frames(5);
         const frameCapture::picture frame = frameCapture::lastFrame();
         ASSERT_EQ(frame.width, 800);
-        const int h = developer ? 230 : 110;
+        const int h = developer ? 250 : 130;
         std::string name = developer ? "panel_developer" : "panel";
         frameCapture::keep(frame, name);
-        guiTest::compareWithReferenceFile(region(frame, 800 - 420, 20, 420, h), 420, h, reference(name), name);
+        guiTest::compareWithReferenceFile(region(frame, 800 - 420, 0, 420, h), 420, h, reference(name), name);
     }
 }
 
