@@ -243,6 +243,15 @@ bool vxFlightRecorderModel::mixSound(const vxFlightRecorderFrame_modelState& a,
     return true;
 }
 
+void vxFlightRecorderModel::resumePlayback() {
+    setPlaybackSpeed(g_flightRecorder ? g_flightRecorder->playbackSpeed : 1.0f);
+}
+
+void vxFlightRecorderModel::setPlaybackSpeed(float factor) {
+    for (vxFlightRecorderParticle& p : particles)
+        if (p.replayed) static_cast<vxModelSmokeParticle*>(p.replayed)->timeScale = factor;
+}
+
 void vxFlightRecorderModel::pausePlayback() {
     for (auto& handle : soundInstances)
         if (*handle) (*handle)->setVolume(0);
@@ -341,7 +350,7 @@ void vxFlightRecorderModel::_replayEffects(float t, float previous) {
                 p.replayed = added;
                 vxFlightRecorderParticle* record = &p;
                 added->releaseCallback = [record](vxModelSmokeParticle*) { record->replayed = nullptr; };
-                if (recorder && recorder->recordingState == 3) added->timeScale = 0;
+                if (recorder) added->timeScale = recorder->recordingState == 3 ? 0 : recorder->playbackSpeed;
             }
         }
     }

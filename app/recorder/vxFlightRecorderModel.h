@@ -39,8 +39,8 @@ public:
     // One playback step at time t (ms).
     void updatePlayback(float t);
     void pausePlayback();
-    void resumePlayback() {}
-    void setPlaybackSpeed(float factor) {}
+    void resumePlayback();
+    void setPlaybackSpeed(float factor);
     void loadResources();
     void _unloadResources();
 

@@ -134,3 +134,25 @@ TEST(RecorderEffects, AMissingSiteIsReportedOnce) {
         if (g_application->getMessage(i)->text.find("noSuchSite") != std::string::npos) ++reports;
     EXPECT_EQ(reports, 1);
 }
+
+// A replayed puff stands still while playback is paused and moves again, at the playback speed,
+// when it resumes.
+TEST(RecorderEffects, AReplayedPuffPausesAndResumesWithPlayback) {
+    testSupport::manualClock clock;
+    vxModelSmokeList::current().clear();
+    vxFlightRecorder recorder("flightRecorder_standard");
+    recorder.models.push_back(recordedModelFixture(3));
+    recorder.recordingLength = 200;
+    recorder.play();
+    clock.advanceMs(60);
+    recorder.update();
+    ASSERT_EQ(vxModelSmokeList::current().getPuffs().size(), 1u);
+    const vxModelSmokeParticle* puff = vxModelSmokeList::current().getPuffs()[0].get();
+    recorder.pause();
+    EXPECT_EQ(puff->timeScale, 0);
+    recorder.setSpeed(0.5f);
+    recorder.play();
+    EXPECT_EQ(puff->timeScale, 0.5f);
+    recorder.stop();
+    vxModelSmokeList::current().clear();
+}
