@@ -359,16 +359,7 @@ void vxFlightRecorder::_fade(const std::vector<simGuiElement*>& elements, bool i
         if (e) e->setVisible(in);
 }
 
-void vxFlightRecorder::open(bool tuition, const std::string& title) {
-    tuitionMode = tuition;
-    tuitionTitle = title;
-    if (panelState == open_) return;
-    panelState = open_;
-    if (tuition) {
-        _fade(tuitionElements, true);
-        setText("flightRecorder_tuitionMode_title", title);
-        return;
-    }
+void vxFlightRecorder::_showPanel(int mode) {
     _fade(panelElements, true);
     _fade(speedDropDown, false);
     _fade(colourDropDown, false);
@@ -376,7 +367,22 @@ void vxFlightRecorder::open(bool tuition, const std::string& title) {
     setValue("flightRecorder_colour", 0);
     setIn(inPoint);
     setOut(outPoint);
-    setViewMode(0);
+    setViewMode(mode);
+}
+
+void vxFlightRecorder::open(bool tuition, const std::string& title) {
+    tuitionMode = tuition;
+    tuitionTitle = title;
+    panelState = open_;
+    // One bar at a time: a tuition video replaces the standard panel and the other way round.
+    if (tuition) {
+        _fade(panelElements, false);
+        _fade(tuitionElements, true);
+        setText("flightRecorder_tuitionMode_title", title);
+        return;
+    }
+    _fade(tuitionElements, false);
+    _showPanel(0);
     setSpeed(1.0f);
 }
 
@@ -390,18 +396,8 @@ void vxFlightRecorder::minimise() {
 void vxFlightRecorder::restore() {
     if (panelState != minimised) return;
     panelState = open_;
-    if (tuitionMode) {
-        _fade(tuitionElements, true);
-        return;
-    }
-    _fade(panelElements, true);
-    _fade(speedDropDown, false);
-    _fade(colourDropDown, false);
-    setValue("flightRecorder_speed", 0);
-    setValue("flightRecorder_colour", 0);
-    setIn(inPoint);
-    setOut(outPoint);
-    setViewMode(viewMode);
+    if (tuitionMode) _fade(tuitionElements, true);
+    else _showPanel(viewMode);
 }
 
 void vxFlightRecorder::close() {

@@ -136,6 +136,9 @@ public:
 
 private:
     void _replaySites();
+    // The standard panel shown with its drop-downs closed, its in and out controls refreshed and
+    // the view mode given.
+    void _showPanel(int mode);
     // The set and clear buttons of the in point (or the out point) and its marker on the bar.
     void _showPoint(bool in);
     // Sets the in point (or the out point, never below the in point) within the recording.

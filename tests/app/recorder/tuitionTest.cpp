@@ -49,6 +49,7 @@ TEST(TuitionBrowser, AVideoPlaysFromTheBrowserAndStopReturnsToIt) {
     testSupport::tempFolder user;
     flightSession s(tuitionProgram(user.path()));
     ASSERT_TRUE(s.started());
+    ASSERT_TRUE(call("flightRecorder_open"));  // the standard panel was open before
     ASSERT_TRUE(call("func_menu_tuitionVideoBrowser"));
     auto* tree = dynamic_cast<simGuiTreeViewBox*>(g_guiManager->getElement("treeVideos"));
     ASSERT_NE(tree, nullptr);
@@ -66,6 +67,7 @@ TEST(TuitionBrowser, AVideoPlaysFromTheBrowserAndStopReturnsToIt) {
     EXPECT_TRUE(g_zarnOptions->default_showController);
     EXPECT_EQ(g_guiManager->getElement("flightRecorder_tuitionMode_title")->getText(), "First flight");
     EXPECT_TRUE(g_guiManager->getElement("flightRecorder_tuitionMode_dialog")->isVisible());
+    EXPECT_FALSE(g_guiManager->getElement("flightRecorderDialog")->isVisible()) << "the tuition bar replaces the panel";
     ASSERT_EQ(r->messages.size(), 4u);
     // Past the end it plays again from the start.
     const float length = r->recordingLength;
