@@ -625,9 +625,11 @@ bool vxFlightRecorder::load(const std::string& path) {
     for (auto& m : models) {
         if (zarnModelNames::findInside("objects/aircraft", m->modelSelection.modelName + ".geo") != "NULL") continue;
         simLog("ERROR: Could not find geometry for model: " + m->getDisplayText() + "\n");
-        simGuiMessageBox::showErrorBox(
-            "One or more models in this recording could not be loaded and will not be shown.", false,
-            "currentErrorCollection");
+        // The box needs the GUI (a recorder without one only logs).
+        if (g_guiManager)
+            simGuiMessageBox::showErrorBox(
+                "One or more models in this recording could not be loaded and will not be shown.", false,
+                "currentErrorCollection");
         break;
     }
     simLog("done\n");

@@ -92,7 +92,12 @@ void deleteSelected(const char* collection) {
     auto* tree = dynamic_cast<simGuiTreeViewBox*>(element("tree_files"));
     if (fileOpens(path)) {
         if (platformFiles::deleteFile(path)) {
-            if (tree) tree->removeItem(tree->getSelectedItem(true, true), true);
+            // The tree hands a removed item back to its caller.
+            simGuiTreeViewBoxItem* item = tree ? tree->getSelectedItem(true, true) : nullptr;
+            if (item) {
+                tree->removeItem(item, true);
+                delete item;
+            }
         } else {
             tell("The recording could not be deleted: " + file);
         }

@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
     const flightRunResult run = runFlight(o);
     std::filesystem::remove_all(user, error);
     if (!run.started || !saved) {
-        std::fprintf(stderr, "tuitionVideo: the flight could not be recorded\n%s\n", run.log.c_str());
+        std::fprintf(stderr, "tuitionVideo: the flight could not be recorded (%s)\n%s\n",
+                     run.started ? "the recording was not saved" : "the simulator did not start", run.log.c_str());
         return 1;
     }
     return 0;
