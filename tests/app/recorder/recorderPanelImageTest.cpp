@@ -40,9 +40,7 @@ bool anyVisibleNamed(const std::string& prefix) {
 TEST(RecorderPanel, ThePanelAsOpenedAgainstItsReference) {
     for (int developer : {0, 1}) {
         testSupport::tempFolder user;
-        flightRunOptions o = recorderProgram(user.path(), "options.developerVersion = " + std::to_string(developer) + "\n");
-        o.drawEvery = 1;
-        flightSession s(o);
+        flightSession s(recorderProgram(user.path(), "options.developerVersion = " + std::to_string(developer) + "\n", 1));
         ASSERT_TRUE(s.started());
         ASSERT_NE(g_flightRecorder, nullptr);
         for (simGuiElement* e : g_flightRecorder->panelElements) EXPECT_FALSE(e->isVisible()) << e->getName();
@@ -62,9 +60,7 @@ TEST(RecorderPanel, ThePanelAsOpenedAgainstItsReference) {
 // The tuition bar with a recording playing and a message over it.
 TEST(RecorderPanel, TheTuitionBarWithAMessageAgainstItsReference) {
     testSupport::tempFolder user;
-    flightRunOptions o = recorderProgram(user.path());
-    o.drawEvery = 1;
-    flightSession s(o);
+    flightSession s(recorderProgram(user.path(), "", 1));
     ASSERT_TRUE(s.started());
     vxFlightRecorder* r = g_flightRecorder;
     r->open(true, "Rolls");

@@ -9,8 +9,9 @@
 #include "tools/flightRunner/flightRunner.h"
 
 // The program with the widgets and the recorder, on the staged program folder, at 800 x 600,
-// without a transmitter unless the test adds one.
-inline flightRunOptions recorderProgram(const std::string& userFolder, const std::string& extraOptions = "") {
+// without a transmitter unless the test adds one, drawn every drawEvery frames.
+inline flightRunOptions recorderProgram(const std::string& userFolder, const std::string& extraOptions = "",
+                                        int drawEvery = 20) {
     installWidgetServices();
     installRecorderServices();
     flightRunOptions o;
@@ -18,7 +19,7 @@ inline flightRunOptions recorderProgram(const std::string& userFolder, const std
     o.userFolder = userFolder;
     o.width = 800;
     o.height = 600;
-    o.drawEvery = 20;
+    o.drawEvery = drawEvery;
     o.extraOptions = extraOptions;
     return o;
 }

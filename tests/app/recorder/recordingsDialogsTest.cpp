@@ -52,9 +52,7 @@ TEST(RecordingsTree, TextsOfTimesSizesAndFileNames) {
 // deleting with the question, in the running program.
 TEST(RecordingsDialogs, SaveListLoadAndDeleteInTheProgram) {
     testSupport::tempFolder user;
-    flightRunOptions o = recorderProgram(user.path());
-    o.drawEvery = 1;
-    flightSession s(o);
+    flightSession s(recorderProgram(user.path(), "", 1));
     ASSERT_TRUE(s.started());
     vxFlightRecorder* r = g_flightRecorder;
     r->models.push_back(recordedModelFixture());
