@@ -331,6 +331,11 @@ void zarnApplication::redraw() {
     if (frameProbe->frameDrawn(siteShown, stepsRun)) quitNow();
 }
 
+void zarnApplication::fixedUpdate() {
+    simApplication::fixedUpdate();
+    if (g_zarnServices.recorderStep) g_zarnServices.recorderStep();
+}
+
 void zarnApplication::prePhysicsStep() {
     if (!isPausedOrHeld()) ++stepsRun;
 }

@@ -49,6 +49,8 @@ public:
     double getSimulationSpeed() override;
     // Counts the fixed steps that the simulation runs (neither held nor paused).
     void prePhysicsStep() override;
+    // The engine's fixed step, then the flight recorder's.
+    void fixedUpdate() override;
     // A body's speed turned non-finite: its dynamic object handles it (a model deletes itself).
     void notifyObject(simDynamicObject* object) override;
 
@@ -208,6 +210,12 @@ public:
     bool isCameraTarget(const zarnObject* model) const override;
     // The in-flight instruments, reached through their service entries (none: nothing to feed).
     void feedInstruments(const zarnObject& model) override;
+    // The flight recorder's hooks (they do nothing without a recorder).
+    void addToFlightRecorder(zarnObject* model) override;
+    void removeFromFlightRecorder(zarnObject* model) override;
+    void recordSmokePuff(zarnObject* model, vxModelSmokeParticle* puff, const float numbers[4]) override;
+    std::function<void()> recordWaterEffect(int kind, const void* model, const simVector3& point,
+                                            const simVector3& velocity) override;
     bool hasFlightInformationWidget() const override;
     void setFlightInformation(const vxFlightInformationData& data) override;
     void pointCameraAt(int camera, zarnObject* model) override;

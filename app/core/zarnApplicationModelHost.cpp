@@ -99,6 +99,24 @@ void zarnApplication::feedInstruments(const zarnObject& model) {
     if (g_zarnServices.feedInstruments) g_zarnServices.feedInstruments(model);
 }
 
+void zarnApplication::addToFlightRecorder(zarnObject* model) {
+    if (g_zarnServices.addToFlightRecorder) g_zarnServices.addToFlightRecorder(model);
+}
+
+void zarnApplication::removeFromFlightRecorder(zarnObject* model) {
+    if (g_zarnServices.removeFromFlightRecorder) g_zarnServices.removeFromFlightRecorder(model);
+}
+
+void zarnApplication::recordSmokePuff(zarnObject* model, vxModelSmokeParticle* puff, const float numbers[4]) {
+    if (g_zarnServices.recordSmokePuff) g_zarnServices.recordSmokePuff(model, puff, numbers);
+}
+
+std::function<void()> zarnApplication::recordWaterEffect(int kind, const void* model, const simVector3& point,
+                                                         const simVector3& velocity) {
+    if (!g_zarnServices.recordWaterEffect) return nullptr;
+    return g_zarnServices.recordWaterEffect(kind, model, point, velocity);
+}
+
 bool zarnApplication::hasFlightInformationWidget() const {
     return g_zarnServices.hasFlightInformationWidget && g_zarnServices.hasFlightInformationWidget();
 }

@@ -9,6 +9,8 @@
 #include "engine/physics/simDynamicMath.h"
 
 class zarnObject;
+class vxModelSmokeParticle;
+struct simVector3;
 struct vxFlightInformationData;
 
 class vxFlyingSite;
@@ -109,6 +111,20 @@ struct zarnApplicationServices {
     // The message bar exists; opening it for typing (its stay-open flag cleared).
     std::function<bool()> messageBarExists;
     std::function<void()> openMessageBarForTyping;
+
+    // The flight recorder: its step after each fixed step of the engine; whether it plays a
+    // recording back (the simulation is not held then) and whether its camera is active (a new
+    // local model is not followed then); the models, smoke puffs and water effects it records;
+    // the messages of a tuition video over the flight view.
+    std::function<void()> recorderStep;
+    std::function<bool()> isRecorderPlayingBack;
+    std::function<bool()> isPlaybackCameraActive;
+    std::function<void(zarnObject* model)> addToFlightRecorder;
+    std::function<void(zarnObject* model)> removeFromFlightRecorder;
+    std::function<void(zarnObject* model, vxModelSmokeParticle* puff, const float numbers[4])> recordSmokePuff;
+    std::function<std::function<void()>(int kind, const void* model, const simVector3& point, const simVector3& velocity)>
+        recordWaterEffect;
+    std::function<void()> drawRecorderMessages;
 
     // The shadow settings of the scene (map size, enabled, high quality).
     std::function<void(int mapSize, bool enabled, bool highQuality)> setShadowSettings;

@@ -116,7 +116,9 @@ void zarnApplication::updateLocalModels() {
             request.spotIndex = i;
             request.isNetworkModel = 0;
             zarnObject* model = createModel(request);
-            if (model && cameras() > i) followModel(i, model);
+            // While the recorder's camera follows a recorded model, a new model does not take it.
+            bool recorderCamera = g_zarnServices.isPlaybackCameraActive && g_zarnServices.isPlaybackCameraActive();
+            if (model && cameras() > i && !(i == 0 && recorderCamera)) followModel(i, model);
         }
         bool usable = g_usbInterfaceManager->getInterface(i) && g_controlProfileManager &&
                       g_controlProfileManager->getPilotProfile(i) && g_zarnOptions->default_playerEnabled[i];

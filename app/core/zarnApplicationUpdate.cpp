@@ -53,6 +53,8 @@ bool zarnApplication::decideHold() const {
     bool hold = false;
     if (isSessionClientNow()) {
         // In a session the local user spectates instead; the transmitter does not hold.
+    } else if (g_zarnServices.isRecorderPlayingBack && g_zarnServices.isRecorderPlayingBack()) {
+        // A recording plays back without a transmitter.
     } else {
         zarnObject* first = players[0];
         bool grace = first && first->stopwatches[zarnObject::runningWatch].getElapsed() < 1000;

@@ -243,6 +243,9 @@ void zarnGraphics::renderOverlay() {
     // The aircraft quick-select bar while it is open.
     if (g_zarnApplication && g_zarnApplication->quickSelectOpen) drawQuickSelect();
 
+    // The messages of a recording that plays back.
+    if (g_zarnServices.drawRecorderMessages) g_zarnServices.drawRecorderMessages();
+
     // The message bar.
     if (extras.messageBarWidget) extras.messageBarWidget();
 

@@ -13,9 +13,6 @@ const std::vector<zarnWaitingEntry>& list() {
         {"g_zarnServices.updateCompetition", "competitions"},
         {"vxSiteHost::getModeStartPosition", "competitions"},
         {"vxSiteHost::getLayoutMode", "competitions"},
-        {"vxSiteHost::recordWaterEffect", "recorder"},
-        {"zarnModelHost::addToFlightRecorder", "recorder"},
-        {"zarnModelHost::removeFromFlightRecorder", "recorder"},
         {"zarnModelHost::getTrainingMode", "competitions"},
         {"zarnModelHost::getCompetitionMode", "competitions"},
         {"zarnModelHost::isEligibleForTraining", "competitions"},
@@ -92,6 +89,14 @@ void forEachService(F&& visit) {
     CORVANE_SERVICE(messageBarExists);
     CORVANE_SERVICE(openMessageBarForTyping);
     CORVANE_SERVICE(setShadowSettings);
+    CORVANE_SERVICE(recorderStep);
+    CORVANE_SERVICE(isRecorderPlayingBack);
+    CORVANE_SERVICE(isPlaybackCameraActive);
+    CORVANE_SERVICE(addToFlightRecorder);
+    CORVANE_SERVICE(removeFromFlightRecorder);
+    CORVANE_SERVICE(recordSmokePuff);
+    CORVANE_SERVICE(recordWaterEffect);
+    CORVANE_SERVICE(drawRecorderMessages);
 #undef CORVANE_SERVICE
 }
 
@@ -141,19 +146,6 @@ bool zarnWaitingHosts::getModeStartPosition(int kind, int pilot, vxFlyingSiteSpo
 int zarnWaitingHosts::getLayoutMode() {
     called("vxSiteHost::getLayoutMode");
     return vxSiteHost::getLayoutMode();
-}
-std::function<void()> zarnWaitingHosts::recordWaterEffect(int kind, const void* model, const simVector3& point,
-                                                          const simVector3& velocity) {
-    called("vxSiteHost::recordWaterEffect");
-    return vxSiteHost::recordWaterEffect(kind, model, point, velocity);
-}
-void zarnWaitingHosts::addToFlightRecorder(zarnObject* model) {
-    called("zarnModelHost::addToFlightRecorder");
-    zarnModelHost::addToFlightRecorder(model);
-}
-void zarnWaitingHosts::removeFromFlightRecorder(zarnObject* model) {
-    called("zarnModelHost::removeFromFlightRecorder");
-    zarnModelHost::removeFromFlightRecorder(model);
 }
 int zarnWaitingHosts::getTrainingMode() const {
     called("zarnModelHost::getTrainingMode");

@@ -36,15 +36,11 @@ std::vector<std::pair<std::string, bool>> serviceEntries();
 // the interfaces' neutral answers, and one log line at the first call.
 class zarnWaitingHosts : public vxSiteHost, public zarnModelHost {
 public:
-    // vxSiteHost: training and competition modes, the flight recorder.
+    // vxSiteHost: training and competition modes.
     bool getModeStartPosition(int kind, int pilot, vxFlyingSiteSpot& spot) override;
     int getLayoutMode() override;
-    std::function<void()> recordWaterEffect(int kind, const void* model, const simVector3& point,
-                                            const simVector3& velocity) override;
 
-    // zarnModelHost: the flight recorder, training and competitions.
-    void addToFlightRecorder(zarnObject* model) override;
-    void removeFromFlightRecorder(zarnObject* model) override;
+    // zarnModelHost: training and competitions.
     int getTrainingMode() const override;
     int getCompetitionMode() const override;
     bool isEligibleForTraining(int category, int modelClass) override;

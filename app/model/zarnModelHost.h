@@ -4,6 +4,7 @@
 #include "app/model/zarnModelInfo.h"
 #include "engine/physics/simDynamicMath.h"
 
+class vxModelSmokeParticle;
 class zarnObject;
 struct vxFlightInformationData;
 
@@ -40,6 +41,9 @@ public:
     // is new, the pilot's tuning list is not).
     virtual void reapplyInflightTuning() {}
     virtual void removeFromFlightRecorder(zarnObject* model) {}
+    // The flight recorder keeps a smoke puff the model made, with the four numbers it was made
+    // from (minimum height, life, size, opacity).
+    virtual void recordSmokePuff(zarnObject* model, vxModelSmokeParticle* puff, const float numbers[4]) {}
 
     // Weather: the wind at a point, metres per second.
     virtual simDynamicMath::vec3 getWindAt(const simDynamicMath::vec3& point) { return simDynamicMath::vec3(); }

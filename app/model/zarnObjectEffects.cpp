@@ -118,7 +118,13 @@ vxModelSmokeParticle* zarnObject::emitParticle(const vec3& at, const vec3& veloc
     vxModelSmokeList& list = vxModelSmokeList::current();
     auto made = std::make_unique<vxModelSmokeParticle>(this, p, d, v, float(groundHit.y), life, size, alpha, colour,
                                                        list.particleQuality.c_str());
-    return list.add(std::move(made));
+    vxModelSmokeParticle* added = list.add(std::move(made));
+    if (added) {
+        // The flight recorder keeps the puff with the numbers it was made from.
+        const float numbers[4] = {float(groundHit.y), life, size, alpha};
+        zarnModelHost::current().recordSmokePuff(this, added, numbers);
+    }
+    return added;
 }
 
 simParticle* zarnObject::createParticle(simParticleType* type, const simVector3& at, const simVector3& velocity,

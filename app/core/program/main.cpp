@@ -1,4 +1,5 @@
 #include "app/core/zarnApplication.h"
+#include "app/recorder/vxRecorderServices.h"
 #include "app/widgets/vxWidgetServices.h"
 #include "app/updates/vxGui_updates.h"
 #include "app/screens/zarnScreens.h"
@@ -13,5 +14,6 @@ int main(int, char** argv) {
     installUpdateServices();
     installWidgetServices();
     installMultiplayerServices();
+    installRecorderServices();
     return corvaneMain();
 }

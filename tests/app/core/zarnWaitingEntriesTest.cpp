@@ -12,6 +12,7 @@
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnMainMenu.h"
 #include "app/core/zarnWaitingEntries.h"
+#include "app/recorder/vxRecorderServices.h"
 #include "app/widgets/vxWidgetServices.h"
 #include "app/updates/vxGui_updates.h"
 #include "app/multiplayer/zarnMultiplayer.h"
@@ -76,6 +77,7 @@ TEST(WaitingEntries, EveryServiceEntryIsFilledByItsSubsystemOrWaits) {
     installMainMenuServices();
     installWidgetServices();
     installMultiplayerServices();
+    installRecorderServices();
     zarnApplication::installModelAndSiteServices();
     installUpdateServices();
     std::vector<std::string> filled = zarnWaitingEntries::fillServices();
@@ -105,9 +107,6 @@ TEST(WaitingEntries, HostEntriesAnswerNeutrallyAndLogOnceWhenCalled) {
     const std::map<std::string, std::function<void()>> calls = {
         {"vxSiteHost::getModeStartPosition", [&] { EXPECT_FALSE(site.getModeStartPosition(1, 0, spot)); }},
         {"vxSiteHost::getLayoutMode", [&] { EXPECT_EQ(site.getLayoutMode(), 0); }},
-        {"vxSiteHost::recordWaterEffect", [&] { EXPECT_FALSE(site.recordWaterEffect(0, nullptr, {}, {})); }},
-        {"zarnModelHost::addToFlightRecorder", [&] { models.addToFlightRecorder(nullptr); }},
-        {"zarnModelHost::removeFromFlightRecorder", [&] { models.removeFromFlightRecorder(nullptr); }},
         {"zarnModelHost::getTrainingMode", [&] { EXPECT_EQ(models.getTrainingMode(), 0); }},
         {"zarnModelHost::getCompetitionMode", [&] { EXPECT_EQ(models.getCompetitionMode(), 0); }},
         {"zarnModelHost::isEligibleForTraining", [&] { EXPECT_TRUE(models.isEligibleForTraining(1, 1)); }},

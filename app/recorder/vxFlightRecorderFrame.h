@@ -1,0 +1,81 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/model/vxAircraftState.h"
+#include "engine/core/simColour.h"
+#include "engine/core/simStopwatch.h"
+#include "platform/gfx/math/simMatrix.h"
+#include "platform/gfx/math/simVector.h"
+
+// One node of a recorded frame: whether it is drawn (kind 0), its pivot, its world matrix and
+// colour. The pivot in the world and the matrix without the pivot's translation (what playback
+// interpolates the rotation of) are worked out from these when they are needed, not stored, so
+// that a recording in memory stays near its size in the file.
+struct vxFlightRecorderFrame_nodeState {
+    uint8_t present = 0;
+    simVector3 pivot;
+    simMatrix matrix;
+    simColour colour;
+
+    simVector3 worldPivot() const;
+    simMatrix pivotFreeMatrix() const;
+};
+
+// The playing sound of one sound slot: volume and pitch in percent.
+struct vxFlightRecorderFrame_soundState {
+    int32_t slot = 0;
+    int32_t volume = 0;
+    int32_t pitch = 0;
+};
+
+// The model's control record, position and velocity, and state values kept for the file only.
+struct vxFlightRecorderFrame_objectState {
+    vxAircraftState aircraftState;
+    simVector3 position;
+    simVector3 velocity;
+    uint32_t further[3] = {0, 0, 0};
+    uint8_t status[2] = {0, 0};
+};
+
+// One frame of a recorded model.
+struct vxFlightRecorderFrame_modelState {
+    float time = 0;
+    std::vector<vxFlightRecorderFrame_nodeState> nodes;
+    std::vector<vxFlightRecorderFrame_soundState> sounds;
+    vxFlightRecorderFrame_objectState objectState;
+};
+
+// A recorded smoke puff: its span (ms), the vectors, colour and four numbers it was made with.
+struct vxFlightRecorderParticle {
+    float startTime = 0, endTime = 0;
+    simVector3 position, velocity, third;
+    simColour colour;
+    float numbers[4] = {0, 0, 0, 0};
+    const void* livePuff = nullptr;  // the live puff it was recorded from (not owned)
+    void* replayed = nullptr;        // the puff re-created in playback (owned by the smoke list)
+};
+
+// A recorded ripple (kind 0) or wake particle (kind 1).
+struct vxFlightRecorderWaterEffect {
+    float startTime = 0, endTime = 0;
+    uint8_t kind = 0;
+    simVector3 first, second, third;
+    bool liveOpen = false;          // the live effect it was recorded from still exists
+    bool replayedAlive = false;     // a re-created effect exists
+};
+
+// A span of the recording spent at one flying site (end 0 while open).
+struct vxFlightRecorderFlyingSite {
+    std::string name;
+    float startTime = 0, endTime = 0;
+};
+
+// A message shown over the playback from start to end (ms).
+struct vxFlightRecorderMessage {
+    std::string text;
+    float startTime = 0, endTime = 0;
+    bool shown = false;
+    simStopwatch fadeClock;
+};

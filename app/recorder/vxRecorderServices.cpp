@@ -1,0 +1,97 @@
+#include "app/recorder/vxRecorderServices.h"
+
+#include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnGraphics.h"
+#include "app/recorder/vxFlightRecorder.h"
+#include "app/recorder/vxRecorderScriptFunctions.h"
+#include "app/widgets/vxInstrumentFeed.h"
+
+void createFlightRecorder() {
+    if (!g_flightRecorder) new vxFlightRecorder("flightRecorder_standard");
+    registerRecorderScriptFunctions();
+    vxInstrumentFeed::setRecordedModels([] {
+        std::vector<vxInstrumentFeed::recordedModel> list;
+        vxFlightRecorder* r = g_flightRecorder;
+        if (!r || !r->isPlayingBack()) return list;
+        for (auto& m : r->models) {
+            vxFlightRecorderModel* model = m.get();
+            vxInstrumentFeed::recordedModel entry;
+            entry.target = model;
+            entry.position = model->getPosition();
+            entry.scale = model->geometryScale;
+            entry.draw = [model] { model->renderBothPasses(); };
+            list.push_back(entry);
+        }
+        return list;
+    });
+    if (!g_zarnGraphics) return;
+    zarnGraphics::extraDrawing& x = g_zarnGraphics->extras;
+    x.recorderModelsPass1 = [](const simMatrix* m) {
+        if (g_flightRecorder) g_flightRecorder->renderModelsPass1(m);
+    };
+    x.recorderModelsPass2 = [](const simMatrix* m) {
+        if (g_flightRecorder) g_flightRecorder->renderModelsPass2(m);
+    };
+    x.recorderPlayback = [] {
+        if (g_flightRecorder) g_flightRecorder->renderPlayback();
+    };
+    x.recorderPlaybackPass = [](const simLight* light) {
+        if (g_flightRecorder) g_flightRecorder->renderPlaybackPass(light);
+    };
+    x.recorderCasters = [](std::vector<const simBoundingBox*>& boxes) {
+        if (!g_flightRecorder || !g_flightRecorder->isPlayingBack()) return;
+        for (const simBoundingBox& b : g_flightRecorder->nodeBounds)
+            if (b.isValid()) boxes.push_back(&b);
+    };
+    x.recorderPlayingBack = [] { return g_flightRecorder && g_flightRecorder->isPlayingBack(); };
+}
+
+void destroyFlightRecorder() {
+    if (g_zarnGraphics) {
+        zarnGraphics::extraDrawing& x = g_zarnGraphics->extras;
+        x.recorderModelsPass1 = nullptr;
+        x.recorderModelsPass2 = nullptr;
+        x.recorderPlayback = nullptr;
+        x.recorderPlaybackPass = nullptr;
+        x.recorderCasters = nullptr;
+        x.recorderPlayingBack = nullptr;
+    }
+    vxInstrumentFeed::setRecordedModels(nullptr);
+    delete g_flightRecorder;
+}
+
+void installRecorderServices() {
+    zarnApplicationServices& s = g_zarnServices;
+    // The recorder joins the in-flight systems after those installed before it (the widgets).
+    std::function<void()> createBefore = s.createInflightSystems, destroyAfter = s.destroyInflightSystems;
+    s.createInflightSystems = [createBefore] {
+        if (createBefore) createBefore();
+        createFlightRecorder();
+    };
+    s.destroyInflightSystems = [destroyAfter] {
+        destroyFlightRecorder();
+        if (destroyAfter) destroyAfter();
+    };
+    s.recorderStep = [] {
+        if (g_flightRecorder) g_flightRecorder->update();
+    };
+    s.drawRecorderMessages = [] {
+        if (g_flightRecorder) g_flightRecorder->drawMessages();
+    };
+    s.isRecorderPlayingBack = [] { return g_flightRecorder && g_flightRecorder->isPlayingBack(); };
+    s.isPlaybackCameraActive = [] { return g_flightRecorder && g_flightRecorder->isPlaybackCameraActive(); };
+    s.addToFlightRecorder = [](zarnObject* model) {
+        if (g_flightRecorder) g_flightRecorder->addModel(model);
+    };
+    s.removeFromFlightRecorder = [](zarnObject* model) {
+        if (g_flightRecorder) g_flightRecorder->removeModelObject(model);
+    };
+    s.recordSmokePuff = [](zarnObject* model, vxModelSmokeParticle* puff, const float numbers[4]) {
+        if (g_flightRecorder) g_flightRecorder->recordParticle(puff, model, numbers);
+    };
+    s.recordWaterEffect = [](int kind, const void* model, const simVector3& point,
+                             const simVector3& velocity) -> std::function<void()> {
+        if (!g_flightRecorder) return nullptr;
+        return g_flightRecorder->recordWaterEffect(kind, model, point, velocity);
+    };
+}

@@ -1,0 +1,78 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/model/zarnModelSelection.h"
+#include "app/recorder/vxFlightRecorderFrame.h"
+#include "engine/core/simVersion.h"
+
+class vxFlightRecorderModel;
+
+// The title, pilot name and description given to a save.
+struct vxRecordingSaveInfo {
+    std::string title, pilotName, description;
+};
+
+// The uncompressed header of a ".vxr" file: what the recordings dialogs list without inflating
+// the body.
+class vxRecordingHeader {
+public:
+    vxRecordingHeader();
+
+    // Header fields in file order; false (the header unchanged) when the bytes end early or a
+    // count is negative or larger than the bytes left could hold.
+    bool read(const std::string& bytes, size_t& offset);
+    // Reads the header from an open file positioned at its start; nothing without a file.
+    bool read(FILE* file);
+    void write(std::string& out) const;
+    bool write(FILE* file) const;
+    // 608 + 32 S + 96 M.
+    size_t size() const { return 608 + 32 * flyingSites.size() + 96 * models.size(); }
+
+    int32_t uncompressedSize = 0, compressedSize = 0;
+    simVersion version;
+    float length = 0;
+    std::string title, pilotName, description;
+    std::vector<zarnModelSelection> models;
+    std::vector<std::string> flyingSites;
+};
+
+// A recording's content: what the compressed body of a ".vxr" file holds.
+struct vxRecordingBody {
+    vxRecordingBody();
+    ~vxRecordingBody();
+    vxRecordingBody(vxRecordingBody&&) noexcept;
+    vxRecordingBody& operator=(vxRecordingBody&&) noexcept;
+
+    float length = 0, inPoint = 0, outPoint = 0;
+    std::vector<std::unique_ptr<vxFlightRecorderModel>> models;
+    std::vector<vxFlightRecorderFlyingSite> flyingSites;
+    std::vector<vxFlightRecorderMessage> messages;
+    std::string commentaryFolder, commentaryFile;
+};
+
+namespace vxRecordingFile {
+// The largest body a reader inflates, and the largest inflation ratio it accepts (zlib cannot
+// compress better than about 1032 to 1).
+constexpr int64_t maximumBodySize = 512 * 1024 * 1024;
+constexpr int64_t maximumRatio = 1100;
+
+// The body's size: 16 + model blocks + 4 + 40 per span + 4 + 520 per message + 512.
+size_t bodySize(const vxRecordingBody& body);
+std::string writeBody(const vxRecordingBody& body);
+// Reads a whole body. False (with the reason) when a count or length does not fit in what is
+// left, a count or time is negative or not finite, frame times go backwards, a present flag is
+// neither 0 nor 1, or a name from the file would leave its folder.
+bool readBody(const std::string& bytes, vxRecordingBody& body, std::string& reason);
+// A whole file: the header followed by the compressed body.
+bool compose(const vxRecordingBody& body, const vxRecordingSaveInfo& info, const simVersion& version,
+             std::string& out);
+// Reads a whole file; false with the log line to give ("ERROR: Decompression failed\n" for a
+// body that does not inflate or read).
+bool parse(const std::string& bytes, vxRecordingHeader& header, vxRecordingBody& body, std::string& reason);
+// The header of a recording: header fields and the list of distinct sites and selections.
+vxRecordingHeader makeHeader(const vxRecordingBody& body, const vxRecordingSaveInfo& info, const simVersion& version);
+}  // namespace vxRecordingFile

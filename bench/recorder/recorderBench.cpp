@@ -1,0 +1,90 @@
+// The flight recorder's costs for one model of 20 drawn nodes and one sound, recorded at its
+// 10 frames per second:
+// - bytes per recorded minute on disk (the compressed file) and in memory (the frames as held),
+//   each against the uncompressed body of that minute (target: memory within 1.5 x the body);
+// - the playback cost per frame (finding the frame pair, mixing the state, posing the nodes) of a
+//   recording as long as the cap allows against a one-minute recording, in the same run
+//   (target: ratio within 1.2).
+#include <cstdio>
+#include <memory>
+
+#include "app/recorder/vxFlightRecorder.h"
+#include "app/recorder/vxFlightRecorderModel.h"
+#include "app/recorder/vxRecordingFile.h"
+#include "bench/benchRounds.h"
+
+namespace {
+
+const int nodeCount = 20;
+
+std::unique_ptr<vxFlightRecorderModel> modelOf(float minutes) {
+    auto m = std::make_unique<vxFlightRecorderModel>();
+    m->modelSelection = zarnModelSelection("pittsSpecial", "Default", "Default");
+    m->geometryName = "pittsSpecial.geo";
+    m->soundNames = {"engine.wav"};
+    const int frames = int(minutes * 600);
+    m->frames.reserve(size_t(frames));
+    for (int i = 0; i < frames; ++i) {
+        vxFlightRecorderFrame_modelState f;
+        f.time = 100.0f * float(i);
+        f.nodes.resize(nodeCount);
+        for (int n = 0; n < nodeCount; ++n) {
+            auto& node = f.nodes[size_t(n)];
+            node.present = 1;
+            node.pivot = simVector3(float(n), 0, 0);
+            node.matrix = simMatrixRotationY(0.01f * float(i + n)) * simMatrixTranslation(float(i), 100, float(n));
+            node.colour.set(255, 200, 200, 200);
+        }
+        f.sounds.push_back({0, 80, 100 + i % 50});
+        f.objectState.position = simVector3(float(i), 100, 0);
+        m->frames.push_back(std::move(f));
+    }
+    m->endTime = 100.0f * float(frames);
+    return m;
+}
+
+size_t memoryOf(const vxFlightRecorderModel& m) {
+    size_t bytes = m.frames.capacity() * sizeof(vxFlightRecorderFrame_modelState);
+    for (const auto& f : m.frames)
+        bytes += f.nodes.capacity() * sizeof(vxFlightRecorderFrame_nodeState) +
+                 f.sounds.capacity() * sizeof(vxFlightRecorderFrame_soundState);
+    return bytes;
+}
+
+}  // namespace
+
+int main() {
+    vxRecordingBody minute;
+    minute.length = 60000;
+    minute.models.push_back(modelOf(1));
+    const double body = double(vxRecordingFile::bodySize(minute));
+    std::string file;
+    vxRecordingFile::compose(minute, {}, simVersion(), file);
+    const double memory = double(memoryOf(*minute.models[0]));
+    std::printf("per recorded minute of one model: body %.0f bytes, file %.0f bytes (%.2f x body), memory %.0f "
+                "bytes (%.2f x body, target 1.5)\n",
+                body, double(file.size()), double(file.size()) / body, memory, memory / body);
+
+    const float capMinutes = vxFlightRecorder::maximumLength / 60000.0f;
+    auto longest = modelOf(capMinutes);
+    std::vector<vxFlightRecorderModel::nodeEntry> poses(nodeCount);
+    const std::vector<uint32_t> kinds(nodeCount, 0);
+    float tShort = 0, tLong = 0;
+    auto step = [&](vxFlightRecorderModel& m, float& t, float length) {
+        t += 16.7f;
+        if (t >= length - 100) t = 0;
+        int i = m.findFrame(t);
+        if (i < 0) return;
+        const auto& a = m.frames[size_t(i)];
+        const auto& b = m.frames[size_t(i) + 1];
+        float f = (t - a.time) / (b.time - a.time);
+        m.currentState = vxFlightRecorderModel::mixState(a, b, f);
+        vxFlightRecorderModel::poseNodes(a, b, f, kinds, poses);
+    };
+    benchRounds::figures fig = benchRounds::alternate(
+        40000, [&] { step(*longest, tLong, capMinutes * 60000); }, [&] { step(*minute.models[0], tShort, 60000); });
+    std::printf("playback per frame: %.0f-minute recording %.4f ms, 1-minute recording %.4f ms, ratio %.2f "
+                "(target 1.2)\n",
+                capMinutes, fig.ours, fig.baseline, fig.ratio());
+    return 0;
+}

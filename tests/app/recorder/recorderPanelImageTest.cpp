@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/recorder/vxFlightRecorder.h"
+#include "app/recorder/vxRecorderServices.h"
+#include "app/widgets/vxWidgetServices.h"
+#include "engine/core/simScriptManager.h"
+#include "engine/gui/simGuiElement.h"
+#include "engine/gui/simGuiElementManager.h"
+#include "tests/app/core/frameCapture.h"
+#include "tests/app/recorder/recordingFixture.h"
+#include "tests/engine/gui/guiImageTest.h"
+#include "tests/support/testSupport.h"
+#include "tools/flightRunner/flightRunner.h"
+
+namespace {
+
+// The rectangle (x, y, w, h) of the last frame as RGB rows.
+std::vector<uint8_t> region(const frameCapture::picture& p, int x0, int y0, int w, int h) {
+    std::vector<uint8_t> out;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) out.insert(out.end(), p.at(x, y), p.at(x, y) + 3);
+    return out;
+}
+
+std::string reference(const std::string& name) {
+    return std::string(CORVANE_SOURCE_DIR) + "/tests/app/recorder/reference/" + name + ".png";
+}
+
+bool anyVisibleNamed(const std::string& prefix) {
+    for (simGuiElement* e : g_flightRecorder->panelElements)
+        if (e->getName().rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+// The panel opened from the menu's script function, at the top right of the window.
+TEST(RecorderPanel, ThePanelAsOpenedAgainstItsReference) {
+    for (int developer : {0, 1}) {
+        testSupport::tempFolder user;
+        flightSession s(recorderProgram(user.path(), "options.developerVersion = " + std::to_string(developer) + "\n", 1));
+        ASSERT_TRUE(s.started());
+        ASSERT_NE(g_flightRecorder, nullptr);
+        for (simGuiElement* e : g_flightRecorder->panelElements) EXPECT_FALSE(e->isVisible()) << e->getName();
+        for (simGuiElement* e : g_flightRecorder->tuitionElements) EXPECT_FALSE(e->isVisible()) << e->getName();
+        EXPECT_EQ(anyVisibleNamed("flightRecorder_dev_"), developer == 1);
+        ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_open", {}));
+        s.frames(5);
+        const frameCapture::picture frame = frameCapture::lastFrame();
+        ASSERT_EQ(frame.width, 800);
+        const int h = developer ? 250 : 130;
+        std::string name = developer ? "panel_developer" : "panel";
+        frameCapture::keep(frame, name);
+        guiTest::compareWithReferenceFile(region(frame, 800 - 420, 0, 420, h), 420, h, reference(name), name);
+    }
+}
+
+// The tuition bar with a recording playing and a message over it.
+TEST(RecorderPanel, TheTuitionBarWithAMessageAgainstItsReference) {
+    testSupport::tempFolder user;
+    flightSession s(recorderProgram(user.path(), "", 1));
+    ASSERT_TRUE(s.started());
+    vxFlightRecorder* r = g_flightRecorder;
+    r->open(true, "Rolls");
+    r->models.push_back(recordedModelFixture(101));
+    r->recordingLength = 10000;
+    r->messages = {{"Hold the sticks still", 0, 9000}};
+    r->play();
+    s.frames(40);
+    const frameCapture::picture frame = frameCapture::lastFrame();
+    frameCapture::keep(frame, "tuition");
+    guiTest::compareWithReferenceFile(region(frame, 0, 600 - 180, 800, 180), 800, 180, reference("tuition"),
+                                      "tuition");
+}

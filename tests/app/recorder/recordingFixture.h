@@ -1,0 +1,79 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "app/recorder/vxFlightRecorderModel.h"
+#include "app/recorder/vxRecorderServices.h"
+#include "app/recorder/vxRecordingFile.h"
+#include "app/widgets/vxWidgetServices.h"
+#include "tools/flightRunner/flightRunner.h"
+
+// The program with the widgets and the recorder, on the staged program folder, at 800 x 600,
+// without a transmitter unless the test adds one, drawn every drawEvery frames.
+inline flightRunOptions recorderProgram(const std::string& userFolder, const std::string& extraOptions = "",
+                                        int drawEvery = 20) {
+    installWidgetServices();
+    installRecorderServices();
+    flightRunOptions o;
+    o.programFolder = CORVANE_PROGRAM_DIR;
+    o.userFolder = userFolder;
+    o.width = 800;
+    o.height = 600;
+    o.drawEvery = drawEvery;
+    o.extraOptions = extraOptions;
+    return o;
+}
+
+// A small recording made by code: one model with two nodes (the second absent) and a sound, three
+// frames 100 ms apart moving along x, a smoke puff, a ripple, a flying-site span and a message.
+inline std::unique_ptr<vxFlightRecorderModel> recordedModelFixture(int frames = 3) {
+    auto m = std::make_unique<vxFlightRecorderModel>();
+    m->modelSelection = zarnModelSelection("pittsSpecial", "Default", "Default");
+    m->geometryName = "pittsSpecial.geo";
+    m->modelKind = 1;
+    m->soundNames = {"engine.wav"};
+    m->startTime = 0;
+    m->endTime = 100.0f * float(frames - 1);
+    m->geometryScale = 1;
+    for (int i = 0; i < frames; ++i) {
+        vxFlightRecorderFrame_modelState f;
+        f.time = 100.0f * float(i);
+        f.nodes.resize(2);
+        f.nodes[0].present = 1;
+        f.nodes[0].matrix = simMatrixTranslation(10.0f * float(i), 0, 0);
+        f.nodes[0].colour.set(255, 10, 20, 30);
+        f.sounds.push_back({0, 80, 100 + i});
+        f.objectState.aircraftState.engine = 0.1f * float(i);
+        f.objectState.position = simVector3(10.0f * float(i), 100, 0);
+        f.objectState.velocity = simVector3(100, 0, 0);
+        m->frames.push_back(f);
+    }
+    vxFlightRecorderParticle p;
+    p.startTime = 50;
+    p.endTime = 150;
+    p.numbers[1] = 3000;
+    m->particles.push_back(p);
+    vxFlightRecorderWaterEffect w;
+    w.startTime = 20;
+    w.endTime = 80;
+    w.kind = 1;
+    m->waterEffects.push_back(w);
+    return m;
+}
+
+inline vxRecordingBody recordingFixture() {
+    vxRecordingBody body;
+    body.length = 200;
+    body.inPoint = 0;
+    body.outPoint = 0;
+    body.models.push_back(recordedModelFixture());
+    body.flyingSites.push_back({"flyingField", 0, 200});
+    vxFlightRecorderMessage message;
+    message.text = "Watch the roll";
+    message.startTime = 10;
+    message.endTime = 90;
+    body.messages.push_back(message);
+    body.commentaryFolder = "tutorials/English";
+    body.commentaryFile = "roll.wav";
+    return body;
+}

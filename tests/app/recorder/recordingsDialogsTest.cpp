@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/recorder/vxFlightRecorder.h"
+#include "app/recorder/vxRecorderServices.h"
+#include "app/recorder/vxRecordingsDialogs.h"
+#include "app/widgets/vxWidgetServices.h"
+#include "engine/core/simScriptManager.h"
+#include "engine/gui/simGuiElement.h"
+#include "engine/gui/simGuiElementManager.h"
+#include "engine/gui/simGuiTreeViewBox.h"
+#include "engine/gui/simGuiTreeViewBoxItem.h"
+#include "platform/files/platformFiles.h"
+#include "tests/app/core/frameCapture.h"
+#include "tests/app/recorder/recordingFixture.h"
+#include "tests/engine/gui/guiImageTest.h"
+#include "tests/support/testSupport.h"
+#include "tools/flightRunner/flightRunner.h"
+
+namespace {
+
+simGuiTreeViewBox* tree() { return dynamic_cast<simGuiTreeViewBox*>(g_guiManager->getElement("tree_files")); }
+
+void setText(const char* name, const std::string& text) {
+    simGuiElement* e = g_guiManager->getElement(name);
+    ASSERT_NE(e, nullptr) << name;
+    e->setText(text);
+}
+
+bool call(const char* function) { return g_scriptManager->callGlobalFunction(function, {}); }
+
+std::vector<std::string> childTexts(const simGuiTreeViewBoxItem* item) {
+    std::vector<std::string> out;
+    for (const simGuiTreeViewBoxItem* c : item->children) out.push_back(c->text);
+    return out;
+}
+
+}  // namespace
+
+TEST(RecordingsTree, TextsOfTimesSizesAndFileNames) {
+    EXPECT_EQ(vxRecordingsDialogs::treeTime(3723456), "02:03:45");
+    EXPECT_EQ(vxRecordingsDialogs::treeTime(0), "00:00:00");
+    EXPECT_EQ(vxRecordingsDialogs::sizeText(2047), "Size: 1 KB");
+    EXPECT_EQ(vxRecordingsDialogs::sizeText(1023), "Size: 0 KB");
+    EXPECT_EQ(vxRecordingsDialogs::recordingFileName("Flight #1 (new)"), "Flight_#1_(new).vxr");
+    EXPECT_EQ(vxRecordingsDialogs::recordingFileName("My recording"), "My_recording.vxr");
+    EXPECT_EQ(vxRecordingsDialogs::recordingFileName("../up"), ".._up.vxr");
+}
+
+// Saving through the save dialog, listing and loading through the load dialog, sub-folders kept,
+// deleting with the question, in the running program.
+TEST(RecordingsDialogs, SaveListLoadAndDeleteInTheProgram) {
+    testSupport::tempFolder user;
+    flightSession s(recorderProgram(user.path(), "", 1));
+    ASSERT_TRUE(s.started());
+    vxFlightRecorder* r = g_flightRecorder;
+    r->models.push_back(recordedModelFixture());
+    r->flyingSites.push_back({"flyingField", 0, 200});
+    r->recordingLength = 20000;
+
+    ASSERT_TRUE(call("flightRecorder_save"));
+    ASSERT_NE(tree(), nullptr);
+    EXPECT_EQ(g_guiManager->getElement("edit_filename")->getText(), "New recording");
+    setText("edit_filename", "");
+    ASSERT_TRUE(call("func_saveRecording_save"));
+    EXPECT_NE(tree(), nullptr) << "an empty name is refused and the dialog stays";
+    setText("edit_filename", "Flight #1 (new)");
+    setText("edit_pilot", "Test pilot");
+    setText("edit_description", "Two loops");
+    ASSERT_TRUE(call("func_saveRecording_save"));
+    EXPECT_EQ(tree(), nullptr) << "the dialog closed";
+    const std::string folder = vxRecordingsDialogs::recordingsFolder();
+    ASSERT_TRUE(platformFiles::fileExists(folder + "Flight_#1_(new).vxr"));
+    EXPECT_FALSE(platformFiles::fileExists(folder + ".vxr"));
+    platformFiles::createFolder(folder + "club");
+    testSupport::writeFile(folder + "club/copy.vxr", testSupport::readFile(folder + "Flight_#1_(new).vxr"));
+
+    s.frames(2);
+    ASSERT_TRUE(call("flightRecorder_load"));
+    ASSERT_NE(tree(), nullptr);
+    ASSERT_EQ(tree()->root->getChildCount(), 2);
+    const simGuiTreeViewBoxItem* first = tree()->root->getChild(0);
+    EXPECT_EQ(first->text, "Flight #1 (new) | 00:20:00 | Test pilot");
+    EXPECT_EQ(first->data[0].text, "Flight_#1_(new).vxr");
+    std::vector<std::string> lines = childTexts(first);
+    ASSERT_GE(lines.size(), 10u);
+    EXPECT_EQ(lines[0], "Filename: Flight_#1_(new)");
+    EXPECT_EQ(lines[1], "Size: 0 KB");
+    EXPECT_EQ(lines[2], "Pilot: Test pilot");
+    EXPECT_EQ(lines[5], "Model: pittsSpecial");
+    EXPECT_EQ(lines[6], "Flying site: flyingField");
+    EXPECT_EQ(lines[8], "Two loops");
+    EXPECT_EQ(tree()->root->getChild(1)->data[0].text, "club/copy.vxr");
+    s.frames(2);
+    frameCapture::keep(frameCapture::lastFrame(), "loadDialog");
+    guiTest::compareWithReferenceFile(frameCapture::lastFrame().rgb, 800, 600,
+                                      std::string(CORVANE_SOURCE_DIR) + "/tests/app/recorder/reference/load_dialog.png",
+                                      "load_dialog");
+
+    // The sub-folder's recording loads.
+    tree()->setSelectedItem(tree()->root->getChild(1), false, false);
+    r->clear();
+    ASSERT_TRUE(call("func_loadRecording_load"));
+    EXPECT_EQ(tree(), nullptr);
+    EXPECT_EQ(r->getModelCount(), 1);
+    EXPECT_EQ(r->currentFileName, "copy.vxr");
+    EXPECT_EQ(r->getDescription(), "Two loops");
+
+    // Delete with the question.
+    ASSERT_TRUE(call("flightRecorder_load"));
+    tree()->setSelectedItem(tree()->root->getChild(1), false, false);
+    ASSERT_TRUE(call("func_loadRecording_delete"));
+    ASSERT_TRUE(call("func_loadRecording_deleteConfirmed"));
+    EXPECT_FALSE(platformFiles::fileExists(folder + "club/copy.vxr"));
+    EXPECT_EQ(tree()->root->getChildCount(), 1);
+    g_scriptManager->runString("destroyCollection(\"loadRecordingCollection\")");
+
+    // The save dialog selects the recording last loaded and offers its texts.
+    r->currentFileName = "Flight_#1_(new).vxr";
+    ASSERT_TRUE(call("flightRecorder_save"));
+    EXPECT_EQ(g_guiManager->getElement("edit_filename")->getText(), "Flight #1 (new)");
+    EXPECT_EQ(g_guiManager->getElement("edit_pilot")->getText(), "Test pilot");
+    s.frames(2);
+    frameCapture::keep(frameCapture::lastFrame(), "saveDialog");
+    guiTest::compareWithReferenceFile(frameCapture::lastFrame().rgb, 800, 600,
+                                      std::string(CORVANE_SOURCE_DIR) + "/tests/app/recorder/reference/save_dialog.png",
+                                      "save_dialog");
+}
