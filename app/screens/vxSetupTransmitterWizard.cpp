@@ -22,12 +22,13 @@ namespace {
 std::string selectedProfileName;
 
 // Opens a wizard that outlives the stage of the one that opens it.
-void openInGeneral(const std::string& name) {
-    if (!g_resources) return;
+vxWizard* openInGeneral(const std::string& name) {
+    if (!g_resources) return nullptr;
     const std::string saved = g_resources->getCurrentCollection();
     g_resources->setCurrentCollection("general");
-    vxWizardDefinitions::open(name);
+    vxWizard* wizard = vxWizardDefinitions::open(name);
     g_resources->setCurrentCollection(saved);
+    return wizard;
 }
 
 int setupTransmitterOnStageChanged(lua_State* L) {
@@ -97,7 +98,9 @@ int setupControlsOnStageChanged(lua_State* L) {
         }
     } else if (stage == 3) {
         if (wizard) wizard->safeDelete();
-        openInGeneral("Create new profile");
+        // Opened from here, its switch stage also serves a helicopter's functions.
+        vxWizard* created = openInGeneral("Create new profile");
+        if (created && created->getStageCount() > 7) created->stages[7].title = "Retract Gear/Functions Control";
     }
     return 0;
 }
