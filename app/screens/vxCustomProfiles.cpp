@@ -44,9 +44,9 @@ bool isTaken(const std::string& name, const vxControlProfile* except) {
                                      probe.getFileName());
 }
 
-std::string freeName(const std::string& name, const vxControlProfile* except) {
-    std::vector<std::string> tried;
-    std::string candidate = name;
+std::string freeName(const std::string& name, const vxControlProfile* except, const std::vector<std::string>& alsoTaken) {
+    std::vector<std::string> tried = alsoTaken;
+    std::string candidate = utils::makeCopyName(name, tried);
     for (int i = 0; i < 120; ++i) {
         if (!isTaken(candidate, except)) return candidate;
         tried.push_back(candidate);

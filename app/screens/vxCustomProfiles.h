@@ -13,9 +13,10 @@ namespace vxCustomProfiles {
 std::vector<std::string> names();
 // Whether the name (or its file) belongs to a custom profile other than `except`.
 bool isTaken(const std::string& name, const vxControlProfile* except = nullptr);
-// The name itself when it is free, else the first free copy name formed from it
-// (utils::makeCopyName: " Copy", " Copy 2", ...); empty when every such name is taken.
-std::string freeName(const std::string& name, const vxControlProfile* except = nullptr);
+// The name itself when it is free and not among alsoTaken, else the first free copy name formed
+// from it (utils::makeCopyName: " Copy", " Copy 2", ...); empty when every such name is taken.
+std::string freeName(const std::string& name, const vxControlProfile* except = nullptr,
+                     const std::vector<std::string>& alsoTaken = {});
 
 // Tells the pilot in a box that the profile could not be saved.
 void showSaveFailed(const std::string& profileName);

@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include "app/core/zarnApplicationServices.h"
+#include "app/screens/vxControlsScreen.h"
 #include "app/screens/vxTransmitterScreen.h"
 #include "app/screens/vxWizardDefinitions.h"
 #include "app/screens/vxWizard.h"
@@ -20,6 +21,7 @@ const simScriptFunction menuScreens[] = {
 void registerScreenFunctions() {
     simRegisterScriptFunctions(vxTransmitterScreen::screenFunctions());
     simRegisterScriptFunctions(vxWizardDefinitions::screenLaunchers());
+    simRegisterScriptFunctions(vxControlsScreen::screenFunctions());
 }
 
 void registerWizardFunctions() {
@@ -30,6 +32,7 @@ void registerWizardFunctions() {
 void registerMenuFunctions() {
     simRegisterScriptFunctions(menuScreens);
     simRegisterScriptFunctions(vxWizardDefinitions::menuLaunchers());
+    simRegisterScriptFunctions(vxControlsScreen::menuFunctions());
 }
 
 // The wizards still open when the application ends go with it.

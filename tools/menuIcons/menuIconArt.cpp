@@ -277,6 +277,41 @@ void drawPromptPictures(std::vector<namedPicture>& all) {
 }
 
 
+// The controls screen's buttons (32 x 32: the profile picture with a sign) and the large
+// picture of its delete question (48 x 48).
+void drawControlsScreenPictures(std::vector<namedPicture>& all, const guiSkinPainter& profile) {
+    const guiColour red = rgb(200, 60, 50);
+    auto signed32 = [&](const char* name, const drawing& sign) {
+        guiSkinPainter p = profile;
+        sign(p);
+        all.push_back({name, p});
+    };
+    signed32("icon_controls_newProfile.bmp", [](guiSkinPainter& p) {
+        p.disc(24, 24, 7.5f, white);
+        p.line(24, 19, 24, 29, 3.0f, green);
+        p.line(19, 24, 29, 24, 3.0f, green);
+    });
+    signed32("icon_controls_editProfile.bmp", [red](guiSkinPainter& p) {
+        p.line(15, 29, 28, 16, 4.5f, amber);
+        p.line(28, 16, 30, 14, 4.5f, red);
+    });
+    signed32("icon_controls_copyProfile.bmp", [](guiSkinPainter& p) {
+        p.roundRect(15.5f, 15.5f, 25.5f, 25.5f, 1.5f, white, ink, 1.2f);
+        p.roundRect(20.5f, 20.5f, 30.5f, 30.5f, 1.5f, white, ink, 1.2f);
+    });
+    signed32("icon_controls_deleteProfile.bmp", [red](guiSkinPainter& p) {
+        p.disc(24, 24, 7.5f, white);
+        p.line(20, 20, 28, 28, 3.0f, red);
+        p.line(28, 20, 20, 28, 3.0f, red);
+    });
+    guiSkinPainter bin(48, 48);
+    bin.roundRect(12.5f, 14.5f, 35.5f, 43.5f, 3, rgb(210, 216, 224), ink, 1.5f);
+    bin.roundRect(8.5f, 9.5f, 39.5f, 14.5f, 2, rgb(170, 178, 190), ink, 1.5f);
+    bin.roundRect(19.5f, 5.5f, 28.5f, 9.5f, 1.5f, rgb(170, 178, 190), ink, 1.2f);
+    for (int i = 0; i < 3; ++i) bin.line(18.0f + 6.0f * i, 19, 18.0f + 6.0f * i, 39, 1.5f, ink);
+    all.push_back({"icon_delete_large.bmp", bin});
+}
+
 // The wizards' pictures: the corner picture of every wizard (128 x 128, into "graphics"), the
 // connection boxes' title icons (16 x 16) and the control-profile icon of the profile tree
 // (32 x 32).
@@ -311,6 +346,7 @@ void drawWizardPictures(std::vector<namedPicture>& all) {
         profile.roundRect(x - 4, knob, x + 4, knob + 6, 2, accent, accentDark, 1.2f);
     }
     all.push_back({"icon_controls_controlProfile.bmp", profile});
+    drawControlsScreenPictures(all, profile);
 }
 }  // namespace
 

@@ -10,12 +10,14 @@
 #include "engine/core/simKeyboard.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/core/utils.h"
+#include "engine/gui/simGuiTreeViewBox.h"
+#include "engine/gui/simGuiTreeViewBoxItem.h"
 #include "platform/files/platformFiles.h"
 #include "tests/app/screens/screenTestSupport.h"
 #include "tests/support/testSupport.h"
 #include "tools/flightRunner/flightRunner.h"
 
-// "Create new profile" end to end in the real program: a pilot with a Mode 1 transmitter
+// "Create new profile" end to end in the real program, from the controls screen's New button: a pilot with a Mode 1 transmitter
 // (1 aileron, 2 throttle, 3 elevator, 4 rudder; throttle and collective on one stick) names his
 // profile and moves each stick when the wizard asks. The profile the program writes is compared
 // byte for byte with the one the pilot meant.
@@ -135,8 +137,9 @@ std::string expectedProfile() {
 
 TEST_F(createProfileRun, MakesTheProfileFromTheSticksSavesItAndFliesWithIt) {
     start();
-    g_scriptManager->runString("func_menu_createNewProfile('mainMenuBar', 'gui_menu_createNewProfile')");
+    g_scriptManager->runString("func_menu_yourControls('mainMenuBar', 'gui_menu_system_yourControls')");
     session->frames(2);
+    ASSERT_TRUE(mouse.clickOn("button_newProfile"));
     ASSERT_NE(wizard(), nullptr);
     EXPECT_EQ(g_guiManager->getElement("createProfileWizard_profileName")->getText(), "New Profile");
     ASSERT_TRUE(mouse.clickOn("createProfileWizard_profileName"));
@@ -186,9 +189,15 @@ TEST_F(createProfileRun, MakesTheProfileFromTheSticksSavesItAndFliesWithIt) {
     EXPECT_EQ(made->getName(), "My Trainer");
     EXPECT_EQ(g_controlProfileManager->selectedProfile, made);
     EXPECT_EQ(g_controlProfileManager->findProfileInFolder("Custom", "My Trainer"), made);
-    next(-1);  // Finish
+    next(-1);  // Finish: the controls screen lists the new profile and has it selected
     session->frames(2);
     EXPECT_EQ(wizard(), nullptr);
+    auto* tree = static_cast<simGuiTreeViewBox*>(g_guiManager->getElement("list_profiles"));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(tree->getSelectedItem(true, true), nullptr);
+    EXPECT_EQ(tree->getSelectedItem(true, true)->text, "My Trainer");
+    ASSERT_TRUE(mouse.clickOn("button_ok"));
+    EXPECT_EQ(g_guiManager->getElement("dialog_yourControls"), nullptr);
 
     // The model's controls follow the sticks through the new profile (the stock Mode 2 profile
     // would read channel 3, held low, as the throttle).
