@@ -4,6 +4,7 @@
 
 #include "app/core/zarnApplicationServices.h"
 #include "app/screens/vxControlsScreen.h"
+#include "app/screens/vxProfileEditor.h"
 #include "app/screens/vxTransmitterScreen.h"
 #include "app/screens/vxWizardDefinitions.h"
 #include "app/screens/vxWizard.h"
@@ -22,6 +23,7 @@ void registerScreenFunctions() {
     simRegisterScriptFunctions(vxTransmitterScreen::screenFunctions());
     simRegisterScriptFunctions(vxWizardDefinitions::screenLaunchers());
     simRegisterScriptFunctions(vxControlsScreen::screenFunctions());
+    simRegisterScriptFunctions(vxProfileEditor::functions());
 }
 
 void registerWizardFunctions() {

@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+
+#include "app/controls/vxControlProfileMapping.h"
+#include "engine/core/simScriptFunction.h"
+
+class simGuiTable;
+
+// The profile editor ("editControlProfile.sim"): one table row per control of the selected
+// profile, in a detailed and a simple table, with the row's input, end points, reverse, curve
+// and a live bar. The rows are the editing state; saving reads them back into the profile.
+namespace vxProfileEditor {
+
+// The mapping a row of the table describes (the default mapping of that control when the
+// table or the row is missing).
+vxControlProfileMapping readRow(simGuiTable* table, const std::string& control);
+// Runs the change handling of a row's element, as the row's own widgets do.
+void rowChanged(const std::string& elementName);
+// The table the row element belongs to, by its number slot 0.
+simGuiTable* tableOf(int number);
+simScriptFunctionTable functions();
+
+}  // namespace vxProfileEditor

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/controls/vxControlProfile.h"
+#include "app/controls/vxControlProfileFolder.h"
+#include "app/controls/vxControlProfileManager.h"
+#include "app/core/zarnOptions.h"
+#include "app/screens/vxProfileEditor.h"
+#include "engine/core/simResources.h"
+#include "engine/core/simScriptManager.h"
+#include "engine/core/utils.h"
+#include "engine/gui/simGuiComboBox.h"
+#include "engine/gui/simGuiTable.h"
+#include "engine/gui/simGuiTableColumn.h"
+#include "engine/gui/simGuiTableElement.h"
+#include "engine/gui/simGuiTreeViewBox.h"
+#include "engine/gui/simGuiTreeViewBoxItem.h"
+#include "platform/files/platformFiles.h"
+#include "tests/app/screens/screenTestSupport.h"
+#include "tests/support/testSupport.h"
+#include "tools/flightRunner/flightRunner.h"
+
+// The profile editor in the real program, opened from the controls screen on the stock "Mode 2"
+// profile, with a scripted transmitter: channel 1 held at three quarters right, the others
+// centred, the throttle (3) at idle.
+namespace {
+
+struct profileEditor : ::testing::Test {
+    testSupport::tempFolder folder;
+    std::unique_ptr<flightSession> session;
+    screenMouse mouse{[this](int n) { session->frames(n); }};
+
+    void SetUp() override {
+        flightRunOptions o;
+        o.programFolder = CORVANE_PROGRAM_DIR;
+        o.userFolder = folder.path();
+        o.transmitter = "interval 10\n0 223 128 0 128 128 128 128 128\n";
+        o.drawEvery = 5;
+        session = std::make_unique<flightSession>(o);
+        ASSERT_TRUE(session->started());
+        session->frames(10);
+        run("func_menu_yourControls('mainMenuBar', 'gui_menu_system_yourControls')");
+        openEditorOn("Mode 2");
+    }
+    void openEditorOn(const std::string& profile) {
+        auto* tree = static_cast<simGuiTreeViewBox*>(g_guiManager->getElement("list_profiles"));
+        ASSERT_NE(tree, nullptr);
+        ASSERT_NE(tree->findItem(profile), nullptr);
+        tree->setSelectedItem(tree->findItem(profile), true, true);
+        ASSERT_TRUE(mouse.clickOn("button_editProfile"));
+        ASSERT_NE(g_guiManager->getElement("dialog_editControlProfile"), nullptr);
+    }
+    void run(const std::string& lua) {
+        g_scriptManager->runString(lua);
+        session->frames(2);
+    }
+    simGuiTable* table(bool simple) {
+        return static_cast<simGuiTable*>(g_guiManager->getElement(simple ? "table_controlsSimple" : "table_controls"));
+    }
+    // The element of a control's row in a column ("Min", "Invert", "Input", ...).
+    simGuiElement* cell(bool simple, const std::string& control, const std::string& column) {
+        simGuiTable* t = table(simple);
+        simGuiTableColumn* labels = t->getColumn("Control");
+        for (int i = 0; i < labels->getCellCount(); ++i)
+            if (labels->getCell(i)->element->getDataString(0) == control) return t->getColumn(column)->getCell(i)->element;
+        return nullptr;
+    }
+    simGuiComboBox* input(bool simple, const std::string& control) {
+        return static_cast<simGuiComboBox*>(cell(simple, control, "Input"));
+    }
+    // The pilot chooses an item of a row's input list.
+    void choose(bool simple, const std::string& control, const std::string& item) {
+        simGuiComboBox* list = input(simple, control);
+        ASSERT_NE(list, nullptr) << control;
+        ASSERT_GE(list->selectItem(item, true), 0) << item;
+        session->frames(1);
+    }
+    void toggleInvert(bool simple, const std::string& control) {
+        simGuiElement* box = cell(simple, control, "Invert");
+        box->setValue(box->getValue() != 0 ? 0 : 1);
+        run("func_editControlProfile_changed(" + simScriptManager::quoteText(box->getName()) + ")");
+    }
+    bool inverted(bool simple, const std::string& control) { return cell(simple, control, "Invert")->getValue() != 0; }
+    std::string custom(const std::string& file) { return vxControlProfile::getProfilesFolder() + "/Custom/" + file; }
+    void setName(const std::string& name) { g_guiManager->getElement("edit_profileName")->setText(name); }
+    int boxes(const std::string& name = "messageBox_dialog") { return liveElementsNamed(name); }
+};
+
+}  // namespace
+
+TEST_F(profileEditor, BuildsBothTablesWithTheirRowsAndInputLists) {
+    EXPECT_EQ(table(false)->rowCount(), 33);
+    EXPECT_EQ(table(true)->rowCount(), 9);
+    EXPECT_EQ(input(false, "engine")->getItemCount(), 14);  // no keys for the engine
+    EXPECT_EQ(input(false, "flaps")->getItemCount(), 15);
+    EXPECT_EQ(input(false, "left_aileron")->getText(), "Controller channel 1");
+    // The stock profile's simple mode is shown first; the detailed box switches.
+    EXPECT_FALSE(table(false)->isVisible());
+    EXPECT_TRUE(table(true)->isVisible());
+    run("func_editControlProfile_modeChanged('check_detailedControls')");
+    EXPECT_TRUE(table(false)->isVisible());
+    EXPECT_FALSE(table(true)->isVisible());
+    EXPECT_EQ(g_guiManager->getElement("check_detailedControls")->getValue(), 1);
+    EXPECT_TRUE(g_zarnOptions->default_editControlProfile_detailedMode);
+    run("func_editControlProfile_modeChanged('check_simpleControls')");
+    EXPECT_TRUE(table(true)->isVisible());
+}
+
+TEST_F(profileEditor, LiveBarsFollowTheTransmitterAndItsLossIsShownAfter250Ms) {
+    session->frames(20);
+    // Channel 1 at 223 of 0..255: about +0.75, a bar at about 0.87; the throttle at idle: 0.
+    EXPECT_NEAR(cell(false, "right_aileron", "Status")->getValue(), 0.87f, 0.03f);
+    EXPECT_NEAR(cell(false, "engine", "Status")->getValue(), 0.0f, 0.02f);
+    choose(false, "flaps", "Static 50%");
+    g_resources->destroyCollection("cannotEditStockMessageBoxCollection");  // the stock profile's copy
+    session->frames(2);
+    EXPECT_NEAR(cell(false, "flaps", "Status")->getValue(), 0.5f, 0.01f);
+    session->stopTransmitter();
+    session->frames(20);
+    EXPECT_EQ(boxes(), 0);
+    session->frames(8);
+    EXPECT_EQ(boxes(), 1);
+    session->startTransmitter();
+    session->frames(3);
+    EXPECT_EQ(boxes(), 0);
+}
+
+TEST_F(profileEditor, KeepsTheTwoTablesInStep) {
+    // The first change of the stock profile makes a copy of the pilot's own.
+    toggleInvert(true, "simple_aileron");
+    EXPECT_EQ(boxes(), 1);
+    g_resources->destroyCollection("cannotEditStockMessageBoxCollection");
+    const bool reversed = inverted(true, "simple_aileron");
+    EXPECT_EQ(inverted(false, "right_aileron"), reversed);
+    EXPECT_EQ(inverted(false, "cyclic_roll"), reversed);
+    EXPECT_EQ(inverted(false, "left_aileron"), !reversed);
+
+    choose(false, "right_engine", "Controller channel 5");
+    EXPECT_EQ(input(true, "simple_engine")->getText(), "Multiple inputs");
+    EXPECT_FALSE(cell(true, "simple_engine", "Min")->isEnabled());
+    choose(true, "simple_engine", "Controller channel 6");
+    for (const char* c : {"engine", "left_engine", "right_engine", "air_brake"})
+        EXPECT_EQ(input(false, c)->getText(), "Controller channel 6") << c;
+    EXPECT_EQ(input(true, "simple_engine")->getText(), "Controller channel 6");
+    EXPECT_TRUE(cell(true, "simple_engine", "Min")->isEnabled());
+
+    choose(false, "collective_pitch", "Controller channel 7");
+    EXPECT_EQ(input(true, "simple_collective_pitch")->getText(), "Controller channel 7");
+    choose(true, "simple_collective_pitch", "Controller channel 8");
+    EXPECT_EQ(input(false, "collective_pitch")->getText(), "Controller channel 8");
+
+    const std::string before = input(true, "simple_flaps")->getText();
+    choose(false, "wheel_brake", "Static 25%");
+    for (const char* simple : {"simple_engine", "simple_aileron", "simple_rudder", "simple_elevator"})
+        EXPECT_NE(input(true, simple)->getText(), "Multiple inputs") << simple;
+    EXPECT_EQ(input(true, "simple_flaps")->getText(), before);
+}
+
+TEST_F(profileEditor, CopiesAStockProfileUnderAFreeName) {
+    struct copyCase {
+        std::vector<std::string> present;
+        std::string expected;
+    };
+    const copyCase cases[] = {
+        {{}, "Mode 2 Copy"},
+        {{"Mode 2 Copy", "Mode 2 Copy 2"}, "Mode 2 Copy 3"},
+        // Every name up to 9 taken: the next number, never a name that is taken.
+        {{"Mode 2 Copy", "Mode 2 Copy 2", "Mode 2 Copy 3", "Mode 2 Copy 4", "Mode 2 Copy 5", "Mode 2 Copy 6",
+          "Mode 2 Copy 7", "Mode 2 Copy 8", "Mode 2 Copy 9"},
+         "Mode 2 Copy 10"},
+    };
+    for (const copyCase& c : cases) {
+        run("func_editControlProfile_cancel()");
+        vxControlProfileFolder* customFolder = g_controlProfileManager->makeFolder("Custom");
+        for (const std::string& name : c.present) {
+            if (customFolder->findProfile(name)) continue;
+            auto* p = new vxControlProfile(name, *g_controlProfileManager->findProfile("Mode 2"));
+            ASSERT_TRUE(p->save());
+            customFolder->addProfile(p);
+        }
+        run("func_yourControls_refresh()");
+        openEditorOn("Mode 2");
+        toggleInvert(false, "wheel_brake");
+        EXPECT_EQ(g_guiManager->getElement("edit_profileName")->getText(), c.expected);
+        EXPECT_EQ(g_controlProfileManager->selectedProfile->getName(), c.expected);
+        EXPECT_TRUE(g_controlProfileManager->selectedProfile->isCustom());
+        g_resources->destroyCollection("cannotEditStockMessageBoxCollection");
+    }
+}
+
+TEST_F(profileEditor, SavesUnderTheRulesAndARenameNeverLosesTheProfile) {
+    toggleInvert(false, "wheel_brake");  // a copy of the pilot's own, "Mode 2 Copy"
+    g_resources->destroyCollection("cannotEditStockMessageBoxCollection");
+    setName("Abcd");
+    run("func_editControlProfile_createProfile()");
+    EXPECT_EQ(boxes(), 1);  // four characters: refused
+    g_resources->destroyCollection("currentWarningCollection");
+    setName("Abcde");
+    run("func_editControlProfile_createProfile()");
+    EXPECT_EQ(g_guiManager->getElement("dialog_editControlProfile"), nullptr);
+    ASSERT_TRUE(platformFiles::fileExists(custom("Abcde.vxc")));
+    vxControlProfile* saved = g_controlProfileManager->findProfileInFolder("Custom", "Abcde");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_TRUE(saved->findMapping("wheel_brake")->reverse != g_controlProfileManager->findProfile("Mode 2")->findMapping("wheel_brake")->reverse);
+
+    // A second profile of the pilot's own; its name, or one sharing its file, is refused.
+    auto* other = new vxControlProfile("Club trainer", *saved);
+    ASSERT_TRUE(other->save());
+    g_controlProfileManager->findFolder("Custom")->addProfile(other);
+    const std::string otherFile = testSupport::readFile(custom("Club_trainer.vxc"));
+    run("func_yourControls_refresh()");
+    for (const char* taken : {"Club trainer", "Club_trainer"}) {
+        openEditorOn("Abcde");
+        setName(taken);
+        run("func_editControlProfile_createProfile()");
+        EXPECT_EQ(boxes(), 1) << taken;
+        EXPECT_NE(g_guiManager->getElement("dialog_editControlProfile"), nullptr);
+        EXPECT_EQ(testSupport::readFile(custom("Club_trainer.vxc")), otherFile);
+        g_resources->destroyCollection("currentWarningCollection");
+        run("func_editControlProfile_cancel()");
+    }
+
+    // A rename whose write fails: the old file stays, the editor stays open with its rows.
+    openEditorOn("Abcde");
+    platformFiles::createFolder(custom("Renamed.vxc"));  // a folder where the new file would go
+    setName("Renamed");
+    run("func_editControlProfile_createProfile()");
+    EXPECT_EQ(boxes(), 1);
+    EXPECT_TRUE(platformFiles::fileExists(custom("Abcde.vxc")));
+    EXPECT_EQ(saved->getName(), "Abcde");
+    EXPECT_NE(g_guiManager->getElement("dialog_editControlProfile"), nullptr);
+    g_resources->destroyCollection("currentErrorCollection");
+
+    // A rename that works writes the new file, then deletes the old one; listed once.
+    setName("Renamed again");
+    run("func_editControlProfile_createProfile()");
+    EXPECT_TRUE(platformFiles::fileExists(custom("Renamed_again.vxc")));
+    EXPECT_FALSE(platformFiles::fileExists(custom("Abcde.vxc")));
+    int listed = 0;
+    vxControlProfileFolder* customFolder = g_controlProfileManager->findFolder("Custom");
+    for (int i = 0; i < customFolder->getProfileCount(); ++i) listed += customFolder->getProfile(i) == saved;
+    EXPECT_EQ(listed, 1);
+}
+
+TEST_F(profileEditor, HandlersForElementsThatAreGoneDoNothing) {
+    run("func_editControlProfile_cancel()");
+    for (const char* call :
+         {"func_editControlProfile_changed('mapping_comboInput_3')", "func_editControlProfile_changed()",
+          "func_editControlProfile_inputChanged('simple_mapping_comboInput_2')", "func_editControlProfile_modeChanged()",
+          "func_editControlProfile_init()", "func_editControlProfile_update()"})
+        run(call);
+    EXPECT_TRUE(session->app->isRunning());
+}
