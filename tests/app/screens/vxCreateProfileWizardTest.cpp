@@ -212,3 +212,57 @@ TEST_F(createProfileRun, MakesTheProfileFromTheSticksSavesItAndFliesWithIt) {
     const std::string options = testSupport::readFile(folder.path() + "/CorvaneSim/Settings/options.sim");
     EXPECT_NE(options.find("options.default_mappingProfile_Player1 = \"My Trainer\""), std::string::npos);
 }
+
+TEST_F(createProfileRun, AdvancedModeOpensTheEditorOnAnEmptyProfile) {
+    start();
+    g_scriptManager->runString("func_menu_createNewProfile('mainMenuBar', 'gui_menu_createNewProfile')");
+    session->frames(2);
+    ASSERT_TRUE(mouse.clickOn("radio_advanced_mode"));
+    next(-1);
+    session->frames(2);
+    EXPECT_EQ(wizard(), nullptr);
+    ASSERT_NE(g_guiManager->getElement("dialog_editControlProfile"), nullptr);
+    EXPECT_EQ(g_guiManager->getElement("edit_profileName")->getText(), "New Profile");
+    vxControlProfile* empty = g_controlProfileManager->selectedProfile;
+    ASSERT_NE(empty, nullptr);
+    for (const vxControlProfileMapping& m : empty->mappings) EXPECT_EQ(m.inputType, 0) << m.controlName;
+    // Saved, it joins "Custom".
+    g_guiManager->getElement("edit_profileName")->setText("Advanced one");
+    g_scriptManager->runString("func_editControlProfile_createProfile()");
+    session->frames(2);
+    EXPECT_EQ(g_controlProfileManager->findProfileInFolder("Custom", "Advanced one"), empty);
+    EXPECT_TRUE(platformFiles::fileExists(customFile("Advanced_one.vxc")));
+}
+
+TEST_F(createProfileRun, CancelRunsTheCancelFunctionOnceAndDropsTheProfile) {
+    start();
+    // Counts the cancel function's runs around the program's own.
+    g_scriptManager->runString(
+        "createProfileTest_cancels = 0\n"
+        "local native = func_createProfileWizard_onCancel\n"
+        "func_createProfileWizard_onCancel = function() createProfileTest_cancels = createProfileTest_cancels + 1 native() end");
+    for (const char* way : {"wizard", "box"}) {
+        SCOPED_TRACE(way);
+        g_scriptManager->runString("createProfileTest_cancels = 0 func_menu_createNewProfile('mainMenuBar', 'x')");
+        session->frames(2);
+        next(1);
+        next(2);
+        if (std::string(way) == "wizard") {
+            ASSERT_TRUE(mouse.clickWizard(wizardName, "cancel"));
+        } else {
+            session->unplugInterface();
+            session->frames(3);
+            ASSERT_EQ(liveElementsNamed("messageBox_dialog_Usb"), 1);
+            ASSERT_TRUE(mouse.clickOn(g_guiManager->getElementIn(g_guiManager->getElement("messageBox_dialog_Usb"),
+                                                                 "messageBox_buttonA")));
+            session->plugInterface();
+        }
+        session->frames(2);
+        EXPECT_EQ(wizard(), nullptr);
+        EXPECT_EQ(liveElementsNamed("messageBox_dialog_Usb"), 0);
+        lua_State* L = g_scriptManager->getState();
+        lua_getglobal(L, "createProfileTest_cancels");
+        EXPECT_EQ(lua_tonumber(L, -1), 1);
+        lua_pop(L, 1);
+    }
+}
