@@ -43,7 +43,13 @@ const char* const editorCollection = "editControlProfileCollection";
 const char* const detailedTable = "table_controls";
 const char* const simpleTable = "table_controlsSimple";
 
-bool updating = false;
+}  // namespace
+
+bool vxProfileEditorUpdating = false;
+
+namespace {
+
+bool& updating = vxProfileEditorUpdating;
 // The rows' own curves (the Curve buttons point at them), per table; rebuilt with the table.
 std::deque<vxControlCurve> rowCurves[2];
 // A profile the editor holds that no folder lists yet: the unsaved copy of a stock profile, or
@@ -449,10 +455,7 @@ int inputChanged(lua_State* L) {
     simGuiElement* e = element(name);
     if (!e) return 0;
     if (e->getText() == "Keyboard key(s)") {
-        if (g_scriptManager)
-            g_scriptManager->runString("editControlProfile_requestKey(" + simScriptManager::quoteText(name) + ", " +
-                                       simScriptManager::quoteText(e->getDataString(1)) + ", " +
-                                       (e->getDataNumber(1) != 0 ? "true" : "false") + ")");
+        vxProfileEditor::requestKey(name, e->getDataString(1), e->getDataNumber(1) != 0);
         return 0;
     }
     vxProfileEditor::rowChanged(name);

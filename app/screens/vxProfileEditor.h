@@ -20,4 +20,10 @@ void rowChanged(const std::string& elementName);
 simGuiTable* tableOf(int number);
 simScriptFunctionTable functions();
 
+// The key assignment of a row: the key dialog for the row's Input list (one key, or a pair:
+// first the key that lowers the value, then the one that raises it), checked against the
+// program's hotkeys.
+void requestKey(const std::string& inputList, const std::string& displayName, bool singleKey);
+simScriptFunctionTable keyFunctions();
+
 }  // namespace vxProfileEditor

@@ -4,6 +4,7 @@
 
 #include "app/core/zarnApplicationServices.h"
 #include "app/screens/vxControlsScreen.h"
+#include "app/screens/vxKeysScreen.h"
 #include "app/screens/vxProfileEditor.h"
 #include "app/screens/vxTransmitterScreen.h"
 #include "app/screens/vxWizardDefinitions.h"
@@ -24,6 +25,8 @@ void registerScreenFunctions() {
     simRegisterScriptFunctions(vxWizardDefinitions::screenLaunchers());
     simRegisterScriptFunctions(vxControlsScreen::screenFunctions());
     simRegisterScriptFunctions(vxProfileEditor::functions());
+    simRegisterScriptFunctions(vxProfileEditor::keyFunctions());
+    simRegisterScriptFunctions(vxKeysScreenFunctions());
 }
 
 void registerWizardFunctions() {
@@ -35,6 +38,7 @@ void registerMenuFunctions() {
     simRegisterScriptFunctions(menuScreens);
     simRegisterScriptFunctions(vxWizardDefinitions::menuLaunchers());
     simRegisterScriptFunctions(vxControlsScreen::menuFunctions());
+    simRegisterScriptFunctions(vxKeysScreenMenuFunctions());
 }
 
 // The wizards still open when the application ends go with it.

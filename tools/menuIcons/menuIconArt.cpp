@@ -310,6 +310,18 @@ void drawControlsScreenPictures(std::vector<namedPicture>& all, const guiSkinPai
     bin.roundRect(19.5f, 5.5f, 28.5f, 9.5f, 1.5f, rgb(170, 178, 190), ink, 1.2f);
     for (int i = 0; i < 3; ++i) bin.line(18.0f + 6.0f * i, 19, 18.0f + 6.0f * i, 39, 1.5f, ink);
     all.push_back({"icon_delete_large.bmp", bin});
+
+    // The key dialog's keyboard (128 x 128, into "graphics"): rows of keys, one of them lit.
+    guiSkinPainter keyboard(128, 128);
+    keyboard.roundRect(4.5f, 34.5f, 123.5f, 97.5f, 6, rgb(70, 78, 92), ink, 1.5f);
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 10 - (r == 3 ? 6 : 0); ++k) {
+            const float x = 11.0f + 10.8f * k + (r == 3 ? 32.4f : r * 2.5f), y = 41.0f + 13.5f * r;
+            const float w = r == 3 ? 53.0f : 8.5f;
+            const bool lit = r == 1 && k == 4;
+            keyboard.roundRect(x, y, x + w, y + 10, 1.5f, lit ? accent : rgb(236, 239, 244), lit ? accentDark : ink, 0.8f);
+        }
+    all.push_back({"keyboard.bmp", keyboard, "graphics"});
 }
 
 // The wizards' pictures: the corner picture of every wizard (128 x 128, into "graphics"), the

@@ -11,7 +11,10 @@
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/core/utils.h"
+#include "engine/core/simInput.h"
+#include "engine/core/simKeyboard.h"
 #include "engine/gui/simGuiComboBox.h"
+#include "engine/gui/simGuiTextBox.h"
 #include "engine/gui/simGuiTable.h"
 #include "engine/gui/simGuiTableColumn.h"
 #include "engine/gui/simGuiTableElement.h"
@@ -252,4 +255,101 @@ TEST_F(profileEditor, HandlersForElementsThatAreGoneDoNothing) {
           "func_editControlProfile_init()", "func_editControlProfile_update()"})
         run(call);
     EXPECT_TRUE(session->app->isRunning());
+}
+
+namespace {
+
+// A key pressed and released on the keyboard, as the window reports it.
+void press(flightSession& session, int code) {
+    g_input->keyboard->onKey(code, true);
+    session.frames(1);
+    g_input->keyboard->onKey(code, false);
+    session.frames(1);
+}
+
+struct keyAssignment : profileEditor {
+    // Chooses "Keyboard key(s)" in the row's list as the pilot's click does (the list remembers
+    // the item it showed before).
+    void askForKey(const std::string& control) {
+        simGuiComboBox* list = input(false, control);
+        list->previousValue = static_cast<int>(list->getValue());
+        choose(false, control, "Keyboard key(s)");
+        g_resources->destroyCollection("cannotEditStockMessageBoxCollection");
+        session->frames(1);
+    }
+    bool dialogOpen() { return liveElementsNamed("dialog_requestKey") == 1; }
+    std::string boldPrompt() {
+        auto* box = static_cast<simGuiTextBox*>(g_guiManager->getElement("text_pressKey"));
+        return box && !box->lines.empty() ? box->lines.back()->text : std::string();
+    }
+};
+
+}  // namespace
+
+TEST_F(keyAssignment, TakesOneKeyOrAPairIntoTheRow) {
+    askForKey("retract_gear");
+    ASSERT_TRUE(dialogOpen());
+    EXPECT_EQ(boldPrompt(), "\x95Retract Gear");
+    press(*session, 0x47);
+    EXPECT_FALSE(dialogOpen());
+    EXPECT_EQ(input(false, "retract_gear")->getText(), "Keyboard 'G'");
+
+    askForKey("flaps");
+    EXPECT_EQ(boldPrompt(), "\x95" "Decrease Flaps");
+    press(*session, 112);  // F1 (code 0x70, a 'p'): not a key the dialog takes
+    press(*session, 'F');
+    EXPECT_EQ(boldPrompt(), "\x95" "Increase Flaps");
+    press(*session, 'V');
+    EXPECT_FALSE(dialogOpen());
+    EXPECT_EQ(input(false, "flaps")->getText(), "Keyboard 'F'-'V'");
+
+    // The same key again: two equal items, the first selected.
+    askForKey("retract_gear");
+    press(*session, 'G');
+    int equal = 0;
+    for (int j = 0; j < input(false, "retract_gear")->getItemCount(); ++j)
+        equal += input(false, "retract_gear")->getItem(j)->text == "Keyboard 'G'";
+    EXPECT_EQ(equal, 2);
+    EXPECT_EQ(input(false, "retract_gear")->getText(), "Keyboard 'G'");
+
+    // Saved, the keys reach the file.
+    setName("Keyed profile");
+    run("func_editControlProfile_createProfile()");
+    vxControlProfile* saved = g_controlProfileManager->findProfileInFolder("Custom", "Keyed profile");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->findMapping("flaps")->getInputText(), "Keyboard 'F'-'V'");
+    EXPECT_EQ(saved->findMapping("retract_gear")->getInputText(), "Keyboard 'G'");
+}
+
+TEST_F(keyAssignment, AHotkeysKeyAsksAndClearConflictUnbindsIt) {
+    askForKey("retract_gear");
+    press(*session, 'T');  // "Throw glider"
+    ASSERT_EQ(boxes(), 1);
+    EXPECT_NE(g_guiManager->getElementIn(g_guiManager->getElement("messageBox_dialog"), "messageBox_label")->getText().find(
+                  "A conflict has been detected with the following control: Throw glider"),
+              std::string::npos);
+    run("func_editControlProfile_assignKey_conflict_retry()");
+    EXPECT_EQ(boxes(), 0);
+    EXPECT_TRUE(dialogOpen());
+    press(*session, 'T');
+    ASSERT_EQ(boxes(), 1);
+    run("func_editControlProfile_assignKey_conflict_clear()");
+    EXPECT_FALSE(dialogOpen());
+    EXPECT_EQ(g_zarnOptions->findHotkey('T'), -1);
+    EXPECT_EQ(g_zarnOptions->hotkeys[1].keyCode, 0);
+    EXPECT_EQ(input(false, "retract_gear")->getText(), "Keyboard 'T'");
+}
+
+TEST_F(keyAssignment, CancelRestoresTheInputAndLaterKeysChangeNothing) {
+    const std::string before = input(false, "flaps")->getText();
+    askForKey("flaps");
+    press(*session, 'F');
+    ASSERT_TRUE(mouse.clickOn(g_guiManager->getElementIn(g_guiManager->getElement("dialog_requestKey"), "button_cancel")));
+    EXPECT_FALSE(dialogOpen());
+    EXPECT_EQ(input(false, "flaps")->getText(), before);
+    const int items = input(false, "flaps")->getItemCount();
+    press(*session, 'G');
+    press(*session, 'H');
+    EXPECT_EQ(input(false, "flaps")->getText(), before);
+    EXPECT_EQ(input(false, "flaps")->getItemCount(), items);
 }
