@@ -550,6 +550,19 @@ vxControlProfileMapping readRow(simGuiTable* t, const std::string& control) {
     return m;
 }
 
+void refreshCurveButtons() {
+    if (!manager()) return;
+    for (int number = 0; number < 2; ++number) {
+        const std::vector<vxControlDefinition>& defs = number ? manager()->simpleControls : manager()->detailedControls;
+        for (size_t i = 0; i < defs.size(); ++i) {
+            auto* button = as<simGuiButton>(
+                element((number ? "simple_" : "") + utils::format("button_curve_%d", static_cast<int>(i))), "simGuiButton");
+            const auto* curve = button ? static_cast<const vxControlCurve*>(button->getDataPointer(0)) : nullptr;
+            if (curve) showCurveButton(button, *curve);
+        }
+    }
+}
+
 simGuiTable* tableOf(int number) { return table(number ? simpleTable : detailedTable); }
 
 void rowChanged(const std::string& elementName) {

@@ -16,6 +16,8 @@ namespace vxProfileEditor {
 vxControlProfileMapping readRow(simGuiTable* table, const std::string& control);
 // Runs the change handling of a row's element, as the row's own widgets do.
 void rowChanged(const std::string& elementName);
+// Every Curve button of both tables shows the look of its own curve.
+void refreshCurveButtons();
 // The table the row element belongs to, by its number slot 0.
 simGuiTable* tableOf(int number);
 simScriptFunctionTable functions();
@@ -25,5 +27,12 @@ simScriptFunctionTable functions();
 // program's hotkeys.
 void requestKey(const std::string& inputList, const std::string& displayName, bool singleKey);
 simScriptFunctionTable keyFunctions();
+
+}  // namespace vxProfileEditor
+
+// The response-curve editor's handlers (a row's Curve button opens it).
+simScriptFunctionTable vxCurveEditorFunctions();
+
+namespace vxProfileEditor {
 
 }  // namespace vxProfileEditor

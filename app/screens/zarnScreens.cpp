@@ -26,6 +26,7 @@ void registerScreenFunctions() {
     simRegisterScriptFunctions(vxControlsScreen::screenFunctions());
     simRegisterScriptFunctions(vxProfileEditor::functions());
     simRegisterScriptFunctions(vxProfileEditor::keyFunctions());
+    simRegisterScriptFunctions(vxCurveEditorFunctions());
     simRegisterScriptFunctions(vxKeysScreenFunctions());
 }
 

@@ -353,3 +353,120 @@ TEST_F(keyAssignment, CancelRestoresTheInputAndLaterKeysChangeNothing) {
     EXPECT_EQ(input(false, "flaps")->getText(), before);
     EXPECT_EQ(input(false, "flaps")->getItemCount(), items);
 }
+
+namespace {
+
+struct curveEditor : profileEditor {
+    std::string buttonOf(const std::string& control) { return cell(true, control, "Curve")->getName(); }
+    vxControlCurve& rowCurve(const std::string& control) {
+        return *static_cast<vxControlCurve*>(cell(true, control, "Curve")->getDataPointer(0));
+    }
+    void openOn(const std::string& control) {
+        run("func_editControlProfile_onClickedCurve(" + simScriptManager::quoteText(buttonOf(control)) + ")");
+        g_resources->destroyCollection("cannotEditStockMessageBoxCollection");
+        ASSERT_NE(g_guiManager->getElement("curve_dialog"), nullptr);
+    }
+    void click(const std::string& function, const std::string& name) { run(function + "('" + name + "')"); }
+    void accept() {
+        run("func_editControlProfile_curve_accept()");
+        g_resources->destroyCollection("cannotEditStockMessageBoxCollection");
+        session->frames(1);
+    }
+    std::vector<float> ys(const vxControlCurve& c) {
+        std::vector<float> y;
+        for (const auto& p : c.points) y.push_back(p.y);
+        return y;
+    }
+    // The screen position of point j of the open plot at value y.
+    void pointAt(int j, float y, int& sx, int& sy) {
+        simGuiElement* d = g_guiManager->getElement("curve_dialog");
+        sx = static_cast<int>(d->getX() + 50 + j * 256.0f / 6.0f);
+        sy = static_cast<int>(d->getY() + 173 - 128 * y);
+    }
+};
+
+void expectYs(const std::vector<float>& got, const std::vector<float>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t j = 0; j < got.size(); ++j) EXPECT_NEAR(got[j], want[j], 1e-5f) << "P" << j;
+}
+
+}  // namespace
+
+TEST_F(curveEditor, PresetsSetTheirValuesAndAcceptRefreshesEveryCurveButton) {
+    struct presetCase {
+        const char* button;
+        std::vector<float> y;
+    };
+    const presetCase cases[] = {
+        {"button_curve_expo25", {-1, -0.485f, -0.156f, 0, 0.156f, 0.485f, 1}},
+        {"button_curve_expo50", {-1, -0.4f, -0.11f, 0, 0.11f, 0.4f, 1}},
+        {"button_curve_expoNeg25", {-1, -0.8f, -0.5f, 0, 0.5f, 0.8f, 1}},
+        {"button_curve_expoNeg50", {-1, -0.875f, -0.6f, 0, 0.6f, 0.875f, 1}},
+        {"button_curve_expoSquare", {-1, -0.92f, -0.8125f, -0.6f, -0.23f, 0.3f, 1}},
+        {"button_curve_expoSquareRoot", {-1, -0.3f, 0.23f, 0.6f, 0.8125f, 0.92f, 1}},
+        {"button_curve_50v", {1, 0.666f, 0.333f, 0, 0.333f, 0.666f, 1}},
+        {"button_curve_linear", {-1, -2.0f / 3, -1.0f / 3, 0, 1.0f / 3, 2.0f / 3, 1}},
+    };
+    for (const presetCase& c : cases) {
+        SCOPED_TRACE(c.button);
+        openOn("simple_elevator");
+        click("func_editControlProfile_curve_onClickedPreset", c.button);
+        accept();
+        expectYs(ys(rowCurve("simple_elevator")), c.y);
+        simGuiElement* button = cell(true, "simple_elevator", "Curve");
+        const bool straight = std::string(c.button) == "button_curve_linear";
+        EXPECT_EQ(button->getText(), straight ? "..." : "");
+        // The simple row's curve went down to its detailed rows, whose buttons show it too.
+        EXPECT_EQ(cell(false, "cyclic_pitch", "Curve")->getText(), straight ? "..." : "");
+    }
+}
+
+TEST_F(curveEditor, FlipsAndCancelLeaveTheRowAsItWas) {
+    openOn("simple_rudder");
+    click("func_editControlProfile_curve_onClickedPreset", "button_curve_50v");
+    click("func_editControlProfile_curve_onClickedFunction", "button_flipH");
+    accept();
+    expectYs(ys(rowCurve("simple_rudder")), {1, 0.666f, 0.333f, 0, 0.333f, 0.666f, 1});
+    openOn("simple_aileron");
+    click("func_editControlProfile_curve_onClickedFunction", "button_flipV");
+    accept();
+    expectYs(ys(rowCurve("simple_aileron")), {1, 2.0f / 3, 1.0f / 3, 0, -1.0f / 3, -2.0f / 3, -1});
+
+    const std::vector<float> before = ys(rowCurve("simple_engine"));
+    openOn("simple_engine");
+    click("func_editControlProfile_curve_onClickedPreset", "button_curve_expo50");
+    ASSERT_TRUE(mouse.clickOn(g_guiManager->getElementIn(g_guiManager->getElement("curve_dialog"), "button_cancel")));
+    EXPECT_EQ(g_guiManager->getElement("curve_dialog"), nullptr);
+    expectYs(ys(rowCurve("simple_engine")), before);
+    EXPECT_EQ(cell(true, "simple_engine", "Curve")->getText(), "...");
+}
+
+TEST_F(curveEditor, DraggingAPointBeyondThePlotWithTheMirrors) {
+    for (const char* mirror : {"button_mirrorH", "button_mirrorV"}) {
+        SCOPED_TRACE(mirror);
+        openOn("simple_flaps");
+        click("func_editControlProfile_curve_onClickedPreset", "button_curve_linear");
+        ASSERT_TRUE(mouse.clickOn(g_guiManager->getElementIn(g_guiManager->getElement("curve_dialog"), mirror)));
+        int x, y;
+        pointAt(1, -2.0f / 3, x, y);
+        mouse.moveTo(x, y);
+        session->frames(5);  // drawn: the point is hovered
+        g_input->mouse->setButton(0, true);
+        session->frames(5);
+        mouse.moveTo(x, y - 400);  // far above the plot
+        session->frames(10);
+        g_input->mouse->setButton(0, false);
+        session->frames(5);
+        accept();
+        const std::vector<float> got = ys(rowCurve("simple_flaps"));
+        EXPECT_FLOAT_EQ(got[1], 1.0f);
+        EXPECT_FLOAT_EQ(got[5], std::string(mirror) == "button_mirrorH" ? 1.0f : -1.0f);
+        EXPECT_FLOAT_EQ(got[3], 0.0f);
+    }
+    // The two mirrors exclude each other.
+    openOn("simple_flaps");
+    g_guiManager->getElement("button_mirrorH")->setValue(1);
+    g_guiManager->getElement("button_mirrorV")->setValue(1);
+    click("func_editControlProfile_curve_onClickedFunction", "button_mirrorV");
+    EXPECT_EQ(g_guiManager->getElement("button_mirrorH")->getValue(), 0);
+}
