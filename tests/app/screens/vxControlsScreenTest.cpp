@@ -177,17 +177,61 @@ TEST_F(controlsScreen, AProfileWhoseFileWentMeanwhileIsStillDeleted) {
     EXPECT_EQ(liveElementsNamed("messageBox_dialog"), 0);
 }
 
-TEST_F(controlsScreen, HandlersWithoutASelectionOrScreenDoNothing) {
-    tree()->setSelectedItem(nullptr, false, false);
+TEST_F(controlsScreen, HandlersOnAFolderRowOrWithoutTheScreenDoNothing) {
+    select("Stock");
     for (const char* call : {"func_yourControls_editProfile()", "func_yourControls_copyProfile()",
                              "func_yourControls_copyProfile_confirm()", "func_yourControls_deleteProfile()",
-                             "func_yourControls_deleteProfile_confirm()", "func_yourControls_profileSelected()"})
+                             "func_yourControls_deleteProfile_confirm()", "func_yourControls_profileSelected()"}) {
         run(call);
-    EXPECT_EQ(liveElementsNamed("messageBox_dialog"), 0);
+        EXPECT_EQ(liveElementsNamed("messageBox_dialog"), 0) << call;
+    }
+    EXPECT_EQ(liveElementsNamed("messageBox_dialog"), 0) << boxText();
     g_resources->destroyCollection("yourControlsCollection");
     sim.steps(1);
     for (const char* call : {"func_yourControls_init()", "func_yourControls_refresh()", "func_yourControls_finished()",
                              "func_yourControls_copyProfile_confirm()", "func_yourControls_deleteProfile_confirm()"})
         run(call);
     EXPECT_TRUE(sim.app->isRunning());
+}
+
+TEST_F(controlsScreen, HostileCopyNamesStayInsideCustomAndNeverOverwrite) {
+    const std::string folder = vxControlProfile::getProfilesFolder();
+    const std::string names[] = {"quote \" name", "back\\slash", "a/b", "..", "ctl\x01\x1f name", "caf\xe9 \x95 \x80",
+                                 std::string(200, 'n'), "a b", "a_b", "a?b"};
+    for (const std::string& name : names) {
+        select("Mode 2");
+        copyAs(name);
+        g_resources->destroyCollection("alreadyNamedMessageBoxCollection");
+        g_resources->destroyCollection("currentErrorCollection");
+        ASSERT_TRUE(sim.app->isRunning());
+    }
+    // Every copy that was listed has its own file in "Custom"; nothing was written beside it.
+    vxControlProfileFolder* custom = g_controlProfileManager->findFolder("Custom");
+    ASSERT_NE(custom, nullptr);
+    std::vector<std::string> files;
+    for (int i = 0; i < custom->getProfileCount(); ++i) {
+        const std::string file = custom->getProfile(i)->getFileName();
+        EXPECT_TRUE(platformFiles::fileExists(custom->getProfile(i)->getPath())) << file;
+        EXPECT_EQ(std::count(files.begin(), files.end(), file), 0) << file;
+        files.push_back(file);
+    }
+    EXPECT_GE(custom->getProfileCount(), 5);
+    // "a/b", "a b", "a_b" and "a?b" share one file: only the first is listed.
+    EXPECT_NE(g_controlProfileManager->findProfileInFolder("Custom", "a/b"), nullptr);
+    for (const char* sharing : {"a b", "a_b", "a?b"})
+        EXPECT_EQ(g_controlProfileManager->findProfileInFolder("Custom", sharing), nullptr) << sharing;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_TRUE(entry.is_directory()) << entry.path();
+}
+
+TEST_F(controlsScreen, ADamagedProfileInCustomIsNeitherListedNorOverwritten) {
+    const std::string damaged = std::string(20, '\x7f') + "not a profile";
+    testSupport::writeFile(custom("Club.vxc"), damaged);
+    reloadProfiles();
+    run("func_yourControls_refresh()");
+    EXPECT_EQ(g_controlProfileManager->findProfile("Club"), nullptr);
+    select("Mode 2");
+    copyAs("Club");  // its file is there: refused
+    EXPECT_NE(boxText().find("already exists"), std::string::npos);
+    EXPECT_EQ(testSupport::readFile(custom("Club.vxc")), damaged);
 }
