@@ -14,6 +14,7 @@
 #include "app/controls/vxControlProfileManager.h"
 #include "app/controls/vxUsbInterface.h"
 #include "app/screens/vxConnectionWatch.h"
+#include "app/screens/vxControlGroups.h"
 #include "app/screens/vxCustomProfiles.h"
 #include "app/screens/vxScreenParts.h"
 #include "app/screens/vxWizard.h"
@@ -53,24 +54,6 @@ const detection detections[7] = {
 };
 
 const detection* detectionOf(int stage) { return stage >= 2 && stage <= 8 ? &detections[stage - 2] : nullptr; }
-
-struct expansion {
-    const char* simple;
-    std::vector<const char*> targets;
-};
-
-const std::vector<expansion>& expansions() {
-    static const std::vector<expansion> all = {
-        {"simple_engine", {"engine", "left_engine", "right_engine", "air_brake"}},
-        {"simple_collective_pitch", {"collective_pitch"}},
-        {"simple_rudder", {"rudder", "tail_rotor"}},
-        {"simple_elevator", {"left_elevator", "right_elevator", "cyclic_pitch"}},
-        {"simple_aileron", {"left_aileron", "right_aileron", "cyclic_roll"}},
-        {"simple_functions", {"retract_gear", "bomb_drop"}},
-        {"simple_flaps", {"flaps", "tilt_rotor_engines"}},
-    };
-    return all;
-}
 
 const vxConnectionWatch& watch() {
     static const vxConnectionWatch w = [] {
@@ -189,14 +172,14 @@ void detect(int stage) {
 }
 
 void expand() {
-    for (const expansion& e : expansions()) {
-        const vxControlProfileMapping* simple = profile->findMapping(e.simple);
+    for (const vxControlGroup& g : vxControlGroup::all()) {
+        const vxControlProfileMapping* simple = profile->findMapping(g.simple);
         if (!simple) continue;
         const vxControlProfileMapping source(*simple);
-        for (const char* target : e.targets) {
+        for (const char* target : g.detailed) {
             vxControlProfileMapping copy(source);
             copy.controlName = target;
-            if (std::string(target) == "left_aileron") copy.reverse = !copy.reverse;
+            if (vxControlGroup::invertsReverse(target)) copy.reverse = !copy.reverse;
             profile->setMapping(copy);
         }
     }

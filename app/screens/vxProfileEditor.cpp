@@ -16,6 +16,7 @@
 #include "app/controls/vxUsbInterface.h"
 #include "app/controls/vxUsbInterfaceManager.h"
 #include "app/core/zarnOptions.h"
+#include "app/screens/vxControlGroups.h"
 #include "app/screens/vxCustomProfiles.h"
 #include "app/screens/vxScreenParts.h"
 #include "app/screens/zarnScreens.h"
@@ -320,25 +321,6 @@ int update(lua_State*) {
     return 0;
 }
 
-// The groups of the simple table and the detailed controls each stands for.
-struct group {
-    const char* simple;
-    std::vector<const char*> detailed;
-};
-
-const std::vector<group>& groups() {
-    static const std::vector<group> all = {
-        {"simple_engine", {"engine", "left_engine", "right_engine", "air_brake"}},
-        {"simple_elevator", {"left_elevator", "right_elevator", "cyclic_pitch"}},
-        {"simple_aileron", {"left_aileron", "right_aileron", "cyclic_roll"}},
-        {"simple_rudder", {"rudder", "tail_rotor"}},
-        {"simple_flaps", {"flaps", "tilt_rotor_engines"}},
-        {"simple_functions", {"retract_gear", "bomb_drop"}},
-        {"simple_collective_pitch", {"collective_pitch"}},
-    };
-    return all;
-}
-
 void copyRow(const char* sourceTable, const std::string& source, const char* targetTable, const std::string& target,
              bool invert) {
     simGuiTable* from = table(sourceTable);
@@ -394,16 +376,15 @@ void detailedRowChanged(const std::string& control) {
         copyRow(detailedTable, control, simpleTable, "simple_collective_pitch", false);
         return;
     }
-    for (const group& g : groups())
+    for (const vxControlGroup& g : vxControlGroup::all())
         for (const char* d : g.detailed)
             if (control == d) setMultipleInputs(table(simpleTable), g.simple, true);
 }
 
 void simpleRowChanged(const std::string& control) {
-    for (const group& g : groups()) {
+    for (const vxControlGroup& g : vxControlGroup::all()) {
         if (control != g.simple) continue;
-        for (const char* d : g.detailed)
-            copyRow(simpleTable, control, detailedTable, d, std::string(d) == "left_aileron");
+        for (const char* d : g.detailed) copyRow(simpleTable, control, detailedTable, d, vxControlGroup::invertsReverse(d));
         if (control != "simple_collective_pitch") setMultipleInputs(table(simpleTable), control, false);
     }
 }

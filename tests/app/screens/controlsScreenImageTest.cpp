@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -18,7 +19,7 @@
 // editor on the "25% expo curve" and the keys screen, as the program draws them on OpenGL
 // offscreen, against small references kept with the tests.
 TEST(ScreenImages, ProfileEditorCurveEditorAndKeysScreen) {
-    platformHidScriptedBus bus;
+    scriptedTransmitter transmitter;
     screenSimulator sim;
     ASSERT_TRUE(sim.started());
     // The profile folders as the first start lays them out, "Mode 2" for the first pilot.
@@ -27,25 +28,11 @@ TEST(ScreenImages, ProfileEditorCurveEditorAndKeysScreen) {
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     delete g_controlProfileManager;
     new vxControlProfileManager();
-    auto cable = bus.plug(0x1781, 0x0898, "hidraw0");
-    sim.app->onDeviceChange();
-    uint8_t raw[8] = {223, 60, 200, 128, 128, 128, 128, 128};
-    auto frames = [&](int n) {
-        for (int i = 0; i < n; ++i) {
-            if (cable) {
-                cable->pushChannels(raw, i % 2 == 1);
-                cable->waitUntilIdle();
-            }
-            sim.steps(1);
-        }
-    };
+    const uint8_t raw[8] = {223, 60, 200, 128, 128, 128, 128, 128};
+    std::copy(raw, raw + 8, transmitter.raw);
+    ASSERT_TRUE(transmitter.plugInto(sim));
+    auto frames = [&](int n) { transmitter.frames(n); };
     screenMouse mouse(frames);
-    frames(2);
-    vxUsbInterface* usb = g_usbInterfaceManager->getInterface(0);
-    ASSERT_NE(usb, nullptr);
-    usb->lock();
-    for (auto& r : usb->calibration.active) r = {28, 228, 128};
-    usb->unlock();
 
     g_scriptManager->runString("func_menu_yourControls('mainMenuBar', 'gui_menu_system_yourControls')");
     frames(2);
