@@ -143,6 +143,16 @@ TEST_F(profileEditor, KeepsTheTwoTablesInStep) {
     choose(false, "right_engine", "Controller channel 5");
     EXPECT_EQ(input(true, "simple_engine")->getText(), "Multiple inputs");
     EXPECT_FALSE(cell(true, "simple_engine", "Min")->isEnabled());
+    // Saved and opened again, the mark comes back from the profile.
+    setName("Marked profile");
+    run("func_editControlProfile_createProfile()");
+    ASSERT_NE(g_controlProfileManager->findProfileInFolder("Custom", "Marked profile"), nullptr);
+    EXPECT_EQ(g_controlProfileManager->findProfileInFolder("Custom", "Marked profile")->findMapping("simple_engine")->inputType,
+              vxControlProfileMapping::multipleInputs);
+    openEditorOn("Marked profile");
+    EXPECT_EQ(input(true, "simple_engine")->getText(), "Multiple inputs");
+    EXPECT_FALSE(cell(true, "simple_engine", "Invert")->isEnabled());
+    EXPECT_TRUE(cell(true, "simple_engine", "Status")->isEnabled());
     choose(true, "simple_engine", "Controller channel 6");
     for (const char* c : {"engine", "left_engine", "right_engine", "air_brake"})
         EXPECT_EQ(input(false, c)->getText(), "Controller channel 6") << c;
@@ -319,6 +329,10 @@ TEST_F(keyAssignment, TakesOneKeyOrAPairIntoTheRow) {
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->findMapping("flaps")->getInputText(), "Keyboard 'F'-'V'");
     EXPECT_EQ(saved->findMapping("retract_gear")->getInputText(), "Keyboard 'G'");
+    // Opened again, a keyed row offers its key text as one more item, selected.
+    openEditorOn("Keyed profile");
+    EXPECT_EQ(input(false, "retract_gear")->getItemCount(), 16);
+    EXPECT_EQ(input(false, "retract_gear")->getText(), "Keyboard 'G'");
 }
 
 TEST_F(keyAssignment, AHotkeysKeyAsksAndClearConflictUnbindsIt) {
