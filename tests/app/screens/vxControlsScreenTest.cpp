@@ -8,6 +8,7 @@
 #include "app/controls/vxControlProfile.h"
 #include "app/controls/vxControlProfileFolder.h"
 #include "app/controls/vxControlProfileManager.h"
+#include "app/screens/vxControlsScreen.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiTreeViewBox.h"
@@ -234,4 +235,22 @@ TEST_F(controlsScreen, ADamagedProfileInCustomIsNeitherListedNorOverwritten) {
     copyAs("Club");  // its file is there: refused
     EXPECT_NE(boxText().find("already exists"), std::string::npos);
     EXPECT_EQ(testSupport::readFile(custom("Club.vxc")), damaged);
+}
+
+TEST_F(controlsScreen, ForAnotherPilotOfTheSplitScreenSetUp) {
+    run("func_yourControls_cancel()");
+    setupPilot = 2;
+    splitScreenSetupActive = true;
+    g_controlProfileManager->setPilotProfile(2, nullptr);
+    run("func_yourControls_refresh()");
+    vxControlsScreen::open();
+    sim.steps(1);
+    EXPECT_EQ(g_guiManager->getElement("dialog_yourControls")->getText(), "Your controls - Pilot 3");
+    EXPECT_EQ(tree()->getSelectedItem(true, true), nullptr);  // that pilot has no profile yet
+    select("Mode 2");
+    run("func_yourControls_finished()");
+    EXPECT_EQ(g_controlProfileManager->getPilotProfile(2)->getName(), "Mode 2");
+    EXPECT_EQ(g_guiManager->getElement("dialog_yourControls"), nullptr);
+    splitScreenSetupActive = false;
+    setupPilot = 0;
 }

@@ -6,6 +6,7 @@
 #include "app/controls/vxControlProfile.h"
 #include "app/controls/vxControlProfileFolder.h"
 #include "app/controls/vxControlProfileManager.h"
+#include "app/screens/vxWizardDefinitions.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simKeyboard.h"
 #include "engine/core/simScriptManager.h"
@@ -265,4 +266,15 @@ TEST_F(createProfileRun, CancelRunsTheCancelFunctionOnceAndDropsTheProfile) {
         EXPECT_EQ(lua_tonumber(L, -1), 1);
         lua_pop(L, 1);
     }
+}
+
+TEST_F(createProfileRun, OpenedBySetupControlsItsSwitchStageServesHelicoptersToo) {
+    start();
+    vxWizard* setup = vxWizardDefinitions::open("Setup Controls");
+    ASSERT_NE(setup, nullptr);
+    setup->setStage(3);
+    session->frames(2);
+    ASSERT_NE(wizard(), nullptr);
+    EXPECT_EQ(wizard()->stages[7].title, "Retract Gear/Functions Control");
+    EXPECT_EQ(vxWizardDefinitions::stageTitles(wizardName)[7], "Retract Gear Function");
 }
