@@ -266,14 +266,7 @@ const simScriptFunction menuFunctions[] = {
 
 namespace vxControlsScreen {
 
-void open() {
-    if (g_guiManager)
-        if (simGuiElement* dialog = g_guiManager->getElement("dialog_yourControls")) {
-            g_guiManager->bringDialogToFront(dialog);
-            return;
-        }
-    if (g_scriptManager) g_scriptManager->executeFile("GUI/scripts/system", "yourControls.sim", 0);
-}
+void open() { vxScreenParts::openScreen("dialog_yourControls", "yourControls.sim"); }
 
 simScriptFunctionTable screenFunctions() { return simScriptFunctionTable(functions); }
 simScriptFunctionTable menuFunctions() { return simScriptFunctionTable(::menuFunctions); }

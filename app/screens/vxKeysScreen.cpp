@@ -243,12 +243,7 @@ int conflictRetry(lua_State*) {
 }
 
 int openFromMenu(lua_State*) {
-    if (g_guiManager)
-        if (simGuiElement* dialog = g_guiManager->getElement("dialog_yourKeys")) {
-            g_guiManager->bringDialogToFront(dialog);
-            return 0;
-        }
-    if (g_scriptManager) g_scriptManager->executeFile("GUI/scripts/system", "yourKeys.sim", 0);
+    vxScreenParts::openScreen("dialog_yourKeys", "yourKeys.sim");
     return 0;
 }
 

@@ -75,6 +75,15 @@ void addProfileRows(simGuiTreeViewBox& tree) {
     expandAll(tree.root);
 }
 
+void openScreen(const std::string& dialogName, const std::string& scriptFile) {
+    if (g_guiManager)
+        if (simGuiElement* dialog = g_guiManager->getElement(dialogName)) {
+            g_guiManager->bringDialogToFront(dialog);
+            return;
+        }
+    if (g_scriptManager) g_scriptManager->executeFile("GUI/scripts/system", scriptFile, 0);
+}
+
 void removeConnectionBoxes() {
     if (!g_resources) return;
     g_resources->destroyCollection("currentMessageBoxCollection_TX");

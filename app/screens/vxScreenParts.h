@@ -29,6 +29,9 @@ simGuiTreeViewBox* profileTree();
 // Appends one row per profile folder that holds profiles and under it one row per profile
 // (its icon, the profile in the row's data), then expands every row.
 void addProfileRows(simGuiTreeViewBox& tree);
+// Runs a screen script of "GUI/scripts/system"; when its dialog is open already it is raised
+// instead.
+void openScreen(const std::string& dialogName, const std::string& scriptFile);
 // Closes the connection boxes of the calibration wizards.
 void removeConnectionBoxes();
 // A message box that tells the pilot the calibration could not be saved (it stays in use).
