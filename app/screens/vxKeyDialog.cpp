@@ -60,10 +60,14 @@ void setBoldLine(const std::string& boldLine) {
     if (e && e->getTypeName() == "simGuiTextBox") fillPrompt(*static_cast<simGuiTextBox*>(e), boldLine);
 }
 
-void listen(simInputEventFunction::callbackType callback, const simFunctionArguments& arguments) {
-    if (!g_application) return;
+void listen(simInputEventFunction::callbackType callback, const simFunctionArguments& arguments,
+            const std::string& collection) {
+    if (!g_application || !g_resources) return;
     stopListening(callback);
+    const std::string previous = g_resources->getCurrentCollection();
+    g_resources->setCurrentCollection(collection);
     g_application->addInputEventFunction(new simInputEventFunction(callback, &arguments));
+    g_resources->setCurrentCollection(previous);
 }
 
 void stopListening(simInputEventFunction::callbackType callback) {

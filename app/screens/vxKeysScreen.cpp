@@ -150,7 +150,7 @@ int assign(lua_State*) {
     vxKeyDialog::show(dialogCollection, vxKeyDialog::bullet() + name->getText(), "func_yourKeys_assignKey_onCancel()");
     simFunctionArguments arguments;
     arguments.number[0] = row;
-    vxKeyDialog::listen(&captureHotkey, arguments);
+    vxKeyDialog::listen(&captureHotkey, arguments, dialogCollection);
     return 0;
 }
 

@@ -151,7 +151,7 @@ void requestKey(const std::string& inputList, const std::string& displayName, bo
     arguments.text[0] = inputList;
     arguments.text[1] = displayName;
     arguments.number[0] = singleKey ? 1 : 0;
-    vxKeyDialog::listen(&onKeyEvent, arguments);
+    vxKeyDialog::listen(&onKeyEvent, arguments, dialogCollection);
 }
 
 simScriptFunctionTable keyFunctions() { return simScriptFunctionTable(functionTable); }

@@ -366,6 +366,14 @@ TEST_F(keyAssignment, CancelRestoresTheInputAndLaterKeysChangeNothing) {
     press(*session, 'H');
     EXPECT_EQ(input(false, "flaps")->getText(), before);
     EXPECT_EQ(input(false, "flaps")->getItemCount(), items);
+
+    // A key dialog that goes some other way (its collection destroyed) takes its listener along.
+    askForKey("retract_gear");
+    ASSERT_TRUE(dialogOpen());
+    run("destroyCollection('func_editControlProfile_requestKeyPress')");
+    const int gearItems = input(false, "retract_gear")->getItemCount();
+    press(*session, 'G');
+    EXPECT_EQ(input(false, "retract_gear")->getItemCount(), gearItems);
 }
 
 namespace {
