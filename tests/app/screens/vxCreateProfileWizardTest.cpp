@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -277,4 +278,48 @@ TEST_F(createProfileRun, OpenedBySetupControlsItsSwitchStageServesHelicoptersToo
     ASSERT_NE(wizard(), nullptr);
     EXPECT_EQ(wizard()->stages[7].title, "Retract Gear/Functions Control");
     EXPECT_EQ(vxWizardDefinitions::stageTitles(wizardName)[7], "Retract Gear Function");
+}
+
+// The names a pilot may type, through the wizard's handlers in the real program (no interface
+// needed: stage 1 makes the profile, stage 9 saves it).
+TEST(createProfileNames, HostileOrTakenNamesNeverLeaveCustomNorOverwrite) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    const std::string custom = vxControlProfile::getProfilesFolder() + "/Custom";
+    platformFiles::createFolder(custom);
+    vxControlProfile club;
+    club.setName("Club");
+    ASSERT_TRUE(club.save());
+    const std::string clubFile = testSupport::readFile(club.getPath());
+    delete g_controlProfileManager;
+    new vxControlProfileManager();
+    struct nameCase {
+        std::string typed, saved;
+    };
+    const nameCase cases[] = {
+        {"Club", "Club Copy"},  // taken: renumbered, "Club" kept
+        {"Club", "Club Copy 2"},
+        {"..", ".."},
+        {"a/b\\c", "a/b\\c"},
+        {"a b c", "a b c Copy"},  // its file is "a/b\c"'s
+        {std::string(200, 'x'), std::string(200, 'x')},
+        {"q\"u\x01\x95", "q\"u\x01\x95"},
+    };
+    for (const nameCase& c : cases) {
+        vxWizard* w = vxWizardDefinitions::open("Create new profile");
+        ASSERT_NE(w, nullptr);
+        g_scriptManager->runString("func_createProfileWizard_onProfileNameChanged('createProfileWizard_profileName', " +
+                                   simScriptManager::quoteText(c.typed) + ")");
+        w->setStage(1);
+        w->setStage(9);
+        w->finish();
+        sim.steps(2);
+        vxControlProfile* made = g_controlProfileManager->findProfileInFolder("Custom", c.saved);
+        ASSERT_NE(made, nullptr) << c.saved;
+        EXPECT_TRUE(platformFiles::fileExists(made->getPath())) << c.saved;
+        EXPECT_EQ(g_controlProfileManager->getPilotProfile(0), made);
+    }
+    EXPECT_EQ(testSupport::readFile(custom + "/Club.vxc"), clubFile);
+    for (const auto& entry : std::filesystem::directory_iterator(vxControlProfile::getProfilesFolder()))
+        EXPECT_TRUE(entry.is_directory()) << entry.path();
 }
