@@ -19,16 +19,17 @@ vxControlInput parseInputText(const std::string& text) {
             return in;
         }
     }
-    if (text.find("Keyboard") != std::string::npos) {
-        // A text too short to carry a key at position 10 names no key.
-        if (text.size() < 11) return in;
-        if (text.find('-') != std::string::npos && text.size() >= 15) {
+    // Only the two shapes the formatter writes name keys: "Keyboard 'c'" and "Keyboard 'c'-'d'".
+    // Any other text (the list item "Keyboard key(s)" among them) names none.
+    const std::string prefix = "Keyboard '";
+    if (text.compare(0, prefix.size(), prefix) == 0) {
+        if (text.size() == 12 && text[11] == '\'') {
+            in.type = 1;
+            in.a = static_cast<unsigned char>(text[10]);
+        } else if (text.size() == 16 && text.compare(11, 3, "'-'") == 0 && text[15] == '\'') {
             in.type = 2;
             in.a = static_cast<unsigned char>(text[10]);
             in.b = static_cast<unsigned char>(text[14]);
-        } else {
-            in.type = 1;
-            in.a = static_cast<unsigned char>(text[10]);
         }
         return in;
     }

@@ -105,6 +105,17 @@ vxControlProfile* vxControlProfileManager::findProfileInFolder(const std::string
     return f ? f->findProfile(profileName) : nullptr;
 }
 
+vxControlProfileFolder* vxControlProfileManager::makeFolder(const std::string& folderName) {
+    if (vxControlProfileFolder* f = findFolder(folderName)) return f;
+    if (!vxControlProfile::isSafePathName(folderName) ||
+        !platformFiles::createFolder(vxControlProfile::getProfilesFolder() + "/" + folderName)) {
+        simLog("ERROR (vxControlProfileManager::makeFolder): Could not create the profile folder " + folderName + "\n");
+        return nullptr;
+    }
+    folders.push_back(new vxControlProfileFolder(folderName));
+    return folders.back();
+}
+
 void vxControlProfileManager::setPilotProfile(int pilot, vxControlProfile* profile) {
     if (static_cast<unsigned>(pilot) > 7u) return;
     pilotProfiles[pilot] = profile;

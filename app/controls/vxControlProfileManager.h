@@ -29,6 +29,9 @@ public:
     int getFolderCount() const { return static_cast<int>(folders.size()); }
     vxControlProfile* findProfile(const std::string& profileName) const;
     vxControlProfile* findProfileInFolder(const std::string& folderName, const std::string& profileName) const;
+    // The folder of that name; a missing one is made on disk and listed. None when the name
+    // cannot be a folder or the folder cannot be made.
+    vxControlProfileFolder* makeFolder(const std::string& folderName);
     void setPilotProfile(int pilot, vxControlProfile* profile);
     vxControlProfile* getPilotProfile(int pilot) const;
 

@@ -1,6 +1,11 @@
 #pragma once
+#include <string>
 
 struct simInputEvent;
+
+// The display text of a key: the letter or digit, "F1".."F12", "PAUSE" or "SPACE" (any other
+// code: empty), with "CTRL + " and then "SHIFT + " put in front for the flags.
+std::string formatKeyName(int keyCode, bool ctrl, bool shift);
 
 // One hotkey binding: a virtual-key code (0 unmapped) with the exact Ctrl and Shift state it
 // needs. The action is the binding's position in the options' table of 22.

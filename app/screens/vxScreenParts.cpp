@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "app/controls/vxControlProfile.h"
+#include "app/controls/vxControlProfileFolder.h"
+#include "app/controls/vxControlProfileManager.h"
 #include "app/controls/vxUsbInterface.h"
 #include "app/controls/vxUsbInterfaceManager.h"
 #include "app/core/zarnApplication.h"
@@ -13,6 +16,8 @@
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiMessageBox.h"
+#include "engine/gui/simGuiTreeViewBox.h"
+#include "engine/gui/simGuiTreeViewBoxItem.h"
 #include "engine/scene/simTexture.h"
 #include "engine/core/utils.h"
 
@@ -41,6 +46,43 @@ void showChannelBars(vxUsbInterface& usb, const simGuiElement* dialog) {
 vxWizard* openWizard(const std::string& name) { return g_wizardList ? g_wizardList->findOpen(name) : nullptr; }
 
 vxWizard* findWizard(const std::string& name) { return g_wizardList ? g_wizardList->find(name) : nullptr; }
+
+simGuiTreeViewBox* profileTree() {
+    simGuiElement* e = g_guiManager ? g_guiManager->getElement("list_profiles") : nullptr;
+    return e && e->getTypeName() == "simGuiTreeViewBox" ? static_cast<simGuiTreeViewBox*>(e) : nullptr;
+}
+
+namespace {
+void expandAll(simGuiTreeViewBoxItem* item) {
+    item->collapsed = false;
+    for (simGuiTreeViewBoxItem* child : item->children) expandAll(child);
+}
+}  // namespace
+
+void addProfileRows(simGuiTreeViewBox& tree) {
+    simTexture* icon = texture("icon_controls_controlProfile.bmp");
+    for (int f = 0; g_controlProfileManager && f < g_controlProfileManager->getFolderCount(); ++f) {
+        vxControlProfileFolder* folder = g_controlProfileManager->getFolder(f);
+        if (!folder || folder->getProfileCount() == 0) continue;
+        auto* folderItem = tree.root->addChild(new simGuiTreeViewBoxItem(folder->getName(), nullptr, false, &tree));
+        for (int p = 0; p < folder->getProfileCount(); ++p) {
+            vxControlProfile* profile = folder->getProfile(p);
+            if (!profile) continue;
+            auto* item = folderItem->addChild(new simGuiTreeViewBoxItem(profile->getName(), icon, false, &tree));
+            item->data[0] = simGuiItemData(static_cast<void*>(profile));
+        }
+    }
+    expandAll(tree.root);
+}
+
+void openScreen(const std::string& dialogName, const std::string& scriptFile) {
+    if (g_guiManager)
+        if (simGuiElement* dialog = g_guiManager->getElement(dialogName)) {
+            g_guiManager->bringDialogToFront(dialog);
+            return;
+        }
+    if (g_scriptManager) g_scriptManager->executeFile("GUI/scripts/system", scriptFile, 0);
+}
 
 void removeConnectionBoxes() {
     if (!g_resources) return;

@@ -3,6 +3,7 @@
 
 class simGuiDialogBox;
 class simGuiElement;
+class simGuiTreeViewBox;
 class simTexture;
 class vxUsbInterface;
 class vxWizard;
@@ -23,6 +24,14 @@ void showChannelBars(vxUsbInterface& usb, const simGuiElement* dialog);
 vxWizard* openWizard(const std::string& name);
 // The first wizard of that name in the wizard list (queued or not), or none.
 vxWizard* findWizard(const std::string& name);
+// The profile tree "list_profiles" of the open screen or wizard, none when missing.
+simGuiTreeViewBox* profileTree();
+// Appends one row per profile folder that holds profiles and under it one row per profile
+// (its icon, the profile in the row's data), then expands every row.
+void addProfileRows(simGuiTreeViewBox& tree);
+// Runs a screen script of "GUI/scripts/system"; when its dialog is open already it is raised
+// instead.
+void openScreen(const std::string& dialogName, const std::string& scriptFile);
 // Closes the connection boxes of the calibration wizards.
 void removeConnectionBoxes();
 // A message box that tells the pilot the calibration could not be saved (it stays in use).

@@ -22,12 +22,13 @@ namespace {
 std::string selectedProfileName;
 
 // Opens a wizard that outlives the stage of the one that opens it.
-void openInGeneral(const std::string& name) {
-    if (!g_resources) return;
+vxWizard* openInGeneral(const std::string& name) {
+    if (!g_resources) return nullptr;
     const std::string saved = g_resources->getCurrentCollection();
     g_resources->setCurrentCollection("general");
-    vxWizardDefinitions::open(name);
+    vxWizard* wizard = vxWizardDefinitions::open(name);
     g_resources->setCurrentCollection(saved);
+    return wizard;
 }
 
 int setupTransmitterOnStageChanged(lua_State* L) {
@@ -49,35 +50,13 @@ int setupTransmitterCancel(lua_State*) {
     return 0;
 }
 
-simGuiTreeViewBox* profileTree() {
-    simGuiElement* e = g_guiManager ? g_guiManager->getElement("list_profiles") : nullptr;
-    return e && e->getTypeName() == "simGuiTreeViewBox" ? static_cast<simGuiTreeViewBox*>(e) : nullptr;
-}
-
-void expandAll(simGuiTreeViewBoxItem* item) {
-    item->collapsed = false;
-    for (simGuiTreeViewBoxItem* child : item->children) expandAll(child);
-}
-
 void fillProfileTree(simGuiTreeViewBox& tree) {
     tree.iconSize = 32;
     tree.clear();
-    expandAll(tree.root);
     simTexture* icon = vxScreenParts::texture("icon_controls_controlProfile.bmp");
     auto* notListed = tree.root->addChild(new simGuiTreeViewBoxItem("My transmitter is not listed here", icon, true, &tree));
     tree.setSelectedItem(notListed, true, true);
-    for (int f = 0; g_controlProfileManager && f < g_controlProfileManager->getFolderCount(); ++f) {
-        vxControlProfileFolder* folder = g_controlProfileManager->getFolder(f);
-        if (!folder || folder->getProfileCount() == 0) continue;
-        auto* folderItem = tree.root->addChild(new simGuiTreeViewBoxItem(folder->getName(), nullptr, false, &tree));
-        for (int p = 0; p < folder->getProfileCount(); ++p) {
-            vxControlProfile* profile = folder->getProfile(p);
-            if (!profile) continue;
-            auto* item = folderItem->addChild(new simGuiTreeViewBoxItem(profile->getName(), icon, false, &tree));
-            item->data[0] = simGuiItemData(static_cast<void*>(profile));
-        }
-    }
-    expandAll(tree.root);
+    vxScreenParts::addProfileRows(tree);
 }
 
 int setupControlsOnStageChanged(lua_State* L) {
@@ -85,7 +64,7 @@ int setupControlsOnStageChanged(lua_State* L) {
     const int stage = static_cast<int>(args.getNumber(1));
     vxWizard* wizard = vxScreenParts::findWizard(args.getString(0));
     if (stage == 0) {
-        if (simGuiTreeViewBox* tree = profileTree()) fillProfileTree(*tree);
+        if (simGuiTreeViewBox* tree = vxScreenParts::profileTree()) fillProfileTree(*tree);
     } else if (stage == 1) {
         vxControlProfile* profile =
             g_controlProfileManager ? g_controlProfileManager->findProfile(selectedProfileName) : nullptr;
@@ -97,14 +76,16 @@ int setupControlsOnStageChanged(lua_State* L) {
         }
     } else if (stage == 3) {
         if (wizard) wizard->safeDelete();
-        openInGeneral("Create new profile");
+        // Opened from here, its switch stage also serves a helicopter's functions.
+        vxWizard* created = openInGeneral("Create new profile");
+        if (created && created->getStageCount() > 7) created->stages[7].title = "Retract Gear/Functions Control";
     }
     return 0;
 }
 
 int setupControlsProfileSelected(lua_State*) {
     selectedProfileName.clear();
-    if (simGuiTreeViewBox* tree = profileTree())
+    if (simGuiTreeViewBox* tree = vxScreenParts::profileTree())
         if (simGuiTreeViewBoxItem* item = tree->getSelectedItem(true, true)) selectedProfileName = item->text;
     return 0;
 }

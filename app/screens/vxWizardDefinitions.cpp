@@ -41,6 +41,11 @@ const std::vector<definition>& definitions() {
           "Completed"}},
         {"Setup Controls", "setupControls.sim", "setupControlsWizard_onStageChanged", "", "", "",
          "icon_setupTransmitter.bmp", {"Setting up your controls", "", "Creating a custom profile", ""}},
+        {"Create new profile", "createProfile.sim", "createProfileWizard_onStageChanged",
+         "func_createProfileWizard_onUpdate", "func_createProfileWizard_onCancel", "", "icon_setupTransmitter.bmp",
+         {"Choose profile name", "Centre all controls", "Engine Control", "Collective Pitch Control",
+          "Rudder/Tail-rotor Control", "Elevator/Cyclic-pitch Control", "Aileron/Cyclic-roll Control",
+          "Retract Gear Function", "Flaps Function", "Setup complete"}},
         {"Initial Setup", "initialSetup.sim", "initialSetupWizard_onStageChanged", "func_initialSetupWizard_onUpdate",
          "", "func_initialSetupWizard_onFinish", "icon_edit.bmp",
          {"Welcome to Corvane", "Choose graphics quality", "Choose measurement units", "Setup completed"}},
@@ -99,8 +104,7 @@ namespace vxWizardDefinitions {
 vxWizard* open(const std::string& name, const std::string& finishFunction) {
     const definition* d = find(name);
     if (!d) {
-        // "Create new profile" is not part of this program yet: its launchers say so.
-        simLogLine("Wizards: the wizard \"" + name + "\" is not part of this program yet");
+        simLogLine("ERROR (vxWizardDefinitions::open): there is no wizard \"" + name + "\"");
         return nullptr;
     }
     if (vxWizard* already = vxScreenParts::openWizard(name)) {
@@ -129,7 +133,8 @@ simScriptFunctionTable menuLaunchers() { return simScriptFunctionTable(menuLaunc
 std::vector<simScriptFunction> wizardFunctions() {
     std::vector<simScriptFunction> all;
     for (simScriptFunctionTable t : {vxSetupTransmitterWizardFunctions(), vxCalibrateTransmitterWizardFunctions(),
-                                     vxCcpmWizardFunctions(), vxInitialSetupWizardFunctions()})
+                                     vxCcpmWizardFunctions(), vxInitialSetupWizardFunctions(),
+                                     vxCreateProfileWizardFunctions()})
         all.insert(all.end(), t.begin(), t.end());
     return all;
 }

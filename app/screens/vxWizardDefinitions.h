@@ -31,3 +31,4 @@ simScriptFunctionTable vxSetupTransmitterWizardFunctions();
 simScriptFunctionTable vxCalibrateTransmitterWizardFunctions();
 simScriptFunctionTable vxCcpmWizardFunctions();
 simScriptFunctionTable vxInitialSetupWizardFunctions();
+simScriptFunctionTable vxCreateProfileWizardFunctions();

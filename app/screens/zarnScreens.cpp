@@ -3,6 +3,9 @@
 #include <lua.hpp>
 
 #include "app/core/zarnApplicationServices.h"
+#include "app/screens/vxControlsScreen.h"
+#include "app/screens/vxKeysScreen.h"
+#include "app/screens/vxProfileEditor.h"
 #include "app/screens/vxTransmitterScreen.h"
 #include "app/screens/vxWizardDefinitions.h"
 #include "app/screens/vxWizard.h"
@@ -20,6 +23,11 @@ const simScriptFunction menuScreens[] = {
 void registerScreenFunctions() {
     simRegisterScriptFunctions(vxTransmitterScreen::screenFunctions());
     simRegisterScriptFunctions(vxWizardDefinitions::screenLaunchers());
+    simRegisterScriptFunctions(vxControlsScreen::screenFunctions());
+    simRegisterScriptFunctions(vxProfileEditor::functions());
+    simRegisterScriptFunctions(vxProfileEditor::keyFunctions());
+    simRegisterScriptFunctions(vxCurveEditorFunctions());
+    simRegisterScriptFunctions(vxKeysScreenFunctions());
 }
 
 void registerWizardFunctions() {
@@ -30,6 +38,8 @@ void registerWizardFunctions() {
 void registerMenuFunctions() {
     simRegisterScriptFunctions(menuScreens);
     simRegisterScriptFunctions(vxWizardDefinitions::menuLaunchers());
+    simRegisterScriptFunctions(vxControlsScreen::menuFunctions());
+    simRegisterScriptFunctions(vxKeysScreenMenuFunctions());
 }
 
 // The wizards still open when the application ends go with it.

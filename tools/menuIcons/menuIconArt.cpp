@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "app/screens/vxCurvePresets.h"
 #include "tools/guiSkin/guiSkinPalette.h"
 
 namespace menuIconArt {
@@ -277,6 +278,102 @@ void drawPromptPictures(std::vector<namedPicture>& all) {
 }
 
 
+// The curve editor's pictures: the plot's grid (256 x 256, into "graphics") and its twelve
+// 32-pixel buttons (into "icons/curves"): each preset drawn from its own seven points, the two
+// mirrors and the two flips.
+void drawCurvePictures(std::vector<namedPicture>& all) {
+    guiSkinPainter grid(256, 256);
+    grid.fill(0, 0, 256, 256, [](float, float) { return true; }, [](float, float) { return rgb(250, 251, 253); });
+    for (int i = 0; i <= 6; ++i) {
+        const float x = 0.5f + i * 255.0f / 6.0f;
+        grid.line(x, 0, x, 256, i == 3 ? 1.5f : 1.0f, rgb(196, 204, 216));
+    }
+    for (int i = 0; i <= 8; ++i) {
+        const float y = 0.5f + i * 255.0f / 8.0f;
+        grid.line(0, y, 256, y, i == 4 ? 1.5f : 1.0f, rgb(196, 204, 216));
+    }
+    all.push_back({"curve_grid.bmp", grid, "graphics"});
+
+    auto frame = [](guiSkinPainter& p) { p.roundRect(1.5f, 1.5f, 30.5f, 30.5f, 3, white, ink, 1.0f); };
+    // A curve through seven y values (-1..1) inside the frame.
+    auto plot = [](guiSkinPainter& p, const float* y, const guiColour& colour) {
+        for (int j = 0; j < 6; ++j)
+            p.line(5 + j * 22.0f / 6, 16 - 11 * y[j], 5 + (j + 1) * 22.0f / 6, 16 - 11 * y[j + 1], 1.6f, colour);
+    };
+    for (const vxCurvePresets::preset& preset : vxCurvePresets::all) {
+        guiSkinPainter p(32, 32);
+        frame(p);
+        plot(p, preset.y, accent);
+        all.push_back({preset.icon, p, "icons/curves"});
+    }
+    const float expo[7] = {-1, -0.4f, -0.11f, 0, 0.11f, 0.4f, 1};
+    auto tool = [&](const char* name, bool mirror, bool horizontal) {
+        guiSkinPainter p(32, 32);
+        frame(p);
+        float shown[7];
+        for (int j = 0; j < 7; ++j) shown[j] = horizontal ? expo[6 - j] : -expo[j];
+        plot(p, expo, rgb(170, 178, 190));
+        plot(p, shown, accent);
+        if (mirror) {
+            if (horizontal) p.line(16, 4, 16, 28, 1.0f, amber);
+            else p.line(4, 16, 28, 16, 1.0f, amber);
+        }
+        all.push_back({name, p, "icons/curves"});
+    };
+    tool("curve_mirrorH.bmp", true, true);
+    tool("curve_mirrorV.bmp", true, false);
+    tool("curve_flipH.bmp", false, true);
+    tool("curve_flipV.bmp", false, false);
+}
+
+// The controls screen's buttons (32 x 32: the profile picture with a sign) and the large
+// picture of its delete question (48 x 48).
+void drawControlsScreenPictures(std::vector<namedPicture>& all, const guiSkinPainter& profile) {
+    const guiColour red = rgb(200, 60, 50);
+    auto signed32 = [&](const char* name, const drawing& sign) {
+        guiSkinPainter p = profile;
+        sign(p);
+        all.push_back({name, p});
+    };
+    signed32("icon_controls_newProfile.bmp", [](guiSkinPainter& p) {
+        p.disc(24, 24, 7.5f, white);
+        p.line(24, 19, 24, 29, 3.0f, green);
+        p.line(19, 24, 29, 24, 3.0f, green);
+    });
+    signed32("icon_controls_editProfile.bmp", [red](guiSkinPainter& p) {
+        p.line(15, 29, 28, 16, 4.5f, amber);
+        p.line(28, 16, 30, 14, 4.5f, red);
+    });
+    signed32("icon_controls_copyProfile.bmp", [](guiSkinPainter& p) {
+        p.roundRect(15.5f, 15.5f, 25.5f, 25.5f, 1.5f, white, ink, 1.2f);
+        p.roundRect(20.5f, 20.5f, 30.5f, 30.5f, 1.5f, white, ink, 1.2f);
+    });
+    signed32("icon_controls_deleteProfile.bmp", [red](guiSkinPainter& p) {
+        p.disc(24, 24, 7.5f, white);
+        p.line(20, 20, 28, 28, 3.0f, red);
+        p.line(28, 20, 20, 28, 3.0f, red);
+    });
+    guiSkinPainter bin(48, 48);
+    bin.roundRect(12.5f, 14.5f, 35.5f, 43.5f, 3, rgb(210, 216, 224), ink, 1.5f);
+    bin.roundRect(8.5f, 9.5f, 39.5f, 14.5f, 2, rgb(170, 178, 190), ink, 1.5f);
+    bin.roundRect(19.5f, 5.5f, 28.5f, 9.5f, 1.5f, rgb(170, 178, 190), ink, 1.2f);
+    for (int i = 0; i < 3; ++i) bin.line(18.0f + 6.0f * i, 19, 18.0f + 6.0f * i, 39, 1.5f, ink);
+    all.push_back({"icon_delete_large.bmp", bin});
+
+    // The key dialog's keyboard (128 x 128, into "graphics"): rows of keys, one of them lit.
+    guiSkinPainter keyboard(128, 128);
+    keyboard.roundRect(4.5f, 34.5f, 123.5f, 97.5f, 6, rgb(70, 78, 92), ink, 1.5f);
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 10 - (r == 3 ? 6 : 0); ++k) {
+            const float x = 11.0f + 10.8f * k + (r == 3 ? 32.4f : r * 2.5f), y = 41.0f + 13.5f * r;
+            const float w = r == 3 ? 53.0f : 8.5f;
+            const bool lit = r == 1 && k == 4;
+            keyboard.roundRect(x, y, x + w, y + 10, 1.5f, lit ? accent : rgb(236, 239, 244), lit ? accentDark : ink, 0.8f);
+        }
+    all.push_back({"keyboard.bmp", keyboard, "graphics"});
+    drawCurvePictures(all);
+}
+
 // The wizards' pictures: the corner picture of every wizard (128 x 128, into "graphics"), the
 // connection boxes' title icons (16 x 16) and the control-profile icon of the profile tree
 // (32 x 32).
@@ -311,6 +408,7 @@ void drawWizardPictures(std::vector<namedPicture>& all) {
         profile.roundRect(x - 4, knob, x + 4, knob + 6, 2, accent, accentDark, 1.2f);
     }
     all.push_back({"icon_controls_controlProfile.bmp", profile});
+    drawControlsScreenPictures(all, profile);
 }
 }  // namespace
 

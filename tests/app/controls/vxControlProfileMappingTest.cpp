@@ -118,6 +118,11 @@ TEST(ControlInputText, ParsesAndFormats) {
         {"Multiple inputs", 5, 0, 0},
         {"Unmapped", 0, 0, 0},
         {"Keyboard", 0, 0, 0},  // names no key
+        {"Keyboard key(s)", 0, 0, 0},  // the list item that asks for a key, not the key 'e'
+        {"Keyboard 'e'x", 0, 0, 0},
+        {"Keyboard 'A'-'D'x", 0, 0, 0},
+        {"Keyboard 'A'+'D'", 0, 0, 0},
+        {"My Keyboard 'A'", 0, 0, 0},
         {"", 0, 0, 0},
     };
     for (const parseCase& c : cases) {

@@ -10,6 +10,9 @@
 #include "engine/core/simMouse.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "app/controls/vxUsbInterface.h"
+#include "app/controls/vxUsbInterfaceManager.h"
+#include "platform/hid/platformHidScriptedBus.h"
 #include "tests/app/core/headlessSimulator.h"
 
 // The screens installed before the application is constructed, as the program does.
@@ -77,3 +80,37 @@ inline int liveElementsNamed(const std::string& name) {
 inline vxWizard* openWizardNamed(const std::string& name) {
     return g_wizardList ? g_wizardList->findOpen(name) : nullptr;
 }
+
+// A transmitter on a scripted interface cable: made before the program starts (the program
+// then finds the scripted bus), plugged in once it runs; its raw channels go out every frame
+// while it sends, and its interface gets a calibration over 28..228.
+struct scriptedTransmitter {
+    platformHidScriptedBus bus;
+    std::shared_ptr<platformHidScriptedDevice> cable;
+    uint8_t raw[8] = {128, 128, 128, 128, 128, 128, 128, 128};
+    bool sending = true;
+    screenSimulator* sim = nullptr;
+
+    // Plugs the cable into the running program and calibrates the interface; false without one.
+    bool plugInto(screenSimulator& running) {
+        sim = &running;
+        cable = bus.plug(0x1781, 0x0898, "hidraw0");
+        sim->app->onDeviceChange();
+        frames(2);
+        vxUsbInterface* usb = g_usbInterfaceManager->getInterface(0);
+        if (!usb) return false;
+        usb->lock();
+        for (auto& r : usb->calibration.active) r = {28, 228, 128};
+        usb->unlock();
+        return true;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            if (sending && cable) {
+                cable->pushChannels(raw, i % 2 == 1);
+                cable->waitUntilIdle();
+            }
+            sim->steps(1);
+        }
+    }
+};

@@ -76,10 +76,13 @@ TEST_F(badInput, HandlersCalledWithWrongArgumentsDoNothingHarmful) {
     ASSERT_EQ(openWizardNamed("Advanced Transmitter Calibration"), nullptr);
 }
 
-TEST_F(badInput, TheCreateProfileLaunchersSayThatTheWizardIsMissing) {
+TEST_F(badInput, TheCreateProfileLaunchersOpenOneWizard) {
     g_scriptManager->runString("func_menu_createNewProfile('mainMenuBar', 'x') func_yourControls_newProfile('b')");
-    const std::string log = sim.log();
-    const std::string line = "the wizard \"Create new profile\" is not part of this program yet";
-    ASSERT_NE(log.find(line), std::string::npos);
-    EXPECT_NE(log.find(line, log.find(line) + 1), std::string::npos);
+    sim.steps(2);
+    EXPECT_EQ(sim.log().find("no wizard \"Create new profile\""), std::string::npos);
+    ASSERT_NE(openWizardNamed("Create new profile"), nullptr);
+    EXPECT_EQ(liveElementsNamed("Create new profile_dialog"), 1);
+    g_scriptManager->runString("func_createProfileWizard_onCancel()");
+    sim.steps(2);
+    EXPECT_EQ(openWizardNamed("Create new profile"), nullptr);
 }

@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/controls/vxControlProfile.h"
+#include "app/controls/vxControlProfileFolder.h"
+#include "app/controls/vxControlProfileManager.h"
+#include "app/screens/vxWizardDefinitions.h"
+#include "engine/core/simInput.h"
+#include "engine/core/simKeyboard.h"
+#include "engine/core/simScriptManager.h"
+#include "engine/core/utils.h"
+#include "engine/gui/simGuiTreeViewBox.h"
+#include "engine/gui/simGuiTreeViewBoxItem.h"
+#include "platform/files/platformFiles.h"
+#include "tests/app/screens/screenTestSupport.h"
+#include "tests/support/testSupport.h"
+#include "tools/flightRunner/flightRunner.h"
+
+// "Create new profile" end to end in the real program, from the controls screen's New button: a pilot with a Mode 1 transmitter
+// (1 aileron, 2 throttle, 3 elevator, 4 rudder; throttle and collective on one stick) names his
+// profile and moves each stick when the wizard asks. The profile the program writes is compared
+// byte for byte with the one the pilot meant.
+namespace {
+
+const char* const wizardName = "Create new profile";
+
+std::string line(int ms, int c1, int c2, int c3, int c4) {
+    return utils::format("%d %d %d %d %d 128 128 128 128\n", ms, c1, c2, c3, c4);
+}
+
+// Centred sticks; each stage's stick moves at its own time and returns half a second later.
+std::string transmitterScript() {
+    return "interval 10\n" + line(0, 128, 128, 128, 128) +
+           line(4000, 128, 230, 128, 128) + line(4500, 128, 128, 128, 128) +  // throttle up
+           line(6000, 128, 230, 128, 128) + line(6500, 128, 128, 128, 128) +  // the same stick, collective
+           line(8000, 128, 128, 128, 30) + line(8500, 128, 128, 128, 128) +   // rudder left
+           line(10000, 128, 128, 230, 128) + line(10500, 128, 128, 128, 128) +  // elevator up
+           line(12000, 230, 128, 128, 128) + line(12500, 128, 128, 128, 128) +  // aileron right
+           line(20000, 230, 255, 30, 230);  // flying: right aileron, full throttle, down, right rudder
+}
+
+struct createProfileRun : ::testing::Test {
+    testSupport::tempFolder folder;
+    testSupport::messageBoxRecorder boxes;
+    std::unique_ptr<flightSession> session;
+    screenMouse mouse{[this](int n) { session->frames(n); }};
+
+    void start() {
+        flightRunOptions o;
+        o.programFolder = CORVANE_PROGRAM_DIR;
+        o.userFolder = folder.path();
+        o.transmitter = transmitterScript();
+        o.drawEvery = 5;
+        session = std::make_unique<flightSession>(o);
+        ASSERT_TRUE(session->started());
+        session->frames(10);
+    }
+    vxWizard* wizard() { return openWizardNamed(wizardName); }
+    void next(int expectedStage) {
+        ASSERT_TRUE(mouse.clickWizard(wizardName, "next"));
+        if (expectedStage >= 0) {
+            ASSERT_NE(wizard(), nullptr);
+            ASSERT_EQ(wizard()->getCurrentStage(), expectedStage);
+        }
+    }
+    void runUntil(double ms) {
+        while (session->elapsedMs() < ms) session->frames(1);
+    }
+    void type(const std::string& text) {
+        for (char c : text) g_input->keyboard->onCharacter(static_cast<unsigned char>(c));
+        session->frames(1);
+        g_input->keyboard->onKey(13, true);
+        session->frames(1);
+        g_input->keyboard->onKey(13, false);
+        session->frames(2);
+    }
+    std::string foundText() {
+        simGuiElement* e = g_guiManager->getElement("label_channelFound2");
+        return e && e->isVisible() ? e->getText() : std::string("(not found)");
+    }
+    double control(const char* name) {
+        g_scriptManager->runString(std::string("createProfileTest_value = getControl(0, '") + name + "')");
+        lua_State* L = g_scriptManager->getState();
+        lua_getglobal(L, "createProfileTest_value");
+        const double v = lua_tonumber(L, -1);
+        lua_pop(L, 1);
+        return v;
+    }
+    std::string customFile(const std::string& file) {
+        return vxControlProfile::getProfilesFolder() + "/Custom/" + file;
+    }
+};
+
+// The profile the pilot above means, built mapping by mapping.
+std::string expectedProfile() {
+    vxControlProfile p;
+    p.setName("My Trainer");
+    p.setFolder("Custom");
+    struct row {
+        const char* control;
+        int type, a, b;
+        bool reverse;
+    };
+    const int ch = vxControlProfileMapping::channel, pair = vxControlProfileMapping::keyPair;
+    const row rows[] = {
+        {"simple_engine", ch, 1, 0, false},    {"simple_collective_pitch", ch, 1, 0, false},
+        {"simple_rudder", ch, 3, 0, true},     {"simple_elevator", ch, 2, 0, true},
+        {"simple_aileron", ch, 0, 0, false},   {"simple_functions", pair, '4', '6', false},
+        {"engine", ch, 1, 0, false},           {"left_engine", ch, 1, 0, false},
+        {"right_engine", ch, 1, 0, false},     {"air_brake", ch, 1, 0, false},
+        {"collective_pitch", ch, 1, 0, false}, {"rudder", ch, 3, 0, true},
+        {"tail_rotor", ch, 3, 0, true},        {"left_elevator", ch, 2, 0, true},
+        {"right_elevator", ch, 2, 0, true},    {"cyclic_pitch", ch, 2, 0, true},
+        {"left_aileron", ch, 0, 0, true},      {"right_aileron", ch, 0, 0, false},
+        {"cyclic_roll", ch, 0, 0, false},      {"retract_gear", pair, '4', '6', false},
+        {"bomb_drop", pair, '4', '6', false},
+    };
+    for (const row& r : rows) {
+        vxControlProfileMapping m(r.control, "Unmapped", false, 0, 100, vxControlCurve());
+        m.inputType = r.type;
+        m.a = r.a;
+        m.b = r.b;
+        m.reverse = r.reverse;
+        p.setMapping(m);
+    }
+    // Flaps were skipped: their targets get the unmapped simple mapping as it was.
+    for (const char* target : {"flaps", "tilt_rotor_engines"}) {
+        vxControlProfileMapping m(*p.findMapping("simple_flaps"));
+        m.controlName = target;
+        p.setMapping(m);
+    }
+    return p.toBytes();
+}
+
+}  // namespace
+
+TEST_F(createProfileRun, MakesTheProfileFromTheSticksSavesItAndFliesWithIt) {
+    start();
+    g_scriptManager->runString("func_menu_yourControls('mainMenuBar', 'gui_menu_system_yourControls')");
+    session->frames(2);
+    ASSERT_TRUE(mouse.clickOn("button_newProfile"));
+    ASSERT_NE(wizard(), nullptr);
+    EXPECT_EQ(g_guiManager->getElement("createProfileWizard_profileName")->getText(), "New Profile");
+    ASSERT_TRUE(mouse.clickOn("createProfileWizard_profileName"));
+    session->frames(12);
+    type("My Trainer");
+    next(1);
+    next(2);
+    ASSERT_LT(session->elapsedMs(), 4000);  // the references are taken with the sticks centred
+    EXPECT_EQ(foundText(), "(not found)");
+    EXPECT_EQ(wizard()->getNextButton()->getText(), "Skip");
+
+    runUntil(4300);
+    EXPECT_EQ(foundText(), "channel 2");
+    EXPECT_EQ(wizard()->getNextButton()->getText(), "Next >>");
+    runUntil(4600);
+    next(3);
+    runUntil(6300);  // the engine's channel moves again: the collective shares it
+    EXPECT_EQ(foundText(), "channel 2");
+    runUntil(6600);
+    next(4);
+    runUntil(8300);
+    EXPECT_EQ(foundText(), "channel 4");
+    runUntil(8600);
+    next(5);
+    runUntil(10300);
+    EXPECT_EQ(foundText(), "channel 3");
+    runUntil(10600);
+    next(6);
+    runUntil(12300);
+    EXPECT_EQ(foundText(), "channel 1");
+    runUntil(12600);
+    next(7);
+    g_input->keyboard->onKey('4', true);
+    session->frames(5);
+    g_input->keyboard->onKey('4', false);
+    session->frames(5);
+    EXPECT_EQ(foundText(), "Keyboard '4'-'6'");  // kept after the key is released
+    next(8);
+    session->frames(10);
+    EXPECT_EQ(foundText(), "(not found)");
+    next(9);  // "Skip": flaps stay unmapped
+    EXPECT_FALSE(wizard()->getBackButton()->isEnabled());
+
+    EXPECT_EQ(testSupport::readFile(customFile("My_Trainer.vxc")), expectedProfile());
+    vxControlProfile* made = g_controlProfileManager->getPilotProfile(0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getName(), "My Trainer");
+    EXPECT_EQ(g_controlProfileManager->selectedProfile, made);
+    EXPECT_EQ(g_controlProfileManager->findProfileInFolder("Custom", "My Trainer"), made);
+    next(-1);  // Finish: the controls screen lists the new profile and has it selected
+    session->frames(2);
+    EXPECT_EQ(wizard(), nullptr);
+    auto* tree = static_cast<simGuiTreeViewBox*>(g_guiManager->getElement("list_profiles"));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(tree->getSelectedItem(true, true), nullptr);
+    EXPECT_EQ(tree->getSelectedItem(true, true)->text, "My Trainer");
+    ASSERT_TRUE(mouse.clickOn("button_ok"));
+    EXPECT_EQ(g_guiManager->getElement("dialog_yourControls"), nullptr);
+
+    // The model's controls follow the sticks through the new profile (the stock Mode 2 profile
+    // would read channel 3, held low, as the throttle).
+    runUntil(20200);
+    EXPECT_GT(control("engine"), 0.9);
+    EXPECT_LT(control("left_aileron"), -0.5);
+    EXPECT_GT(control("right_aileron"), 0.5);
+    EXPECT_GT(control("left_elevator"), 0.5);
+    EXPECT_LT(control("rudder"), -0.5);
+    EXPECT_EQ(liveElementsNamed("messageBox_dialog"), 0);
+    session.reset();  // the program ends and writes its options
+    const std::string options = testSupport::readFile(folder.path() + "/CorvaneSim/Settings/options.sim");
+    EXPECT_NE(options.find("options.default_mappingProfile_Player1 = \"My Trainer\""), std::string::npos);
+}
+
+TEST_F(createProfileRun, AdvancedModeOpensTheEditorOnAnEmptyProfile) {
+    start();
+    g_scriptManager->runString("func_menu_createNewProfile('mainMenuBar', 'gui_menu_createNewProfile')");
+    session->frames(2);
+    ASSERT_TRUE(mouse.clickOn("radio_advanced_mode"));
+    next(-1);
+    session->frames(2);
+    EXPECT_EQ(wizard(), nullptr);
+    ASSERT_NE(g_guiManager->getElement("dialog_editControlProfile"), nullptr);
+    EXPECT_EQ(g_guiManager->getElement("edit_profileName")->getText(), "New Profile");
+    vxControlProfile* empty = g_controlProfileManager->selectedProfile;
+    ASSERT_NE(empty, nullptr);
+    for (const vxControlProfileMapping& m : empty->mappings) EXPECT_EQ(m.inputType, 0) << m.controlName;
+    // Saved, it joins "Custom".
+    g_guiManager->getElement("edit_profileName")->setText("Advanced one");
+    g_scriptManager->runString("func_editControlProfile_createProfile()");
+    session->frames(2);
+    EXPECT_EQ(g_controlProfileManager->findProfileInFolder("Custom", "Advanced one"), empty);
+    EXPECT_TRUE(platformFiles::fileExists(customFile("Advanced_one.vxc")));
+}
+
+TEST_F(createProfileRun, CancelRunsTheCancelFunctionOnceAndDropsTheProfile) {
+    start();
+    // Counts the cancel function's runs around the program's own.
+    g_scriptManager->runString(
+        "createProfileTest_cancels = 0\n"
+        "local native = func_createProfileWizard_onCancel\n"
+        "func_createProfileWizard_onCancel = function() createProfileTest_cancels = createProfileTest_cancels + 1 native() end");
+    for (const char* way : {"wizard", "box"}) {
+        SCOPED_TRACE(way);
+        g_scriptManager->runString("createProfileTest_cancels = 0 func_menu_createNewProfile('mainMenuBar', 'x')");
+        session->frames(2);
+        next(1);
+        next(2);
+        if (std::string(way) == "wizard") {
+            ASSERT_TRUE(mouse.clickWizard(wizardName, "cancel"));
+        } else {
+            session->unplugInterface();
+            session->frames(3);
+            ASSERT_EQ(liveElementsNamed("messageBox_dialog_Usb"), 1);
+            ASSERT_TRUE(mouse.clickOn(g_guiManager->getElementIn(g_guiManager->getElement("messageBox_dialog_Usb"),
+                                                                 "messageBox_buttonA")));
+            session->plugInterface();
+        }
+        session->frames(2);
+        EXPECT_EQ(wizard(), nullptr);
+        EXPECT_EQ(liveElementsNamed("messageBox_dialog_Usb"), 0);
+        lua_State* L = g_scriptManager->getState();
+        lua_getglobal(L, "createProfileTest_cancels");
+        EXPECT_EQ(lua_tonumber(L, -1), 1);
+        lua_pop(L, 1);
+    }
+}
+
+TEST_F(createProfileRun, OpenedBySetupControlsItsSwitchStageServesHelicoptersToo) {
+    start();
+    vxWizard* setup = vxWizardDefinitions::open("Setup Controls");
+    ASSERT_NE(setup, nullptr);
+    setup->setStage(3);
+    session->frames(2);
+    ASSERT_NE(wizard(), nullptr);
+    EXPECT_EQ(wizard()->stages[7].title, "Retract Gear/Functions Control");
+    EXPECT_EQ(vxWizardDefinitions::stageTitles(wizardName)[7], "Retract Gear Function");
+}
+
+// The names a pilot may type, through the wizard's handlers in the real program (no interface
+// needed: stage 1 makes the profile, stage 9 saves it).
+TEST(createProfileNames, HostileOrTakenNamesNeverLeaveCustomNorOverwrite) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    const std::string custom = vxControlProfile::getProfilesFolder() + "/Custom";
+    platformFiles::createFolder(custom);
+    vxControlProfile club;
+    club.setName("Club");
+    ASSERT_TRUE(club.save());
+    const std::string clubFile = testSupport::readFile(club.getPath());
+    delete g_controlProfileManager;
+    new vxControlProfileManager();
+    struct nameCase {
+        std::string typed, saved;
+    };
+    const nameCase cases[] = {
+        {"Club", "Club Copy"},  // taken: renumbered, "Club" kept
+        {"Club", "Club Copy 2"},
+        {"..", ".."},
+        {"a/b\\c", "a/b\\c"},
+        {"a b c", "a b c Copy"},  // its file is "a/b\c"'s
+        {std::string(200, 'x'), std::string(200, 'x')},
+        {"q\"u\x01\x95", "q\"u\x01\x95"},
+    };
+    for (const nameCase& c : cases) {
+        vxWizard* w = vxWizardDefinitions::open("Create new profile");
+        ASSERT_NE(w, nullptr);
+        g_scriptManager->runString("func_createProfileWizard_onProfileNameChanged('createProfileWizard_profileName', " +
+                                   simScriptManager::quoteText(c.typed) + ")");
+        w->setStage(1);
+        w->setStage(9);
+        w->finish();
+        sim.steps(2);
+        vxControlProfile* made = g_controlProfileManager->findProfileInFolder("Custom", c.saved);
+        ASSERT_NE(made, nullptr) << c.saved;
+        EXPECT_TRUE(platformFiles::fileExists(made->getPath())) << c.saved;
+        EXPECT_EQ(g_controlProfileManager->getPilotProfile(0), made);
+    }
+    EXPECT_EQ(testSupport::readFile(custom + "/Club.vxc"), clubFile);
+    for (const auto& entry : std::filesystem::directory_iterator(vxControlProfile::getProfilesFolder()))
+        EXPECT_TRUE(entry.is_directory()) << entry.path();
+}
