@@ -36,21 +36,11 @@ std::vector<std::pair<std::string, bool>> serviceEntries();
 // the interfaces' neutral answers, and one log line at the first call.
 class zarnWaitingHosts : public vxSiteHost, public zarnModelHost {
 public:
-    // vxSiteHost: training and competition modes, the flight recorder.
-    bool getModeStartPosition(int kind, int pilot, vxFlyingSiteSpot& spot) override;
-    int getLayoutMode() override;
+    // vxSiteHost: the flight recorder.
     std::function<void()> recordWaterEffect(int kind, const void* model, const simVector3& point,
                                             const simVector3& velocity) override;
 
-    // zarnModelHost: the flight recorder, training and competitions.
+    // zarnModelHost: the flight recorder.
     void addToFlightRecorder(zarnObject* model) override;
     void removeFromFlightRecorder(zarnObject* model) override;
-    int getTrainingMode() const override;
-    int getCompetitionMode() const override;
-    bool isEligibleForTraining(int category, int modelClass) override;
-    bool isEligibleForCompetition(int category, int modelClass) override;
-    void setTrainingMode(int mode) override;
-    void setCompetitionMode(int mode) override;
-    void addCompetitionScore(int slot, int points) override;
-    void dropBomb(int index, const simDynamicMath::vec3& position, const simDynamicMath::vec3& velocity) override;
 };

@@ -3,6 +3,7 @@
 #include "app/updates/vxGui_updates.h"
 #include "app/screens/zarnScreens.h"
 #include "app/multiplayer/zarnMultiplayer.h"
+#include "app/competition/zarnCompetition.h"
 #include "platform/memory/platformAllocator.h"
 
 int main(int, char** argv) {
@@ -13,5 +14,6 @@ int main(int, char** argv) {
     installUpdateServices();
     installWidgetServices();
     installMultiplayerServices();
+    installCompetitionServices();
     return corvaneMain();
 }

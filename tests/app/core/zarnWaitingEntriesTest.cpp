@@ -15,6 +15,7 @@
 #include "app/widgets/vxWidgetServices.h"
 #include "app/updates/vxGui_updates.h"
 #include "app/multiplayer/zarnMultiplayer.h"
+#include "app/competition/zarnCompetition.h"
 #include "engine/core/simConsole.h"
 #include "platform/files/platformFiles.h"
 #include "engine/core/simEngineServices.h"
@@ -76,6 +77,7 @@ TEST(WaitingEntries, EveryServiceEntryIsFilledByItsSubsystemOrWaits) {
     installMainMenuServices();
     installWidgetServices();
     installMultiplayerServices();
+    installCompetitionServices();
     zarnApplication::installModelAndSiteServices();
     installUpdateServices();
     std::vector<std::string> filled = zarnWaitingEntries::fillServices();
@@ -87,13 +89,6 @@ TEST(WaitingEntries, EveryServiceEntryIsFilledByItsSubsystemOrWaits) {
     std::sort(filled.begin(), filled.end());
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(filled, listed) << "a listed entry was filled by its subsystem: take it off the list";
-    {
-        loggedApplication a;
-        g_zarnServices.updateCompetition();
-        g_zarnServices.updateCompetition();
-        EXPECT_EQ(count(a.log(), "Not built yet: g_zarnServices.updateCompetition waits for the competitions subsystem\n"), 1u)
-            << a.log();
-    }
     g_zarnServices = saved;
 }
 
@@ -103,19 +98,9 @@ TEST(WaitingEntries, HostEntriesAnswerNeutrallyAndLogOnceWhenCalled) {
     zarnModelHost& models = hosts;
     vxFlyingSiteSpot spot;
     const std::map<std::string, std::function<void()>> calls = {
-        {"vxSiteHost::getModeStartPosition", [&] { EXPECT_FALSE(site.getModeStartPosition(1, 0, spot)); }},
-        {"vxSiteHost::getLayoutMode", [&] { EXPECT_EQ(site.getLayoutMode(), 0); }},
         {"vxSiteHost::recordWaterEffect", [&] { EXPECT_FALSE(site.recordWaterEffect(0, nullptr, {}, {})); }},
         {"zarnModelHost::addToFlightRecorder", [&] { models.addToFlightRecorder(nullptr); }},
         {"zarnModelHost::removeFromFlightRecorder", [&] { models.removeFromFlightRecorder(nullptr); }},
-        {"zarnModelHost::getTrainingMode", [&] { EXPECT_EQ(models.getTrainingMode(), 0); }},
-        {"zarnModelHost::getCompetitionMode", [&] { EXPECT_EQ(models.getCompetitionMode(), 0); }},
-        {"zarnModelHost::isEligibleForTraining", [&] { EXPECT_TRUE(models.isEligibleForTraining(1, 1)); }},
-        {"zarnModelHost::isEligibleForCompetition", [&] { EXPECT_TRUE(models.isEligibleForCompetition(1, 1)); }},
-        {"zarnModelHost::setTrainingMode", [&] { models.setTrainingMode(1); }},
-        {"zarnModelHost::setCompetitionMode", [&] { models.setCompetitionMode(1); }},
-        {"zarnModelHost::addCompetitionScore", [&] { models.addCompetitionScore(0, 5); }},
-        {"zarnModelHost::dropBomb", [&] { models.dropBomb(0, {}, {}); }},
     };
     loggedApplication a;
     size_t hostEntries = 0;
@@ -150,9 +135,6 @@ TEST(WaitingEntries, AFreshStartLogsTheEntriesItReachesOnce) {
     if (g_console) delete g_console;
     g_zarnServices = saved;
     const std::string log = testSupport::readFile(folder.path() + "/CorvaneSim/diagnostic.log");
-    for (const char* line : {"Not built yet: g_zarnServices.updateCompetition waits for the competitions subsystem\n",
-                             "Not built yet: vxSiteHost::getLayoutMode waits for the competitions subsystem\n"})
-        EXPECT_EQ(count(log, line), 1u) << line << log;
     const std::string sign = "Not built yet: ";
     for (size_t at = log.find(sign); at != std::string::npos; at = log.find(sign, at + 1)) {
         size_t end = log.find(' ', at + sign.size());
