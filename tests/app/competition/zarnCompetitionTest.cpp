@@ -345,3 +345,85 @@ TEST(zarnCompetition, APureClientFollowsTheHostAndNeverDecidesItself) {
 }
 
 }  // namespace
+
+#include "app/competition/zarnTrainingMode.h"
+
+namespace {
+
+class playedTraining : public zarnTrainingMode {
+public:
+    bool indoor = false;
+    int destroyedModels = 0;
+    std::vector<std::string> messages, scripts;
+
+protected:
+    int option(const std::string&) const override { return 0; }
+    bool isIndoorSite() const override { return indoor; }
+    vxFlyingSiteSpot siteSpot() const override { return vxFlyingSiteSpot(); }
+    void postMessage(const std::string& text) override { messages.push_back(text); }
+    void destroyAllModels() override { ++destroyedModels; }
+    void destroyCollection(const std::string&) override {}
+    void runScript(const std::string&, const std::string& file) override { scripts.push_back(file); }
+};
+
+TEST(zarnTrainingMode, EligibilityBySubClassAndIndoorSites) {
+    struct row {
+        int mode, category, subClass;
+        bool indoor, allowed;
+    } rows[] = {
+        {1, 0, 0, true, true},    // hover indoors with a helicopter
+        {4, 1, 1, true, false},   // landing indoors is refused even for fixed-wing
+        {3, 0, 1, false, true},   // a helicopter declared fixed-wing may fly torque and landing
+        {4, 0, 1, false, true},
+        {1, 0, 1, false, false},  // but not hover or autorotation
+        {2, 0, 1, false, false},
+        {0, 2, 2, true, true},
+    };
+    for (const row& r : rows) {
+        playedTraining t;
+        t.indoor = r.indoor;
+        t.setMode(r.mode);
+        EXPECT_EQ(t.isModelEligible(r.category, r.subClass), r.allowed) << r.mode << " " << r.subClass;
+        EXPECT_EQ(t.messages.size(), r.allowed ? 0u : 1u);
+    }
+}
+
+TEST(zarnTrainingMode, SetModeRunsTheToolbarOnceAndLeavingRemovesTheModels) {
+    playedTraining t;
+    t.setMode(4);
+    t.setMode(4);
+    EXPECT_EQ(t.scripts, std::vector<std::string>{"landingTraining.sim"});
+    t.restartModels();
+    EXPECT_EQ(t.destroyedModels, 1);
+    t.setMode(0);
+    EXPECT_EQ(t.destroyedModels, 2);
+    t.restartModels();
+    EXPECT_EQ(t.destroyedModels, 2);
+}
+
+TEST(zarnTrainingMode, StartPositions) {
+    vxFlyingSiteSpot site, out;
+    site.position = simVector3(100, 50, 300);
+    zarnTrainingMode::setup o;
+    o.hoverOrientation = 2;
+    o.hoverInverted = 1;
+    ASSERT_TRUE(zarnTrainingMode::startPositionFor(1, o, site, out));
+    EXPECT_EQ(out.position.x, 600);
+    EXPECT_EQ(out.position.y, 100);
+    EXPECT_FLOAT_EQ(out.angle1, 3.1415f);
+    EXPECT_FLOAT_EQ(out.angle2, 3.1415f);
+    o.landingDistance = 2;
+    o.landingHeight = 0;
+    ASSERT_TRUE(zarnTrainingMode::startPositionFor(4, o, site, out));
+    EXPECT_FLOAT_EQ(out.position.x, 100);
+    EXPECT_FLOAT_EQ(out.position.y, 1550);
+    EXPECT_FLOAT_EQ(out.position.z, 20300);
+    EXPECT_FLOAT_EQ(out.angle1, 3.1415f);
+    o.torqueOrientation = 1;
+    ASSERT_TRUE(zarnTrainingMode::startPositionFor(3, o, site, out));
+    EXPECT_EQ(out.position.z, -700);
+    EXPECT_FLOAT_EQ(out.angle2, -1.57075f);
+    EXPECT_FALSE(zarnTrainingMode::startPositionFor(0, o, site, out));
+}
+
+}  // namespace
