@@ -23,6 +23,7 @@
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/physics/simDynamics.h"
 #include "engine/sound/simSoundeffect.h"
+#include "platform/random/platformRandom.h"
 
 namespace {
 
@@ -47,8 +48,7 @@ bool isNone(const simDynamicMath::vec3& v) { return v.x == 0 && v.y == 0 && v.z 
 
 }  // namespace
 
-zarnCompetition::zarnCompetition(bool registerObject, uint32_t seed)
-    : simUpdateObject(registerObject, false), generator(seed) {
+zarnCompetition::zarnCompetition(bool registerObject) : simUpdateObject(registerObject, false) {
     g_competition = this;
     zarnNetworkCompetitions::install(this);
 }
@@ -533,6 +533,8 @@ void zarnCompetition::sendToAll(const std::vector<uint8_t>& bytes) {
 }
 
 int zarnCompetition::option(const std::string& key) const { return zarnCompetitionProgram::option(key); }
+
+uint32_t zarnCompetition::random() { return uint32_t(platformRandom::next()); }
 
 bool zarnCompetition::isPausedOrHeld() const { return zarnModelHost::current().isPausedOrHeld(); }
 

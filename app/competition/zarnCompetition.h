@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -41,7 +40,7 @@ public:
     static constexpr int maxBalloons = 20;
     static constexpr float countdownMs = 3000;
 
-    explicit zarnCompetition(bool registerObject = true, uint32_t seed = 5489u);
+    explicit zarnCompetition(bool registerObject = true);
     ~zarnCompetition() override;
     static zarnCompetition* current();
 
@@ -127,7 +126,8 @@ protected:
     virtual void destroyCollection(const std::string& name);
     virtual void runScript(const std::string& folder, const std::string& file);
 
-    uint32_t random() { return uint32_t(generator()); }
+    // The program's generator, seeded at start-up (tests seed it).
+    virtual uint32_t random();
 
 private:
     void updateObjects(double dt);
@@ -145,7 +145,6 @@ private:
     simDynamicMath::vec3 finalPosition[8];
     std::vector<balloon> balloons;
     std::vector<bomb> bombs;
-    std::mt19937 generator;
 };
 
 // Installs the competitions in the program: the competition among the in-flight systems, the

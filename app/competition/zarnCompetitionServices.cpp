@@ -1,5 +1,3 @@
-#include <chrono>
-
 #include "app/competition/zarnCompetition.h"
 #include "app/competition/zarnTrainingMode.h"
 #include "app/core/zarnApplicationServices.h"
@@ -8,9 +6,7 @@ namespace {
 
 void createCompetition() {
     if (!zarnTrainingMode::current()) new zarnTrainingMode();
-    if (zarnCompetition::current()) return;
-    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    new zarnCompetition(true, uint32_t(now));
+    if (!zarnCompetition::current()) new zarnCompetition(true);
 }
 
 void destroyCompetition() {

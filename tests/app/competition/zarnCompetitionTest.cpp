@@ -6,6 +6,7 @@
 
 #include "app/competition/zarnCompetition.h"
 #include "app/multiplayer/zarnNetworkMessages.h"
+#include "platform/random/platformRandom.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ using vec3 = simDynamicMath::vec3;
 // A competition whose program is played by the test: pilots, options, session and GUI.
 class playedCompetition : public zarnCompetition {
 public:
-    playedCompetition() : zarnCompetition(false, 1234u) {}
+    playedCompetition() : zarnCompetition(false) { platformRandom::seed(1234); }
     pilotState pilots[8];
     std::map<std::string, int> options;
     bool hosting = false, session = false, held = false, indoor = false;
