@@ -142,16 +142,19 @@ void zarnCompetition::clearObjects() {
 }
 
 void zarnCompetition::showScoreboard() {
+    if (mode == 0) return;
+    clearObjects();
     roundState = 3;
+    if (hasElement("label_roundTime")) setLabel("label_roundTime", "Round complete");
     for (int slot = 0; slot < 8; ++slot) {
         const pilotState p = pilot(slot);
         finalPosition[slot] = p.position;
         finalCrashed[slot] = p.crashed;
         finalTime[slot] = simulatedTimeOf(slot);
     }
-    clearObjects();
+    const bool pureClient = inSession() && !isHosting();
+    runScript("GUI/scripts/competition", pureClient ? "scoreboard_client.sim" : "scoreboard.sim");
     if (isHosting()) sendCompetitionMode();
-    if (!hasElement("dialog_scoreboard")) runScript("GUI/scripts/competition", "scoreboard.sim");
 }
 
 std::string zarnCompetition::resultText(int slot) const {

@@ -4,6 +4,9 @@
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnObject.h"
+#include "engine/core/simScriptManager.h"
+#include "engine/gui/simGuiElement.h"
+#include "engine/gui/simGuiElementManager.h"
 #include "tests/support/testSupport.h"
 #include "tools/flightRunner/flightRunner.h"
 
@@ -29,12 +32,24 @@ TEST(zarnCompetitionProgram, ABalloonRoundRunsInTheProgram) {
     EXPECT_EQ(host.getCompetitionMode(), 1);
     session.frames(10);
     EXPECT_EQ(zarnCompetition::current()->getRoundState(), 1);
+    simGuiElement* label = g_guiManager->getElement("label_roundTime");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getText(), "Round starting...");
     session.frames(600);
     EXPECT_EQ(zarnCompetition::current()->getRoundState(), 2);
+    EXPECT_EQ(label->getText().rfind("Round time: ", 0), 0u) << label->getText();
     EXPECT_FALSE(zarnCompetition::current()->getBalloons().empty());
     EXPECT_NE(app->getModel(0), nullptr);  // the pilot's model came back for the round
     host.addCompetitionScore(0, 30);
     EXPECT_EQ(zarnCompetition::current()->getScore(0), 30);
-    host.setCompetitionMode(0);
+    zarnCompetition::current()->showScoreboard();
+    EXPECT_NE(g_guiManager->getElement("table_scores"), nullptr);
+    EXPECT_EQ(label->getText(), "Round complete");
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_scoreboard_playAgain", {}));
+    EXPECT_EQ(zarnCompetition::current()->getRoundState(), 1);
+    EXPECT_EQ(g_guiManager->getElement("dialog_scoreboard"), nullptr);
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_scoreboard_finished", {}));
+    EXPECT_EQ(host.getCompetitionMode(), 0);
     EXPECT_TRUE(zarnCompetition::current()->getBalloons().empty());
+    EXPECT_EQ(g_guiManager->getElement("label_roundTime"), nullptr);
 }
