@@ -21,6 +21,10 @@
 #include "engine/core/utils.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/gui/simGuiLabel.h"
+#include "engine/gui/simGuiTable.h"
+#include "engine/gui/simGuiTableColumn.h"
+#include "engine/gui/simGuiTableElement.h"
 #include "engine/physics/simDynamics.h"
 #include "engine/sound/simSoundeffect.h"
 #include "platform/random/platformRandom.h"
@@ -151,10 +155,31 @@ void zarnCompetition::showScoreboard() {
         finalPosition[slot] = p.position;
         finalCrashed[slot] = p.crashed;
         finalTime[slot] = simulatedTimeOf(slot);
+        finalPresent[slot] = p.present;
+        finalModel[slot] = p.modelName;
     }
     const bool pureClient = inSession() && !isHosting();
     runScript("GUI/scripts/competition", pureClient ? "scoreboard_client.sim" : "scoreboard.sim");
+    fillScoreTable(scoreboardRows());
     if (isHosting()) sendCompetitionMode();
+}
+
+std::vector<zarnCompetition::scoreRow> zarnCompetition::scoreboardRows() const {
+    std::vector<scoreRow> rows;
+    const bool points = mode == 1 || mode == 2 || mode == 6;
+    const int leader = getLeader();
+    for (int slot = 0; slot < 8; ++slot) {
+        if (!finalPresent[slot]) continue;
+        scoreRow row;
+        row.slot = slot;
+        const std::string name = inSession() ? sessionPilotName(slot) : std::to_string(slot);
+        row.pilot = name + " (" + finalModel[slot] + ")";
+        // The landing and gliding rounds watch player 1's model: every row shows its result.
+        row.result = resultText(points || mode == 4 ? slot : 0);
+        row.bold = points && slot == leader;
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 std::string zarnCompetition::resultText(int slot) const {
@@ -512,6 +537,7 @@ zarnCompetition::pilotState zarnCompetition::pilot(int slot) const {
     p.position = model->getPosition();
     p.onGround = model->inContact;
     p.crashed = model->crashed;
+    p.modelName = model->modelSelection.modelName;
     p.groundMs = model->inContact ? model->stopwatches[zarnObject::contactWatch].getElapsed() : 0;
     return p;
 }
@@ -553,6 +579,34 @@ vxFlyingSiteSpot zarnCompetition::siteSpot() const { return zarnCompetitionProgr
 
 void zarnCompetition::playPop(const simDynamicMath::vec3& position) {
     (void)position;
+}
+
+std::string zarnCompetition::sessionPilotName(int slot) const {
+    if (g_zarnServices.sessionPilots)
+        for (const zarnSessionPilot& p : g_zarnServices.sessionPilots())
+            if (p.slot == slot) return p.name;
+    return std::string();
+}
+
+void zarnCompetition::fillScoreTable(const std::vector<scoreRow>& rows) {
+    auto* table = dynamic_cast<simGuiTable*>(g_guiManager ? g_guiManager->getElement("table_scores") : nullptr);
+    if (!table || !g_resources) return;
+    simGuiTableColumn* pilots = table->addColumn(new simGuiTableColumn("Pilot", 230, table));
+    simGuiTableColumn* results = table->addColumn(new simGuiTableColumn("Score", 75, table));
+    // The cells belong to the table's collection and to the dialog the table is in.
+    const std::string previousCollection = g_resources->getCurrentCollection();
+    simGuiElement* previousForm = g_guiManager->currentDialogForm;
+    g_resources->setCurrentCollection(table->collectionName());
+    g_guiManager->currentDialogForm = table->getParent();
+    for (const scoreRow& row : rows) {
+        const char* font = row.bold ? "simGuiFontId_bold" : "simGuiFontId_main";
+        pilots->addElement(new simGuiTableElement(new simGuiLabel("label_PlayerID", 0, 0, 170, 20, font, row.pilot, "left"),
+                                                  30, pilots));
+        results->addElement(new simGuiTableElement(
+            new simGuiLabel("label_playerScore", 0, 0, 100, 20, font, row.result, "left"), 30, results));
+    }
+    g_resources->setCurrentCollection(previousCollection);
+    g_guiManager->currentDialogForm = previousForm;
 }
 
 bool zarnCompetition::hasElement(const std::string& name) const { return zarnCompetitionProgram::hasElement(name); }

@@ -35,6 +35,13 @@ public:
         bool onGround = false;
         bool crashed = false;
         double groundMs = 0;  // time on the ground since the last contact began
+        std::string modelName;
+    };
+    // One row of the scoreboard: the pilot, the result, and whether it is the leader's (bold).
+    struct scoreRow {
+        int slot = 0;
+        std::string pilot, result;
+        bool bold = false;
     };
 
     static constexpr int maxBalloons = 20;
@@ -82,6 +89,9 @@ public:
     // The text of a distance or time result: "%0.1fm", "mm:ss", or the crashed text.
     std::string resultText(int slot) const;
 
+    // The rows of the scoreboard, one per slot holding a model at the end of the round.
+    std::vector<scoreRow> scoreboardRows() const;
+
     // Balloons and bombs; a bad difficulty or owner, or a non-finite vector, is refused.
     bool addBalloon(int difficulty, const simDynamicMath::vec3& position);
     bool addBomb(int owner, const simDynamicMath::vec3& position, const simDynamicMath::vec3& velocity);
@@ -125,6 +135,9 @@ protected:
     virtual void setLabel(const std::string& name, const std::string& text);
     virtual void destroyCollection(const std::string& name);
     virtual void runScript(const std::string& folder, const std::string& file);
+    // The session pilot's name of a slot (empty outside a session); the table "table_scores" filled.
+    virtual std::string sessionPilotName(int slot) const;
+    virtual void fillScoreTable(const std::vector<scoreRow>& rows);
 
     // The program's generator, seeded at start-up (tests seed it).
     virtual uint32_t random();
@@ -141,7 +154,8 @@ private:
     float balloonSpawnTimer = 0, bombTargetTimer = 0;
     simDynamicMath::vec3 touchdownPoint, bombTarget;
     double finalTime[8] = {};
-    bool finalCrashed[8] = {};
+    bool finalCrashed[8] = {}, finalPresent[8] = {};
+    std::string finalModel[8];
     simDynamicMath::vec3 finalPosition[8];
     std::vector<balloon> balloons;
     std::vector<bomb> bombs;

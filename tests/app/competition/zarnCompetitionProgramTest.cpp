@@ -44,6 +44,9 @@ TEST(zarnCompetitionProgram, ABalloonRoundRunsInTheProgram) {
     EXPECT_EQ(zarnCompetition::current()->getScore(0), 30);
     zarnCompetition::current()->showScoreboard();
     EXPECT_NE(g_guiManager->getElement("table_scores"), nullptr);
+    simGuiElement* row = g_guiManager->getElement("label_playerScore");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->getText(), "30");
     EXPECT_EQ(label->getText(), "Round complete");
     ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_scoreboard_playAgain", {}));
     EXPECT_EQ(zarnCompetition::current()->getRoundState(), 1);

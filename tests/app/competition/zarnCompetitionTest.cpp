@@ -24,6 +24,7 @@ public:
     std::vector<std::string> messages, scripts, destroyed;
     std::map<std::string, std::string> labels;
     vxFlyingSiteSpot spot;
+    std::vector<scoreRow> table;
 
 protected:
     pilotState pilot(int slot) const override { return pilots[slot]; }
@@ -43,6 +44,8 @@ protected:
     vxFlyingSiteSpot siteSpot() const override { return spot; }
     void playPop(const vec3&) override { ++pops; }
     double simulatedTimeOf(int) const override { return 125000; }
+    std::string sessionPilotName(int slot) const override { return "pilot" + std::to_string(slot); }
+    void fillScoreTable(const std::vector<scoreRow>& rows) override { table = rows; }
     bool hasElement(const std::string& name) const override { return labels.count(name) != 0; }
     void setLabel(const std::string& name, const std::string& text) override { labels[name] = text; }
     void destroyCollection(const std::string& name) override { destroyed.push_back(name); }
@@ -276,6 +279,37 @@ TEST(zarnCompetition, StartPositionsByMode) {
     EXPECT_FLOAT_EQ(out.position.z, 200 + 7500);
     EXPECT_FLOAT_EQ(out.angle2, 2.966972f);
     for (int mode : {0, 1, 2, 6}) EXPECT_FALSE(zarnCompetition::startPositionFor(mode, site, 0, 0, 0, out));
+}
+
+TEST(zarnCompetition, ScoreboardHasARowPerModelWithTheLeaderBold) {
+    playedCompetition c;
+    c.pilots[0].present = c.pilots[2].present = true;
+    c.pilots[0].modelName = "Trainer";
+    c.pilots[2].modelName = "Racer";
+    c.setMode(6);
+    run(c, 3010);
+    c.addScore(2, 25);
+    c.showScoreboard();
+    ASSERT_EQ(c.table.size(), 2u);
+    EXPECT_EQ(c.table[0].pilot, "0 (Trainer)");
+    EXPECT_EQ(c.table[0].result, "0");
+    EXPECT_FALSE(c.table[0].bold);
+    EXPECT_EQ(c.table[1].pilot, "2 (Racer)");
+    EXPECT_EQ(c.table[1].result, "25");
+    EXPECT_TRUE(c.table[1].bold);
+    EXPECT_EQ(c.scripts.back(), "scoreboard.sim");
+
+    playedCompetition client;
+    client.session = true;
+    client.pilots[1].present = true;
+    client.pilots[1].modelName = "Racer";
+    zarnNetworkMessages::updateCompetitionMode finished;
+    finished.mode = 2;
+    finished.roundState = 3;
+    client.applySettings(finished);
+    ASSERT_EQ(client.table.size(), 1u);
+    EXPECT_EQ(client.table[0].pilot, "pilot1 (Racer)");
+    EXPECT_EQ(client.scripts.front(), "scoreboard_client.sim");
 }
 
 TEST(zarnCompetition, LeaderIsTheLowestSlotOfTheHighestScore) {
