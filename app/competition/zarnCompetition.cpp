@@ -578,7 +578,8 @@ void zarnCompetition::postMessage(const std::string& text) { zarnCompetitionProg
 vxFlyingSiteSpot zarnCompetition::siteSpot() const { return zarnCompetitionProgram::siteSpot(); }
 
 void zarnCompetition::playPop(const simDynamicMath::vec3& position) {
-    (void)position;
+    auto* sound = g_resources ? dynamic_cast<simSoundeffect*>(g_resources->getResource("balloon_pop.wav", false)) : nullptr;
+    if (sound) sound->play(false, 95, 100, position, simVector3(0, 0, 0), nullptr);
 }
 
 std::string zarnCompetition::sessionPilotName(int slot) const {
