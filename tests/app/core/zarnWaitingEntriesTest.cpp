@@ -96,7 +96,6 @@ TEST(WaitingEntries, HostEntriesAnswerNeutrallyAndLogOnceWhenCalled) {
     zarnWaitingHosts hosts;
     vxSiteHost& site = hosts;
     zarnModelHost& models = hosts;
-    vxFlyingSiteSpot spot;
     const std::map<std::string, std::function<void()>> calls = {
         {"vxSiteHost::recordWaterEffect", [&] { EXPECT_FALSE(site.recordWaterEffect(0, nullptr, {}, {})); }},
         {"zarnModelHost::addToFlightRecorder", [&] { models.addToFlightRecorder(nullptr); }},
