@@ -262,6 +262,17 @@ public:
     vxFlyingSiteSpot getStoredStart(int pilot) override;
     bool isSessionClient() override;
     bool isSessionHost() override;
+    // Training, layout and competitions: answered by their entries of g_zarnServices (none: no mode).
+    int getLayoutMode() override;
+    int getTrainingMode() const override;
+    bool isEligibleForTraining(int category, int modelClass) override;
+    void setTrainingMode(int mode) override;
+    bool getModeStartPosition(int kind, int pilot, vxFlyingSiteSpot& spot) override;
+    int getCompetitionMode() const override;
+    bool isEligibleForCompetition(int category, int modelClass) override;
+    void setCompetitionMode(int mode) override;
+    void addCompetitionScore(int slot, int points) override;
+    void dropBomb(int index, const simDynamicMath::vec3& position, const simDynamicMath::vec3& velocity) override;
     void sendMessage(const std::vector<uint8_t>& bytes) override;
     // Enables or disables the main menu's entry of that key (none: nothing happens).
     void setMenuItemEnabled(const std::string& key, bool enabled) override;

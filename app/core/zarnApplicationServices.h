@@ -6,6 +6,7 @@
 
 #include "app/core/zarnModelSelection.h"
 #include "app/core/zarnStartPosition.h"
+#include "app/site/vxFlyingSiteSpot.h"
 #include "engine/physics/simDynamicMath.h"
 
 class zarnObject;
@@ -84,6 +85,20 @@ struct zarnApplicationServices {
     std::function<void(const std::vector<uint8_t>& bytes)> sendSessionMessage;
     // Competitions: the running competition's per-frame update.
     std::function<void()> updateCompetition;
+    // Competitions: the mode (0 none), switching it, whether a model of that category and
+    // sub-class may fly it (posting the refusal), a slot's score change, a model's bomb, and the
+    // mode's start spot of a pilot (false: the site's own spot).
+    std::function<int()> competitionMode;
+    std::function<void(int mode)> setCompetitionMode;
+    std::function<bool(int category, int subClass)> isEligibleForCompetition;
+    std::function<void(int slot, int points)> addCompetitionScore;
+    std::function<void(int slot, const simDynamicMath::vec3& position, const simDynamicMath::vec3& velocity)> dropBomb;
+    std::function<bool(int kind, int pilot, vxFlyingSiteSpot& spot)> modeStartPosition;
+    // Training: the mode (0 none), switching it, whether a model may fly it; the layout mode.
+    std::function<int()> trainingMode;
+    std::function<void(int mode)> setTrainingMode;
+    std::function<bool(int category, int subClass)> isEligibleForTraining;
+    std::function<int()> layoutMode;
     // In-flight widgets: the message bar fitted to the messages.
     std::function<void()> fitMessageBar;
     // In-flight widgets: the instruments fed from the model a camera follows; whether the

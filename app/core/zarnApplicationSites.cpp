@@ -162,6 +162,32 @@ vxFlyingSiteSpot zarnApplication::getStoredStart(int pilot) {
 
 bool zarnApplication::isSessionClient() { return isSessionClientNow(); }
 
+bool zarnApplication::getModeStartPosition(int kind, int pilot, vxFlyingSiteSpot& spot) {
+    return g_zarnServices.modeStartPosition && g_zarnServices.modeStartPosition(kind, pilot, spot);
+}
+int zarnApplication::getLayoutMode() { return g_zarnServices.layoutMode ? g_zarnServices.layoutMode() : 0; }
+int zarnApplication::getTrainingMode() const { return g_zarnServices.trainingMode ? g_zarnServices.trainingMode() : 0; }
+bool zarnApplication::isEligibleForTraining(int category, int modelClass) {
+    return !g_zarnServices.isEligibleForTraining || g_zarnServices.isEligibleForTraining(category, modelClass);
+}
+void zarnApplication::setTrainingMode(int mode) {
+    if (g_zarnServices.setTrainingMode) g_zarnServices.setTrainingMode(mode);
+}
+int zarnApplication::getCompetitionMode() const {
+    return g_zarnServices.competitionMode ? g_zarnServices.competitionMode() : 0;
+}
+bool zarnApplication::isEligibleForCompetition(int category, int modelClass) {
+    return !g_zarnServices.isEligibleForCompetition || g_zarnServices.isEligibleForCompetition(category, modelClass);
+}
+void zarnApplication::setCompetitionMode(int mode) {
+    if (g_zarnServices.setCompetitionMode) g_zarnServices.setCompetitionMode(mode);
+}
+void zarnApplication::addCompetitionScore(int slot, int points) {
+    if (g_zarnServices.addCompetitionScore) g_zarnServices.addCompetitionScore(slot, points);
+}
+void zarnApplication::dropBomb(int index, const simDynamicMath::vec3& position, const simDynamicMath::vec3& velocity) {
+    if (g_zarnServices.dropBomb) g_zarnServices.dropBomb(index, position, velocity);
+}
 bool zarnApplication::isSessionHost() { return g_zarnServices.isSessionHost && g_zarnServices.isSessionHost(); }
 
 void zarnApplication::sendMessage(const std::vector<uint8_t>& bytes) {

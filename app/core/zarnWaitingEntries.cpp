@@ -10,17 +10,6 @@ namespace zarnWaitingEntries {
 
 const std::vector<zarnWaitingEntry>& list() {
     static const std::vector<zarnWaitingEntry> entries = {
-        {"g_zarnServices.updateCompetition", "competitions"},
-        {"vxSiteHost::getModeStartPosition", "competitions"},
-        {"vxSiteHost::getLayoutMode", "competitions"},
-        {"zarnModelHost::getTrainingMode", "competitions"},
-        {"zarnModelHost::getCompetitionMode", "competitions"},
-        {"zarnModelHost::isEligibleForTraining", "competitions"},
-        {"zarnModelHost::isEligibleForCompetition", "competitions"},
-        {"zarnModelHost::setTrainingMode", "competitions"},
-        {"zarnModelHost::setCompetitionMode", "competitions"},
-        {"zarnModelHost::addCompetitionScore", "competitions"},
-        {"zarnModelHost::dropBomb", "competitions"},
     };
     return entries;
 }
@@ -139,43 +128,4 @@ std::vector<std::pair<std::string, bool>> serviceEntries() {
 
 using zarnWaitingEntries::called;
 
-bool zarnWaitingHosts::getModeStartPosition(int kind, int pilot, vxFlyingSiteSpot& spot) {
-    called("vxSiteHost::getModeStartPosition");
-    return vxSiteHost::getModeStartPosition(kind, pilot, spot);
-}
-int zarnWaitingHosts::getLayoutMode() {
-    called("vxSiteHost::getLayoutMode");
-    return vxSiteHost::getLayoutMode();
-}
-int zarnWaitingHosts::getTrainingMode() const {
-    called("zarnModelHost::getTrainingMode");
-    return zarnModelHost::getTrainingMode();
-}
-int zarnWaitingHosts::getCompetitionMode() const {
-    called("zarnModelHost::getCompetitionMode");
-    return zarnModelHost::getCompetitionMode();
-}
-bool zarnWaitingHosts::isEligibleForTraining(int category, int modelClass) {
-    called("zarnModelHost::isEligibleForTraining");
-    return zarnModelHost::isEligibleForTraining(category, modelClass);
-}
-bool zarnWaitingHosts::isEligibleForCompetition(int category, int modelClass) {
-    called("zarnModelHost::isEligibleForCompetition");
-    return zarnModelHost::isEligibleForCompetition(category, modelClass);
-}
-void zarnWaitingHosts::setTrainingMode(int mode) {
-    called("zarnModelHost::setTrainingMode");
-    zarnModelHost::setTrainingMode(mode);
-}
-void zarnWaitingHosts::setCompetitionMode(int mode) {
-    called("zarnModelHost::setCompetitionMode");
-    zarnModelHost::setCompetitionMode(mode);
-}
-void zarnWaitingHosts::addCompetitionScore(int slot, int points) {
-    called("zarnModelHost::addCompetitionScore");
-    zarnModelHost::addCompetitionScore(slot, points);
-}
-void zarnWaitingHosts::dropBomb(int index, const simDynamicMath::vec3& position, const simDynamicMath::vec3& velocity) {
-    called("zarnModelHost::dropBomb");
-    zarnModelHost::dropBomb(index, position, velocity);
 }

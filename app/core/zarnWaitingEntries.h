@@ -33,20 +33,6 @@ std::vector<std::pair<std::string, bool>> serviceEntries();
 }  // namespace zarnWaitingEntries
 
 // The application's answers to the host entries on the list while their subsystems are missing:
-// the interfaces' neutral answers, and one log line at the first call.
-class zarnWaitingHosts : public vxSiteHost, public zarnModelHost {
-public:
-    // vxSiteHost: training and competition modes.
-    bool getModeStartPosition(int kind, int pilot, vxFlyingSiteSpot& spot) override;
-    int getLayoutMode() override;
-
-    // zarnModelHost: training and competitions.
-    int getTrainingMode() const override;
-    int getCompetitionMode() const override;
-    bool isEligibleForTraining(int category, int modelClass) override;
-    bool isEligibleForCompetition(int category, int modelClass) override;
-    void setTrainingMode(int mode) override;
-    void setCompetitionMode(int mode) override;
-    void addCompetitionScore(int slot, int points) override;
-    void dropBomb(int index, const simDynamicMath::vec3& position, const simDynamicMath::vec3& velocity) override;
-};
+// the interfaces' neutral answers, and one log line at the first call. Every subsystem is built
+// now, so no host entry waits.
+class zarnWaitingHosts : public vxSiteHost, public zarnModelHost {};

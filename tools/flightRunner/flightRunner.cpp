@@ -1,4 +1,5 @@
 #include "tools/flightRunner/flightRunner.h"
+#include "app/competition/zarnCompetition.h"
 
 #include <algorithm>
 #include <cmath>
@@ -214,6 +215,7 @@ flightSession::flightSession(const flightRunOptions& o) : p(std::make_unique<par
         p->device->useScript(script);
     }
     installMultiplayerServices();
+    installCompetitionServices();
     installEngineSystems();
     installScreenSystems();
     simApplication::setProcessCommandLine("\"" + o.programFolder + "/CorvaneSim\" -SETTINGSPATH " + o.userFolder);

@@ -9,7 +9,9 @@
 //   wind_sound.wav   loopable rushing wind: deep filtered noise that swells and eases twice in
 //                    its four seconds, with a fainter hiss above it;
 //   variometer_tone.wav  the variometer's loopable tone: a soft square-ish 700 Hz note, a whole
-//                    number of cycles long (the variometer sets its pitch and beeps it).
+//                    number of cycles long (the variometer sets its pitch and beeps it);
+//   balloon_pop.wav  a competition balloon bursting: a sharp burst of bright noise with a short
+//                    low knock under it, gone within 150 ms.
 // Usage: soundWriter <aircraft folder> <sounds folder>
 #include <cmath>
 #include <cstdint>
@@ -166,6 +168,21 @@ std::vector<double> motorLoop(int period, int cycles, double slap, double noiseL
 
 }  // namespace
 
+std::vector<double> balloonPop() {
+    const int n = int(rate * 0.15);
+    std::vector<double> out(static_cast<size_t>(n));
+    double previous = 0;
+    for (int i = 0; i < n; ++i) {
+        double t = double(i) / rate;
+        double white = noise();
+        double bright = white - previous;  // the difference of noise leans to the high end
+        previous = white;
+        double knock = std::sin(2 * pi * 180 * t) * std::exp(-t * 60);
+        out[size_t(i)] = std::max(-1.0, std::min(1.0, 0.7 * bright * std::exp(-t * 45) + 0.4 * knock));
+    }
+    return out;
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: soundWriter <aircraft folder> <sounds folder>\n");
@@ -175,6 +192,7 @@ int main(int argc, char** argv) {
     bool ok = writeWav(folder + "/pittsEngine.wav", engine()) && writeWav(folder + "/pittsWind.wav", wind()) &&
               writeWav(folder + "/pittsImpact.wav", impact()) && writeWav(sounds + "/wind_sound.wav", outdoorWind()) &&
               writeWav(sounds + "/variometer_tone.wav", variometerTone()) &&
+              writeWav(sounds + "/balloon_pop.wav", balloonPop()) &&
               writeWav(folder + "/kestrelRotor.wav", motorLoop(882, 30, 6.0, 0.3)) &&
               writeWav(folder + "/otterMotor.wav", motorLoop(147, 150, 0, 0.5));
     if (!ok) std::fprintf(stderr, "soundWriter: could not write the sounds into %s and %s\n", folder.c_str(), sounds.c_str());

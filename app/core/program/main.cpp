@@ -4,6 +4,7 @@
 #include "app/updates/vxGui_updates.h"
 #include "app/screens/zarnScreens.h"
 #include "app/multiplayer/zarnMultiplayer.h"
+#include "app/competition/zarnCompetition.h"
 #include "platform/memory/platformAllocator.h"
 
 int main(int, char** argv) {
@@ -15,5 +16,6 @@ int main(int, char** argv) {
     installWidgetServices();
     installMultiplayerServices();
     installRecorderServices();
+    installCompetitionServices();
     return corvaneMain();
 }

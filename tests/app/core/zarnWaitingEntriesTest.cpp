@@ -16,6 +16,7 @@
 #include "app/widgets/vxWidgetServices.h"
 #include "app/updates/vxGui_updates.h"
 #include "app/multiplayer/zarnMultiplayer.h"
+#include "app/competition/zarnCompetition.h"
 #include "engine/core/simConsole.h"
 #include "platform/files/platformFiles.h"
 #include "engine/core/simEngineServices.h"
@@ -28,31 +29,6 @@ namespace {
 const std::map<std::string, std::string> subsystemFolders = {
     {"screens", "app/screens"},         {"widgets", "app/widgets"},   {"multiplayer", "app/multiplayer"},
     {"competitions", "app/competition"}, {"recorder", "app/recorder"}, {"updates", "app/updates"}};
-
-size_t count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
-// A plain application with its console, so that the log lines can be read.
-struct loggedApplication {
-    loggedApplication() {
-        simApplication::setProcessCommandLine("prog -SETTINGSPATH " + folder.path());
-        app = std::make_unique<simApplication>(simVersion(2, 0, 'n'), "WaitingTest", nullptr, true, 100.0f);
-        simApplication::setProcessCommandLine("");
-        new simConsole(false, "diagnostic.log");
-        zarnWaitingEntries::startRun();
-    }
-    ~loggedApplication() {
-        delete g_console;
-        g_console = nullptr;
-    }
-    std::string log() const { return testSupport::readFile(folder.file("diagnostic.log")); }
-    testSupport::tempFolder folder;
-    testSupport::manualClock clock;
-    std::unique_ptr<simApplication> app;
-};
 
 }  // namespace
 
@@ -78,6 +54,7 @@ TEST(WaitingEntries, EveryServiceEntryIsFilledByItsSubsystemOrWaits) {
     installWidgetServices();
     installMultiplayerServices();
     installRecorderServices();
+    installCompetitionServices();
     zarnApplication::installModelAndSiteServices();
     installUpdateServices();
     std::vector<std::string> filled = zarnWaitingEntries::fillServices();
@@ -89,47 +66,7 @@ TEST(WaitingEntries, EveryServiceEntryIsFilledByItsSubsystemOrWaits) {
     std::sort(filled.begin(), filled.end());
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(filled, listed) << "a listed entry was filled by its subsystem: take it off the list";
-    {
-        loggedApplication a;
-        g_zarnServices.updateCompetition();
-        g_zarnServices.updateCompetition();
-        EXPECT_EQ(count(a.log(), "Not built yet: g_zarnServices.updateCompetition waits for the competitions subsystem\n"), 1u)
-            << a.log();
-    }
     g_zarnServices = saved;
-}
-
-TEST(WaitingEntries, HostEntriesAnswerNeutrallyAndLogOnceWhenCalled) {
-    zarnWaitingHosts hosts;
-    vxSiteHost& site = hosts;
-    zarnModelHost& models = hosts;
-    vxFlyingSiteSpot spot;
-    const std::map<std::string, std::function<void()>> calls = {
-        {"vxSiteHost::getModeStartPosition", [&] { EXPECT_FALSE(site.getModeStartPosition(1, 0, spot)); }},
-        {"vxSiteHost::getLayoutMode", [&] { EXPECT_EQ(site.getLayoutMode(), 0); }},
-        {"zarnModelHost::getTrainingMode", [&] { EXPECT_EQ(models.getTrainingMode(), 0); }},
-        {"zarnModelHost::getCompetitionMode", [&] { EXPECT_EQ(models.getCompetitionMode(), 0); }},
-        {"zarnModelHost::isEligibleForTraining", [&] { EXPECT_TRUE(models.isEligibleForTraining(1, 1)); }},
-        {"zarnModelHost::isEligibleForCompetition", [&] { EXPECT_TRUE(models.isEligibleForCompetition(1, 1)); }},
-        {"zarnModelHost::setTrainingMode", [&] { models.setTrainingMode(1); }},
-        {"zarnModelHost::setCompetitionMode", [&] { models.setCompetitionMode(1); }},
-        {"zarnModelHost::addCompetitionScore", [&] { models.addCompetitionScore(0, 5); }},
-        {"zarnModelHost::dropBomb", [&] { models.dropBomb(0, {}, {}); }},
-    };
-    loggedApplication a;
-    size_t hostEntries = 0;
-    for (const zarnWaitingEntry& e : zarnWaitingEntries::list()) {
-        std::string name = e.name;
-        if (name.find("::") == std::string::npos) continue;  // services and script functions
-        ++hostEntries;
-        auto call = calls.find(name);
-        if (call == calls.end()) continue;  // entries that need a model or its data to call
-        call->second();
-        call->second();
-        EXPECT_EQ(count(a.log(), "Not built yet: " + name + " waits for the " + e.subsystem + " subsystem\n"), 1u)
-            << name << "\n" << a.log();
-    }
-    EXPECT_GE(hostEntries, calls.size());
 }
 
 // The program started from a fresh settings folder (a pilot answers the language screen): what
@@ -149,9 +86,6 @@ TEST(WaitingEntries, AFreshStartLogsTheEntriesItReachesOnce) {
     if (g_console) delete g_console;
     g_zarnServices = saved;
     const std::string log = testSupport::readFile(folder.path() + "/CorvaneSim/diagnostic.log");
-    for (const char* line : {"Not built yet: g_zarnServices.updateCompetition waits for the competitions subsystem\n",
-                             "Not built yet: vxSiteHost::getLayoutMode waits for the competitions subsystem\n"})
-        EXPECT_EQ(count(log, line), 1u) << line << log;
     const std::string sign = "Not built yet: ";
     for (size_t at = log.find(sign); at != std::string::npos; at = log.find(sign, at + 1)) {
         size_t end = log.find(' ', at + sign.size());

@@ -1,0 +1,73 @@
+#include "app/competition/zarnCompetitionProgram.h"
+
+
+#include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnOptions.h"
+#include "app/model/zarnModelHost.h"
+#include "app/site/vxFlyingSite.h"
+#include "engine/core/simApplication.h"
+#include "engine/core/simResources.h"
+#include "engine/core/simScriptManager.h"
+#include "engine/gui/simGuiElement.h"
+#include "engine/gui/simGuiElementManager.h"
+
+namespace zarnCompetitionProgram {
+
+int modelClass(int category, int subClass) { return subClass >= 0 && subClass <= 2 ? subClass : category; }
+
+int option(const std::string& key) {
+    // The integer options the competitions and training read.
+    static const struct {
+        const char* key;
+        int zarnOptions::*field;
+    } fields[] = {
+        {"balloonBursting_roundTime", &zarnOptions::balloonBursting_roundTime},
+        {"balloonBursting_difficulty", &zarnOptions::balloonBursting_difficulty},
+        {"streamerCutting_roundTime", &zarnOptions::streamerCutting_roundTime},
+        {"bombDrop_roundTime", &zarnOptions::bombDrop_roundTime},
+        {"bombDrop_difficulty", &zarnOptions::bombDrop_difficulty},
+        {"thermalGliding_initialHeight", &zarnOptions::thermalGliding_initialHeight},
+        {"preciseAutorotation_orientation", &zarnOptions::preciseAutorotation_orientation},
+        {"default_training_hover_startOrient", &zarnOptions::default_training_hover_startOrient},
+        {"default_training_hover_inverted", &zarnOptions::default_training_hover_inverted},
+        {"default_training_auto_startOrient", &zarnOptions::default_training_auto_startOrient},
+        {"default_training_torque_startOrient", &zarnOptions::default_training_torque_startOrient},
+        {"default_training_landing_startDistance", &zarnOptions::default_training_landing_startDistance},
+        {"default_training_landing_startHeight", &zarnOptions::default_training_landing_startHeight},
+    };
+    if (!g_zarnOptions) return 0;
+    for (const auto& f : fields)
+        if (key == f.key) return g_zarnOptions->*f.field;
+    return 0;
+}
+
+vxFlyingSiteSpot siteSpot() {
+    vxFlyingSite* site = g_zarnServices.getFlyingSite ? g_zarnServices.getFlyingSite() : nullptr;
+    return site ? site->spots.findSpot("spot") : vxFlyingSiteSpot();
+}
+
+void postMessage(const std::string& text) {
+    if (g_application) g_application->addMessage(simMessageLogEntry(text, 0));
+}
+
+void destroyAllModels() {
+    zarnModelHost& host = zarnModelHost::current();
+    for (int slot = 0; slot < 8; ++slot)
+        if (host.getModel(slot)) host.destroyModelInSlot(slot);
+}
+
+bool hasElement(const std::string& name) { return g_guiManager && g_guiManager->getElement(name); }
+
+void setLabel(const std::string& name, const std::string& text) {
+    if (simGuiElement* e = g_guiManager ? g_guiManager->getElement(name) : nullptr) e->setText(text);
+}
+
+void destroyCollection(const std::string& name) {
+    if (g_resources) g_resources->destroyCollection(name);
+}
+
+void runScript(const std::string& folder, const std::string& file) {
+    if (g_scriptManager) g_scriptManager->executeFile(folder, file, 0);
+}
+
+}  // namespace zarnCompetitionProgram
