@@ -23,18 +23,6 @@ namespace {
 
 constexpr float pi = 3.1415f;
 
-simMatrix perspectiveFovRH(float fovY, float aspect, float zn, float zf) {
-    float yScale = 1.0f / std::tan(fovY / 2.0f);
-    simMatrix p;
-    p.m[0][0] = yScale / aspect;
-    p.m[1][1] = yScale;
-    p.m[2][2] = zf / (zn - zf);
-    p.m[2][3] = -1.0f;
-    p.m[3][2] = zn * zf / (zn - zf);
-    p.m[3][3] = 0.0f;
-    return p;
-}
-
 simSceneCameras* sceneCameras() {
     return g_services.cameraHost ? g_services.cameraHost->getSceneCameras() : nullptr;
 }

@@ -126,6 +126,3 @@ std::vector<std::pair<std::string, bool>> serviceEntries() {
 
 }  // namespace zarnWaitingEntries
 
-using zarnWaitingEntries::called;
-
-}
