@@ -29,6 +29,7 @@ std::string zarnSessionProgram::sessionPassword() { return g_zarnOptions ? g_zar
 std::string zarnSessionProgram::masterServerHost() {
     return g_zarnOptions ? g_zarnOptions->multiplayer_masterServerIp : zarnOptions::builtInMasterServer;
 }
+std::string zarnSessionProgram::location() { return g_zarnOptions ? g_zarnOptions->multiplayer_location : ""; }
 int zarnSessionProgram::clientPort() { return g_options ? g_options->multiplayer_clientPort : 9002; }
 int zarnSessionProgram::serverPort() { return g_options ? g_options->multiplayer_serverPort : 9003; }
 std::string zarnSessionProgram::versionText() {

@@ -8,6 +8,7 @@ public:
     std::string pilotName() override;
     std::string sessionPassword() override;
     std::string masterServerHost() override;
+    std::string location() override;
     int clientPort() override;
     int serverPort() override;
     std::string versionText() override;
