@@ -6,6 +6,7 @@
 #include "app/model/zarnModelSession.h"
 #include "app/model/zarnObject.h"
 #include "app/multiplayer/zarnNetwork.h"
+#include "app/multiplayer/zarnMultiplayerDialogs.h"
 #include "app/multiplayer/zarnNetworkClient.h"
 #include "app/multiplayer/zarnNetworkServer.h"
 #include "app/multiplayer/zarnNetworkMessages.h"
@@ -138,6 +139,7 @@ void cycleSpectatedUser() {
 
 void installMultiplayerServices() {
     zarnApplicationServices& s = g_zarnServices;
+    s.scriptRegistrars.push_back(&zarnMultiplayerDialogs::registerFunctions);
     s.createNetwork = [] {
         if (!g_services.network) new programNetwork(&program());
     };
