@@ -6,6 +6,7 @@
 #include "app/model/zarnModelSession.h"
 #include "app/model/zarnObject.h"
 #include "app/multiplayer/zarnNetwork.h"
+#include "app/multiplayer/zarnJoinSessionDialog.h"
 #include "app/multiplayer/zarnMultiplayerDialogs.h"
 #include "app/multiplayer/zarnNetworkClient.h"
 #include "app/multiplayer/zarnNetworkServer.h"
@@ -140,6 +141,7 @@ void cycleSpectatedUser() {
 void installMultiplayerServices() {
     zarnApplicationServices& s = g_zarnServices;
     s.scriptRegistrars.push_back(&zarnMultiplayerDialogs::registerFunctions);
+    s.scriptRegistrars.push_back(&zarnJoinSessionDialog::registerFunctions);
     s.createNetwork = [] {
         if (!g_services.network) new programNetwork(&program());
     };

@@ -1,5 +1,7 @@
 #include "app/multiplayer/zarnSessionProgram.h"
 
+#include "app/multiplayer/zarnJoinSessionDialog.h"
+
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnMainMenu.h"
 #include "app/core/zarnOptions.h"
@@ -106,6 +108,8 @@ vxWeather* zarnSessionProgram::getWeather() { return g_zarnApplication ? g_zarnA
 void zarnSessionProgram::refreshSessionMenus() {
     if (g_zarnApplication) g_zarnApplication->refreshSessionMenus();
 }
+
+void zarnSessionProgram::refreshJoinList() { zarnJoinSessionDialog::refreshRows(); }
 
 void zarnSessionProgram::closeUsersDialog() {
     if (g_resources) g_resources->destroyCollection("menu_viewNetworkUserInfo");

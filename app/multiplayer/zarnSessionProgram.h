@@ -31,7 +31,7 @@ public:
     vxWeather* getWeather() override;
     void refreshSessionMenus() override;
     void refreshUsersDialog() override {}
-    void refreshJoinList() override {}
+    void refreshJoinList() override;
     void closeUsersDialog() override;
     void setSpectateLabel(bool spectating) override;
     void redrawWithProgress(float progress) override;
