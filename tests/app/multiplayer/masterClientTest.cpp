@@ -243,3 +243,16 @@ TEST(masterClient, hostileListsAreRefusedWhole) {
     ASSERT_TRUE(m::readSetServer(w40.data(), w40.size(), back, reason));
     EXPECT_EQ(back.find("IP"), nullptr);
 }
+
+TEST(sessionPassword, theHostsRefusalOfATypedPasswordIsShownAndTheRightOneJoins) {
+    sessionWorld w;
+    sessionProgram& host = w.host(8, "secret");
+    sessionProgram& wrong = w.join("Bob", "Secret", false);
+    w.run(2000);
+    EXPECT_TRUE(wrong.app.heard("multiplayer_incorrectPassword"));
+    EXPECT_EQ(host.server()->userCount(), 1u);
+    sessionProgram& right = w.join("Ann", "secret", false);
+    w.run(2000);
+    EXPECT_FALSE(right.app.heard("multiplayer_incorrectPassword"));
+    EXPECT_EQ(host.server()->userCount(), 2u);
+}
