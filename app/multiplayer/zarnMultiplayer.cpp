@@ -8,6 +8,7 @@
 #include "app/multiplayer/zarnNetwork.h"
 #include "app/multiplayer/zarnJoinSessionDialog.h"
 #include "app/multiplayer/zarnMultiplayerDialogs.h"
+#include "app/multiplayer/zarnUsersDialog.h"
 #include "app/multiplayer/zarnNetworkClient.h"
 #include "app/multiplayer/zarnNetworkServer.h"
 #include "app/multiplayer/zarnNetworkMessages.h"
@@ -142,6 +143,7 @@ void installMultiplayerServices() {
     zarnApplicationServices& s = g_zarnServices;
     s.scriptRegistrars.push_back(&zarnMultiplayerDialogs::registerFunctions);
     s.scriptRegistrars.push_back(&zarnJoinSessionDialog::registerFunctions);
+    s.scriptRegistrars.push_back(&zarnUsersDialog::registerFunctions);
     s.createNetwork = [] {
         if (!g_services.network) new programNetwork(&program());
     };

@@ -1,6 +1,7 @@
 #include "app/multiplayer/zarnSessionProgram.h"
 
 #include "app/multiplayer/zarnJoinSessionDialog.h"
+#include "app/multiplayer/zarnUsersDialog.h"
 
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnMainMenu.h"
@@ -109,6 +110,7 @@ void zarnSessionProgram::refreshSessionMenus() {
     if (g_zarnApplication) g_zarnApplication->refreshSessionMenus();
 }
 
+void zarnSessionProgram::refreshUsersDialog() { zarnUsersDialog::refresh(); }
 void zarnSessionProgram::refreshJoinList() { zarnJoinSessionDialog::refreshRows(); }
 
 void zarnSessionProgram::closeUsersDialog() {

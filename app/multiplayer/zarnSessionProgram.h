@@ -30,7 +30,7 @@ public:
     void showSiteMissing(const std::string& name) override;
     vxWeather* getWeather() override;
     void refreshSessionMenus() override;
-    void refreshUsersDialog() override {}
+    void refreshUsersDialog() override;
     void refreshJoinList() override;
     void closeUsersDialog() override;
     void setSpectateLabel(bool spectating) override;
