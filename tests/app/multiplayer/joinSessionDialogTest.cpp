@@ -77,6 +77,7 @@ TEST(joinSessionDialog, theSignInSearchesAndTheTreeGroupsTheSessions) {
     simGuiTreeViewBoxItem* root = tree()->root;
     ASSERT_EQ(root->getChildCount(), 2);
     EXPECT_EQ(root->getChild(0)->text, "Local network");
+    EXPECT_NE(root->getChild(0)->image, nullptr) << "the script loads the tree's icons";
     EXPECT_EQ(root->getChild(0)->getChild(0)->text, "No sessions found");
     EXPECT_EQ(root->getChild(1)->getChild(0)->text, "The internet session list could not be reached");
 
