@@ -101,3 +101,84 @@ TEST(multiplayerDialogs, signinShowsTheAutomaticPortAndRefusesOnesOutOfRange) {
     EXPECT_EQ(g_options->multiplayer_clientPort, 4321);
     EXPECT_EQ(el("menu_multiplayerSignin"), nullptr);
 }
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "app/multiplayer/zarnNetworkMasterClient.h"
+#include "tools/netFacilitator/netMasterStandIn.h"
+
+namespace {
+// The stand-in master server on a loopback port of its own, served by a thread of its own.
+struct masterThread {
+    std::unique_ptr<netPeer> peer = netCreatePeer();
+    std::unique_ptr<netMasterStandIn> master;
+    std::mutex lock;
+    std::vector<netMasterStandIn::entry> listed;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+    explicit masterThread(uint16_t port) {
+        if (!peer->startup(8, port)) return;
+        peer->setMaximumIncomingConnections(8);
+        master = std::make_unique<netMasterStandIn>(peer.get());
+        thread = std::thread([this] {
+            while (!stop) {
+                master->serve();
+                {
+                    std::lock_guard<std::mutex> g(lock);
+                    listed = master->entries;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~masterThread() {
+        stop = true;
+        if (thread.joinable()) thread.join();
+        peer->shutdown(0);
+    }
+    std::vector<netMasterStandIn::entry> entries() {
+        std::lock_guard<std::mutex> g(lock);
+        return listed;
+    }
+};
+}  // namespace
+
+TEST(multiplayerDialogs, anAdvertisedSessionIsListedOnTheMasterServerWithoutItsPasswordAndLeavesWithIt) {
+    masterThread stand(9761);
+    ASSERT_TRUE(stand.master);
+    zarnNetworkMasterClient::setMasterPort(9761);
+    zarnNetworkMasterClient::setLocalPort(9762);
+    {
+        multiplayerProgram p("options.multiplayer_serverPort = 9763\noptions.multiplayer_clientPort = 9764\n"
+                             "options.multiplayer_advertiseServer = 1\noptions.multiplayer_masterServerIp = \"127.0.0.1\"\n");
+        ASSERT_TRUE(p.started());
+        ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_createSession", {}));
+        el("edit_password")->setText("secret");
+        dynamic_cast<simGuiComboBox*>(el("combo_location"))->selectItem("Europe", false);
+        ASSERT_TRUE(zarnMultiplayerDialogs::create());
+        std::vector<netMasterStandIn::entry> entries;
+        for (int i = 0; i < 500 && entries.empty(); ++i) {
+            p.frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            entries = stand.entries();
+        }
+        ASSERT_EQ(entries.size(), 1u);
+        const zarnMasterMessages::serverRecord& r = entries[0].record;
+        EXPECT_EQ(r.address.port, 9763);
+        ASSERT_NE(r.find("Location"), nullptr);
+        EXPECT_EQ(r.find("Location")->text, "Europe");
+        EXPECT_EQ(r.find("Password Protected")->value, 1);
+        EXPECT_EQ(r.find("Password"), nullptr);
+        g_zarnNetwork->disconnect();
+        for (int i = 0; i < 300 && !entries.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            entries = stand.entries();
+        }
+        EXPECT_TRUE(entries.empty()) << "the host's end delists it";
+    }
+    zarnNetworkMasterClient::setMasterPort(9004);
+    zarnNetworkMasterClient::setLocalPort(9005);
+}
