@@ -127,8 +127,9 @@ void zarnNetwork::searchForSessions(int timeoutMs, bool lan, bool internet, bool
     searching = true;
     if (!client) createClient(uint16_t(application->clientPort()));
     clearFoundSessions();
-    // A hosting program keeps the link it advertises through.
-    if (internet && !masterClient)
+    // A search connects to the master server again; a hosting program keeps the link it
+    // advertises through.
+    if (internet && (!masterClient || (!server && !masterClient->isConnected())))
         new zarnNetworkMasterClient(this, application->masterServerHost(), zarnNetworkMasterClient::masterPort(),
                                     zarnNetworkMasterClient::localPort());
     if (lan && client) client->advertise(uint16_t(application->serverPort()));

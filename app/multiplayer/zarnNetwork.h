@@ -45,6 +45,7 @@ public:
     virtual void sendConnectionNotification(const std::string& host) = 0;
     // The hosted session leaves the list.
     virtual void delist() {}
+    virtual bool isConnected() const { return false; }
 };
 
 // The simulator's network: the engine network with the application's client and server, the

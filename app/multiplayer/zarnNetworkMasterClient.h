@@ -28,7 +28,7 @@ public:
 
     // The hosted session's rules, then the record is sent; the password itself is not published.
     void advertiseSession(const std::string& sessionName, const std::string& password);
-    bool isConnected() const;
+    bool isConnected() const override;
     const std::vector<zarnMasterMessages::serverRecord>& serverList() const { return servers; }
     const zarnMasterMessages::serverRecord& localRecord() const { return localServer; }
     // 40s sent so far.

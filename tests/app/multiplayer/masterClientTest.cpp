@@ -256,3 +256,21 @@ TEST(sessionPassword, theHostsRefusalOfATypedPasswordIsShownAndTheRightOneJoins)
     EXPECT_FALSE(right.app.heard("multiplayer_incorrectPassword"));
     EXPECT_EQ(host.server()->userCount(), 2u);
 }
+
+TEST(masterClient, aSearchAfterTheMasterServerWasUnreachableConnectsAgain) {
+    masterWorld w;
+    w.master.reset();
+    w.masterPeer.reset();
+    sessionProgram& s = w.searcher("127.0.0.9");
+    s.app.onRedraw = nullptr;
+    s.net->searchForSessions(500, false, true, false);
+    ASSERT_NE(w.link(s), nullptr);
+    EXPECT_FALSE(w.link(s)->isConnected());
+    w.network.setNextPeerAddress("127.0.0.1");
+    w.masterPeer = w.network.createPeer();
+    w.masterPeer->startup(32, masterPort);
+    w.masterPeer->setMaximumIncomingConnections(32);
+    w.master = std::make_unique<netMasterStandIn>(w.masterPeer.get());
+    s.net->searchForSessions(500, false, true, false);
+    EXPECT_TRUE(w.link(s)->isConnected());
+}
