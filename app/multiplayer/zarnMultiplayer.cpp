@@ -6,6 +6,9 @@
 #include "app/model/zarnModelSession.h"
 #include "app/model/zarnObject.h"
 #include "app/multiplayer/zarnNetwork.h"
+#include "app/multiplayer/zarnJoinSessionDialog.h"
+#include "app/multiplayer/zarnMultiplayerDialogs.h"
+#include "app/multiplayer/zarnUsersDialog.h"
 #include "app/multiplayer/zarnNetworkClient.h"
 #include "app/multiplayer/zarnNetworkServer.h"
 #include "app/multiplayer/zarnNetworkMessages.h"
@@ -138,6 +141,9 @@ void cycleSpectatedUser() {
 
 void installMultiplayerServices() {
     zarnApplicationServices& s = g_zarnServices;
+    s.scriptRegistrars.push_back(&zarnMultiplayerDialogs::registerFunctions);
+    s.scriptRegistrars.push_back(&zarnJoinSessionDialog::registerFunctions);
+    s.scriptRegistrars.push_back(&zarnUsersDialog::registerFunctions);
     s.createNetwork = [] {
         if (!g_services.network) new programNetwork(&program());
     };

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/multiplayer/zarnNetworkClient.h"
+#include "app/multiplayer/zarnNetworkMasterClient.h"
 #include "app/multiplayer/zarnNetworkServer.h"
 #include "app/multiplayer/zarnSessionApplication.h"
 #include "engine/core/simApplication.h"
@@ -31,6 +32,7 @@ zarnNetwork::~zarnNetwork() {
     client = nullptr;
     delete server;
     server = nullptr;
+    delete masterClient;
     for (simDeferredMessage* m : deferred) delete m;
     deferred.clear();
     aliveNetworks().erase(this);
@@ -54,6 +56,12 @@ void zarnNetwork::createServer(const zarnSessionSettings& settings) {
     delete server;
     server = nullptr;
     new zarnNetworkServer(this, settings);
+    if (settings.advertise && server) {
+        zarnNetworkMasterClient* mc = new zarnNetworkMasterClient(this, application->masterServerHost(),
+                                                                  zarnNetworkMasterClient::masterPort(),
+                                                                  zarnNetworkMasterClient::localPort());
+        mc->advertiseSession(settings.sessionName, settings.password);
+    }
     simLog("update main menu...");
     application->refreshSessionMenus();
 }
@@ -68,6 +76,7 @@ void zarnNetwork::createClient(uint16_t port) {
 
 void zarnNetwork::disconnect() {
     simNetwork::disconnect();
+    delete masterClient;
     application->closeUsersDialog();
     application->refreshSessionMenus();
 }
@@ -118,6 +127,11 @@ void zarnNetwork::searchForSessions(int timeoutMs, bool lan, bool internet, bool
     searching = true;
     if (!client) createClient(uint16_t(application->clientPort()));
     clearFoundSessions();
+    // A search connects to the master server again; a hosting program keeps the link it
+    // advertises through.
+    if (internet && (!masterClient || (!server && !masterClient->isConnected())))
+        new zarnNetworkMasterClient(this, application->masterServerHost(), zarnNetworkMasterClient::masterPort(),
+                                    zarnNetworkMasterClient::localPort());
     if (lan && client) client->advertise(uint16_t(application->serverPort()));
     if (internet && masterClient) {
         simLog("[zarnNetworkMasterClient::queryMasterServer-");

@@ -43,6 +43,9 @@ public:
     virtual void query() = 0;
     virtual void findSessions() = 0;
     virtual void sendConnectionNotification(const std::string& host) = 0;
+    // The hosted session leaves the list.
+    virtual void delist() {}
+    virtual bool isConnected() const { return false; }
 };
 
 // The simulator's network: the engine network with the application's client and server, the

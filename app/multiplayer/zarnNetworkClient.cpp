@@ -36,7 +36,14 @@ zarnNetworkUser* zarnNetworkClient::getLocalUser() const {
 bool zarnNetworkClient::isLocalUser(const zarnNetworkUser* user) const { return user && user == getLocalUser(); }
 bool zarnNetworkClient::isRemoteUser(const zarnNetworkUser* user) const { return user && user != getLocalUser(); }
 
-void zarnNetworkClient::onDisconnected(const std::string&) { network->post(new vxDeferredMessage_disconnectNetwork(network)); }
+void zarnNetworkClient::onDisconnected(const std::string& why) {
+    // The host refused the password typed at the prompt: the pilot may try again.
+    if (why.find(simNetworkServer::passwordText) != std::string::npos) {
+        zarnSessionApplication* app = network->getApplication();
+        app->addMessage(app->localText("multiplayer_incorrectPassword"), 0);
+    }
+    network->post(new vxDeferredMessage_disconnectNetwork(network));
+}
 
 void zarnNetworkClient::onQuitUser(const netAddress& address) {
     network->post(new vxDeferredMessage_destroyUser(network, address));

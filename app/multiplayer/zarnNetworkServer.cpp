@@ -52,6 +52,7 @@ zarnNetworkServer::zarnNetworkServer(zarnNetwork* owner, const zarnSessionSettin
 
 zarnNetworkServer::~zarnNetworkServer() {
     simLog("Destroying server...");
+    if (network->masterClient) network->masterClient->delist();
     while (!users.empty()) kickUser(users.front()->address);
     // Let the kick notices leave before the peer closes.
     simStopwatch wait;
@@ -182,7 +183,8 @@ void zarnNetworkServer::connectBack(const netAddress& address) {
     zarnSessionApplication* app = network->getApplication();
     netAddress facilitator;
     if (!netResolve(app->masterServerHost(), simNetwork::facilitatorPort(), facilitator)) return;
-    uint16_t port = uint16_t(app->clientPort());
+    // The master server names the joiner's port; a joiner that gave none uses the default.
+    uint16_t port = address.port && address.port != 0xFFFF ? address.port : uint16_t(app->clientPort());
     peer->facilitatedConnect(address.dotted(), port, facilitator);
     simLog("Attempting connection to: " + address.dotted() + ":" + std::to_string(port) + "\n");
 }

@@ -17,6 +17,8 @@ public:
     virtual std::string pilotName() = 0;
     virtual std::string sessionPassword() = 0;
     virtual std::string masterServerHost() = 0;
+    // Where the pilot flies from, as the master server lists it (a region name).
+    virtual std::string location() { return std::string(); }
     virtual int clientPort() = 0;
     virtual int serverPort() = 0;
     virtual std::string versionText() = 0;

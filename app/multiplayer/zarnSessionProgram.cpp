@@ -1,5 +1,8 @@
 #include "app/multiplayer/zarnSessionProgram.h"
 
+#include "app/multiplayer/zarnJoinSessionDialog.h"
+#include "app/multiplayer/zarnUsersDialog.h"
+
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnMainMenu.h"
 #include "app/core/zarnOptions.h"
@@ -29,6 +32,7 @@ std::string zarnSessionProgram::sessionPassword() { return g_zarnOptions ? g_zar
 std::string zarnSessionProgram::masterServerHost() {
     return g_zarnOptions ? g_zarnOptions->multiplayer_masterServerIp : zarnOptions::builtInMasterServer;
 }
+std::string zarnSessionProgram::location() { return g_zarnOptions ? g_zarnOptions->multiplayer_location : ""; }
 int zarnSessionProgram::clientPort() { return g_options ? g_options->multiplayer_clientPort : 9002; }
 int zarnSessionProgram::serverPort() { return g_options ? g_options->multiplayer_serverPort : 9003; }
 std::string zarnSessionProgram::versionText() {
@@ -105,6 +109,9 @@ vxWeather* zarnSessionProgram::getWeather() { return g_zarnApplication ? g_zarnA
 void zarnSessionProgram::refreshSessionMenus() {
     if (g_zarnApplication) g_zarnApplication->refreshSessionMenus();
 }
+
+void zarnSessionProgram::refreshUsersDialog() { zarnUsersDialog::refresh(); }
+void zarnSessionProgram::refreshJoinList() { zarnJoinSessionDialog::refreshRows(); }
 
 void zarnSessionProgram::closeUsersDialog() {
     if (g_resources) g_resources->destroyCollection("menu_viewNetworkUserInfo");

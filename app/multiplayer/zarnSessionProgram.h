@@ -8,6 +8,7 @@ public:
     std::string pilotName() override;
     std::string sessionPassword() override;
     std::string masterServerHost() override;
+    std::string location() override;
     int clientPort() override;
     int serverPort() override;
     std::string versionText() override;
@@ -29,8 +30,8 @@ public:
     void showSiteMissing(const std::string& name) override;
     vxWeather* getWeather() override;
     void refreshSessionMenus() override;
-    void refreshUsersDialog() override {}
-    void refreshJoinList() override {}
+    void refreshUsersDialog() override;
+    void refreshJoinList() override;
     void closeUsersDialog() override;
     void setSpectateLabel(bool spectating) override;
     void redrawWithProgress(float progress) override;

@@ -524,6 +524,23 @@ std::vector<namedPicture> drawAll() {
         p.line(1, 10, 5, 10, 1.6f, green);
         arrowHead(p, 5, 10, 1, 0, 2.6f, green);
     });
+    // The join dialog's session tree: a local-network session, an internet session, a region
+    // and a password-protected session.
+    add("multiplayer_session_local.bmp", [](guiSkinPainter& p) {
+        p.roundRect(1.5f, 2.5f, 14.5f, 11.5f, 1.5f, accentLight, ink, 1.0f);
+        p.rect(6, 12, 10, 14, ink);
+        p.line(4, 14.5f, 12, 14.5f, 1.0f, ink);
+    });
+    add("multiplayer_session_remote.bmp", [](guiSkinPainter& p) {
+        globe(p);
+        p.disc(12, 12, 2.6f, green);
+    });
+    add("multiplayer_session_world.bmp", globe);
+    add("multiplayer_session_password.bmp", [](guiSkinPainter& p) {
+        p.ring(8, 6, 3.5f, 1.4f, ink);
+        p.roundRect(3.5f, 7.5f, 12.5f, 14.5f, 1.5f, amber, amberEdge, 1.0f);
+        p.disc(8, 10.5f, 1.2f, ink);
+    });
     add("icon_multiplayer_disconnect.bmp", [](guiSkinPainter& p) {
         person(p, 6, accent);
         cross(p, 12, 11, 2.8f, red);

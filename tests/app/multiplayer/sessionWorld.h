@@ -2,6 +2,7 @@
 // Programs playing one session inside the test: each a zarnNetwork with a fake application of
 // its own, on the in-memory network with the manual clock.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,13 +26,16 @@ struct fakeSessionApplication : zarnSessionApplication {
     std::vector<std::string> scriptsRun, sitesLoaded, missingSites, calls;
     zarnModelSelection playerModel;
     bool spectateLabel = false;
+    int serverPortOption = 0;
+    // Runs during a blocking wait's redraws (what else the test plays keeps running).
+    std::function<void()> onRedraw;
     vxWeather* weather = nullptr;
 
     std::string pilotName() override { return pilot; }
     std::string sessionPassword() override { return password; }
     std::string masterServerHost() override { return "127.0.0.1"; }
     int clientPort() override { return 0; }
-    int serverPort() override { return 0; }
+    int serverPort() override { return serverPortOption; }
     std::string versionText() override { return "2.00.n"; }
     std::string currentFlyingSite() override { return site; }
     zarnModelSelection currentModelSelection() override { return model; }
@@ -63,7 +67,9 @@ struct fakeSessionApplication : zarnSessionApplication {
     void refreshJoinList() override {}
     void closeUsersDialog() override {}
     void setSpectateLabel(bool spectating) override { spectateLabel = spectating; }
-    void redrawWithProgress(float) override {}
+    void redrawWithProgress(float) override {
+        if (onRedraw) onRedraw();
+    }
     void resetModes() override { calls.push_back("resetModes"); }
 
     bool heard(const std::string& text) const {

@@ -1,0 +1,178 @@
+// The session users dialog: the pilots with their model preview, state, role and ping, and on
+// the host the banned addresses with kick, ban and unban. Also the menu's spectate and leave.
+#include "app/multiplayer/zarnUsersDialog.h"
+
+#include <lua.hpp>
+
+#include "app/core/zarnApplication.h"
+#include "app/core/zarnApplicationServices.h"
+#include "app/multiplayer/zarnNetwork.h"
+#include "app/multiplayer/zarnNetworkClient.h"
+#include "app/multiplayer/zarnNetworkServer.h"
+#include "app/multiplayer/zarnNetworkUser.h"
+#include "app/multiplayer/zarnSessionApplication.h"
+#include "engine/core/simResources.h"
+#include "engine/core/simScriptFunction.h"
+#include "engine/core/simScriptManager.h"
+#include "engine/gui/simGuiElement.h"
+#include "engine/gui/simGuiElementManager.h"
+#include "engine/gui/simGuiListBox.h"
+#include "engine/scene/simTexture.h"
+
+namespace {
+
+simGuiElement* element(const char* name) { return g_guiManager ? g_guiManager->getElement(name) : nullptr; }
+simGuiListBox* list(const char* name) { return dynamic_cast<simGuiListBox*>(element(name)); }
+zarnNetworkClient* client() { return g_zarnNetwork ? g_zarnNetwork->getClient() : nullptr; }
+zarnNetworkServer* hostServer() { return g_zarnNetwork && client() ? g_zarnNetwork->getServer() : nullptr; }
+void message(const std::string& text, int type) {
+    if (g_zarnApplication) g_zarnApplication->addMessage(simMessageLogEntry(text, type));
+}
+
+// A preview only for an installed model's name; anything else shows the unknown one.
+simTexture* preview(const zarnNetworkUser& u) {
+    if (!g_resources) return nullptr;
+    std::string name = "unknown_preview.bmp";
+    const std::string& model = u.modelSelection.modelName;
+    if (!u.spectating && !model.empty() && g_zarnNetwork && g_zarnNetwork->getApplication()->isModelInstalled(model))
+        name = model + "_preview.bmp";
+    simTexture* t = dynamic_cast<simTexture*>(g_resources->getResource(name, false));
+    return t ? t : dynamic_cast<simTexture*>(g_resources->getResource("unknown_preview.bmp", false));
+}
+
+// The user the users list's selection names.
+zarnNetworkUser* selectedUser() {
+    simGuiListBox* users = list("list_users");
+    zarnNetworkClient* c = client();
+    if (!users || !c) return nullptr;
+    int row = int(users->getValue());
+    if (row < 0 || row >= users->getTextCount()) return nullptr;
+    const std::string name = users->getItemData(row).text;
+    for (const auto& u : c->getUsers())
+        if (u->pilotName == name) return u.get();
+    return nullptr;
+}
+
+template <void (*step)()>
+int run(lua_State*) {
+    step();
+    return 0;
+}
+
+void toggleSpectate() {
+    if (g_zarnServices.toggleSpectate) g_zarnServices.toggleSpectate();
+}
+
+void leave() {
+    message(zarnApplication::getText("gui_multiplayer_disconnectedFromSession"), 0);
+    if (g_zarnNetwork) g_zarnNetwork->requestDisconnect();
+    if (g_resources) g_resources->destroyCollection("dialog_scoreboard");
+    if (g_zarnNetwork) g_zarnNetwork->getApplication()->resetModes();
+}
+
+void finished() {
+    if (g_resources) g_resources->destroyCollection("menu_viewNetworkUserInfo");
+}
+
+const simScriptFunction usersFunctions[] = {
+    {"func_multiplayer_toggleSpectate", &run<&toggleSpectate>, 0},
+    {"func_multiplayer_disconnect", &run<&leave>, 0},
+    {"func_multiplayer_viewUserInfo", &run<&zarnUsersDialog::open>, 0},
+    {"func_multiplayer_viewUserInfo_finished", &run<&finished>, 0},
+    {"func_multiplayer_viewUserInfo_kickUser", &run<&zarnUsersDialog::kickSelected>, 0},
+    {"func_multiplayer_viewUserInfo_banUser", &run<&zarnUsersDialog::banSelected>, 0},
+    {"func_multiplayer_viewUserInfo_unbanUser", &run<&zarnUsersDialog::unbanSelected>, 0},
+};
+
+}  // namespace
+
+namespace zarnUsersDialog {
+
+void registerFunctions() { simRegisterScriptFunctions(usersFunctions); }
+
+std::string rowText(const zarnNetworkClient& c, const zarnNetworkUser& u, bool first) {
+    bool local = c.isLocalUser(&u);
+    std::string state = u.spectating ? "[spectating]" : "flying " + u.modelSelection.modelName;
+    std::string role = local ? (first ? "(Host, Local)" : "(Local)") : (first ? "(Host)" : "");
+    std::string text = u.pilotName + "\n" + state + "\n" + role;
+    if (!local) text += " Ping: " + std::to_string(int(u.lastPing)) + "ms";
+    return text;
+}
+
+void refresh() {
+    zarnNetworkClient* c = client();
+    simGuiListBox* users = list("list_users");
+    if (!c || !element("dialog_networkUsers") || !users) return;
+    zarnNetworkUser* selected = selectedUser();
+    std::string selectedName = selected ? selected->pilotName : std::string();
+    users->clear();
+    users->imageSize = 64;
+    bool first = true;
+    int row = 0;
+    for (const auto& u : c->getUsers()) {
+        users->addItem(rowText(*c, *u, first));
+        users->setItemData(row, simGuiItemData(u->pilotName));
+        users->setItemPointer(preview(*u), row);
+        if (!selectedName.empty() && u->pilotName == selectedName) users->setSelectedIndex(row);
+        first = false;
+        ++row;
+    }
+    zarnNetworkServer* server = hostServer();
+    simGuiListBox* banned = list("list_bannedUsers");
+    if (!server || !banned) return;
+    std::string bannedSelection = banned->getText();
+    banned->clear();
+    int bannedRow = 0;
+    for (const std::string& entry : server->banList) {
+        if (entry.empty()) continue;
+        banned->addItem(entry);
+        banned->setItemData(bannedRow, simGuiItemData(entry));
+        if (entry == bannedSelection) banned->setSelectedIndex(bannedRow);
+        ++bannedRow;
+    }
+}
+
+void open() {
+    if (element("dialog_networkUsers")) return;
+    if (g_scriptManager) g_scriptManager->executeFile("GUI/scripts/menus", "networkUserInfo.sim", 0);
+    refresh();
+    if (!hostServer())
+        for (const char* name : {"button_kick", "button_banUser", "button_unbanUser"})
+            if (simGuiElement* b = element(name)) b->disable();
+}
+
+void kickSelected() {
+    zarnNetworkServer* server = hostServer();
+    zarnNetworkUser* u = selectedUser();
+    if (!server || !u) return;
+    if (u->pilotSlot == 0) {
+        message(zarnApplication::getText("gui_multiplayer_cannotKickSelf"), 1);
+        return;
+    }
+    server->kickUser(u->address);
+    refresh();
+}
+
+void banSelected() {
+    zarnNetworkServer* server = hostServer();
+    zarnNetworkUser* u = selectedUser();
+    if (!server || !u) return;
+    if (u->pilotSlot == 0) {
+        message("You cannot ban yourself from the session", 1);
+        return;
+    }
+    server->banUser(u->address);
+    refresh();
+}
+
+void unbanSelected() {
+    zarnNetworkServer* server = hostServer();
+    simGuiListBox* banned = list("list_bannedUsers");
+    if (!server || !banned) return;
+    std::string entry = banned->getText();
+    netAddress address;
+    if (!entry.empty() && netResolve(entry, 12345, address)) server->unbanUser(address);
+    refresh();
+}
+
+}  // namespace zarnUsersDialog

@@ -1,0 +1,184 @@
+// The create-session and sign-in dialogs in the running program: the menu's functions open the
+// shipped screen scripts, the handlers move values between the elements and the options, and
+// create hosts the session (or reports why it could not and leaves nothing behind).
+#include <gtest/gtest.h>
+
+#include "app/core/zarnOptions.h"
+#include "app/multiplayer/zarnMultiplayer.h"
+#include "app/multiplayer/zarnMultiplayerDialogs.h"
+#include "app/multiplayer/zarnNetwork.h"
+#include "app/multiplayer/zarnNetworkServer.h"
+#include "engine/core/simOptions.h"
+#include "engine/core/simScriptManager.h"
+#include "engine/gui/simGuiComboBox.h"
+#include "engine/gui/simGuiElement.h"
+#include "engine/gui/simGuiElementManager.h"
+#include "platform/net/netPeer.h"
+#include "tests/app/core/headlessSimulator.h"
+
+namespace {
+struct multiplayerProgram : headlessSimulator {
+    explicit multiplayerProgram(const std::string& extra = std::string())
+        : headlessSimulator((installMultiplayerServices(), extra)) {}
+};
+simGuiElement* el(const char* name) { return g_guiManager->getElement(name); }
+bool call(const char* function) { return g_scriptManager->callGlobalFunction(function, {}); }
+bool logged(const std::string& text) {
+    for (int i = 0; i < g_zarnApplication->getMessageCount(); ++i)
+        if (g_zarnApplication->getMessage(i)->text.find(text) != std::string::npos) return true;
+    return false;
+}
+// Ports of this test's own, away from the defaults and from other runs.
+const char* const ports = "options.multiplayer_serverPort = 9713\noptions.multiplayer_clientPort = 9712\n"
+                          "options.multiplayer_advertiseServer = 0\n";
+}  // namespace
+
+TEST(multiplayerDialogs, createRoundTripsItsOptionsAndHostsTheSession) {
+    multiplayerProgram p(ports);
+    ASSERT_TRUE(p.started());
+    g_zarnOptions->multiplayer_maxPilots = 8;
+    g_zarnOptions->multiplayer_location = "Asia";
+    g_zarnOptions->multiplayer_advertiseServer = false;
+    ASSERT_TRUE(call("func_multiplayer_createSession"));
+    ASSERT_NE(el("menu_createMultiplayerSession"), nullptr);
+    EXPECT_EQ(int(el("combo_maxPilots")->getValue()), 6);
+    EXPECT_EQ(el("combo_location")->getText(), "Asia");
+    EXPECT_EQ(el("check_advertiseSession")->getValue(), 0.0f);
+    auto* regions = dynamic_cast<simGuiComboBox*>(el("combo_location"));
+    ASSERT_NE(regions, nullptr);
+    EXPECT_EQ(regions->getItemCount(), 8);
+    el("edit_sessionName")->setText("Evening flying");
+    el("edit_password")->setText("Se cret");
+    el("combo_maxPilots")->setValue(0);
+    dynamic_cast<simGuiComboBox*>(el("combo_location"))->selectItem("Europe", false);
+    ASSERT_TRUE(call("func_createMultiplayerSession_create"));
+    EXPECT_EQ(el("menu_createMultiplayerSession"), nullptr);
+    EXPECT_EQ(g_zarnOptions->multiplayer_sessionName, "Evening flying");
+    EXPECT_EQ(g_zarnOptions->multiplayer_password, "Se cret");
+    EXPECT_EQ(g_zarnOptions->multiplayer_maxPilots, 2);
+    EXPECT_EQ(g_zarnOptions->multiplayer_location, "Europe");
+    ASSERT_NE(g_zarnNetwork->getServer(), nullptr);
+    EXPECT_EQ(g_zarnNetwork->getServer()->localPort, 9713);
+    EXPECT_TRUE(logged("Evening flying"));
+    g_zarnNetwork->disconnect();
+}
+
+TEST(multiplayerDialogs, createWithTheServerPortTakenReportsAndLeavesNothingBehind) {
+    multiplayerProgram p(ports);
+    ASSERT_TRUE(p.started());
+    std::unique_ptr<netPeer> squatter = netCreatePeer();
+    ASSERT_TRUE(squatter->startup(4, 9713));
+    ASSERT_TRUE(call("func_multiplayer_createSession"));
+    EXPECT_FALSE(zarnMultiplayerDialogs::create());
+    EXPECT_EQ(g_zarnNetwork->getServer(), nullptr);
+    EXPECT_EQ(g_zarnNetwork->getClient(), nullptr);
+    EXPECT_EQ(g_zarnNetwork->masterClient, nullptr);
+    EXPECT_FALSE(logged("Started the session"));
+    EXPECT_TRUE(logged("could not be started"));
+    squatter->shutdown(0);
+}
+
+TEST(multiplayerDialogs, signinShowsTheAutomaticPortAndRefusesOnesOutOfRange) {
+    multiplayerProgram p(ports);
+    ASSERT_TRUE(p.started());
+    g_zarnOptions->multiplayer_autoSelectPort = true;
+    ASSERT_TRUE(call("func_multiplayer_joinSession"));
+    ASSERT_NE(el("menu_multiplayerSignin"), nullptr);
+    EXPECT_EQ(el("edit_customPort")->getText(), "9002");
+    EXPECT_FALSE(el("edit_customPort")->isEnabled());
+    el("check_autoSelectPort")->setValue(0);
+    ASSERT_TRUE(call("func_multiplayerSignin_autoSelectPortChanged"));
+    EXPECT_EQ(el("edit_customPort")->getText(), "9712");
+    EXPECT_TRUE(g_zarnOptions->multiplayer_autoSelectPort) << "the box does not change the option";
+    struct row {
+        const char* typed;
+        bool accepted;
+    };
+    for (row r : {row{"80", false}, row{"12345", false}, row{"abc", false}, row{"4321", true}}) {
+        el("edit_customPort")->setText(r.typed);
+        EXPECT_EQ(zarnMultiplayerDialogs::signinAccept(), r.accepted) << r.typed;
+    }
+    EXPECT_EQ(g_options->multiplayer_clientPort, 4321);
+    EXPECT_EQ(el("menu_multiplayerSignin"), nullptr);
+}
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "app/multiplayer/zarnNetworkMasterClient.h"
+#include "tools/netFacilitator/netMasterStandIn.h"
+
+namespace {
+// The stand-in master server on a loopback port of its own, served by a thread of its own.
+struct masterThread {
+    std::unique_ptr<netPeer> peer = netCreatePeer();
+    std::unique_ptr<netMasterStandIn> master;
+    std::mutex lock;
+    std::vector<netMasterStandIn::entry> listed;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+    explicit masterThread(uint16_t port) {
+        if (!peer->startup(8, port)) return;
+        peer->setMaximumIncomingConnections(8);
+        master = std::make_unique<netMasterStandIn>(peer.get());
+        thread = std::thread([this] {
+            while (!stop) {
+                master->serve();
+                {
+                    std::lock_guard<std::mutex> g(lock);
+                    listed = master->entries;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~masterThread() {
+        stop = true;
+        if (thread.joinable()) thread.join();
+        peer->shutdown(0);
+    }
+    std::vector<netMasterStandIn::entry> entries() {
+        std::lock_guard<std::mutex> g(lock);
+        return listed;
+    }
+};
+}  // namespace
+
+TEST(multiplayerDialogs, anAdvertisedSessionIsListedOnTheMasterServerWithoutItsPasswordAndLeavesWithIt) {
+    masterThread stand(9761);
+    ASSERT_TRUE(stand.master);
+    zarnNetworkMasterClient::setMasterPort(9761);
+    zarnNetworkMasterClient::setLocalPort(9762);
+    {
+        multiplayerProgram p("options.multiplayer_serverPort = 9763\noptions.multiplayer_clientPort = 9764\n"
+                             "options.multiplayer_advertiseServer = 1\noptions.multiplayer_masterServerIp = \"127.0.0.1\"\n");
+        ASSERT_TRUE(p.started());
+        ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_createSession", {}));
+        el("edit_password")->setText("secret");
+        dynamic_cast<simGuiComboBox*>(el("combo_location"))->selectItem("Europe", false);
+        ASSERT_TRUE(zarnMultiplayerDialogs::create());
+        std::vector<netMasterStandIn::entry> entries;
+        for (int i = 0; i < 500 && entries.empty(); ++i) {
+            p.frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            entries = stand.entries();
+        }
+        ASSERT_EQ(entries.size(), 1u);
+        const zarnMasterMessages::serverRecord& r = entries[0].record;
+        EXPECT_EQ(r.address.port, 9763);
+        ASSERT_NE(r.find("Location"), nullptr);
+        EXPECT_EQ(r.find("Location")->text, "Europe");
+        EXPECT_EQ(r.find("Password Protected")->value, 1);
+        EXPECT_EQ(r.find("Password"), nullptr);
+        g_zarnNetwork->disconnect();
+        for (int i = 0; i < 300 && !entries.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            entries = stand.entries();
+        }
+        EXPECT_TRUE(entries.empty()) << "the host's end delists it";
+    }
+    zarnNetworkMasterClient::setMasterPort(9004);
+    zarnNetworkMasterClient::setLocalPort(9005);
+}

@@ -1,0 +1,70 @@
+// The session users dialog: row texts as each program sees the session, and the host's dialog in
+// the running program (its own row, refusing to kick or ban itself).
+#include <gtest/gtest.h>
+
+#include "app/core/zarnOptions.h"
+#include "app/multiplayer/zarnMultiplayer.h"
+#include "app/multiplayer/zarnMultiplayerDialogs.h"
+#include "app/multiplayer/zarnUsersDialog.h"
+#include "engine/core/simScriptManager.h"
+#include "engine/gui/simGuiElementManager.h"
+#include "engine/gui/simGuiListBox.h"
+#include "sessionWorld.h"
+#include "tests/app/core/headlessSimulator.h"
+
+TEST(usersDialog, rowsNameTheHostAndTheLocalPilotWithPings) {
+    sessionWorld w;
+    sessionProgram& host = w.host();
+    sessionProgram& bob = w.join("Bob");
+    w.run(1500);
+    struct row {
+        sessionProgram* viewer;
+        const char* pilot;
+        const char* text;
+    };
+    auto find = [](sessionProgram& p, const std::string& name) -> zarnNetworkUser* {
+        for (const auto& u : p.client()->getUsers())
+            if (u->pilotName == name) return u.get();
+        return nullptr;
+    };
+    for (row r : {row{&host, "Host", "Host\nflying pittsSpecial\n(Host, Local)"},
+                  row{&bob, "Bob", "Bob\nflying pittsSpecial\n(Local)"}}) {
+        zarnNetworkUser* u = find(*r.viewer, r.pilot);
+        ASSERT_NE(u, nullptr) << r.pilot;
+        bool first = r.viewer->client()->getUsers().front().get() == u;
+        EXPECT_EQ(zarnUsersDialog::rowText(*r.viewer->client(), *u, first), r.text);
+    }
+    zarnNetworkUser* hostSeenByBob = find(bob, "Host");
+    ASSERT_NE(hostSeenByBob, nullptr);
+    std::string text = zarnUsersDialog::rowText(*bob.client(), *hostSeenByBob, true);
+    EXPECT_EQ(text.rfind("Host\nflying pittsSpecial\n(Host) Ping: ", 0), 0u) << text;
+    hostSeenByBob->spectating = true;
+    EXPECT_EQ(zarnUsersDialog::rowText(*bob.client(), *hostSeenByBob, true).find("[spectating]"), 5u);
+}
+
+TEST(usersDialog, theHostsDialogInTheProgramRefusesToKickOrBanItself) {
+    headlessSimulator p((installMultiplayerServices(),
+                         "options.multiplayer_serverPort = 9753\noptions.multiplayer_clientPort = 9752\n"
+                         "options.multiplayer_advertiseServer = 0\n"));
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_createSession", {}));
+    ASSERT_TRUE(zarnMultiplayerDialogs::create());
+    p.frames(20);
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_viewUserInfo", {}));
+    auto* users = dynamic_cast<simGuiListBox*>(g_guiManager->getElement("list_users"));
+    ASSERT_NE(users, nullptr);
+    ASSERT_EQ(users->getTextCount(), 1);
+    EXPECT_NE(users->rows[0].find("(Host, Local)"), std::string::npos) << users->rows[0];
+    EXPECT_TRUE(g_guiManager->getElement("button_kick")->isEnabled());
+    users->setSelectedIndex(0);
+    int before = g_zarnApplication->getMessageCount();
+    zarnUsersDialog::kickSelected();
+    zarnUsersDialog::banSelected();
+    ASSERT_EQ(g_zarnApplication->getMessageCount(), before + 2);
+    EXPECT_EQ(g_zarnApplication->getMessage(before + 1)->text, "You cannot ban yourself from the session");
+    EXPECT_TRUE(g_zarnNetwork->getServer()->banList.empty());
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_viewUserInfo_finished", {}));
+    EXPECT_EQ(g_guiManager->getElement("dialog_networkUsers"), nullptr);
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_disconnect", {}));
+    p.frames(50);
+}
