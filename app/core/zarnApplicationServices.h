@@ -63,8 +63,10 @@ struct zarnApplicationServices {
     std::function<void()> syncNetworkModels;
     std::function<std::string()> localPilotName;
     std::function<void(const std::string& text, int type)> sendChatLine;
-    // Competitions: the running competition's per-frame update.
+    // Competitions: the running competition's per-frame update; the layout mode (0 none,
+    // 1 landing target, 2 F3C) the layouts menu sets.
     std::function<void()> updateCompetition;
+    std::function<void(int mode)> setLayoutMode;
     // In-flight widgets: the message bar fitted to the messages.
     std::function<void()> fitMessageBar;
     // In-flight widgets: the instruments fed from the model a camera follows; whether the

@@ -21,6 +21,7 @@ const std::vector<zarnWaitingEntry>& list() {
         {"g_zarnServices.localPilotName", "multiplayer"},
         {"g_zarnServices.sendChatLine", "multiplayer"},
         {"g_zarnServices.updateCompetition", "competitions"},
+        {"g_zarnServices.setLayoutMode", "competitions"},
         {"vxSiteHost::isSessionHost", "multiplayer"},
         {"vxSiteHost::sendMessage", "multiplayer"},
         {"vxSiteHost::getModeStartPosition", "competitions"},
@@ -87,6 +88,7 @@ void forEachService(F&& visit) {
     CORVANE_SERVICE(localPilotName);
     CORVANE_SERVICE(sendChatLine);
     CORVANE_SERVICE(updateCompetition);
+    CORVANE_SERVICE(setLayoutMode);
     CORVANE_SERVICE(fitMessageBar);
     CORVANE_SERVICE(feedInstruments);
     CORVANE_SERVICE(hasFlightInformationWidget);

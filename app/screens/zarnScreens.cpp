@@ -7,6 +7,8 @@
 #include "app/screens/vxWizardDefinitions.h"
 #include "app/screens/vxWizard.h"
 #include "app/screens/vxWizardList.h"
+#include "app/screens/zarnMenuCommands.h"
+#include "app/screens/zarnUserManual.h"
 
 int setupPilot = 0;
 bool splitScreenSetupActive = false;
@@ -18,6 +20,8 @@ const simScriptFunction menuScreens[] = {
 };
 
 void registerScreenFunctions() {
+    const std::vector<simScriptFunction> menuScreens = zarnMenuCommands::screenFunctions();
+    simRegisterScriptFunctions(simScriptFunctionTable(menuScreens.data(), menuScreens.size()));
     simRegisterScriptFunctions(vxTransmitterScreen::screenFunctions());
     simRegisterScriptFunctions(vxWizardDefinitions::screenLaunchers());
 }
@@ -30,6 +34,10 @@ void registerWizardFunctions() {
 void registerMenuFunctions() {
     simRegisterScriptFunctions(menuScreens);
     simRegisterScriptFunctions(vxWizardDefinitions::menuLaunchers());
+    const std::vector<simScriptFunction> commands = zarnMenuCommands::menuFunctions();
+    simRegisterScriptFunctions(simScriptFunctionTable(commands.data(), commands.size()));
+    const std::vector<simScriptFunction> manual = zarnUserManual::menuFunctions();
+    simRegisterScriptFunctions(simScriptFunctionTable(manual.data(), manual.size()));
 }
 
 // The wizards still open when the application ends go with it.
