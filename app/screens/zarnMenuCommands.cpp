@@ -145,6 +145,14 @@ int setupFailures(lua_State*) {
     return 0;
 }
 
+int systemSettings(lua_State*) {
+    reopenEditAircraftAfterSettings = false;
+    simLog("[LUA_func_menu_systemSettings-");
+    openScreen("GUI/scripts/system", "systemSettings.sim", "dialog_systemSettings");
+    simLog("-LUA_func_menu_systemSettings]\n");
+    return 0;
+}
+
 int tuitionVideoBrowser(lua_State*) {
     openScreen("GUI/scripts/training", "tuitionVideoBrowser.sim", "dialog_tuitionVideoBrowser");
     return 0;
@@ -181,6 +189,7 @@ const simScriptFunction screenTable[] = {
 };
 
 const simScriptFunction menuTable[] = {
+    {"func_menu_systemSettings", &systemSettings, 2},
     {"func_menu_selectScenery", &selectScenery, 2},
     {"func_menu_selectAircraft", &selectAircraft, 2},
     {"func_menu_editAircraft", &editAircraft, 2},

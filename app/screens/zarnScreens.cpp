@@ -8,10 +8,12 @@
 #include "app/screens/vxWizard.h"
 #include "app/screens/vxWizardList.h"
 #include "app/screens/zarnMenuCommands.h"
+#include "app/screens/zarnSystemSettings.h"
 #include "app/screens/zarnUserManual.h"
 
 int setupPilot = 0;
 bool splitScreenSetupActive = false;
+bool reopenEditAircraftAfterSettings = false;
 
 namespace {
 
@@ -22,6 +24,8 @@ const simScriptFunction menuScreens[] = {
 void registerScreenFunctions() {
     const std::vector<simScriptFunction> menuScreens = zarnMenuCommands::screenFunctions();
     simRegisterScriptFunctions(simScriptFunctionTable(menuScreens.data(), menuScreens.size()));
+    const std::vector<simScriptFunction> settings = zarnSystemSettings::screenFunctions();
+    simRegisterScriptFunctions(simScriptFunctionTable(settings.data(), settings.size()));
     simRegisterScriptFunctions(vxTransmitterScreen::screenFunctions());
     simRegisterScriptFunctions(vxWizardDefinitions::screenLaunchers());
 }

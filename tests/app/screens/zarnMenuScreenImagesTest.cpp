@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/simScriptManager.h"
+#include "tests/app/core/frameCapture.h"
+#include "tests/app/screens/screenTestSupport.h"
+
+// The settings screen's Display page and the about box as the program draws them on OpenGL
+// offscreen, against small references kept with the tests.
+TEST(MenuScreenImages, DisplayPageAndAboutBox) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    screenMouse mouse([&sim](int n) { sim.steps(n); });
+    g_scriptManager->runString("func_menu_systemSettings('mainMenuBar', 'gui_menu_system_programSetup')");
+    sim.steps(2);
+    if (simGuiElement* list = g_guiManager->getElement("list_settingsGroups")) list->setValueAndNotify(1, true);
+    mouse.moveTo(5, 5);
+    sim.steps(10);
+    sim.app->redraw();
+    frameCapture::keep(frameCapture::lastFrame(), "settingsDisplayPage_full");
+    frameCapture::expectNearReference(frameCapture::downsized(frameCapture::lastFrame(), 4), "settingsDisplayPage",
+                                      "tests/app/screens/reference");
+    g_scriptManager->runString("func_systemSettings_cancel()");
+    g_scriptManager->runString("func_menu_about('mainMenuBar', 'gui_menu_help_about')");
+    sim.steps(10);
+    sim.app->redraw();
+    frameCapture::keep(frameCapture::lastFrame(), "aboutBox_full");
+    frameCapture::expectNearReference(frameCapture::downsized(frameCapture::lastFrame(), 4), "aboutBox",
+                                      "tests/app/screens/reference");
+}
