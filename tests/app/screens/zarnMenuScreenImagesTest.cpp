@@ -12,6 +12,10 @@ TEST(MenuScreenImages, DisplayPageAndAboutBox) {
     screenMouse mouse([&sim](int n) { sim.steps(n); });
     g_scriptManager->runString("func_menu_systemSettings('mainMenuBar', 'gui_menu_system_programSetup')");
     sim.steps(2);
+    mouse.moveTo(5, 5);
+    sim.steps(10);
+    sim.app->redraw();
+    frameCapture::keep(frameCapture::lastFrame(), "settingsGeneralPage_full");
     if (simGuiElement* list = g_guiManager->getElement("list_settingsGroups")) list->setValueAndNotify(1, true);
     mouse.moveTo(5, 5);
     sim.steps(10);
