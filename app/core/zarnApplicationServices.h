@@ -67,6 +67,8 @@ struct zarnApplicationServices {
     // 1 landing target, 2 F3C) the layouts menu sets.
     std::function<void()> updateCompetition;
     std::function<void(int mode)> setLayoutMode;
+    // Flight recorder: the flying site now loaded, for the recording.
+    std::function<void(const std::string& site)> recordFlyingSite;
     // In-flight widgets: the message bar fitted to the messages.
     std::function<void()> fitMessageBar;
     // In-flight widgets: the instruments fed from the model a camera follows; whether the

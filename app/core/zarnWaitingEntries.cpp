@@ -22,6 +22,7 @@ const std::vector<zarnWaitingEntry>& list() {
         {"g_zarnServices.sendChatLine", "multiplayer"},
         {"g_zarnServices.updateCompetition", "competitions"},
         {"g_zarnServices.setLayoutMode", "competitions"},
+        {"g_zarnServices.recordFlyingSite", "recorder"},
         {"vxSiteHost::isSessionHost", "multiplayer"},
         {"vxSiteHost::sendMessage", "multiplayer"},
         {"vxSiteHost::getModeStartPosition", "competitions"},
@@ -89,6 +90,7 @@ void forEachService(F&& visit) {
     CORVANE_SERVICE(sendChatLine);
     CORVANE_SERVICE(updateCompetition);
     CORVANE_SERVICE(setLayoutMode);
+    CORVANE_SERVICE(recordFlyingSite);
     CORVANE_SERVICE(fitMessageBar);
     CORVANE_SERVICE(feedInstruments);
     CORVANE_SERVICE(hasFlightInformationWidget);

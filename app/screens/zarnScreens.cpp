@@ -8,6 +8,7 @@
 #include "app/screens/vxWizard.h"
 #include "app/screens/vxWizardList.h"
 #include "app/screens/zarnMenuCommands.h"
+#include "app/screens/zarnSceneryScreen.h"
 #include "app/screens/zarnSystemSettings.h"
 #include "app/screens/zarnUserManual.h"
 
@@ -26,6 +27,8 @@ void registerScreenFunctions() {
     simRegisterScriptFunctions(simScriptFunctionTable(menuScreens.data(), menuScreens.size()));
     const std::vector<simScriptFunction> settings = zarnSystemSettings::screenFunctions();
     simRegisterScriptFunctions(simScriptFunctionTable(settings.data(), settings.size()));
+    const std::vector<simScriptFunction> scenery = zarnSceneryScreen::screenFunctions();
+    simRegisterScriptFunctions(simScriptFunctionTable(scenery.data(), scenery.size()));
     simRegisterScriptFunctions(vxTransmitterScreen::screenFunctions());
     simRegisterScriptFunctions(vxWizardDefinitions::screenLaunchers());
 }

@@ -369,6 +369,16 @@ void drawSettingsPictures(std::vector<namedPicture>& all) {
     theme.rect(11, 15, 53, 22, accentDark);
     theme.roundRect(34.5f, 39.5f, 49.5f, 45.5f, 2, accent, accentDark, 1.0f);
     all.push_back({"default_theme.bmp", theme, "themes"});
+
+    // The scenery preview's pan sign: four arrows around a dot, white on a dark disc.
+    guiSkinPainter pan(32, 32);
+    pan.disc(16, 16, 15, rgb(0, 0, 0, 0.45f));
+    pan.disc(16, 16, 2.5f, white);
+    arrowHead(pan, 16, 4, 0, -1, 5.0f, white);
+    arrowHead(pan, 16, 28, 0, 1, 5.0f, white);
+    arrowHead(pan, 4, 16, -1, 0, 5.0f, white);
+    arrowHead(pan, 28, 16, 1, 0, 5.0f, white);
+    all.push_back({"icon_pan.bmp", pan});
 }
 }  // namespace
 

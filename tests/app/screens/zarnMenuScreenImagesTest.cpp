@@ -4,7 +4,7 @@
 #include "tests/app/core/frameCapture.h"
 #include "tests/app/screens/screenTestSupport.h"
 
-// The settings screen's Display page and the about box as the program draws them on OpenGL
+// The settings screen's Display page, the scenery screen and the about box as the program draws them on OpenGL
 // offscreen, against small references kept with the tests.
 TEST(MenuScreenImages, DisplayPageAndAboutBox) {
     screenSimulator sim;
@@ -24,6 +24,13 @@ TEST(MenuScreenImages, DisplayPageAndAboutBox) {
     frameCapture::expectNearReference(frameCapture::downsized(frameCapture::lastFrame(), 4), "settingsDisplayPage",
                                       "tests/app/screens/reference");
     g_scriptManager->runString("func_systemSettings_cancel()");
+    g_scriptManager->runString("func_menu_selectScenery('mainMenuBar', 'gui_menu_flyingsite_change')");
+    sim.steps(100);
+    sim.app->redraw();
+    frameCapture::keep(frameCapture::lastFrame(), "scenery_full");
+    frameCapture::expectNearReference(frameCapture::downsized(frameCapture::lastFrame(), 4), "sceneryScreen",
+                                      "tests/app/screens/reference");
+    g_scriptManager->runString("destroyCollection('selectionScreen_sceneryPreview') destroyCollection('selectionScreen')");
     g_scriptManager->runString("func_menu_about('mainMenuBar', 'gui_menu_help_about')");
     sim.steps(10);
     sim.app->redraw();
