@@ -8,6 +8,7 @@
 #include "app/screens/vxWizard.h"
 #include "app/screens/vxWizardList.h"
 #include "app/screens/zarnMenuCommands.h"
+#include "app/screens/zarnFailuresScreen.h"
 #include "app/screens/zarnSceneryScreen.h"
 #include "app/screens/zarnSystemSettings.h"
 #include "app/screens/zarnUserManual.h"
@@ -29,6 +30,8 @@ void registerScreenFunctions() {
     simRegisterScriptFunctions(simScriptFunctionTable(settings.data(), settings.size()));
     const std::vector<simScriptFunction> scenery = zarnSceneryScreen::screenFunctions();
     simRegisterScriptFunctions(simScriptFunctionTable(scenery.data(), scenery.size()));
+    const std::vector<simScriptFunction> failures = zarnFailuresScreen::screenFunctions();
+    simRegisterScriptFunctions(simScriptFunctionTable(failures.data(), failures.size()));
     simRegisterScriptFunctions(vxTransmitterScreen::screenFunctions());
     simRegisterScriptFunctions(vxWizardDefinitions::screenLaunchers());
 }
