@@ -10,6 +10,7 @@
 #include "app/screens/zarnMenuCommands.h"
 #include "app/screens/zarnFailuresScreen.h"
 #include "app/screens/zarnSceneryScreen.h"
+#include "app/screens/zarnSplitScreenSetup.h"
 #include "app/screens/zarnSystemSettings.h"
 #include "app/screens/zarnUserManual.h"
 
@@ -32,6 +33,8 @@ void registerScreenFunctions() {
     simRegisterScriptFunctions(simScriptFunctionTable(scenery.data(), scenery.size()));
     const std::vector<simScriptFunction> failures = zarnFailuresScreen::screenFunctions();
     simRegisterScriptFunctions(simScriptFunctionTable(failures.data(), failures.size()));
+    const std::vector<simScriptFunction> splitScreen = zarnSplitScreenSetup::screenFunctions();
+    simRegisterScriptFunctions(simScriptFunctionTable(splitScreen.data(), splitScreen.size()));
     simRegisterScriptFunctions(vxTransmitterScreen::screenFunctions());
     simRegisterScriptFunctions(vxWizardDefinitions::screenLaunchers());
 }

@@ -379,6 +379,12 @@ void drawSettingsPictures(std::vector<namedPicture>& all) {
     arrowHead(pan, 4, 16, -1, 0, 5.0f, white);
     arrowHead(pan, 28, 16, 1, 0, 5.0f, white);
     all.push_back({"icon_pan.bmp", pan});
+
+    // A model without a preview picture: the plane's outline in grey on the badge.
+    guiSkinPainter unknown(64, 64);
+    badge(unknown);
+    plane(unknown, rgb(170, 180, 194), 3.0f, 8, 8);
+    all.push_back({"unknown_preview.bmp", unknown});
 }
 }  // namespace
 

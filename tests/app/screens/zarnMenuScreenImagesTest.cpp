@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/simScriptManager.h"
+#include "platform/hid/platformHidScriptedBus.h"
 #include "tests/app/core/frameCapture.h"
 #include "tests/app/screens/screenTestSupport.h"
 
@@ -37,4 +38,24 @@ TEST(MenuScreenImages, DisplayPageAndAboutBox) {
     frameCapture::keep(frameCapture::lastFrame(), "aboutBox_full");
     frameCapture::expectNearReference(frameCapture::downsized(frameCapture::lastFrame(), 4), "aboutBox",
                                       "tests/app/screens/reference");
+}
+
+// The split-screen set-up with two scripted interfaces: pilot 2 can be switched, 3 and 4 are
+// not connected.
+TEST(MenuScreenImages, SplitScreenSetUp) {
+    platformHidScriptedBus bus;
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    auto first = bus.plug(0x1781, 0x0898, "hidraw0");
+    auto second = bus.plug(0x1781, 0x0898, "hidraw1");
+    sim.app->onDeviceChange();
+    screenMouse mouse([&sim](int n) { sim.steps(n); });
+    g_scriptManager->runString("func_menu_selectAircraft('mainMenuBar', 'gui_menu_model_change')");
+    mouse.moveTo(5, 5);
+    sim.steps(100);
+    sim.app->redraw();
+    frameCapture::keep(frameCapture::lastFrame(), "splitScreen_full");
+    frameCapture::expectNearReference(frameCapture::downsized(frameCapture::lastFrame(), 4), "splitScreenSetup",
+                                      "tests/app/screens/reference");
+    splitScreenSetupActive = false;
 }
