@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include "app/core/zarnApplicationServices.h"
+#include "app/screens/vxColourPicker.h"
 #include "app/screens/vxTransmitterScreen.h"
 #include "app/screens/vxWizardDefinitions.h"
 #include "app/screens/vxWizard.h"
@@ -53,6 +54,11 @@ void registerMenuFunctions() {
     simRegisterScriptFunctions(simScriptFunctionTable(manual.data(), manual.size()));
 }
 
+void registerColourPickerFunctions() {
+    const std::vector<simScriptFunction> picker = vxColourPicker::scriptFunctions();
+    simRegisterScriptFunctions(simScriptFunctionTable(picker.data(), picker.size()));
+}
+
 // The wizards still open when the application ends go with it.
 void closeWizards() {
     if (!g_wizardList) return;
@@ -69,5 +75,6 @@ void installScreenSystems() {
     for (const auto& r : registrars)
         if (const step* target = r.target<step>(); target && *target == &registerScreenFunctions) return;
     registrars.insert(registrars.begin(), {&registerScreenFunctions, &registerWizardFunctions, &registerMenuFunctions});
+    registrars.push_back(&registerColourPickerFunctions);
     g_zarnServices.shutdownSteps.push_back(&closeWizards);
 }

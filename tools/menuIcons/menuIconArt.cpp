@@ -385,6 +385,15 @@ void drawSettingsPictures(std::vector<namedPicture>& all) {
     badge(unknown);
     plane(unknown, rgb(170, 180, 194), 3.0f, 8, 8);
     all.push_back({"unknown_preview.bmp", unknown});
+
+    // The colour picker's preview background: grey and white squares that show through a
+    // colour's transparency.
+    guiSkinPainter squares(32, 32);
+    squares.fill(0, 0, 32, 32, [](float, float) { return true; }, [](float x, float y) {
+        const bool light = (static_cast<int>(x) / 8 + static_cast<int>(y) / 8) % 2 == 0;
+        return light ? rgb(255, 255, 255) : rgb(190, 190, 190);
+    });
+    all.push_back({"opacitySquares.bmp", squares, "graphics"});
 }
 }  // namespace
 
