@@ -394,6 +394,24 @@ void drawSettingsPictures(std::vector<namedPicture>& all) {
         return light ? rgb(255, 255, 255) : rgb(190, 190, 190);
     });
     all.push_back({"opacitySquares.bmp", squares, "graphics"});
+
+    // The airfoils' pictures: the profile's upper and lower curves over its chord, 64 x 24.
+    const struct {
+        const char* name;
+        float upper, lower;  // thickness above and below the chord, in pixels
+    } airfoils[] = {{"airfoil_symmetric.bmp", 7, 7}, {"airfoil_flatBottom.bmp", 9, 0}, {"airfoil_semiSymmetric.bmp", 8, 4}};
+    for (const auto& a : airfoils) {
+        guiSkinPainter profile(64, 24);
+        for (int i = 0; i < 28; ++i) {
+            const float t0 = i / 28.0f, t1 = (i + 1) / 28.0f;
+            auto y = [](float t, float h, float side) {
+                return 14.0f + side * h * 2.6f * std::sqrt(t) * (1 - t);
+            };
+            profile.line(4 + 56 * t0, y(t0, a.upper, -1), 4 + 56 * t1, y(t1, a.upper, -1), 1.6f, accentDark);
+            profile.line(4 + 56 * t0, y(t0, a.lower, 1), 4 + 56 * t1, y(t1, a.lower, 1), 1.6f, accentDark);
+        }
+        all.push_back({a.name, profile});
+    }
 }
 }  // namespace
 

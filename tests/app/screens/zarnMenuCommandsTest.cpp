@@ -200,3 +200,20 @@ TEST_F(menuCommands, HandlersReadTheirArgumentsFromTheEnd) {
     g_scriptManager->runString("func_menu_competitionMode('x', 'y', 'mainMenuBar', 'gui_menu_competition_bombDrop')");
     EXPECT_EQ(calls, (std::vector<std::string>{"layout 0", "competition 6"}));
 }
+
+// The program's airfoil scripts fill the airfoil table; each call runs them again.
+TEST_F(menuCommands, AirfoilDataComesFromEveryAirfoilScript) {
+    g_scriptManager->runString("airfoilData = nil func_initAirfoilData() airfoilCount = 0 "
+                               "for k, v in pairs(airfoilData) do airfoilCount = airfoilCount + 1 end");
+    lua_State* L = g_scriptManager->getState();
+    lua_getglobal(L, "airfoilCount");
+    EXPECT_EQ(lua_tointeger(L, -1), 3);
+    lua_pop(L, 1);
+    g_scriptManager->runString("airfoilData.symmetric = nil func_initAirfoilData()");
+    lua_getglobal(L, "airfoilData");
+    lua_getfield(L, -1, "symmetric");
+    ASSERT_TRUE(lua_istable(L, -1));
+    lua_getfield(L, -1, "icon");
+    EXPECT_STREQ(lua_tostring(L, -1), "airfoil_symmetric.bmp");
+    lua_pop(L, 3);
+}
