@@ -55,32 +55,31 @@ int pickedIndex(lua_State* L) {
     return item ? item->getIndex() : -1;
 }
 
-int competitionSwitch(lua_State* L) {
+// Competition and training exclude each other: a mode other than 0 is refused with the message
+// while the other kind runs; otherwise the layout goes and the mode is set.
+int exclusiveModeSwitch(lua_State* L, int (*modeAt)(int), const std::function<int()>& other, const char* refusal,
+                        const std::function<void(int)>& set) {
     const int index = pickedIndex(L);
     if (index < 0) return 0;
-    const int mode = competitionModeAt(index);
-    modeEntries& m = modes();
-    if (mode != 0 && modeActive(m.trainingMode)) {
-        addMessage("training_cannotStartTrainingCompetition");
+    const int mode = modeAt(index);
+    if (mode != 0 && modeActive(other)) {
+        addMessage(refusal);
         return 0;
     }
+    modeEntries& m = modes();
     if (m.setLayoutMode) m.setLayoutMode(0);
-    if (m.setCompetitionMode) m.setCompetitionMode(mode);
+    if (set) set(mode);
     return 0;
 }
 
+int competitionSwitch(lua_State* L) {
+    return exclusiveModeSwitch(L, &competitionModeAt, modes().trainingMode, "training_cannotStartTrainingCompetition",
+                               modes().setCompetitionMode);
+}
+
 int trainingSwitch(lua_State* L) {
-    const int index = pickedIndex(L);
-    if (index < 0) return 0;
-    const int mode = trainingModeAt(index);
-    modeEntries& m = modes();
-    if (mode != 0 && modeActive(m.competitionMode)) {
-        addMessage("competition_cannotStartTraining");
-        return 0;
-    }
-    if (m.setLayoutMode) m.setLayoutMode(0);
-    if (m.setTrainingMode) m.setTrainingMode(mode);
-    return 0;
+    return exclusiveModeSwitch(L, &trainingModeAt, modes().competitionMode, "competition_cannotStartTraining",
+                               modes().setTrainingMode);
 }
 
 int layoutSwitch(lua_State* L) {

@@ -21,21 +21,20 @@ bool reopenEditAircraftAfterSettings = false;
 
 namespace {
 
+void registerAll(const std::vector<simScriptFunction>& functions) {
+    simRegisterScriptFunctions(simScriptFunctionTable(functions.data(), functions.size()));
+}
+
 const simScriptFunction menuScreens[] = {
     {"func_menu_yourTransmitter", &vxTransmitterScreen::openForFirstPilot, 2},
 };
 
 void registerScreenFunctions() {
-    const std::vector<simScriptFunction> menuScreens = zarnMenuCommands::screenFunctions();
-    simRegisterScriptFunctions(simScriptFunctionTable(menuScreens.data(), menuScreens.size()));
-    const std::vector<simScriptFunction> settings = zarnSystemSettings::screenFunctions();
-    simRegisterScriptFunctions(simScriptFunctionTable(settings.data(), settings.size()));
-    const std::vector<simScriptFunction> scenery = zarnSceneryScreen::screenFunctions();
-    simRegisterScriptFunctions(simScriptFunctionTable(scenery.data(), scenery.size()));
-    const std::vector<simScriptFunction> failures = zarnFailuresScreen::screenFunctions();
-    simRegisterScriptFunctions(simScriptFunctionTable(failures.data(), failures.size()));
-    const std::vector<simScriptFunction> splitScreen = zarnSplitScreenSetup::screenFunctions();
-    simRegisterScriptFunctions(simScriptFunctionTable(splitScreen.data(), splitScreen.size()));
+    registerAll(zarnMenuCommands::screenFunctions());
+    registerAll(zarnSystemSettings::screenFunctions());
+    registerAll(zarnSceneryScreen::screenFunctions());
+    registerAll(zarnFailuresScreen::screenFunctions());
+    registerAll(zarnSplitScreenSetup::screenFunctions());
     simRegisterScriptFunctions(vxTransmitterScreen::screenFunctions());
     simRegisterScriptFunctions(vxWizardDefinitions::screenLaunchers());
 }
@@ -48,15 +47,12 @@ void registerWizardFunctions() {
 void registerMenuFunctions() {
     simRegisterScriptFunctions(menuScreens);
     simRegisterScriptFunctions(vxWizardDefinitions::menuLaunchers());
-    const std::vector<simScriptFunction> commands = zarnMenuCommands::menuFunctions();
-    simRegisterScriptFunctions(simScriptFunctionTable(commands.data(), commands.size()));
-    const std::vector<simScriptFunction> manual = zarnUserManual::menuFunctions();
-    simRegisterScriptFunctions(simScriptFunctionTable(manual.data(), manual.size()));
+    registerAll(zarnMenuCommands::menuFunctions());
+    registerAll(zarnUserManual::menuFunctions());
 }
 
 void registerColourPickerFunctions() {
-    const std::vector<simScriptFunction> picker = vxColourPicker::scriptFunctions();
-    simRegisterScriptFunctions(simScriptFunctionTable(picker.data(), picker.size()));
+    registerAll(vxColourPicker::scriptFunctions());
 }
 
 // The wizards still open when the application ends go with it.
