@@ -317,13 +317,22 @@ void vxColourPicker::drawShadeField() {
     if (!e || !r) return;
     const rect a = rectOf(e);
     frame(r, a);
+    // The field's colours change only with the hue and its place only with the dialog's: the
+    // list is made again only then, and sent whole every frame.
     const int w = static_cast<int>(a.w), h = static_cast<int>(a.h);
-    std::vector<simGuiQuad> pixels(static_cast<size_t>(std::max(0, w * h)));
-    for (int v = 0; v < h; ++v)
-        for (int u = 0; u < w; ++u)
-            pixels[static_cast<size_t>(v * w + u)].set({a.x + u, a.y + v}, {a.x + u + 1, a.y + v + 1},
-                                                       shadeColour(u / a.w, v / a.h, hueColour).toD3DColor());
-    r->drawRectangles(pixels, nullptr);
+    const uint32_t hueWord = hueColour.toD3DColor();
+    if (fieldQuads.size() != static_cast<size_t>(std::max(0, w * h)) || fieldHue != hueWord || fieldX != a.x ||
+        fieldY != a.y) {
+        fieldQuads.assign(static_cast<size_t>(std::max(0, w * h)), simGuiQuad());
+        for (int v = 0; v < h; ++v)
+            for (int u = 0; u < w; ++u)
+                fieldQuads[static_cast<size_t>(v * w + u)].set({a.x + u, a.y + v}, {a.x + u + 1, a.y + v + 1},
+                                                               shadeColour(u / a.w, v / a.h, hueColour).toD3DColor());
+        fieldHue = hueWord;
+        fieldX = a.x;
+        fieldY = a.y;
+    }
+    r->drawRectangles(fieldQuads, nullptr);
     if (simTexture* skin = g_guiManager ? g_guiManager->getSkin() : nullptr) {
         const float mx = saturation * a.w + a.x, my = darkness * a.h + a.y;
         r->drawRectangleTexCoords({mx - 5, my - 5}, {mx + 5, my + 5}, 0xFFFFFFFFu, binding(skin), 0.8125f, 0.0625f,

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -7,8 +8,10 @@
 #include "engine/core/simSafeDeleteObject.h"
 #include "engine/core/simScriptFunction.h"
 #include "engine/core/simUpdateObject.h"
+#include "engine/render/simGuiQuad.h"
 
 class simGuiElement;
+struct simGuiQuad;
 class simTexture;
 
 // "Colour Selector": a modal dialog with a hue strip, a saturation and brightness field, an
@@ -57,6 +60,9 @@ private:
     void close();
 
     simTexture* squares = nullptr;
+    std::vector<simGuiQuad> fieldQuads;
+    uint32_t fieldHue = 0;
+    float fieldX = -1, fieldY = -1;
     bool closed = false;
     int id = 0;
 };
