@@ -140,3 +140,22 @@ TEST_F(systemSettings, CancelKeepsTheOptions) {
     sim.steps(1);
     EXPECT_EQ(g_zarnOptions->default_masterVolume, volume);
 }
+
+// The language dialog lists the languages, keeps the choice at once and confirms it in the
+// chosen language; the settings' Language page shows the working language.
+TEST_F(systemSettings, TheLanguageDialogKeepsTheChoiceAndConfirmsIt) {
+    press("func_systemSettings_cancel");
+    g_scriptManager->executeFile("GUI/scripts/system", "configLanguage.sim", 0);
+    sim.steps(1);
+    simGuiComboBox* languages = combo("comboLanguage");
+    ASSERT_NE(languages, nullptr);
+    EXPECT_EQ(languages->getText(), "English");
+    g_zarnOptions->language = "Unknown";
+    press("func_configLanguage_accept");
+    sim.steps(1);
+    EXPECT_EQ(g_zarnOptions->language, "English");
+    EXPECT_EQ(element("dialog_configureLanguage"), nullptr);
+    simGuiElement* box = g_guiManager->getElementIn(element("messageBox_dialog"), "messageBox_label");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getText(), zarnApplication::getText("gui_configLanguage_confirmText", "English"));
+}
