@@ -81,4 +81,7 @@ void installCompetitionServices() {
         return !t || t->isModelEligible(category, subClass);
     };
     s.layoutMode = [] { return zarnCompetition::current() ? zarnCompetition::current()->layoutMode() : 0; };
+    s.setLayoutMode = [](int mode) {
+        if (zarnCompetition* c = zarnCompetition::current()) c->setLayoutMode(mode);
+    };
 }

@@ -99,6 +99,10 @@ struct zarnApplicationServices {
     std::function<void(int mode)> setTrainingMode;
     std::function<bool(int category, int subClass)> isEligibleForTraining;
     std::function<int()> layoutMode;
+    // The layout mode (0 none, 1 landing target, 2 F3C) the layouts menu sets.
+    std::function<void(int mode)> setLayoutMode;
+    // Flight recorder: the flying site now loaded, for the recording.
+    std::function<void(const std::string& site)> recordFlyingSite;
     // In-flight widgets: the message bar fitted to the messages.
     std::function<void()> fitMessageBar;
     // In-flight widgets: the instruments fed from the model a camera follows; whether the

@@ -10,8 +10,10 @@
 #include "app/core/zarnOptions.h"
 #include "app/core/zarnRecentLists.h"
 #include "app/core/zarnTuningPanel.h"
+#include "app/site/vxFlyingSite.h"
 #include "engine/core/simConsole.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/render/simGraphics.h"
 #include "engine/gui/simGuiMenuBar.h"
 #include "engine/gui/simGuiMenuBarItem.h"
 
@@ -40,10 +42,14 @@ const displayToggle displayToggles[] = {
 template <int I>
 int toggleDisplay(lua_State*) {
     const displayToggle& t = displayToggles[I];
+    if (t.flag == &zarnOptions::default_showVariometer) simLogLine("toggleVariometer");
     if (g_zarnOptions) {
         bool& flag = g_zarnOptions->*t.flag;
         flag = !flag;
         zarnMainMenu::setChecked(t.key, flag);
+        // The loaded flying site puts up or takes down its windsock at once.
+        if (t.flag == &zarnOptions::default_showWindsock && g_zarnApplication && g_zarnApplication->getFlyingSite())
+            g_zarnApplication->getFlyingSite()->createWindsock();
     }
     return 0;
 }
@@ -86,6 +92,8 @@ int toggleWeatherSetting(lua_State* L) {
 
 int toggleSplitScreenOrientation(lua_State*) {
     if (g_zarnOptions) g_zarnOptions->default_splitScreenOrientation = !g_zarnOptions->default_splitScreenOrientation;
+    // The pilots' viewports are laid out again for the new orientation.
+    if (g_graphics) g_graphics->arrangeViewports();
     return 0;
 }
 
@@ -126,9 +134,17 @@ bool slotHasModel(int slot) {
     return slot >= 0 && slot < 8 && g_zarnServices.hasModel && g_zarnServices.hasModel(slot);
 }
 
+// In a session the local user's model; outside one the models of the four local pilots. The
+// application creates the emptied slots' models again from the options.
 int resetModel(lua_State*) {
-    const int slot = pilotSlot();
-    if (slotHasModel(slot) && g_zarnServices.destroyModel) g_zarnServices.destroyModel(slot);
+    if (!g_zarnServices.destroyModel) return 0;
+    if (inSession()) {
+        const int slot = pilotSlot();
+        if (slotHasModel(slot)) g_zarnServices.destroyModel(slot);
+        return 0;
+    }
+    for (int slot = 0; slot < 4; ++slot)
+        if (slotHasModel(slot)) g_zarnServices.destroyModel(slot);
     return 0;
 }
 

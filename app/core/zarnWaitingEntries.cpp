@@ -63,6 +63,8 @@ void forEachService(F&& visit) {
     CORVANE_SERVICE(sendSessionMessage);
     CORVANE_SERVICE(sessionPilots);
     CORVANE_SERVICE(updateCompetition);
+    CORVANE_SERVICE(setLayoutMode);
+    CORVANE_SERVICE(recordFlyingSite);
     CORVANE_SERVICE(fitMessageBar);
     CORVANE_SERVICE(feedInstruments);
     CORVANE_SERVICE(hasFlightInformationWidget);

@@ -94,4 +94,7 @@ void installRecorderServices() {
         if (!g_flightRecorder) return nullptr;
         return g_flightRecorder->recordWaterEffect(kind, model, point, velocity);
     };
+    s.recordFlyingSite = [](const std::string& site) {
+        if (g_flightRecorder) g_flightRecorder->recordFlyingSite(site);
+    };
 }

@@ -6,21 +6,38 @@
 #include "app/screens/vxControlsScreen.h"
 #include "app/screens/vxKeysScreen.h"
 #include "app/screens/vxProfileEditor.h"
+#include "app/screens/vxColourPicker.h"
 #include "app/screens/vxTransmitterScreen.h"
 #include "app/screens/vxWizardDefinitions.h"
 #include "app/screens/vxWizard.h"
 #include "app/screens/vxWizardList.h"
+#include "app/screens/zarnMenuCommands.h"
+#include "app/screens/zarnFailuresScreen.h"
+#include "app/screens/zarnSceneryScreen.h"
+#include "app/screens/zarnSplitScreenSetup.h"
+#include "app/screens/zarnSystemSettings.h"
+#include "app/screens/zarnUserManual.h"
 
 int setupPilot = 0;
 bool splitScreenSetupActive = false;
+bool reopenEditAircraftAfterSettings = false;
 
 namespace {
+
+void registerAll(const std::vector<simScriptFunction>& functions) {
+    simRegisterScriptFunctions(simScriptFunctionTable(functions.data(), functions.size()));
+}
 
 const simScriptFunction menuScreens[] = {
     {"func_menu_yourTransmitter", &vxTransmitterScreen::openForFirstPilot, 2},
 };
 
 void registerScreenFunctions() {
+    registerAll(zarnMenuCommands::screenFunctions());
+    registerAll(zarnSystemSettings::screenFunctions());
+    registerAll(zarnSceneryScreen::screenFunctions());
+    registerAll(zarnFailuresScreen::screenFunctions());
+    registerAll(zarnSplitScreenSetup::screenFunctions());
     simRegisterScriptFunctions(vxTransmitterScreen::screenFunctions());
     simRegisterScriptFunctions(vxWizardDefinitions::screenLaunchers());
     simRegisterScriptFunctions(vxControlsScreen::screenFunctions());
@@ -40,6 +57,12 @@ void registerMenuFunctions() {
     simRegisterScriptFunctions(vxWizardDefinitions::menuLaunchers());
     simRegisterScriptFunctions(vxControlsScreen::menuFunctions());
     simRegisterScriptFunctions(vxKeysScreenMenuFunctions());
+    registerAll(zarnMenuCommands::menuFunctions());
+    registerAll(zarnUserManual::menuFunctions());
+}
+
+void registerColourPickerFunctions() {
+    registerAll(vxColourPicker::scriptFunctions());
 }
 
 // The wizards still open when the application ends go with it.
@@ -58,5 +81,6 @@ void installScreenSystems() {
     for (const auto& r : registrars)
         if (const step* target = r.target<step>(); target && *target == &registerScreenFunctions) return;
     registrars.insert(registrars.begin(), {&registerScreenFunctions, &registerWizardFunctions, &registerMenuFunctions});
+    registrars.push_back(&registerColourPickerFunctions);
     g_zarnServices.shutdownSteps.push_back(&closeWizards);
 }

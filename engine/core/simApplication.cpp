@@ -440,8 +440,10 @@ void simApplication::update() {
     profilerEnd("Fixed timesteps");
     frameStep();
     executeDeferredMessages();
-    if (g_resources) g_resources->collectGarbage(false);
+    // Objects queued for deletion go first: a resource only they still hold (an old flying
+    // site's meshes) is released with them, never while they can still use it.
     deletePendingObjects();
+    if (g_resources) g_resources->collectGarbage(false);
     if (g_services.network) {
         profilerBegin("Network");
         g_services.network->update();

@@ -1,7 +1,12 @@
 #include "platform/shell/platformShell.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <thread>
 
 #include <cerrno>
 #include <cstring>
@@ -35,4 +40,33 @@ bool platformShell::startProgram(const std::string& path, const std::vector<std:
     }
     if (startedProcess) *startedProcess = id;
     return true;
+}
+
+std::string platformShell::findProgram(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) return std::string();
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        const std::string folder = folders.substr(start, end - start);
+        start = end + 1;
+        // Only absolute folders: an empty or relative entry would name the working folder.
+        if (folder.empty() || folder[0] != '/') continue;
+        const std::string candidate = folder + "/" + name;
+        struct stat info;
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return std::string();
+}
+
+void platformShell::reapInBackground(pid_t process) {
+    if (process <= 0) return;
+    std::thread([process] {
+        int status = 0;
+        while (::waitpid(process, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
 }

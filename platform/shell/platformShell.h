@@ -12,4 +12,12 @@ namespace platformShell {
 bool startProgram(const std::string& path, const std::vector<std::string>& arguments, std::string& error,
                   pid_t* startedProcess = nullptr);
 
+// The absolute path of the first executable file of that name in the folders of PATH; empty
+// when there is none or the name holds a '/'.
+std::string findProgram(const std::string& name);
+
+// Collects the exit of a started program on a thread of its own, so that it leaves no zombie
+// and the caller never waits for it.
+void reapInBackground(pid_t process);
+
 }  // namespace platformShell

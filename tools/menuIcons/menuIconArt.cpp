@@ -410,6 +410,107 @@ void drawWizardPictures(std::vector<namedPicture>& all) {
     all.push_back({"icon_controls_controlProfile.bmp", profile});
     drawControlsScreenPictures(all, profile);
 }
+
+// The settings screen's page pictures (64 x 64, on the badge) and the default theme's picture.
+void drawSettingsPictures(std::vector<namedPicture>& all) {
+    guiSkinPainter general(64, 64);
+    badge(general);
+    // A cog: a ring with eight teeth around a hole.
+    for (int i = 0; i < 8; ++i) {
+        const float a = pi * 0.25f * i;
+        general.line(32 + 12 * std::cos(a), 32 + 12 * std::sin(a), 32 + 21 * std::cos(a), 32 + 21 * std::sin(a), 6.0f,
+                     accent);
+    }
+    general.disc(32, 32, 14, accent);
+    general.disc(32, 32, 6, white);
+    all.push_back({"icon_settings_general.bmp", general});
+
+    guiSkinPainter display(64, 64);
+    badge(display);
+    // A monitor on its stand showing a hill under the sky.
+    display.roundRect(12.5f, 16.5f, 51.5f, 42.5f, 3, rgb(150, 200, 240), ink, 2.0f);
+    display.triangle(15, 40, 30, 28, 45, 40, green);
+    display.line(32, 43, 32, 49, 3.0f, ink);
+    display.line(24, 50, 40, 50, 3.0f, ink);
+    all.push_back({"icon_settings_display.bmp", display});
+
+    guiSkinPainter sound(64, 64);
+    badge(sound);
+    // A loudspeaker with two waves.
+    sound.rect(14, 26, 22, 38, ink);
+    sound.triangle(20, 32, 32, 18, 32, 46, ink);
+    arc(sound, 32, 32, 9, -pi * 0.3f, pi * 0.3f, 2.5f, accent);
+    arc(sound, 32, 32, 16, -pi * 0.3f, pi * 0.3f, 2.5f, accent);
+    all.push_back({"icon_settings_sound.bmp", sound});
+
+    guiSkinPainter units(64, 64);
+    badge(units);
+    // A ruler with its marks.
+    units.roundRect(10.5f, 24.5f, 53.5f, 39.5f, 2, amber, amberEdge, 1.5f);
+    for (int i = 0; i < 8; ++i) units.line(15.0f + 5.0f * i, 25, 15.0f + 5.0f * i, i % 2 ? 30.0f : 33.0f, 1.3f, ink);
+    all.push_back({"icon_settings_units.bmp", units});
+
+    guiSkinPainter language(64, 64);
+    badge(language);
+    // Two speech bubbles, one behind the other.
+    language.roundRect(10.5f, 14.5f, 40.5f, 34.5f, 6, rgb(214, 240, 220), green, 1.5f);
+    language.triangle(16, 33, 24, 33, 13, 41, green);
+    language.roundRect(24.5f, 28.5f, 54.5f, 48.5f, 6, accent, accentDark, 1.5f);
+    language.triangle(46, 47, 38, 47, 49, 55, accentDark);
+    for (int i = 0; i < 2; ++i) language.line(30, 35.0f + 6.0f * i, 48, 35.0f + 6.0f * i, 2.0f, white);
+    all.push_back({"icon_settings_language.bmp", language});
+
+    guiSkinPainter theme(64, 64);
+    badge(theme);
+    // A small dialog in the theme's colours: title bar, body and a button.
+    theme.roundRect(10.5f, 14.5f, 53.5f, 49.5f, 3, rgb(246, 248, 252), ink, 1.5f);
+    theme.rect(11, 15, 53, 22, accentDark);
+    theme.roundRect(34.5f, 39.5f, 49.5f, 45.5f, 2, accent, accentDark, 1.0f);
+    all.push_back({"default_theme.bmp", theme, "themes"});
+
+    // The scenery preview's pan sign: four arrows around a dot, white on a dark disc.
+    guiSkinPainter pan(32, 32);
+    pan.disc(16, 16, 15, rgb(0, 0, 0, 0.45f));
+    pan.disc(16, 16, 2.5f, white);
+    arrowHead(pan, 16, 4, 0, -1, 5.0f, white);
+    arrowHead(pan, 16, 28, 0, 1, 5.0f, white);
+    arrowHead(pan, 4, 16, -1, 0, 5.0f, white);
+    arrowHead(pan, 28, 16, 1, 0, 5.0f, white);
+    all.push_back({"icon_pan.bmp", pan});
+
+    // A model without a preview picture: the plane's outline in grey on the badge.
+    guiSkinPainter unknown(64, 64);
+    badge(unknown);
+    plane(unknown, rgb(170, 180, 194), 3.0f, 8, 8);
+    all.push_back({"unknown_preview.bmp", unknown});
+
+    // The colour picker's preview background: grey and white squares that show through a
+    // colour's transparency.
+    guiSkinPainter squares(32, 32);
+    squares.fill(0, 0, 32, 32, [](float, float) { return true; }, [](float x, float y) {
+        const bool light = (static_cast<int>(x) / 8 + static_cast<int>(y) / 8) % 2 == 0;
+        return light ? rgb(255, 255, 255) : rgb(190, 190, 190);
+    });
+    all.push_back({"opacitySquares.bmp", squares, "graphics"});
+
+    // The airfoils' pictures: the profile's upper and lower curves over its chord, 64 x 24.
+    const struct {
+        const char* name;
+        float upper, lower;  // thickness above and below the chord, in pixels
+    } airfoils[] = {{"airfoil_symmetric.bmp", 7, 7}, {"airfoil_flatBottom.bmp", 9, 0}, {"airfoil_semiSymmetric.bmp", 8, 4}};
+    for (const auto& a : airfoils) {
+        guiSkinPainter profile(64, 24);
+        for (int i = 0; i < 28; ++i) {
+            const float t0 = i / 28.0f, t1 = (i + 1) / 28.0f;
+            auto y = [](float t, float h, float side) {
+                return 14.0f + side * h * 2.6f * std::sqrt(t) * (1 - t);
+            };
+            profile.line(4 + 56 * t0, y(t0, a.upper, -1), 4 + 56 * t1, y(t1, a.upper, -1), 1.6f, accentDark);
+            profile.line(4 + 56 * t0, y(t0, a.lower, 1), 4 + 56 * t1, y(t1, a.lower, 1), 1.6f, accentDark);
+        }
+        all.push_back({a.name, profile});
+    }
+}
 }  // namespace
 
 std::vector<namedPicture> drawAll() {
@@ -579,6 +680,7 @@ std::vector<namedPicture> drawAll() {
     drawFailureIcons(all);
     drawPromptPictures(all);
     drawWizardPictures(all);
+    drawSettingsPictures(all);
     return all;
 }
 

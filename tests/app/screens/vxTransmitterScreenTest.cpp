@@ -175,7 +175,8 @@ TEST_F(transmitterScreen, TheSplitScreenSetUpNamesThePilotsTransmitter) {
     g_scriptManager->runString("func_yourTransmitter_finished()");
     frames(1);
     EXPECT_EQ(count("dialog_yourTransmitter"), 0);
-    EXPECT_NE(sim.log().find("splitScreenSetup.sim"), std::string::npos);
+    EXPECT_NE(g_guiManager->getElement("dialog_splitScreenSetup"), nullptr);
+    g_scriptManager->runString("func_splitScreenSetup_finished()");
     splitScreenSetupActive = false;
     setupPilot = 0;
 }

@@ -1,0 +1,106 @@
+// The colour picker drawn per frame (its dialog and controls through the GUI manager, then the
+// shade field's 40000 one-pixel rectangles, the hue strip's columns, the swatches and the
+// preview) against the same dialog without field, strip and swatches: milliseconds per frame on
+// the recording backend and on OpenGL (offscreen, each frame finished), and the ratios. Runs
+// headless with SDL_VIDEODRIVER=offscreen.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/screens/vxColourPicker.h"
+#include "bench/benchRounds.h"
+#include "engine/core/simApplication.h"
+#include "engine/core/simConsole.h"
+#include "engine/core/simInput.h"
+#include "engine/core/simKeyboard.h"
+#include "engine/core/simMouse.h"
+#include "engine/core/simOptions.h"
+#include "engine/gui/simGuiElementManager.h"
+#include "engine/gui/simGuiImage.h"
+#include "engine/render/simGraphics.h"
+#include "engine/render/simRenderer.h"
+#include "engine/scene/simSceneLoaders.h"
+#include "platform/gfx/gl/gfxGLInterface.h"
+#include "platform/gfx/recording/gfxRecordingInterface.h"
+#include "tests/support/sceneSystemScope.h"
+
+namespace {
+
+benchRounds::figures measure(bool opengl, int frames, const std::string& settings) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    simApplication::setProcessCommandLine("\"" + std::string(CORVANE_PROGRAM_DIR) + "/CorvaneSim\" -SETTINGSPATH \"" +
+                                          settings + "\"");
+    auto* app = new simApplication(simVersion(1, 0, 'a'), "CorvaneColourPickerBench", nullptr, true, 100.0f);
+    new simConsole(false, "diagnostic.log");
+    new simOptions();
+    app->createWindow(nullptr);
+    auto setup = std::make_shared<gfxRecordingSetup>();
+    if (opengl) gfxGLInterface::install();
+    else gfxRecordingInterface::install(setup);
+    registerSceneLoaders();
+    sceneSystemScope scenes;
+    new simGraphics(0, 0, 800, 600, 800, 600, 60, false, false, false, 1, 0, 1);
+    new simInput();
+    new simMouse();
+    new simKeyboard();
+    simCreateGuiSystem();
+    benchRounds::figures out;
+    if (!app->getStatus() || !g_guiManager->loadTheme("default.thm")) {
+        std::fprintf(stderr, "renderer or theme did not start: %s\n", app->getStatusReason().c_str());
+        delete app;
+        return out;
+    }
+    simColour initial;
+    initial.set(255, 40, 120, 200);
+    auto* picker = new vxColourPicker(initial);
+    // No script host here: the picker is drawn directly below, not by its image's script call.
+    if (auto* image = dynamic_cast<simGuiImage*>(g_guiManager->getElement("vxColourPicker_image")))
+        image->setRenderFunction("");
+    simRenderer* renderer = g_graphics->renderer;
+    auto finish = [&] {
+        if (opengl) glFinish();
+        else setup->calls.clear();
+    };
+    auto pickerFrame = [&] {
+        renderer->beginScene(true, true, true);
+        g_guiManager->update();
+        g_guiManager->render();
+        picker->render();
+        renderer->endScene(false, nullptr);
+        finish();
+    };
+    auto dialogFrame = [&] {
+        renderer->beginScene(true, true, true);
+        g_guiManager->update();
+        g_guiManager->render();
+        renderer->endScene(false, nullptr);
+        finish();
+    };
+    out = benchRounds::alternate(frames, pickerFrame, dialogFrame);
+    picker->cancel();
+    delete app;
+    delete g_console;
+    gfxSetInterfaceFactory(nullptr);
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = benchRounds::framesArgument(argc, argv, 100);
+    char folder[] = "/tmp/corvanePickerBenchXXXXXX";
+    if (!mkdtemp(folder)) return 1;
+    std::printf("colour picker, %d frames each, milliseconds per frame (update + draw); target ratio at most 1.5\n",
+                frames);
+    benchRounds::printHeading(12, "picker", 10, "dialog");
+    const bool backends[] = {false, true};
+    for (bool opengl : backends) {
+        benchRounds::figures f = measure(opengl, frames, folder);
+        benchRounds::printRow(opengl ? "OpenGL" : "recording", 12, 10, f);
+    }
+    return 0;
+}

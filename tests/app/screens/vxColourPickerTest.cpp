@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include "app/core/zarnOptions.h"
+#include "app/screens/vxColourPicker.h"
+#include "engine/core/simInputEvent.h"
+#include "engine/core/simScriptManager.h"
+#include "tests/app/core/frameCapture.h"
+#include "tests/app/screens/screenTestSupport.h"
+
+// The colour picker: its colour arithmetic, and the dialog in the running program with its
+// swatches, its two ways out and the ways its result reaches the caller.
+namespace {
+
+simColour rgb(int r, int g, int b, int a = 255) {
+    simColour c;
+    c.set(a, r, g, b);
+    return c;
+}
+
+void expectColour(const simColour& c, int r, int g, int b, const std::string& what) {
+    EXPECT_EQ(c.red, r) << what;
+    EXPECT_EQ(c.green, g) << what;
+    EXPECT_EQ(c.blue, b) << what;
+    EXPECT_EQ(c.alpha, 255) << what;
+}
+
+simInputEvent mouse(int type, int x, int y, int button = 0, int state = 0) {
+    simInputEvent e;
+    e.type = type;
+    e.x = x;
+    e.y = y;
+    e.button = button;
+    e.buttonState = state;
+    return e;
+}
+
+}  // namespace
+
+TEST(ColourPickerArithmetic, HueToColour) {
+    const struct {
+        float h;
+        int r, g, b;
+    } cases[] = {
+        {0.0f, 255, 0, 0},   {1 / 12.0f, 255, 127, 0}, {0.25f, 127, 255, 0}, {0.5f, 0, 255, 255},
+        {2 / 3.0f, 0, 0, 255}, {0.75f, 127, 0, 255},     {0.9f, 255, 0, 153},  {1.0f, 255, 0, 0},
+    };
+    for (const auto& c : cases) expectColour(vxColourPicker::hueToColour(c.h), c.r, c.g, c.b, std::to_string(c.h));
+}
+
+TEST(ColourPickerArithmetic, ShadeColour) {
+    const simColour hue = rgb(255, 127, 0);
+    const struct {
+        float s, d;
+        int r, g, b;
+    } cases[] = {
+        {0, 0, 255, 255, 255}, {1, 0, 255, 127, 0}, {0.5f, 1, 0, 0, 0}, {0.5f, 0.5f, 127, 95, 63},
+    };
+    for (const auto& c : cases) expectColour(vxColourPicker::shadeColour(c.s, c.d, hue), c.r, c.g, c.b, "shade");
+}
+
+TEST(ColourPickerArithmetic, MatchColourFindsTheFirstClosestPoint) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    const struct {
+        simColour initial;
+        float hue, saturation, darkness;
+    } cases[] = {
+        {rgb(255, 255, 255), 0, 0, 0},
+        {rgb(0, 0, 0), 0, 0, 1},
+        // Saturation steps end at 0.99: the pure hue itself is never on the grid.
+        {rgb(255, 0, 0), 0, 0.99f, 0},
+        {rgb(0, 255, 255, 100), 0.5f, 0.99f, 0},
+    };
+    for (const auto& c : cases) {
+        auto* picker = new vxColourPicker(c.initial);
+        EXPECT_FLOAT_EQ(picker->hue, c.hue);
+        EXPECT_FLOAT_EQ(picker->saturation, c.saturation);
+        EXPECT_FLOAT_EQ(picker->darkness, c.darkness);
+        EXPECT_EQ(picker->colour.alpha, c.initial.alpha);
+        picker->cancel();
+        sim.steps(1);
+    }
+}
+
+struct colourPicker : ::testing::Test {
+    screenSimulator sim;
+    vxColourPicker* picker = nullptr;
+    void SetUp() override {
+        ASSERT_TRUE(sim.started());
+        for (int i = 0; i < 40; ++i) g_zarnOptions->savedColours[i] = rgb(10, 20, 30);
+        picker = new vxColourPicker(rgb(255, 0, 0));
+        sim.steps(2);
+    }
+    simGuiElement* element(const std::string& name) { return g_guiManager->getElement(name); }
+    // The middle of swatch column c, row r.
+    void swatchPoint(int c, int r, int& x, int& y) {
+        simGuiElement* s = element("vxColourPicker_swatches");
+        x = s->getX() + static_cast<int>(s->getWidth() * 0.25f * (c + 0.5f));
+        y = s->getY() + static_cast<int>(s->getHeight() / 10.0f * (r + 0.5f));
+    }
+};
+
+TEST_F(colourPicker, DraggingOnTheStripAndSwatchesCancelAndFinished) {
+    simGuiElement* strip = element("vxColourPicker_strip");
+    ASSERT_NE(strip, nullptr);
+    // Dragging past the strip's right end keeps the hue at 1, red; the alpha comes back to 255.
+    picker->colour.alpha = 127;
+    picker->handleInputEvent(mouse(simInputEvent::mouseButton, strip->getX() + 100, strip->getY() + 5, 0, 1));
+    EXPECT_NEAR(picker->hue, 0.5f, 0.01f);
+    EXPECT_EQ(picker->colour.alpha, 255);
+    picker->handleInputEvent(mouse(simInputEvent::mouseMove, strip->getX() + 400, strip->getY() + 5));
+    EXPECT_FLOAT_EQ(picker->hue, 1.0f);
+    expectColour(picker->colour, 255, 2, 2, "strip end");  // saturation 0.99 from the match
+    picker->handleInputEvent(mouse(simInputEvent::mouseButton, strip->getX() + 400, strip->getY() + 5, 0, 2));
+    EXPECT_FALSE(picker->stripDrag);
+    // A right release stores the colour in column 2, row 5; a left one takes a swatch.
+    int x, y;
+    swatchPoint(2, 5, x, y);
+    picker->handleInputEvent(mouse(simInputEvent::mouseButton, x, y, 2, 2));
+    expectColour(picker->swatches[25], 255, 2, 2, "stored swatch");
+    swatchPoint(0, 0, x, y);
+    picker->handleInputEvent(mouse(simInputEvent::mouseButton, x, y, 0, 2));
+    expectColour(picker->colour, 10, 20, 30, "taken swatch");
+
+    simColour target = rgb(1, 2, 3);
+    picker->targetColour = &target;
+    g_scriptManager->runString("vxColourPicker_onFinished('vxColourPicker_onFinished')");
+    sim.steps(1);
+    EXPECT_EQ(element("vxColourPickerDialog"), nullptr);
+    expectColour(target, 10, 20, 30, "result");
+    expectColour(g_zarnOptions->savedColours[25], 255, 2, 2, "saved swatch");
+}
+
+TEST_F(colourPicker, CancelDropsTheSwatchEditsAndAClosedPickerTakesNoInput) {
+    int x, y;
+    swatchPoint(1, 1, x, y);
+    picker->handleInputEvent(mouse(simInputEvent::mouseButton, x, y, 2, 2));
+    g_scriptManager->runString("vxColourPicker_onCancel('vxColourPicker_onCancel')");
+    // Closed and not yet deleted: input reaches it no more.
+    picker->handleInputEvent(mouse(simInputEvent::mouseButton, x, y, 0, 2));
+    expectColour(picker->colour, 255, 0, 0, "closed");
+    sim.steps(1);
+    EXPECT_EQ(element("vxColourPickerDialog"), nullptr);
+    expectColour(g_zarnOptions->savedColours[11], 10, 20, 30, "cancelled");
+}
+
+TEST_F(colourPicker, TheTitleBarsExitButtonCancels) {
+    simGuiElement* exitButton = element("vxColourPickerDialog_button_exit");
+    ASSERT_NE(exitButton, nullptr);
+    screenMouse hand([this](int n) { sim.steps(n); });
+    ASSERT_TRUE(hand.clickOn(exitButton));
+    sim.steps(1);
+    EXPECT_EQ(element("vxColourPickerDialog"), nullptr);
+}
+
+TEST_F(colourPicker, TheCallbackGetsThePickersIdAndTheColourThroughTheApi) {
+    g_scriptManager->runString("pickedColour = nil function colourChosen(id, a, r, g, b) pickedColour = {id, a, r, g, b} end");
+    picker->targetFunction = "colourChosen";
+    const int id = picker->getId();
+    g_scriptManager->runString("vxColourPicker_onFinished('vxColourPicker_onFinished')");
+    lua_State* L = g_scriptManager->getState();
+    lua_getglobal(L, "pickedColour");
+    ASSERT_TRUE(lua_istable(L, -1));
+    const int expected[5] = {id, 255, 255, 0, 0};
+    for (int i = 0; i < 5; ++i) {
+        lua_rawgeti(L, -1, i + 1);
+        EXPECT_EQ(lua_tointeger(L, -1), expected[i]) << i;
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    EXPECT_LT(id, 1000);
+}
+
+TEST_F(colourPicker, Image) {
+    screenMouse hand([this](int n) { sim.steps(n); });
+    hand.moveTo(5, 5);
+    sim.steps(60);
+    sim.app->redraw();
+    frameCapture::keep(frameCapture::lastFrame(), "colourPicker_full");
+    frameCapture::expectNearReference(frameCapture::downsized(frameCapture::lastFrame(), 4), "colourPicker",
+                                      "tests/app/screens/reference");
+    picker->cancel();
+}

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/core/zarnApplication.h"
+#include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnOptions.h"
+#include "app/screens/zarnMenuCommands.h"
+#include "engine/core/simScriptManager.h"
+#include "tests/app/screens/screenTestSupport.h"
+
+// The main menu's commands in the running program: every handler name is a function, the mode
+// switches pick their mode by the item's index and refuse what the modes forbid, the launchers
+// open their screen once and raise it after, and the model commands act on the right slots.
+namespace {
+
+struct menuCommands : ::testing::Test {
+    screenSimulator sim;
+    // The competitions subsystem's modes, as the switches leave them.
+    int competition = 0, training = 0, layout = -1;
+    std::vector<std::string> calls;
+
+    void SetUp() override {
+        ASSERT_TRUE(sim.started());
+        zarnMenuCommands::modeEntries& m = zarnMenuCommands::modes();
+        m.competitionMode = [this] { return competition; };
+        m.trainingMode = [this] { return training; };
+        m.setCompetitionMode = [this](int mode) {
+            competition = mode;
+            calls.push_back("competition " + std::to_string(mode));
+        };
+        m.setTrainingMode = [this](int mode) {
+            training = mode;
+            calls.push_back("training " + std::to_string(mode));
+        };
+        m.setLayoutMode = [this](int mode) {
+            layout = mode;
+            calls.push_back("layout " + std::to_string(mode));
+        };
+    }
+    void TearDown() override { zarnMenuCommands::resetModes(); }
+
+    void pick(const std::string& handler, const std::string& item) {
+        g_scriptManager->runString(handler + "('mainMenuBar', '" + item + "')");
+    }
+    std::string lastMessage() const {
+        const int n = sim.app->getMessageCount();
+        const simMessageLogEntry* e = n > 0 ? sim.app->getMessage(n - 1) : nullptr;
+        return e ? e->text : std::string();
+    }
+};
+
+bool isLuaFunction(const char* name) {
+    lua_State* L = g_scriptManager->getState();
+    lua_getglobal(L, name);
+    const bool yes = lua_isfunction(L, -1);
+    lua_pop(L, 1);
+    return yes;
+}
+
+}  // namespace
+
+TEST_F(menuCommands, EveryMenuHandlerNameIsAFunctionAfterStartUp) {
+    static const char* const names[] = {
+        "func_menu_systemSettings", "func_menu_selectScenery", "func_menu_selectAircraft", "func_menu_editAircraft",
+        "func_menu_setupWeather", "func_menu_toggleWeatherSetting", "func_menu_yourTransmitter",
+        "func_menu_yourControls", "func_menu_yourKeys", "func_menu_setupNewController", "func_menu_createNewProfile",
+        "func_menu_checkForUpdates", "func_menu_quit", "func_menu_unpause", "func_menu_about",
+        "func_menu_userManual", "func_userManualConfirmed", "func_openManualPage", "func_openManualPageConfirmed",
+        "func_menu_setupFailures", "func_menu_resetZoom", "func_menu_positionModel", "func_menu_throwModel",
+        "func_menu_resetModel", "func_menu_initialSetup", "func_view_camera_changeCameraMode",
+        "func_menu_layoutMode", "func_menu_competitionMode", "func_menu_trainingMode",
+        "func_menu_tuitionVideoBrowser", "func_toggleThermals", "func_toggleBinoculars",
+        "func_toggleSimulationSpeed", "func_toggleFlightInfo", "func_toggleMessageBar", "func_toggleWindCompass",
+        "func_toggleWindsock", "func_toggleSkyOrientation", "func_toggleVariometer",
+        "func_toggleControllerDisplay", "func_toggleAutozoom", "func_toggleSplitScreenOrientation",
+        "func_toggleMultiplayerNames", "func_menu_onRecentFlyingSite", "func_menu_onRecentModel",
+        "func_initAboutBox", "func_initAirfoilData"};
+    for (const char* name : names) EXPECT_TRUE(isLuaFunction(name)) << "not a function: " << name;
+}
+
+// Each row: the handler, the item picked, the modes before, then the calls made and the message
+// shown ("" for none).
+struct switchCase {
+    const char* handler;
+    const char* item;
+    int competition, training;
+    std::vector<std::string> calls;
+    const char* message;
+};
+
+TEST_F(menuCommands, ModeSwitchesGoByTheItemsIndexAndRefuseWhatTheModesForbid) {
+    const switchCase cases[] = {
+        {"func_menu_competitionMode", "gui_menu_competition_bombDrop", 0, 0, {"layout 0", "competition 6"}, ""},
+        {"func_menu_competitionMode", "gui_menu_competition_spotLanding", 0, 0, {"layout 0", "competition 5"}, ""},
+        {"func_menu_competitionMode", "gui_menu_competition_none", 3, 0, {"layout 0", "competition 0"}, ""},
+        {"func_menu_competitionMode", "gui_menu_competition_balloonBursting", 0, 2, {},
+         "training_cannotStartTrainingCompetition"},
+        {"func_menu_competitionMode", "gui_menu_competition_none", 0, 2, {"layout 0", "competition 0"}, ""},
+        {"func_menu_trainingMode", "gui_menu_training_hoverTraining", 0, 0, {"layout 0", "training 1"}, ""},
+        {"func_menu_trainingMode", "gui_menu_training_landingTraining", 0, 0, {"layout 0", "training 4"}, ""},
+        {"func_menu_trainingMode", "gui_menu_training_torqueTraining", 1, 0, {}, "competition_cannotStartTraining"},
+        {"func_menu_trainingMode", "gui_menu_training_none", 1, 0, {"layout 0", "training 0"}, ""},
+        {"func_menu_layoutMode", "gui_menu_layouts_F3C", 0, 0, {"layout 2"}, ""},
+        {"func_menu_layoutMode", "gui_menu_layouts_landingTarget", 0, 0, {"layout 1"}, ""},
+        {"func_menu_layoutMode", "gui_menu_layouts_none", 0, 3, {}, "competition_cannotUseLayout"},
+        {"func_menu_layoutMode", "gui_menu_layouts_F3C", 2, 0, {}, "competition_cannotUseLayout"},
+        {"func_menu_layoutMode", "gui_menu_layouts_none", 2, 0, {"layout 0"}, ""},
+        // An item the bar does not have changes nothing.
+        {"func_menu_competitionMode", "gui_menu_no_such_item", 0, 0, {}, ""},
+    };
+    for (const switchCase& c : cases) {
+        competition = c.competition;
+        training = c.training;
+        calls.clear();
+        const int messagesBefore = sim.app->getMessageCount();
+        pick(c.handler, c.item);
+        EXPECT_EQ(calls, c.calls) << c.handler << " " << c.item;
+        if (*c.message) {
+            EXPECT_EQ(lastMessage(), zarnApplication::getText(c.message)) << c.item;
+        } else {
+            EXPECT_EQ(sim.app->getMessageCount(), messagesBefore) << c.item;
+        }
+    }
+}
+
+TEST_F(menuCommands, ModesOfEveryIndexFollowTheSubmenus) {
+    const int competitions[] = {6, 1, 2, 3, 4, 5, 0, 0, 0};
+    const int trainings[] = {0, 0, 1, 2, 3, 4, 0, 0, 0};
+    const int layouts[] = {0, 1, 2, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(zarnMenuCommands::competitionModeAt(i), competitions[i]) << i;
+        EXPECT_EQ(zarnMenuCommands::trainingModeAt(i), trainings[i]) << i;
+        EXPECT_EQ(zarnMenuCommands::layoutModeAt(i), layouts[i]) << i;
+    }
+    EXPECT_EQ(zarnMenuCommands::competitionModeAt(-1), 0);
+}
+
+TEST_F(menuCommands, TheAboutBoxShowsTheVersionAndASecondPickRaisesIt) {
+    pick("func_menu_about", "gui_menu_help_about");
+    sim.steps(1);
+    ASSERT_EQ(liveElementsNamed("dialog_aboutBox"), 1);
+    const simVersion& v = sim.app->getVersion();
+    char version[32];
+    snprintf(version, sizeof version, "%d.%02d.%c", v.major, v.minor, v.letter);
+    const std::string text = g_guiManager->getElement("labelInfo")->getText();
+    EXPECT_EQ(text.rfind("CorvaneSim - version " + std::string(version) + "\n", 0), 0u) << text;
+    pick("func_menu_about", "gui_menu_help_about");
+    sim.steps(1);
+    EXPECT_EQ(liveElementsNamed("dialog_aboutBox"), 1);
+    screenMouse mouse{[this](int n) { sim.steps(n); }};
+    ASSERT_TRUE(mouse.clickOn("buttonAboutOk"));
+    sim.steps(1);
+    EXPECT_EQ(liveElementsNamed("dialog_aboutBox"), 0);
+}
+
+TEST_F(menuCommands, SceneryIsRefusedWhileACompetitionOrTrainingRuns) {
+    competition = 4;
+    pick("func_menu_selectScenery", "gui_menu_flyingsite_change");
+    EXPECT_EQ(lastMessage(), zarnApplication::getText("training_cannotChangeScenery"));
+    sim.app->addMessage(simMessageLogEntry("another line", 0));
+    competition = 0;
+    training = 1;
+    pick("func_menu_selectScenery", "gui_menu_flyingsite_change");
+    EXPECT_EQ(lastMessage(), zarnApplication::getText("training_cannotChangeScenery"));
+}
+
+TEST_F(menuCommands, AScreenTheProgramDoesNotShipIsLoggedAsMissing) {
+    zarnMenuCommands::openScreen("GUI/scripts/menus", "noSuchScreen.sim", "dialogNoSuchScreen");
+    EXPECT_NE(sim.log().find("Main menu: the screen \"noSuchScreen.sim\" is not part of this program yet"),
+              std::string::npos);
+}
+
+// Outside a session reset empties the four local pilots' slots, never 4-7; in a session only
+// the local user's.
+TEST_F(menuCommands, ResetEmptiesTheLocalPilotsSlots) {
+    zarnApplicationServices saved = g_zarnServices;
+    std::vector<int> destroyed;
+    g_zarnServices.hasModel = [](int) { return true; };
+    g_zarnServices.destroyModel = [&destroyed](int slot) { destroyed.push_back(slot); };
+    g_zarnServices.isSessionClient = [] { return false; };
+    pick("func_menu_resetModel", "gui_menu_model_reset");
+    EXPECT_EQ(destroyed, (std::vector<int>{0, 1, 2, 3}));
+    destroyed.clear();
+    g_zarnServices.isSessionClient = [] { return true; };
+    g_zarnServices.localUserSlot = [] { return 5; };
+    pick("func_menu_resetModel", "gui_menu_model_reset");
+    EXPECT_EQ(destroyed, (std::vector<int>{5}));
+    g_zarnServices = saved;
+}
+
+TEST_F(menuCommands, HandlersReadTheirArgumentsFromTheEnd) {
+    competition = 0;
+    training = 0;
+    calls.clear();
+    g_scriptManager->runString("func_menu_competitionMode('x', 'y', 'mainMenuBar', 'gui_menu_competition_bombDrop')");
+    EXPECT_EQ(calls, (std::vector<std::string>{"layout 0", "competition 6"}));
+}
+
+// The program's airfoil scripts fill the airfoil table; each call runs them again.
+TEST_F(menuCommands, AirfoilDataComesFromEveryAirfoilScript) {
+    g_scriptManager->runString("airfoilData = nil func_initAirfoilData() airfoilCount = 0 "
+                               "for k, v in pairs(airfoilData) do airfoilCount = airfoilCount + 1 end");
+    lua_State* L = g_scriptManager->getState();
+    lua_getglobal(L, "airfoilCount");
+    EXPECT_EQ(lua_tointeger(L, -1), 3);
+    lua_pop(L, 1);
+    g_scriptManager->runString("airfoilData.symmetric = nil func_initAirfoilData()");
+    lua_getglobal(L, "airfoilData");
+    lua_getfield(L, -1, "symmetric");
+    ASSERT_TRUE(lua_istable(L, -1));
+    lua_getfield(L, -1, "icon");
+    EXPECT_STREQ(lua_tostring(L, -1), "airfoil_symmetric.bmp");
+    lua_pop(L, 3);
+}

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/screens/zarnUserManual.h"
+#include "engine/core/simScriptManager.h"
+#include "platform/files/platformFiles.h"
+#include "tests/app/screens/screenTestSupport.h"
+#include "tests/support/testSupport.h"
+
+// The user manual: pages stay inside "resources/manual/" and reach the desktop's viewer as one
+// argument. A stand-in viewer first on PATH records the arguments it was started with.
+namespace {
+
+struct standInViewer {
+    testSupport::tempFolder folder;
+    std::string savedPath;
+    std::string record() const { return folder.path() + "/arguments.txt"; }
+
+    standInViewer() {
+        const char* path = std::getenv("PATH");
+        savedPath = path ? path : "";
+        const std::string script = folder.path() + "/xdg-open";
+        testSupport::writeFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record() +
+                                           ".part\"\nmv \"" + record() + ".part\" \"" + record() + "\"\n");
+        ::chmod(script.c_str(), 0755);
+        setenv("PATH", (folder.path() + ":" + savedPath).c_str(), 1);
+    }
+    ~standInViewer() { setenv("PATH", savedPath.c_str(), 1); }
+
+    // The arguments of the viewer's start, once it has written them; empty when it never ran.
+    std::vector<std::string> arguments() const {
+        for (int i = 0; i < 1000 && !platformFiles::fileExists(record()); ++i) ::usleep(10000);
+        std::vector<std::string> out;
+        std::string text = testSupport::readFile(record());
+        size_t start = 0, end;
+        while ((end = text.find('\n', start)) != std::string::npos) {
+            out.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return out;
+    }
+};
+
+std::string realFolder(const std::string& path) {
+    char buffer[4096];
+    return ::realpath(path.c_str(), buffer) ? std::string(buffer) : path;
+}
+
+}  // namespace
+
+TEST(UserManual, HostilePagesAreRefusedAndPlainOnesStayOneName) {
+    testSupport::tempFolder program;
+    const std::string manual = program.path() + "/resources/manual";
+    platformFiles::createFolder(program.path() + "/resources");
+    platformFiles::createFolder(manual);
+    platformFiles::createFolder(manual + "/english");
+    testSupport::writeFile(manual + "/english/start.html", "<p>start</p>");
+    testSupport::writeFile(manual + "/english/a;b.html", "<p>a;b</p>");
+    testSupport::writeFile(manual + "/english/$(x).html", "<p>x</p>");
+    testSupport::writeFile(manual + "/english/notes.sh", "echo");
+    testSupport::writeFile(program.path() + "/outside.html", "<p>outside</p>");
+    ASSERT_EQ(::symlink((program.path() + "/outside.html").c_str(), (manual + "/english/out.html").c_str()), 0);
+    ASSERT_EQ(::symlink("start.html", (manual + "/english/inside.html").c_str()), 0);
+    const std::string resolved = realFolder(manual) + "/english/";
+
+    struct pageCase {
+        const char* page;
+        const char* expected;  // the resolved file below the manual folder; "" refused or missing
+        bool missing;
+    };
+    const pageCase cases[] = {
+        {"english/start.html", "start.html", false},
+        {"english/a;b.html", "a;b.html", false},
+        {"english/$(x).html", "$(x).html", false},
+        {"english/inside.html", "start.html", false},
+        {"english/../../outside.html", "", false},
+        {"../x", "", false},
+        {"/etc/passwd", "", false},
+        {"english\\start.html", "", false},
+        {"english/start.html\n", "", false},
+        {"english/out.html", "", false},
+        {"english/notes.sh", "", false},
+        {"english", "", false},
+        {"", "", false},
+        {"english/none.html", "", true},
+    };
+    for (const pageCase& c : cases) {
+        bool missing = false;
+        const std::string path = zarnUserManual::resolvePage(program.path(), c.page, missing);
+        EXPECT_EQ(path, *c.expected ? resolved + c.expected : std::string()) << c.page;
+        EXPECT_EQ(missing, c.missing) << c.page;
+    }
+}
+
+TEST(UserManual, TheMenuAndAHelpButtonStartTheViewerWithTheDocument) {
+    standInViewer viewer;
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    const std::string manual = realFolder(sim.app->getProgramFolder() + "/resources/manual");
+    g_scriptManager->runString("func_menu_userManual('mainMenuBar', 'gui_menu_help_userManual')");
+    EXPECT_EQ(viewer.arguments(), std::vector<std::string>{manual + "/english/index.html"});
+    ::unlink(viewer.record().c_str());
+
+    // The about box's help button names its page.
+    g_scriptManager->runString("func_menu_about('mainMenuBar', 'gui_menu_help_about')");
+    sim.steps(1);
+    screenMouse mouse{[&sim](int n) { sim.steps(n); }};
+    ASSERT_TRUE(mouse.clickOn("dialog_aboutBox_button_help"));
+    EXPECT_EQ(viewer.arguments(), std::vector<std::string>{manual + "/english/aboutBox.html"});
+}
+
+TEST(UserManual, AMissingPageShowsTheBoxAndAHostileOneIsLoggedWithoutAViewer) {
+    standInViewer viewer;
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    g_scriptManager->runString("func_openManualPageConfirmed('noSuchPage.html')");
+    sim.steps(1);
+    simGuiElement* label = g_guiManager->getElementIn(g_guiManager->getElement("messageBox_dialog"), "messageBox_label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getText().rfind("Corvane was unable to find the user documentation on your computer.", 0), 0u);
+    g_scriptManager->runString("destroyCollection('currentErrorCollection')");
+
+    g_scriptManager->runString("func_openManualPageConfirmed('x', '../../../etc/passwd')");
+    sim.steps(1);
+    EXPECT_NE(sim.log().find("ERROR (zarnUserManual::openDocument): the manual page \"english/../../../etc/passwd\" is refused"),
+              std::string::npos);
+    EXPECT_EQ(liveElementsNamed("messageBox_dialog"), 0);
+    EXPECT_FALSE(platformFiles::fileExists(viewer.record()));
+}
