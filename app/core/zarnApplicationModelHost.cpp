@@ -114,7 +114,8 @@ void zarnApplication::recordSmokePuff(zarnObject* model, vxModelSmokeParticle* p
 std::function<void()> zarnApplication::recordWaterEffect(int kind, const void* model, const simVector3& point,
                                                          const simVector3& velocity) {
     if (!g_zarnServices.recordWaterEffect) return nullptr;
-    return g_zarnServices.recordWaterEffect(kind, model, point, velocity);
+    // The site passes on the model that made the effect, which is always one of the application's.
+    return g_zarnServices.recordWaterEffect(kind, static_cast<const zarnObject*>(model), point, velocity);
 }
 
 bool zarnApplication::hasFlightInformationWidget() const {

@@ -141,7 +141,10 @@ struct zarnApplicationServices {
     std::function<void(zarnObject* model)> addToFlightRecorder;
     std::function<void(zarnObject* model)> removeFromFlightRecorder;
     std::function<void(zarnObject* model, vxModelSmokeParticle* puff, const float numbers[4])> recordSmokePuff;
-    std::function<std::function<void()>(int kind, const void* model, const simVector3& point, const simVector3& velocity)>
+    // A ripple (kind 0) or wake (kind 1) the model made on the water; the answer, when set, is
+    // called when the effect ends.
+    std::function<std::function<void()>(int kind, const zarnObject* model, const simVector3& point,
+                                        const simVector3& velocity)>
         recordWaterEffect;
     std::function<void()> drawRecorderMessages;
 

@@ -89,7 +89,7 @@ void installRecorderServices() {
     s.recordSmokePuff = [](zarnObject* model, vxModelSmokeParticle* puff, const float numbers[4]) {
         if (g_flightRecorder) g_flightRecorder->recordParticle(puff, model, numbers);
     };
-    s.recordWaterEffect = [](int kind, const void* model, const simVector3& point,
+    s.recordWaterEffect = [](int kind, const zarnObject* model, const simVector3& point,
                              const simVector3& velocity) -> std::function<void()> {
         if (!g_flightRecorder) return nullptr;
         return g_flightRecorder->recordWaterEffect(kind, model, point, velocity);
