@@ -208,16 +208,22 @@ TEST(SessionProcesses, AHostAndTwoClientsFlyTogetherChatAndLeave) {
     ASSERT_GE(annSlot, 1);
     ASSERT_GE(bobSlot, 1);
     ASSERT_NE(annSlot, bobSlot);
-    // Everybody sees the three models.
+    // Everybody sees the three models. Processes built with the sanitizers draw several times
+    // slower on the same clock, so their models show up later and lag further behind.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const double seen = 0.6, lag = 300.0;
+#else
+    const double seen = 0.8, lag = 100.0;
+#endif
     double annLeft = annRows.back().sessionMs, hostQuit = hostRows.back().sessionMs;
-    EXPECT_GT(shareSeeing(annRows, {0, annSlot, bobSlot}, annLeft), 0.8);
-    EXPECT_GT(shareSeeing(bobRows, {0, annSlot, bobSlot}, annLeft - 1000), 0.8);
-    EXPECT_GT(shareSeeing(hostRows, {0, annSlot, bobSlot}, annLeft - 1000), 0.8);
-    EXPECT_GT(shareSeeing(bobRows, {0, bobSlot}, hostQuit - 1000), 0.8);
-    // Where the others show a model is where its owner flew it, a display delay earlier.
-    EXPECT_LT(followError(hostRows, annRows, annSlot), 100.0);
-    EXPECT_LT(followError(bobRows, hostRows, 0), 100.0);
-    EXPECT_LT(followError(annRows, bobRows, bobSlot), 100.0);
+    EXPECT_GT(shareSeeing(annRows, {0, annSlot, bobSlot}, annLeft), seen);
+    EXPECT_GT(shareSeeing(bobRows, {0, annSlot, bobSlot}, annLeft - 1000), seen);
+    EXPECT_GT(shareSeeing(hostRows, {0, annSlot, bobSlot}, annLeft - 1000), seen);
+    EXPECT_GT(shareSeeing(bobRows, {0, bobSlot}, hostQuit - 1000), seen);
+    // Where the others show a model is where its owner flew it, a display delay earlier (cm).
+    EXPECT_LT(followError(hostRows, annRows, annSlot), lag);
+    EXPECT_LT(followError(bobRows, hostRows, 0), lag);
+    EXPECT_LT(followError(annRows, bobRows, bobSlot), lag);
     // Chat crosses; the leaver is removed; the host's quit is told.
     const std::string hostLog = testSupport::readFile(folder.file("Host.log")),
                       bobLog = testSupport::readFile(folder.file("Bob.log"));
