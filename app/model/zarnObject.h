@@ -102,6 +102,11 @@ public:
     void drawAttachments(uintptr_t effect);
     void drawAttachmentShadows();
     void drawInBinocularView();
+    // What a model's nodes are drawn with outside the scene's own passes (the binocular view, a
+    // played recording): the scene's lighting effect, 0 while it is not compiled; and the paint
+    // scheme's bitmap that stands in for the base texture, 0 for "Default" or when not loaded.
+    static uintptr_t sceneLightingEffect();
+    static uintptr_t schemeTextureOf(const std::string& model, const std::string& scheme);
 
     // Rotor animation helpers: the cyclic shaping sign(x) |x|^0.7 and the main rotor's turn in
     // one step of dt ms at rotor speed u with the governor speed G.

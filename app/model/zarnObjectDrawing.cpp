@@ -59,21 +59,25 @@ void zarnObject::drawAttachmentShadows() {
     gear->renderAnimated(&m, 0, false, 0, nullptr, effect);
 }
 
+uintptr_t zarnObject::sceneLightingEffect() {
+    if (!g_scene || !g_resources) return 0;
+    auto* lighting = dynamic_cast<simShaderEffect*>(g_resources->getResource(g_scene->shadower.lightingEffect, false));
+    if (!lighting || !lighting->hasCompiledEffect()) return 0;
+    return reinterpret_cast<uintptr_t>(static_cast<simShaderEffectBinding*>(lighting));
+}
+
+uintptr_t zarnObject::schemeTextureOf(const std::string& model, const std::string& scheme) {
+    if (scheme == "Default" || !g_resources) return 0;
+    return reinterpret_cast<uintptr_t>(g_resources->getResource(model + "#" + scheme + ".bmp", false));
+}
+
 void zarnObject::drawInBinocularView() {
     simSceneRenderer* r = g_services.sceneRenderer;
-    if (!geometry || !r || !g_scene || !g_resources) return;
-    auto* lighting = dynamic_cast<simShaderEffect*>(g_resources->getResource(g_scene->shadower.lightingEffect, false));
-    if (!lighting || !lighting->hasCompiledEffect()) return;
-    uintptr_t effect = reinterpret_cast<uintptr_t>(static_cast<simShaderEffectBinding*>(lighting));
-
-    // The paint scheme's bitmap stands in for the base texture when it is loaded.
-    uintptr_t schemeTexture = 0;
-    std::string baseTexture = modelSelection.modelName + ".bmp";
-    if (modelSelection.schemeName != "Default") {
-        simResource* scheme =
-            g_resources->getResource(modelSelection.modelName + "#" + modelSelection.schemeName + ".bmp", false);
-        schemeTexture = reinterpret_cast<uintptr_t>(scheme);
-    }
+    if (!geometry || !r) return;
+    uintptr_t effect = sceneLightingEffect();
+    if (!effect) return;
+    const uintptr_t schemeTexture = schemeTextureOf(modelSelection.modelName, modelSelection.schemeName);
+    const std::string baseTexture = modelSelection.modelName + ".bmp";
 
     r->setState(simSceneRenderer::vertexBuffer, r->getVertexBufferState(*geometry));
     r->setState(simSceneRenderer::depthWrite, 1);

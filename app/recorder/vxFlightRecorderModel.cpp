@@ -361,15 +361,11 @@ void vxFlightRecorderModel::_renderNodes(int pass, const simMatrix* extra) {
     if (!recorder || !isInSpan(recorder->currentTime) || !resourcesLoaded || !posed) return;
     simGeometry* geometry = _geometry();
     simSceneRenderer* r = g_services.sceneRenderer;
-    if (!geometry || !r || !g_scene || !g_resources) return;
-    auto* lighting = dynamic_cast<simShaderEffect*>(g_resources->getResource(g_scene->shadower.lightingEffect, false));
-    if (!lighting || !lighting->hasCompiledEffect()) return;
-    uintptr_t effect = reinterpret_cast<uintptr_t>(static_cast<simShaderEffectBinding*>(lighting));
-    uintptr_t schemeTexture = 0;
-    std::string baseTexture = modelSelection.modelName + ".bmp";
-    if (modelSelection.schemeName != "Default")
-        schemeTexture = reinterpret_cast<uintptr_t>(
-            g_resources->getResource(modelSelection.modelName + "#" + modelSelection.schemeName + ".bmp", false));
+    if (!geometry || !r) return;
+    const uintptr_t effect = zarnObject::sceneLightingEffect();
+    if (!effect) return;
+    const uintptr_t schemeTexture = zarnObject::schemeTextureOf(modelSelection.modelName, modelSelection.schemeName);
+    const std::string baseTexture = modelSelection.modelName + ".bmp";
     r->setState(simSceneRenderer::vertexBuffer, r->getVertexBufferState(*geometry));
     r->setState(simSceneRenderer::depthWrite, 1);
     r->setState(simSceneRenderer::depthFunction, 4);

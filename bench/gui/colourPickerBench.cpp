@@ -13,6 +13,7 @@
 
 #include "app/screens/vxColourPicker.h"
 #include "bench/benchRounds.h"
+#include "bench/gui/guiBenchProgram.h"
 #include "engine/core/simApplication.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simInput.h"
@@ -31,29 +32,9 @@
 namespace {
 
 benchRounds::figures measure(bool opengl, int frames, const std::string& settings) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    simApplication::setProcessCommandLine("\"" + std::string(CORVANE_PROGRAM_DIR) + "/CorvaneSim\" -SETTINGSPATH \"" +
-                                          settings + "\"");
-    auto* app = new simApplication(simVersion(1, 0, 'a'), "CorvaneColourPickerBench", nullptr, true, 100.0f);
-    new simConsole(false, "diagnostic.log");
-    new simOptions();
-    app->createWindow(nullptr);
-    auto setup = std::make_shared<gfxRecordingSetup>();
-    if (opengl) gfxGLInterface::install();
-    else gfxRecordingInterface::install(setup);
-    registerSceneLoaders();
-    sceneSystemScope scenes;
-    new simGraphics(0, 0, 800, 600, 800, 600, 60, false, false, false, 1, 0, 1);
-    new simInput();
-    new simMouse();
-    new simKeyboard();
-    simCreateGuiSystem();
+    guiBenchProgram program(opengl, settings, "CorvaneColourPickerBench");
     benchRounds::figures out;
-    if (!app->getStatus() || !g_guiManager->loadTheme("default.thm")) {
-        std::fprintf(stderr, "renderer or theme did not start: %s\n", app->getStatusReason().c_str());
-        delete app;
-        return out;
-    }
+    if (!program.started()) return out;
     simColour initial;
     initial.set(255, 40, 120, 200);
     auto* picker = new vxColourPicker(initial);
@@ -61,10 +42,7 @@ benchRounds::figures measure(bool opengl, int frames, const std::string& setting
     if (auto* image = dynamic_cast<simGuiImage*>(g_guiManager->getElement("vxColourPicker_image")))
         image->setRenderFunction("");
     simRenderer* renderer = g_graphics->renderer;
-    auto finish = [&] {
-        if (opengl) glFinish();
-        else setup->calls.clear();
-    };
+    auto finish = [&] { program.finish(); };
     auto pickerFrame = [&] {
         renderer->beginScene(true, true, true);
         g_guiManager->update();
@@ -82,9 +60,6 @@ benchRounds::figures measure(bool opengl, int frames, const std::string& setting
     };
     out = benchRounds::alternate(frames, pickerFrame, dialogFrame);
     picker->cancel();
-    delete app;
-    delete g_console;
-    gfxSetInterfaceFactory(nullptr);
     return out;
 }
 

@@ -15,6 +15,7 @@
 
 #include "tests/support/sceneSystemScope.h"
 #include "bench/benchRounds.h"
+#include "bench/gui/guiBenchProgram.h"
 #include "engine/core/simApplication.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simInput.h"
@@ -40,29 +41,9 @@ namespace {
 const int controlCount = 200;
 
 benchRounds::figures measure(bool opengl, int frames, const std::string& settings) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    simApplication::setProcessCommandLine("\"" + std::string(CORVANE_PROGRAM_DIR) + "/CorvaneSim\" -SETTINGSPATH \"" +
-                                          settings + "\"");
-    auto* app = new simApplication(simVersion(1, 0, 'a'), "CorvaneGuiBench", nullptr, true, 100.0f);
-    new simConsole(false, "diagnostic.log");
-    new simOptions();
-    app->createWindow(nullptr);
-    auto setup = std::make_shared<gfxRecordingSetup>();
-    if (opengl) gfxGLInterface::install();
-    else gfxRecordingInterface::install(setup);
-    registerSceneLoaders();
-    sceneSystemScope scenes;
-    new simGraphics(0, 0, 800, 600, 800, 600, 60, false, false, false, 1, 0, 1);
-    new simInput();
-    new simMouse();
-    new simKeyboard();
-    simCreateGuiSystem();
+    guiBenchProgram program(opengl, settings, "CorvaneGuiBench");
     benchRounds::figures out;
-    if (!app->getStatus() || !g_guiManager->loadTheme("default.thm")) {
-        std::fprintf(stderr, "renderer or theme did not start: %s\n", app->getStatusReason().c_str());
-        delete app;
-        return out;
-    }
+    if (!program.started()) return out;
     simRenderer* renderer = g_graphics->renderer;
     for (int i = 0; i < controlCount; ++i) {
         const int x = 10 + (i % 8) * 98, y = 10 + (i / 8) * 23;
@@ -77,10 +58,7 @@ benchRounds::figures measure(bool opengl, int frames, const std::string& setting
     }
     simFont* font = g_guiManager->getFontInSlot(0);
     simTexture* skin = g_guiManager->getSkin();
-    auto finish = [&] {
-        if (opengl) glFinish();
-        else setup->calls.clear();
-    };
+    auto finish = [&] { program.finish(); };
     auto guiFrame = [&] {
         renderer->beginScene(true, true, true);
         g_guiManager->update();
@@ -99,9 +77,6 @@ benchRounds::figures measure(bool opengl, int frames, const std::string& setting
         finish();
     };
     out = benchRounds::alternate(frames, guiFrame, plainFrame);
-    delete app;
-    delete g_console;
-    gfxSetInterfaceFactory(nullptr);
     return out;
 }
 
