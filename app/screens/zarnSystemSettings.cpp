@@ -325,7 +325,13 @@ int init(lua_State*) {
         }
         list->setSelectedIndex(lastShownGroup);
     }
-    if (g_application) g_application->addUpdateFunction(new simUpdateFunction(&previewSoundVolume, 0, nullptr));
+    // The volume preview belongs to the screen's collection and goes with the screen.
+    if (g_application && g_resources) {
+        const std::string remembered = g_resources->getCurrentCollection();
+        g_resources->setCurrentCollection("systemSettingsCollection");
+        g_application->addUpdateFunction(new simUpdateFunction(&previewSoundVolume, 0, nullptr));
+        g_resources->setCurrentCollection(remembered);
+    }
     return 0;
 }
 

@@ -64,10 +64,12 @@ TEST(multiplayerDialogs, createRoundTripsItsOptionsAndHostsTheSession) {
 }
 
 TEST(multiplayerDialogs, createWithTheServerPortTakenReportsAndLeavesNothingBehind) {
-    multiplayerProgram p(ports);
+    // Ports of its own: ctest runs the test that hosts on 9713 at the same time.
+    multiplayerProgram p("options.multiplayer_serverPort = 9723\noptions.multiplayer_clientPort = 9722\n"
+                         "options.multiplayer_advertiseServer = 0\n");
     ASSERT_TRUE(p.started());
     std::unique_ptr<netPeer> squatter = netCreatePeer();
-    ASSERT_TRUE(squatter->startup(4, 9713));
+    ASSERT_TRUE(squatter->startup(4, 9723));
     ASSERT_TRUE(call("func_multiplayer_createSession"));
     EXPECT_FALSE(zarnMultiplayerDialogs::create());
     EXPECT_EQ(g_zarnNetwork->getServer(), nullptr);
