@@ -83,4 +83,5 @@ void installScreenSystems() {
     registrars.insert(registrars.begin(), {&registerScreenFunctions, &registerWizardFunctions, &registerMenuFunctions});
     registrars.push_back(&registerColourPickerFunctions);
     g_zarnServices.shutdownSteps.push_back(&closeWizards);
+    g_zarnServices.shutdownSteps.push_back(&zarnSystemSettings::closeAtShutdown);
 }

@@ -432,12 +432,16 @@ void applySettings() {
     simLog("  done\n");
 }
 
-void close() {
+void destroyScreen() {
     if (g_resources) {
         g_resources->destroyCollection("systemSettings_group");
         g_resources->destroyCollection("systemSettingsCollection");
     }
     shownGroup = -1;
+}
+
+void close() {
+    destroyScreen();
     if (reopenEditAircraftAfterSettings && g_scriptManager)
         g_scriptManager->runString("func_menu_editAircraft('mainMenuBar', 'gui_menu_model_edit')");
 }
@@ -601,6 +605,8 @@ const simScriptFunction table[] = {
 };
 
 }  // namespace
+
+void closeAtShutdown() { destroyScreen(); }
 
 workingCopy& working() { return copy; }
 int currentGroup() { return shownGroup; }

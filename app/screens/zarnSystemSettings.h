@@ -27,6 +27,9 @@ struct workingCopy {
     std::string language = "Unknown";
 };
 
+// A screen still open when the application ends goes with it, its volume preview included.
+void closeAtShutdown();
+
 // The screen's working copy (refilled from the options at every opening).
 workingCopy& working();
 // The page shown (-1: none) and the page the list shows at the next opening.
