@@ -202,7 +202,10 @@ bool zarnNetworkClient::handleMessage(const netPacket& packet) {
         if (!z::read(d, n, m, reason)) return refuse(id, reason);
         zarnNetworkUser* user = findUserByAddress(m.target);
         if (!user) return false;
-        user->setPing((getSessionTime() - double(m.requesterTime)) * 0.5);
+        // The round trip in real time: a time beacon that arrived while the ping was out moved the
+        // session clock (by seconds, for a program that has just joined) and is taken off.
+        double shift = getClockShift() - user->takePingClockShift(m.requesterTime);
+        user->setPing((getSessionTime() - double(m.requesterTime) - shift) * 0.5);
         app->refreshUsersDialog();
         return true;
     }
@@ -217,6 +220,8 @@ void zarnNetworkClient::sendPing(zarnNetworkUser& user) {
     m.requester = getExternalAddress();
     m.target = user.address;
     m.requesterTime = float(getSessionTime());
+    user.pingsOut.emplace_back(m.requesterTime, getClockShift());
+    while (user.pingsOut.size() > 8) user.pingsOut.pop_front();
     std::vector<uint8_t> out = z::write(m);
     send(out.data(), out.size(), true, true);
     user.pingOutstanding = true;

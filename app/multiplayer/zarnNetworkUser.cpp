@@ -56,6 +56,17 @@ void zarnNetworkUser::setPing(double sample) {
     averagePing = float(sum / double(pingHistory.size()));
 }
 
+double zarnNetworkUser::takePingClockShift(float sentTime) {
+    double shift = pingsOut.empty() ? 0.0 : pingsOut.back().second;
+    for (size_t i = 0; i < pingsOut.size(); ++i) {
+        if (pingsOut[i].first != sentTime) continue;
+        shift = pingsOut[i].second;
+        pingsOut.erase(pingsOut.begin(), pingsOut.begin() + long(i) + 1);
+        break;
+    }
+    return shift;
+}
+
 void zarnNetworkUser::setLastPosition(const float values[3]) {
     for (int i = 0; i < 3; ++i) lastPosition[i] = values[i];
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "app/model/zarnModelSelection.h"
 #include "engine/core/simStopwatch.h"
@@ -50,6 +51,12 @@ public:
     float averagePing = 0.0f;
     simStopwatch pingIntervalWatch;
     simStopwatch pingTimeoutWatch;
+    // The pings out, by the session time they carry, with the client's clock shift
+    // (simNetworkClient::getClockShift) when each was sent: the newest few.
+    std::deque<std::pair<float, double>> pingsOut;
+    // The clock shift to take off the round trip of the ping that carried sentTime (the shift of
+    // the newest ping out when it is not known) and forgets that ping and the older ones.
+    double takePingClockShift(float sentTime);
     simStopwatch ageWatch;
     bool ready = false;
     double knownOlderThan = -1.0;

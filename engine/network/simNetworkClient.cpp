@@ -98,6 +98,7 @@ void simNetworkClient::update() {
             case simNetworkMessages::timeBeacon: {
                 double t = 0;
                 if (simNetworkMessages::readTimeBeacon(d, n, t, reason)) {
+                    clockShift += t - getSessionTime();
                     sessionTimeOffset = t;
                     beaconStopwatch.reset();
                     beaconStopwatch.start();

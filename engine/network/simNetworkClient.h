@@ -29,6 +29,10 @@ public:
     void attemptConnection(const std::string& host, uint16_t port, float timeoutMs);
     void send(const uint8_t* data, size_t length, bool reliable, bool ordered);
     double getSessionTime() const;
+    // How far the host's time beacons have moved the session clock in all (ms): the first one
+    // moves it by the seconds the session ran before this program joined. A span of session time
+    // measured across a beacon is a span of real time only once this shift is taken off.
+    double getClockShift() const { return clockShift; }
     netAddress getExternalAddress() const;
     bool isConnectedTo(const netAddress& address) const;
     netAddress resolveAddress(const std::string& host, uint16_t port) const;
@@ -55,4 +59,5 @@ protected:
     std::unique_ptr<netPeer> peer;
     std::string joinPassword;
     bool ownDisconnectRequested = false;
+    double clockShift = 0.0;
 };

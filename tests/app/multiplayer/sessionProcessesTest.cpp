@@ -125,16 +125,19 @@ double shareSeeing(const std::vector<sessionRow>& rows, const std::vector<int>& 
 
 // How far the viewer's picture of a model is from where its owner flew it a display delay
 // earlier (the best match within 1.5 s back of the same session time): the 90th percentile, cm.
+// Counted once the owner has flown for some seconds and the viewer has shown the model for some
+// seconds: a joining program's first pings, taken while it and the host still load, are long and
+// show the others further back until the next pings are taken.
 double followError(const std::vector<sessionRow>& viewer, const std::vector<sessionRow>& owner, int slot) {
     std::vector<double> errors;
-    double ownStart = 0;
-    for (const sessionRow& o : owner)
-        if (o.has[slot] && o.localSlot == slot) {
-            ownStart = o.sessionMs;
-            break;
-        }
+    auto firstShown = [slot](const std::vector<sessionRow>& rows, bool owned) {
+        for (const sessionRow& r : rows)
+            if (r.has[slot] && r.localSlot >= 0 && (!owned || r.localSlot == slot)) return r.sessionMs;
+        return 0.0;
+    };
+    const double from = std::max(firstShown(owner, true) + 3000, firstShown(viewer, false) + 4000);
     for (const sessionRow& v : viewer) {
-        if (!v.has[slot] || v.localSlot < 0 || v.sessionMs < ownStart + 3000) continue;
+        if (!v.has[slot] || v.localSlot < 0 || v.sessionMs < from) continue;
         double best = 1e30;
         for (const sessionRow& o : owner) {
             if (!o.has[slot] || o.localSlot != slot || o.sessionMs > v.sessionMs || o.sessionMs < v.sessionMs - 1500)

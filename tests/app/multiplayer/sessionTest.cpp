@@ -165,6 +165,25 @@ TEST(Session, AUserWhoStopsAnsweringPingsIsKickedForLag) {
     EXPECT_EQ(a.client(), nullptr);
 }
 
+// A program that joins a session running for some seconds has its clock moved forward by those
+// seconds with the host's first time beacon; a ping out at that moment still measures the network.
+TEST(Session, PingsMeasureTheNetworkAcrossTheFirstTimeBeacon) {
+    for (double latency : {40.0, 150.0, 300.0}) {
+        SCOPED_TRACE(latency);
+        sessionWorld world(latency);
+        sessionProgram& host = world.host();
+        world.run(6000);
+        sessionProgram& a = world.join("Ann", std::string(), false);
+        world.run(4000);
+        EXPECT_GT(a.client()->getClockShift(), 5000.0);
+        const zarnNetworkUser* hostSeen = a.client()->findUserByAddress(host.client()->getExternalAddress());
+        ASSERT_NE(hostSeen, nullptr);
+        ASSERT_GE(hostSeen->pingHistory.size(), 2u);
+        EXPECT_LT(hostSeen->maxPing, 4 * latency + 50);
+        EXPECT_GE(hostSeen->maxPing, latency);
+    }
+}
+
 TEST(Session, ModelSnapshotsReachOnlyUsersOfAMomentsStandingAndLowPing) {
     sessionWorld world;
     sessionProgram& host = world.host();
