@@ -21,6 +21,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/model/vxModelNetworking.h"
 #include "tests/support/testSupport.h"
 
 extern char** environ;
@@ -124,11 +125,13 @@ double shareSeeing(const std::vector<sessionRow>& rows, const std::vector<int>& 
 }
 
 // How far the viewer's picture of a model is from where its owner flew it a display delay
-// earlier (the best match within 1.5 s back of the same session time): the 90th percentile, cm.
+// earlier (the best match back to the longest display delay, which a slow ping gives, from the
+// same session time): the 90th percentile, cm.
 // Counted once the owner has flown for some seconds and the viewer has shown the model for some
 // seconds: a joining program's first pings, taken while it and the host still load, are long and
 // show the others further back until the next pings are taken.
 double followError(const std::vector<sessionRow>& viewer, const std::vector<sessionRow>& owner, int slot) {
+    const double longestDelay = vxModelNetworking::displayDelay(1e9f);
     std::vector<double> errors;
     auto firstShown = [slot](const std::vector<sessionRow>& rows, bool owned) {
         for (const sessionRow& r : rows)
@@ -140,7 +143,7 @@ double followError(const std::vector<sessionRow>& viewer, const std::vector<sess
         if (!v.has[slot] || v.localSlot < 0 || v.sessionMs < from) continue;
         double best = 1e30;
         for (const sessionRow& o : owner) {
-            if (!o.has[slot] || o.localSlot != slot || o.sessionMs > v.sessionMs || o.sessionMs < v.sessionMs - 1500)
+            if (!o.has[slot] || o.localSlot != slot || o.sessionMs > v.sessionMs || o.sessionMs < v.sessionMs - longestDelay)
                 continue;
             double d = std::sqrt(std::pow(v.p[slot][0] - o.p[slot][0], 2) + std::pow(v.p[slot][1] - o.p[slot][1], 2) +
                                  std::pow(v.p[slot][2] - o.p[slot][2], 2));
@@ -180,12 +183,20 @@ pid_t startPilot(const testSupport::tempFolder& folder, const std::string& name,
 }
 
 TEST(SessionProcesses, AHostAndTwoClientsFlyTogetherChatAndLeave) {
+    // Each program draws a frame in ten; built with the sanitizers, a frame in a hundred, as their
+    // drawing alone would take more than the two processors of a small machine can give three
+    // programs on the real clock.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const std::string drawEvery = "100";
+#else
+    const std::string drawEvery = "10";
+#endif
     testSupport::tempFolder folder;
     const int serverPort = freeUdpPort(), facilitatorPort = freeUdpPort();
     auto runner = [&](const std::string& name, const std::string& session, double seconds, const std::string& chat) {
         return startPilot(folder, name, session, serverPort, seconds,
                           {{"CORVANE_FLIGHT_SESSION_CSV", folder.file(name + ".session.csv")},
-                           {"CORVANE_FLIGHT_DRAW_EVERY", "10"},
+                           {"CORVANE_FLIGHT_DRAW_EVERY", drawEvery},
                            {"CORVANE_FACILITATOR_PORT", std::to_string(facilitatorPort)},
                            {"CORVANE_FLIGHT_CHAT", chat}});
     };
@@ -211,7 +222,7 @@ TEST(SessionProcesses, AHostAndTwoClientsFlyTogetherChatAndLeave) {
     ASSERT_GE(annSlot, 1);
     ASSERT_GE(bobSlot, 1);
     ASSERT_NE(annSlot, bobSlot);
-    // Everybody sees the three models. Processes built with the sanitizers draw several times
+    // Everybody sees the three models. Processes built with the sanitizers run several times
     // slower on the same clock, so their models show up later and lag further behind.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     const double seen = 0.6, lag = 300.0;
