@@ -1,5 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
+#include <lua.hpp>
 #include <ode/ode.h>
 
 #include <cmath>
@@ -28,6 +29,8 @@ struct flight {
     bool siteWind = true;          // the field's own wind; false: calm air
     std::string extraOptions;      // more option lines
     std::function<void(double ms, zarnApplication& app)> onFrame;
+    // The pilot's hands on the transmitter's sticks (the flight runner's `sticks`).
+    std::function<void(double ms, zarnApplication& app, uint8_t channels[8])> sticks;
 };
 
 struct outcome {
@@ -47,6 +50,19 @@ inline void handOn(const char* control) {
                                          "  return fromTransmitter(pilot, name)\n"
                                          "end\n");
 }
+// A number the model scripts can see, from a Lua expression (NaN when it is not a number).
+inline double scriptNumber(const std::string& expression) {
+    lua_State* L = g_scriptManager->getState();
+    double value = std::nan("");
+    if (luaL_dostring(L, ("return " + expression).c_str()) == 0 && lua_isnumber(L, -1)) value = lua_tonumber(L, -1);
+    lua_settop(L, 0);
+    return value;
+}
+// The state table the script of the first pilot's model keeps.
+inline std::string modelState(zarnApplication& app) {
+    zarnObject* m = app.getModel(0);
+    return "objectList[" + std::to_string(m ? m->index : -1) + "]";
+}
 inline void setHand(const char* control, double value) {
     g_scriptManager->runString(std::string("handOn_") + control + " = " + std::to_string(value) + "\n");
 }
@@ -64,6 +80,7 @@ inline flightRunOptions optionsFor(const flight& f, const std::string& userFolde
     o.seconds = f.seconds;
     o.drawEvery = 1000;  // the flight is measured, not the picture
     o.extraOptions = f.extraOptions;
+    o.sticks = f.sticks;
     if (!f.siteWind) o.extraOptions += "\noptions.weather_useFlyingSiteConditions = 0\n";
     return o;
 }
