@@ -177,3 +177,28 @@ TEST(KestrelHeli, FliesOnTheStockHelicopterProfile) {
         }
     }
 }
+
+// Hands off in the air, the sticks centred: the model keeps its attitude within a few degrees
+// for seconds, drifting as a helicopter does, instead of rolling over on the tail rotor's push.
+TEST(KestrelHeli, HandsOffItKeepsItsAttitude) {
+    flight f;
+    f.model = "kestrelHeli";
+    f.siteWind = false;
+    f.seconds = 11.5;
+    f.extraOptions = "options.default_mappingProfile_Player1 = \"Mode 2 Helicopter\"\n";
+    // Spooled up on the ground, a firm lift-off, then the collective stick near the hover's.
+    f.transmitter = transmitter({"0 128 128 0 128 0 128 0 0", "1000 128 128 90 128 0 128 0 0",
+                                 "7000 128 128 150 128 0 128 0 0", "8000 128 128 132 128 0 128 0 0"});
+    outcome o = fly(f);
+    ASSERT_TRUE(o.run.started);
+    const flightRow *a = at(o, 8000), *b = at(o, 11000);
+    ASSERT_TRUE(a && b);
+    const double rolled = std::fabs(b->roll - a->roll) * degrees, pitched = std::fabs(b->pitch - a->pitch) * degrees;
+    std::printf("hands off for 3 s: rolled %.1f, pitched %.1f degrees, %.1f m up\n", rolled, pitched,
+                (b->position[1] - a->position[1]) / 100);
+    EXPECT_TRUE(o.finite);
+    EXPECT_FALSE(o.crashed);
+    EXPECT_GT(b->position[1] - a->position[1], 100) << "in the air, climbing a little";
+    EXPECT_LT(rolled, 8);
+    EXPECT_LT(pitched, 8);
+}
