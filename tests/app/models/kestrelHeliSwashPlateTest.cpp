@@ -37,7 +37,7 @@ TEST(KestrelHeli, TheSwashPlateWizardWithItsMixingLeavesEachStickOnItsOwnAxis) {
     flight f;
     f.model = "kestrelHeli";
     f.siteWind = false;
-    f.extraOptions = "options.default_mappingProfile_Player1 = \"Mode 2 Helicopter\"\n";
+    f.extraOptions = helicopterProfile;
     f.transmitter = transmitter({"0 128 128 128 128 228 128 128 128"});
     // The pilot's hands: every report carries what the hands hold now. The gear switch holds
     // the throttle throughout, so that the model stays on its pad while the sticks move.

@@ -133,7 +133,7 @@ TEST(KestrelHeli, FliesOnTheStockHelicopterProfile) {
         f.model = "kestrelHeli";
         f.siteWind = false;
         f.seconds = 24;
-        f.extraOptions = "options.default_mappingProfile_Player1 = \"Mode 2 Helicopter\"\n";
+        f.extraOptions = helicopterProfile;
         // Stick at the bottom, then a third up: low pitch on the ground while the head spools.
         std::vector<std::string> lines = {"0 128 128 0 128 0 128 0 0", "1000 128 128 90 128 0 128 0 0"};
         if (c.holdAt18) lines.push_back("18000 128 128 90 128 255 128 0 0");
@@ -185,7 +185,7 @@ TEST(KestrelHeli, HandsOffItKeepsItsAttitude) {
     f.model = "kestrelHeli";
     f.siteWind = false;
     f.seconds = 11.5;
-    f.extraOptions = "options.default_mappingProfile_Player1 = \"Mode 2 Helicopter\"\n";
+    f.extraOptions = helicopterProfile;
     // Spooled up on the ground, a firm lift-off, then the collective stick near the hover's.
     f.transmitter = transmitter({"0 128 128 0 128 0 128 0 0", "1000 128 128 90 128 0 128 0 0",
                                  "7000 128 128 150 128 0 128 0 0", "8000 128 128 132 128 0 128 0 0"});

@@ -22,6 +22,9 @@ namespace modelFlight {
 
 constexpr double degrees = 180.0 / 3.14159265358979;
 
+// The option line that gives pilot 1 the stock helicopter profile, as the controls screen does.
+constexpr const char* helicopterProfile = "options.default_mappingProfile_Player1 = \"Mode 2 Helicopter\"\n";
+
 struct flight {
     std::string model;
     std::string transmitter;
