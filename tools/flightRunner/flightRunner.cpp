@@ -199,6 +199,8 @@ struct flightSession::parts {
     std::unique_ptr<platformScopedClock> clockScope;
     platformHidScriptedBus bus;
     std::shared_ptr<platformHidScriptedDevice> device;
+    platformHidScript script;  // the transmitter's, for the pilot's hands
+    uint64_t nextReport = 0;
 };
 
 flightSession::flightSession(const flightRunOptions& o) : p(std::make_unique<parts>()), options(o) {
@@ -209,10 +211,9 @@ flightSession::flightSession(const flightRunOptions& o) : p(std::make_unique<par
     if (o.prepareUserFolder && !prepareFlightUserFolder(o)) return;
     if (!o.realClock) p->clockScope = std::make_unique<platformScopedClock>(&p->clock);
     if (!o.transmitter.empty()) {
-        platformHidScript script;
-        script.parse(o.transmitter);
+        p->script.parse(o.transmitter);
         p->device = p->bus.plug(0x1781, 0x0898, "hidraw0");
-        p->device->useScript(script);
+        if (!o.sticks) p->device->useScript(p->script);
     }
     installMultiplayerServices();
     installCompetitionServices();
@@ -258,7 +259,18 @@ void flightSession::frame(bool draw) {
     if (options.realClock) std::this_thread::sleep_until(p->realStart + std::chrono::microseconds(int64_t(ms * 1000)));
     else p->clock.advanceMs(options.frameMs);
     if (p->device && !transmitterStopped) {
-        p->device->advanceTo(static_cast<uint64_t>(ms));
+        if (options.sticks && !p->script.lines.empty()) {
+            // The reports due, each as the script holds it and as the pilot's hands move it.
+            for (; p->nextReport * p->script.intervalMs <= uint64_t(ms); ++p->nextReport) {
+                const uint64_t at = p->nextReport * p->script.intervalMs;
+                uint8_t channels[8];
+                std::copy(p->script.valuesAt(at).values, p->script.valuesAt(at).values + 8, channels);
+                options.sticks(double(at), *app, channels);
+                p->device->pushChannels(channels, (p->nextReport & 1) != 0);
+            }
+        } else {
+            p->device->advanceTo(static_cast<uint64_t>(ms));
+        }
         p->device->waitUntilIdle(5000);
     }
     app->update();

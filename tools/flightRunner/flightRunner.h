@@ -32,6 +32,10 @@ struct flightRunOptions {
     std::string screenshotPrefix;
     // Called after every frame (simulated ms since the start); may change the run.
     std::function<void(double ms, zarnApplication& app)> onFrame;
+    // The pilot's hands on the transmitter: when set, it is given the channel values (raw
+    // 0..255) of every report before it is sent, as the script holds them for that time, and may
+    // move them from what it sees of the program.
+    std::function<void(double ms, zarnApplication& app, uint8_t channels[8])> sticks;
     // The transmitter stops sending at this simulated time (s); negative: never.
     double transmitterStopsAt = -1;
     // Quit through the application's quit at the end (the options are then saved).

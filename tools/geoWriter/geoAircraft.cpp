@@ -123,14 +123,25 @@ model makeGlider() {
     fuselage.children.push_back(makeMeshNode(m, "fuselageBox__col", boxAt({9, 11, 125}, {0, 0, -17.5f}), 1));
     fuselage.children.push_back(makeMeshNode(m, "wingBox__col", boxAt({250, 1.5f, 20}, {0, 6.5f, -2}), 1));
     fuselage.children.push_back(makeMeshNode(m, "tailBox__col", boxAt({56, 22, 12}, {0, 13, -74}), 1));
-    // Control surfaces and the spoilers, moved by the script's node transformations;
-    // they follow the fuselage's body.
-    fuselage.children.push_back(makeMeshNode(m, "aileronLeft", boxAt({50, 1, 5}, {-90, 6.5f, -14.5f}), 1));
-    fuselage.children.push_back(makeMeshNode(m, "aileronRight", boxAt({50, 1, 5}, {90, 6.5f, -14.5f}), 1));
-    fuselage.children.push_back(makeMeshNode(m, "elevator", boxAt({56, 1, 4}, {0, 23.5f, -80}), 1));
-    fuselage.children.push_back(makeMeshNode(m, "rudder", boxAt({1, 20, 5}, {0, 13, -82.5f}), 1));
-    fuselage.children.push_back(makeMeshNode(m, "spoilerLeft", boxAt({30, 0.6f, 3}, {-35, 7.4f, 0}), 1));
-    fuselage.children.push_back(makeMeshNode(m, "spoilerRight", boxAt({30, 0.6f, 3}, {35, 7.4f, 0}), 1));
+    // Control surfaces and the spoilers, turned by the script's node transformations about
+    // their hinge lines (each node's matrix carries a point of its hinge as the pivot: the
+    // front edge of the surface); they follow the fuselage's body.
+    struct hinged {
+        const char* name;
+        v3 size, centre;
+    };
+    const hinged surfaces[] = {
+        {"aileronLeft", {50, 1, 5}, {-90, 6.5f, -14.5f}}, {"aileronRight", {50, 1, 5}, {90, 6.5f, -14.5f}},
+        {"elevator", {56, 1, 4}, {0, 23.5f, -80}},         {"rudder", {1, 20, 5}, {0, 13, -82.5f}},
+        {"spoilerLeft", {30, 0.6f, 3}, {-35, 7.4f, 0}},    {"spoilerRight", {30, 0.6f, 3}, {35, 7.4f, 0}},
+    };
+    for (const hinged& h : surfaces) {
+        node surface = makeMeshNode(m, h.name, boxAt(h.size, h.centre), 1);
+        surface.matrix[12] = h.centre.x;
+        surface.matrix[13] = h.centre.y + 5.5f;  // the lift of every vertex below
+        surface.matrix[14] = h.centre.z + h.size.z / 2;
+        fuselage.children.push_back(surface);
+    }
     m.roots.push_back(fuselage);
     // The origin on the ground under the wing: the fuselage's belly (y -5.5) 5.5 above it.
     for (auto& v : m.vertices) v.position[1] += 5.5f;

@@ -1,5 +1,5 @@
 // Writes the start-up content into a program folder's resources: the loading-screen pictures,
-// the language flag and the stock control profile of the default settings.
+// the language flag and the stock control profiles of the default settings.
 //
 //     startupContent <program folder>/resources
 #include <cstdio>
@@ -20,26 +20,61 @@ bool writeBytes(const std::string& path, const std::string& bytes) {
     return static_cast<bool>(out);
 }
 
-// "Mode 2": right stick aileron (channel 1) and elevator (2), left stick throttle (3) and
-// rudder (4), gear on 5 and collective pitch on 6, as the common transmitters send them.
-std::string stockProfile() {
+struct binding {
+    const char* control;
+    int channel;
+};
+
+// The controls every stock profile shares: right stick aileron or cyclic roll (channel 1) and
+// elevator or cyclic pitch (2), left stick throttle (3) and rudder or tail rotor (4), the gear
+// switch on 5.
+const binding sharedBindings[] = {
+    {"engine", 3},        {"simple_engine", 3},  {"left_aileron", 1},   {"right_aileron", 1},
+    {"cyclic_roll", 1},   {"simple_aileron", 1}, {"left_elevator", 2},  {"right_elevator", 2},
+    {"cyclic_pitch", 2},  {"simple_elevator", 2}, {"rudder", 4},        {"tail_rotor", 4},
+    {"simple_rudder", 4}, {"retract_gear", 5},
+};
+
+vxControlProfile stockProfile(const char* name) {
     vxControlProfile profile;
-    profile.setName("Mode 2");
+    profile.setName(name);
     profile.setFolder("Stock");
-    struct binding {
-        const char* control;
-        int channel;
-    };
-    const binding bindings[] = {
-        {"engine", 3},           {"simple_engine", 3},        {"left_aileron", 1},  {"right_aileron", 1},
-        {"cyclic_roll", 1},      {"simple_aileron", 1},       {"left_elevator", 2}, {"right_elevator", 2},
-        {"cyclic_pitch", 2},     {"simple_elevator", 2},      {"rudder", 4},        {"tail_rotor", 4},
-        {"simple_rudder", 4},    {"retract_gear", 5},         {"collective_pitch", 6},
-        {"simple_collective_pitch", 6},
-    };
-    for (const auto& b : bindings)
+    for (const auto& b : sharedBindings)
         if (vxControlProfileMapping* m = profile.findMapping(b.control))
             m->setInput("Controller channel " + std::to_string(b.channel));
+    return profile;
+}
+
+void bind(vxControlProfile& profile, const char* control, int channel, const float (*curve)[7] = nullptr) {
+    vxControlProfileMapping* m = profile.findMapping(control);
+    if (!m) return;
+    m->setInput("Controller channel " + std::to_string(channel));
+    if (curve)
+        for (int i = 0; i < 7; ++i) m->curve.points[i].y = (*curve)[i];
+}
+
+// "Mode 2": the shared sticks, with collective pitch on channel 6, as the common transmitters
+// send them.
+std::string modeTwo() {
+    vxControlProfile profile = stockProfile("Mode 2");
+    for (const char* c : {"collective_pitch", "simple_collective_pitch"}) bind(profile, c, 6);
+    return profile.toBytes();
+}
+
+// "Mode 2 Helicopter": the left stick's travel is the collective stick. It sets the blade pitch
+// through a pitch curve from a little negative pitch at the bottom (to keep the head's speed in
+// a descent) through the hover's pitch at the centre to full pitch at the top, and the throttle
+// through a throttle curve: off at the very bottom (the head stands still on the ground), rising
+// steeply to where a governor holds the head speed from a third of the way up, then a little on
+// to full stick, never falling on the way. The gear switch is the throttle hold: the engine
+// stops and the head autorotates.
+std::string modeTwoHelicopter() {
+    static const float pitchCurve[7] = {-0.25f, -0.04f, 0.17f, 0.37f, 0.58f, 0.79f, 1.0f};
+    static const float throttleCurve[7] = {-1.0f, 0.4f, 0.7f, 0.8f, 0.85f, 0.9f, 1.0f};
+    vxControlProfile profile = stockProfile("Mode 2 Helicopter");
+    for (const char* c : {"collective_pitch", "simple_collective_pitch"}) bind(profile, c, 3, &pitchCurve);
+    for (const char* c : {"engine", "simple_engine"}) bind(profile, c, 3, &throttleCurve);
+    bind(profile, "throttle_hold", 5);
     return profile.toBytes();
 }
 
@@ -73,7 +108,8 @@ int main(int argc, char** argv) {
     ok = makeEnglishFlag().writeBmp(overlays + "/flag_english.bmp") && ok;
     fs::create_directories(resources + "/GUI", error);
     ok = makeWorldIcon().writeBmp(resources + "/GUI/icon_world.bmp") && ok;
-    ok = writeBytes(profiles + "/Mode_2.vxc", stockProfile()) && ok;
+    ok = writeBytes(profiles + "/Mode_2.vxc", modeTwo()) && ok;
+    ok = writeBytes(profiles + "/Mode_2_Helicopter.vxc", modeTwoHelicopter()) && ok;
     std::string settings = resources + "/defaultSettings";
     // The folders the program and its screens expect in a user's settings folder.
     for (const char* folder : {"Settings/mappingProfiles/Custom", "Weather Setups", "Recordings", "Schemes"})

@@ -1,5 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
+#include <lua.hpp>
 #include <ode/ode.h>
 
 #include <cmath>
@@ -21,6 +22,9 @@ namespace modelFlight {
 
 constexpr double degrees = 180.0 / 3.14159265358979;
 
+// The option line that gives pilot 1 the stock helicopter profile, as the controls screen does.
+constexpr const char* helicopterProfile = "options.default_mappingProfile_Player1 = \"Mode 2 Helicopter\"\n";
+
 struct flight {
     std::string model;
     std::string transmitter;
@@ -28,6 +32,8 @@ struct flight {
     bool siteWind = true;          // the field's own wind; false: calm air
     std::string extraOptions;      // more option lines
     std::function<void(double ms, zarnApplication& app)> onFrame;
+    // The pilot's hands on the transmitter's sticks (the flight runner's `sticks`).
+    std::function<void(double ms, zarnApplication& app, uint8_t channels[8])> sticks;
 };
 
 struct outcome {
@@ -47,6 +53,19 @@ inline void handOn(const char* control) {
                                          "  return fromTransmitter(pilot, name)\n"
                                          "end\n");
 }
+// A number the model scripts can see, from a Lua expression (NaN when it is not a number).
+inline double scriptNumber(const std::string& expression) {
+    lua_State* L = g_scriptManager->getState();
+    double value = std::nan("");
+    if (luaL_dostring(L, ("return " + expression).c_str()) == 0 && lua_isnumber(L, -1)) value = lua_tonumber(L, -1);
+    lua_settop(L, 0);
+    return value;
+}
+// The state table the script of the first pilot's model keeps.
+inline std::string modelState(zarnApplication& app) {
+    zarnObject* m = app.getModel(0);
+    return "objectList[" + std::to_string(m ? m->index : -1) + "]";
+}
 inline void setHand(const char* control, double value) {
     g_scriptManager->runString(std::string("handOn_") + control + " = " + std::to_string(value) + "\n");
 }
@@ -64,6 +83,7 @@ inline flightRunOptions optionsFor(const flight& f, const std::string& userFolde
     o.seconds = f.seconds;
     o.drawEvery = 1000;  // the flight is measured, not the picture
     o.extraOptions = f.extraOptions;
+    o.sticks = f.sticks;
     if (!f.siteWind) o.extraOptions += "\noptions.weather_useFlyingSiteConditions = 0\n";
     return o;
 }

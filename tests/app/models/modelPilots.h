@@ -40,6 +40,9 @@ struct glidePilot {
 
 // A pilot's hands on the collective and the cyclic: holds a height above the start (cm) and the
 // place over the ground, with corrections proportional to the errors and damped by the speeds.
+// The hands either hold the controls themselves (operator()) or move the transmitter's sticks
+// (sticks(), channels as "Mode 2 Helicopter" reads them: 1 cyclic roll, 2 cyclic pitch, 3 the
+// collective stick), where the stock pitch curve puts the hover at the stick's centre.
 struct hoverPilot {
     double height = 300;
     bool holdPlace = true;
@@ -48,17 +51,35 @@ struct hoverPilot {
     simDynamicMath::vec3 start;
     bool on = false;
     void operator()(double ms, zarnApplication& app) {
-        zarnObject* m = app.getModel(0);
-        if (!m) return;
-        if (ms <= 10) start = m->position;
-        if (ms < from) return;
+        double collective, cyclicPitch, cyclicRoll;
+        if (!demands(ms, app, collective, cyclicPitch, cyclicRoll)) return;
         if (!on) {
             for (const char* c : {"collective_pitch", "cyclic_pitch", "cyclic_roll"}) handOn(c);
             on = true;
         }
+        setHand("collective_pitch", collective);
+        setHand("cyclic_pitch", cyclicPitch);
+        setHand("cyclic_roll", cyclicRoll);
+    }
+    void sticks(double ms, zarnApplication& app, uint8_t channels[8]) {
+        double collective, cyclicPitch, cyclicRoll;
+        if (!demands(ms, app, collective, cyclicPitch, cyclicRoll)) return;
+        // The pitch curve gives 1.25 of collective over the stick's whole travel (2 of -1..1).
+        const double stick = (collective - 0.37) / 0.625;
+        auto raw = [](double v) { return uint8_t(std::lround(128 + 127 * std::max(-1.0, std::min(1.0, v)))); };
+        channels[0] = raw(cyclicRoll);
+        channels[1] = raw(cyclicPitch);
+        channels[2] = raw(stick);
+    }
+    // The controls the pilot asks for now (-1..1); false before the hands come on.
+    bool demands(double ms, zarnApplication& app, double& collectiveOut, double& cyclicPitch, double& cyclicRoll) {
+        zarnObject* m = app.getModel(0);
+        if (!m) return false;
+        if (ms <= 10) start = m->position;
+        if (ms < from) return false;
         const simDynamicMath::vec3 p = m->position, v = m->linearVelocity;
         double collective = 0.37 + 0.002 * (start.y + height - p.y) - 0.003 * v.y;
-        setHand("collective_pitch", std::max(-1.0, std::min(1.0, collective)));
+        collectiveOut = std::max(-1.0, std::min(1.0, collective));
         // Errors in the model's own axes (its heading stays the start's).
         simDynamicMath::vec3 f = m->forward;
         double fx = f.x, fz = f.z, l = std::hypot(fx, fz);
@@ -73,8 +94,9 @@ struct hoverPilot {
         double pitchNow = std::asin(std::max(-1.0f, std::min(1.0f, f.y)));
         const simDynamicMath::vec3 u = m->upVector;
         double rollNow = -std::atan2(double(u.z * f.x - u.x * f.z), double(u.y));
-        setHand("cyclic_pitch", std::max(-1.0, std::min(1.0, 3 * (pitchAsk - pitchNow))));
-        setHand("cyclic_roll", std::max(-1.0, std::min(1.0, 3 * (rollAsk - rollNow))));
+        cyclicPitch = std::max(-1.0, std::min(1.0, 3 * (pitchAsk - pitchNow)));
+        cyclicRoll = std::max(-1.0, std::min(1.0, 3 * (rollAsk - rollNow)));
+        return true;
     }
 };
 

@@ -1,9 +1,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "app/site/vxWeather.h"
 #include "app/site/vxWeather_thermal.h"
+#include "engine/scene/simSceneLeaf.h"
+#include "platform/gfx/math/simMatrix.h"
 #include "tests/app/models/modelPilots.h"
 
 // The thermal glider "skylarkGlider" flown through the whole program: thrown by hand from its
@@ -123,5 +128,72 @@ TEST(SkylarkGlider, ItClimbsCirclingInAThermalAndSinksOutsideOne) {
         EXPECT_TRUE(o.finite);
         EXPECT_FALSE(o.crashed);
         EXPECT_EQ(o.modelsCreated, 1);
+    }
+}
+
+// The glider's moving parts as the program draws them: each stick turns its own surface about
+// the surface's hinge, the way the surface works on the glider, and the gear switch stands the
+// spoilers up; centred sticks leave every surface in line.
+TEST(SkylarkGlider, ItsSurfacesTurnWithTheSticks) {
+    struct surfaceCase {
+        const char* name;
+        const char* node;
+        simVector3 hinge, trailingEdge;  // points of the surface in the model's drawing (cm)
+        double at;                       // ms: when the stick has been held for half a second
+        double dx, dy;                   // how far the trailing edge moves then (cm)
+    } cases[] = {
+        // Right aileron: the left aileron goes down, the right one up, 20 degrees on 5 cm.
+        {"right aileron, left side", "aileronLeft", {-90, 12, -12}, {-90, 12, -17}, 1500, 0, -1.71},
+        {"right aileron, right side", "aileronRight", {90, 12, -12}, {90, 12, -17}, 1500, 0, 1.71},
+        {"up elevator", "elevator", {0, 29, -78}, {0, 29, -82}, 2500, 0, 1.37},
+        // Right rudder swings the rudder's trailing edge to the right wing's side, 25 degrees.
+        {"right rudder", "rudder", {0, 18.5f, -80}, {0, 18.5f, -85}, 3500, 2.11, 0},
+        // The spoilers stand up 70 degrees from their front edges.
+        {"spoilers, left", "spoilerLeft", {-35, 12.9f, 1.5f}, {-35, 12.9f, -1.5f}, 4500, 0, 2.82},
+        {"spoilers, right", "spoilerRight", {35, 12.9f, 1.5f}, {35, 12.9f, -1.5f}, 4500, 0, 2.82},
+    };
+    flight f;
+    f.model = "skylarkGlider";
+    f.siteWind = false;
+    f.seconds = 4.6;
+    // Each stick alone for a second: aileron, elevator, rudder, then the gear switch.
+    f.transmitter = transmitter({"0 128 128 0 128 0 0 0 0", "1000 255 128 0 128 0 0 0 0", "2000 128 255 0 128 0 0 0 0",
+                                 "3000 128 128 0 255 0 0 0 0", "4000 128 128 0 128 255 0 0 0"});
+    struct moved {
+        simVector3 hinge, trailingEdge;
+        bool seen = false;
+    };
+    std::map<std::string, moved> centred, held;  // by case name
+    auto where = [](zarnApplication& app, const surfaceCase& c, moved& out) {
+        zarnObject* m = app.getModel(0);
+        if (!m) return;
+        m->prepareForRender();  // the drawn surfaces take the script's turns
+        std::vector<simSceneLeaf*> leaves;
+        m->findLeaves(c.node, leaves);
+        if (leaves.empty()) return;
+        out.hinge = simVec3TransformCoord(c.hinge, leaves[0]->preTransform);
+        out.trailingEdge = simVec3TransformCoord(c.trailingEdge, leaves[0]->preTransform);
+        out.seen = true;
+    };
+    f.onFrame = [&](double ms, zarnApplication& app) {
+        for (const surfaceCase& c : cases) {
+            if (std::fabs(ms - 500) < 5) where(app, c, centred[c.name]);
+            if (std::fabs(ms - c.at) < 5) where(app, c, held[c.name]);
+        }
+    };
+    outcome o = fly(f);
+    ASSERT_TRUE(o.run.started);
+    for (const surfaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const moved &still = centred[c.name], &turned = held[c.name];
+        ASSERT_TRUE(still.seen && turned.seen);
+        EXPECT_NEAR(still.trailingEdge.x, c.trailingEdge.x, 0.01);
+        EXPECT_NEAR(still.trailingEdge.y, c.trailingEdge.y, 0.01);
+        // The hinge stays where it is; the trailing edge moves as the surface works.
+        EXPECT_NEAR(turned.hinge.x, c.hinge.x, 0.01);
+        EXPECT_NEAR(turned.hinge.y, c.hinge.y, 0.01);
+        EXPECT_NEAR(turned.hinge.z, c.hinge.z, 0.01);
+        EXPECT_NEAR(turned.trailingEdge.x - c.trailingEdge.x, c.dx, 0.1);
+        EXPECT_NEAR(turned.trailingEdge.y - c.trailingEdge.y, c.dy, 0.1);
     }
 }

@@ -8,6 +8,7 @@
 #include "app/controls/vxControlProfile.h"
 #include "app/controls/vxControlProfileFolder.h"
 #include "app/controls/vxControlProfileManager.h"
+#include "app/core/zarnOptions.h"
 #include "app/screens/vxControlsScreen.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
@@ -18,7 +19,7 @@
 #include "tests/support/testSupport.h"
 
 // The controls screen in the real program, opened from the main menu over a returning pilot's
-// folders ("Stock" with "Mode 2", an empty "Custom"): choosing, copying and deleting profiles,
+// folders ("Stock" with "Mode 2" and "Mode 2 Helicopter", an empty "Custom"): choosing, copying and deleting profiles,
 // with the files on disk checked.
 namespace {
 
@@ -82,7 +83,8 @@ struct controlsScreen : ::testing::Test {
 }  // namespace
 
 TEST_F(controlsScreen, ListsFoldersWithProfilesAndSelectsThePilotsProfile) {
-    EXPECT_EQ(rows(), (std::vector<std::string>{"Stock", "  Mode 2"}));  // the empty "Custom" is left out
+    // The empty "Custom" is left out.
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Stock", "  Mode 2", "  Mode 2 Helicopter"}));
     ASSERT_NE(tree()->getSelectedItem(true, true), nullptr);
     EXPECT_EQ(tree()->getSelectedItem(true, true)->text, "Mode 2");
     // OK with the folder row selected is refused; with the profile it is assigned.
@@ -97,13 +99,53 @@ TEST_F(controlsScreen, ListsFoldersWithProfilesAndSelectsThePilotsProfile) {
     EXPECT_EQ(g_controlProfileManager->getPilotProfile(0)->getName(), "Mode 2");
 }
 
+// A helicopter pilot chooses the stock helicopter profile: the left stick is the collective
+// stick, its pitch and throttle curves shaped as a helicopter flies (the hover's pitch at the
+// centre, the engine off only at the very bottom), and the gear switch holds the throttle.
+TEST_F(controlsScreen, TheStockHelicopterProfileGivesTheCollectiveStickItsCurves) {
+    select("Mode 2 Helicopter");
+    ASSERT_TRUE(mouse.clickOn("button_ok"));
+    vxControlProfile* profile = g_controlProfileManager->getPilotProfile(0);
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->getName(), "Mode 2 Helicopter");
+    EXPECT_EQ(g_zarnOptions->default_mappingProfile_Player[0], "Mode 2 Helicopter");
+    struct curveCase {
+        const char* control;
+        const char* input;
+        float bottom, low, centre, top;  // the value at the stick's bottom, 1/6 up, centre and top
+        float tolerance;
+    } cases[] = {
+        {"collective_pitch", "Controller channel 3", -0.25f, -0.04f, 0.37f, 1.0f, 0.01f},
+        {"simple_collective_pitch", "Controller channel 3", -0.25f, -0.04f, 0.37f, 1.0f, 0.01f},
+        {"engine", "Controller channel 3", -1.0f, 0.4f, 0.8f, 1.0f, 0.01f},
+        {"throttle_hold", "Controller channel 5", -1.0f, -2.0f / 3, 0.0f, 1.0f, 0.01f},
+        {"cyclic_pitch", "Controller channel 2", -1.0f, -2.0f / 3, 0.0f, 1.0f, 0.01f},
+        {"cyclic_roll", "Controller channel 1", -1.0f, -2.0f / 3, 0.0f, 1.0f, 0.01f},
+        {"tail_rotor", "Controller channel 4", -1.0f, -2.0f / 3, 0.0f, 1.0f, 0.01f},
+    };
+    for (const curveCase& c : cases) {
+        SCOPED_TRACE(c.control);
+        vxControlProfileMapping* m = profile->findMapping(c.control);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->getInputText(), c.input);
+        EXPECT_FALSE(m->reverse);
+        EXPECT_NEAR(m->curve.evaluate(0), c.bottom, c.tolerance);
+        EXPECT_NEAR(m->curve.evaluate(1.0f / 6), c.low, c.tolerance);
+        EXPECT_NEAR(m->curve.evaluate(0.5f), c.centre, c.tolerance);
+        EXPECT_NEAR(m->curve.evaluate(1), c.top, c.tolerance);
+    }
+    // The throttle curve never falls on the way up: more stick is never less engine.
+    const vxControlCurve& throttle = profile->findMapping("engine")->curve;
+    for (int i = 1; i <= 60; ++i) EXPECT_GE(throttle.evaluate(i / 60.0f), throttle.evaluate((i - 1) / 60.0f)) << i;
+}
+
 TEST_F(controlsScreen, CopiesIntoCustomUnderAFreeNameAndRefusesNamesThatShareAFile) {
     select("Mode 2");
     run("func_yourControls_copyProfile()");
     EXPECT_EQ(g_guiManager->getElement("edit_copiedProfileName")->getText(), "Mode 2 Copy");
     run("func_yourControls_copyProfile_confirm()");
     const std::vector<std::string> listed = rows();  // folders in the order the system lists them
-    ASSERT_EQ(listed.size(), 4u);
+    ASSERT_EQ(listed.size(), 5u);
     EXPECT_NE(std::find(listed.begin(), listed.end(), "  Mode 2 Copy"), listed.end());
     EXPECT_EQ(g_controlProfileManager->selectedProfile->getName(), "Mode 2 Copy");
     const std::string written = testSupport::readFile(custom("Mode_2_Copy.vxc"));
@@ -114,7 +156,7 @@ TEST_F(controlsScreen, CopiesIntoCustomUnderAFreeNameAndRefusesNamesThatShareAFi
     copyAs("Mode_2 Copy");
     EXPECT_NE(boxText().find("already exists"), std::string::npos);
     EXPECT_EQ(g_guiManager->getElement("edit_copiedProfileName")->getText(), "Mode_2 Copy");
-    EXPECT_EQ(rows().size(), 4u);
+    EXPECT_EQ(rows().size(), 5u);
     EXPECT_EQ(testSupport::readFile(custom("Mode_2_Copy.vxc")), written);
     g_resources->destroyCollection("alreadyNamedMessageBoxCollection");
 
@@ -133,7 +175,7 @@ TEST_F(controlsScreen, ACopyThatCannotBeSavedIsToldAndNotListed) {
     select("Mode 2");
     copyAs("Club");
     EXPECT_NE(boxText().find("could not be saved"), std::string::npos);
-    EXPECT_EQ(rows(), (std::vector<std::string>{"Stock", "  Mode 2"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Stock", "  Mode 2", "  Mode 2 Helicopter"}));
 }
 
 TEST_F(controlsScreen, AMissingCustomFolderIsMadeForACopy) {
@@ -144,7 +186,7 @@ TEST_F(controlsScreen, AMissingCustomFolderIsMadeForACopy) {
     copyAs("Club");
     EXPECT_EQ(liveElementsNamed("messageBox_dialog"), 0);
     EXPECT_TRUE(platformFiles::fileExists(custom("Club.vxc")));
-    EXPECT_EQ(rows(), (std::vector<std::string>{"Stock", "  Mode 2", "Custom", "  Club"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Stock", "  Mode 2", "  Mode 2 Helicopter", "Custom", "  Club"}));
 }
 
 TEST_F(controlsScreen, DeletesOnlyCustomProfilesAndTheirPilotsLoseThem) {
@@ -164,7 +206,7 @@ TEST_F(controlsScreen, DeletesOnlyCustomProfilesAndTheirPilotsLoseThem) {
     EXPECT_FALSE(platformFiles::fileExists(custom("Club.vxc")));
     EXPECT_EQ(g_controlProfileManager->getPilotProfile(2), nullptr);
     EXPECT_EQ(g_controlProfileManager->findProfile("Club"), nullptr);
-    EXPECT_EQ(rows(), (std::vector<std::string>{"Stock", "  Mode 2"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Stock", "  Mode 2", "  Mode 2 Helicopter"}));
 }
 
 TEST_F(controlsScreen, AProfileWhoseFileWentMeanwhileIsStillDeleted) {
