@@ -3,6 +3,7 @@
 // adds the video's timed messages and saves it as the tuition recording
 // resources/tutorials/English/#0001Basics/first_flight.vxr of the program folder.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -35,9 +36,20 @@ int main(int argc, char** argv) {
     }
     const std::string target = std::string(argv[1]) + "/resources/tutorials/English/#0001Basics/first_flight.vxr";
     std::error_code error;
-    const std::filesystem::path user = std::filesystem::temp_directory_path() / "corvaneTuitionVideo";
-    std::filesystem::remove_all(user, error);
+    // A folder of its own for this run (settings and the runtime folder that holds the program's
+    // one-instance lock), so that builds of several trees at once never share one.
+    std::string scratch = (std::filesystem::temp_directory_path() / "corvaneTuitionVideo.XXXXXX").string();
+    if (!::mkdtemp(&scratch[0])) {
+        std::fprintf(stderr, "tuitionVideo: no scratch folder could be made in %s\n",
+                     std::filesystem::temp_directory_path().c_str());
+        return 1;
+    }
+    const std::filesystem::path user = std::filesystem::path(scratch) / "settings";
+    const std::filesystem::path runtime = std::filesystem::path(scratch) / "runtime";
     std::filesystem::create_directories(user, error);
+    std::filesystem::create_directory(runtime, error);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, error);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     std::filesystem::create_directories(std::filesystem::path(target).parent_path(), error);
     installWidgetServices();
     installRecorderServices();
@@ -61,7 +73,7 @@ int main(int argc, char** argv) {
         }
     };
     const flightRunResult run = runFlight(o);
-    std::filesystem::remove_all(user, error);
+    std::filesystem::remove_all(scratch, error);
     if (!run.started || !saved) {
         std::fprintf(stderr, "tuitionVideo: the flight could not be recorded (%s)\n%s\n",
                      run.started ? "the recording was not saved" : "the simulator did not start", run.log.c_str());
