@@ -231,8 +231,9 @@ TEST(WidgetsInTheProgram, TheInstrumentsFollowAScriptedFlight) {
     EXPECT_LT(stickAtFullThrottle, -0.9f);
 }
 
-// The binoculars in flight show the followed "pittsSpecial" close up (against a reference of
-// the widget's rectangle, averaged over 2 x 2 blocks).
+// The binoculars in flight show the followed "pittsSpecial" close up, drawn as the flight view
+// draws it (its paint at full brightness, not lit again darker by the scene's lighting effect),
+// against a reference of the widget's rectangle averaged over 2 x 2 blocks.
 TEST(WidgetsInTheProgram, TheBinocularsShowTheFollowedModelCloseUp) {
     testSupport::tempFolder user;
     flightRunOptions o = scriptedFlight(user.path());
