@@ -188,6 +188,81 @@ TEST(WidgetsInTheProgram, SettingsChangedThroughTheWidgetsSurviveARestart) {
     }
 }
 
+// All 50 show-data flags go through the options dialog and a restart. Six rounds, each from a
+// pattern read from "options.sim" (round k sets flag i to bit k of i, inverted in odd rounds,
+// so that any two flags differ in some round and a box tied to the wrong flag shows): the
+// dialog's boxes show the pattern, every box is flipped and accepted, and at quit the file is
+// written; the next start reads back each flag with a box flipped and each flag without a box
+// (those the panel keeps for rows it does not show) unchanged, and the dialog shows them again.
+TEST(WidgetsInTheProgram, EveryShowDataFlagSurvivesTheDialogAndARestart) {
+    // The dialog's boxes and the flags they stand for.
+    struct box {
+        const char* name;
+        int flag;
+    };
+    const box boxes[] = {{"check_FPS", 0},          {"check_resolution", 1},    {"check_altitude", 2},
+                         {"check_velocity", 3},     {"check_heading", 4},       {"check_windHeading", 5},
+                         {"check_windSpeed", 6},    {"check_throttle", 7},      {"check_gearState", 8},
+                         {"check_elevator", 9},     {"check_leftAileron", 10},  {"check_rightAileron", 11},
+                         {"check_rudder", 12},      {"check_flaps", 13},        {"check_mainRotorRpm", 14},
+                         {"check_tailRotorRpm", 15}, {"check_collective", 16},  {"check_governorRpm", 17},
+                         {"check_modelDistance", 18}};
+    auto inDialog = [&](int flag) {
+        for (const box& b : boxes)
+            if (b.flag == flag) return true;
+        return false;
+    };
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        bool start[50], expected[50];
+        std::string list = "{";
+        for (int i = 0; i < 50; ++i) {
+            start[i] = (((i >> round) & 1) != 0) != ((round & 1) != 0);
+            expected[i] = inDialog(i) ? !start[i] : start[i];
+            list += start[i] ? "1," : "0,";
+        }
+        testSupport::tempFolder root;
+        const std::string user = root.path() + "/CorvaneSim";
+        writeReturningPilotOptions(user);
+        testSupport::writeFile(user + "/Settings/options.sim", optionsText(root.path()) + allShown +
+                                                                   "options.default_flightInfo_showData = " + list +
+                                                                   "}\n");
+        {
+            widgetProgram p(headlessSimulator::restart{root.path()});
+            ASSERT_TRUE(p.started());
+            p.frames(2);
+            for (int i = 0; i < 50; ++i) ASSERT_EQ(g_zarnOptions->default_flightInfo_showData[i], start[i]) << i;
+            g_flightInformation->showOptions();
+            p.frames(1);
+            for (const box& b : boxes) {
+                simGuiElement* e = g_guiManager->getElement(b.name);
+                ASSERT_NE(e, nullptr) << b.name;
+                EXPECT_EQ(e->getValue() > 0, start[b.flag]) << b.name;
+                e->setValue(start[b.flag] ? 0.0f : 1.0f);
+            }
+            ASSERT_TRUE(g_scriptManager->callGlobalFunction("vxFlightInformation_func_onOptionsAccept", {}));
+            p.frames(2);
+            EXPECT_EQ(g_guiManager->getElement("check_altitude"), nullptr) << "the dialog closed";
+        }
+        EXPECT_NE(optionsText(root.path()).find("options.default_flightInfo_showData = {"), std::string::npos);
+        {
+            widgetProgram p(headlessSimulator::restart{root.path()});
+            ASSERT_TRUE(p.started());
+            for (int i = 0; i < 50; ++i)
+                EXPECT_EQ(g_zarnOptions->default_flightInfo_showData[i], expected[i]) << "flag " << i;
+            g_flightInformation->showOptions();
+            p.frames(1);
+            for (const box& b : boxes) {
+                simGuiElement* e = g_guiManager->getElement(b.name);
+                ASSERT_NE(e, nullptr) << b.name;
+                EXPECT_EQ(e->getValue() > 0, expected[b.flag]) << b.name;
+            }
+            ASSERT_TRUE(g_scriptManager->callGlobalFunction("vxFlightInformation_func_onOptionsCancel", {}));
+            p.frames(1);
+        }
+    }
+}
+
 // A flight with the scripted transmitter: the transmitter display's sticks follow the scripted
 // channels, and the variometer's climb and the panel's altitude follow the flown model's record
 // (the flight's rows), frame by frame.
