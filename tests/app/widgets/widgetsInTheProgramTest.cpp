@@ -306,6 +306,30 @@ TEST(WidgetsInTheProgram, TheInstrumentsFollowAScriptedFlight) {
     EXPECT_LT(stickAtFullThrottle, -0.9f);
 }
 
+// The whole flight view with every widget on it, three seconds into the scripted flight (full
+// throttle, the model rolling away from the pilot): the instruments fed by the flight, the
+// binoculars close up on the model, against a reference of the frame averaged over 2 x 2
+// blocks. The binoculars and the message bar are placed so that no widget covers another.
+TEST(WidgetsInTheProgram, TheFlightViewWithEveryWidget) {
+    testSupport::tempFolder user;
+    flightRunOptions o = scriptedFlight(user.path());
+    o.seconds = 3.1;
+    o.extraOptions = std::string(allShown) +
+                     "options.default_binoculars_dockPosition = 0\noptions.default_binoculars_position = { 712,28 }\n"
+                     "options.default_messageBar_size = { 400,125 }\n";
+    frameCapture::picture frame;
+    o.onFrame = [&](double ms, zarnApplication&) {
+        if (ms >= 3000 && frame.rgb.empty()) frame = frameCapture::lastFrame();
+    };
+    const flightRunResult r = runFlight(o);
+    ASSERT_TRUE(r.started) << r.log;
+    ASSERT_EQ(frame.width, 1024);
+    ASSERT_EQ(frame.height, 768);
+    frameCapture::keep(frame, "flightViewWithEveryWidget");
+    frameCapture::expectNearReference(frameCapture::downsized(frame, 2), "flightViewWithEveryWidget",
+                                      "tests/app/widgets/reference");
+}
+
 // The binoculars in flight show the followed "pittsSpecial" close up, drawn as the flight view
 // draws it (its paint at full brightness, not lit again darker by the scene's lighting effect),
 // against a reference of the widget's rectangle averaged over 2 x 2 blocks.
