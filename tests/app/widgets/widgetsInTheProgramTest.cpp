@@ -212,6 +212,17 @@ TEST(WidgetsInTheProgram, EveryShowDataFlagSurvivesTheDialogAndARestart) {
             if (b.flag == flag) return true;
         return false;
     };
+    // Opens the dialog, which shows the flags; with flip set every box is then flipped.
+    auto openDialog = [&](widgetProgram& p, const bool (&flags)[50], bool flip) {
+        g_flightInformation->showOptions();
+        p.frames(1);
+        for (const box& b : boxes) {
+            simGuiElement* e = g_guiManager->getElement(b.name);
+            ASSERT_NE(e, nullptr) << b.name;
+            EXPECT_EQ(e->getValue() > 0, flags[b.flag]) << b.name;
+            if (flip) e->setValue(flags[b.flag] ? 0.0f : 1.0f);
+        }
+    };
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         bool start[50], expected[50];
@@ -232,14 +243,7 @@ TEST(WidgetsInTheProgram, EveryShowDataFlagSurvivesTheDialogAndARestart) {
             ASSERT_TRUE(p.started());
             p.frames(2);
             for (int i = 0; i < 50; ++i) ASSERT_EQ(g_zarnOptions->default_flightInfo_showData[i], start[i]) << i;
-            g_flightInformation->showOptions();
-            p.frames(1);
-            for (const box& b : boxes) {
-                simGuiElement* e = g_guiManager->getElement(b.name);
-                ASSERT_NE(e, nullptr) << b.name;
-                EXPECT_EQ(e->getValue() > 0, start[b.flag]) << b.name;
-                e->setValue(start[b.flag] ? 0.0f : 1.0f);
-            }
+            openDialog(p, start, true);
             ASSERT_TRUE(g_scriptManager->callGlobalFunction("vxFlightInformation_func_onOptionsAccept", {}));
             p.frames(2);
             EXPECT_EQ(g_guiManager->getElement("check_altitude"), nullptr) << "the dialog closed";
@@ -250,13 +254,7 @@ TEST(WidgetsInTheProgram, EveryShowDataFlagSurvivesTheDialogAndARestart) {
             ASSERT_TRUE(p.started());
             for (int i = 0; i < 50; ++i)
                 EXPECT_EQ(g_zarnOptions->default_flightInfo_showData[i], expected[i]) << "flag " << i;
-            g_flightInformation->showOptions();
-            p.frames(1);
-            for (const box& b : boxes) {
-                simGuiElement* e = g_guiManager->getElement(b.name);
-                ASSERT_NE(e, nullptr) << b.name;
-                EXPECT_EQ(e->getValue() > 0, expected[b.flag]) << b.name;
-            }
+            openDialog(p, expected, false);
             ASSERT_TRUE(g_scriptManager->callGlobalFunction("vxFlightInformation_func_onOptionsCancel", {}));
             p.frames(1);
         }
