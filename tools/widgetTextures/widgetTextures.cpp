@@ -173,9 +173,11 @@ guiSkinPainter variometerMain() {
     p.triangle(289.5f, 318, 279, 340, 300, 340, ink);
     p.roundRect(270, 352, 309, 391, 6, rgb(200, 200, 195), rgb(70, 70, 70), 2);
     p.triangle(289.5f, 383, 279, 361, 300, 361, ink);
-    // The bar's picture: climb (375,0)-(451,145) green, sink (375,145)-(449,292) red.
-    p.rect(375, 0, 451, 145, rgb(60, 200, 80));
-    p.rect(375, 145, 449, 292, rgb(220, 70, 60));
+    // The bar's picture: climb (375,0)-(451,145) green, sink (375,145)-(449,292) red. Column
+    // 375 is also the art's last column, drawn beside the panel's right border, so it stays
+    // clear: there it shows what lies behind the widget, in the bar the window behind the bar.
+    p.rect(376, 0, 451, 145, rgb(60, 200, 80));
+    p.rect(376, 145, 449, 292, rgb(220, 70, 60));
     // Overlays: highlight (0,452)-(60,511), muted (60,452)-(120,511), volume up (121,463)-(160,502),
     // volume down (160,463)-(199,502).
     p.roundRect(0, 452, 60, 511, 8, rgb(255, 255, 150, 0.6f), rgb(255, 220, 60), 3);
