@@ -102,9 +102,10 @@ public:
     void drawAttachments(uintptr_t effect);
     void drawAttachmentShadows();
     void drawInBinocularView();
-    // What a model's nodes are drawn with outside the scene's own passes (the binocular view, a
-    // played recording): the scene's lighting effect, 0 while it is not compiled; and the paint
-    // scheme's bitmap that stands in for the base texture, 0 for "Default" or when not loaded.
+    // What is drawn outside the scene's own passes with the scene's lighting (a played
+    // recording's models, the transmitter display's sticks): the scene's lighting effect, 0
+    // while it is not compiled; and the paint scheme's bitmap that stands in for a model's base
+    // texture, 0 for "Default" or when not loaded.
     static uintptr_t sceneLightingEffect();
     static uintptr_t schemeTextureOf(const std::string& model, const std::string& scheme);
 

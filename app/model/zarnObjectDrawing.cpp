@@ -8,6 +8,8 @@
 #include "engine/scene/simHeirachyNode.h"
 #include "engine/scene/simMaterialRecord.h"
 #include "engine/scene/simScene.h"
+#include "engine/scene/simSceneLeaf.h"
+#include "engine/scene/simSceneLeafRenderable.h"
 #include "engine/scene/simSceneRenderer.h"
 #include "engine/scene/simShaderEffect.h"
 #include "engine/scene/simTextureLayer.h"
@@ -73,37 +75,23 @@ uintptr_t zarnObject::schemeTextureOf(const std::string& model, const std::strin
 
 void zarnObject::drawInBinocularView() {
     simSceneRenderer* r = g_services.sceneRenderer;
-    if (!geometry || !r) return;
-    uintptr_t effect = sceneLightingEffect();
-    if (!effect) return;
-    const uintptr_t schemeTexture = schemeTextureOf(modelSelection.modelName, modelSelection.schemeName);
-    const std::string baseTexture = modelSelection.modelName + ".bmp";
-
-    r->setState(simSceneRenderer::vertexBuffer, r->getVertexBufferState(*geometry));
-    r->setState(simSceneRenderer::depthWrite, 1);
-    r->setState(simSceneRenderer::depthFunction, 4);
-    // First the solid nodes, then the transparent ones and those faded by their colour.
-    for (int pass = 0; pass < 2; ++pass) {
-        r->setState(simSceneRenderer::alphaBlend, pass);
-        for (int n = 0; n < geometry->getNodeCount(); ++n) {
-            simHeirachyNode* node = geometry->getNode(n);
-            if (!node || node->kind == 3 || node->kind == 4 || node->kind == 5) continue;
-            simTextureLayer* layer = node->getLayer(0);
-            if (!layer || !layer->material) continue;
-            simColour colour;
-            colour.set(255, 255, 255, 255);
-            simMatrix world;
-            if (n < int(nodeRecords.size())) {
-                colour.alpha = nodeRecords[size_t(n)].colour.alpha;
-                world = nodeRecords[size_t(n)].finalMatrix;
-            }
-            bool solid = layer->material->transparency <= 0 && colour.alpha == 255;
-            if (solid != (pass == 0)) continue;
-            r->setWorldTransform(world);
-            const auto& names = layer->material->textureNames;
-            uintptr_t texture = schemeTexture && !names.empty() && names[0] == baseTexture ? schemeTexture : 0;
-            layer->render(texture, &colour, effect);
+    if (!geometry || !r || !visible) return;
+    // The model is drawn as the scene's passes draw it in the flight view: each leaf with the
+    // renderer states it took when it was made (its material, paint-scheme texture, effect and
+    // lighting), its colour and its current matrix. Drawing the nodes again with the scene's
+    // lighting effect lit them by the materials' colours instead, and the inset showed the model
+    // darker than the flight view. Opaque leaves first, then the blended ones over them.
+    for (int list = 0; list < 2; ++list) {
+        for (simSceneLeaf* leaf : leaves) {
+            if (leaf->renderList != list || leaf->kind != 0 || !leaf->renderable || leaf->colour.alpha <= 0) continue;
+            for (int id = 0; id < simSceneRenderer::recordedStates; ++id) r->setState(id, leaf->states[id]);
+            if (leaf->textureOverride) r->setState(simSceneRenderer::texture0, leaf->textureOverride);
+            r->setState(simSceneRenderer::alphaBlend, list);
+            if (r->getState(simSceneRenderer::shaderEffect)) r->setEffectUserValue(leaf->userValue);
+            r->setWorldTransform(leaf->finalMatrix);
+            leaf->renderable->render(&leaf->colour);
         }
     }
+    r->setState(simSceneRenderer::shaderEffect, 0);
     r->setState(simSceneRenderer::alphaBlend, 0);
 }

@@ -69,6 +69,8 @@ void vxFlightInformation::showOptions() {
     new simGuiButton("button_accept", 80, 455, 100, 26, "Accept", "vxFlightInformation_func_onOptionsAccept");
     auto* table = new simGuiTable("table_main", 10, 37, 280, 395, "");
     table->drawRowHighlight = false;
+    // No row is selected: the rows are a list of check boxes, not a choice.
+    table->setValue(-1);
     auto* items = table->addColumn(new simGuiTableColumn("Item to display", 220, table));
     auto* ticks = table->addColumn(new simGuiTableColumn("", 60, table));
     simColour headerColour;

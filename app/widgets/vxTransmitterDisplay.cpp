@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/core/zarnCamera.h"
+#include "app/model/zarnObject.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simInputEvent.h"
 #include "engine/core/simResources.h"
@@ -141,7 +142,7 @@ void vxTransmitterDisplay::_drawSticks() {
     const simMatrix projection = simCamera::perspectiveFovRH(0.26179168f, 1.3333f, 1, 100);
     r->setTransform(simTransform_projection, &projection);
     const float x = position.x, y = position.y, w = size.x;
-    const uintptr_t effect = vxWidgetScene::lightingEffect();
+    const uintptr_t effect = zarnObject::sceneLightingEffect();
     const simMatrix identity;
     const float sticks[2][3] = {{0.015625f, leftStickVertical, leftStickHorizontal},
                                 {0.57421875f, rightStickVertical, rightStickHorizontal}};

@@ -461,7 +461,6 @@ void vxWidget::drawDigits(const std::string& text, simVector2& p, const simVecto
 #include "app/core/zarnCamera.h"
 #include "app/core/zarnModelCameraTarget.h"
 #include "engine/scene/simScene.h"
-#include "engine/scene/simShaderEffect.h"
 
 namespace vxWidgetScene {
 
@@ -479,13 +478,6 @@ zarnObject* followedSlotModel() {
         if (zarnObject* m = g_zarnApplication->getModel(slot))
             if (m == t->getModel()) return m;
     return nullptr;
-}
-
-uintptr_t lightingEffect() {
-    if (!g_scene || !g_resources) return 0;
-    auto* effect = dynamic_cast<simShaderEffect*>(g_resources->getResource(g_scene->shadower.lightingEffect, false));
-    if (!effect || !effect->hasCompiledEffect()) return 0;
-    return reinterpret_cast<uintptr_t>(static_cast<simShaderEffectBinding*>(effect));
 }
 
 }  // namespace vxWidgetScene

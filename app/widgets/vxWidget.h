@@ -137,6 +137,4 @@ zarnCamera* camera();
 zarnCameraTrackingTarget* target();
 // The player-slot model (slots 0-7) that the camera follows, or none.
 zarnObject* followedSlotModel();
-// The scene's lighting effect as a drawing state value (0 when it is not loaded).
-uintptr_t lightingEffect();
 }  // namespace vxWidgetScene

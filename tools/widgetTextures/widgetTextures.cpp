@@ -145,36 +145,50 @@ guiSkinPainter plain(int size, const guiColour& c) {
     return p;
 }
 
+// A loudspeaker facing right inside the box (x0, y0)-(x1, y1): its magnet and its cone.
+void speaker(guiSkinPainter& p, float x0, float y0, float x1, float y1, const guiColour& c) {
+    const float w = x1 - x0, h = y1 - y0, cy = (y0 + y1) / 2;
+    p.rect(int(x0), int(cy - h * 0.18f), int(x0 + w * 0.32f), int(cy + h * 0.18f), c);
+    p.triangle(x0 + w * 0.3f, cy - h * 0.18f, x1, y0, x1, y1, c);
+    p.triangle(x0 + w * 0.3f, cy - h * 0.18f, x1, y1, x0 + w * 0.3f, cy + h * 0.18f, c);
+}
+
 guiSkinPainter variometerMain() {
     guiSkinPainter p(512, 512);
-    // The instrument (0,0)-(376,452): a panel with the bar's window, the zero line at 238 and
-    // the read-out windows.
+    const guiColour face = rgb(250, 250, 245), edge = rgb(80, 80, 80), ink = rgb(50, 50, 50);
+    // The instrument (0,0)-(376,452): a panel with the bar's window (the bar is drawn over
+    // 83..157 from the zero line at 238) and the two read-out windows around the places the
+    // widget draws its digits: the climb's cells from (172.6,121.2), 14.7 x 29.4, and the
+    // height's from (161.6,220.3), 25.7 x 51.4, each glyph reaching 0.15 of a cell beyond its
+    // cell; the units' text sits above each window, right-aligned to 297.
     p.roundRect(2, 2, 374, 450, 30, rgb(235, 235, 228), rgb(60, 60, 60), 4);
-    p.rect(80, 90, 160, 390, rgb(40, 40, 40));
-    p.rect(70, 236, 170, 240, rgb(200, 30, 30));
-    p.roundRect(168, 110, 300, 160, 6, rgb(250, 250, 245), rgb(80, 80, 80), 2);
-    p.roundRect(158, 210, 300, 270, 6, rgb(250, 250, 245), rgb(80, 80, 80), 2);
+    p.rect(80, 90, 158, 390, rgb(40, 40, 40));
+    p.rect(72, 236, 158, 240, rgb(200, 30, 30));
+    p.roundRect(164, 114, 306, 160, 6, face, edge, 2);
+    p.roundRect(156, 206, 306, 284, 6, face, edge, 2);
     // Buttons: mute (206,320)-(266,380), volume up (270,310)-(309,349), down (270,352)-(309,391).
     p.roundRect(206, 320, 266, 380, 8, rgb(200, 200, 195), rgb(70, 70, 70), 2);
-    p.triangle(222, 340, 236, 330, 236, 370, rgb(50, 50, 50));
+    speaker(p, 220, 334, 246, 366, ink);
     p.roundRect(270, 310, 309, 349, 6, rgb(200, 200, 195), rgb(70, 70, 70), 2);
-    p.triangle(289.5f, 318, 279, 340, 300, 340, rgb(50, 50, 50));
+    p.triangle(289.5f, 318, 279, 340, 300, 340, ink);
     p.roundRect(270, 352, 309, 391, 6, rgb(200, 200, 195), rgb(70, 70, 70), 2);
-    p.triangle(289.5f, 383, 279, 361, 300, 361, rgb(50, 50, 50));
-    // The bar's picture: climb (375,0)-(451,145) green, sink (375,145)-(449,292) red.
-    p.rect(375, 0, 451, 145, rgb(60, 200, 80));
-    p.rect(375, 145, 449, 292, rgb(220, 70, 60));
+    p.triangle(289.5f, 383, 279, 361, 300, 361, ink);
+    // The bar's picture: climb (375,0)-(451,145) green, sink (375,145)-(449,292) red. Column
+    // 375 is also the art's last column, drawn beside the panel's right border, so it stays
+    // clear: there it shows what lies behind the widget, in the bar the window behind the bar.
+    p.rect(376, 0, 451, 145, rgb(60, 200, 80));
+    p.rect(376, 145, 449, 292, rgb(220, 70, 60));
     // Overlays: highlight (0,452)-(60,511), muted (60,452)-(120,511), volume up (121,463)-(160,502),
     // volume down (160,463)-(199,502).
     p.roundRect(0, 452, 60, 511, 8, rgb(255, 255, 150, 0.6f), rgb(255, 220, 60), 3);
     p.roundRect(60, 452, 120, 511, 8, rgb(200, 200, 195), rgb(70, 70, 70), 2);
-    p.triangle(76, 472, 90, 462, 90, 502, rgb(50, 50, 50));
-    p.line(96, 470, 112, 494, 4, rgb(220, 40, 40));
-    p.line(112, 470, 96, 494, 4, rgb(220, 40, 40));
+    speaker(p, 72, 465, 98, 497, ink);
+    p.line(100, 472, 112, 490, 4, rgb(220, 40, 40));
+    p.line(112, 472, 100, 490, 4, rgb(220, 40, 40));
     p.roundRect(121, 463, 160, 502, 6, rgb(255, 255, 150), rgb(255, 220, 60), 3);
-    p.triangle(140.5f, 471, 130, 493, 151, 493, rgb(50, 50, 50));
+    p.triangle(140.5f, 471, 130, 493, 151, 493, ink);
     p.roundRect(160, 463, 199, 502, 6, rgb(255, 255, 150), rgb(255, 220, 60), 3);
-    p.triangle(179.5f, 494, 169, 472, 190, 472, rgb(50, 50, 50));
+    p.triangle(179.5f, 494, 169, 472, 190, 472, ink);
     return p;
 }
 
@@ -213,7 +227,7 @@ int main(int argc, char** argv) {
         {t / "simulationSpeed" / "simulationSpeed_dial.bmp", speedDial()},
         {t / "transmitter" / "transmitter_main.bmp", transmitterMain()},
         {t / "transmitter" / "transmitter_numbers.bmp", transmitterNumbers()},
-        {t / "transmitter" / "TX_mount.bmp", plain(16, rgb(70, 72, 80))},
+        {t / "transmitter" / "TX_mount.bmp", plain(16, rgb(128, 132, 144))},
         {t / "transmitter" / "TX_stick.bmp", plain(16, rgb(210, 212, 218))},
         {t / "variometer" / "variometer_main.bmp", variometerMain()},
         {t / "windCompass" / "windCompass_main.bmp", compassCard()},

@@ -97,8 +97,8 @@ TEST(ModelDrawing, PilotFigureSitsAtItsPlaceInTheFirstBodysFrame) {
             for (int r = 0; r < 4; ++r)
                 for (int k = 0; k < 4; ++k) EXPECT_NEAR(recorder.worlds.back()(r, k), expected(r, k), 1e-4);
         }
-        // No training gear without the option, and no lighting effect: the binocular view and
-        // the shadow pass draw nothing.
+        // No training gear without the option, and no geometry of its own: the shadow pass and
+        // the binocular view draw nothing.
         recorder.worlds.clear();
         model.drawAttachmentShadows();
         model.drawInBinocularView();

@@ -64,6 +64,8 @@ protected:
         delete g_options;  // the simulator's options take the place of the engine's
         options = std::make_unique<zarnOptions>();
         f->run(testSupport::readFile(std::string(CORVANE_SOURCE_DIR) + "/data/resources/script/conversions.sim"));
+        // The English texts: the panel's labels and the dialog's items as the user reads them.
+        f->run(testSupport::readFile(std::string(CORVANE_SOURCE_DIR) + "/data/resources/language/english.sim"));
         g_graphics->renderer->state->setState(simRenderState_clearColour, 0xFF5A6B7Du);
         ASSERT_TRUE(g_guiManager->loadTheme("default.thm")) << f->log();
         // What the start-up scripts load for the widgets.

@@ -188,6 +188,79 @@ TEST(WidgetsInTheProgram, SettingsChangedThroughTheWidgetsSurviveARestart) {
     }
 }
 
+// All 50 show-data flags go through the options dialog and a restart. Six rounds, each from a
+// pattern read from "options.sim" (round k sets flag i to bit k of i, inverted in odd rounds,
+// so that any two flags differ in some round and a box tied to the wrong flag shows): the
+// dialog's boxes show the pattern, every box is flipped and accepted, and at quit the file is
+// written; the next start reads back each flag with a box flipped and each flag without a box
+// (those the panel keeps for rows it does not show) unchanged, and the dialog shows them again.
+TEST(WidgetsInTheProgram, EveryShowDataFlagSurvivesTheDialogAndARestart) {
+    // The dialog's boxes and the flags they stand for.
+    struct box {
+        const char* name;
+        int flag;
+    };
+    const box boxes[] = {{"check_FPS", 0},          {"check_resolution", 1},    {"check_altitude", 2},
+                         {"check_velocity", 3},     {"check_heading", 4},       {"check_windHeading", 5},
+                         {"check_windSpeed", 6},    {"check_throttle", 7},      {"check_gearState", 8},
+                         {"check_elevator", 9},     {"check_leftAileron", 10},  {"check_rightAileron", 11},
+                         {"check_rudder", 12},      {"check_flaps", 13},        {"check_mainRotorRpm", 14},
+                         {"check_tailRotorRpm", 15}, {"check_collective", 16},  {"check_governorRpm", 17},
+                         {"check_modelDistance", 18}};
+    auto inDialog = [&](int flag) {
+        for (const box& b : boxes)
+            if (b.flag == flag) return true;
+        return false;
+    };
+    // Opens the dialog, which shows the flags; with flip set every box is then flipped.
+    auto openDialog = [&](widgetProgram& p, const bool (&flags)[50], bool flip) {
+        g_flightInformation->showOptions();
+        p.frames(1);
+        for (const box& b : boxes) {
+            simGuiElement* e = g_guiManager->getElement(b.name);
+            ASSERT_NE(e, nullptr) << b.name;
+            EXPECT_EQ(e->getValue() > 0, flags[b.flag]) << b.name;
+            if (flip) e->setValue(flags[b.flag] ? 0.0f : 1.0f);
+        }
+    };
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        bool start[50], expected[50];
+        std::string list = "{";
+        for (int i = 0; i < 50; ++i) {
+            start[i] = (((i >> round) & 1) != 0) != ((round & 1) != 0);
+            expected[i] = inDialog(i) ? !start[i] : start[i];
+            list += start[i] ? "1," : "0,";
+        }
+        testSupport::tempFolder root;
+        const std::string user = root.path() + "/CorvaneSim";
+        writeReturningPilotOptions(user);
+        testSupport::writeFile(user + "/Settings/options.sim", optionsText(root.path()) + allShown +
+                                                                   "options.default_flightInfo_showData = " + list +
+                                                                   "}\n");
+        {
+            widgetProgram p(headlessSimulator::restart{root.path()});
+            ASSERT_TRUE(p.started());
+            p.frames(2);
+            for (int i = 0; i < 50; ++i) ASSERT_EQ(g_zarnOptions->default_flightInfo_showData[i], start[i]) << i;
+            openDialog(p, start, true);
+            ASSERT_TRUE(g_scriptManager->callGlobalFunction("vxFlightInformation_func_onOptionsAccept", {}));
+            p.frames(2);
+            EXPECT_EQ(g_guiManager->getElement("check_altitude"), nullptr) << "the dialog closed";
+        }
+        EXPECT_NE(optionsText(root.path()).find("options.default_flightInfo_showData = {"), std::string::npos);
+        {
+            widgetProgram p(headlessSimulator::restart{root.path()});
+            ASSERT_TRUE(p.started());
+            for (int i = 0; i < 50; ++i)
+                EXPECT_EQ(g_zarnOptions->default_flightInfo_showData[i], expected[i]) << "flag " << i;
+            openDialog(p, expected, false);
+            ASSERT_TRUE(g_scriptManager->callGlobalFunction("vxFlightInformation_func_onOptionsCancel", {}));
+            p.frames(1);
+        }
+    }
+}
+
 // A flight with the scripted transmitter: the transmitter display's sticks follow the scripted
 // channels, and the variometer's climb and the panel's altitude follow the flown model's record
 // (the flight's rows), frame by frame.
@@ -231,8 +304,33 @@ TEST(WidgetsInTheProgram, TheInstrumentsFollowAScriptedFlight) {
     EXPECT_LT(stickAtFullThrottle, -0.9f);
 }
 
-// The binoculars in flight show the followed "pittsSpecial" close up (against a reference of
-// the widget's rectangle, averaged over 2 x 2 blocks).
+// The whole flight view with every widget on it, three seconds into the scripted flight (full
+// throttle, the model rolling away from the pilot): the instruments fed by the flight, the
+// binoculars close up on the model, against a reference of the frame averaged over 2 x 2
+// blocks. The binoculars and the message bar are placed so that no widget covers another.
+TEST(WidgetsInTheProgram, TheFlightViewWithEveryWidget) {
+    testSupport::tempFolder user;
+    flightRunOptions o = scriptedFlight(user.path());
+    o.seconds = 3.1;
+    o.extraOptions = std::string(allShown) +
+                     "options.default_binoculars_dockPosition = 0\noptions.default_binoculars_position = { 712,28 }\n"
+                     "options.default_messageBar_size = { 400,125 }\n";
+    frameCapture::picture frame;
+    o.onFrame = [&](double ms, zarnApplication&) {
+        if (ms >= 3000 && frame.rgb.empty()) frame = frameCapture::lastFrame();
+    };
+    const flightRunResult r = runFlight(o);
+    ASSERT_TRUE(r.started) << r.log;
+    ASSERT_EQ(frame.width, 1024);
+    ASSERT_EQ(frame.height, 768);
+    frameCapture::keep(frame, "flightViewWithEveryWidget");
+    frameCapture::expectNearReference(frameCapture::downsized(frame, 2), "flightViewWithEveryWidget",
+                                      "tests/app/widgets/reference");
+}
+
+// The binoculars in flight show the followed "pittsSpecial" close up, drawn as the flight view
+// draws it (its paint at full brightness, not lit again darker by the scene's lighting effect),
+// against a reference of the widget's rectangle averaged over 2 x 2 blocks.
 TEST(WidgetsInTheProgram, TheBinocularsShowTheFollowedModelCloseUp) {
     testSupport::tempFolder user;
     flightRunOptions o = scriptedFlight(user.path());
