@@ -6,6 +6,7 @@
 #include "app/screens/vxControlsScreen.h"
 #include "app/screens/vxKeysScreen.h"
 #include "app/screens/vxProfileEditor.h"
+#include "app/screens/vxQuickMenu.h"
 #include "app/screens/vxColourPicker.h"
 #include "app/screens/vxTransmitterScreen.h"
 #include "app/screens/vxWizardDefinitions.h"
@@ -84,4 +85,5 @@ void installScreenSystems() {
     registrars.push_back(&registerColourPickerFunctions);
     g_zarnServices.shutdownSteps.push_back(&closeWizards);
     g_zarnServices.shutdownSteps.push_back(&zarnSystemSettings::closeAtShutdown);
+    installQuickMenu();
 }
