@@ -18,6 +18,7 @@
 #include "app/screens/zarnSplitScreenSetup.h"
 #include "app/screens/zarnSystemSettings.h"
 #include "app/screens/zarnUserManual.h"
+#include "app/screens/zarnWeatherScreen.h"
 
 int setupPilot = 0;
 bool splitScreenSetupActive = false;
@@ -39,6 +40,7 @@ void registerScreenFunctions() {
     registerAll(zarnSceneryScreen::screenFunctions());
     registerAll(zarnFailuresScreen::screenFunctions());
     registerAll(zarnSplitScreenSetup::screenFunctions());
+    zarnWeatherScreen::registerFunctions();
     simRegisterScriptFunctions(vxTransmitterScreen::screenFunctions());
     simRegisterScriptFunctions(vxWizardDefinitions::screenLaunchers());
     simRegisterScriptFunctions(vxControlsScreen::screenFunctions());
