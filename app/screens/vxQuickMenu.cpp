@@ -176,7 +176,7 @@ void vxQuickMenu::select() {
         case sitePage: {
             if (siteSelection < 0 || siteSelection >= static_cast<int>(sites.size())) return;
             const std::string name = withoutExtension(sites[siteSelection].fileName);
-            zarnRecentLists::loadFlyingSite(name);
+            if (g_zarnApplication) g_zarnApplication->loadFlyingSite(name, true);
             back();
             back();
             break;
@@ -277,12 +277,16 @@ void vxQuickMenu::update() {
 // ---------------------------------------------------------------------------------------------
 // The browser pages
 
-void vxQuickMenu::openSitePage() {
-    siteTargetScroll = siteShownScroll = 0;
+void vxQuickMenu::enterBrowser(int page, int& selection, float& targetScroll, float& shownScroll) {
+    targetScroll = shownScroll = 0;
     mainSelection = -1;
-    currentPage = sitePage;
-    siteSelection = -1;
+    currentPage = page;
+    selection = -1;
     restartTimers();
+}
+
+void vxQuickMenu::openSitePage() {
+    enterBrowser(sitePage, siteSelection, siteTargetScroll, siteShownScroll);
     buildSiteList();
     const std::string current = g_zarnOptions ? g_zarnOptions->default_flyingSite : std::string();
     for (size_t i = 0; i < sites.size(); ++i)
@@ -293,11 +297,7 @@ void vxQuickMenu::openSitePage() {
 }
 
 void vxQuickMenu::openModelPage() {
-    modelTargetScroll = modelShownScroll = 0;
-    mainSelection = -1;
-    currentPage = modelPage;
-    modelSelection = -1;
-    restartTimers();
+    enterBrowser(modelPage, modelSelection, modelTargetScroll, modelShownScroll);
     buildModelTree();
     const int index = findVisibleIndex(currentModelName());
     if (index >= 0) {

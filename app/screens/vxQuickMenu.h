@@ -71,6 +71,8 @@ public:
 
 private:
     void restartTimers();
+    // A browser page opened: its strip at the start, nothing selected, the timers restarted.
+    void enterBrowser(int page, int& selection, float& targetScroll, float& shownScroll);
     bool addFolderNodes(modelNode& node, const std::string& path);
     void drawMainPage(float w, float h);
     void drawBrowserHeader(float w, float h);

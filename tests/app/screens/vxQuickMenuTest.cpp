@@ -165,23 +165,16 @@ TEST(QuickMenu, SitePageListsSitesWithPreviewsAndLoadsTheChosenOne) {
     const std::string program = CORVANE_PROGRAM_DIR;
     quickMenuPilot pilot;
     ASSERT_TRUE(pilot.ready());
-    // Two sites of the user's own: one with its preview, one without.
-    const std::string sites = simResources::getSearchBase(1) + "/Flying sites/mine";
-    platformFiles::createFolder(simResources::getSearchBase(1) + "/Flying sites");
+    ASSERT_EQ(g_zarnOptions->default_flyingSite, "flyingField");
+    // Two sites of the user's own: one with its preview (a damaged file, so that loading it is
+    // seen to fail in the log), one without.
+    const std::string sites = simResources::getSearchBase(1) + "/Flying sites";
     platformFiles::createFolder(sites);
     std::string preview;
     ASSERT_TRUE(platformFiles::readFile(program + "/resources/environments/flyingField/flyingFieldpreview.dds", preview));
-    testSupport::writeFile(sites + "/Field.vxf", "x");
+    testSupport::writeFile(sites + "/Field.vxf", "damaged");
     testSupport::writeFile(sites + "/Fieldpreview.dds", preview);
-    testSupport::writeFile(sites + "/Bare.vxf", "x");
-    g_zarnOptions->default_flyingSite = "Field";
-
-    std::vector<std::string> loaded;
-    auto realLoader = g_zarnServices.loadFlyingSite;
-    g_zarnServices.loadFlyingSite = [&loaded](const std::string& name) {
-        loaded.push_back(name);
-        return true;
-    };
+    testSupport::writeFile(sites + "/Bare.vxf", "damaged");
 
     pilot.openMenu();
     pilot.press(rightSwitch, 50);  // Change Flying site
@@ -191,22 +184,36 @@ TEST(QuickMenu, SitePageListsSitesWithPreviewsAndLoadsTheChosenOne) {
     std::vector<std::string> names;
     for (const auto& s : g_quickMenu->getSites()) names.push_back(s.fileName);
     EXPECT_EQ(names, (std::vector<std::string>{"flyingField.vxf", "Field.vxf"}));
-    EXPECT_EQ(g_quickMenu->getSiteSelection(), 1);
-    EXPECT_FLOAT_EQ(g_quickMenu->getSiteScroll(), 90);
-
-    pilot.press(rightSwitch, 50);  // at the end already: nothing moves
-    EXPECT_EQ(g_quickMenu->getSiteSelection(), 1);
-    EXPECT_FLOAT_EQ(g_quickMenu->getSiteScroll(), 90);
-    pilot.press(leftSwitch, 50);
     EXPECT_EQ(g_quickMenu->getSiteSelection(), 0);
     EXPECT_FLOAT_EQ(g_quickMenu->getSiteScroll(), 0);
+
+    pilot.press(leftSwitch, 50);  // at the start already: nothing moves
+    EXPECT_EQ(g_quickMenu->getSiteSelection(), 0);
+    EXPECT_FLOAT_EQ(g_quickMenu->getSiteScroll(), 0);
+    pilot.press(rightSwitch, 50);
+    EXPECT_EQ(g_quickMenu->getSiteSelection(), 1);
+    EXPECT_FLOAT_EQ(g_quickMenu->getSiteScroll(), 90);
+    pilot.press(rightSwitch, 50);  // at the end: nothing moves
+    EXPECT_EQ(g_quickMenu->getSiteSelection(), 1);
+    EXPECT_FLOAT_EQ(g_quickMenu->getSiteScroll(), 90);
     pilot.idle(500);
     pilot.press(selectSwitch, 600);
-    EXPECT_EQ(loaded, (std::vector<std::string>{"flyingField"}));
+    EXPECT_NE(pilot.sim->log().find("flying site not loaded"), std::string::npos);
+    EXPECT_NE(pilot.sim->log().find(": Field\n"), std::string::npos);
+    EXPECT_EQ(g_zarnOptions->default_flyingSite, "flyingField") << "the options keep the last site that loaded";
     EXPECT_FALSE(g_quickMenu->isOpen());
     EXPECT_TRUE(pilot.menuBarVisible());
     EXPECT_TRUE(collectionGone(vxQuickMenu::siteCollectionName));
-    g_zarnServices.loadFlyingSite = realLoader;
+
+    // With the options naming the user's site, the page starts on it, scrolled to it.
+    g_zarnOptions->default_flyingSite = "Field";
+    pilot.openMenu();
+    pilot.press(rightSwitch, 50);
+    pilot.idle(500);
+    pilot.press(selectSwitch, 600);
+    EXPECT_EQ(g_quickMenu->getSiteSelection(), 1);
+    EXPECT_FLOAT_EQ(g_quickMenu->getSiteScroll(), 90);
+    g_zarnOptions->default_flyingSite = "flyingField";
 }
 
 // Holding select on a browser page returns to the main page with nothing selected; next then
@@ -321,18 +328,18 @@ TEST(QuickMenu, ModelPageTreeSelectionCollapseAndChoice) {
 TEST(QuickMenu, Images) {
     quickMenuPilot pilot;
     ASSERT_TRUE(pilot.ready());
+    auto expectPicture = [&pilot](const std::string& name) {
+        pilot.sim->app->redraw();
+        frameCapture::keep(frameCapture::lastFrame(), name + "_full");
+        frameCapture::expectNearReference(frameCapture::downsized(frameCapture::lastFrame(), 4), name,
+                                          "tests/app/screens/reference");
+    };
     pilot.openMenu();
     pilot.press(rightSwitch, 50);
     pilot.idle(100);
-    pilot.sim->app->redraw();
-    frameCapture::keep(frameCapture::lastFrame(), "quickMenu_full");
-    frameCapture::expectNearReference(frameCapture::downsized(frameCapture::lastFrame(), 4), "quickMenu",
-                                      "tests/app/screens/reference");
+    expectPicture("quickMenu");
     pilot.idle(500);
     pilot.press(selectSwitch, 600);
     pilot.idle(500);
-    pilot.sim->app->redraw();
-    frameCapture::keep(frameCapture::lastFrame(), "quickMenuSites_full");
-    frameCapture::expectNearReference(frameCapture::downsized(frameCapture::lastFrame(), 4), "quickMenuSites",
-                                      "tests/app/screens/reference");
+    expectPicture("quickMenuSites");
 }
