@@ -24,6 +24,8 @@
 #include "engine/render/simGuiQuad.h"
 #include "engine/render/simRenderer.h"
 #include "engine/scene/simTexture.h"
+#include "platform/gfx/gfxTexture.h"
+#include "platform/gfx/gfxTypes.h"
 
 namespace {
 
@@ -300,10 +302,11 @@ void vxColourPicker::drawHueStrip() {
     if (!e || !r) return;
     const rect a = rectOf(e);
     frame(r, a);
-    std::vector<simGuiQuad> columns(static_cast<size_t>(std::max(0.0f, a.w)));
-    for (size_t i = 0; i < columns.size(); ++i)
-        columns[i].set({a.x + i, a.y}, {a.x + i + 1, a.y + a.h}, hueToColour(i / a.w).toD3DColor());
-    r->drawRectangles(columns, nullptr);
+    // The strip's colours depend only on its width: its picture is made once per width.
+    const int w = static_cast<int>(a.w), h = static_cast<int>(a.h);
+    if (!stripPicture.fits(w, h, 0))
+        stripPicture.paint(pictureName("strip"), w, h, 0, [&](int u, int) { return hueToColour(u / a.w).toD3DColor(); });
+    if (stripPicture.texture) r->drawRectangle({a.x, a.y}, {a.x + w, a.y + h}, 0xFFFFFFFFu, binding(stripPicture.texture));
     if (simTexture* skin = g_guiManager ? g_guiManager->getSkin() : nullptr) {
         const float mx = hue * a.w + a.x, my = a.y - 4;
         r->drawRectangleTexCoords({mx - 5, my - 3}, {mx + 5, my + 3}, 0xFFFFFFFFu, binding(skin), 0.8144531f,
@@ -317,27 +320,51 @@ void vxColourPicker::drawShadeField() {
     if (!e || !r) return;
     const rect a = rectOf(e);
     frame(r, a);
-    // The field's colours change only with the hue and its place only with the dialog's: the
-    // list is made again only then, and sent whole every frame.
+    // The field's colours change only with the hue: its picture is painted again only then.
     const int w = static_cast<int>(a.w), h = static_cast<int>(a.h);
     const uint32_t hueWord = hueColour.toD3DColor();
-    if (fieldQuads.size() != static_cast<size_t>(std::max(0, w * h)) || fieldHue != hueWord || fieldX != a.x ||
-        fieldY != a.y) {
-        fieldQuads.assign(static_cast<size_t>(std::max(0, w * h)), simGuiQuad());
-        for (int v = 0; v < h; ++v)
-            for (int u = 0; u < w; ++u)
-                fieldQuads[static_cast<size_t>(v * w + u)].set({a.x + u, a.y + v}, {a.x + u + 1, a.y + v + 1},
-                                                               shadeColour(u / a.w, v / a.h, hueColour).toD3DColor());
-        fieldHue = hueWord;
-        fieldX = a.x;
-        fieldY = a.y;
-    }
-    r->drawRectangles(fieldQuads, nullptr);
+    if (!fieldPicture.fits(w, h, hueWord))
+        fieldPicture.paint(pictureName("field"), w, h, hueWord,
+                           [&](int u, int v) { return shadeColour(u / a.w, v / a.h, hueColour).toD3DColor(); });
+    if (fieldPicture.texture) r->drawRectangle({a.x, a.y}, {a.x + w, a.y + h}, 0xFFFFFFFFu, binding(fieldPicture.texture));
     if (simTexture* skin = g_guiManager ? g_guiManager->getSkin() : nullptr) {
         const float mx = saturation * a.w + a.x, my = darkness * a.h + a.y;
         r->drawRectangleTexCoords({mx - 5, my - 5}, {mx + 5, my + 5}, 0xFFFFFFFFu, binding(skin), 0.8125f, 0.0625f,
                                   0.83203125f, 0.08203125f);
     }
+}
+
+std::string vxColourPicker::pictureName(const char* part) const {
+    return "vxColourPicker_" + std::to_string(id) + "_" + part;
+}
+
+bool vxColourPicker::picture::fits(int w, int h, uint32_t k) const {
+    return texture && width == w && height == h && key == k;
+}
+
+void vxColourPicker::picture::paint(const std::string& name, int w, int h, uint32_t k,
+                                    const std::function<uint32_t(int, int)>& colourAt) {
+    width = w;
+    height = h;
+    key = k;
+    if (w <= 0 || h <= 0 || !g_resources) return;
+    if (!texture || texture->width != w || texture->height != h) {
+        // The picture lives in the picker's collection, which goes when the picker closes (one
+        // of another size stays there until then).
+        const std::string previous = g_resources->getCurrentCollection();
+        g_resources->setCurrentCollection("vxColourPicker");
+        texture = new simTexture(nullptr, name + "_" + std::to_string(w) + "x" + std::to_string(h), w, h,
+                                 gfxFmt::a8r8g8b8, false, false, true);
+        g_resources->setCurrentCollection(previous);
+    }
+    gfxTexture* device = texture->getD3DTexture();
+    gfxLockedRect locked;
+    if (!device || device->lockRect(0, 0, locked, nullptr, 0) != gfxOk || !locked.bits) return;
+    for (int v = 0; v < h; ++v) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + size_t(v) * size_t(locked.pitch));
+        for (int u = 0; u < w; ++u) row[u] = colourAt(u, v);
+    }
+    device->unlockRect(0, 0);
 }
 
 void vxColourPicker::drawSwatches() {

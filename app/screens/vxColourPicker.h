@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,10 +60,19 @@ private:
     simGuiElement* part(const char* name) const;
     void close();
 
+    // A picture painted into a texture of the picker's own, kept until its size or key (the
+    // hue for the field) changes.
+    struct picture {
+        simTexture* texture = nullptr;
+        int width = 0, height = 0;
+        uint32_t key = 0;
+        bool fits(int w, int h, uint32_t k) const;
+        void paint(const std::string& name, int w, int h, uint32_t k, const std::function<uint32_t(int, int)>& colourAt);
+    };
+    std::string pictureName(const char* part) const;
+
     simTexture* squares = nullptr;
-    std::vector<simGuiQuad> fieldQuads;
-    uint32_t fieldHue = 0;
-    float fieldX = -1, fieldY = -1;
+    picture fieldPicture, stripPicture;
     bool closed = false;
     int id = 0;
 };

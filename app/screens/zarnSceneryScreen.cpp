@@ -8,6 +8,7 @@
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnOptions.h"
+#include "app/screens/zarnSceneryPreview.h"
 #include "app/site/vxFlyingSite.h"
 #include "app/site/vxSiteFileReader.h"
 #include "engine/core/simConsole.h"
@@ -28,9 +29,6 @@ namespace zarnSceneryScreen {
 namespace {
 
 constexpr size_t magicField = 32, nameField = 256, headerSize = magicField + 4 + 2 * nameField;
-
-// The selected site's pictures, named as the resource cache keeps them.
-std::string previewIcon;
 
 simGuiTreeViewBox* tree() {
     return g_guiManager ? dynamic_cast<simGuiTreeViewBox*>(g_guiManager->getElement("tree_flyingSites")) : nullptr;
@@ -67,7 +65,10 @@ int selectedInit(lua_State*) {
     if (g_resources) {
         g_resources->setCurrentCollection("selectionScreen");
         g_resources->loadResource(g_zarnApplication, "GUI/icons", "icon_pan.bmp", "noMipmaps | managedResourcePool", false, true, 0);
+        g_resources->loadResource(g_zarnApplication, "effects", "sceneryPreview.fx", "tech_sceneryPreview", false, true, 0);
     }
+    zarnSceneryPreview::turningClock().reset();
+    zarnSceneryPreview::turningClock().start();
     std::vector<std::string> official, user;
     simResources::listFolder("environments", "vxf", official, true, 0);
     simResources::listFolder("Flying sites", "vxf", user, true, 1);
@@ -90,7 +91,7 @@ int selectedInit(lua_State*) {
 }
 
 int selected(lua_State*) {
-    previewIcon.clear();
+    zarnSceneryPreview::select("", "");
     if (g_resources) {
         g_resources->destroyCollection("selectionScreen_sceneryPreview");
         g_resources->setCurrentCollection("selectionScreen_sceneryPreview");
@@ -102,7 +103,7 @@ int selected(lua_State*) {
         const std::string path = row->data[1].text;
         const std::string cubeMap = withoutExtension(path) + "cubemap.dds";
         if (g_resources) g_resources->loadResource(g_zarnApplication, "", cubeMap, "cubemap | managedResourcePool", false, true, 3);
-        previewIcon = withoutExtension(utils::getFileName(path)) + "icon.dds";
+        zarnSceneryPreview::select(utils::getFileName(cubeMap), withoutExtension(utils::getFileName(path)) + "icon.dds");
         if (auto* box = g_guiManager ? dynamic_cast<simGuiTextBox*>(g_guiManager->getElement("text_sceneryDescription")) : nullptr) {
             box->clear();
             const simColour black;  // opaque black
@@ -115,20 +116,10 @@ int selected(lua_State*) {
     return 0;
 }
 
-// The site's picture centred in the element and the pan sign in its corner.
+// The selected site's panorama, turning, with the pan sign in its corner.
 int renderPreview(lua_State* L) {
     simScriptArguments args(L);
-    simGuiElement* e = g_guiManager ? g_guiManager->getElement(args.getString(0)) : nullptr;
-    simRenderer* r = g_graphics ? g_graphics->renderer : nullptr;
-    if (!e || !r) return 0;
-    const float cx = e->getX() + e->getWidth() * 0.5f, cy = e->getY() + e->getHeight() * 0.5f;
-    if (simTexture* icon = loadedTexture(previewIcon))
-        r->drawRectangle({cx - 64, cy - 64}, {cx + 64, cy + 64}, 0xFFFFFFFFu, static_cast<const simTextureBinding*>(icon));
-    if (simTexture* pan = loadedTexture("icon_pan.bmp")) {
-        const float right = float(e->getX() + e->getWidth()), bottom = float(e->getY() + e->getHeight());
-        r->drawRectangle({right - 32, bottom - 32}, {right, bottom}, e->isMouseOver() ? 0xFFFFFFFFu : 0x9BFFFFFFu,
-                         static_cast<const simTextureBinding*>(pan));
-    }
+    if (simGuiElement* e = g_guiManager ? g_guiManager->getElement(args.getString(0)) : nullptr) zarnSceneryPreview::render(*e);
     return 0;
 }
 

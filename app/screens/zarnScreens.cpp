@@ -6,6 +6,7 @@
 #include "app/screens/vxControlsScreen.h"
 #include "app/screens/vxKeysScreen.h"
 #include "app/screens/vxProfileEditor.h"
+#include "app/screens/vxQuickMenu.h"
 #include "app/screens/vxColourPicker.h"
 #include "app/screens/vxTransmitterScreen.h"
 #include "app/screens/vxWizardDefinitions.h"
@@ -17,6 +18,7 @@
 #include "app/screens/zarnSplitScreenSetup.h"
 #include "app/screens/zarnSystemSettings.h"
 #include "app/screens/zarnUserManual.h"
+#include "app/screens/zarnWeatherScreen.h"
 
 int setupPilot = 0;
 bool splitScreenSetupActive = false;
@@ -38,6 +40,7 @@ void registerScreenFunctions() {
     registerAll(zarnSceneryScreen::screenFunctions());
     registerAll(zarnFailuresScreen::screenFunctions());
     registerAll(zarnSplitScreenSetup::screenFunctions());
+    zarnWeatherScreen::registerFunctions();
     simRegisterScriptFunctions(vxTransmitterScreen::screenFunctions());
     simRegisterScriptFunctions(vxWizardDefinitions::screenLaunchers());
     simRegisterScriptFunctions(vxControlsScreen::screenFunctions());
@@ -84,4 +87,5 @@ void installScreenSystems() {
     registrars.push_back(&registerColourPickerFunctions);
     g_zarnServices.shutdownSteps.push_back(&closeWizards);
     g_zarnServices.shutdownSteps.push_back(&zarnSystemSettings::closeAtShutdown);
+    installQuickMenu();
 }

@@ -1,6 +1,5 @@
 // The colour picker drawn per frame (its dialog and controls through the GUI manager, then the
-// shade field's 40000 one-pixel rectangles, the hue strip's columns, the swatches and the
-// preview) against the same dialog without field, strip and swatches: milliseconds per frame on
+// shade field's and hue strip's pictures, the swatches and the preview) against the same dialog without field, strip and swatches: milliseconds per frame on
 // the recording backend and on OpenGL (offscreen, each frame finished), and the ratios. Runs
 // headless with SDL_VIDEODRIVER=offscreen.
 #define GL_GLEXT_PROTOTYPES 1

@@ -681,6 +681,7 @@ std::vector<namedPicture> drawAll() {
     drawPromptPictures(all);
     drawWizardPictures(all);
     drawSettingsPictures(all);
+    drawQuickMenuPictures(all);
     return all;
 }
 

@@ -363,15 +363,19 @@ int main(int argc, char** argv) {
     }
     ok &= writeFileAtomically(pictures + "/" + name + "cubemap.dds", ddsFile(cubeSide, cubeFaces, true, true));
 
-    // The icon: the view from the pilot's place across the runway, a little above the horizon.
-    const int iconSide = 128;
-    std::vector<unsigned char> icon(size_t(iconSide) * iconSide * 4);
-    for (int y = 0; y < iconSide; ++y)
-        for (int x = 0; x < iconSide; ++x) {
-            float u = (float(x) + 0.5f) / iconSide * 2 - 1, v = (float(y) + 0.5f) / iconSide * 2 - 1;
-            putPixel(icon, y * iconSide + x, look(u * 0.9f, -v * 0.9f + 0.05f, 1.0f), true);
-        }
-    ok &= writeFileAtomically(folder + "/" + name + "icon.dds", ddsFile(iconSide, {icon}, false, false));
+    // The icon (128 pixels) and the quick menu's card (64): the view from the pilot's place
+    // across the runway, a little above the horizon.
+    auto pilotsView = [&](int side) {
+        std::vector<unsigned char> image(size_t(side) * side * 4);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                float u = (float(x) + 0.5f) / side * 2 - 1, v = (float(y) + 0.5f) / side * 2 - 1;
+                putPixel(image, y * side + x, look(u * 0.9f, -v * 0.9f + 0.05f, 1.0f), true);
+            }
+        return image;
+    };
+    ok &= writeFileAtomically(folder + "/" + name + "icon.dds", ddsFile(128, {pilotsView(128)}, false, false));
+    ok &= writeFileAtomically(folder + "/" + name + "preview.dds", ddsFile(64, {pilotsView(64)}, false, false));
 
     if (!ok) {
         std::fprintf(stderr, "siteImages: cannot write the images to %s and %s\n", folder.c_str(), pictures.c_str());

@@ -183,3 +183,36 @@ TEST_F(colourPicker, Image) {
                                       "tests/app/screens/reference");
     picker->cancel();
 }
+
+// The field is painted for the hue the strip chose: after a drag to green its top-right
+// corner (full saturation, no darkness) shows green, its bottom black and its top-left white.
+TEST_F(colourPicker, TheFieldFollowsTheChosenHue) {
+    simGuiElement* strip = element("vxColourPicker_strip");
+    simGuiElement* field = element("vxColourPicker_main");
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(field, nullptr);
+    struct hueCase {
+        int stripX;  // pixels into the strip
+        int red, green, blue;
+    };
+    const hueCase cases[] = {{0, 255, 0, 0}, {67, 0, 255, 0}, {134, 0, 0, 255}};
+    for (const hueCase& c : cases) {
+        SCOPED_TRACE(c.stripX);
+        picker->handleInputEvent(mouse(simInputEvent::mouseButton, strip->getX() + c.stripX, strip->getY() + 5, 0, 1));
+        picker->handleInputEvent(mouse(simInputEvent::mouseButton, strip->getX() + c.stripX, strip->getY() + 5, 0, 2));
+        sim.steps(5);
+        sim.app->redraw();
+        const frameCapture::picture frame = frameCapture::lastFrame();
+        ASSERT_FALSE(frame.rgb.empty());
+        const int x = field->getX(), y = field->getY(), w = field->getWidth(), h = field->getHeight();
+        const uint8_t* corner = frame.at(x + w - 2, y + 1);
+        EXPECT_NEAR(corner[0], c.red, 12);
+        EXPECT_NEAR(corner[1], c.green, 12);
+        EXPECT_NEAR(corner[2], c.blue, 12);
+        const uint8_t* white = frame.at(x + 1, y + 1);
+        EXPECT_GT(white[0] + white[1] + white[2], 3 * 240);
+        const uint8_t* black = frame.at(x + w / 2, y + h - 2);
+        EXPECT_LT(black[0] + black[1] + black[2], 3 * 15);
+    }
+    picker->cancel();
+}

@@ -6,6 +6,7 @@
 
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnOptions.h"
+#include "app/screens/zarnSceneryPreview.h"
 #include "app/screens/zarnSceneryScreen.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
@@ -150,3 +151,58 @@ TEST(SceneryScreen, OkOnAnotherSiteLoadsItAndResetsTheStartAngles) {
     EXPECT_EQ(g_zarnOptions->default_modelStart[5].angle2, 0);
 }
 
+
+// The preview turns a quarter radian a second by itself; a drag over it turns it by the mouse
+// and stops the turning until another site is chosen; a site without its panorama cube map
+// draws nothing and does not turn.
+TEST(SceneryScreen, ThePreviewTurnsByItselfUntilDraggedAndNotWithoutItsCubeMap) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    screenMouse mouse([&sim](int n) { sim.steps(n); });
+    mouse.moveTo(5, 5);
+    g_scriptManager->runString("func_menu_selectScenery('mainMenuBar', 'gui_menu_flyingsite_change')");
+    sim.steps(5);
+    const zarnSceneryPreview::state& s = zarnSceneryPreview::current();
+    EXPECT_EQ(s.cubeMap, "flyingFieldcubemap.dds");
+    sim.app->redraw();
+    const float before = s.yaw;
+    sim.steps(100);
+    sim.app->redraw();
+    EXPECT_NEAR(s.yaw - before, 0.25f, 0.01f) << "1000 ms at 0.00025 per ms";
+
+    simGuiElement* preview = g_guiManager->getElement("image_sceneryPreview");
+    ASSERT_NE(preview, nullptr);
+    const int cx = preview->getX() + preview->getWidth() / 2, cy = preview->getY() + preview->getHeight() / 2;
+    mouse.moveTo(cx, cy);
+    g_input->mouse->setButton(0, true);
+    sim.steps(5);
+    sim.app->redraw();
+    ASSERT_TRUE(s.dragging);
+    const float start = s.dragStartYaw;
+    mouse.moveTo(cx + 50, cy - 20);
+    sim.steps(5);
+    sim.app->redraw();
+    EXPECT_NEAR(s.yaw, start + 0.5f, 0.001f);
+    EXPECT_NEAR(s.pitch, -0.2f, 0.001f);
+    g_input->mouse->setButton(0, false);
+    sim.steps(5);
+    sim.app->redraw();
+    const float dragged = s.yaw;
+    sim.steps(100);
+    sim.app->redraw();
+    EXPECT_FALSE(s.dragging);
+    EXPECT_FLOAT_EQ(s.yaw, dragged) << "no turning after a drag";
+
+    // A user's site without its cube map: chosen, it shows nothing and stays still.
+    const std::string user = simResources::getSearchBase(1) + "/Flying sites";
+    platformFiles::createFolder(user);
+    testSupport::writeFile(user + "/meadow.vxf", siteHeader(magic, "Meadow", "Grass and trees"));
+    g_scriptManager->runString("destroyCollection('selectionScreen_sceneryPreview') destroyCollection('selectionScreen')");
+    mouse.moveTo(5, 5);
+    g_zarnOptions->default_flyingSite = "meadow";
+    g_scriptManager->runString("func_menu_selectScenery('mainMenuBar', 'gui_menu_flyingsite_change')");
+    sim.steps(100);
+    sim.app->redraw();
+    EXPECT_EQ(s.cubeMap, "meadowcubemap.dds");
+    EXPECT_FLOAT_EQ(s.yaw, 0);
+}
