@@ -1,7 +1,11 @@
-// The overlay's session steps: the spectator line and the placement of the pilots' name labels.
+// The overlay's session steps: the spectator line, the placement of the pilots' name labels and
+// the placeholders of models not installed here.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/core/zarnGraphics.h"
+#include "platform/gfx/math/simMatrix.h"
 
 namespace {
 
@@ -57,6 +61,39 @@ TEST(SessionOverlay, NameLabelsStayOnScreen) {
         simVector2 at = zarnGraphics::labelPlacement(c.projected, c.front, c.offset, 100, 20, 1024, 768);
         EXPECT_FLOAT_EQ(at.x, c.x) << c.name;
         EXPECT_FLOAT_EQ(at.y, c.y) << c.name;
+    }
+}
+
+struct cameraCase {
+    const char* name;
+    simVector3 eye, at, point;
+};
+
+// The placeholder is a 50-unit square around the pilot's last position whose sides lie across the
+// camera's view (whatever way the camera looks), upright as the camera sees it.
+TEST(SessionOverlay, APlaceholderFacesTheCamera) {
+    const cameraCase cases[] = {
+        {"looking along z", {0, 2, -100}, {0, 2, 0}, {10, 20, 30}},
+        {"from the side, looking down", {200, 150, 40}, {0, 0, 0}, {-5, 12, 7}},
+        {"from behind and below", {-30, -80, 250}, {30, 10, -20}, {30, 10, -20}},
+    };
+    for (const cameraCase& c : cases) {
+        const simMatrix view = simMatrixLookAtLH(c.eye, c.at, simVector3(0, 1, 0));
+        simVector3 q[4];
+        zarnGraphics::placeholderCorners(c.point, view, 50, q);
+        const simVector3 forward = simVec3Normalize(c.at - c.eye);
+        const simVector3 across = q[1] - q[0], down = q[3] - q[0];
+        EXPECT_NEAR(simVec3Length(across), 50, 1e-3) << c.name;
+        EXPECT_NEAR(simVec3Length(down), 50, 1e-3) << c.name;
+        EXPECT_NEAR(simVec3Dot(across, forward), 0, 1e-3) << c.name;
+        EXPECT_NEAR(simVec3Dot(down, forward), 0, 1e-3) << c.name;
+        const simVector3 centre = (q[0] + q[2]) * 0.5f;
+        EXPECT_NEAR(simVec3Length(centre - c.point), 0, 1e-3) << c.name;
+        // In the camera's space the first corner is top left and the third bottom right.
+        const simVector3 topLeft = simVec3TransformCoord(q[0], view), bottomRight = simVec3TransformCoord(q[2], view);
+        EXPECT_NEAR(bottomRight.x - topLeft.x, 50, 1e-3) << c.name;
+        EXPECT_NEAR(topLeft.y - bottomRight.y, 50, 1e-3) << c.name;
+        EXPECT_NEAR(topLeft.z, bottomRight.z, 1e-3) << c.name;
     }
 }
 
