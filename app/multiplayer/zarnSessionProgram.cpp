@@ -91,7 +91,9 @@ void zarnSessionProgram::runModelScript(const std::string& modelName) {
 }
 
 bool zarnSessionProgram::loadFlyingSite(const std::string& name) {
-    return g_zarnApplication && g_zarnApplication->loadFlyingSite(name, false);
+    // With a loading phase of its own: the loading screen shows, and its steps serve the
+    // network while the site loads.
+    return g_zarnApplication && g_zarnApplication->loadFlyingSite(name, true);
 }
 
 void zarnSessionProgram::showSiteMissing(const std::string& name) {
