@@ -53,6 +53,8 @@ public:
     virtual void refreshSessionMenus() = 0;
     virtual void refreshUsersDialog() = 0;
     virtual void refreshJoinList() = 0;
+    // The join dialog goes: the host has admitted this program.
+    virtual void closeJoinDialog() = 0;
     virtual void closeUsersDialog() = 0;
     virtual void setSpectateLabel(bool spectating) = 0;
     // Keeps the window alive during a blocking wait: shows the progress (0..1; below 0 for

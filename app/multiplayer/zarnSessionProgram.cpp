@@ -115,6 +115,10 @@ void zarnSessionProgram::refreshSessionMenus() {
 void zarnSessionProgram::refreshUsersDialog() { zarnUsersDialog::refresh(); }
 void zarnSessionProgram::refreshJoinList() { zarnJoinSessionDialog::refreshRows(); }
 
+void zarnSessionProgram::closeJoinDialog() {
+    if (g_resources) g_resources->destroyCollection("menu_joinMultiplayerSession");
+}
+
 void zarnSessionProgram::closeUsersDialog() {
     if (g_resources) g_resources->destroyCollection("menu_viewNetworkUserInfo");
 }

@@ -32,6 +32,7 @@ public:
     void refreshSessionMenus() override;
     void refreshUsersDialog() override;
     void refreshJoinList() override;
+    void closeJoinDialog() override;
     void closeUsersDialog() override;
     void setSpectateLabel(bool spectating) override;
     void redrawWithProgress(float progress) override;

@@ -333,6 +333,10 @@ TEST(Session, ThePasswordIsProvedNeverSent) {
     EXPECT_NE(good.client(), nullptr);
     EXPECT_EQ(wrong.client(), nullptr) << "answered with 84 and left";
     EXPECT_EQ(none.client(), nullptr);
+    // The join dialog goes once the host admits the pilot; a refused pilot keeps it to try again.
+    EXPECT_EQ(good.app.joinDialogsClosed, 1);
+    EXPECT_EQ(wrong.app.joinDialogsClosed, 0);
+    EXPECT_EQ(none.app.joinDialogsClosed, 0);
     // A joiner that never answers the challenge is not admitted and is dropped.
     rawPeer skipper(world, "127.0.0.20");
     skipper.connect(world);

@@ -65,6 +65,8 @@ struct fakeSessionApplication : zarnSessionApplication {
     void refreshSessionMenus() override {}
     void refreshUsersDialog() override {}
     void refreshJoinList() override {}
+    void closeJoinDialog() override { ++joinDialogsClosed; }
+    int joinDialogsClosed = 0;
     void closeUsersDialog() override {}
     void setSpectateLabel(bool spectating) override { spectateLabel = spectating; }
     void redrawWithProgress(float) override {
