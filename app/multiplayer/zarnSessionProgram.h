@@ -36,5 +36,7 @@ public:
     void closeUsersDialog() override;
     void setSpectateLabel(bool spectating) override;
     void redrawWithProgress(float progress) override;
+    void showWaitNotice(const std::string& title, const std::string& text, const std::string& barName) override;
+    void closeWaitNotice() override;
     void resetModes() override;
 };

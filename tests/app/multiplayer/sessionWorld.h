@@ -73,6 +73,11 @@ struct fakeSessionApplication : zarnSessionApplication {
         if (onRedraw) onRedraw();
     }
     void resetModes() override { calls.push_back("resetModes"); }
+    void showWaitNotice(const std::string&, const std::string&, const std::string& bar) override {
+        notices.push_back(bar);
+    }
+    void closeWaitNotice() override { notices.push_back("closed"); }
+    std::vector<std::string> notices;
 
     bool heard(const std::string& text) const {
         for (const auto& m : messages)
