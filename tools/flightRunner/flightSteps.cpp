@@ -7,6 +7,7 @@
 #include "app/multiplayer/zarnNetworkClient.h"
 #include "app/multiplayer/zarnNetworkServer.h"
 #include "app/multiplayer/zarnNetworkUser.h"
+#include "engine/core/simApplication.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiComboBox.h"
@@ -17,6 +18,7 @@
 #include "engine/gui/simGuiTreeViewBoxItem.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
+#include "platform/files/platformFiles.h"
 
 namespace {
 
@@ -95,6 +97,16 @@ bool flightSteps::_condition(const std::string& text) const {
         return s && int(s->banList.size()) == std::atoi(rest.c_str());
     }
     if (what == "disconnected") return !c || !c->connected;
+    if (what == "heard") {
+        for (int i = 0; g_application && i < g_application->getMessageCount(); ++i)
+            if (const simMessageLogEntry* m = g_application->getMessage(i))
+                if (m->text.find(rest) != std::string::npos) return true;
+        return false;
+    }
+    if (what == "log") {
+        std::string log;
+        return g_console && platformFiles::readFile(g_console->getPath(), log) && log.find(rest) != std::string::npos;
+    }
     if (what == "element") return element(rest) != nullptr;
     return false;
 }
@@ -139,13 +151,23 @@ bool flightSteps::_run(const std::string& verb, const std::string& rest) {
             }
         return false;
     }
+    if (verb == "say") {
+        if (!g_application) return false;
+        g_application->onTextEntered(simMessageLogEntry(rest, 2));
+        return true;
+    }
     if (verb == "dump") {
         simLog("Dialog rows " + rest + ":\n" + dialogRows() + "-- end of dialog rows\n");
         return true;
     }
     if (verb == "shot") {
-        if (!g_graphics || !g_graphics->renderer) return false;
-        g_graphics->renderer->captureScreenshot(prefix + rest + ".bmp");
+        if (!g_graphics || !g_graphics->renderer || !g_application) return false;
+        // The frame as it is now (the run may draw only every few frames).
+        g_application->redraw();
+        g_graphics->renderer->captureScreenshot(prefix + name + ".bmp");
+        if (simGuiElement* e = value.empty() ? nullptr : element(value))
+            simLog("Flight shot " + name + ": " + std::to_string(e->getX()) + " " + std::to_string(e->getY()) + " " +
+                   std::to_string(e->getWidth()) + " " + std::to_string(e->getHeight()) + "\n");
         return true;
     }
     if (verb == "quit") {
@@ -167,7 +189,12 @@ void flightSteps::advance(double ms) {
             continue;
         }
         if (verb == "await") {
-            if (_condition(rest)) {
+            bool due = true;
+            if (rest.compare(0, 4, "log ") == 0) {
+                due = ms - lastLogRead >= 200;
+                if (due) lastLogRead = ms;
+            }
+            if (due && _condition(rest)) {
                 awaitSince = -1;
                 ++next;
                 continue;

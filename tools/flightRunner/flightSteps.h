@@ -10,15 +10,19 @@
 //                                  session has n pilots, this program's own among them),
 //                                  "spectating <0|1>" (this program's pilot), "banned <n>" (the
 //                                  host's ban list), "disconnected" (in no session),
-//                                  "element <name>" (a GUI element exists)
+//                                  "element <name>" (a GUI element exists), "heard <text>" (the
+//                                  message log holds it), "log <text>" (the diagnostic log does)
 //     call <function>              the script function, as a button or menu entry calls it
+//     say <text>                   types the chat line
 //     text <element> <text>        types the text (the rest of the line) into the element
 //     value <element> <number>     sets the element's value (a check box, a combo's index)
 //     choose <combo> <item>        chooses the combo box's item of that text
 //     session <text>               selects the found session whose row begins with the text
 //     row <list> <text>            selects the list's row whose data (or text) is the text
 //     dump <label>                 writes the dialogs' rows to the log, under the label
-//     shot <name>                  a screenshot, <shot prefix><name>.bmp
+//     shot <name> [<element>]      a screenshot of the frame drawn now, <shot prefix><name>.bmp;
+//                                  the element's rectangle is logged ("Flight shot <name>:
+//                                  x y width height")
 //     quit                         the run ends
 //
 // Blank lines and lines that begin with "#" are skipped. A step that cannot be carried out is
@@ -44,6 +48,7 @@ private:
     size_t next = 0;
     double holdUntil = -1;    // a wait's end
     double awaitSince = -1;   // when an await began
+    double lastLogRead = -1e9;  // an await on the log reads it at most every 200 ms
     bool quit = false;
     bool failure = false;
     std::string prefix;

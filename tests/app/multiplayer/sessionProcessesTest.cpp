@@ -21,6 +21,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/app/core/frameCapture.h"
+#include "tests/engine/gui/guiImageTest.h"
 #include "tests/support/testSupport.h"
 
 extern char** environ;
@@ -179,7 +181,8 @@ int localSlotOf(const std::vector<sessionRow>& rows) {
 // that several programs run at once), its log and session rows in the folder, the session's
 // server port and a free client port of its own, and the extra environment given.
 pid_t startPilot(const testSupport::tempFolder& folder, const std::string& name, const std::string& session,
-                 int serverPort, double seconds, std::map<std::string, std::string> env) {
+                 int serverPort, double seconds, std::map<std::string, std::string> env,
+                 const std::string& shotPrefix = std::string()) {
     std::string runtime = folder.file(name + ".runtime");
     ::mkdir(runtime.c_str(), 0700);
     env["XDG_RUNTIME_DIR"] = runtime;
@@ -191,8 +194,10 @@ pid_t startPilot(const testSupport::tempFolder& folder, const std::string& name,
                                     "\"\noptions.multiplayer_masterServerIp = \"127.0.0.1\"\n";
     char secondsText[32];
     std::snprintf(secondsText, sizeof secondsText, "%.0f", seconds);
-    return spawn({std::string(CORVANE_PROGRAM_DIR) + "/flightRunner", secondsText, "standard", folder.file(name + ".csv")},
-                 env, folder.file(name + ".out"));
+    std::vector<std::string> args = {std::string(CORVANE_PROGRAM_DIR) + "/flightRunner", secondsText, "standard",
+                                     folder.file(name + ".csv")};
+    if (!shotPrefix.empty()) args.push_back(shotPrefix);
+    return spawn(args, env, folder.file(name + ".out"));
 }
 
 // The lines of a log between "Dialog rows <label>:" and its end.
@@ -237,12 +242,16 @@ TEST(SessionProcesses, TwoProgramsThroughTheDialogs) {
                                   "text edit_password Se cret\n"
                                   "choose combo_location Europe\n"
                                   "value check_advertiseSession 1\n"
+                                  "wait 1\n"
+                                  "shot create menu_createMultiplayerSession\n"
                                   "call func_createMultiplayerSession_create\n"
                                   "await users 1\n"
                                   "call func_multiplayer_viewUserInfo\n"
                                   "await users 2\n"
                                   "wait 3\n"
                                   "dump joined\n"
+                                  "shot users dialog_networkUsers\n"
+                                  "say rows written\n"
                                   "# Ann leaves and comes back; she is kicked, comes back and is banned.\n"
                                   "await users 1\n"
                                   "await users 2\n"
@@ -256,7 +265,8 @@ TEST(SessionProcesses, TwoProgramsThroughTheDialogs) {
                                   "call func_multiplayer_viewUserInfo_banUser\n"
                                   "await users 1\n"
                                   "dump banned\n"
-                                  "wait 20\n"
+                                  "await log Server: a banned address was refused: 127.0.0.1\n"
+                                  "wait 1\n"
                                   "row list_bannedUsers 127.0.0.1\n"
                                   "call func_multiplayer_viewUserInfo_unbanUser\n"
                                   "dump unbanned\n"
@@ -272,6 +282,8 @@ TEST(SessionProcesses, TwoProgramsThroughTheDialogs) {
                                  "call func_multiplayerSignin_accept\n"
                                  "dump search\n"
                                  "session Evening flying\n"
+                                 "wait 1\n"
+                                 "shot join menu_joinMultiplayerSession\n"
                                  "call func_joinMultiplayerSession_joinSession\n"
                                  "text edit_password wrong\n"
                                  "call func_multiplayerPassword_join\n"
@@ -285,7 +297,7 @@ TEST(SessionProcesses, TwoProgramsThroughTheDialogs) {
                                  "call func_multiplayer_viewUserInfo\n"
                                  "wait 4\n"
                                  "dump joined\n"
-                                 "wait 3\n"
+                                 "await heard Host says: rows written\n"
                                  "call func_multiplayer_toggleSpectate\n"
                                  "await spectating 1\n"
                                  "dump spectating\n"
@@ -298,7 +310,7 @@ TEST(SessionProcesses, TwoProgramsThroughTheDialogs) {
                                  "wait 2\n" + join + "await users 2\n"
                                  "await disconnected\n"
                                  "wait 2\n" + join + "await disconnected\n"
-                                 "wait 25\n" + join + "await users 2\n"
+                                 "wait 8\n" + join + "await users 2\n"
                                  "wait 2\n"
                                  "call func_multiplayer_disconnect\n"
                                  "await disconnected\n"
@@ -314,7 +326,7 @@ TEST(SessionProcesses, TwoProgramsThroughTheDialogs) {
                                                   {"CORVANE_MASTER_PORT", std::to_string(masterPort)},
                                                   {"CORVANE_MASTER_LOCAL_PORT", std::to_string(freeUdpPort())},
                                                   {"CORVANE_BROADCAST_ADDRESS", "127.255.255.255"}};
-        return startPilot(folder, name, "", serverPort, 240, env);
+        return startPilot(folder, name, "", serverPort, 240, env, folder.file(name + "."));
     };
     pid_t stand = spawn({CORVANE_NET_FACILITATOR, std::to_string(facilitatorPort), "260", std::to_string(masterPort)}, {},
                         folder.file("master.out"));
@@ -363,6 +375,27 @@ TEST(SessionProcesses, TwoProgramsThroughTheDialogs) {
     EXPECT_EQ(annLog.find("Flight step failed"), std::string::npos) << annLog;
     EXPECT_EQ(hostLog.find("Flight step failed"), std::string::npos) << hostLog;
     EXPECT_NE(hostLog.find("3 Ann has left the session"), std::string::npos);
+
+    // The three dialogs as the pilots saw them, against their reference pictures.
+    const struct {
+        const char* pilot;
+        const char* shot;
+        const std::string& log;
+    } dialogs[] = {{"Host", "create", hostLog}, {"Ann", "join", annLog}, {"Host", "users", hostLog}};
+    for (const auto& d : dialogs) {
+        const std::string line = "Flight shot " + std::string(d.shot) + ": ";
+        size_t at = d.log.find(line);
+        ASSERT_NE(at, std::string::npos) << d.shot;
+        int x = 0, y = 0, w = 0, h = 0;
+        ASSERT_EQ(std::sscanf(d.log.c_str() + at + line.size(), "%d %d %d %d", &x, &y, &w, &h), 4) << d.shot;
+        std::vector<uint8_t> picture =
+            frameCapture::cropBitmap(folder.file(std::string(d.pilot) + "." + d.shot + ".bmp"), x, y, w, h);
+        ASSERT_FALSE(picture.empty()) << d.shot;
+        guiTest::compareWithReferenceFile(picture, w, h,
+                                          std::string(CORVANE_SOURCE_DIR) + "/tests/app/multiplayer/reference/" +
+                                              d.shot + "_dialog.png",
+                                          std::string(d.shot) + "_dialog");
+    }
 }
 
 TEST(SessionProcesses, AHostAndTwoClientsFlyTogetherChatAndLeave) {
