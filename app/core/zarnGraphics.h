@@ -72,6 +72,12 @@ public:
     static simVector2 labelPlacement(const simVector3& projected, bool inFront, float offset, float textWidth,
                                      float textHeight, float w, float h);
 
+    // The corners of the placeholder of a model that is not installed here: a square of the
+    // given size centred at the point and turned to face the camera whose view matrix is given
+    // (its sides along the camera's right and up axes), in the order top-left, top-right,
+    // bottom-right, bottom-left as the camera sees it.
+    static void placeholderCorners(const simVector3& at, const simMatrix& view, float size, simVector3 corners[4]);
+
     // One line of the message log as the overlay draws it.
     struct logLine {
         float y = 0;
@@ -99,6 +105,8 @@ public:
     void onGuiRenderStart() override;  // the 2-D overlay (renderOverlay)
     // The aircraft quick-select bar; nothing while it is closed.
     void drawQuickSelect();
+    // The placeholders of the session's pilots who fly models not installed here.
+    void drawPlaceholders(const std::vector<zarnSessionPilot>& pilots);
     void onGuiRenderEnd() override;    // the quick menu
     void arrangeViewports() override;
 

@@ -166,6 +166,12 @@ void zarnGraphics::renderOverlay() {
     // The model-positioning markers when a flying site is loaded.
     if (g_zarnApplication && g_zarnApplication->flyingSite) g_zarnApplication->positioning.drawMarkers();
 
+    // In a session: a placeholder at the last reported place of every pilot who flies a model
+    // that is not installed here, drawn through the scene.
+    std::vector<zarnSessionPilot> pilots = g_zarnServices.sessionPilots ? g_zarnServices.sessionPilots()
+                                                                        : std::vector<zarnSessionPilot>();
+    drawPlaceholders(pilots);
+
     // The in-flight instruments.
     if (extras.instrumentWidgets) extras.instrumentWidgets();
 
@@ -202,8 +208,6 @@ void zarnGraphics::renderOverlay() {
 
     // In a session: the pilots' names over their models (and over the places where pilots fly
     // models not installed here), and the spectator line.
-    std::vector<zarnSessionPilot> pilots = g_zarnServices.sessionPilots ? g_zarnServices.sessionPilots()
-                                                                        : std::vector<zarnSessionPilot>();
     if (!pilots.empty() && g_zarnApplication) {
         bool names = g_zarnOptions && g_zarnOptions->default_showMultiplayerNames;
         for (const zarnSessionPilot& p : pilots) {
@@ -264,6 +268,41 @@ void zarnGraphics::renderOverlay() {
             font->drawText(line.text, 15, line.y + 2, argb(line.textAlpha, line.colour));
         }
     }
+}
+
+void zarnGraphics::placeholderCorners(const simVector3& at, const simMatrix& view, float size, simVector3 corners[4]) {
+    // The view matrix's first two columns are the camera's right and up axes in the world.
+    const float half = size / 2;
+    const simVector3 right = simVector3(view.m[0][0], view.m[1][0], view.m[2][0]) * half;
+    const simVector3 up = simVector3(view.m[0][1], view.m[1][1], view.m[2][1]) * half;
+    corners[0] = at - right + up;
+    corners[1] = at + right + up;
+    corners[2] = at + right - up;
+    corners[3] = at - right - up;
+}
+
+void zarnGraphics::drawPlaceholders(const std::vector<zarnSessionPilot>& pilots) {
+    if (pilots.empty() || !g_zarnApplication || !renderer || !renderer->state) return;
+    zarnCamera* camera = g_zarnApplication->playerCameras[0];
+    if (!camera) return;
+    auto* texture = g_resources ? dynamic_cast<simTexture*>(g_resources->getResource("unknownModel.bmp", false)) : nullptr;
+    camera->updateMatrices();
+    simRendererState* st = renderer->state;
+    const simMatrix identity;
+    renderer->setTransform(simTransform_world, &identity);
+    renderer->setTransform(simTransform_view, &camera->view);
+    renderer->setTransform(simTransform_projection, &camera->projection);
+    st->setState(simRenderState_depthFunction, 8);
+    st->setState(simRenderState_backfaceCullMode, 0);
+    st->setState(simRenderState_alphaBlend, 1);
+    for (const zarnSessionPilot& p : pilots) {
+        if (p.spectating || p.local || p.modelInstalled) continue;
+        simVector3 c[4];
+        placeholderCorners(simVector3(p.lastPosition[0], p.lastPosition[1], p.lastPosition[2]), camera->view, 50, c);
+        renderer->draw3dQuad(c[0], c[1], c[2], c[3], 0xFFFFFFFFu, static_cast<const simTextureBinding*>(texture),
+                             {0, 0}, {1, 0}, {1, 1}, {0, 1});
+    }
+    st->setState(simRenderState_depthFunction, 4);
 }
 
 void zarnGraphics::drawQuickSelect() { zarnQuickSelect::draw(); }

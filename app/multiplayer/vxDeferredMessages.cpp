@@ -117,6 +117,8 @@ void vxDeferredMessage_updateUser::executeOnClient() {
             client->addUser(message.address, message.pilotName, message.selection, message.spectating, message.pilotSlot,
                             app->getModelCategory(message.selection.modelName));
         if (client->isLocalUser(added)) {
+            // Admitted (a refused password leaves the join dialog open for another try).
+            app->closeJoinDialog();
             zarnModelSelection selection = app->currentModelSelection();
             app->setPlayerModel(selection);
             added->flyingSlot = message.flyingSlot;

@@ -11,6 +11,7 @@
 #include "app/multiplayer/zarnNetwork.h"
 #include "app/multiplayer/zarnNetworkClient.h"
 #include "app/multiplayer/zarnNetworkMasterClient.h"
+#include "app/multiplayer/zarnSessionApplication.h"
 #include "engine/core/simOptions.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptFunction.h"
@@ -171,7 +172,11 @@ void refresh() {
     simGuiElement* label = element("label_sessionDetails");
     if (!label || !g_zarnNetwork) return;
     label->setText(text("gui_menu_multiplayer_pleaseSelectSession"));
+    zarnSessionApplication* app = g_zarnNetwork->getApplication();
+    app->showWaitNotice(text("gui_multiplayer_searchingForSessions"), text("gui_multiplayer_pleaseWaitSearchingSessions"),
+                        "session_search_progress");
     g_zarnNetwork->searchForSessions(searchTimeMs, true, true, true);
+    app->closeWaitNotice();
     buildTree();
 }
 

@@ -258,12 +258,13 @@ void zarnNetworkClient::update() {
 void zarnNetworkClient::connectToServer(const zarnNetworkRemoteServer& session, float timeoutMs) {
     simLog("[zarnNetworkClient::connectToServer-");
     zarnSessionApplication* app = network->getApplication();
-    app->redrawWithProgress(0.0f);
+    app->showWaitNotice("Connecting", app->localText("gui_multiplayer_pleaseWaitCorvaneConnects"), "session_join_progress");
     // Found sessions are joined at the address and port that answered the search.
     uint16_t port = uint16_t(session.port > 0 && session.port < 65536 ? session.port : app->serverPort());
     if (session.isLocal) {
         serverHost = session.address;
         attemptConnection(session.address, port, timeoutMs);
+        app->closeWaitNotice();
         if (isConnectedTo(resolveAddress(session.address, port))) {
             app->addMessage("Connection established to: " + session.address, 3);
         } else {
@@ -277,6 +278,7 @@ void zarnNetworkClient::connectToServer(const zarnNetworkRemoteServer& session, 
             serverAddress = resolveAddress(session.address, port);
             ok = tryConnection(session.address, 5000.0f, 3, false) || tryConnection(session.address, 5000.0f, 3, true);
         }
+        app->closeWaitNotice();
         if (!ok) {
             simLog("connection failed...");
             app->addMessage(app->localText("gui_multiplayer_problemConnectingTryAgainLater"), 0);

@@ -53,11 +53,18 @@ public:
     virtual void refreshSessionMenus() = 0;
     virtual void refreshUsersDialog() = 0;
     virtual void refreshJoinList() = 0;
+    // The join dialog goes: the host has admitted this program.
+    virtual void closeJoinDialog() = 0;
     virtual void closeUsersDialog() = 0;
     virtual void setSpectateLabel(bool spectating) = 0;
     // Keeps the window alive during a blocking wait: shows the progress (0..1; below 0 for
     // none) and redraws the frame.
     virtual void redrawWithProgress(float progress) = 0;
+    // The notice of a blocking wait: a box without buttons in "currentMessageBoxCollection"
+    // with the title and text and a progress bar of that name, drawn before the wait begins;
+    // the close takes it away again.
+    virtual void showWaitNotice(const std::string& title, const std::string& text, const std::string& barName) = 0;
+    virtual void closeWaitNotice() = 0;
     // Leaves competition and layout modes (a session ended).
     virtual void resetModes() = 0;
 };

@@ -12,6 +12,7 @@
 #include "engine/core/simOptions.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
+#include "engine/gui/simGuiDialogBox.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiMenuBarItem.h"
 #include "engine/gui/simGuiMessageBox.h"
@@ -91,7 +92,9 @@ void zarnSessionProgram::runModelScript(const std::string& modelName) {
 }
 
 bool zarnSessionProgram::loadFlyingSite(const std::string& name) {
-    return g_zarnApplication && g_zarnApplication->loadFlyingSite(name, false);
+    // With a loading phase of its own: the loading screen shows, and its steps serve the
+    // network while the site loads.
+    return g_zarnApplication && g_zarnApplication->loadFlyingSite(name, true);
 }
 
 void zarnSessionProgram::showSiteMissing(const std::string& name) {
@@ -113,6 +116,10 @@ void zarnSessionProgram::refreshSessionMenus() {
 void zarnSessionProgram::refreshUsersDialog() { zarnUsersDialog::refresh(); }
 void zarnSessionProgram::refreshJoinList() { zarnJoinSessionDialog::refreshRows(); }
 
+void zarnSessionProgram::closeJoinDialog() {
+    if (g_resources) g_resources->destroyCollection("menu_joinMultiplayerSession");
+}
+
 void zarnSessionProgram::closeUsersDialog() {
     if (g_resources) g_resources->destroyCollection("menu_viewNetworkUserInfo");
 }
@@ -124,9 +131,28 @@ void zarnSessionProgram::setSpectateLabel(bool spectating) {
 
 void zarnSessionProgram::redrawWithProgress(float progress) {
     if (progress >= 0 && g_guiManager)
-        if (auto* bar = dynamic_cast<simGuiProgressBar*>(g_guiManager->getElement("session_join_progress")))
-            bar->setValue(progress);
+        for (const char* name : {"session_join_progress", "session_search_progress"})
+            if (auto* bar = dynamic_cast<simGuiProgressBar*>(g_guiManager->getElement(name))) bar->setValue(progress);
     if (g_services.graphics) g_services.graphics->redraw();
+}
+
+void zarnSessionProgram::showWaitNotice(const std::string& title, const std::string& text, const std::string& barName) {
+    if (!g_guiManager || !g_resources) return;
+    simGuiDialogBox* box = simGuiMessageBox::showMessageBox(nullptr, title, text, nullptr, "", "", "", "", "", "",
+                                                            "currentMessageBoxCollection");
+    if (!box) return;
+    simGuiElement* previousForm = g_guiManager->currentDialogForm;
+    g_guiManager->currentDialogForm = box;
+    g_resources->setCurrentCollection("currentMessageBoxCollection");
+    new simGuiProgressBar(barName, 10, 120, 375, 26);
+    g_resources->setCurrentCollection("");
+    g_guiManager->currentDialogForm = previousForm;
+    // On screen before the wait: once more than the frames the window keeps in flight.
+    for (int i = 0; i < 3 && g_services.graphics; ++i) g_services.graphics->redraw();
+}
+
+void zarnSessionProgram::closeWaitNotice() {
+    if (g_resources) g_resources->destroyCollection("currentMessageBoxCollection");
 }
 
 void zarnSessionProgram::resetModes() {

@@ -32,8 +32,11 @@ public:
     void refreshSessionMenus() override;
     void refreshUsersDialog() override;
     void refreshJoinList() override;
+    void closeJoinDialog() override;
     void closeUsersDialog() override;
     void setSpectateLabel(bool spectating) override;
     void redrawWithProgress(float progress) override;
+    void showWaitNotice(const std::string& title, const std::string& text, const std::string& barName) override;
+    void closeWaitNotice() override;
     void resetModes() override;
 };

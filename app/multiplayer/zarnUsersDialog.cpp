@@ -29,15 +29,23 @@ void message(const std::string& text, int type) {
     if (g_zarnApplication) g_zarnApplication->addMessage(simMessageLogEntry(text, type));
 }
 
-// A preview only for an installed model's name; anything else shows the unknown one.
+// The picture of that name: the one loaded already, else loaded from the folder (or below it).
+simTexture* picture(const std::string& folder, const std::string& name) {
+    auto* t = dynamic_cast<simTexture*>(g_resources->getResource(name, false));
+    if (!t && g_resources->loadResource(nullptr, folder, name, "noMipmaps | noCompression", false, true, 0))
+        t = dynamic_cast<simTexture*>(g_resources->getResource(name, false));
+    return t;
+}
+
+// A preview only for an installed model's name; a spectator, or a model without one, shows the
+// unknown one (drawn with the program's other icons).
 simTexture* preview(const zarnNetworkUser& u) {
     if (!g_resources) return nullptr;
-    std::string name = "unknown_preview.bmp";
     const std::string& model = u.modelSelection.modelName;
+    simTexture* t = nullptr;
     if (!u.spectating && !model.empty() && g_zarnNetwork && g_zarnNetwork->getApplication()->isModelInstalled(model))
-        name = model + "_preview.bmp";
-    simTexture* t = dynamic_cast<simTexture*>(g_resources->getResource(name, false));
-    return t ? t : dynamic_cast<simTexture*>(g_resources->getResource("unknown_preview.bmp", false));
+        t = picture("objects/aircraft", model + "_preview.bmp");
+    return t ? t : picture("GUI/icons", "unknown_preview.bmp");
 }
 
 // The user the users list's selection names.

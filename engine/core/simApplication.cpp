@@ -270,6 +270,14 @@ void simApplication::beginLoading(int stepCount, bool shown, const std::string& 
 
 void simApplication::updateLoadingProgress(int step, bool force) {
     if (!loading) return;
+    // The main loop stands still while something loads: every step serves the network, so that
+    // a long load in a session (the host's new flying site) keeps its connections answered. A
+    // step reached from inside that service (nothing loads there today) does not serve it again.
+    if (g_services.network && !servingNetworkWhileLoading) {
+        servingNetworkWhileLoading = true;
+        g_services.network->update();
+        servingNetworkWhileLoading = false;
+    }
     if (step == 0) ++loadingStep;
     else if (step == -1) loadingStep = loadingStepCount;
     else loadingStep = step;

@@ -178,6 +178,7 @@ protected:
     int loadingStep = 0;
     int loadingStepCount = 0;
     float loadingLastDraw = 0;
+    bool servingNetworkWhileLoading = false;
     double lastClockReading = 0;
     double accumulator = 0;
     double fixedStepRate = 100;

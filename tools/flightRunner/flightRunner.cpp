@@ -1,5 +1,6 @@
 #include "tools/flightRunner/flightRunner.h"
 #include "app/competition/zarnCompetition.h"
+#include "tools/flightRunner/flightSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -292,7 +293,8 @@ flightRunResult runFlight(const flightRunOptions& o) {
         long frameCount = 0;
         double lastDynamics = app->getDynamicsTime();
         const double end = o.seconds * 1000.0;
-        while (session.elapsedMs() < end - 1e-9) {
+        flightSteps steps(o.steps, o.screenshotPrefix);
+        while (session.elapsedMs() < end - 1e-9 && !steps.quitRequested()) {
             if (o.transmitterStopsAt >= 0 && session.elapsedMs() + o.frameMs >= o.transmitterStopsAt * 1000.0)
                 session.stopTransmitter();
             ++frameCount;
@@ -325,8 +327,11 @@ flightRunResult runFlight(const flightRunOptions& o) {
             for (double at : o.spectateToggles)
                 if (ms - o.frameMs < at * 1000.0 && ms >= at * 1000.0 && g_zarnServices.toggleSpectate)
                     g_zarnServices.toggleSpectate();
+            steps.advance(ms);
             if (o.onFrame) o.onFrame(ms, *app);
         }
+        result.stepsFailed = steps.failed() || (steps.remaining() > 0 && !steps.quitRequested());
+        if (steps.remaining() > 0 && !steps.failed()) simLog("Flight steps left undone at the end of the run\n");
         if (o.sessionUsersAt < 0) result.sessionUsers = sessionUsersText();
         for (int i = 0; i < app->getMessageCount(); ++i)
             if (const simMessageLogEntry* m = app->getMessage(i))

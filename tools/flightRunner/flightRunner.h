@@ -60,6 +60,9 @@ struct flightRunOptions {
     std::vector<double> spectateToggles;
     // When (s) the session's pilots are written down; negative: at the end of the run.
     double sessionUsersAt = -1;
+    // What the pilot does with the dialogs, one step a line (tools/flightRunner/flightSteps.h);
+    // its "quit" ends the run early. Screenshots of its "shot" go to screenshotPrefix.
+    std::string steps;
 };
 
 // One frame of a session run: the session clock and where the model of each of the eight
@@ -96,6 +99,7 @@ struct flightRunResult {
     std::vector<flightSessionRow> sessionRows;  // in a session: one per frame
     std::vector<std::string> messages;         // the message log at the end: "<type> <text>"
     std::string sessionUsers;                  // in a session at the end: its pilots, by slot
+    bool stepsFailed = false;                  // a dialog step could not be carried out
 };
 
 flightRunResult runFlight(const flightRunOptions& options);

@@ -484,6 +484,17 @@ void drawSettingsPictures(std::vector<namedPicture>& all) {
     plane(unknown, rgb(170, 180, 194), 3.0f, 8, 8);
     all.push_back({"unknown_preview.bmp", unknown});
 
+    // The in-flight placeholder of a pilot's model that is not installed here: a grey plane
+    // under a question mark, on a clear disc that shows against sky and ground.
+    guiSkinPainter missing(64, 64);
+    missing.disc(32, 32, 30, rgb(255, 255, 255, 0.55f));
+    missing.ring(32, 32, 30, 2.0f, accentDark);
+    plane(missing, rgb(120, 130, 146), 3.0f, 8, 10);
+    arc(missing, 32, 22, 8, -pi, pi * 0.35f, 4.0f, accentDark);
+    missing.line(32 + 8 * std::cos(pi * 0.35f), 22 + 8 * std::sin(pi * 0.35f), 32, 36, 4.0f, accentDark);
+    missing.disc(32, 44, 2.8f, accentDark);
+    all.push_back({"unknownModel.bmp", missing});
+
     // The colour picker's preview background: grey and white squares that show through a
     // colour's transparency.
     guiSkinPainter squares(32, 32);

@@ -49,7 +49,10 @@ public:
             if (port != 0xFFFF && port != 0) x.record.address.port = port;
             remove(packet.sender);
             entries.push_back(x);
-            tell("listed " + x.record.address.text() + " from " + packet.sender.text());
+            std::string rules;
+            for (const m::rule& r : x.record.rules)
+                rules += "; " + r.key + "=" + (r.isText ? r.text : std::to_string(r.value));
+            tell("listed " + x.record.address.text() + " from " + packet.sender.text() + rules);
             return;
         }
         case m::queryId: {

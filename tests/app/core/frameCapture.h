@@ -49,6 +49,32 @@ inline picture lastFrame() {
     return out;
 }
 
+// A rectangle of a 24-bit BMP (as the renderer saves screenshots) as R, G, B bytes; empty when
+// the file is not such a picture or is smaller.
+inline std::vector<uint8_t> cropBitmap(const std::string& path, int x0, int y0, int w, int h) {
+    std::string b = testSupport::readFile(path);
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return {};
+    auto u32 = [&b](size_t at) {
+        uint32_t v = 0;
+        for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<unsigned char>(b[at + k]);
+        return v;
+    };
+    const int width = static_cast<int>(u32(18)), height = static_cast<int>(u32(22));
+    const size_t offset = u32(10), row = (static_cast<size_t>(width) * 3 + 3) & ~size_t(3);
+    if (x0 + w > width || y0 + h > height || b.size() < offset + row * height) return {};
+    std::vector<uint8_t> out;
+    out.reserve(static_cast<size_t>(w) * h * 3);
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const auto* p = reinterpret_cast<const unsigned char*>(b.data()) + offset +
+                            static_cast<size_t>(height - 1 - y) * row + static_cast<size_t>(x) * 3;
+            out.push_back(p[2]);
+            out.push_back(p[1]);
+            out.push_back(p[0]);
+        }
+    return out;
+}
+
 // With CORVANE_KEEP_FRAMES=1 the picture is written as <name>.ppm in the working folder, to be
 // looked at.
 inline void keep(const picture& p, const std::string& name) {

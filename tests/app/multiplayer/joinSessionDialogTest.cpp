@@ -80,6 +80,10 @@ TEST(joinSessionDialog, theSignInSearchesAndTheTreeGroupsTheSessions) {
     EXPECT_NE(root->getChild(0)->image, nullptr) << "the script loads the tree's icons";
     EXPECT_EQ(root->getChild(0)->getChild(0)->text, "No sessions found");
     EXPECT_EQ(root->getChild(1)->getChild(0)->text, "The internet session list could not be reached");
+    // The search's notice was on screen for the wait and is gone with it.
+    EXPECT_NE(p.log().find("Message:\n  Searching for sessions\n  Please wait while Corvane searches for sessions..."),
+              std::string::npos);
+    EXPECT_EQ(el("session_search_progress"), nullptr);
 
     // Sessions as a search leaves them: two LAN rows and internet rows (shown only with the
     // master server up, so here the internet branch keeps its notice).

@@ -22,6 +22,8 @@
 #include <thread>
 
 #include "app/model/vxModelNetworking.h"
+#include "tests/app/core/frameCapture.h"
+#include "tests/engine/gui/guiImageTest.h"
 #include "tests/support/testSupport.h"
 
 extern char** environ;
@@ -40,6 +42,22 @@ int freeUdpPort() {
     int port = ntohs(a.sin_port);
     ::close(s);
     return port;
+}
+
+// A UDP port from 5000 to 8999 that is free now: the sign-in takes ports of four digits only.
+int freeFourDigitPort() {
+    for (int tries = 0; tries < 200; ++tries) {
+        int port = 5000 + int((unsigned(::getpid()) * 7919u + unsigned(tries) * 104729u) % 4000u);
+        int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_ANY);
+        a.sin_port = htons(uint16_t(port));
+        bool free = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(s);
+        if (free) return port;
+    }
+    return 0;
 }
 
 pid_t spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env, const std::string& out) {
@@ -166,7 +184,8 @@ int localSlotOf(const std::vector<sessionRow>& rows) {
 // that several programs run at once), its log and session rows in the folder, the session's
 // server port and a free client port of its own, and the extra environment given.
 pid_t startPilot(const testSupport::tempFolder& folder, const std::string& name, const std::string& session,
-                 int serverPort, double seconds, std::map<std::string, std::string> env) {
+                 int serverPort, double seconds, std::map<std::string, std::string> env,
+                 const std::string& shotPrefix = std::string()) {
     std::string runtime = folder.file(name + ".runtime");
     ::mkdir(runtime.c_str(), 0700);
     env["XDG_RUNTIME_DIR"] = runtime;
@@ -178,8 +197,208 @@ pid_t startPilot(const testSupport::tempFolder& folder, const std::string& name,
                                     "\"\noptions.multiplayer_masterServerIp = \"127.0.0.1\"\n";
     char secondsText[32];
     std::snprintf(secondsText, sizeof secondsText, "%.0f", seconds);
-    return spawn({std::string(CORVANE_PROGRAM_DIR) + "/flightRunner", secondsText, "standard", folder.file(name + ".csv")},
-                 env, folder.file(name + ".out"));
+    std::vector<std::string> args = {std::string(CORVANE_PROGRAM_DIR) + "/flightRunner", secondsText, "standard",
+                                     folder.file(name + ".csv")};
+    if (!shotPrefix.empty()) args.push_back(shotPrefix);
+    return spawn(args, env, folder.file(name + ".out"));
+}
+
+// The lines of a log between "Dialog rows <label>:" and its end.
+std::string dialogRows(const std::string& log, const std::string& label) {
+    const std::string head = "Dialog rows " + label + ":\n";
+    size_t a = log.find(head);
+    if (a == std::string::npos) return "(no rows " + label + ")";
+    a += head.size();
+    return log.substr(a, log.find("-- end of dialog rows", a) - a);
+}
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// Two programs through their dialogs, as pilots use them, on ENet loopback with the stand-in
+// master server: the host creates a protected session through the create dialog; the other signs
+// in and finds it once, is refused with a wrong password and joins with the right one; both users
+// dialogs show the pilots and their roles; the joiner spectates and flies again, leaves and comes
+// back; the host kicks it, bans it (its next try is refused at once) and lifts the ban, after
+// which it joins once more and leaves.
+TEST(SessionProcesses, TwoProgramsThroughTheDialogs) {
+    testSupport::tempFolder folder;
+    const int serverPort = freeUdpPort(), facilitatorPort = freeUdpPort(), masterPort = freeUdpPort();
+    const int annPort = freeFourDigitPort();
+    ASSERT_GT(annPort, 0);
+    const std::string join = "call func_multiplayer_joinSession\n"
+                             "await element edit_customPort\n"
+                             "value check_autoSelectPort 0\n"
+                             "text edit_customPort " + std::to_string(annPort) + "\n"
+                             "call func_multiplayerSignin_accept\n"
+                             "session Evening flying\n"
+                             "call func_joinMultiplayerSession_joinSession\n"
+                             "text edit_password Se cret\n"
+                             "call func_multiplayerPassword_join\n";
+    const std::string hostSteps = "wait 1\n"
+                                  "call func_multiplayer_createSession\n"
+                                  "await element edit_sessionName\n"
+                                  "text edit_sessionName Evening flying\n"
+                                  "text edit_password Se cret\n"
+                                  "choose combo_location Europe\n"
+                                  "value check_advertiseSession 1\n"
+                                  "wait 1\n"
+                                  "shot create menu_createMultiplayerSession\n"
+                                  "call func_createMultiplayerSession_create\n"
+                                  "await users 1\n"
+                                  "call func_multiplayer_viewUserInfo\n"
+                                  "await users 2\n"
+                                  "wait 3\n"
+                                  "dump joined\n"
+                                  "shot users dialog_networkUsers\n"
+                                  "say rows written\n"
+                                  "# Ann leaves and comes back; she is kicked, comes back and is banned.\n"
+                                  "await users 1\n"
+                                  "await users 2\n"
+                                  "wait 2\n"
+                                  "row list_users Ann\n"
+                                  "call func_multiplayer_viewUserInfo_kickUser\n"
+                                  "await users 1\n"
+                                  "await users 2\n"
+                                  "wait 2\n"
+                                  "row list_users Ann\n"
+                                  "call func_multiplayer_viewUserInfo_banUser\n"
+                                  "await users 1\n"
+                                  "dump banned\n"
+                                  "await log Server: a banned address was refused: 127.0.0.1\n"
+                                  "wait 1\n"
+                                  "row list_bannedUsers 127.0.0.1\n"
+                                  "call func_multiplayer_viewUserInfo_unbanUser\n"
+                                  "dump unbanned\n"
+                                  "await users 2\n"
+                                  "await users 1\n"
+                                  "wait 1\n"
+                                  "quit\n";
+    const std::string annSteps = "wait 3\n"
+                                 "call func_multiplayer_joinSession\n"
+                                 "await element edit_customPort\n"
+                                 "value check_autoSelectPort 0\n"
+                                 "text edit_customPort " + std::to_string(annPort) + "\n"
+                                 "call func_multiplayerSignin_accept\n"
+                                 "dump search\n"
+                                 "session Evening flying\n"
+                                 "wait 1\n"
+                                 "shot join menu_joinMultiplayerSession\n"
+                                 "call func_joinMultiplayerSession_joinSession\n"
+                                 "text edit_password wrong\n"
+                                 "call func_multiplayerPassword_join\n"
+                                 "wait 2\n"
+                                 "await element tree_sessionsFound\n"
+                                 "session Evening flying\n"
+                                 "call func_joinMultiplayerSession_joinSession\n"
+                                 "text edit_password Se cret\n"
+                                 "call func_multiplayerPassword_join\n"
+                                 "await users 2\n"
+                                 "call func_multiplayer_viewUserInfo\n"
+                                 "wait 4\n"
+                                 "dump joined\n"
+                                 "await heard Host says: rows written\n"
+                                 "call func_multiplayer_toggleSpectate\n"
+                                 "await spectating 1\n"
+                                 "dump spectating\n"
+                                 "call func_multiplayer_toggleSpectate\n"
+                                 "await spectating 0\n"
+                                 "call func_multiplayer_disconnect\n"
+                                 "await disconnected\n"
+                                 "wait 2\n" + join + "await users 2\n"
+                                 "await disconnected\n"
+                                 "wait 2\n" + join + "await users 2\n"
+                                 "await disconnected\n"
+                                 "wait 2\n" + join + "await disconnected\n"
+                                 "wait 8\n" + join + "await users 2\n"
+                                 "wait 2\n"
+                                 "call func_multiplayer_disconnect\n"
+                                 "await disconnected\n"
+                                 "wait 1\n"
+                                 "quit\n";
+    testSupport::writeFile(folder.file("Host.steps"), hostSteps);
+    testSupport::writeFile(folder.file("Ann.steps"), annSteps);
+    auto runner = [&](const std::string& name) {
+        std::map<std::string, std::string> env = {{"CORVANE_FLIGHT_STEPS", folder.file(name + ".steps")},
+                                                  {"CORVANE_FLIGHT_REAL_CLOCK", "1"},
+                                                  {"CORVANE_FLIGHT_DRAW_EVERY", "10"},
+                                                  {"CORVANE_FACILITATOR_PORT", std::to_string(facilitatorPort)},
+                                                  {"CORVANE_MASTER_PORT", std::to_string(masterPort)},
+                                                  {"CORVANE_MASTER_LOCAL_PORT", std::to_string(freeUdpPort())},
+                                                  {"CORVANE_BROADCAST_ADDRESS", "127.255.255.255"}};
+        return startPilot(folder, name, "", serverPort, 240, env, folder.file(name + "."));
+    };
+    pid_t stand = spawn({CORVANE_NET_FACILITATOR, std::to_string(facilitatorPort), "260", std::to_string(masterPort)}, {},
+                        folder.file("master.out"));
+    ASSERT_GT(stand, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pid_t host = runner("Host");
+    pid_t ann = runner("Ann");
+    ASSERT_GT(host, 0);
+    ASSERT_GT(ann, 0);
+    EXPECT_TRUE(waitFor(ann, 300)) << testSupport::readFile(folder.file("Ann.out"));
+    EXPECT_TRUE(waitFor(host, 300)) << testSupport::readFile(folder.file("Host.out"));
+    ::kill(stand, SIGTERM);
+    waitFor(stand, 5);
+
+    const std::string hostLog = testSupport::readFile(folder.file("Host.log")),
+                      annLog = testSupport::readFile(folder.file("Ann.log")),
+                      master = testSupport::readFile(folder.file("master.out"));
+    // Listed on the stand-in under "Europe", without its password or the pilots' addresses.
+    EXPECT_NE(master.find("; Session Name=Evening flying;"), std::string::npos) << master;
+    EXPECT_NE(master.find("; Location=Europe"), std::string::npos) << master;
+    EXPECT_NE(master.find("; Password Protected=1"), std::string::npos) << master;
+    EXPECT_EQ(master.find("Se cret"), std::string::npos);
+    EXPECT_EQ(master.find("; Password="), std::string::npos);
+    EXPECT_EQ(master.find("; PilotAddress"), std::string::npos);
+    // Found once, in the local branch.
+    const std::string search = dialogRows(annLog, "search");
+    EXPECT_EQ(count(search, "Evening flying"), 1u) << search;
+    EXPECT_NE(search.find("session tree: Local network\nsession tree:   Evening flying (127.0.0.1)"), std::string::npos)
+        << search;
+    // The wrong password is refused by the host, the join dialog stays, the right one joins.
+    EXPECT_NE(annLog.find("0 The password is not correct"), std::string::npos);
+    EXPECT_NE(hostLog.find("password answer was refused"), std::string::npos);
+    // Both users dialogs: the roles, and a ping beside the other pilot.
+    const std::string hostJoined = dialogRows(hostLog, "joined"), annJoined = dialogRows(annLog, "joined");
+    EXPECT_NE(hostJoined.find("users row: Host|flying pittsSpecial|(Host, Local)\n"), std::string::npos) << hostJoined;
+    EXPECT_NE(hostJoined.find("users row: Ann|flying pittsSpecial| Ping: "), std::string::npos) << hostJoined;
+    EXPECT_NE(annJoined.find("users row: Host|flying pittsSpecial|(Host) Ping: "), std::string::npos) << annJoined;
+    EXPECT_NE(annJoined.find("users row: Ann|flying pittsSpecial|(Local)\n"), std::string::npos) << annJoined;
+    EXPECT_NE(annJoined.find("button_kick: disabled"), std::string::npos) << annJoined;
+    EXPECT_NE(hostJoined.find("button_kick: enabled"), std::string::npos) << hostJoined;
+    EXPECT_NE(dialogRows(annLog, "spectating").find("users row: Ann|[spectating]|(Local)"), std::string::npos);
+    // Kicked once, banned once (and refused once while banned), the ban lifted.
+    EXPECT_GE(count(annLog, "The host has kicked you from the session"), 3u);
+    EXPECT_NE(dialogRows(hostLog, "banned").find("banned row: 127.0.0.1\n"), std::string::npos);
+    EXPECT_EQ(dialogRows(hostLog, "unbanned").find("banned row:"), std::string::npos);
+    EXPECT_EQ(annLog.find("Flight step failed"), std::string::npos) << annLog;
+    EXPECT_EQ(hostLog.find("Flight step failed"), std::string::npos) << hostLog;
+    EXPECT_NE(hostLog.find("3 Ann has left the session"), std::string::npos);
+
+    // The three dialogs as the pilots saw them, against their reference pictures.
+    const struct {
+        const char* pilot;
+        const char* shot;
+        const std::string& log;
+    } dialogs[] = {{"Host", "create", hostLog}, {"Ann", "join", annLog}, {"Host", "users", hostLog}};
+    for (const auto& d : dialogs) {
+        const std::string line = "Flight shot " + std::string(d.shot) + ": ";
+        size_t at = d.log.find(line);
+        ASSERT_NE(at, std::string::npos) << d.shot;
+        int x = 0, y = 0, w = 0, h = 0;
+        ASSERT_EQ(std::sscanf(d.log.c_str() + at + line.size(), "%d %d %d %d", &x, &y, &w, &h), 4) << d.shot;
+        std::vector<uint8_t> picture =
+            frameCapture::cropBitmap(folder.file(std::string(d.pilot) + "." + d.shot + ".bmp"), x, y, w, h);
+        ASSERT_FALSE(picture.empty()) << d.shot;
+        guiTest::compareWithReferenceFile(picture, w, h,
+                                          std::string(CORVANE_SOURCE_DIR) + "/tests/app/multiplayer/reference/" +
+                                              d.shot + "_dialog.png",
+                                          std::string(d.shot) + "_dialog");
+    }
 }
 
 TEST(SessionProcesses, AHostAndTwoClientsFlyTogetherChatAndLeave) {

@@ -333,6 +333,11 @@ TEST(Session, ThePasswordIsProvedNeverSent) {
     EXPECT_NE(good.client(), nullptr);
     EXPECT_EQ(wrong.client(), nullptr) << "answered with 84 and left";
     EXPECT_EQ(none.client(), nullptr);
+    // The join dialog goes once the host admits the pilot; a refused pilot keeps it to try again.
+    EXPECT_EQ(good.app.joinDialogsClosed, 1);
+    EXPECT_EQ(good.app.notices, (std::vector<std::string>{"session_join_progress", "closed"}));
+    EXPECT_EQ(wrong.app.joinDialogsClosed, 0);
+    EXPECT_EQ(none.app.joinDialogsClosed, 0);
     // A joiner that never answers the challenge is not admitted and is dropped.
     rawPeer skipper(world, "127.0.0.20");
     skipper.connect(world);
@@ -379,6 +384,8 @@ TEST(Session, AHostThatVanishesMidJoinEndsTheJoinWithANotice) {
     world.network.silence(netAddress::make("127.0.0.1", world.hostPort));
     sessionProgram& late = world.join("Late");
     EXPECT_TRUE(late.app.heard("There was a problem connecting to the session"));
+    // The join's notice was shown for the wait and is gone with it.
+    EXPECT_EQ(late.app.notices, (std::vector<std::string>{"session_join_progress", "closed"}));
     world.run(12000);
     EXPECT_TRUE(late.client() == nullptr || !late.client()->isConnectedTo(late.client()->serverAddress));
     EXPECT_EQ(late.client() ? late.client()->userCount() : 0u, 0u);

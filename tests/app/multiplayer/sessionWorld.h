@@ -65,12 +65,19 @@ struct fakeSessionApplication : zarnSessionApplication {
     void refreshSessionMenus() override {}
     void refreshUsersDialog() override {}
     void refreshJoinList() override {}
+    void closeJoinDialog() override { ++joinDialogsClosed; }
+    int joinDialogsClosed = 0;
     void closeUsersDialog() override {}
     void setSpectateLabel(bool spectating) override { spectateLabel = spectating; }
     void redrawWithProgress(float) override {
         if (onRedraw) onRedraw();
     }
     void resetModes() override { calls.push_back("resetModes"); }
+    void showWaitNotice(const std::string&, const std::string&, const std::string& bar) override {
+        notices.push_back(bar);
+    }
+    void closeWaitNotice() override { notices.push_back("closed"); }
+    std::vector<std::string> notices;
 
     bool heard(const std::string& text) const {
         for (const auto& m : messages)

@@ -9,6 +9,7 @@
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiListBox.h"
+#include "engine/scene/simTexture.h"
 #include "sessionWorld.h"
 #include "tests/app/core/headlessSimulator.h"
 
@@ -56,6 +57,16 @@ TEST(usersDialog, theHostsDialogInTheProgramRefusesToKickOrBanItself) {
     ASSERT_EQ(users->getTextCount(), 1);
     EXPECT_NE(users->rows[0].find("(Host, Local)"), std::string::npos) << users->rows[0];
     EXPECT_TRUE(g_guiManager->getElement("button_kick")->isEnabled());
+    // The row shows the model's preview, 64 pixels high; a spectator's shows the unknown one.
+    ASSERT_NE(users->rowPointers[0], nullptr);
+    EXPECT_EQ(users->rowPointers[0]->getName(), "pittsSpecial_preview.bmp");
+    EXPECT_EQ(users->rowHeight(), 68);
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_toggleSpectate", {}));
+    p.frames(20);
+    ASSERT_EQ(users->getTextCount(), 1);
+    EXPECT_NE(users->rows[0].find("[spectating]"), std::string::npos) << users->rows[0];
+    ASSERT_NE(users->rowPointers[0], nullptr);
+    EXPECT_EQ(users->rowPointers[0]->getName(), "unknown_preview.bmp");
     users->setSelectedIndex(0);
     int before = g_zarnApplication->getMessageCount();
     zarnUsersDialog::kickSelected();

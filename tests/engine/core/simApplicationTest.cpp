@@ -221,6 +221,32 @@ TEST(Application, LoadingProgressRedrawsAtMostEvery500ms) {
     EXPECT_EQ(g.values.size(), 3u);
 }
 
+// While something loads the main loop stands still; each loading step serves the network, so a
+// long load in a session keeps its connections answered. Outside a load nothing is served here.
+TEST(Application, LoadingStepsServeTheNetwork) {
+    testSupport::headlessHarness h;
+    struct network : simNetworkService {
+        network() { g_services.network = this; }
+        ~network() override { g_services.network = nullptr; }
+        void update() override {
+            ++updates;
+            // A step reached from inside the service does not serve it again.
+            if (updates == 1) g_application->updateLoadingProgress(0, false);
+        }
+        void disconnect() override {}
+        bool hasClient() const override { return true; }
+        int updates = 0;
+    } net;
+    h.app().updateLoadingProgress(0, false);
+    EXPECT_EQ(net.updates, 0);
+    h.app().beginLoading(10, false, "Loading");
+    for (int i = 0; i < 6; ++i) h.app().updateLoadingProgress(0, false);
+    EXPECT_EQ(net.updates, 6);
+    h.app().endLoading();
+    h.app().updateLoadingProgress(0, false);
+    EXPECT_EQ(net.updates, 6);
+}
+
 TEST(Application, TextEntryCollectsKeysAndSubmits) {
     testSupport::headlessHarness h;
     struct app2 {

@@ -14,7 +14,11 @@
 // CORVANE_FLIGHT_LOG where the run's diagnostic log is copied (with the message log at its end),
 // CORVANE_FLIGHT_CHAT a chat line to type: "<time s>:<text>", CORVANE_FLIGHT_SPECTATE times (s,
 // comma-separated) at which the pilot switches between flying and spectating, and
-// CORVANE_FLIGHT_USERS_AT the time (s) at which the session's pilots are written to the log.
+// CORVANE_FLIGHT_USERS_AT the time (s) at which the session's pilots are written to the log,
+// CORVANE_FLIGHT_STEPS a file of what the pilot does with the dialogs (flightSteps.h; its
+// screenshots take the shot prefix) and CORVANE_FLIGHT_REAL_CLOCK=1 keeps the frames to the
+// real clock without a session given (the steps start one through the dialogs). A run whose
+// steps fail exits with 3.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +66,13 @@ int main(int argc, char** argv) {
         }
     }
     if (const char* at = std::getenv("CORVANE_FLIGHT_USERS_AT")) options.sessionUsersAt = std::atof(at);
+    if (const char* steps = std::getenv("CORVANE_FLIGHT_STEPS")) {
+        if (!platformFiles::readFile(steps, options.steps)) {
+            std::fprintf(stderr, "flightRunner: cannot read %s\n", steps);
+            return 1;
+        }
+    }
+    if (const char* real = std::getenv("CORVANE_FLIGHT_REAL_CLOCK")) options.realClock = options.realClock || std::atoi(real) != 0;
     if (argc > 4) options.screenshotPrefix = argv[4];
     for (int i = 5; i < argc; ++i) options.screenshotTimes.push_back(std::atof(argv[i]));
     char folder[] = "/tmp/flightRunnerXXXXXX";
@@ -85,6 +96,10 @@ int main(int argc, char** argv) {
     if (!platformFiles::writeFileAtomically(argv[3], flightRowsCsv(result.rows))) {
         std::fprintf(stderr, "flightRunner: cannot write %s\n", argv[3]);
         return 1;
+    }
+    if (result.stepsFailed) {
+        std::fprintf(stderr, "flightRunner: the dialog steps were not all carried out\n");
+        return 3;
     }
     std::printf("site %s, model %s, %zu steps, %zu screenshots, state hash %016llx\n", result.siteName.c_str(),
                 result.modelName.c_str(), result.rows.size(), result.screenshots.size(),
