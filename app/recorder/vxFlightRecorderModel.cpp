@@ -29,6 +29,37 @@
 #include "engine/sound/simSoundeffectInstance.h"
 #include "platform/gfx/math/simQuaternion.h"
 
+namespace {
+
+// A re-created ripple or wake goes: its ended callback is cleared first, since the record that
+// it would reach no longer holds it.
+template <class effect>
+void dropReplayed(effect*& replayed) {
+    if (!replayed) return;
+    replayed->cleanUp = nullptr;
+    if (!replayed->isQueued()) replayed->safeDelete();
+    replayed = nullptr;
+}
+
+void dropReplayed(vxFlightRecorderWaterEffect& w) {
+    dropReplayed(w.replayedRipple);
+    dropReplayed(w.replayedWake);
+}
+
+// Pause and speed of a re-created ripple or wake.
+void replayedRate(vxFlightRecorderWaterEffect& w, const bool* frozen, const float* rate) {
+    if (auto* r = w.replayedRipple) {
+        if (frozen) r->frozen = *frozen;
+        if (rate) r->timeRate = *rate;
+    }
+    if (auto* k = w.replayedWake) {
+        if (frozen) k->frozen = *frozen;
+        if (rate) k->timeRate = *rate;
+    }
+}
+
+}  // namespace
+
 simVector3 vxFlightRecorderFrame_nodeState::worldPivot() const { return simVec3TransformCoord(pivot, matrix); }
 
 simMatrix vxFlightRecorderFrame_nodeState::pivotFreeMatrix() const {
@@ -46,8 +77,7 @@ vxFlightRecorderModel::~vxFlightRecorderModel() {
             puff->releaseCallback = nullptr;  // the record it would clear goes with this model
             puff->deleted = true;
         }
-    if (g_zarnServices.getFlyingSite)
-        if (vxFlyingSite* site = g_zarnServices.getFlyingSite()) site->water.removeModelEffects(this);
+    for (vxFlightRecorderWaterEffect& w : waterEffects) dropReplayed(w);
     _unloadResources();
 }
 
@@ -127,7 +157,7 @@ void vxFlightRecorderModel::endRecording(float time, bool playing) {
     for (vxFlightRecorderWaterEffect& w : waterEffects) {
         if (!playing && w.liveOpen && w.endTime == 0) w.endTime = time;
         w.liveOpen = false;
-        w.replayedAlive = false;
+        dropReplayed(w);
     }
 }
 
@@ -245,11 +275,14 @@ bool vxFlightRecorderModel::mixSound(const vxFlightRecorderFrame_modelState& a,
 
 void vxFlightRecorderModel::resumePlayback() {
     setPlaybackSpeed(g_flightRecorder ? g_flightRecorder->playbackSpeed : 1.0f);
+    const bool running = false;
+    for (vxFlightRecorderWaterEffect& w : waterEffects) replayedRate(w, &running, nullptr);
 }
 
 void vxFlightRecorderModel::setPlaybackSpeed(float factor) {
     for (vxFlightRecorderParticle& p : particles)
         if (p.replayed) static_cast<vxModelSmokeParticle*>(p.replayed)->timeScale = factor;
+    for (vxFlightRecorderWaterEffect& w : waterEffects) replayedRate(w, nullptr, &factor);
 }
 
 void vxFlightRecorderModel::pausePlayback() {
@@ -257,6 +290,8 @@ void vxFlightRecorderModel::pausePlayback() {
         if (*handle) (*handle)->setVolume(0);
     for (vxFlightRecorderParticle& p : particles)
         if (p.replayed) static_cast<vxModelSmokeParticle*>(p.replayed)->timeScale = 0;
+    const bool frozen = true;
+    for (vxFlightRecorderWaterEffect& w : waterEffects) replayedRate(w, &frozen, nullptr);
 }
 
 void vxFlightRecorderModel::updatePlayback(float t) {
@@ -310,23 +345,32 @@ void vxFlightRecorderModel::updatePlayback(float t) {
 
 void vxFlightRecorderModel::_replayEffects(float t, float previous) {
     vxFlightRecorder* recorder = g_flightRecorder;
-    // Ripples and wakes go to the water of the loaded flying site; they live out their own short
-    // life there (the model's going takes the ones still alive with it).
+    // Ripples and wakes go to the water of the loaded flying site while playback is inside
+    // their span, and leave it when playback does.
     vxFlyingSite* site = g_zarnServices.getFlyingSite ? g_zarnServices.getFlyingSite() : nullptr;
+    const bool paused = recorder && recorder->recordingState == vxFlightRecorder::paused;
+    const float rate = recorder ? recorder->playbackSpeed : 1.0f;
     for (vxFlightRecorderWaterEffect& w : waterEffects) {
         if (!(w.startTime <= t && t < w.endTime)) {
-            w.replayedAlive = false;
+            dropReplayed(w);
             continue;
         }
-        if (w.startTime <= previous || w.replayedAlive || !site || !site->water.hasWater) continue;
-        w.replayedAlive = true;
+        if (w.startTime <= previous || w.replayedRipple || w.replayedWake || !site || !site->water.hasWater) continue;
         if (w.kind == 1) {
-            site->water.addWakeParticle(new vxFlyingSite_wakeParticle(&site->water, this, w.first, w.third));
+            auto* wake = new vxFlyingSite_wakeParticle(&site->water, this, w.first, w.third);
+            site->water.addWakeParticle(wake);
+            w.replayedWake = wake;
+            wake->cleanUp = [&w] { w.replayedWake = nullptr; };
         } else {
             const bool falling = std::fabs(w.second.y) > 100;
-            site->water.addRipple(new vxFlyingSite_waterRipple(&site->water, this, w.first, falling ? 2.5f : 1.5f,
-                                                               falling ? 0.01f : 0.004f));
+            auto* ripple = new vxFlyingSite_waterRipple(&site->water, this, w.first, falling ? 2.5f : 1.5f,
+                                                        falling ? 0.01f : 0.004f);
+            // A water without a ripple buffer refuses (and deletes) it.
+            if (!site->water.addRipple(ripple)) continue;
+            w.replayedRipple = ripple;
+            ripple->cleanUp = [&w] { w.replayedRipple = nullptr; };
         }
+        replayedRate(w, &paused, &rate);
     }
     for (vxFlightRecorderParticle& p : particles) {
         bool inside = p.startTime <= t && t < p.endTime;
