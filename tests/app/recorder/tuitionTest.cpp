@@ -16,6 +16,7 @@
 #include "tests/app/recorder/recordingFixture.h"
 #include "tests/support/testSupport.h"
 #include "tests/support/wavWriter.h"
+#include "platform/audio/openal/platformOpenAL.h"
 #include "tools/flightRunner/flightRunner.h"
 
 namespace {
@@ -134,4 +135,48 @@ TEST(TuitionCommentary, PlaysInStepWithTheRecordingAtSpeedOne) {
     EXPECT_FALSE(r->commentaryInstance);
     r->attachCommentary("", "../escape.wav");
     EXPECT_EQ(r->commentarySound, nullptr);
+}
+
+// The commentary starts at the playback time: on OpenAL Soft's loopback device, which plays only
+// as far as the test renders it, its play position is where the recording is when it starts,
+// and it plays on from there. A commentary of 60 s starts from 0 to 59.9 s, and not after.
+TEST(TuitionCommentary, StartsAtThePlaybackTimeAndPlaysOnFromThere) {
+    struct loopback {
+        loopback() { platformOpenAL::useLoopback(true, 22050); }
+        ~loopback() { platformOpenAL::useLoopback(false); }
+    } device;
+    testSupport::tempFolder user;
+    flightSession s(recorderProgram(user.path(), "options.default_soundLibrary = \"OpenAL\"\n"));
+    ASSERT_TRUE(s.started());
+    ASSERT_NE(platformOpenAL::currentDevice(), nullptr);
+    vxFlightRecorder* r = g_flightRecorder;
+    testSupport::writeFile(user.file("commentary.wav"), wavWriter::file(1, 8000, 16, 8000 * 60));
+    r->recordingsFolder = user.path();
+    r->models.push_back(recordedModelFixture(2));
+    r->recordingLength = 100000;
+    r->attachCommentary("anywhere", "commentary.wav");
+    ASSERT_NE(r->commentarySound, nullptr);
+    struct row {
+        float start;
+        bool plays;
+    };
+    for (const row& w : {row{0, true}, row{30000, true}, row{59900, true}, row{60000, false}, row{70000, false}}) {
+        r->stop();
+        s.frames(11);  // a sound does not start twice within 100 ms
+        r->recordingState = vxFlightRecorder::paused;
+        r->currentTime = w.start;
+        r->play();
+        ASSERT_EQ(bool(r->commentaryInstance), w.plays) << w.start;
+        if (w.plays) EXPECT_NEAR(r->commentaryInstance->getPlayPosition(), w.start, 1.0f) << w.start;
+    }
+    r->stop();
+    s.frames(11);
+    r->recordingState = vxFlightRecorder::paused;
+    r->currentTime = 30000;
+    r->play();
+    ASSERT_TRUE(r->commentaryInstance);
+    std::vector<float> out(2 * 22050);
+    ASSERT_TRUE(platformOpenAL::currentDevice()->render(out.data(), 22050));  // one second
+    EXPECT_NEAR(r->commentaryInstance->getPlayPosition(), 31000, 5.0f);
+    r->stop();
 }
