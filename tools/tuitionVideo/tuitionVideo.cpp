@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include "app/recorder/vxFlightRecorder.h"
 #include "app/recorder/vxRecorderServices.h"
@@ -35,7 +36,9 @@ int main(int argc, char** argv) {
     }
     const std::string target = std::string(argv[1]) + "/resources/tutorials/English/#0001Basics/first_flight.vxr";
     std::error_code error;
-    const std::filesystem::path user = std::filesystem::temp_directory_path() / "corvaneTuitionVideo";
+    // A folder of this run's own: builds of several trees may record at the same time.
+    const std::filesystem::path user =
+        std::filesystem::temp_directory_path() / ("corvaneTuitionVideo-" + std::to_string(getpid()));
     std::filesystem::remove_all(user, error);
     std::filesystem::create_directories(user, error);
     std::filesystem::create_directories(std::filesystem::path(target).parent_path(), error);
