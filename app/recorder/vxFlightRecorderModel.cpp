@@ -20,13 +20,16 @@
 #include "app/model/zarnModelNames.h"
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simHeirachyNode.h"
+#include "engine/scene/simLight.h"
 #include "engine/scene/simMaterialRecord.h"
+#include "engine/scene/simOptreeNode.h"
 #include "engine/scene/simScene.h"
 #include "engine/scene/simSceneRenderer.h"
 #include "engine/scene/simShaderEffect.h"
 #include "engine/scene/simTextureLayer.h"
 #include "engine/sound/simSoundeffect.h"
 #include "engine/sound/simSoundeffectInstance.h"
+#include "platform/gfx/math/simPlane.h"
 #include "platform/gfx/math/simQuaternion.h"
 
 namespace {
@@ -400,10 +403,14 @@ void vxFlightRecorderModel::_replayEffects(float t, float previous) {
     }
 }
 
-void vxFlightRecorderModel::_renderNodes(int pass, const simMatrix* extra) {
+simGeometry* vxFlightRecorderModel::_drawnGeometry() const {
     vxFlightRecorder* recorder = g_flightRecorder;
-    if (!recorder || !isInSpan(recorder->currentTime) || !resourcesLoaded || !posed) return;
-    simGeometry* geometry = _geometry();
+    if (!recorder || !isInSpan(recorder->currentTime) || !resourcesLoaded || !posed) return nullptr;
+    return _geometry();
+}
+
+void vxFlightRecorderModel::_renderNodes(int pass, const simMatrix* extra) {
+    simGeometry* geometry = _drawnGeometry();
     simSceneRenderer* r = g_services.sceneRenderer;
     if (!geometry || !r) return;
     const uintptr_t effect = zarnObject::sceneLightingEffect();
@@ -414,7 +421,7 @@ void vxFlightRecorderModel::_renderNodes(int pass, const simMatrix* extra) {
     r->setState(simSceneRenderer::depthWrite, 1);
     r->setState(simSceneRenderer::depthFunction, 4);
     r->setState(simSceneRenderer::alphaBlend, pass);
-    const simColour& tint = recorder->playbackColour;
+    const simColour& tint = g_flightRecorder->playbackColour;
     for (int n = 0; n < geometry->getNodeCount() && n < int(nodeArray.size()); ++n) {
         simHeirachyNode* node = geometry->getNode(n);
         if (!node || !node->isDrawn()) continue;
@@ -436,8 +443,41 @@ void vxFlightRecorderModel::_renderNodes(int pass, const simMatrix* extra) {
     r->setState(simSceneRenderer::alphaBlend, 0);
 }
 
-void vxFlightRecorderModel::renderOpaque() {}
-void vxFlightRecorderModel::renderShadow(const simLight*) {}
+void vxFlightRecorderModel::_renderCasters(const simMatrix* flatten, uintptr_t effect) {
+    simGeometry* geometry = _drawnGeometry();
+    simSceneRenderer* r = g_services.sceneRenderer;
+    if (!geometry || !r) return;
+    r->setState(simSceneRenderer::vertexBuffer, r->getVertexBufferState(*geometry));
+    // The opaque nodes cast, as the scene's casters do; faded ones do not.
+    for (int n = 0; n < geometry->getNodeCount() && n < int(nodeArray.size()); ++n) {
+        simHeirachyNode* node = geometry->getNode(n);
+        const nodeEntry& e = nodeArray[size_t(n)];
+        if (!node || !node->isDrawn() || e.colour.alpha != 255) continue;
+        r->setWorldTransform(flatten ? e.matrix * *flatten : e.matrix);
+        for (int l = 0; l < node->getLayerCount(); ++l) {
+            simTextureLayer* layer = node->getLayer(l);
+            if (!layer) continue;
+            if (effect) layer->render(0, nullptr, effect);
+            else
+                for (auto& range : layer->ranges) range->renderRange();
+        }
+    }
+}
+
+// Into the shadow map, with the shadow pass's effect, as the model's own extras are drawn there.
+void vxFlightRecorderModel::renderOpaque() {
+    if (const uintptr_t effect = zarnObject::shadowPassEffect()) _renderCasters(nullptr, effect);
+}
+
+// Without a shadow map: the nodes flattened onto the ground plane along the light mark the
+// stencil that the scene then darkens.
+void vxFlightRecorderModel::renderShadow(const simLight* light) {
+    if (!light) return;
+    const simVector3 d = light->getDirection();
+    const simMatrix flatten = simMatrixShadow(simVector4(d.x, d.y, d.z, 0), simPlane(0, 1, 0, 0));
+    _renderCasters(&flatten, 0);
+}
+
 void vxFlightRecorderModel::renderPass1(const simMatrix* extra) { _renderNodes(0, extra); }
 void vxFlightRecorderModel::renderPass2(const simMatrix* extra) { _renderNodes(1, extra); }
 void vxFlightRecorderModel::renderBothPasses() {
