@@ -121,8 +121,12 @@ void vxFlightRecorder::update() {
     bool modal = g_guiManager && g_guiManager->modalDialog;
     if (modal || (g_application && g_application->isPausedOrHeld())) {
         stepClock.stop();
+        // The commentary waits where it is, as the recording does.
+        if (commentaryInstance && !commentaryInstance->isPaused()) commentaryInstance->pause();
         return;
     }
+    if (recordingState == playing && commentaryOn && commentaryInstance && commentaryInstance->isPaused())
+        commentaryInstance->resume();
     if (recordingState == recordingState_) {
         if (stepClock.getElapsed() < 100) return;
         if (stepClock.getElapsed() > 300) stepClock.setElapsed(300);

@@ -3,6 +3,7 @@
 // adds the video's timed messages and saves it as the tuition recording
 // resources/tutorials/English/#0001Basics/first_flight.vxr of the program folder.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
         std::filesystem::temp_directory_path() / ("corvaneTuitionVideo-" + std::to_string(getpid()));
     std::filesystem::remove_all(user, error);
     std::filesystem::create_directories(user, error);
+    // The simulator runs once per runtime folder: this run takes its own, so that a simulator or
+    // a test running beside the build does not keep it from starting.
+    setenv("XDG_RUNTIME_DIR", user.c_str(), 1);
     std::filesystem::create_directories(std::filesystem::path(target).parent_path(), error);
     installWidgetServices();
     installRecorderServices();

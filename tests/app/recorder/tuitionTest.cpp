@@ -180,3 +180,40 @@ TEST(TuitionCommentary, StartsAtThePlaybackTimeAndPlaysOnFromThere) {
     EXPECT_NEAR(r->commentaryInstance->getPlayPosition(), 31000, 5.0f);
     r->stop();
 }
+
+// While the program is paused the commentary waits where it is, and the next playback step
+// resumes it from there.
+TEST(TuitionCommentary, WaitsWhileTheProgramIsPaused) {
+    struct loopback {
+        loopback() { platformOpenAL::useLoopback(true, 22050); }
+        ~loopback() { platformOpenAL::useLoopback(false); }
+    } device;
+    testSupport::tempFolder user;
+    flightSession s(recorderProgram(user.path(), "options.default_soundLibrary = \"OpenAL\"\n"));
+    ASSERT_TRUE(s.started());
+    vxFlightRecorder* r = g_flightRecorder;
+    testSupport::writeFile(user.file("commentary.wav"), wavWriter::file(1, 8000, 16, 8000 * 60));
+    r->recordingsFolder = user.path();
+    r->models.push_back(recordedModelFixture(2));
+    r->recordingLength = 100000;
+    r->attachCommentary("anywhere", "commentary.wav");
+    r->recordingState = vxFlightRecorder::paused;
+    r->currentTime = 30000;
+    r->play();
+    ASSERT_TRUE(r->commentaryInstance);
+    std::vector<float> out(2 * 11025);
+    ASSERT_TRUE(platformOpenAL::currentDevice()->render(out.data(), 11025));  // half a second
+    g_application->pause();
+    s.frames(2);
+    ASSERT_TRUE(r->commentaryInstance);
+    EXPECT_TRUE(r->commentaryInstance->isPaused());
+    const float recorderTime = r->currentTime;
+    s.frames(10);
+    EXPECT_EQ(r->currentTime, recorderTime) << "the recording waits too";
+    g_application->unpause();
+    s.frames(1);
+    ASSERT_TRUE(r->commentaryInstance);
+    EXPECT_FALSE(r->commentaryInstance->isPaused());
+    EXPECT_NEAR(r->commentaryInstance->getPlayPosition(), 30500, 5.0f);
+    r->stop();
+}
