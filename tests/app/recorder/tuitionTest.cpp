@@ -137,25 +137,47 @@ TEST(TuitionCommentary, PlaysInStepWithTheRecordingAtSpeedOne) {
     EXPECT_EQ(r->commentarySound, nullptr);
 }
 
-// The commentary starts at the playback time: on OpenAL Soft's loopback device, which plays only
-// as far as the test renders it, its play position is where the recording is when it starts,
-// and it plays on from there. A commentary of 60 s starts from 0 to 59.9 s, and not after.
-TEST(TuitionCommentary, StartsAtThePlaybackTimeAndPlaysOnFromThere) {
+// The program on OpenAL Soft's loopback device, which plays only as far as a test renders it,
+// with a recording of 100 s and a commentary of 60 s attached.
+class commentaryOnLoopback : public ::testing::Test {
+protected:
     struct loopback {
         loopback() { platformOpenAL::useLoopback(true, 22050); }
         ~loopback() { platformOpenAL::useLoopback(false); }
     } device;
     testSupport::tempFolder user;
-    flightSession s(recorderProgram(user.path(), "options.default_soundLibrary = \"OpenAL\"\n"));
-    ASSERT_TRUE(s.started());
-    ASSERT_NE(platformOpenAL::currentDevice(), nullptr);
+    flightSession s{recorderProgram(user.path(), "options.default_soundLibrary = \"OpenAL\"\n")};
     vxFlightRecorder* r = g_flightRecorder;
-    testSupport::writeFile(user.file("commentary.wav"), wavWriter::file(1, 8000, 16, 8000 * 60));
-    r->recordingsFolder = user.path();
-    r->models.push_back(recordedModelFixture(2));
-    r->recordingLength = 100000;
-    r->attachCommentary("anywhere", "commentary.wav");
-    ASSERT_NE(r->commentarySound, nullptr);
+
+    void SetUp() override {
+        ASSERT_TRUE(s.started());
+        ASSERT_NE(platformOpenAL::currentDevice(), nullptr);
+        r = g_flightRecorder;
+        testSupport::writeFile(user.file("commentary.wav"), wavWriter::file(1, 8000, 16, 8000 * 60));
+        r->recordingsFolder = user.path();
+        r->models.push_back(recordedModelFixture(2));
+        r->recordingLength = 100000;
+        r->attachCommentary("anywhere", "commentary.wav");
+        ASSERT_NE(r->commentarySound, nullptr);
+    }
+    // Plays from the time given, the recorder paused there before.
+    void playFrom(float t) {
+        r->recordingState = vxFlightRecorder::paused;
+        r->currentTime = t;
+        r->play();
+    }
+    // Renders that many milliseconds of the loopback device.
+    void render(int ms) {
+        const int frames = 22050 * ms / 1000;
+        std::vector<float> out(2 * size_t(frames));
+        ASSERT_TRUE(platformOpenAL::currentDevice()->render(out.data(), frames));
+    }
+};
+
+// The commentary starts at the playback time: its play position is where the recording is when
+// it starts, and it plays on from there. A commentary of 60 s starts from 0 to 59.9 s, and not
+// after.
+TEST_F(commentaryOnLoopback, StartsAtThePlaybackTimeAndPlaysOnFromThere) {
     struct row {
         float start;
         bool plays;
@@ -163,46 +185,25 @@ TEST(TuitionCommentary, StartsAtThePlaybackTimeAndPlaysOnFromThere) {
     for (const row& w : {row{0, true}, row{30000, true}, row{59900, true}, row{60000, false}, row{70000, false}}) {
         r->stop();
         s.frames(11);  // a sound does not start twice within 100 ms
-        r->recordingState = vxFlightRecorder::paused;
-        r->currentTime = w.start;
-        r->play();
+        playFrom(w.start);
         ASSERT_EQ(bool(r->commentaryInstance), w.plays) << w.start;
         if (w.plays) EXPECT_NEAR(r->commentaryInstance->getPlayPosition(), w.start, 1.0f) << w.start;
     }
     r->stop();
     s.frames(11);
-    r->recordingState = vxFlightRecorder::paused;
-    r->currentTime = 30000;
-    r->play();
+    playFrom(30000);
     ASSERT_TRUE(r->commentaryInstance);
-    std::vector<float> out(2 * 22050);
-    ASSERT_TRUE(platformOpenAL::currentDevice()->render(out.data(), 22050));  // one second
+    render(1000);
     EXPECT_NEAR(r->commentaryInstance->getPlayPosition(), 31000, 5.0f);
     r->stop();
 }
 
 // While the program is paused the commentary waits where it is, and the next playback step
 // resumes it from there.
-TEST(TuitionCommentary, WaitsWhileTheProgramIsPaused) {
-    struct loopback {
-        loopback() { platformOpenAL::useLoopback(true, 22050); }
-        ~loopback() { platformOpenAL::useLoopback(false); }
-    } device;
-    testSupport::tempFolder user;
-    flightSession s(recorderProgram(user.path(), "options.default_soundLibrary = \"OpenAL\"\n"));
-    ASSERT_TRUE(s.started());
-    vxFlightRecorder* r = g_flightRecorder;
-    testSupport::writeFile(user.file("commentary.wav"), wavWriter::file(1, 8000, 16, 8000 * 60));
-    r->recordingsFolder = user.path();
-    r->models.push_back(recordedModelFixture(2));
-    r->recordingLength = 100000;
-    r->attachCommentary("anywhere", "commentary.wav");
-    r->recordingState = vxFlightRecorder::paused;
-    r->currentTime = 30000;
-    r->play();
+TEST_F(commentaryOnLoopback, WaitsWhileTheProgramIsPaused) {
+    playFrom(30000);
     ASSERT_TRUE(r->commentaryInstance);
-    std::vector<float> out(2 * 11025);
-    ASSERT_TRUE(platformOpenAL::currentDevice()->render(out.data(), 11025));  // half a second
+    render(500);
     g_application->pause();
     s.frames(2);
     ASSERT_TRUE(r->commentaryInstance);
