@@ -27,6 +27,15 @@ flightRunOptions tuitionProgram(const std::string& userFolder) {
 
 bool call(const char* function) { return g_scriptManager->callGlobalFunction(function, {}); }
 
+// A recording of 100 s with a commentary of 60 s (a generated sound in the user's folder).
+void attachCommentaryOf60s(const testSupport::tempFolder& user, vxFlightRecorder* r) {
+    testSupport::writeFile(user.file("commentary.wav"), wavWriter::file(1, 8000, 16, 8000 * 60));
+    r->recordingsFolder = user.path();
+    r->models.push_back(recordedModelFixture(2));
+    r->recordingLength = 100000;
+    r->attachCommentary("anywhere", "commentary.wav");
+}
+
 }  // namespace
 
 TEST(TuitionBrowser, FolderTitlesAndPreviousNextWrap) {
@@ -113,11 +122,7 @@ TEST(TuitionCommentary, PlaysInStepWithTheRecordingAtSpeedOne) {
     flightSession s(tuitionProgram(user.path()));
     ASSERT_TRUE(s.started());
     vxFlightRecorder* r = g_flightRecorder;
-    testSupport::writeFile(user.file("commentary.wav"), wavWriter::file(1, 8000, 16, 8000 * 60));
-    r->recordingsFolder = user.path();
-    r->models.push_back(recordedModelFixture(2));
-    r->recordingLength = 100000;
-    r->attachCommentary("anywhere", "commentary.wav");
+    attachCommentaryOf60s(user, r);
     ASSERT_NE(r->commentarySound, nullptr);
     r->recordingState = vxFlightRecorder::paused;
     r->currentTime = 30000;
@@ -153,11 +158,7 @@ protected:
         ASSERT_TRUE(s.started());
         ASSERT_NE(platformOpenAL::currentDevice(), nullptr);
         r = g_flightRecorder;
-        testSupport::writeFile(user.file("commentary.wav"), wavWriter::file(1, 8000, 16, 8000 * 60));
-        r->recordingsFolder = user.path();
-        r->models.push_back(recordedModelFixture(2));
-        r->recordingLength = 100000;
-        r->attachCommentary("anywhere", "commentary.wav");
+        attachCommentaryOf60s(user, r);
         ASSERT_NE(r->commentarySound, nullptr);
     }
     // Plays from the time given, the recorder paused there before.
