@@ -107,6 +107,9 @@ public:
     // while it is not compiled; and the paint scheme's bitmap that stands in for a model's base
     // texture, 0 for "Default" or when not loaded.
     static uintptr_t sceneLightingEffect();
+    // What drawn extras write their depth into the shadow map with: the shadow pass's effect, 0
+    // while it is not compiled.
+    static uintptr_t shadowPassEffect();
     static uintptr_t schemeTextureOf(const std::string& model, const std::string& scheme);
 
     // Rotor animation helpers: the cyclic shaping sign(x) |x|^0.7 and the main rotor's turn in

@@ -52,13 +52,15 @@ void zarnObject::drawAttachmentShadows() {
     if (!gear || !gearParent || !gearParent->renderMatrix) return;
     float g = trainingGearScale;
     simMatrix m = simMatrixScaling(g, g, g) * *gearParent->renderMatrix;
+    gear->renderAnimated(&m, 0, false, 0, nullptr, shadowPassEffect());
+}
+
+uintptr_t zarnObject::shadowPassEffect() {
     // The parts carry no effect of their own: they are drawn with the shadow pass's effect,
     // which writes their depth into the map as the pass does for the scene's casters.
     auto* shadow = g_resources ? dynamic_cast<simShaderEffect*>(g_resources->getResource("shadow.fx", false)) : nullptr;
-    uintptr_t effect = shadow && shadow->hasCompiledEffect()
-                           ? reinterpret_cast<uintptr_t>(static_cast<simShaderEffectBinding*>(shadow))
-                           : 0;
-    gear->renderAnimated(&m, 0, false, 0, nullptr, effect);
+    return shadow && shadow->hasCompiledEffect() ? reinterpret_cast<uintptr_t>(static_cast<simShaderEffectBinding*>(shadow))
+                                                 : 0;
 }
 
 uintptr_t zarnObject::sceneLightingEffect() {

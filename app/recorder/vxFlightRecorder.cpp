@@ -91,7 +91,7 @@ void vxFlightRecorder::update() {
         // The tuition bar hides with the mouse pointer.
         auto* mouse = g_input ? dynamic_cast<kfMouse*>(g_input->mouse) : nullptr;
         bool pointerHidden = mouse && mouse->cursorHidden;
-        _fade(tuitionElements, !pointerHidden);
+        _fade(tuitionElements, !pointerHidden, pointerFadeMs);
     }
     if (panelState != closed && g_zarnOptions) {
         if (simGuiElement* dialog = element("flightRecorderDialog")) {
@@ -121,8 +121,12 @@ void vxFlightRecorder::update() {
     bool modal = g_guiManager && g_guiManager->modalDialog;
     if (modal || (g_application && g_application->isPausedOrHeld())) {
         stepClock.stop();
+        // The commentary waits where it is, as the recording does.
+        if (commentaryInstance && !commentaryInstance->isPaused()) commentaryInstance->pause();
         return;
     }
+    if (recordingState == playing && commentaryOn && commentaryInstance && commentaryInstance->isPaused())
+        commentaryInstance->resume();
     if (recordingState == recordingState_) {
         if (stepClock.getElapsed() < 100) return;
         if (stepClock.getElapsed() > 300) stepClock.setElapsed(300);
@@ -354,15 +358,32 @@ void vxFlightRecorder::setColour(const simColour& colour) {
     if (simGuiElement* e = element("flightRecorder_colourImage")) e->setColour(colour);
 }
 
-void vxFlightRecorder::_fade(const std::vector<simGuiElement*>& elements, bool in) {
+void vxFlightRecorder::_fade(const std::vector<simGuiElement*>& elements, bool in, float ms) {
+    for (simGuiElement* e : elements) {
+        if (!e) continue;
+        if (in) {
+            // A hidden element, or one still fading out, turns round and fades in.
+            if (e->isVisible() && !e->fadingOut) continue;
+            e->fadingOut = false;
+            e->fadeIn(ms);
+        } else {
+            // A shown element fades out (one fading in turns round); a hidden one stays hidden.
+            if (!e->isVisible() || e->fadingOut) continue;
+            e->fadingIn = false;
+            e->fadeOut(ms, false);
+        }
+    }
+}
+
+void vxFlightRecorder::_hide(const std::vector<simGuiElement*>& elements) {
     for (simGuiElement* e : elements)
-        if (e) e->setVisible(in);
+        if (e) e->setVisible(false);
 }
 
 void vxFlightRecorder::_showPanel(int mode) {
-    _fade(panelElements, true);
-    _fade(speedDropDown, false);
-    _fade(colourDropDown, false);
+    _fade(panelElements, true, panelFadeMs);
+    _hide(speedDropDown);
+    _hide(colourDropDown);
     setValue("flightRecorder_speed", 0);
     setValue("flightRecorder_colour", 0);
     setIn(inPoint);
@@ -376,12 +397,12 @@ void vxFlightRecorder::open(bool tuition, const std::string& title) {
     panelState = open_;
     // One bar at a time: a tuition video replaces the standard panel and the other way round.
     if (tuition) {
-        _fade(panelElements, false);
-        _fade(tuitionElements, true);
+        _hide(panelElements);
+        _fade(tuitionElements, true, panelFadeMs);
         setText("flightRecorder_tuitionMode_title", title);
         return;
     }
-    _fade(tuitionElements, false);
+    _hide(tuitionElements);
     _showPanel(0);
     setSpeed(1.0f);
 }
@@ -389,14 +410,14 @@ void vxFlightRecorder::open(bool tuition, const std::string& title) {
 void vxFlightRecorder::minimise() {
     if (recordingState == recordingState_ || panelState == minimised) return;
     panelState = minimised;
-    _fade(panelElements, false);
-    _fade(tuitionElements, false);
+    _fade(panelElements, false, panelFadeMs);
+    _fade(tuitionElements, false, panelFadeMs);
 }
 
 void vxFlightRecorder::restore() {
     if (panelState != minimised) return;
     panelState = open_;
-    if (tuitionMode) _fade(tuitionElements, true);
+    if (tuitionMode) _fade(tuitionElements, true, panelFadeMs);
     else _showPanel(viewMode);
 }
 
@@ -405,21 +426,21 @@ void vxFlightRecorder::close() {
     panelState = closed;
     stop();
     clear();
-    _fade(panelElements, false);
-    _fade(tuitionElements, false);
+    _fade(panelElements, false, panelFadeMs);
+    _fade(tuitionElements, false, panelFadeMs);
 }
 
 void vxFlightRecorder::toggleColourPanel() {
     for (simGuiElement* e : colourDropDown)
         if (e) e->setVisible(!e->visible);
-    _fade(speedDropDown, false);
+    _hide(speedDropDown);
     setValue("flightRecorder_speed", 0);
 }
 
 void vxFlightRecorder::toggleSpeedPanel() {
     for (simGuiElement* e : speedDropDown)
         if (e) e->setVisible(!e->visible);
-    _fade(colourDropDown, false);
+    _hide(colourDropDown);
     setValue("flightRecorder_colour", 0);
 }
 

@@ -26,6 +26,9 @@ class vxFlightRecorder : public simResourceParent, public simUpdateObject {
 public:
     enum states { idle = 0, recordingState_ = 1, playing = 2, paused = 3 };
     enum panelStates { closed = 0, open_ = 1, minimised = 2 };
+    // How long the bars take to fade in or out as the panel opens, minimises, restores and
+    // closes, and as the tuition bar follows the mouse pointer (ms).
+    static constexpr float panelFadeMs = 250, pointerFadeMs = 500;
     // A recording stops by itself after an hour.
     static constexpr float maximumLength = 60 * 60 * 1000.0f;
 
@@ -143,7 +146,9 @@ private:
     void _showPoint(bool in);
     // Sets the in point (or the out point, never below the in point) within the recording.
     void _setPoint(bool in, float time);
-    void _fade(const std::vector<simGuiElement*>& elements, bool in);
+    // Fades the hidden elements in, or the shown ones out, over ms; hides them at once.
+    void _fade(const std::vector<simGuiElement*>& elements, bool in, float ms);
+    void _hide(const std::vector<simGuiElement*>& elements);
     // The recording as a body for the file, and taking a read body over.
     vxRecordingBody _takeBody();
     void _adoptBody(vxRecordingBody&& body);

@@ -9,6 +9,9 @@
 #include "platform/gfx/math/simMatrix.h"
 #include "platform/gfx/math/simVector.h"
 
+class vxFlyingSite_waterRipple;
+class vxFlyingSite_wakeParticle;
+
 // One node of a recorded frame: whether it is drawn (kind 0), its pivot, its world matrix and
 // colour. The pivot in the world and the matrix without the pivot's translation (what playback
 // interpolates the rotation of) are worked out from these when they are needed, not stored, so
@@ -62,8 +65,11 @@ struct vxFlightRecorderWaterEffect {
     float startTime = 0, endTime = 0;
     uint8_t kind = 0;
     simVector3 first, second, third;
-    bool liveOpen = false;          // the live effect it was recorded from still exists
-    bool replayedAlive = false;     // a re-created effect exists
+    bool liveOpen = false;  // the live effect it was recorded from still exists
+    // The ripple or wake re-created in playback (owned by the site's water; the reference is
+    // dropped when it ends).
+    vxFlyingSite_waterRipple* replayedRipple = nullptr;
+    vxFlyingSite_wakeParticle* replayedWake = nullptr;
 };
 
 // A span of the recording spent at one flying site (end 0 while open).

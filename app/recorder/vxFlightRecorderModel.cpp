@@ -20,14 +20,48 @@
 #include "app/model/zarnModelNames.h"
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simHeirachyNode.h"
+#include "engine/scene/simLight.h"
 #include "engine/scene/simMaterialRecord.h"
+#include "engine/scene/simOptreeNode.h"
 #include "engine/scene/simScene.h"
 #include "engine/scene/simSceneRenderer.h"
 #include "engine/scene/simShaderEffect.h"
 #include "engine/scene/simTextureLayer.h"
 #include "engine/sound/simSoundeffect.h"
 #include "engine/sound/simSoundeffectInstance.h"
+#include "platform/gfx/math/simPlane.h"
 #include "platform/gfx/math/simQuaternion.h"
+
+namespace {
+
+// A re-created ripple or wake goes: its ended callback is cleared first, since the record that
+// it would reach no longer holds it.
+template <class effect>
+void dropReplayed(effect*& replayed) {
+    if (!replayed) return;
+    replayed->cleanUp = nullptr;
+    if (!replayed->isQueued()) replayed->safeDelete();
+    replayed = nullptr;
+}
+
+void dropReplayed(vxFlightRecorderWaterEffect& w) {
+    dropReplayed(w.replayedRipple);
+    dropReplayed(w.replayedWake);
+}
+
+// Pause and speed of a re-created ripple or wake.
+void replayedRate(vxFlightRecorderWaterEffect& w, const bool* frozen, const float* rate) {
+    if (auto* r = w.replayedRipple) {
+        if (frozen) r->frozen = *frozen;
+        if (rate) r->timeRate = *rate;
+    }
+    if (auto* k = w.replayedWake) {
+        if (frozen) k->frozen = *frozen;
+        if (rate) k->timeRate = *rate;
+    }
+}
+
+}  // namespace
 
 simVector3 vxFlightRecorderFrame_nodeState::worldPivot() const { return simVec3TransformCoord(pivot, matrix); }
 
@@ -46,8 +80,7 @@ vxFlightRecorderModel::~vxFlightRecorderModel() {
             puff->releaseCallback = nullptr;  // the record it would clear goes with this model
             puff->deleted = true;
         }
-    if (g_zarnServices.getFlyingSite)
-        if (vxFlyingSite* site = g_zarnServices.getFlyingSite()) site->water.removeModelEffects(this);
+    for (vxFlightRecorderWaterEffect& w : waterEffects) dropReplayed(w);
     _unloadResources();
 }
 
@@ -127,7 +160,7 @@ void vxFlightRecorderModel::endRecording(float time, bool playing) {
     for (vxFlightRecorderWaterEffect& w : waterEffects) {
         if (!playing && w.liveOpen && w.endTime == 0) w.endTime = time;
         w.liveOpen = false;
-        w.replayedAlive = false;
+        dropReplayed(w);
     }
 }
 
@@ -245,11 +278,14 @@ bool vxFlightRecorderModel::mixSound(const vxFlightRecorderFrame_modelState& a,
 
 void vxFlightRecorderModel::resumePlayback() {
     setPlaybackSpeed(g_flightRecorder ? g_flightRecorder->playbackSpeed : 1.0f);
+    const bool running = false;
+    for (vxFlightRecorderWaterEffect& w : waterEffects) replayedRate(w, &running, nullptr);
 }
 
 void vxFlightRecorderModel::setPlaybackSpeed(float factor) {
     for (vxFlightRecorderParticle& p : particles)
         if (p.replayed) static_cast<vxModelSmokeParticle*>(p.replayed)->timeScale = factor;
+    for (vxFlightRecorderWaterEffect& w : waterEffects) replayedRate(w, nullptr, &factor);
 }
 
 void vxFlightRecorderModel::pausePlayback() {
@@ -257,6 +293,8 @@ void vxFlightRecorderModel::pausePlayback() {
         if (*handle) (*handle)->setVolume(0);
     for (vxFlightRecorderParticle& p : particles)
         if (p.replayed) static_cast<vxModelSmokeParticle*>(p.replayed)->timeScale = 0;
+    const bool frozen = true;
+    for (vxFlightRecorderWaterEffect& w : waterEffects) replayedRate(w, &frozen, nullptr);
 }
 
 void vxFlightRecorderModel::updatePlayback(float t) {
@@ -310,23 +348,32 @@ void vxFlightRecorderModel::updatePlayback(float t) {
 
 void vxFlightRecorderModel::_replayEffects(float t, float previous) {
     vxFlightRecorder* recorder = g_flightRecorder;
-    // Ripples and wakes go to the water of the loaded flying site; they live out their own short
-    // life there (the model's going takes the ones still alive with it).
+    // Ripples and wakes go to the water of the loaded flying site while playback is inside
+    // their span, and leave it when playback does.
     vxFlyingSite* site = g_zarnServices.getFlyingSite ? g_zarnServices.getFlyingSite() : nullptr;
+    const bool paused = recorder && recorder->recordingState == vxFlightRecorder::paused;
+    const float rate = recorder ? recorder->playbackSpeed : 1.0f;
     for (vxFlightRecorderWaterEffect& w : waterEffects) {
         if (!(w.startTime <= t && t < w.endTime)) {
-            w.replayedAlive = false;
+            dropReplayed(w);
             continue;
         }
-        if (w.startTime <= previous || w.replayedAlive || !site || !site->water.hasWater) continue;
-        w.replayedAlive = true;
+        if (w.startTime <= previous || w.replayedRipple || w.replayedWake || !site || !site->water.hasWater) continue;
         if (w.kind == 1) {
-            site->water.addWakeParticle(new vxFlyingSite_wakeParticle(&site->water, this, w.first, w.third));
+            auto* wake = new vxFlyingSite_wakeParticle(&site->water, this, w.first, w.third);
+            site->water.addWakeParticle(wake);
+            w.replayedWake = wake;
+            wake->cleanUp = [&w] { w.replayedWake = nullptr; };
         } else {
             const bool falling = std::fabs(w.second.y) > 100;
-            site->water.addRipple(new vxFlyingSite_waterRipple(&site->water, this, w.first, falling ? 2.5f : 1.5f,
-                                                               falling ? 0.01f : 0.004f));
+            auto* ripple = new vxFlyingSite_waterRipple(&site->water, this, w.first, falling ? 2.5f : 1.5f,
+                                                        falling ? 0.01f : 0.004f);
+            // A water without a ripple buffer refuses (and deletes) it.
+            if (!site->water.addRipple(ripple)) continue;
+            w.replayedRipple = ripple;
+            ripple->cleanUp = [&w] { w.replayedRipple = nullptr; };
         }
+        replayedRate(w, &paused, &rate);
     }
     for (vxFlightRecorderParticle& p : particles) {
         bool inside = p.startTime <= t && t < p.endTime;
@@ -356,10 +403,14 @@ void vxFlightRecorderModel::_replayEffects(float t, float previous) {
     }
 }
 
-void vxFlightRecorderModel::_renderNodes(int pass, const simMatrix* extra) {
+simGeometry* vxFlightRecorderModel::_drawnGeometry() const {
     vxFlightRecorder* recorder = g_flightRecorder;
-    if (!recorder || !isInSpan(recorder->currentTime) || !resourcesLoaded || !posed) return;
-    simGeometry* geometry = _geometry();
+    if (!recorder || !isInSpan(recorder->currentTime) || !resourcesLoaded || !posed) return nullptr;
+    return _geometry();
+}
+
+void vxFlightRecorderModel::_renderNodes(int pass, const simMatrix* extra) {
+    simGeometry* geometry = _drawnGeometry();
     simSceneRenderer* r = g_services.sceneRenderer;
     if (!geometry || !r) return;
     const uintptr_t effect = zarnObject::sceneLightingEffect();
@@ -370,7 +421,7 @@ void vxFlightRecorderModel::_renderNodes(int pass, const simMatrix* extra) {
     r->setState(simSceneRenderer::depthWrite, 1);
     r->setState(simSceneRenderer::depthFunction, 4);
     r->setState(simSceneRenderer::alphaBlend, pass);
-    const simColour& tint = recorder->playbackColour;
+    const simColour& tint = g_flightRecorder->playbackColour;
     for (int n = 0; n < geometry->getNodeCount() && n < int(nodeArray.size()); ++n) {
         simHeirachyNode* node = geometry->getNode(n);
         if (!node || !node->isDrawn()) continue;
@@ -392,8 +443,41 @@ void vxFlightRecorderModel::_renderNodes(int pass, const simMatrix* extra) {
     r->setState(simSceneRenderer::alphaBlend, 0);
 }
 
-void vxFlightRecorderModel::renderOpaque() {}
-void vxFlightRecorderModel::renderShadow(const simLight*) {}
+void vxFlightRecorderModel::_renderCasters(const simMatrix* flatten, uintptr_t effect) {
+    simGeometry* geometry = _drawnGeometry();
+    simSceneRenderer* r = g_services.sceneRenderer;
+    if (!geometry || !r) return;
+    r->setState(simSceneRenderer::vertexBuffer, r->getVertexBufferState(*geometry));
+    // The opaque nodes cast, as the scene's casters do; faded ones do not.
+    for (int n = 0; n < geometry->getNodeCount() && n < int(nodeArray.size()); ++n) {
+        simHeirachyNode* node = geometry->getNode(n);
+        const nodeEntry& e = nodeArray[size_t(n)];
+        if (!node || !node->isDrawn() || e.colour.alpha != 255) continue;
+        r->setWorldTransform(flatten ? e.matrix * *flatten : e.matrix);
+        for (int l = 0; l < node->getLayerCount(); ++l) {
+            simTextureLayer* layer = node->getLayer(l);
+            if (!layer) continue;
+            if (effect) layer->render(0, nullptr, effect);
+            else
+                for (auto& range : layer->ranges) range->renderRange();
+        }
+    }
+}
+
+// Into the shadow map, with the shadow pass's effect, as the model's own extras are drawn there.
+void vxFlightRecorderModel::renderOpaque() {
+    if (const uintptr_t effect = zarnObject::shadowPassEffect()) _renderCasters(nullptr, effect);
+}
+
+// Without a shadow map: the nodes flattened onto the ground plane along the light mark the
+// stencil that the scene then darkens.
+void vxFlightRecorderModel::renderShadow(const simLight* light) {
+    if (!light) return;
+    const simVector3 d = light->getDirection();
+    const simMatrix flatten = simMatrixShadow(simVector4(d.x, d.y, d.z, 0), simPlane(0, 1, 0, 0));
+    _renderCasters(&flatten, 0);
+}
+
 void vxFlightRecorderModel::renderPass1(const simMatrix* extra) { _renderNodes(0, extra); }
 void vxFlightRecorderModel::renderPass2(const simMatrix* extra) { _renderNodes(1, extra); }
 void vxFlightRecorderModel::renderBothPasses() {

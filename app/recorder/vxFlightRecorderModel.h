@@ -60,7 +60,8 @@ public:
     static vxFlightRecorderFrame_objectState mixState(const vxFlightRecorderFrame_modelState& a,
                                                       const vxFlightRecorderFrame_modelState& b, float f);
 
-    // Drawing, while the recorder time lies in the model's span and it is posed.
+    // Drawing, while the recorder time lies in the model's span and it is posed: its shadow
+    // (into the shadow map, or flattened along the light without one) and its two passes.
     void renderOpaque();
     void renderShadow(const simLight* light);
     void renderPass1(const simMatrix* extra);
@@ -90,7 +91,13 @@ public:
     bool recording = false, resourcesLoaded = false, posed = false;
 
 private:
+    // The geometry while the model is drawn: the recorder's time inside its span, resources
+    // loaded and posed; null otherwise.
+    simGeometry* _drawnGeometry() const;
     void _renderNodes(int pass, const simMatrix* extra);
+    // The opaque nodes as shadow casters: with the effect into the shadow map, or without one,
+    // each matrix followed by flatten, into the stencil of the planar shadows.
+    void _renderCasters(const simMatrix* flatten, uintptr_t effect);
     simGeometry* _geometry() const;
     void _replayEffects(float t, float previous);
 };

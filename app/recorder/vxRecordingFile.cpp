@@ -82,7 +82,8 @@ public:
         }
         return size_t(n);
     }
-    // A fixed-width text: the characters up to the first NUL, at most the whole field.
+    // A fixed-width text: the characters up to the NUL that ends it. A writer always leaves
+    // room for the NUL, so a field without one is damaged and the recording is refused.
     std::string text(size_t width) {
         if (!ok() || remaining() < width) {
             fail("the recording ends early");
@@ -91,6 +92,10 @@ public:
         const char* p = data.data() + position;
         size_t n = 0;
         while (n < width && p[n] != 0) ++n;
+        if (n == width) {
+            fail("a text is not terminated");
+            return std::string();
+        }
         position += width;
         return std::string(p, n);
     }

@@ -22,8 +22,8 @@ class vxRecordingHeader {
 public:
     vxRecordingHeader();
 
-    // Header fields in file order; false (the header unchanged) when the bytes end early or a
-    // count is negative or larger than the bytes left could hold.
+    // Header fields in file order; false (the header unchanged) when the bytes end early, a
+    // count is negative or larger than the bytes left could hold, or a text has no NUL.
     bool read(const std::string& bytes, size_t& offset);
     // Reads the header from an open file positioned at its start; nothing without a file.
     bool read(FILE* file);
@@ -65,7 +65,8 @@ size_t bodySize(const vxRecordingBody& body);
 std::string writeBody(const vxRecordingBody& body);
 // Reads a whole body. False (with the reason) when a count or length does not fit in what is
 // left, a count or time is negative or not finite, frame times go backwards, a present flag is
-// neither 0 nor 1, or a name from the file would leave its folder.
+// neither 0 nor 1, a text fills its field without a NUL, or a name from the file would leave its
+// folder.
 bool readBody(const std::string& bytes, vxRecordingBody& body, std::string& reason);
 // A whole file: the header followed by the compressed body.
 bool compose(const vxRecordingBody& body, const vxRecordingSaveInfo& info, const simVersion& version,

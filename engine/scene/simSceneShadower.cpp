@@ -149,7 +149,14 @@ void simSceneShadower::collectCasters() {
     for (simSceneLeaf* leaf : g_scene->shadowCasters)
         if (leaf->castsShadow) casterVolumes.push_back(leaf->worldVolume);
     for (const simBoundingBox& b : casterVolumes) boxes.push_back(&b);
+    const size_t own = boxes.size();
     if (g_graphics) g_graphics->onShadowCastersCollected(boxes);
+    // The casters the application draws itself (after the scene's own in the list) count for
+    // the map's extent as the scene's do: copied first, since adding to the volumes moves them.
+    std::vector<simBoundingBox> added;
+    for (size_t i = own; i < boxes.size(); ++i)
+        if (boxes[i]) added.push_back(*boxes[i]);
+    casterVolumes.insert(casterVolumes.end(), added.begin(), added.end());
 }
 
 void simSceneShadower::computeVolumes() {

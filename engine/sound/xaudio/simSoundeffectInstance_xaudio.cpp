@@ -99,6 +99,7 @@ void simSoundeffectInstance_xaudio::setPlayPosition(float milliseconds) {
     uint32_t frames = format.blockAlign ? e->getReader().getDataSize() / format.blockAlign : 0;
     double start = std::max(0.0, double(milliseconds) / 1000.0 * format.samplesPerSecond);
     uint32_t playBegin = start < frames ? static_cast<uint32_t>(start) : (frames ? frames - 1 : 0);
+    beginFrame = playBegin;
     voice->submit(e->getData().data(), static_cast<uint32_t>(e->getData().size()), playBegin, loop);
     volumeChanged = true;
     pitchChanged = true;
@@ -110,5 +111,11 @@ float simSoundeffectInstance_xaudio::getPlayPosition() {
     if (!systemOn() || !effect || !voice->exists()) return 0.0f;
     int rate = effect->getSampleRate();
     if (rate <= 0) return 0.0f;
-    return static_cast<float>(double(voice->samplesPlayed()) / rate * 1000.0);
+    // Where in the data the voice is: from the frame it started at, round again when looping.
+    auto* e = static_cast<simSoundeffect_xaudio*>(effect);
+    const platformWaveFormat& format = e->getReader().getFormat();
+    const uint64_t frames = format.blockAlign ? e->getReader().getDataSize() / format.blockAlign : 0;
+    uint64_t at = beginFrame + voice->samplesPlayed();
+    if (frames) at = loop ? at % frames : std::min(at, frames);
+    return static_cast<float>(double(at) / rate * 1000.0);
 }

@@ -35,4 +35,6 @@ private:
     std::unique_ptr<platformXAudio::voice> voice;
     std::unique_ptr<platformXAudio::emitter> emitter;
     bool threeD = false;
+    // The frame of the data the voice was started at: the voice counts what it played from there.
+    uint32_t beginFrame = 0;
 };

@@ -179,6 +179,16 @@ simMatrix simMatrixReflect(const simPlane& plane) {
             -2 * a * d,     -2 * b * d,     -2 * c * d,     1};
 }
 
+simMatrix simMatrixShadow(const simVector4& l, const simPlane& plane) {
+    simPlane p = simPlaneNormalize(plane);
+    const float d = p.a * l.x + p.b * l.y + p.c * l.z + p.d * l.w;
+    const float P[4] = {p.a, p.b, p.c, p.d}, L[4] = {l.x, l.y, l.z, l.w};
+    simMatrix m;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) m.m[i][j] = (i == j ? d : 0.0f) - P[i] * L[j];
+    return m;
+}
+
 simVector4 simVec4Transform(const simVector4& v, const simMatrix& m) {
     return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + v.w * m.m[3][0],
             v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + v.w * m.m[3][1],

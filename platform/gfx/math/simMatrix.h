@@ -50,6 +50,9 @@ simMatrix simMatrixOrthoLH(float width, float height, float zn, float zf);
 simMatrix simMatrixOrthoOffCenterLH(float left, float right, float bottom, float top, float zn, float zf);
 // Reflection about the plane (normalised here).
 simMatrix simMatrixReflect(const simPlane& plane);
+// Flattens geometry onto the plane (normalised here) as a light casts it: light w = 0 is a
+// directional light along (x, y, z) (either sense), w = 1 a point light at (x, y, z).
+simMatrix simMatrixShadow(const simVector4& light, const simPlane& plane);
 
 // Point transform with the division by w.
 simVector3 simVec3TransformCoord(const simVector3& v, const simMatrix& m);

@@ -36,7 +36,8 @@ bool anyVisibleNamed(const std::string& prefix) {
 
 }  // namespace
 
-// The panel opened from the menu's script function, at the top right of the window.
+// The panel opened from the menu's script function, at the top right of the window, once it has
+// faded in.
 TEST(RecorderPanel, ThePanelAsOpenedAgainstItsReference) {
     for (int developer : {0, 1}) {
         testSupport::tempFolder user;
@@ -47,7 +48,7 @@ TEST(RecorderPanel, ThePanelAsOpenedAgainstItsReference) {
         for (simGuiElement* e : g_flightRecorder->tuitionElements) EXPECT_FALSE(e->isVisible()) << e->getName();
         EXPECT_EQ(anyVisibleNamed("flightRecorder_dev_"), developer == 1);
         ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_open", {}));
-        s.frames(5);
+        s.frames(60);  // past the panel's fade-in and the loading screen's fade-out
         const frameCapture::picture frame = frameCapture::lastFrame();
         ASSERT_EQ(frame.width, 800);
         const int h = developer ? 250 : 130;

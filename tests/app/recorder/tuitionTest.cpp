@@ -16,6 +16,7 @@
 #include "tests/app/recorder/recordingFixture.h"
 #include "tests/support/testSupport.h"
 #include "tests/support/wavWriter.h"
+#include "platform/audio/openal/platformOpenAL.h"
 #include "tools/flightRunner/flightRunner.h"
 
 namespace {
@@ -25,6 +26,15 @@ flightRunOptions tuitionProgram(const std::string& userFolder) {
 }
 
 bool call(const char* function) { return g_scriptManager->callGlobalFunction(function, {}); }
+
+// A recording of 100 s with a commentary of 60 s (a generated sound in the user's folder).
+void attachCommentaryOf60s(const testSupport::tempFolder& user, vxFlightRecorder* r) {
+    testSupport::writeFile(user.file("commentary.wav"), wavWriter::file(1, 8000, 16, 8000 * 60));
+    r->recordingsFolder = user.path();
+    r->models.push_back(recordedModelFixture(2));
+    r->recordingLength = 100000;
+    r->attachCommentary("anywhere", "commentary.wav");
+}
 
 }  // namespace
 
@@ -112,11 +122,7 @@ TEST(TuitionCommentary, PlaysInStepWithTheRecordingAtSpeedOne) {
     flightSession s(tuitionProgram(user.path()));
     ASSERT_TRUE(s.started());
     vxFlightRecorder* r = g_flightRecorder;
-    testSupport::writeFile(user.file("commentary.wav"), wavWriter::file(1, 8000, 16, 8000 * 60));
-    r->recordingsFolder = user.path();
-    r->models.push_back(recordedModelFixture(2));
-    r->recordingLength = 100000;
-    r->attachCommentary("anywhere", "commentary.wav");
+    attachCommentaryOf60s(user, r);
     ASSERT_NE(r->commentarySound, nullptr);
     r->recordingState = vxFlightRecorder::paused;
     r->currentTime = 30000;
@@ -134,4 +140,82 @@ TEST(TuitionCommentary, PlaysInStepWithTheRecordingAtSpeedOne) {
     EXPECT_FALSE(r->commentaryInstance);
     r->attachCommentary("", "../escape.wav");
     EXPECT_EQ(r->commentarySound, nullptr);
+}
+
+// The program on OpenAL Soft's loopback device, which plays only as far as a test renders it,
+// with a recording of 100 s and a commentary of 60 s attached.
+class commentaryOnLoopback : public ::testing::Test {
+protected:
+    struct loopback {
+        loopback() { platformOpenAL::useLoopback(true, 22050); }
+        ~loopback() { platformOpenAL::useLoopback(false); }
+    } device;
+    testSupport::tempFolder user;
+    flightSession s{recorderProgram(user.path(), "options.default_soundLibrary = \"OpenAL\"\n")};
+    vxFlightRecorder* r = g_flightRecorder;
+
+    void SetUp() override {
+        ASSERT_TRUE(s.started());
+        ASSERT_NE(platformOpenAL::currentDevice(), nullptr);
+        r = g_flightRecorder;
+        attachCommentaryOf60s(user, r);
+        ASSERT_NE(r->commentarySound, nullptr);
+    }
+    // Plays from the time given, the recorder paused there before.
+    void playFrom(float t) {
+        r->recordingState = vxFlightRecorder::paused;
+        r->currentTime = t;
+        r->play();
+    }
+    // Renders that many milliseconds of the loopback device.
+    void render(int ms) {
+        const int frames = 22050 * ms / 1000;
+        std::vector<float> out(2 * size_t(frames));
+        ASSERT_TRUE(platformOpenAL::currentDevice()->render(out.data(), frames));
+    }
+};
+
+// The commentary starts at the playback time: its play position is where the recording is when
+// it starts, and it plays on from there. A commentary of 60 s starts from 0 to 59.9 s, and not
+// after.
+TEST_F(commentaryOnLoopback, StartsAtThePlaybackTimeAndPlaysOnFromThere) {
+    struct row {
+        float start;
+        bool plays;
+    };
+    for (const row& w : {row{0, true}, row{30000, true}, row{59900, true}, row{60000, false}, row{70000, false}}) {
+        r->stop();
+        s.frames(11);  // a sound does not start twice within 100 ms
+        playFrom(w.start);
+        ASSERT_EQ(bool(r->commentaryInstance), w.plays) << w.start;
+        if (w.plays) EXPECT_NEAR(r->commentaryInstance->getPlayPosition(), w.start, 1.0f) << w.start;
+    }
+    r->stop();
+    s.frames(11);
+    playFrom(30000);
+    ASSERT_TRUE(r->commentaryInstance);
+    render(1000);
+    EXPECT_NEAR(r->commentaryInstance->getPlayPosition(), 31000, 5.0f);
+    r->stop();
+}
+
+// While the program is paused the commentary waits where it is, and the next playback step
+// resumes it from there.
+TEST_F(commentaryOnLoopback, WaitsWhileTheProgramIsPaused) {
+    playFrom(30000);
+    ASSERT_TRUE(r->commentaryInstance);
+    render(500);
+    g_application->pause();
+    s.frames(2);
+    ASSERT_TRUE(r->commentaryInstance);
+    EXPECT_TRUE(r->commentaryInstance->isPaused());
+    const float recorderTime = r->currentTime;
+    s.frames(10);
+    EXPECT_EQ(r->currentTime, recorderTime) << "the recording waits too";
+    g_application->unpause();
+    s.frames(1);
+    ASSERT_TRUE(r->commentaryInstance);
+    EXPECT_FALSE(r->commentaryInstance->isPaused());
+    EXPECT_NEAR(r->commentaryInstance->getPlayPosition(), 30500, 5.0f);
+    r->stop();
 }

@@ -168,14 +168,61 @@ TEST(RecordingFile, ImpossibleSizesInTheHeaderAreRefused) {
     EXPECT_FALSE(parses(fileWithBody(std::string()))) << "a body that inflates to nothing";
 }
 
-TEST(RecordingFile, AnUnterminatedTextIsCutAtItsField) {
-    std::string plain = vxRecordingFile::writeBody(recordingFixture());
-    std::memset(&plain[16 + 64], 'S', 32);  // the colour scheme fills its field without a NUL
-    vxRecordingHeader h;
-    vxRecordingBody body;
-    std::string reason;
-    ASSERT_TRUE(vxRecordingFile::parse(fileWithBody(plain), h, body, reason)) << reason;
-    EXPECT_EQ(body.models[0]->modelSelection.schemeName, std::string(32, 'S'));
+// A text that fills its field without the NUL a writer always leaves is damage: the file is
+// refused, in the header (which the dialogs read alone) and in the body, and a load of it
+// changes nothing.
+TEST(RecordingFile, AnUnterminatedTextIsRefused) {
+    const std::string plain = vxRecordingFile::writeBody(recordingFixture());
+    const size_t end = plain.size();
+    struct field {
+        const char* what;
+        size_t at, width;
+    };
+    const field bodyFields[] = {
+        {"model name", 16, 32},
+        {"variant", 48, 32},
+        {"colour scheme", 80, 32},
+        {"geometry name", 112, 32},
+        {"sound name", 152, 32},
+        {"flying-site span", end - 512 - 520 - 4 - 40, 32},
+        {"message text", end - 512 - 520, 512},
+        {"commentary folder", end - 512, 256},
+        {"commentary file", end - 256, 256},
+    };
+    for (const field& f : bodyFields) {
+        std::string b = plain;
+        std::memset(&b[f.at], 'S', f.width);
+        EXPECT_FALSE(parses(fileWithBody(b))) << f.what;
+        // One character less leaves the NUL: the same file reads.
+        b[f.at + f.width - 1] = 0;
+        EXPECT_TRUE(parses(fileWithBody(b))) << f.what;
+    }
+    const std::string file = composed(recordingFixture());
+    const field headerFields[] = {
+        {"title", 16, 32}, {"pilot name", 48, 32}, {"description", 80, 512},
+        {"site name", 596, 32}, {"model name", 632, 32}, {"colour scheme", 696, 32},
+    };
+    for (const field& f : headerFields) {
+        std::string b = file;
+        std::memset(&b[f.at], 'H', f.width);
+        EXPECT_FALSE(parses(b)) << f.what;
+        size_t offset = 0;
+        vxRecordingHeader h;
+        EXPECT_FALSE(h.read(b, offset)) << f.what;
+        EXPECT_EQ(h.title, "My recording") << f.what;
+    }
+
+    testSupport::tempFolder folder;
+    vxFlightRecorder recorder("flightRecorder_standard");
+    testSupport::writeFile(folder.file("good.vxr"), file);
+    ASSERT_TRUE(recorder.load(folder.file("good.vxr")));
+    std::string b = plain;
+    std::memset(&b[end - 256], 'S', 256);
+    testSupport::writeFile(folder.file("unterminated.vxr"), fileWithBody(b));
+    EXPECT_FALSE(recorder.load(folder.file("unterminated.vxr")));
+    EXPECT_EQ(recorder.currentFileName, "good.vxr");
+    EXPECT_EQ(recorder.getModelCount(), 1);
+    EXPECT_EQ(recorder.commentaryFile, "roll.wav");
 }
 
 // A load that fails changes nothing; one that succeeds replaces the recording, file name, folder,

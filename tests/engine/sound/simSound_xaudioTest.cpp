@@ -135,6 +135,21 @@ TEST_F(xaudioBackEnd, PlayPositionRestartsTheVoice) {
     EXPECT_TRUE(instance->getVoice().exists());
 }
 
+// The play position counts from where the voice was started: a 10 s sound started at 5 s is past
+// 5 s (however far the device has played it since), and a paused sound resumes where it was.
+TEST_F(xaudioBackEnd, PlayPositionCountsFromWhereItStarted) {
+    auto* effect = load("long.wav", wavWriter::file(1, 22050, 16, 22050 * 10));
+    simSoundHandle handle;
+    auto* instance = play(effect, &handle, false, 100, 100);
+    instance->setPlayPosition(5000);
+    const float at = instance->getPlayPosition();
+    EXPECT_GE(at, 5000.0f);
+    EXPECT_LT(at, 10000.0f);
+    instance->pause();
+    instance->resume();
+    EXPECT_GE(instance->getPlayPosition(), at);
+}
+
 TEST(XAudioSystem, NoDeviceRunsSilentWithOneMessage) {
     soundTestWorld world;
     platformXAudio::refuseEngine(true);

@@ -183,6 +183,25 @@ TEST(SimMatrix, ReflectAboutPlane) {
     expectVec(simVec3TransformCoord({1, 2, 3}, r), 1, 2, 3);
 }
 
+TEST(SimMatrix, ShadowFlattensOntoThePlaneAlongTheLight) {
+    struct row {
+        simVector4 light;
+        simVector3 point, expected;
+    };
+    // The ground plane y = 2 (normal given unnormalised); a light straight down (either sense),
+    // a slanted one, and a point light above.
+    const row rows[] = {
+        {{0, -1, 0, 0}, {1, 5, 3}, {1, 2, 3}},   {{0, 1, 0, 0}, {1, 5, 3}, {1, 2, 3}},
+        {{1, -1, 0, 0}, {1, 5, 3}, {4, 2, 3}},   {{0, 10, 0, 1}, {2, 6, 0}, {4, 2, 0}},
+        {{1, -1, 0, 0}, {-7, 2, 1}, {-7, 2, 1}},
+    };
+    for (const row& r : rows) {
+        simMatrix m = simMatrixShadow(r.light, {0, 2, 0, -4});
+        simVector3 v = simVec3TransformCoord(r.point, m);
+        expectVec(v, r.expected.x, r.expected.y, r.expected.z, 1e-4f);
+    }
+}
+
 TEST(SimMatrix, ProjectAndUnproject) {
     simViewport vp{10, 20, 800, 600, 0, 1};
     simMatrix proj = simMatrixPerspectiveFovLH(pi / 3, 800.0f / 600.0f, 1, 1000);
