@@ -12,6 +12,7 @@
 #include "app/screens/vxWizard.h"
 #include "app/screens/vxWizardList.h"
 #include "app/screens/zarnMenuCommands.h"
+#include "app/screens/zarnAircraftSelection.h"
 #include "app/screens/zarnFailuresScreen.h"
 #include "app/screens/zarnSceneryScreen.h"
 #include "app/screens/zarnSplitScreenSetup.h"
@@ -36,6 +37,7 @@ void registerScreenFunctions() {
     registerAll(zarnMenuCommands::screenFunctions());
     registerAll(zarnSystemSettings::screenFunctions());
     registerAll(zarnSceneryScreen::screenFunctions());
+    registerAll(zarnAircraftSelection::screenFunctions());
     registerAll(zarnFailuresScreen::screenFunctions());
     registerAll(zarnSplitScreenSetup::screenFunctions());
     simRegisterScriptFunctions(vxTransmitterScreen::screenFunctions());

@@ -432,13 +432,16 @@ bool writeVariantFile(const std::string& variant) {
     return true;
 }
 
-bool deleteUserVariantFile(const std::string& variant) {
-    const std::string file = userVariantFile(setupModel(), variant);
-    if (file.empty()) return false;
-    if (!platformFiles::fileExists(file)) return true;
-    if (platformFiles::deleteFile(file)) return true;
-    simLogLine("ERROR (zarnVariantFiles::deleteUserVariantFile): could not delete \"" + file + "\"");
+bool deleteUserVariant(const std::string& model, const std::string& variant) {
+    if (!isUsableName(model) || !isUsableName(variant)) return false;
+    const std::string found = zarnModelNames::findInside("variants", model + "_" + variant + ".vxv", 1);
+    if (found == "NULL") return true;
+    if (platformFiles::deleteFile(found)) return true;
+    simLogLine("ERROR (zarnVariantFiles::deleteUserVariant): could not delete \"" + found + "\"");
+    showPermissionsBox();
     return false;
 }
+
+bool deleteUserVariantFile(const std::string& variant) { return deleteUserVariant(setupModel(), variant); }
 
 }  // namespace zarnVariantFiles

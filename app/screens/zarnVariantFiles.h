@@ -76,8 +76,11 @@ std::string userVariantFile(const std::string& model, const std::string& variant
 // the file only once it is whole; a file that cannot be written shows the permissions box and
 // keeps the previous file. False when nothing was written.
 bool writeVariantFile(const std::string& variant);
-// Deletes the set-up pilot's model's user variant; false (logged) when a file was there and
-// could not be deleted, or the name is not usable.
+// Deletes the model's user variant (found below the settings folder's "variants"); false when a
+// name is not usable, or when the file was there and could not be deleted (logged, and the
+// permissions box shown). No file to delete counts as done.
+bool deleteUserVariant(const std::string& model, const std::string& variant);
+// The same for the set-up pilot's model.
 bool deleteUserVariantFile(const std::string& variant);
 
 }  // namespace zarnVariantFiles

@@ -681,6 +681,7 @@ std::vector<namedPicture> drawAll() {
     drawPromptPictures(all);
     drawWizardPictures(all);
     drawSettingsPictures(all);
+    drawAircraftScreenPictures(all);
     return all;
 }
 

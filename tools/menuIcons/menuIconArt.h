@@ -16,5 +16,7 @@ struct namedPicture {
 // Every picture the main menu, the quick-select bar, the tuning panel, the in-flight overlay,
 // the quit question and the positioning mode look up by name.
 std::vector<namedPicture> drawAll();
+// The aircraft selection and editing screens' pictures.
+void drawAircraftScreenPictures(std::vector<namedPicture>& all);
 
 }  // namespace menuIconArt
