@@ -8,6 +8,7 @@
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnModelNames.h"
+#include "app/screens/zarnAircraftEditor.h"
 #include "app/screens/zarnAircraftFavourites.h"
 #include "app/screens/zarnAircraftPreview.h"
 #include "app/screens/zarnAircraftTree.h"
@@ -366,9 +367,10 @@ int deleteVariant(lua_State*) {
     return 0;
 }
 
-// A variant file: applyVariant as the file defines it, called with newObjectType naming the
-// model's type table.
+}  // namespace
+
 bool runVariant(const std::string& model, const std::string& variant) {
+    if (!g_scriptManager || !zarnVariantFiles::isUsableName(model) || !zarnVariantFiles::isUsableName(variant)) return false;
     const std::string file = model + "_" + variant + ".vxv";
     lua_State* L = g_scriptManager->getState();
     lua_pushnil(L);
@@ -392,6 +394,8 @@ bool runVariant(const std::string& model, const std::string& variant) {
     }
     return g_scriptManager->callFunction(0, 0, "applyVariant");
 }
+
+namespace {
 
 const simScriptFunction table[] = {
     {"func_selectAircraft_init", &init, 0},
@@ -459,6 +463,7 @@ std::vector<simScriptFunction> screenFunctions() {
         all.push_back(f);
         if (std::string(f.name) == "func_selectAircraft_removeFavourite") all.push_back({"func_selectAircraft_accept", &accept, 0});
     }
+    for (const simScriptFunction& f : zarnAircraftEditor::functions()) all.push_back(f);
     return all;
 }
 

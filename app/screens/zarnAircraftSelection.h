@@ -19,6 +19,9 @@ std::string& selectedHeader();
 // its applyVariant, all as protected calls that call the scripts through the Lua API; false
 // (logged) when the model is not installed or its type table is missing.
 bool runModelScripts(const zarnModelSelection& selection);
+// Runs the variant file (the user's "variants", then the program's models) and its
+// applyVariant with newObjectType naming the model's type table; false when it did not run.
+bool runVariant(const std::string& model, const std::string& variant);
 // The colour schemes of a model among the bitmaps of the program's models and the user's
 // "Schemes": texts after "<model>#", without the extension.
 std::vector<std::string> schemesOf(const std::string& model);

@@ -41,6 +41,11 @@ void arrow(guiSkinPainter& p, bool up) {
 void orientation(guiSkinPainter& p, int view) {
     p.roundRect(2.5f, 2.5f, 29.5f, 29.5f, 4, accentLight, accentBorder, 1.0f);
     switch (view) {
+        case 3:  // turned, as in the preview at first
+            p.line(6, 22, 26, 10, 3.0f, accent);
+            p.line(9, 9, 23, 23, 3.0f, textDark);
+            p.line(6, 22, 4, 16, 2.0f, textDark);
+            break;
         case 0:  // from the front
             p.line(4, 16, 28, 16, 2.0f, textDark);
             p.disc(16, 16, 4.0f, accent);
@@ -89,9 +94,13 @@ void drawAircraftScreenPictures(std::vector<namedPicture>& all) {
                        p.line(16, 11, 16, 20, 3.0f, textDark);
                        p.disc(16, 24, 1.8f, textDark);
                    })});
-    all.push_back({"icon_orientation_front.bmp", picture([](guiSkinPainter& p) { orientation(p, 0); })});
-    all.push_back({"icon_orientation_side.bmp", picture([](guiSkinPainter& p) { orientation(p, 1); })});
-    all.push_back({"icon_orientation_top.bmp", picture([](guiSkinPainter& p) { orientation(p, 2); })});
+    // The editor's view buttons, for helicopters and for the other models.
+    for (const char* prefix : {"orient_", "orient_plane_"}) {
+        all.push_back({std::string(prefix) + "front.bmp", picture([](guiSkinPainter& p) { orientation(p, 0); })});
+        all.push_back({std::string(prefix) + "side.bmp", picture([](guiSkinPainter& p) { orientation(p, 1); })});
+        all.push_back({std::string(prefix) + "top.bmp", picture([](guiSkinPainter& p) { orientation(p, 2); })});
+        all.push_back({std::string(prefix) + "3D.bmp", picture([](guiSkinPainter& p) { orientation(p, 3); })});
+    }
     all.push_back({"icon_systemProfile.bmp", picture([](guiSkinPainter& p) {
                        p.roundRect(4.5f, 4.5f, 27.5f, 27.5f, 5, accent, accentDark, 1.0f);
                        p.line(10, 16, 14.5f, 21, 3.0f, white);

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/core/zarnApplication.h"
+#include "app/core/zarnOptions.h"
+#include "app/screens/zarnAircraftEditor.h"
+#include "app/screens/zarnAttributeDialog.h"
+#include "engine/core/simResources.h"
+#include "engine/core/simScriptManager.h"
+#include "engine/gui/simGuiComboBox.h"
+#include "engine/gui/simGuiEditBox.h"
+#include "platform/files/platformFiles.h"
+#include "tests/app/core/frameCapture.h"
+#include "tests/app/screens/screenTestSupport.h"
+#include "tests/support/testSupport.h"
+
+// The aircraft editor in the running program on the staged "pittsSpecial": its variant list,
+// the attribute pages, the first change making a user copy, renaming and Finished.
+namespace {
+
+simGuiComboBox* combo(const std::string& name) { return dynamic_cast<simGuiComboBox*>(g_guiManager->getElement(name)); }
+simGuiEditBox* editBox(const std::string& name) { return dynamic_cast<simGuiEditBox*>(g_guiManager->getElement(name)); }
+
+std::vector<std::string> items(simGuiComboBox* c) {
+    std::vector<std::string> texts;
+    for (int i = 0; c && i < c->getItemCount(); ++i) texts.push_back(c->getItem(i)->text);
+    return texts;
+}
+
+// The row index of a row name in the editor's attribute rows; -1 when absent.
+int rowOf(const std::string& name) {
+    const auto& rows = zarnAttributeDialog::rows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].name == name) return int(i);
+    return -1;
+}
+
+std::string userVariant(const std::string& name) {
+    return simResources::getSearchBase(1) + "/variants/fixedWing/pittsSpecial_" + name + ".vxv";
+}
+
+void openEditor(screenSimulator& sim) {
+    g_scriptManager->runString("func_menu_editAircraft('mainMenuBar', 'gui_menu_model_edit')");
+    sim.steps(3);
+}
+
+}  // namespace
+
+TEST(AircraftEditor, AFirstChangeCopiesDefaultAndARenameLeavesOneFile) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
+    openEditor(sim);
+    ASSERT_NE(g_guiManager->getElement("dialogEditAircraft"), nullptr);
+    EXPECT_EQ(items(combo("combo_variantList")), (std::vector<std::string>{"Default", "clipped"}));
+    EXPECT_FALSE(g_guiManager->getElement("edit_varName")->isEnabled());
+    const int roll = rowOf("rollAuthority");
+    ASSERT_GE(roll, 0);
+    simGuiEditBox* box = editBox("attributeEditBox_" + std::to_string(roll));
+    ASSERT_NE(box, nullptr);
+    EXPECT_FLOAT_EQ(box->getNumber(false), 0.48f);
+    // A two-value row has two boxes 34 pixels wide; a label with a line break makes a 44-pixel row.
+    const int trim = rowOf("Trim");
+    ASSERT_NE(g_guiManager->getElement("attributeEditBox_" + std::to_string(trim) + "_element1"), nullptr);
+    EXPECT_EQ(g_guiManager->getElement("attributeFrame_" + std::to_string(rowOf("Wingspan")))->getHeight(), 44);
+
+    box->setNumber(0.9);
+    sim.steps(2);
+    EXPECT_EQ(g_zarnOptions->default_model[0].variantName, "Copy");
+    ASSERT_TRUE(platformFiles::fileExists(userVariant("Copy")));
+    EXPECT_NE(testSupport::readFile(userVariant("Copy")).find("  newObjectType.rollAuthority = 0.900000\n"), std::string::npos);
+    EXPECT_EQ(combo("combo_variantList")->getText(), "Copy");
+    EXPECT_TRUE(g_guiManager->getElement("edit_varName")->isEnabled());
+
+    // Renamed: the new file is written and the old one goes.
+    simGuiElement* name = g_guiManager->getElement("edit_varName");
+    name->setText("Fast roll!");
+    g_scriptManager->runString("func_editAircraft_variantNameChanged('edit_varName')");
+    EXPECT_EQ(name->getText(), "Fast_roll_");
+    EXPECT_TRUE(platformFiles::fileExists(userVariant("Fast_roll_")));
+    EXPECT_FALSE(platformFiles::fileExists(userVariant("Copy")));
+
+    g_scriptManager->runString("func_editAircraft_apply()");
+    sim.steps(2);
+    EXPECT_EQ(g_guiManager->getElement("dialogEditAircraft"), nullptr);
+    EXPECT_EQ(g_zarnOptions->default_model[0], zarnModelSelection("pittsSpecial", "Fast_roll_", "Default"));
+}
+
+TEST(AircraftEditor, CopyNamesAreNumberedOnInsteadOfOverwriting) {
+    struct copyCase {
+        std::string variant;
+        std::vector<std::string> taken;
+        std::string expected;
+    };
+    const copyCase cases[] = {
+        {"Default", {"Default"}, "Copy"},
+        {"Copy", {"Default", "Copy"}, "Copy Copy"},
+        {"Race", {"Default", "Race"}, "Race Copy"},
+        {"Default", {"Default", "Copy"}, "Copy 2"},
+        {"Race", {"Race", "Race Copy", "Race Copy 2"}, "Race Copy 3"},
+    };
+    for (const copyCase& c : cases) EXPECT_EQ(zarnAircraftEditor::copyName(c.variant, c.taken), c.expected) << c.variant;
+}
