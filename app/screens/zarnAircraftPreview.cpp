@@ -13,6 +13,7 @@
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererState.h"
+#include "engine/scene/manipulatorManager.h"
 #include "engine/scene/simCamera.h"
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simHeirachyNode.h"
@@ -171,6 +172,9 @@ void drawModel(simGuiElement& e, simGeometry& geometry, const std::string& model
         }
         drawLayers(geometry, true, model, scheme, effect);
     }
+    // The editor's centre-of-gravity marker, drawn with the preview's camera.
+    r->setTransform(simTransform_view, &view);
+    if (manipulatorManager* handles = manipulatorManager::get()) handles->renderAll();
     restoreLight(saved);
     g_graphics->setLightShaderGlobals();
     g_graphics->setObjectShaderGlobals();

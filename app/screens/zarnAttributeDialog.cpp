@@ -362,8 +362,8 @@ simVector3 canopyPosition(simGeometry& geometry, bool* found) {
     simHeirachyNode* canopy = geometry.findNode("__helper_canopy");
     if (found) *found = canopy != nullptr;
     if (!canopy) return simVector3(0, 0, 0);
-    const simMatrix& m = canopy->combinedMatrix;
-    return simVector3(m.m[3][0], m.m[3][1], m.m[3][2]);
+    // A helper node's place is the centre of its box.
+    return canopy->bounds.centre;
 }
 
 namespace {

@@ -103,3 +103,23 @@ TEST(AircraftEditor, CopyNamesAreNumberedOnInsteadOfOverwriting) {
     };
     for (const copyCase& c : cases) EXPECT_EQ(zarnAircraftEditor::copyName(c.variant, c.taken), c.expected) << c.variant;
 }
+
+// The editor's Controls page as drawn on OpenGL offscreen.
+TEST(AircraftEditorImages, TheControlsPage) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    screenMouse mouse([&sim](int n) { sim.steps(n); });
+    g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
+    openEditor(sim);
+    g_scriptManager->runString("func_editAircraft_headerSelected('headerCheckbox_1')");
+    EXPECT_EQ(g_guiManager->getElement("attributeEditBox_" + std::to_string(rowOf("Weight")))->isVisible(), false);
+    EXPECT_EQ(g_guiManager->getElement("attributeEditBox_" + std::to_string(rowOf("rollAuthority")))->isVisible(), true);
+    mouse.moveTo(5, 5);
+    sim.steps(100);
+    sim.app->redraw();
+    frameCapture::keep(frameCapture::lastFrame(), "editAircraft_full");
+    frameCapture::expectNearReference(frameCapture::downsized(frameCapture::lastFrame(), 4), "editAircraftControls",
+                                      "tests/app/screens/reference");
+    g_scriptManager->runString("func_editAircraft_cancel()");
+    g_scriptManager->runString("func_editAircraft_headerSelected('headerCheckbox_0')");
+}
