@@ -30,8 +30,6 @@ std::vector<std::string> subFolders(const std::string& folder, bool recursive) {
     return names;
 }
 
-bool hasFile(const std::string& folder, const std::string& name) { return simResources::findFile(folder, name, 0) != "NULL"; }
-
 void expandAll(simGuiTreeViewBoxItem* item) {
     item->collapsed = false;
     for (simGuiTreeViewBoxItem* child : item->children) expandAll(child);
@@ -86,8 +84,12 @@ void addFavourites(simGuiTreeViewBox& tree, simGuiTreeViewBoxItem* branch) {
 std::vector<std::string> userVariantFiles;
 bool filling = false;
 
-void addVariants(simGuiTreeViewBox& tree, simGuiTreeViewBoxItem* model, const std::string& name, const std::string& path) {
-    for (const std::string& variant : zarnVariantFiles::listVariants(name, path, 0))
+void addVariants(simGuiTreeViewBox& tree, simGuiTreeViewBoxItem* model, const std::string& name,
+                 const std::vector<std::string>& files) {
+    std::vector<std::string> systemFiles;
+    for (const std::string& f : files)
+        if (utils::getExtension(f) == "vxv") systemFiles.push_back(f);
+    for (const std::string& variant : zarnVariantFiles::variantsAmong(name, systemFiles))
         model->addChild(new simGuiTreeViewBoxItem(variant, nullptr, false, &tree))->data[3].text = "system_variant";
     std::vector<std::string> ownList;
     if (!filling) simResources::listFolder("variants", "vxv", ownList, true, 1);
@@ -129,11 +131,29 @@ std::string treeText(const zarnModelSelection& s) {
 
 simTexture* cachedPreview(const std::string& model) { return cached(model + "_preview.bmp"); }
 
-bool isModelFolder(const std::string& folder) {
-    const std::string name = utils::getFileName(folder);
+namespace {
+
+// Whether a listing of a folder's files holds the model's three files.
+bool holdsModel(const std::string& name, const std::vector<std::string>& files) {
     if (!zarnVariantFiles::isUsableName(name)) return false;
-    return hasFile(folder, name + ".vxm") && hasFile(folder, name + ".geo") && hasFile(folder, name + ".bmp");
+    bool script = false, geometry = false, picture = false;
+    for (const std::string& f : files) {
+        script = script || f == name + ".vxm";
+        geometry = geometry || f == name + ".geo";
+        picture = picture || f == name + ".bmp";
+    }
+    return script && geometry && picture;
 }
+
+std::vector<std::string> filesBelow(const std::string& folder) {
+    std::vector<std::string> files;
+    simResources::listFolder(folder, "*.*", files, true, 0);
+    return files;
+}
+
+}  // namespace
+
+bool isModelFolder(const std::string& folder) { return holdsModel(utils::getFileName(folder), filesBelow(folder)); }
 
 bool isModelInstalled(const std::string& name) {
     if (name.empty()) return false;
@@ -156,13 +176,15 @@ void fillAircraftCategory(simGuiTreeViewBoxItem* category, const std::string& fo
     std::vector<std::string> subCategories;
     for (const std::string& n : subFolders(folder, false)) {
         const std::string path = folder + "/" + n;
-        if (isModelFolder(path)) {
+        // One listing of the folder's files answers whether it is a model and gives its variants.
+        const std::vector<std::string> files = filesBelow(path);
+        if (holdsModel(n, files)) {
             category->data[0].kind = 1;
             auto* model = category->addChild(new simGuiTreeViewBoxItem(n, cachedPreview(n), false, &tree));
             model->data[0].kind = 2;
             model->data[1].kind = 0;
             model->data[folderSlot].text = path;
-            addVariants(tree, model, n, path);
+            addVariants(tree, model, n, files);
         } else if (folderHasSubfolders(path)) {
             subCategories.push_back(n);
         }
