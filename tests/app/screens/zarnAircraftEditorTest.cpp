@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "app/core/zarnApplication.h"
+#include "app/core/zarnInflightTuningItem.h"
 #include "app/core/zarnOptions.h"
+#include "app/core/zarnTuningPanel.h"
 #include "app/screens/zarnAircraftEditor.h"
 #include "app/screens/zarnAttributeDialog.h"
 #include "engine/core/simResources.h"
@@ -122,4 +124,32 @@ TEST(AircraftEditorImages, TheControlsPage) {
                                       "tests/app/screens/reference");
     g_scriptManager->runString("func_editAircraft_cancel()");
     g_scriptManager->runString("func_editAircraft_headerSelected('headerCheckbox_0')");
+}
+
+// An attribute marked for tuning in flight comes back as the tuning panel's item when the
+// editor finishes; its field is the row's without the kind word.
+TEST(AircraftEditor, MarkedAttributesBecomeTuningItems) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
+    openEditor(sim);
+    const int pitch = rowOf("pitchAuthority_SLIDER");
+    simGuiElement* mark = g_guiManager->getElement("inflightEditableCheckbox_" + std::to_string(pitch));
+    ASSERT_NE(mark, nullptr);
+    mark->setValue(1);
+    g_scriptManager->runString("func_editAircraft_valueChanged('inflightEditableCheckbox_" + std::to_string(pitch) + "')");
+    EXPECT_EQ(g_zarnOptions->default_model[0].variantName, "Copy");
+    // The copy was rebuilt from its file: the mark is shown again from the tuning list.
+    mark = g_guiManager->getElement("inflightEditableCheckbox_" + std::to_string(pitch));
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->getValue(), 1.0f);
+    g_scriptManager->runString("func_editAircraft_apply()");
+    sim.steps(2);
+    ASSERT_EQ(sim.app->inflightTuningItems.size(), 1u);
+    const zarnInflightTuningItem* item = sim.app->inflightTuningItems.front();
+    EXPECT_EQ(item->name, "pitchAuthority_SLIDER");
+    EXPECT_EQ(zarnTuningPanel::modelField(*item), "pitchAuthority");
+    EXPECT_FLOAT_EQ(item->values[0], 0.3f);
+    EXPECT_NE(g_guiManager->getElement("pitchAuthority_SLIDER_inflightWheel_0"), nullptr);
+    sim.app->clearInflightTuningItems();
 }
