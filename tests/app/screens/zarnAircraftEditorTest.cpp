@@ -9,6 +9,7 @@
 #include "app/core/zarnTuningPanel.h"
 #include "app/screens/zarnAircraftEditor.h"
 #include "app/screens/zarnAttributeDialog.h"
+#include "app/screens/zarnVariantFiles.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiComboBox.h"
@@ -152,4 +153,33 @@ TEST(AircraftEditor, MarkedAttributesBecomeTuningItems) {
     EXPECT_FLOAT_EQ(item->values[0], 0.3f);
     EXPECT_NE(g_guiManager->getElement("pitchAuthority_SLIDER_inflightWheel_0"), nullptr);
     sim.app->clearInflightTuningItems();
+}
+
+// The writer refuses names that would leave the variants folder and tells the user when the
+// file cannot be written; nothing else is touched.
+TEST(AircraftEditor, TheWriterRefusesHostileNamesAndReportsAFailedWrite) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
+    openEditor(sim);
+    const std::string settings = simResources::getSearchBase(1);
+    for (const char* hostile : {"../../evil", "a/b", "..", "x\\y", "say \"hi\"", "", "Default"}) {
+        EXPECT_FALSE(zarnVariantFiles::writeVariantFile(hostile)) << hostile;
+        EXPECT_FALSE(platformFiles::fileExists(settings + "/evil.vxv"));
+        EXPECT_FALSE(platformFiles::fileExists(settings + "/variants/pittsSpecial_../../evil.vxv"));
+    }
+    EXPECT_EQ(g_guiManager->getElement("messageBox_dialog"), nullptr);
+    // A folder where the file should be: the write fails, the box says so, the folder stays.
+    const std::string blocked = settings + "/variants/fixedWing/pittsSpecial_Blocked.vxv";
+    platformFiles::createFolder(blocked);
+    EXPECT_FALSE(zarnVariantFiles::writeVariantFile("Blocked"));
+    EXPECT_TRUE(platformFiles::folderExists(blocked));
+    EXPECT_NE(g_guiManager->getElement("messageBox_dialog"), nullptr);
+    g_scriptManager->runString("destroyCollection('currentErrorCollection')");
+    // A good name is written whole.
+    EXPECT_TRUE(zarnVariantFiles::writeVariantFile("Good one"));
+    const std::string text = testSupport::readFile(settings + "/variants/fixedWing/pittsSpecial_Good one.vxv");
+    EXPECT_EQ(text.rfind("function applyVariant()\n\n", 0), 0u);
+    EXPECT_EQ(text.substr(text.size() - 5), "\n\nend");
+    g_scriptManager->runString("func_editAircraft_cancel()");
 }

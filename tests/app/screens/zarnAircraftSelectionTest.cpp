@@ -219,3 +219,61 @@ TEST(AircraftSelectionImages, TheScreenWithItsPreview) {
                                       "tests/app/screens/reference");
     g_scriptManager->runString("func_selectAircraft_cancel()");
 }
+
+// Every aircraft-screen handler is a Lua function of the running program.
+TEST(AircraftScreens, TheFortyTwoHandlersAreRegistered) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    const char* const names[] = {
+        "func_renderAircraftPreview", "func_selectAircraft_init", "func_selectAircraft_aircraftSelected",
+        "func_selectAircraft_changeScheme", "func_selectAircraft_cancel", "func_selectAircraft_confirmDelete",
+        "func_selectAircraft_delete", "func_selectAircraft_addFavourite", "func_selectAircraft_removeFavourite",
+        "func_selectAircraft_accept", "func_selectAircraft_organiseFavourites",
+        "func_selectAircraft_organiseFavourites_moveDown", "func_selectAircraft_organiseFavourites_moveUp",
+        "func_selectAircraft_organiseFavourites_addFolder", "func_selectAircraft_organiseFavourites_delete",
+        "func_selectAircraft_organiseFavourites_itemSelected", "func_selectAircraft_organiseFavourites_finished",
+        "func_selectAircraft_organiseFavourites_folderNameChanged", "func_editAircraft_init", "func_editAircraft_cancel",
+        "func_editAircraft_selectVariant", "func_editAircraft_variantNameChanged", "func_editAircraft_delete",
+        "func_editAircraft_confirmDelete", "func_editAircraft_apply", "func_editAircraft_valueChanged",
+        "func_editAircraft_keyHandler", "func_editAircraft_headerSelected", "func_editAircraft_changeOrientation",
+        "func_editAircraft_changeUnits", "func_editAircraft_newVariant", "func_editAircraft_schemeChanged",
+        "func_editAircraft_colourClicked", "func_inflightTuning_itemChanged", "func_inflightTuning_itemEditChanged",
+        "func_inflightTuning_closeItem", "func_inflightTuning_saveAll", "func_inflightTuning_clearAll",
+        "func_editAircraft_populateAirfoilCombo", "func_editAircraft_populateCombo_tailDriveMode",
+        "func_editAircraft_populateCombo_gyroMode", "func_editAircraft_populateCombo_pilot",
+    };
+    EXPECT_EQ(sizeof names / sizeof names[0], 42u);
+    for (const char* name : names) EXPECT_TRUE(g_scriptManager->hasGlobalFunction(name)) << name;
+}
+
+// The four choice lists in index order; a second fill appends again; without pilot files or
+// airfoil data the lists hold only what the table gives.
+TEST(AircraftScreens, TheChoiceLists) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    auto* box = new simGuiComboBox("choices", 0, 0, 100, 20, "", "", "", "");
+    auto texts = [&] {
+        std::vector<std::string> t;
+        for (int i = 0; i < box->getItemCount(); ++i) t.push_back(box->getItem(i)->text);
+        box->clear();
+        return t;
+    };
+    g_scriptManager->callGlobalFunction("func_editAircraft_populateCombo_gyroMode", {"choices"});
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Rate", "Heading hold"}));
+    g_scriptManager->callGlobalFunction("func_editAircraft_populateCombo_tailDriveMode", {"choices"});
+    g_scriptManager->callGlobalFunction("func_editAircraft_populateCombo_tailDriveMode", {"choices"});
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Separate motor", "Engine driven", "Head driven", "Separate motor",
+                                                 "Engine driven", "Head driven"}));
+    g_scriptManager->callGlobalFunction("func_editAircraft_populateCombo_pilot", {"choices"});
+    const std::vector<std::string> pilots = texts();
+    ASSERT_GE(pilots.size(), 2u);
+    EXPECT_EQ(pilots[0], "None");
+    g_scriptManager->runString("airfoilData = { {'Flat bottom', 'airfoil_flatBottom.bmp'}, {'Symmetric', 'missing.bmp'} }");
+    g_scriptManager->callGlobalFunction("func_editAircraft_populateAirfoilCombo", {"choices"});
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Flat bottom", "Symmetric"}));
+    g_scriptManager->runString("airfoilData = nil");
+    g_scriptManager->callGlobalFunction("func_editAircraft_populateAirfoilCombo", {"choices"});
+    EXPECT_TRUE(texts().empty());
+    // No element of that name: nothing happens.
+    g_scriptManager->callGlobalFunction("func_editAircraft_populateCombo_gyroMode", {"missing"});
+}
