@@ -47,6 +47,15 @@ simGuiTreeViewBoxItem* findBelow(simGuiTreeViewBoxItem* item, const std::string&
     return nullptr;
 }
 
+// The first model item (slot 0 kind 2) of that name.
+simGuiTreeViewBoxItem* findModelItem(simGuiTreeViewBoxItem* item, const std::string& name) {
+    for (simGuiTreeViewBoxItem* child : item->children) {
+        if (child->data[0].kind == 2 && child->text == name) return child;
+        if (simGuiTreeViewBoxItem* found = findModelItem(child, name)) return found;
+    }
+    return nullptr;
+}
+
 // The favourites branch from the stored list: folders open groups, models join the last one.
 void addFavourites(simGuiTreeViewBox& tree, simGuiTreeViewBoxItem* branch) {
     const std::list<zarnFavouriteModel>* list = g_zarnOptions ? &g_zarnOptions->favourites : nullptr;
@@ -106,8 +115,11 @@ void selectStored(simGuiTreeViewBox& tree) {
         select(tree, item);
     } else if (s.variantName == "Default") {
         select(tree, tree.findItem(s.modelName));
-    } else if (select(tree, tree.findItem(s.modelName))) {
-        if (simGuiTreeViewBoxItem* model = tree.findItem(s.modelName)) select(tree, findBelow(model, s.variantName));
+    } else if (simGuiTreeViewBoxItem* model = findModelItem(tree.root, s.modelName)) {
+        // The variant is looked for below the model's own item: a favourite of the model's name
+        // comes first in the tree but holds no variants.
+        select(tree, model);
+        select(tree, findBelow(model, s.variantName));
     }
     if (s.schemeName == "Default" || !g_guiManager) return;
     if (auto* combo = dynamic_cast<simGuiComboBox*>(g_guiManager->getElement("combo_scheme")))
