@@ -268,6 +268,7 @@ TEST(AircraftScreens, TheChoiceLists) {
     const std::vector<std::string> pilots = texts();
     ASSERT_GE(pilots.size(), 2u);
     EXPECT_EQ(pilots[0], "None");
+    EXPECT_EQ(pilots[1], "Pat");  // "pilot_Pat.geo" less "pilot_" and its extension
     g_scriptManager->runString("airfoilData = { {'Flat bottom', 'airfoil_flatBottom.bmp'}, {'Symmetric', 'missing.bmp'} }");
     g_scriptManager->callGlobalFunction("func_editAircraft_populateAirfoilCombo", {"choices"});
     EXPECT_EQ(texts(), (std::vector<std::string>{"Flat bottom", "Symmetric"}));
