@@ -301,15 +301,8 @@ int confirmDelete(lua_State*) {
     if (!list || list->getText() == "Default") return 0;
     simGuiComboBoxItem* item = selectedItem(list);
     if (!item) return 0;
-    simTexture* warning = cached("icon_warning.bmp");
-    if (item->columnTexts[0] == "system_variant")
-        simGuiMessageBox::showMessageBox(warning, text("systemVariantDelete"), text("systemVariantDelete_text"), warning,
-                                         text("common_ok"), "destroyCollection(\"confirmDeleteCollection\")", "", "", "", "",
-                                         "confirmDeleteCollection");
-    else
-        simGuiMessageBox::showMessageBox(warning, text("message_confirmVariantDelete"), text("message_confirmVariantDeleteText"),
-                                         warning, text("common_yes"), "func_editAircraft_delete", text("common_no"),
-                                         "destroyCollection(\"confirmDeleteCollection\")", "", "", "confirmDeleteCollection");
+    zarnAircraftSelection::askToDeleteVariant(item->columnTexts[0] == "system_variant", "confirmDeleteCollection",
+                                              "func_editAircraft_delete");
     return 0;
 }
 

@@ -337,15 +337,7 @@ bool selectedVariant(simGuiTreeViewBoxItem*& item) {
 int confirmDelete(lua_State*) {
     simGuiTreeViewBoxItem* item = nullptr;
     if (!selectedVariant(item)) return 0;
-    simTexture* warning = cached("icon_warning.bmp");
-    if (item->data[3].text == "system_variant")
-        simGuiMessageBox::showMessageBox(warning, text("systemVariantDelete"), text("systemVariantDelete_text"), warning,
-                                         text("common_ok"), "destroyCollection(\"deleteVariantMessageBox\")", "", "", "", "",
-                                         "deleteVariantMessageBox");
-    else
-        simGuiMessageBox::showMessageBox(warning, text("message_confirmVariantDelete"), text("message_confirmVariantDeleteText"),
-                                         warning, text("common_yes"), "func_selectAircraft_delete", text("common_no"),
-                                         "destroyCollection(\"deleteVariantMessageBox\")", "", "", "deleteVariantMessageBox");
+    askToDeleteVariant(item->data[3].text == "system_variant", "deleteVariantMessageBox", "func_selectAircraft_delete");
     return 0;
 }
 
@@ -410,6 +402,17 @@ const simScriptFunction table[] = {
 
 zarnModelSelection& current() { return currentSelection; }
 std::string& selectedHeader() { return header; }
+
+void askToDeleteVariant(bool shipped, const std::string& collection, const std::string& deleteFunction) {
+    simTexture* warning = cached("icon_warning.bmp");
+    const std::string close = "destroyCollection(\"" + collection + "\")";
+    if (shipped)
+        simGuiMessageBox::showMessageBox(warning, text("systemVariantDelete"), text("systemVariantDelete_text"), warning,
+                                         text("common_ok"), close, "", "", "", "", collection);
+    else
+        simGuiMessageBox::showMessageBox(warning, text("message_confirmVariantDelete"), text("message_confirmVariantDeleteText"),
+                                         warning, text("common_yes"), deleteFunction, text("common_no"), close, "", "", collection);
+}
 
 bool runModelScripts(const zarnModelSelection& selection) {
     const std::string& model = selection.modelName;

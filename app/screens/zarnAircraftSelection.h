@@ -26,6 +26,10 @@ bool runVariant(const std::string& model, const std::string& variant);
 // "Schemes": texts after "<model>#", without the extension.
 std::vector<std::string> schemesOf(const std::string& model);
 
+// The box that asks before a user variant is deleted (Yes runs deleteFunction), or that says a
+// shipped variant cannot be deleted; in its own collection.
+void askToDeleteVariant(bool shipped, const std::string& collection, const std::string& deleteFunction);
+
 // The aircraft screens' handlers (selection, favourites and preview), in registration order.
 std::vector<simScriptFunction> screenFunctions();
 
