@@ -14,6 +14,9 @@
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiComboBox.h"
 #include "engine/gui/simGuiEditBox.h"
+#include "engine/core/simInput.h"
+#include "engine/core/simKeyboard.h"
+#include "engine/scene/manipulator.h"
 #include "platform/files/platformFiles.h"
 #include "tests/app/core/frameCapture.h"
 #include "tests/app/screens/screenTestSupport.h"
@@ -181,5 +184,51 @@ TEST(AircraftEditor, TheWriterRefusesHostileNamesAndReportsAFailedWrite) {
     const std::string text = testSupport::readFile(settings + "/variants/fixedWing/pittsSpecial_Good one.vxv");
     EXPECT_EQ(text.rfind("function applyVariant()\n\n", 0), 0u);
     EXPECT_EQ(text.substr(text.size() - 5), "\n\nend");
+    g_scriptManager->runString("func_editAircraft_cancel()");
+}
+
+// Control+Z returns a box to the model's value; the marker and the centre-of-gravity boxes
+// follow each other; "Change units" goes through the settings and comes back.
+TEST(AircraftEditor, UndoMarkerAndUnits) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
+    openEditor(sim);
+    const std::string roll = "attributeEditBox_" + std::to_string(rowOf("rollAuthority"));
+    editBox(roll)->setNumber(0.9);
+    ASSERT_EQ(g_zarnOptions->default_model[0].variantName, "Copy");
+    ASSERT_FLOAT_EQ(editBox(roll)->getNumber(false), 0.9f);
+    // While the pilot edits the box: Z alone types; Control+Z puts back the model's own value.
+    editBox(roll)->beginEdit();
+    g_scriptManager->callGlobalFunction("func_editAircraft_keyHandler", {roll, "90"});
+    EXPECT_FLOAT_EQ(editBox(roll)->getNumber(false), 0.9f);
+    g_input->keyboard->keyDown[0x11] = 1;
+    g_scriptManager->callGlobalFunction("func_editAircraft_keyHandler", {roll, "90"});
+    g_input->keyboard->keyDown[0x11] = 0;
+    EXPECT_FLOAT_EQ(editBox(roll)->getNumber(false), 0.48f);
+    editBox(roll)->endEdit();
+
+    // The marker raised by 10 units: with the wingspan of 1.2 as size reference, 0.12 up.
+    manipulator* marker = zarnAircraftEditor::marker();
+    ASSERT_NE(marker, nullptr);
+    const simVector3 start = marker->position;
+    simVector3 raised = start;
+    raised.y += 10;
+    marker->setPosition(raised);
+    zarnAttributeDialog::onCentreOfGravityMoved(marker, 0, nullptr);
+    simGuiElement* vertical = zarnAttributeDialog::findAttributeElement("Vertical_centre_of_gravity");
+    ASSERT_NE(vertical, nullptr);
+    EXPECT_EQ(vertical->getText(), "0.12");
+    // And back: 0.18 in the box puts the marker 15 units above the canopy.
+    editBox(vertical->getName())->setNumber(0.18);
+    EXPECT_NEAR(zarnAircraftEditor::marker()->position.y, start.y + 15, 1e-3);
+
+    g_scriptManager->runString("func_editAircraft_changeUnits()");
+    sim.steps(2);
+    EXPECT_EQ(g_guiManager->getElement("dialogEditAircraft"), nullptr);
+    EXPECT_NE(g_guiManager->getElement("list_settingsGroups"), nullptr);
+    g_scriptManager->runString("func_systemSettings_cancel()");
+    sim.steps(3);
+    EXPECT_NE(g_guiManager->getElement("dialogEditAircraft"), nullptr);
     g_scriptManager->runString("func_editAircraft_cancel()");
 }
