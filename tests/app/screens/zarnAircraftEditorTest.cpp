@@ -232,3 +232,31 @@ TEST(AircraftEditor, UndoMarkerAndUnits) {
     EXPECT_NE(g_guiManager->getElement("dialogEditAircraft"), nullptr);
     g_scriptManager->runString("func_editAircraft_cancel()");
 }
+
+// A first change on a shipped variant copies it under "<name> Copy"; a two-value row's boxes
+// share the 68 pixels from x 206.
+TEST(AircraftEditor, AShippedVariantIsCopiedOnItsFirstChange) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "clipped", "Default");
+    openEditor(sim);
+    EXPECT_EQ(combo("combo_variantList")->getText(), "clipped");
+    const int trim = rowOf("Trim");
+    simGuiElement* first = g_guiManager->getElement("attributeEditBox_" + std::to_string(trim) + "_element0");
+    simGuiElement* second = g_guiManager->getElement("attributeEditBox_" + std::to_string(trim) + "_element1");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    // The single boxes of the page start where the first element box does.
+    simGuiElement* single = g_guiManager->getElement("attributeEditBox_" + std::to_string(rowOf("rollAuthority")));
+    EXPECT_EQ(first->getX(), single->getX());
+    EXPECT_EQ(second->getX() - first->getX(), 34);
+    EXPECT_EQ(second->getWidth(), 34);
+    // The shipped variant's value is shown: clipped ailerons roll harder.
+    EXPECT_FLOAT_EQ(editBox("attributeEditBox_" + std::to_string(rowOf("rollAuthority")))->getNumber(false), 0.56f);
+    dynamic_cast<simGuiEditBox*>(second)->setNumber(0.05);
+    EXPECT_EQ(g_zarnOptions->default_model[0].variantName, "clipped Copy");
+    const std::string copy = testSupport::readFile(userVariant("clipped Copy"));
+    EXPECT_NE(copy.find("  newObjectType.Trim = { 0.000, 0.050}\n"), std::string::npos) << copy;
+    EXPECT_NE(copy.find("  newObjectType.rollAuthority = 0.560000\n"), std::string::npos) << copy;
+    g_scriptManager->runString("func_editAircraft_cancel()");
+}
