@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/core/zarnApplication.h"
+#include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnOptions.h"
 #include "app/screens/zarnAircraftFavourites.h"
 #include "app/screens/zarnAircraftPreview.h"
@@ -277,4 +278,32 @@ TEST(AircraftScreens, TheChoiceLists) {
     EXPECT_TRUE(texts().empty());
     // No element of that name: nothing happens.
     g_scriptManager->callGlobalFunction("func_editAircraft_populateCombo_gyroMode", {"missing"});
+}
+
+// As a session client with a local user the screen takes the user's model back while it is
+// open and announces the new choice on OK; Cancel announces the stored one again.
+TEST(AircraftSelection, ASessionClientAnnouncesItsChoices) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    const zarnApplicationServices saved = g_zarnServices;
+    std::vector<zarnModelSelection> announced;
+    g_zarnServices.isSessionClient = [] { return true; };
+    g_zarnServices.localUserSlot = [] { return 0; };
+    g_zarnServices.announceModelChange = [&](const zarnModelSelection& s) { announced.push_back(s); };
+    g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
+    openSelection(sim);
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced[0], zarnModelSelection("", "Default", "Default"));
+    g_scriptManager->runString("func_selectAircraft_cancel()");
+    ASSERT_EQ(announced.size(), 2u);
+    EXPECT_EQ(announced[1], zarnModelSelection("pittsSpecial", "Default", "Default"));
+    openSelection(sim);
+    simGuiTreeViewBox* tree = aircraftTree();
+    ASSERT_NE(tree, nullptr);
+    tree->setSelectedItem(tree->findItem("clipped"), true, true);
+    g_scriptManager->runString("func_selectAircraft_accept()");
+    ASSERT_EQ(announced.size(), 4u);
+    EXPECT_EQ(announced[3], zarnModelSelection("pittsSpecial", "clipped", "Default"));
+    EXPECT_EQ(g_zarnOptions->default_model[0], zarnModelSelection("pittsSpecial", "clipped", "Default"));
+    g_zarnServices = saved;
 }

@@ -9,6 +9,8 @@
 #include "app/screens/zarnAircraftFavourites.h"
 #include "app/screens/zarnAircraftSelection.h"
 #include "app/screens/zarnAircraftTree.h"
+#include <lua.hpp>
+
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiTreeViewBox.h"
 #include "engine/gui/simGuiTreeViewBoxItem.h"
@@ -44,6 +46,18 @@ struct fixtureProgram {
             touch(aircraft + "/fixed_wing/edge540/" + f);
         // Files but no sub-folder: not shown.
         for (const char* f : {"loose.vxm", "loose.geo", "loose.bmp"}) touch(aircraft + "/loose/" + f);
+        // Hostile and faulty models: a name with a dash, one without applyDefaults, one whose
+        // script raises, and a folder whose name holds a quote.
+        const std::string gliders = aircraft + "/gliders/";
+        for (const char* name : {"2-seater", "noDefaults", "raises", "q\"uote"})
+            for (const char* ending : {".geo", ".bmp"}) touch(gliders + name + "/" + name + ending);
+        testSupport::writeFile(gliders + "2-seater/2-seater.vxm",
+                               "objectType = objectType or {}\nobjectType['2-seater'] = { Weight = 3, name = 'Two seats', "
+                               "applyDefaults = function() objectType['2-seater'].ready = 1 end }\n");
+        testSupport::writeFile(gliders + "noDefaults/noDefaults.vxm",
+                               "objectType = objectType or {}\nobjectType.noDefaults = { Wingspan = 2 }\n");
+        testSupport::writeFile(gliders + "raises/raises.vxm", "error('a faulty model script')\n");
+        testSupport::writeFile(gliders + "q\"uote/q\"uote.vxm", "evilRan = 1\n");
         writeReturningPilotOptions(root + "/CorvaneSim");
         touch(root + "/CorvaneSim/variants/fixed_wing/alpha_Mine.vxv");
     }
@@ -166,4 +180,37 @@ TEST(AircraftTree, TheOrganiserChangesTheStoredList) {
     EXPECT_EQ(favourites.back().selection, zarnModelSelection("pittsSpecial", "Default", "Default"));
     g_scriptManager->runString("func_selectAircraft_cancel()");
     favourites.clear();
+}
+
+// Models with odd names and faulty scripts: each shows what its type table holds, nothing runs
+// from a name, and the screen goes on.
+TEST(AircraftTree, OddAndFaultyModelsLeaveTheScreenWorking) {
+    fixtureProgram fixture;
+    screensInstalled screens;
+    headlessSimulator sim(headlessSimulator::restart{fixture.root, fixture.program});
+    ASSERT_TRUE(sim.started());
+    g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
+    g_scriptManager->runString("func_menu_selectAircraft('mainMenuBar', 'gui_menu_model_change')");
+    sim.frames(2);
+    auto* tree = dynamic_cast<simGuiTreeViewBox*>(g_guiManager->getElement("treeAircraft"));
+    ASSERT_NE(tree, nullptr);
+    const simGuiTreeViewBoxItem* gliders = child(tree->root, "Gliders");
+    ASSERT_NE(gliders, nullptr);
+    EXPECT_EQ(child(gliders, "q\"uote"), nullptr);
+    for (const char* name : {"2-seater", "noDefaults", "raises"}) {
+        simGuiTreeViewBoxItem* item = tree->findItem(name);
+        ASSERT_NE(item, nullptr) << name;
+        tree->setSelectedItem(item, true, true);
+        EXPECT_EQ(zarnAircraftSelection::current().modelName, name);
+    }
+    tree->setSelectedItem(tree->findItem("2-seater"), true, true);
+    EXPECT_EQ(g_guiManager->getElement("label_aircraftName")->getText(), "Two seats");
+    lua_State* L = g_scriptManager->getState();
+    lua_getglobal(L, "evilRan");
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_pop(L, 1);
+    EXPECT_NE(sim.log().find("ERROR (zarnAircraftSelection::runModelScripts): the model \"noDefaults\" has no applyDefaults"),
+              std::string::npos);
+    g_scriptManager->runString("func_selectAircraft_accept()");
+    EXPECT_EQ(g_zarnOptions->default_model[0].modelName, "2-seater");
 }
