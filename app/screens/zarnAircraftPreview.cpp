@@ -157,6 +157,9 @@ void drawModel(simGuiElement& e, simGeometry& geometry, const std::string& model
             ? 0
             : reinterpret_cast<uintptr_t>(static_cast<simTextureBinding*>(
                   cached<simTexture>(model + "#" + selection.schemeName + ".bmp")));
+    // The sky the model's surfaces reflect.
+    if (auto* cube = cached<simTexture>("previewCubemap.dds"))
+        r->state->setState(simRenderState_texture1, static_cast<const simTextureBinding*>(cube));
     if (effect) {
         scene->setWorldTransform(identity);
         scene->setState(simSceneRenderer::vertexBuffer, scene->getVertexBufferState(geometry));
