@@ -423,6 +423,8 @@ const simScriptFunction laterTable[] = {
 
 manipulator* marker() { return centreMarker; }
 
+void closeAtShutdown() { deleteMarker(); }
+
 bool lockedVariantSelected() { return locked(selectedItem(variantList())); }
 
 std::string copyName(const std::string& variant, const std::vector<std::string>& taken) {

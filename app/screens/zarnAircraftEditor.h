@@ -23,5 +23,7 @@ void newVariant();
 std::string copyName(const std::string& variant, const std::vector<std::string>& taken);
 
 std::vector<simScriptFunction> functions();
+// The editor still open when the application ends: its marker goes with it.
+void closeAtShutdown();
 
 }  // namespace zarnAircraftEditor

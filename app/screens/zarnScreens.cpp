@@ -12,6 +12,7 @@
 #include "app/screens/vxWizard.h"
 #include "app/screens/vxWizardList.h"
 #include "app/screens/zarnMenuCommands.h"
+#include "app/screens/zarnAircraftEditor.h"
 #include "app/screens/zarnAircraftSelection.h"
 #include "app/screens/zarnFailuresScreen.h"
 #include "app/screens/zarnSceneryScreen.h"
@@ -86,4 +87,5 @@ void installScreenSystems() {
     registrars.push_back(&registerColourPickerFunctions);
     g_zarnServices.shutdownSteps.push_back(&closeWizards);
     g_zarnServices.shutdownSteps.push_back(&zarnSystemSettings::closeAtShutdown);
+    g_zarnServices.shutdownSteps.push_back(&zarnAircraftEditor::closeAtShutdown);
 }

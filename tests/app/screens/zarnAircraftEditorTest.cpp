@@ -260,3 +260,15 @@ TEST(AircraftEditor, AShippedVariantIsCopiedOnItsFirstChange) {
     EXPECT_NE(copy.find("  newObjectType.rollAuthority = 0.560000\n"), std::string::npos) << copy;
     g_scriptManager->runString("func_editAircraft_cancel()");
 }
+
+// The program ends with the editor open; the next start opens it again.
+TEST(AircraftEditor, AnEditorOpenAtTheEndGoesWithTheProgram) {
+    for (int run = 0; run < 2; ++run) {
+        screenSimulator sim;
+        ASSERT_TRUE(sim.started());
+        g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
+        openEditor(sim);
+        EXPECT_NE(zarnAircraftEditor::marker(), nullptr);
+    }
+    EXPECT_EQ(zarnAircraftEditor::marker(), nullptr);
+}
