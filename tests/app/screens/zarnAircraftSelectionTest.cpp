@@ -307,3 +307,29 @@ TEST(AircraftSelection, ASessionClientAnnouncesItsChoices) {
     EXPECT_EQ(g_zarnOptions->default_model[0], zarnModelSelection("pittsSpecial", "clipped", "Default"));
     g_zarnServices = saved;
 }
+
+// A favourite directly below "Favourites" brings its colour scheme back; one inside a favourite
+// folder shows "Default".
+TEST(AircraftSelection, AFavouriteRestoresItsSchemeOutsideFolders) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    auto& favourites = g_zarnOptions->favourites;
+    favourites.clear();
+    favourites.push_back(zarnAircraftFavourites::favouriteOf(zarnModelSelection("pittsSpecial", "Default", "blue")));
+    favourites.push_back(zarnAircraftFavourites::favouriteOf("Folder", true, zarnModelSelection("", "Default", "Default")));
+    favourites.push_back(zarnAircraftFavourites::favouriteOf(zarnModelSelection("pittsSpecial", "clipped", "blue")));
+    g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
+    openSelection(sim);
+    simGuiTreeViewBox* tree = aircraftTree();
+    ASSERT_NE(tree, nullptr);
+    auto* schemes = dynamic_cast<simGuiComboBox*>(g_guiManager->getElement("combo_scheme"));
+    ASSERT_NE(schemes, nullptr);
+    tree->setSelectedItem(tree->findItem("pittsSpecial (blue)"), true, true);
+    EXPECT_EQ(zarnAircraftSelection::current(), zarnModelSelection("pittsSpecial", "Default", "blue"));
+    EXPECT_EQ(schemes->getText(), "blue");
+    tree->setSelectedItem(tree->findItem("pittsSpecial - clipped (blue)"), true, true);
+    EXPECT_EQ(zarnAircraftSelection::current(), zarnModelSelection("pittsSpecial", "clipped", "Default"));
+    EXPECT_EQ(schemes->getText(), "Default");
+    g_scriptManager->runString("func_selectAircraft_cancel()");
+    favourites.clear();
+}
