@@ -155,8 +155,20 @@ zarnInflightTuningItem* zarnTuningPanel::itemOfControl(const std::string& data, 
     return nullptr;
 }
 
+std::string zarnTuningPanel::modelField(const zarnInflightTuningItem& item) {
+    // The type table's field has no kind word: a variant file sets "newObjectType.retracts" for
+    // the row "retracts_CHECKBOX", and the same field is tuned here.
+    for (const char* ending : {"_CHECKBOX", "_SLIDER", "_WHEEL"}) {
+        const std::string e = ending;
+        if (item.name.size() > e.size() && item.name.compare(item.name.size() - e.size(), e.size(), e) == 0)
+            return item.name.substr(0, item.name.size() - e.size());
+    }
+    return item.name;
+}
+
 bool zarnTuningPanel::writeToModel(const zarnInflightTuningItem& item, int index, float value) {
     if (!g_scriptManager) return false;
+    const std::string field = modelField(item);
     lua_State* L = g_scriptManager->getState();
     const int top = lua_gettop(L);
     bool written = false;
@@ -167,10 +179,10 @@ bool zarnTuningPanel::writeToModel(const zarnInflightTuningItem& item, int index
             lua_getfield(L, -1, "type");
             if (lua_istable(L, -1)) {
                 const int type = lua_gettop(L);
-                lua_pushlstring(L, item.name.data(), item.name.size());
+                lua_pushlstring(L, field.data(), field.size());
                 lua_rawget(L, type);
                 if (lua_type(L, -1) == LUA_TNUMBER) {
-                    lua_pushlstring(L, item.name.data(), item.name.size());
+                    lua_pushlstring(L, field.data(), field.size());
                     lua_pushnumber(L, value);
                     lua_rawset(L, type);
                     written = true;

@@ -32,6 +32,8 @@ public:
     // table of objectList[slot]: a number is replaced, a table gets element index + 1); false
     // (and a log line) when the model or its attribute is gone.
     static bool writeToModel(const zarnInflightTuningItem& item, int index, float value);
+    // The field of the type table an item tunes: its name without "_CHECKBOX", "_SLIDER" or "_WHEEL".
+    static std::string modelField(const zarnInflightTuningItem& item);
 
     // The panel's handlers, registered as script functions.
     static std::vector<simScriptFunction> functions();

@@ -16,12 +16,15 @@ bool isUsable(const std::string& name) {
     return true;
 }
 
-std::string findInside(const std::string& folder, const std::string& name) {
+std::string findInside(const std::string& folder, const std::string& name) { return findInside(folder, name, 0); }
+
+std::string findInside(const std::string& folder, const std::string& name, int searchBase) {
     if (!isUsable(name)) return "NULL";
-    std::string path = simResources::findFile(folder, name, 0);
+    std::string path = simResources::findFile(folder, name, searchBase);
     if (path == "NULL") return path;
     std::error_code error;
-    std::filesystem::path base = std::filesystem::weakly_canonical(simResources::getSearchBase(0) + "/" + folder, error);
+    std::filesystem::path base =
+        std::filesystem::weakly_canonical(simResources::getSearchBase(searchBase) + "/" + folder, error);
     if (error) return "NULL";
     std::filesystem::path file = std::filesystem::weakly_canonical(path, error);
     if (error) return "NULL";

@@ -10,4 +10,6 @@ bool isUsable(const std::string& name);
 // The file of that name below the resource folder (simResources::findFile, search base 0) when
 // the name is usable and the file resolves inside the folder; otherwise "NULL".
 std::string findInside(const std::string& folder, const std::string& name);
+// The same below another search base (1: the user's settings folder).
+std::string findInside(const std::string& folder, const std::string& name, int searchBase);
 }  // namespace zarnModelNames

@@ -153,11 +153,13 @@ int zarnObject::load(const zarnModelInfo& info) {
     if (modelSelection.schemeName != "Default") {
         std::string bitmap = modelSelection.modelName + "#" + modelSelection.schemeName + ".bmp";
         bool usable = zarnModelNames::isUsable(modelSelection.schemeName);
-        bool inSchemes = usable && zarnModelNames::findInside("Schemes", bitmap) != "NULL";
+        // The user's schemes (settings folder) come before those that ship with the model.
+        bool inSchemes = usable && zarnModelNames::findInside("Schemes", bitmap, 1) != "NULL";
         bool ok = g_resources && (inSchemes || (usable && zarnModelNames::findInside("objects/aircraft", bitmap) != "NULL"));
         if (ok) {
             std::string folder = inSchemes ? "Schemes" : "objects/aircraft";
-            g_resources->loadResource(g_application, folder, bitmap, "managedResourcePool | forceSolid", false, true, 0);
+            g_resources->loadResource(g_application, folder, bitmap, "managedResourcePool | forceSolid", false, true,
+                                      inSchemes ? 1 : 0);
         } else {
             if (g_application)
                 g_application->addMessage(simMessageLogEntry(
@@ -199,7 +201,8 @@ int zarnObject::load(const zarnModelInfo& info) {
         std::string file = modelSelection.modelName + "_" + modelSelection.variantName + ".vxv";
         bool ran = false;
         if (zarnModelNames::isUsable(modelSelection.variantName)) {
-            if (zarnModelNames::findInside("Variants", file) != "NULL") ran = g_scriptManager->executeFile("Variants", file, 0);
+            // The user's variants (settings folder, "variants/<class>/") come before the system ones.
+            if (zarnModelNames::findInside("variants", file, 1) != "NULL") ran = g_scriptManager->executeFile("variants", file, 1);
             else if (zarnModelNames::findInside("objects/aircraft", file) != "NULL")
                 ran = g_scriptManager->executeFile("objects/aircraft", file, 0);
         }
@@ -208,6 +211,9 @@ int zarnObject::load(const zarnModelInfo& info) {
             host.storeVariant(index, "Default");
         } else {
             int t = lua_gettop(L);
+            // A written variant sets the fields of `newObjectType`: it names this model's type
+            // table while the variant runs, whichever model's script ran last.
+            if (_pushTypeTable()) lua_setglobal(L, "newObjectType");
             lua_getglobal(L, "applyVariant");
             if (lua_isfunction(L, -1)) g_scriptManager->callFunction(0, 0, "applyVariant");
             lua_settop(L, t);

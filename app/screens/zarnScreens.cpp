@@ -13,6 +13,8 @@
 #include "app/screens/vxWizard.h"
 #include "app/screens/vxWizardList.h"
 #include "app/screens/zarnMenuCommands.h"
+#include "app/screens/zarnAircraftEditor.h"
+#include "app/screens/zarnAircraftSelection.h"
 #include "app/screens/zarnFailuresScreen.h"
 #include "app/screens/zarnSceneryScreen.h"
 #include "app/screens/zarnSplitScreenSetup.h"
@@ -38,6 +40,7 @@ void registerScreenFunctions() {
     registerAll(zarnMenuCommands::screenFunctions());
     registerAll(zarnSystemSettings::screenFunctions());
     registerAll(zarnSceneryScreen::screenFunctions());
+    registerAll(zarnAircraftSelection::screenFunctions());
     registerAll(zarnFailuresScreen::screenFunctions());
     registerAll(zarnSplitScreenSetup::screenFunctions());
     zarnWeatherScreen::registerFunctions();
@@ -88,4 +91,5 @@ void installScreenSystems() {
     g_zarnServices.shutdownSteps.push_back(&closeWizards);
     g_zarnServices.shutdownSteps.push_back(&zarnSystemSettings::closeAtShutdown);
     installQuickMenu();
+    g_zarnServices.shutdownSteps.push_back(&zarnAircraftEditor::closeAtShutdown);
 }

@@ -693,6 +693,7 @@ std::vector<namedPicture> drawAll() {
     drawWizardPictures(all);
     drawSettingsPictures(all);
     drawQuickMenuPictures(all);
+    drawAircraftScreenPictures(all);
     return all;
 }
 

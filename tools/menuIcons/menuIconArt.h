@@ -18,5 +18,7 @@ struct namedPicture {
 std::vector<namedPicture> drawAll();
 // The quick menu's three large pictures.
 void drawQuickMenuPictures(std::vector<namedPicture>& all);
+// The aircraft selection and editing screens' pictures.
+void drawAircraftScreenPictures(std::vector<namedPicture>& all);
 
 }  // namespace menuIconArt

@@ -151,7 +151,7 @@ TEST(TuningPanel, ControlsTuneTheRunningModel) {
     headlessSimulator sim;
     ASSERT_TRUE(sim.started());
     g_scriptManager->runString("objectList = objectList or {} "
-                               "objectList[0] = { type = { rotorPitch = { 1, 2, 3 }, gain = 4, retracts_CHECKBOX = 0 } }");
+                               "objectList[0] = { type = { rotorPitch = { 1, 2, 3 }, gain = 4, retracts = 0 } }");
     std::list<zarnInflightTuningItem*>& list = sim.app->inflightTuningItems;
     list.push_back(makeItem("rotorPitch", 0, 3));
     list.push_back(makeItem("gain", 0, 1));
@@ -173,7 +173,8 @@ TEST(TuningPanel, ControlsTuneTheRunningModel) {
 
     element("retracts_CHECKBOX_inflightCheckbox_0")->setValue(1);
     g_scriptManager->callGlobalFunction("func_inflightTuning_itemChanged", {"retracts_CHECKBOX_inflightCheckbox_0"});
-    EXPECT_DOUBLE_EQ(luaNumber("objectList[0].type.retracts_CHECKBOX"), 1);
+    // The field without its kind word, as a variant file sets it.
+    EXPECT_DOUBLE_EQ(luaNumber("objectList[0].type.retracts"), 1);
 
     // The model is gone: logged, nothing written, nothing crashes.
     g_scriptManager->runString("objectList[0] = nil");

@@ -89,7 +89,7 @@ TEST(PittsSpecial, LoadsWithItsBodiesShapesAndJointsAndRestsOnItsWheels) {
     EXPECT_EQ(p.body->shapes.size(), 4u);
     for (const char* w : {"wheelLeft", "wheelRight", "tailWheel"})
         EXPECT_EQ(m->getBody(w)->shapes.size(), 1u) << w;
-    EXPECT_EQ(m->pilotName, "pilot.geo");
+    EXPECT_EQ(m->pilotName, "pilot_Pat.geo");
     EXPECT_NE(m->pilotGeometry, nullptr);
     EXPECT_EQ(m->modelClass, 1);
     EXPECT_TRUE(p.f.errors().empty()) << p.f.errors()[0];

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/core/simResources.h"
 #include "engine/scene/simSceneLeaf.h"
+#include "platform/files/platformFiles.h"
 
 using namespace modelTest;
 
@@ -145,6 +147,39 @@ TEST(ModelLoading, SchemeAndVariantFallBackToDefaultWhenTheirFilesAreMissing) {
                                       "\": You may need to download this scheme from the Corvane website");
         }
         ++slot;
+    }
+}
+
+TEST(ModelLoading, TheUsersVariantsAndSchemesComeFromTheSettingsFolder) {
+    fixture f;
+    writeSmallModel(f, "user2", entriesWithVersion("user2", "2.00.a") + "t.span = 1\n");
+    const std::string settings = simResources::getSearchBase(1);
+    platformFiles::createFolder(settings + "/variants/gliders");
+    platformFiles::createFolder(settings + "/Schemes");
+    // Written variants set the fields of newObjectType, whichever model's script ran last.
+    testSupport::writeFile(settings + "/variants/gliders/user2_Copy.vxv",
+                           "function applyVariant()\n\n  newObjectType.span = 2.500000\n\n\nend");
+    testSupport::writeFile(f.aircraftFolder() + "/user2/user2_Shipped.vxv",
+                           "function applyVariant() newObjectType.span = 3 end\n");
+    testSupport::writeFile(settings + "/Schemes/user2#mine.bmp", std::string("BM", 2));
+    struct userCase {
+        std::string variant, scheme;
+        double span;
+        std::string expectedScheme;
+    };
+    const userCase cases[] = {
+        {"Copy", "Default", 2.5, "Default"},
+        {"Shipped", "mine", 3, "mine"},
+        {"Missing", "Default", 1, "Default"},
+    };
+    int slot = 0;
+    for (const userCase& c : cases) {
+        f.run("objectType = {} newObjectType = {}");
+        f.host.start.position = vec3(1000.0f * slot, 0, 0);
+        zarnObject* m = f.load("user2", slot++, nullptr, c.variant, c.scheme);
+        ASSERT_NE(m, nullptr) << c.variant;
+        EXPECT_EQ(f.number("objectType.user2.span"), c.span) << c.variant;
+        EXPECT_EQ(m->modelSelection.schemeName, c.expectedScheme) << c.variant;
     }
 }
 

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "app/core/zarnApplication.h"
+#include "app/core/zarnOptions.h"
+#include "app/model/zarnObject.h"
+#include "app/screens/zarnAttributeDialog.h"
+#include "app/screens/zarnScreens.h"
+#include "engine/core/simResources.h"
+#include "engine/core/simScriptManager.h"
+#include "engine/gui/simGuiComboBox.h"
+#include "engine/gui/simGuiEditBox.h"
+#include "engine/gui/simGuiElementManager.h"
+#include "platform/files/platformFiles.h"
+#include "tests/support/testSupport.h"
+#include "tools/flightRunner/flightRunner.h"
+
+// Edit and fly: the pilot raises the roll authority of "pittsSpecial" on the editor while it
+// shows "Default", renames the copy and presses Finished; the rebuilt model flies with the new
+// value and a scripted aileron roll banks it further than the default model's in the same
+// flight. Reopening shows the variant; deleting it returns to "Default".
+namespace {
+
+// Idle while the pilot edits, the standard take-off, then some aileron for 0.3 s in the climb.
+const char* script =
+    "interval 10\n"
+    "0     128 128 0   128 0 0 0 0\n"
+    "1500  128 166 255 140 0 0 0 0\n"
+    "3500  128 128 255 128 0 0 0 0\n"
+    "6000  170 128 255 128 0 0 0 0\n"
+    "6300  128 128 255 128 0 0 0 0\n";
+
+double typeNumber(const char* field) {
+    lua_State* L = g_scriptManager->getState();
+    const int top = lua_gettop(L);
+    double v = -1;
+    lua_getglobal(L, "objectType");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "pittsSpecial");
+        if (lua_istable(L, -1)) {
+            lua_getfield(L, -1, field);
+            if (lua_isnumber(L, -1)) v = lua_tonumber(L, -1);
+        }
+    }
+    lua_settop(L, top);
+    return v;
+}
+
+double bankOf(zarnApplication& app) {
+    zarnObject* model = app.getModel(0);
+    if (!model || !model->mainBody()) return 0;
+    const auto f = model->forward, u = model->upVector;
+    return std::atan2(double(u.z * f.x - u.x * f.z), double(u.y));
+}
+
+int rowOf(const std::string& name) {
+    const auto& rows = zarnAttributeDialog::rows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].name == name) return int(i);
+    return -1;
+}
+
+struct flight {
+    testSupport::tempFolder folder;
+    std::unique_ptr<flightSession> session;
+    double bankAfterRoll = 0;
+
+    // Both flights go through the editor, so that both models are rebuilt at the same moment;
+    // only the roll authority differs.
+    explicit flight(double rollAuthority) {
+        installScreenSystems();
+        flightRunOptions o;
+        o.programFolder = CORVANE_PROGRAM_DIR;
+        o.userFolder = folder.path();
+        o.transmitter = script;
+        o.quitAtEnd = false;
+        o.drawEvery = 10;
+        session = std::make_unique<flightSession>(o);
+        if (!session->started()) return;
+        session->frames(30);
+        editRollAuthority(rollAuthority);
+        session->frames(620);  // to 6.5 s: the roll is done, the model still climbs
+        bankAfterRoll = bankOf(*session->app);
+    }
+
+    void editRollAuthority(double value) {
+        g_scriptManager->runString("func_menu_editAircraft('mainMenuBar', 'gui_menu_model_edit')");
+        session->frames(2);
+        auto* box = dynamic_cast<simGuiEditBox*>(g_guiManager->getElement("attributeEditBox_" + std::to_string(rowOf("rollAuthority"))));
+        ASSERT_NE(box, nullptr);
+        box->setNumber(value);
+        ASSERT_EQ(g_zarnOptions->default_model[0].variantName, "Copy");
+        simGuiElement* name = g_guiManager->getElement("edit_varName");
+        name->setText("Quick");
+        g_scriptManager->runString("func_editAircraft_variantNameChanged('edit_varName')");
+        g_scriptManager->runString("func_editAircraft_apply()");
+        session->frames(20);
+    }
+};
+
+}  // namespace
+
+TEST(EditAndFly, AnEditedVariantFliesAndIsDeletedBackToDefault) {
+    flight plain(0.48);
+    ASSERT_TRUE(plain.session && plain.session->started());
+    const double plainBank = plain.bankAfterRoll;
+    EXPECT_NEAR(typeNumber("rollAuthority"), 0.48, 1e-9);
+    plain.session.reset();
+
+    flight edited(0.95);
+    ASSERT_TRUE(edited.session && edited.session->started());
+    const std::string folder = simResources::getSearchBase(1) + "/variants/fixedWing/";
+    EXPECT_TRUE(platformFiles::fileExists(folder + "pittsSpecial_Quick.vxv"));
+    EXPECT_FALSE(platformFiles::fileExists(folder + "pittsSpecial_Copy.vxv"));
+    EXPECT_EQ(g_zarnOptions->default_model[0], zarnModelSelection("pittsSpecial", "Quick", "Default"));
+    ASSERT_NE(edited.session->app->getModel(0), nullptr);
+    EXPECT_NEAR(typeNumber("rollAuthority"), 0.95, 1e-9);
+    // The same aileron banks both models one way; the edited one further.
+    EXPECT_GT(std::fabs(plainBank), 0.05);
+    EXPECT_GT(std::fabs(edited.bankAfterRoll), std::fabs(plainBank) * 1.3) << plainBank;
+
+    // Reopened, the editor shows the variant; deleting it returns the pilot to "Default".
+    g_scriptManager->runString("func_menu_editAircraft('mainMenuBar', 'gui_menu_model_edit')");
+    edited.session->frames(2);
+    auto* list = dynamic_cast<simGuiComboBox*>(g_guiManager->getElement("combo_variantList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getText(), "Quick");
+    g_scriptManager->runString("func_editAircraft_delete()");
+    EXPECT_FALSE(platformFiles::fileExists(folder + "pittsSpecial_Quick.vxv"));
+    EXPECT_EQ(list->getText(), "Default");
+    EXPECT_EQ(g_zarnOptions->default_model[0].variantName, "Default");
+    g_scriptManager->runString("func_editAircraft_cancel()");
+}

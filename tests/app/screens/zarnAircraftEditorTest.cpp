@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/core/zarnApplication.h"
+#include "app/core/zarnInflightTuningItem.h"
+#include "app/core/zarnOptions.h"
+#include "app/core/zarnTuningPanel.h"
+#include "app/screens/zarnAircraftEditor.h"
+#include "app/screens/zarnAttributeDialog.h"
+#include "app/screens/zarnVariantFiles.h"
+#include "engine/core/simResources.h"
+#include "engine/core/simScriptManager.h"
+#include "engine/gui/simGuiComboBox.h"
+#include "engine/gui/simGuiEditBox.h"
+#include "engine/core/simInput.h"
+#include "engine/core/simKeyboard.h"
+#include "engine/scene/manipulator.h"
+#include "platform/files/platformFiles.h"
+#include "tests/app/core/frameCapture.h"
+#include "tests/app/screens/screenTestSupport.h"
+#include "tests/support/testSupport.h"
+
+// The aircraft editor in the running program on the staged "pittsSpecial": its variant list,
+// the attribute pages, the first change making a user copy, renaming and Finished.
+namespace {
+
+simGuiComboBox* combo(const std::string& name) { return dynamic_cast<simGuiComboBox*>(g_guiManager->getElement(name)); }
+simGuiEditBox* editBox(const std::string& name) { return dynamic_cast<simGuiEditBox*>(g_guiManager->getElement(name)); }
+
+std::vector<std::string> items(simGuiComboBox* c) {
+    std::vector<std::string> texts;
+    for (int i = 0; c && i < c->getItemCount(); ++i) texts.push_back(c->getItem(i)->text);
+    return texts;
+}
+
+// The row index of a row name in the editor's attribute rows; -1 when absent.
+int rowOf(const std::string& name) {
+    const auto& rows = zarnAttributeDialog::rows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].name == name) return int(i);
+    return -1;
+}
+
+std::string userVariant(const std::string& name) {
+    return simResources::getSearchBase(1) + "/variants/fixedWing/pittsSpecial_" + name + ".vxv";
+}
+
+void openEditor(screenSimulator& sim) {
+    g_scriptManager->runString("func_menu_editAircraft('mainMenuBar', 'gui_menu_model_edit')");
+    sim.steps(3);
+}
+
+}  // namespace
+
+TEST(AircraftEditor, AFirstChangeCopiesDefaultAndARenameLeavesOneFile) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
+    openEditor(sim);
+    ASSERT_NE(g_guiManager->getElement("dialogEditAircraft"), nullptr);
+    EXPECT_EQ(items(combo("combo_variantList")), (std::vector<std::string>{"Default", "clipped"}));
+    EXPECT_FALSE(g_guiManager->getElement("edit_varName")->isEnabled());
+    const int roll = rowOf("rollAuthority");
+    ASSERT_GE(roll, 0);
+    simGuiEditBox* box = editBox("attributeEditBox_" + std::to_string(roll));
+    ASSERT_NE(box, nullptr);
+    EXPECT_FLOAT_EQ(box->getNumber(false), 0.48f);
+    // A two-value row has two boxes 34 pixels wide; a label with a line break makes a 44-pixel row.
+    const int trim = rowOf("Trim");
+    ASSERT_NE(g_guiManager->getElement("attributeEditBox_" + std::to_string(trim) + "_element1"), nullptr);
+    EXPECT_EQ(g_guiManager->getElement("attributeFrame_" + std::to_string(rowOf("Wingspan")))->getHeight(), 44);
+
+    box->setNumber(0.9);
+    sim.steps(2);
+    EXPECT_EQ(g_zarnOptions->default_model[0].variantName, "Copy");
+    ASSERT_TRUE(platformFiles::fileExists(userVariant("Copy")));
+    EXPECT_NE(testSupport::readFile(userVariant("Copy")).find("  newObjectType.rollAuthority = 0.900000\n"), std::string::npos);
+    EXPECT_EQ(combo("combo_variantList")->getText(), "Copy");
+    EXPECT_TRUE(g_guiManager->getElement("edit_varName")->isEnabled());
+
+    // Renamed: the new file is written and the old one goes.
+    simGuiElement* name = g_guiManager->getElement("edit_varName");
+    name->setText("Fast roll!");
+    g_scriptManager->runString("func_editAircraft_variantNameChanged('edit_varName')");
+    EXPECT_EQ(name->getText(), "Fast_roll_");
+    EXPECT_TRUE(platformFiles::fileExists(userVariant("Fast_roll_")));
+    EXPECT_FALSE(platformFiles::fileExists(userVariant("Copy")));
+
+    g_scriptManager->runString("func_editAircraft_apply()");
+    sim.steps(2);
+    EXPECT_EQ(g_guiManager->getElement("dialogEditAircraft"), nullptr);
+    EXPECT_EQ(g_zarnOptions->default_model[0], zarnModelSelection("pittsSpecial", "Fast_roll_", "Default"));
+}
+
+TEST(AircraftEditor, CopyNamesAreNumberedOnInsteadOfOverwriting) {
+    struct copyCase {
+        std::string variant;
+        std::vector<std::string> taken;
+        std::string expected;
+    };
+    const copyCase cases[] = {
+        {"Default", {"Default"}, "Copy"},
+        {"Copy", {"Default", "Copy"}, "Copy Copy"},
+        {"Race", {"Default", "Race"}, "Race Copy"},
+        {"Default", {"Default", "Copy"}, "Copy 2"},
+        {"Race", {"Race", "Race Copy", "Race Copy 2"}, "Race Copy 3"},
+    };
+    for (const copyCase& c : cases) EXPECT_EQ(zarnAircraftEditor::copyName(c.variant, c.taken), c.expected) << c.variant;
+}
+
+// The editor's Controls page as drawn on OpenGL offscreen.
+TEST(AircraftEditorImages, TheControlsPage) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    screenMouse mouse([&sim](int n) { sim.steps(n); });
+    g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
+    openEditor(sim);
+    g_scriptManager->runString("func_editAircraft_headerSelected('headerCheckbox_1')");
+    EXPECT_EQ(g_guiManager->getElement("attributeEditBox_" + std::to_string(rowOf("Weight")))->isVisible(), false);
+    EXPECT_EQ(g_guiManager->getElement("attributeEditBox_" + std::to_string(rowOf("rollAuthority")))->isVisible(), true);
+    mouse.moveTo(5, 5);
+    sim.steps(100);
+    sim.app->redraw();
+    frameCapture::keep(frameCapture::lastFrame(), "editAircraft_full");
+    frameCapture::expectNearReference(frameCapture::downsized(frameCapture::lastFrame(), 4), "editAircraftControls",
+                                      "tests/app/screens/reference");
+    g_scriptManager->runString("func_editAircraft_cancel()");
+    g_scriptManager->runString("func_editAircraft_headerSelected('headerCheckbox_0')");
+}
+
+// An attribute marked for tuning in flight comes back as the tuning panel's item when the
+// editor finishes; its field is the row's without the kind word.
+TEST(AircraftEditor, MarkedAttributesBecomeTuningItems) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
+    openEditor(sim);
+    const int pitch = rowOf("pitchAuthority_SLIDER");
+    simGuiElement* mark = g_guiManager->getElement("inflightEditableCheckbox_" + std::to_string(pitch));
+    ASSERT_NE(mark, nullptr);
+    mark->setValue(1);
+    g_scriptManager->runString("func_editAircraft_valueChanged('inflightEditableCheckbox_" + std::to_string(pitch) + "')");
+    EXPECT_EQ(g_zarnOptions->default_model[0].variantName, "Copy");
+    // The copy was rebuilt from its file: the mark is shown again from the tuning list.
+    mark = g_guiManager->getElement("inflightEditableCheckbox_" + std::to_string(pitch));
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->getValue(), 1.0f);
+    g_scriptManager->runString("func_editAircraft_apply()");
+    sim.steps(2);
+    ASSERT_EQ(sim.app->inflightTuningItems.size(), 1u);
+    const zarnInflightTuningItem* item = sim.app->inflightTuningItems.front();
+    EXPECT_EQ(item->name, "pitchAuthority_SLIDER");
+    EXPECT_EQ(zarnTuningPanel::modelField(*item), "pitchAuthority");
+    EXPECT_FLOAT_EQ(item->values[0], 0.3f);
+    EXPECT_NE(g_guiManager->getElement("pitchAuthority_SLIDER_inflightWheel_0"), nullptr);
+    sim.app->clearInflightTuningItems();
+}
+
+// The writer refuses names that would leave the variants folder and tells the user when the
+// file cannot be written; nothing else is touched.
+TEST(AircraftEditor, TheWriterRefusesHostileNamesAndReportsAFailedWrite) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
+    openEditor(sim);
+    const std::string settings = simResources::getSearchBase(1);
+    for (const char* hostile : {"../../evil", "a/b", "..", "x\\y", "say \"hi\"", "", "Default"}) {
+        EXPECT_FALSE(zarnVariantFiles::writeVariantFile(hostile)) << hostile;
+        EXPECT_FALSE(platformFiles::fileExists(settings + "/evil.vxv"));
+        EXPECT_FALSE(platformFiles::fileExists(settings + "/variants/pittsSpecial_../../evil.vxv"));
+    }
+    EXPECT_EQ(g_guiManager->getElement("messageBox_dialog"), nullptr);
+    // A folder where the file should be: the write fails, the box says so, the folder stays.
+    const std::string blocked = settings + "/variants/fixedWing/pittsSpecial_Blocked.vxv";
+    platformFiles::createFolder(blocked);
+    EXPECT_FALSE(zarnVariantFiles::writeVariantFile("Blocked"));
+    EXPECT_TRUE(platformFiles::folderExists(blocked));
+    EXPECT_NE(g_guiManager->getElement("messageBox_dialog"), nullptr);
+    g_scriptManager->runString("destroyCollection('currentErrorCollection')");
+    // A good name is written whole.
+    EXPECT_TRUE(zarnVariantFiles::writeVariantFile("Good one"));
+    const std::string text = testSupport::readFile(settings + "/variants/fixedWing/pittsSpecial_Good one.vxv");
+    EXPECT_EQ(text.rfind("function applyVariant()\n\n", 0), 0u);
+    EXPECT_EQ(text.substr(text.size() - 5), "\n\nend");
+    g_scriptManager->runString("func_editAircraft_cancel()");
+}
+
+// Control+Z returns a box to the model's value; the marker and the centre-of-gravity boxes
+// follow each other; "Change units" goes through the settings and comes back.
+TEST(AircraftEditor, UndoMarkerAndUnits) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
+    openEditor(sim);
+    const std::string roll = "attributeEditBox_" + std::to_string(rowOf("rollAuthority"));
+    editBox(roll)->setNumber(0.9);
+    ASSERT_EQ(g_zarnOptions->default_model[0].variantName, "Copy");
+    ASSERT_FLOAT_EQ(editBox(roll)->getNumber(false), 0.9f);
+    // While the pilot edits the box: Z alone types; Control+Z puts back the model's own value.
+    editBox(roll)->beginEdit();
+    g_scriptManager->callGlobalFunction("func_editAircraft_keyHandler", {roll, "90"});
+    EXPECT_FLOAT_EQ(editBox(roll)->getNumber(false), 0.9f);
+    g_input->keyboard->keyDown[0x11] = 1;
+    g_scriptManager->callGlobalFunction("func_editAircraft_keyHandler", {roll, "90"});
+    g_input->keyboard->keyDown[0x11] = 0;
+    EXPECT_FLOAT_EQ(editBox(roll)->getNumber(false), 0.48f);
+    editBox(roll)->endEdit();
+
+    // The marker raised by 10 units: with the wingspan of 1.2 as size reference, 0.12 up.
+    manipulator* marker = zarnAircraftEditor::marker();
+    ASSERT_NE(marker, nullptr);
+    const simVector3 start = marker->position;
+    simVector3 raised = start;
+    raised.y += 10;
+    marker->setPosition(raised);
+    zarnAttributeDialog::onCentreOfGravityMoved(marker, 0, nullptr);
+    simGuiElement* vertical = zarnAttributeDialog::findAttributeElement("Vertical_centre_of_gravity");
+    ASSERT_NE(vertical, nullptr);
+    EXPECT_EQ(vertical->getText(), "0.12");
+    // And back: 0.18 in the box puts the marker 15 units above the canopy.
+    editBox(vertical->getName())->setNumber(0.18);
+    EXPECT_NEAR(zarnAircraftEditor::marker()->position.y, start.y + 15, 1e-3);
+
+    g_scriptManager->runString("func_editAircraft_changeUnits()");
+    sim.steps(2);
+    EXPECT_EQ(g_guiManager->getElement("dialogEditAircraft"), nullptr);
+    EXPECT_NE(g_guiManager->getElement("list_settingsGroups"), nullptr);
+    g_scriptManager->runString("func_systemSettings_cancel()");
+    sim.steps(3);
+    EXPECT_NE(g_guiManager->getElement("dialogEditAircraft"), nullptr);
+    g_scriptManager->runString("func_editAircraft_cancel()");
+}
+
+// A first change on a shipped variant copies it under "<name> Copy"; a two-value row's boxes
+// share the 68 pixels from x 206.
+TEST(AircraftEditor, AShippedVariantIsCopiedOnItsFirstChange) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "clipped", "Default");
+    openEditor(sim);
+    EXPECT_EQ(combo("combo_variantList")->getText(), "clipped");
+    const int trim = rowOf("Trim");
+    simGuiElement* first = g_guiManager->getElement("attributeEditBox_" + std::to_string(trim) + "_element0");
+    simGuiElement* second = g_guiManager->getElement("attributeEditBox_" + std::to_string(trim) + "_element1");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    // The single boxes of the page start where the first element box does.
+    simGuiElement* single = g_guiManager->getElement("attributeEditBox_" + std::to_string(rowOf("rollAuthority")));
+    EXPECT_EQ(first->getX(), single->getX());
+    EXPECT_EQ(second->getX() - first->getX(), 34);
+    EXPECT_EQ(second->getWidth(), 34);
+    // The shipped variant's value is shown: clipped ailerons roll harder.
+    EXPECT_FLOAT_EQ(editBox("attributeEditBox_" + std::to_string(rowOf("rollAuthority")))->getNumber(false), 0.56f);
+    dynamic_cast<simGuiEditBox*>(second)->setNumber(0.05);
+    EXPECT_EQ(g_zarnOptions->default_model[0].variantName, "clipped Copy");
+    const std::string copy = testSupport::readFile(userVariant("clipped Copy"));
+    EXPECT_NE(copy.find("  newObjectType.Trim = { 0.000, 0.050}\n"), std::string::npos) << copy;
+    EXPECT_NE(copy.find("  newObjectType.rollAuthority = 0.560000\n"), std::string::npos) << copy;
+    g_scriptManager->runString("func_editAircraft_cancel()");
+}
+
+// The program ends with the editor open; the next start opens it again.
+TEST(AircraftEditor, AnEditorOpenAtTheEndGoesWithTheProgram) {
+    for (int run = 0; run < 2; ++run) {
+        screenSimulator sim;
+        ASSERT_TRUE(sim.started());
+        g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
+        openEditor(sim);
+        EXPECT_NE(zarnAircraftEditor::marker(), nullptr);
+    }
+    EXPECT_EQ(zarnAircraftEditor::marker(), nullptr);
+}
