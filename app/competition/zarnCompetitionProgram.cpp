@@ -15,30 +15,44 @@ namespace zarnCompetitionProgram {
 
 int modelClass(int category, int subClass) { return subClass >= 0 && subClass <= 2 ? subClass : category; }
 
+namespace {
+// The integer options the competitions and training read and their dialogs edit.
+const struct {
+    const char* key;
+    int zarnOptions::*field;
+} optionFields[] = {
+    {"balloonBursting_roundTime", &zarnOptions::balloonBursting_roundTime},
+    {"balloonBursting_difficulty", &zarnOptions::balloonBursting_difficulty},
+    {"streamerCutting_roundTime", &zarnOptions::streamerCutting_roundTime},
+    {"streamerCutting_streamerLength", &zarnOptions::streamerCutting_streamerLength},
+    {"bombDrop_roundTime", &zarnOptions::bombDrop_roundTime},
+    {"bombDrop_difficulty", &zarnOptions::bombDrop_difficulty},
+    {"thermalGliding_initialHeight", &zarnOptions::thermalGliding_initialHeight},
+    {"preciseAutorotation_orientation", &zarnOptions::preciseAutorotation_orientation},
+    {"preciseAutorotation_height", &zarnOptions::preciseAutorotation_height},
+    {"default_training_hover_startOrient", &zarnOptions::default_training_hover_startOrient},
+    {"default_training_hover_inverted", &zarnOptions::default_training_hover_inverted},
+    {"default_training_hover_setup", &zarnOptions::default_training_hover_setup},
+    {"default_training_auto_startOrient", &zarnOptions::default_training_auto_startOrient},
+    {"default_training_auto_startHeight", &zarnOptions::default_training_auto_startHeight},
+    {"default_training_torque_startOrient", &zarnOptions::default_training_torque_startOrient},
+    {"default_training_torque_setup", &zarnOptions::default_training_torque_setup},
+    {"default_training_landing_startDistance", &zarnOptions::default_training_landing_startDistance},
+    {"default_training_landing_startHeight", &zarnOptions::default_training_landing_startHeight},
+};
+}  // namespace
+
 int option(const std::string& key) {
-    // The integer options the competitions and training read.
-    static const struct {
-        const char* key;
-        int zarnOptions::*field;
-    } fields[] = {
-        {"balloonBursting_roundTime", &zarnOptions::balloonBursting_roundTime},
-        {"balloonBursting_difficulty", &zarnOptions::balloonBursting_difficulty},
-        {"streamerCutting_roundTime", &zarnOptions::streamerCutting_roundTime},
-        {"bombDrop_roundTime", &zarnOptions::bombDrop_roundTime},
-        {"bombDrop_difficulty", &zarnOptions::bombDrop_difficulty},
-        {"thermalGliding_initialHeight", &zarnOptions::thermalGliding_initialHeight},
-        {"preciseAutorotation_orientation", &zarnOptions::preciseAutorotation_orientation},
-        {"default_training_hover_startOrient", &zarnOptions::default_training_hover_startOrient},
-        {"default_training_hover_inverted", &zarnOptions::default_training_hover_inverted},
-        {"default_training_auto_startOrient", &zarnOptions::default_training_auto_startOrient},
-        {"default_training_torque_startOrient", &zarnOptions::default_training_torque_startOrient},
-        {"default_training_landing_startDistance", &zarnOptions::default_training_landing_startDistance},
-        {"default_training_landing_startHeight", &zarnOptions::default_training_landing_startHeight},
-    };
     if (!g_zarnOptions) return 0;
-    for (const auto& f : fields)
+    for (const auto& f : optionFields)
         if (key == f.key) return g_zarnOptions->*f.field;
     return 0;
+}
+
+void setOption(const std::string& key, int value) {
+    if (!g_zarnOptions) return;
+    for (const auto& f : optionFields)
+        if (key == f.key) g_zarnOptions->*f.field = value;
 }
 
 vxFlyingSiteSpot siteSpot() {

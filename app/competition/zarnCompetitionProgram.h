@@ -10,6 +10,7 @@ namespace zarnCompetitionProgram {
 // which is its category unless the script says otherwise.
 int modelClass(int category, int subClass);
 int option(const std::string& key);
+void setOption(const std::string& key, int value);
 vxFlyingSiteSpot siteSpot();
 void postMessage(const std::string& text);
 void destroyAllModels();

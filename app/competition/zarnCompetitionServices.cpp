@@ -1,7 +1,7 @@
 #include "app/competition/zarnCompetition.h"
 #include "app/competition/zarnTrainingMode.h"
 #include "app/core/zarnApplicationServices.h"
-#include "engine/core/simScriptFunction.h"
+#include "app/competition/zarnTrainingFunctions.h"
 
 namespace {
 
@@ -15,29 +15,11 @@ void destroyCompetition() {
     delete zarnTrainingMode::current();
 }
 
-// The scoreboard's buttons: another round of the mode, or the end of the competition.
-int scoreboardPlayAgain(lua_State*) {
-    if (zarnCompetition* c = zarnCompetition::current()) c->restart();
-    return 0;
-}
-
-int scoreboardFinished(lua_State*) {
-    if (zarnCompetition* c = zarnCompetition::current()) c->setMode(0);
-    return 0;
-}
-
-const simScriptFunction competitionFunctions[] = {
-    {"func_scoreboard_playAgain", &scoreboardPlayAgain, 0},
-    {"func_scoreboard_finished", &scoreboardFinished, 0},
-};
-
-void registerCompetitionFunctions() { simRegisterScriptFunctions(competitionFunctions); }
-
 }  // namespace
 
 void installCompetitionServices() {
     zarnApplicationServices& s = g_zarnServices;
-    s.scriptRegistrars.push_back(&registerCompetitionFunctions);
+    s.scriptRegistrars.push_back(&registerTrainingFunctions);
     // The competition joins the other in-flight systems: created after them, destroyed first.
     std::function<void()> createBefore = s.createInflightSystems, destroyAfter = s.destroyInflightSystems;
     s.createInflightSystems = [createBefore] {
