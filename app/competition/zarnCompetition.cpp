@@ -1,5 +1,6 @@
 #include "app/competition/zarnCompetition.h"
 #include "app/competition/zarnCompetitionProgram.h"
+#include "app/competition/zarnLayoutMode.h"
 
 #include <cmath>
 #include <cstdio>
@@ -468,12 +469,11 @@ std::vector<zarnNetworkMessages::createBalloon> zarnCompetition::liveBalloons() 
     return out;
 }
 
+int zarnCompetition::layoutMode() { return zarnLayoutMode::current() ? zarnLayoutMode::current()->getMode() : 0; }
+
+// Message 94 from the host: the mode is stored, the site's flags stay as they are.
 void zarnCompetition::setLayoutMode(int newMode) {
-    if (newMode < 0 || newMode > 2) {
-        simLogLine("Competition: layout mode " + std::to_string(newMode) + " refused");
-        return;
-    }
-    layout = newMode;
+    if (zarnLayoutMode* l = zarnLayoutMode::current()) l->set(newMode);
 }
 
 void zarnCompetition::applySettings(const zarnNetworkMessages::updateCompetitionMode& m) {

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/competition/zarnCompetition.h"
+#include "app/competition/zarnCompetitionDrawing.h"
+#include "app/competition/zarnLayoutMode.h"
+#include "app/competition/zarnTrainingMode.h"
+#include "app/core/zarnApplication.h"
+#include "app/model/zarnObject.h"
+#include "engine/scene/simCamera.h"
+#include "engine/gui/simGuiElement.h"
+#include "engine/gui/simGuiElementManager.h"
+#include "engine/scene/simScene.h"
+#include "tests/app/core/frameCapture.h"
+#include "tests/engine/gui/guiImageTest.h"
+#include "tests/support/testSupport.h"
+#include "tools/flightRunner/flightRunner.h"
+
+namespace {
+
+std::string reference(const std::string& name) {
+    return std::string(CORVANE_SOURCE_DIR) + "/tests/app/competition/reference/" + name + ".png";
+}
+
+// A quarter-size copy of the frame (every fourth pixel of every fourth row).
+std::vector<uint8_t> quarter(const frameCapture::picture& p) {
+    std::vector<uint8_t> out;
+    for (int y = 0; y < p.height; y += 4)
+        for (int x = 0; x < p.width; x += 4) out.insert(out.end(), p.at(x, y), p.at(x, y) + 3);
+    return out;
+}
+
+flightRunOptions program(const std::string& user) {
+    flightRunOptions o;
+    o.programFolder = CORVANE_PROGRAM_DIR;
+    o.userFolder = user;
+    o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
+    o.quitAtEnd = false;
+    o.width = 800;
+    o.height = 600;
+    o.drawEvery = 50;
+    return o;
+}
+
+// A point between the pilot's camera and the model: `along` of the way, lifted by `up`.
+simDynamicMath::vec3 towardsModel(float along, float up, float side) {
+    const simVector3 c = g_scene->cameras.mainCamera->getPosition();
+    const simDynamicMath::vec3 m = zarnModelHost::current().getModel(0)->getPosition();
+    const simDynamicMath::vec3 camera(c.x, c.y, c.z);
+    simDynamicMath::vec3 p = camera + (m - camera) * along;
+    p.y += up;
+    p.x += side;
+    return p;
+}
+
+void compare(flightSession& s, const std::string& name) {
+    s.frame(true);
+    const frameCapture::picture frame = frameCapture::lastFrame();
+    ASSERT_EQ(frame.width, 800);
+    frameCapture::keep(frame, name);
+    guiTest::compareWithReferenceFile(quarter(frame), 200, 150, reference(name), name);
+}
+
+}  // namespace
+
+// A balloon round: the countdown panel, then the three balloons and the score under the view.
+TEST(CompetitionImages, ABalloonRoundAgainstItsReferences) {
+    testSupport::tempFolder user;
+    flightSession s(program(user.path()));
+    ASSERT_TRUE(s.started());
+    s.frames(30);
+    zarnModelHost::current().setCompetitionMode(1);
+    s.frames(50);
+    compare(s, "balloon_countdown");
+    s.frames(300);
+    zarnCompetition* c = zarnCompetition::current();
+    ASSERT_EQ(c->getRoundState(), 2);
+    ASSERT_NE(zarnModelHost::current().getModel(0), nullptr);
+    c->clearObjects();
+    for (int d = 0; d < 3; ++d) ASSERT_TRUE(c->addBalloon(d, towardsModel(0.5f, 150.0f + 60 * d, -150.0f + 150 * d)));
+    c->addScore(0, 20);
+    compare(s, "balloon_round");
+}
+
+// A bomb round: a falling bomb over the target ring.
+TEST(CompetitionImages, ABombRoundAgainstItsReference) {
+    testSupport::tempFolder user;
+    flightSession s(program(user.path()));
+    ASSERT_TRUE(s.started());
+    s.frames(30);
+    zarnModelHost::current().setCompetitionMode(6);
+    s.frames(350);
+    zarnCompetition* c = zarnCompetition::current();
+    ASSERT_EQ(c->getRoundState(), 2);
+    const simDynamicMath::vec3 target = towardsModel(0.6f, 0, 0);
+    const float at[3] = {float(target.x), 0.5f, float(target.z)};
+    c->setBombTarget(at);
+    ASSERT_NE(zarnCompetitionDrawing::texture("autorotation_ring.bmp"), nullptr);
+    ASSERT_TRUE(c->addBomb(0, towardsModel(0.5f, 150, 0), simDynamicMath::vec3(300, -200, 0)));
+    compare(s, "bomb_round");
+}
+
+// The landing ring of landing training and the F3C layout lines on the field.
+TEST(CompetitionImages, TheLandingRingAndTheLayoutLinesAgainstTheirReferences) {
+    testSupport::tempFolder user;
+    flightSession s(program(user.path()));
+    ASSERT_TRUE(s.started());
+    s.frames(30);
+    zarnLayoutMode::current()->setMode(2);
+    s.frames(20);
+    compare(s, "layout_f3c");
+    zarnLayoutMode::current()->setMode(1);
+    s.frames(20);
+    compare(s, "layout_landingTarget");
+}
