@@ -1,5 +1,6 @@
 #include "app/competition/zarnCompetitionDrawing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -138,7 +139,9 @@ simMatrix bombWorld(const simDynamicMath::vec3& position, const simDynamicMath::
            simMatrixTranslation(float(position.x), float(position.y), float(position.z));
 }
 
-int countdownNumber(float clock) { return int(std::floor((3000.0f - clock) / 1000.0f + 1.0f)); }
+// The count moves down at each whole second of the countdown; at the very start (clock 0) it
+// would read 4, which a countdown of 3 never shows.
+int countdownNumber(float clock) { return std::min(3, int(std::floor((3000.0f - clock) / 1000.0f + 1.0f))); }
 
 void targetIndicator(float px, float py, float w, float h, float tw, float th, float& x, float& y) {
     x = w - px;
