@@ -1,6 +1,8 @@
 #include "app/competition/zarnCompetition.h"
 #include "app/competition/zarnTrainingMode.h"
 #include "app/core/zarnApplicationServices.h"
+#include "app/competition/vxStreamer.h"
+#include "app/competition/vxStreamerProgram.h"
 #include "app/competition/zarnCompetitionDrawing.h"
 #include "app/competition/zarnLayoutMode.h"
 #include "app/competition/zarnTrainingFunctions.h"
@@ -12,6 +14,7 @@ void createCompetition() {
     if (!zarnTrainingMode::current()) new zarnTrainingMode();
     if (!zarnLayoutMode::current()) new zarnLayoutMode();
     if (!zarnCompetition::current()) new zarnCompetition(true);
+    vxStreamerProgram::create();
     zarnCompetitionDrawing::loadResources();
     if (!g_zarnGraphics) return;
     zarnGraphics::extraDrawing& x = g_zarnGraphics->extras;
@@ -46,6 +49,7 @@ void destroyCompetition() {
         x.competitionMarkers = nullptr;
         x.competitionOverlay = nullptr;
     }
+    vxStreamerProgram::destroy();
     delete zarnCompetition::current();
     delete zarnLayoutMode::current();
     delete zarnTrainingMode::current();
@@ -68,7 +72,9 @@ void installCompetitionServices() {
     };
     s.updateCompetition = [] {
         if (zarnCompetition* c = zarnCompetition::current()) c->update();
+        if (vxStreamerManager* m = vxStreamerManager::current()) m->simulate();
     };
+    vxStreamerProgram::install();
     s.competitionMode = [] { return zarnCompetition::current() ? zarnCompetition::current()->getMode() : 0; };
     s.setCompetitionMode = [](int mode) {
         if (zarnCompetition* c = zarnCompetition::current()) c->setMode(mode);

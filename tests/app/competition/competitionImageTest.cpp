@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/competition/vxStreamer.h"
 #include "app/competition/zarnCompetition.h"
 #include "app/competition/zarnCompetitionDrawing.h"
 #include "app/competition/zarnLayoutMode.h"
@@ -113,4 +114,25 @@ TEST(CompetitionImages, TheLandingRingAndTheLayoutLinesAgainstTheirReferences) {
     zarnLayoutMode::current()->setMode(1);
     s.frames(20);
     compare(s, "layout_landingTarget");
+}
+
+// Streamer cutting: the model takes off with its two wing streamers trailing behind it.
+TEST(CompetitionImages, StreamersBehindAFlyingModelAgainstTheirReference) {
+    testSupport::tempFolder user;
+    flightRunOptions o = program(user.path());
+    o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n4000 128 128 255 128 0 0 0 0\n";
+    flightSession s(o);
+    ASSERT_TRUE(s.started());
+    s.frames(30);
+    zarnModelHost::current().setCompetitionMode(2);
+    s.frames(650);
+    ASSERT_NE(vxStreamerManager::current(), nullptr);
+    EXPECT_EQ(vxStreamerManager::current()->streamers.size(), 2u);
+    for (vxStreamer* streamer : vxStreamerManager::current()->streamers) {
+        EXPECT_EQ(streamer->elements.size(), 4u);  // the options' shortest length, 1000
+        int joints = 0;
+        for (auto* e : streamer->elements) joints += e->joint != nullptr;
+        EXPECT_GT(joints, 1);
+    }
+    compare(s, "streamers");
 }
