@@ -100,6 +100,15 @@ TEST(CompetitionImages, ABombRoundAgainstItsReference) {
     ASSERT_NE(zarnCompetitionDrawing::texture("autorotation_ring.bmp"), nullptr);
     ASSERT_TRUE(c->addBomb(0, towardsModel(0.5f, 150, 0), simDynamicMath::vec3(300, -200, 0)));
     compare(s, "bomb_round");
+    // The target behind the pilot: the indicator at the side of the screen instead of the ring.
+    const simDynamicMath::vec3 behind = towardsModel(-1.0f, 0, 0);
+    const float back[3] = {float(behind.x), 0.5f, float(behind.z)};
+    c->setBombTarget(back);
+    compare(s, "bomb_targetBehind");
+    // The end of the round: the scoreboard with the pilot's row.
+    c->addScore(0, 57);
+    c->showScoreboard();
+    compare(s, "bomb_scoreboard");
 }
 
 // The landing ring of landing training and the F3C layout lines on the field.
