@@ -15,6 +15,7 @@ using simDynamicMath::vec3;
 namespace {
 
 vxStreamerManager* g_streamerManager = nullptr;
+constexpr unsigned long elementCategory = 1ul << 30;
 
 float lengthOf(const vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
@@ -85,6 +86,10 @@ vxStreamerElement::vxStreamerElement(vxStreamer* s, vxStreamerElement* prev, con
         dGeomSetData(sphere, this);
         dGeomSetData(transform, this);
         dGeomSetBody(transform, body);
+        // Elements never collide with elements (of any streamer): the space skips those pairs
+        // before any test, which keeps hundreds of links cheaper.
+        dGeomSetCategoryBits(transform, elementCategory);
+        dGeomSetCollideBits(transform, ~elementCategory);
         if (!prev && s->owner && s->owner->ownerBody()) {
             joint = dJointCreateBall(g_dynamics->getWorld(), nullptr);
             dJointAttach(joint, s->owner->ownerBody(), body);
