@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -86,6 +87,10 @@ public:
 
     // The fade after a cut: 255 until 3 s, then linearly to 0 at 5 s.
     static int fadeAlpha(double msSinceCut);
+    // A length a model script asked for, as a streamer is made of it: at most the options'
+    // longest (a script could otherwise fill the world with bodies); nothing for a length that is
+    // not a positive number.
+    static float cappedLength(float length) { return length > 0 ? std::min(length, longest) : 0.0f; }
     // The element count of a length: one per 250 units.
     static int elementCountOf(float length) { return length > 0 ? int(length / elementLength) : 0; }
 

@@ -53,15 +53,10 @@ void createFor(zarnObject& model) {
     if (!owner) owner = std::make_unique<modelOwner>(&model);
     const vxStreamerAttachment attachment = attachmentOf(model);
     for (int slot = 0; slot < 3; ++slot) {
-        float length = model.streamers[slot].length;
+        const float asked = model.streamers[slot].length, length = vxStreamer::cappedLength(asked);
         if (!(length > 0)) continue;
-        // A script may ask for any length: more than the options' longest would fill the world
-        // with bodies.
-        if (length > vxStreamer::longest) {
-            simLogLine("Streamer of " + std::to_string(length) + " units shortened to " +
-                       std::to_string(int(vxStreamer::longest)));
-            length = vxStreamer::longest;
-        }
+        if (length != asked)
+            simLogLine("Streamer of " + std::to_string(asked) + " units shortened to " + std::to_string(int(length)));
         new vxStreamer(owner.get(), attachment, model.streamers[slot].colour, slot, 10, length);
     }
 }

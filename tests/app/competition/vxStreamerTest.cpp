@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "app/competition/vxStreamer.h"
 #include "tests/support/physicsTestWorld.h"
@@ -162,6 +163,21 @@ TEST(vxStreamer, OnlyAnotherModelCutsAndOnlyAfterTwoSeconds) {
     EXPECT_TRUE(s->isQueued());
     w.world.frame(10);
     EXPECT_TRUE(w.manager.streamers.empty());
+}
+
+// A model script's absurd lengths make at most the options' longest streamer (12 elements).
+TEST(vxStreamer, ScriptLengthsAreCappedAtTheLongestOption) {
+    const std::pair<float, float> cases[] = {{2000, 2000},
+                                             {3000, 3000},
+                                             {3001, 3000},
+                                             {1e9f, 3000},
+                                             {std::numeric_limits<float>::infinity(), 3000},
+                                             {-500, 0},
+                                             {std::numeric_limits<float>::quiet_NaN(), 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(vxStreamer::cappedLength(c.first), c.second) << c.first;
+        EXPECT_LE(vxStreamer::elementCountOf(vxStreamer::cappedLength(c.first)), 12) << c.first;
+    }
 }
 
 TEST(vxStreamer, TheFadeAfterACut) {
