@@ -8,6 +8,7 @@
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "tests/support/testSupport.h"
+#include "app/site/vxFlyingSiteSpot.h"
 #include "tools/flightRunner/flightRunner.h"
 
 // The competition in the running program: the model host's mode entries reach it, a round
@@ -55,4 +56,82 @@ TEST(zarnCompetitionProgram, ABalloonRoundRunsInTheProgram) {
     EXPECT_EQ(host.getCompetitionMode(), 0);
     EXPECT_TRUE(zarnCompetition::current()->getBalloons().empty());
     EXPECT_EQ(g_guiManager->getElement("label_roundTime"), nullptr);
+}
+
+// Landing training in the program: the model starts on the approach to the spot, and once it has
+// rested on the ground for 2 s it is rebuilt at that start.
+TEST(zarnCompetitionProgram, ALandedModelIsRebuiltAtTheLandingStart) {
+    testSupport::tempFolder folder;
+    testSupport::messageBoxRecorder boxes;
+    flightRunOptions o;
+    o.programFolder = CORVANE_PROGRAM_DIR;
+    o.userFolder = folder.path();
+    o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
+    o.quitAtEnd = false;
+    o.drawEvery = 100;
+    flightSession session(o);
+    ASSERT_TRUE(session.started());
+    session.frames(30);
+    zarnModelHost& host = *session.app;
+    host.setTrainingMode(4);
+    EXPECT_EQ(host.getTrainingMode(), 4);
+    EXPECT_NE(g_guiManager->getElement("dialog_landingTraining"), nullptr);
+    vxFlyingSiteSpot expected;
+    ASSERT_TRUE(session.app->getModeStartPosition(0, 0, expected));
+    // Frames until slot 0's model stands in the air near the start (a new model: the rebuilt one
+    // may take the old one's memory); its position then.
+    auto rebuiltAtStart = [&](int frames, simDynamicMath::vec3& at) {
+        bool landed = false;
+        for (int i = 0; i < frames; ++i) {
+            session.frames(1);
+            zarnObject* now = host.getModel(0);
+            if (!now) continue;
+            at = now->getPosition();
+            if (now->inContact) landed = true;
+            if (landed && at.y > expected.position.y - 300) return true;
+        }
+        return false;
+    };
+    // The model standing at the site's start rests on the ground: after 2 s it goes, and the
+    // new one starts on the approach, 15 m up and 125 m out.
+    simDynamicMath::vec3 start;
+    ASSERT_TRUE(rebuiltAtStart(500, start));
+    EXPECT_NEAR(start.x, expected.position.x, 300);
+    EXPECT_NEAR(start.z, expected.position.z, 300);
+    EXPECT_NEAR(start.y, expected.position.y, 300);
+    // Down it comes; 2 s at rest and it is rebuilt at the start again.
+    simDynamicMath::vec3 again;
+    ASSERT_TRUE(rebuiltAtStart(1500, again));
+    EXPECT_NEAR(again.x, expected.position.x, 300);
+    EXPECT_NEAR(again.z, expected.position.z, 300);
+    host.setTrainingMode(0);
+    EXPECT_EQ(g_guiManager->getElement("dialog_landingTraining"), nullptr);
+}
+
+// The balloon toolbar's difficulty, changed by the pilot, is stored and starts a new round.
+TEST(zarnCompetitionProgram, TheBalloonToolbarsSettingsRestartTheRound) {
+    testSupport::tempFolder folder;
+    testSupport::messageBoxRecorder boxes;
+    flightRunOptions o;
+    o.programFolder = CORVANE_PROGRAM_DIR;
+    o.userFolder = folder.path();
+    o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
+    o.quitAtEnd = false;
+    o.drawEvery = 50;
+    flightSession session(o);
+    ASSERT_TRUE(session.started());
+    session.frames(30);
+    session.app->setCompetitionMode(1);
+    session.frames(400);
+    zarnCompetition* c = zarnCompetition::current();
+    ASSERT_EQ(c->getRoundState(), 2);
+    c->addScore(0, 40);
+    simGuiElement* difficulty = g_guiManager->getElement("combo_difficulty");
+    ASSERT_NE(difficulty, nullptr);
+    EXPECT_EQ(difficulty->getValue(), 0);
+    difficulty->setValue(2);
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_changeBalloonBursting", {}));
+    EXPECT_EQ(g_zarnOptions->balloonBursting_difficulty, 2);
+    EXPECT_EQ(c->getRoundState(), 1);
+    EXPECT_EQ(c->getScore(0), 0);
 }
