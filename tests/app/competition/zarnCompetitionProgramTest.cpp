@@ -4,6 +4,7 @@
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnObject.h"
+#include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
@@ -134,4 +135,45 @@ TEST(zarnCompetitionProgram, TheBalloonToolbarsSettingsRestartTheRound) {
     EXPECT_EQ(g_zarnOptions->balloonBursting_difficulty, 2);
     EXPECT_EQ(c->getRoundState(), 1);
     EXPECT_EQ(c->getScore(0), 0);
+}
+
+// Scoring in the program: a balloon at the model bursts for its points with the pop loaded, and a
+// bomb dropped onto the target costs its drop and scores by its distance from the centre.
+TEST(zarnCompetitionProgram, BalloonsAndBombsScoreInTheProgram) {
+    testSupport::tempFolder folder;
+    testSupport::messageBoxRecorder boxes;
+    flightRunOptions o;
+    o.programFolder = CORVANE_PROGRAM_DIR;
+    o.userFolder = folder.path();
+    o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
+    o.quitAtEnd = false;
+    o.drawEvery = 50;
+    flightSession session(o);
+    ASSERT_TRUE(session.started());
+    session.frames(30);
+    zarnModelHost& host = *session.app;
+    host.setCompetitionMode(1);
+    session.frames(400);
+    zarnCompetition* c = zarnCompetition::current();
+    ASSERT_EQ(c->getRoundState(), 2);
+    ASSERT_NE(g_resources->getResource("balloon_pop.wav", false), nullptr);
+    const int before = c->getScore(0);
+    const size_t live = c->getBalloons().size();
+    ASSERT_TRUE(c->addBalloon(2, host.getModel(0)->getPosition() + simDynamicMath::vec3(0, 50, 0)));
+    session.frames(2);
+    EXPECT_EQ(c->getScore(0), before + 30);
+    EXPECT_LE(c->getBalloons().size(), live + 1);
+
+    host.setCompetitionMode(6);
+    session.frames(400);
+    ASSERT_EQ(c->getRoundState(), 2);
+    const simDynamicMath::vec3 target = c->getBombTarget();
+    // The model's drop: 10 points, then 14.99 m out on the easy ring: 99 more.
+    c->addScore(0, 100);
+    host.addCompetitionScore(0, -10);
+    host.dropBomb(0, target + simDynamicMath::vec3(1499, 300, 0), simDynamicMath::vec3(0, 0, 0));
+    EXPECT_EQ(c->getBombs().size(), 1u);
+    session.frames(150);
+    EXPECT_TRUE(c->getBombs().empty());
+    EXPECT_EQ(c->getScore(0), 90 + 99);
 }
