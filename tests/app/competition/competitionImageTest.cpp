@@ -15,6 +15,7 @@
 #include "engine/scene/simScene.h"
 #include "tests/app/core/frameCapture.h"
 #include "tests/engine/gui/guiImageTest.h"
+#include "tests/app/competition/competitionProgram.h"
 #include "tests/support/testSupport.h"
 #include "tools/flightRunner/flightRunner.h"
 
@@ -32,17 +33,6 @@ std::vector<uint8_t> quarter(const frameCapture::picture& p) {
     return out;
 }
 
-flightRunOptions program(const std::string& user) {
-    flightRunOptions o;
-    o.programFolder = CORVANE_PROGRAM_DIR;
-    o.userFolder = user;
-    o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
-    o.quitAtEnd = false;
-    o.width = 800;
-    o.height = 600;
-    o.drawEvery = 50;
-    return o;
-}
 
 // A point between the pilot's camera and the model: `along` of the way, lifted by `up`.
 simDynamicMath::vec3 towardsModel(float along, float up, float side) {
@@ -67,10 +57,9 @@ void compare(flightSession& s, const std::string& name) {
 
 // A balloon round: the countdown panel, then the three balloons and the score under the view.
 TEST(CompetitionImages, ABalloonRoundAgainstItsReferences) {
-    testSupport::tempFolder user;
-    flightSession s(program(user.path()));
-    ASSERT_TRUE(s.started());
-    s.frames(30);
+    competitionProgram program(50);
+    ASSERT_TRUE(program.session->started());
+    flightSession& s = *program.session;
     zarnModelHost::current().setCompetitionMode(1);
     s.frames(50);
     compare(s, "balloon_countdown");
@@ -86,10 +75,9 @@ TEST(CompetitionImages, ABalloonRoundAgainstItsReferences) {
 
 // A bomb round: a falling bomb over the target ring.
 TEST(CompetitionImages, ABombRoundAgainstItsReference) {
-    testSupport::tempFolder user;
-    flightSession s(program(user.path()));
-    ASSERT_TRUE(s.started());
-    s.frames(30);
+    competitionProgram program(50);
+    ASSERT_TRUE(program.session->started());
+    flightSession& s = *program.session;
     zarnModelHost::current().setCompetitionMode(6);
     s.frames(350);
     zarnCompetition* c = zarnCompetition::current();
@@ -113,10 +101,9 @@ TEST(CompetitionImages, ABombRoundAgainstItsReference) {
 
 // The landing ring of landing training and the F3C layout lines on the field.
 TEST(CompetitionImages, TheLandingRingAndTheLayoutLinesAgainstTheirReferences) {
-    testSupport::tempFolder user;
-    flightSession s(program(user.path()));
-    ASSERT_TRUE(s.started());
-    s.frames(30);
+    competitionProgram program(50);
+    ASSERT_TRUE(program.session->started());
+    flightSession& s = *program.session;
     zarnLayoutMode::current()->setMode(2);
     s.frames(20);
     compare(s, "layout_f3c");
@@ -127,12 +114,9 @@ TEST(CompetitionImages, TheLandingRingAndTheLayoutLinesAgainstTheirReferences) {
 
 // Streamer cutting: the model takes off with its two wing streamers trailing behind it.
 TEST(CompetitionImages, StreamersBehindAFlyingModelAgainstTheirReference) {
-    testSupport::tempFolder user;
-    flightRunOptions o = program(user.path());
-    o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n4000 128 128 255 128 0 0 0 0\n";
-    flightSession s(o);
-    ASSERT_TRUE(s.started());
-    s.frames(30);
+    competitionProgram program(50, "interval 10\n0 128 128 0 128 0 0 0 0\n4000 128 128 255 128 0 0 0 0\n");
+    ASSERT_TRUE(program.session->started());
+    flightSession& s = *program.session;
     zarnModelHost::current().setCompetitionMode(2);
     s.frames(650);
     ASSERT_NE(vxStreamerManager::current(), nullptr);

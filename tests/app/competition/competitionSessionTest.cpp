@@ -1,17 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "app/competition/zarnCompetition.h"
 #include "app/multiplayer/zarnNetworkMessages.h"
 #include "app/multiplayer/zarnNetworkUser.h"
 #include "platform/random/platformRandom.h"
 #include "tests/app/multiplayer/sessionWorld.h"
+#include "tests/support/logCapture.h"
 #include "tests/support/testSupport.h"
 
 namespace z = zarnNetworkMessages;
@@ -63,19 +62,7 @@ protected:
     }
 };
 
-// The log of the test, read back as text.
-class logCapture {
-public:
-    logCapture() : console(false, folder.file("competition.log").substr(1)) {}
-    std::string text() const {
-        std::ifstream in(console.getPath());
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    testSupport::tempFolder folder;
-    simConsole console;
-};
+using testSupport::logCapture;
 
 // A host and its clients, each program's competition current while its frame runs (the
 // received messages reach the competition of the program that received them).
@@ -102,6 +89,19 @@ struct competitionSession {
     }
 };
 
+// A host with one client, each with its competition.
+struct hostAndClient {
+    competitionSession s;
+    sessionCompetition* host = nullptr;
+    sessionCompetition* client = nullptr;
+    hostAndClient() {
+        sessionProgram& hostProgram = s.world.host();
+        sessionProgram& clientProgram = s.world.join("Client");
+        host = &s.add(hostProgram, true);
+        client = &s.add(clientProgram, false);
+    }
+};
+
 void expectSameBalloons(const zarnCompetition& a, const zarnCompetition& b) {
     ASSERT_EQ(a.getBalloons().size(), b.getBalloons().size());
     for (size_t i = 0; i < a.getBalloons().size(); ++i) {
@@ -116,11 +116,10 @@ void expectSameBalloons(const zarnCompetition& a, const zarnCompetition& b) {
 
 TEST(CompetitionSession, AClientFollowsTheHostsBalloonRound) {
     platformRandom::seed(77);
-    competitionSession s;
-    sessionProgram& hostProgram = s.world.host();
-    sessionProgram& clientProgram = s.world.join("Client");
-    sessionCompetition& host = s.add(hostProgram, true);
-    sessionCompetition& client = s.add(clientProgram, false);
+    hostAndClient h;
+    competitionSession& s = h.s;
+    sessionCompetition& host = *h.host;
+    sessionCompetition& client = *h.client;
     host.options["balloonBursting_difficulty"] = 2;
     host.setMode(1);
     s.run(200);
@@ -161,11 +160,11 @@ TEST(CompetitionSession, AClientFollowsTheHostsBalloonRound) {
 
 TEST(CompetitionSession, AClientSeesTheHostsBombsAndTarget) {
     platformRandom::seed(5);
-    competitionSession s;
-    sessionProgram& hostProgram = s.world.host();
-    sessionProgram& clientProgram = s.world.join("Client");
-    sessionCompetition& host = s.add(hostProgram, true);
-    sessionCompetition& client = s.add(clientProgram, false);
+    hostAndClient h;
+    competitionSession& s = h.s;
+    sessionCompetition& host = *h.host;
+    sessionCompetition& client = *h.client;
+    sessionProgram& hostProgram = host.program;
     host.setMode(6);
     s.run(3200);
     ASSERT_EQ(host.getRoundState(), 2);
@@ -191,11 +190,11 @@ TEST(CompetitionSession, AClientSeesTheHostsBombsAndTarget) {
 // competition keeps its state.
 TEST(CompetitionSession, HostileCompetitionMessagesAreRefused) {
     logCapture log;
-    competitionSession s;
-    sessionProgram& hostProgram = s.world.host();
-    sessionProgram& clientProgram = s.world.join("Client");
-    sessionCompetition& host = s.add(hostProgram, true);
-    sessionCompetition& client = s.add(clientProgram, false);
+    hostAndClient h;
+    competitionSession& s = h.s;
+    sessionCompetition& host = *h.host;
+    sessionCompetition& client = *h.client;
+    sessionProgram& hostProgram = host.program;
     host.setMode(1);
     s.run(3200);
     ASSERT_EQ(client.getRoundState(), 2);
@@ -229,20 +228,20 @@ TEST(CompetitionSession, HostileCompetitionMessagesAreRefused) {
         {"102 NaN height", z::write(badPosition)},  {"104 infinite target", z::write(badTarget)},
         {"103 owner 9", badBomb},
     };
-    for (const hostile& h : messages) {
+    for (const hostile& m : messages) {
         const size_t before = log.text().size();
         const size_t balloons = client.getBalloons().size();
-        hostProgram.server()->sendToAll(h.bytes);
+        hostProgram.server()->sendToAll(m.bytes);
         s.run(40);
-        EXPECT_EQ(client.getMode(), 1) << h.name;
-        EXPECT_EQ(client.getRoundState(), 2) << h.name;
-        EXPECT_LE(client.getBalloons().size(), balloons + 1) << h.name;  // at most the host's own spawn
-        for (int i = 0; i < 8; ++i) EXPECT_GE(client.getScore(i), 0) << h.name;
-        EXPECT_TRUE(std::isfinite(client.getRoundElapsed())) << h.name;
-        EXPECT_TRUE(std::isfinite(float(client.getBombTarget().x))) << h.name;
-        EXPECT_TRUE(client.getBombs().empty()) << h.name;
+        EXPECT_EQ(client.getMode(), 1) << m.name;
+        EXPECT_EQ(client.getRoundState(), 2) << m.name;
+        EXPECT_LE(client.getBalloons().size(), balloons + 1) << m.name;  // at most the host's own spawn
+        for (int i = 0; i < 8; ++i) EXPECT_GE(client.getScore(i), 0) << m.name;
+        EXPECT_TRUE(std::isfinite(client.getRoundElapsed())) << m.name;
+        EXPECT_TRUE(std::isfinite(float(client.getBombTarget().x))) << m.name;
+        EXPECT_TRUE(client.getBombs().empty()) << m.name;
         const std::string added = log.text().substr(before);
-        EXPECT_NE(added.find("refused"), std::string::npos) << h.name << ": " << added;
+        EXPECT_NE(added.find("refused"), std::string::npos) << m.name << ": " << added;
     }
 }
 

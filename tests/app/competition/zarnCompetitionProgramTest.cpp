@@ -8,6 +8,7 @@
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "tests/app/competition/competitionProgram.h"
 #include "tests/support/testSupport.h"
 #include "app/site/vxFlyingSiteSpot.h"
 #include "tools/flightRunner/flightRunner.h"
@@ -15,17 +16,9 @@
 // The competition in the running program: the model host's mode entries reach it, a round
 // counts down and runs, and the balloons of a bursting round appear.
 TEST(zarnCompetitionProgram, ABalloonRoundRunsInTheProgram) {
-    testSupport::tempFolder folder;
-    testSupport::messageBoxRecorder boxes;
-    flightRunOptions o;
-    o.programFolder = CORVANE_PROGRAM_DIR;
-    o.userFolder = folder.path();
-    o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
-    o.quitAtEnd = false;
-    o.drawEvery = 25;
-    flightSession session(o);
-    ASSERT_TRUE(session.started());
-    session.frames(30);
+    competitionProgram program(25);
+    ASSERT_TRUE(program.session->started());
+    flightSession& session = *program.session;
     zarnApplication* app = session.app;
     ASSERT_NE(zarnCompetition::current(), nullptr);
     zarnModelHost& host = *app;
@@ -62,17 +55,9 @@ TEST(zarnCompetitionProgram, ABalloonRoundRunsInTheProgram) {
 // Landing training in the program: the model starts on the approach to the spot, and once it has
 // rested on the ground for 2 s it is rebuilt at that start.
 TEST(zarnCompetitionProgram, ALandedModelIsRebuiltAtTheLandingStart) {
-    testSupport::tempFolder folder;
-    testSupport::messageBoxRecorder boxes;
-    flightRunOptions o;
-    o.programFolder = CORVANE_PROGRAM_DIR;
-    o.userFolder = folder.path();
-    o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
-    o.quitAtEnd = false;
-    o.drawEvery = 100;
-    flightSession session(o);
-    ASSERT_TRUE(session.started());
-    session.frames(30);
+    competitionProgram program(100);
+    ASSERT_TRUE(program.session->started());
+    flightSession& session = *program.session;
     zarnModelHost& host = *session.app;
     host.setTrainingMode(4);
     EXPECT_EQ(host.getTrainingMode(), 4);
@@ -111,17 +96,9 @@ TEST(zarnCompetitionProgram, ALandedModelIsRebuiltAtTheLandingStart) {
 
 // The balloon toolbar's difficulty, changed by the pilot, is stored and starts a new round.
 TEST(zarnCompetitionProgram, TheBalloonToolbarsSettingsRestartTheRound) {
-    testSupport::tempFolder folder;
-    testSupport::messageBoxRecorder boxes;
-    flightRunOptions o;
-    o.programFolder = CORVANE_PROGRAM_DIR;
-    o.userFolder = folder.path();
-    o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
-    o.quitAtEnd = false;
-    o.drawEvery = 50;
-    flightSession session(o);
-    ASSERT_TRUE(session.started());
-    session.frames(30);
+    competitionProgram program(50);
+    ASSERT_TRUE(program.session->started());
+    flightSession& session = *program.session;
     session.app->setCompetitionMode(1);
     session.frames(400);
     zarnCompetition* c = zarnCompetition::current();
@@ -140,17 +117,9 @@ TEST(zarnCompetitionProgram, TheBalloonToolbarsSettingsRestartTheRound) {
 // Scoring in the program: a balloon at the model bursts for its points with the pop loaded, and a
 // bomb dropped onto the target costs its drop and scores by its distance from the centre.
 TEST(zarnCompetitionProgram, BalloonsAndBombsScoreInTheProgram) {
-    testSupport::tempFolder folder;
-    testSupport::messageBoxRecorder boxes;
-    flightRunOptions o;
-    o.programFolder = CORVANE_PROGRAM_DIR;
-    o.userFolder = folder.path();
-    o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
-    o.quitAtEnd = false;
-    o.drawEvery = 50;
-    flightSession session(o);
-    ASSERT_TRUE(session.started());
-    session.frames(30);
+    competitionProgram program(50);
+    ASSERT_TRUE(program.session->started());
+    flightSession& session = *program.session;
     zarnModelHost& host = *session.app;
     host.setCompetitionMode(1);
     session.frames(400);
