@@ -130,6 +130,8 @@ protected:
     virtual bool isHosting() const;
     virtual bool inSession() const;
     virtual void sendToAll(const std::vector<uint8_t>& bytes);
+    // The hosted session's type text, republished (and given to the master server).
+    virtual void setSessionType(const std::string& text);
     virtual void sendToHost(const std::vector<uint8_t>& bytes);
     virtual int option(const std::string& key) const;
     virtual bool isPausedOrHeld() const;
