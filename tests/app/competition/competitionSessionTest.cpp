@@ -246,3 +246,40 @@ TEST(CompetitionSession, HostileCompetitionMessagesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another pilot sends what only the host may: valid competition and layout messages. The
+// server refuses and logs them; the other members never hear of them.
+TEST(CompetitionSession, OnlyTheHostDecidesTheCompetition) {
+    logCapture log;
+    hostAndClient h;
+    competitionSession& s = h.s;
+    sessionProgram& eveProgram = s.world.join("Eve");
+    sessionCompetition& eve = s.add(eveProgram, false);
+    h.host->setMode(1);
+    s.run(3200);
+    ASSERT_EQ(h.client->getRoundState(), 2);
+    z::updateCompetitionMode ended;
+    ended.mode = 1;
+    ended.roundState = 3;
+    ended.scores[2] = 500;
+    const std::vector<uint8_t> messages[] = {z::write(ended), z::write(z::createBalloon{2, {0, 100, 0}}),
+                                             z::write(z::bombTarget{{2000, 0.5f, 2000}}),
+                                             z::write(z::updateLayoutMode{2})};
+    for (const std::vector<uint8_t>& m : messages) {
+        const size_t before = log.text().size();
+        const size_t balloons = h.client->getBalloons().size();
+        eveProgram.client()->send(m.data(), m.size(), true, true);
+        s.run(40);
+        EXPECT_EQ(h.client->getRoundState(), 2) << int(m[0]);
+        EXPECT_EQ(h.client->getScore(2), 0) << int(m[0]);
+        EXPECT_LE(h.client->getBalloons().size(), balloons + 1) << int(m[0]);  // at most the host's own spawn
+        EXPECT_NE(float(h.client->getBombTarget().x), 2000.0f) << int(m[0]);
+        const std::string added = log.text().substr(before);
+        EXPECT_NE(added.find("not the host"), std::string::npos) << int(m[0]) << ": " << added;
+    }
+    EXPECT_EQ(eve.getRoundState(), 2);
+}
+
+}  // namespace
