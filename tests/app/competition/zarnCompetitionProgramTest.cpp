@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/competition/zarnCompetition.h"
+#include "app/competition/zarnCompetitionProgram.h"
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnObject.h"
@@ -145,4 +146,44 @@ TEST(zarnCompetitionProgram, BalloonsAndBombsScoreInTheProgram) {
     session.frames(150);
     EXPECT_TRUE(c->getBombs().empty());
     EXPECT_EQ(c->getScore(0), 90 + 99);
+}
+
+// Options outside what the dialogs store (an edited options file) are known as such, so that the
+// program logs them once and goes on with the rules.
+TEST(zarnCompetitionProgram, OptionsOutsideTheirDialogsRanges) {
+    struct rangeCase {
+        const char* key;
+        int value;
+        bool inRange;
+    };
+    const rangeCase cases[] = {
+        {"balloonBursting_roundTime", 2, true},       {"balloonBursting_roundTime", 7, false},
+        {"bombDrop_difficulty", -1, false},           {"bombDrop_difficulty", 0, true},
+        {"preciseAutorotation_orientation", 3, true}, {"preciseAutorotation_orientation", 9, false},
+        {"default_training_hover_setup", 4, true},    {"default_training_hover_inverted", 2, false},
+        {"someOtherOption", 12345, true},
+    };
+    for (const rangeCase& c : cases)
+        EXPECT_EQ(zarnCompetitionProgram::inRange(c.key, c.value), c.inRange) << c.key << " " << c.value;
+}
+
+// An options file with a round time of 7 and a difficulty of -1: the round runs without a time
+// limit on the easy ring, and each value is logged once.
+TEST(zarnCompetitionProgram, ARoundWithOptionsOutOfRangeGoesOn) {
+    competitionProgram program(50, "interval 10\n0 128 128 0 128 0 0 0 0\n",
+                               "options.bombDrop_roundTime = 7\noptions.bombDrop_difficulty = -1\n");
+    ASSERT_TRUE(program.session->started());
+    flightSession& session = *program.session;
+    session.app->setCompetitionMode(6);
+    session.frames(400);
+    zarnCompetition* c = zarnCompetition::current();
+    ASSERT_EQ(c->getRoundState(), 2);
+    EXPECT_EQ(c->getRoundLength(), 0);
+    session.frames(100);
+    EXPECT_EQ(c->getRoundState(), 2);
+    const std::string log = testSupport::readFile(program.folder.path() + "/CorvaneSim/diagnostic.log");
+    const std::string line = "Option bombDrop_difficulty = -1 is outside 0-2";
+    ASSERT_NE(log.find(line), std::string::npos);
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos);
+    EXPECT_NE(log.find("Option bombDrop_roundTime = 7 is outside 0-2"), std::string::npos);
 }
