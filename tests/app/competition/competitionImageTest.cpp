@@ -104,11 +104,14 @@ TEST(CompetitionImages, TheLandingRingAndTheLayoutLinesAgainstTheirReferences) {
     competitionProgram program(50);
     ASSERT_TRUE(program.session->started());
     flightSession& s = *program.session;
+    // The model is rebuilt at the layout's start, on the spot, where the pilot looks.
     zarnLayoutMode::current()->setMode(2);
-    s.frames(20);
+    zarnModelHost::current().destroyModelInSlot(0);
+    s.frames(40);
     compare(s, "layout_f3c");
     zarnLayoutMode::current()->setMode(1);
-    s.frames(20);
+    zarnModelHost::current().destroyModelInSlot(0);
+    s.frames(40);
     compare(s, "layout_landingTarget");
 }
 
