@@ -78,18 +78,14 @@ vxStreamerElement::vxStreamerElement(vxStreamer* s, vxStreamerElement* prev, con
         dMass mass;
         dMassSetParameters(&mass, 0.005, 0, 0, 0, 100, 100, 100, 0, 0, 0);
         dBodySetMass(body, &mass);
-        transform = dCreateGeomTransform(g_dynamics->getSpace());
-        dGeomTransformSetCleanup(transform, 0);
-        dGeomTransformSetInfo(transform, 1);
-        sphere = dCreateSphere(nullptr, 10);
-        dGeomTransformSetGeom(transform, sphere);
+        // The sphere sits on the body's origin: it joins the world's space on the body itself.
+        sphere = dCreateSphere(g_dynamics->getSpace(), 10);
         dGeomSetData(sphere, this);
-        dGeomSetData(transform, this);
-        dGeomSetBody(transform, body);
+        dGeomSetBody(sphere, body);
         // Elements never collide with elements (of any streamer): the space skips those pairs
         // before any test, which keeps hundreds of links cheaper.
-        dGeomSetCategoryBits(transform, elementCategory);
-        dGeomSetCollideBits(transform, ~elementCategory);
+        dGeomSetCategoryBits(sphere, elementCategory);
+        dGeomSetCollideBits(sphere, ~elementCategory);
         if (!prev && s->owner && s->owner->ownerBody()) {
             joint = dJointCreateBall(g_dynamics->getWorld(), nullptr);
             dJointAttach(joint, s->owner->ownerBody(), body);
@@ -101,7 +97,6 @@ vxStreamerElement::vxStreamerElement(vxStreamer* s, vxStreamerElement* prev, con
 
 vxStreamerElement::~vxStreamerElement() {
     destroyJoint();
-    if (transform) dGeomDestroy(transform);
     if (sphere) dGeomDestroy(sphere);
     if (body) dBodyDestroy(body);
 }

@@ -55,7 +55,7 @@ public:
     vxStreamer* streamer;
     vxStreamerElement* previous;
     dBodyID body = nullptr;
-    dGeomID sphere = nullptr, transform = nullptr;
+    dGeomID sphere = nullptr;
     dJointID joint = nullptr;
     float width, fraction;
     simDynamicMath::vec3 before, after, render, up;
