@@ -217,7 +217,7 @@ void zarnCompetition::updateForModel(std::vector<const simBoundingBox*>& boxes) 
     auto add = [&](const simDynamicMath::vec3& p) {
         if (squaredDistance(p, camera) >= 6.25e6f) return;
         simBoundingBox box;
-        box.setFromCentre(simVector3(float(p.x), float(p.y), float(p.z)), simVector3(50, 50, 50));
+        box.setFromCentre(simVector3(float(p.x), float(p.y), float(p.z)), simVector3(100, 100, 100));  // 50 each way
         casterBoxes.push_back(box);
     };
     for (const balloon& b : balloons) add(b.position);
