@@ -476,3 +476,26 @@ TEST(zarnTrainingMode, StartPositions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Balloons and bombs within 2500 units of the camera (here at the origin) cast shadows: a box
+// 50 units each way around each; farther ones and mode 0 add none.
+TEST(zarnCompetition, ShadowCasterBoxesOfNearObjects) {
+    playedCompetition c;
+    std::vector<const simBoundingBox*> boxes;
+    c.updateForModel(boxes);
+    EXPECT_TRUE(boxes.empty());
+    c.setMode(1);
+    ASSERT_TRUE(c.addBalloon(0, vec3(0, 100, 0)));
+    ASSERT_TRUE(c.addBalloon(1, vec3(3000, 100, 0)));
+    ASSERT_TRUE(c.addBomb(2, vec3(0, 2000, 1000), vec3(0, 0, 0)));
+    c.updateForModel(boxes);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_FLOAT_EQ(boxes[0]->min.y, 50);
+    EXPECT_FLOAT_EQ(boxes[0]->max.x, 50);
+    EXPECT_FLOAT_EQ(boxes[1]->min.z, 950);
+    EXPECT_FLOAT_EQ(boxes[1]->max.y, 2050);
+}
+
+}  // namespace
