@@ -131,4 +131,13 @@ TEST(CompetitionImages, StreamersBehindAFlyingModelAgainstTheirReference) {
         EXPECT_GT(joints, 1);
     }
     compare(s, "streamers");
+    // The program's cut handler: the streamer falls free and the cutting pilot's slot scores 100.
+    vxStreamerManager* manager = vxStreamerManager::current();
+    vxStreamer* cut = manager->streamers[0];
+    ASSERT_TRUE(manager->onCut);
+    manager->onCut(*cut, 1);
+    EXPECT_FALSE(cut->attached);
+    EXPECT_EQ(zarnCompetition::current()->getScore(1), 100);
+    s.frames(600);  // gone 5 s after the cut
+    for (vxStreamer* left : manager->streamers) EXPECT_TRUE(left->attached);
 }
