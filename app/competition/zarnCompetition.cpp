@@ -1,5 +1,6 @@
 #include "app/competition/zarnCompetition.h"
 #include "app/competition/zarnCompetitionProgram.h"
+#include "app/competition/zarnLayoutMode.h"
 
 #include <cmath>
 #include <cstdio>
@@ -118,7 +119,13 @@ void zarnCompetition::setMode(int newMode) {
     roundState = 0;
     if (hasElement("dialog_scoreboard")) destroyCollection("dialog_scoreboard");
     destroyCollection("currentCompetitionToolbarCollection");
-    if (isHosting()) sendCompetitionMode();
+    if (isHosting()) {
+        // Thermal gliding, precise autorotation and spot landing leave the text as it was.
+        static const char* const sessionTypes[7] = {"Standard free-flight", "Balloon bursting", "Streamer cutting",
+                                                    nullptr, nullptr, nullptr, "Bomb drop"};
+        if (sessionTypes[mode]) setSessionType(sessionTypes[mode]);
+        sendCompetitionMode();
+    }
     clearObjects();
     if (mode == 0) {
         destroyCollection("dialog_roundTimer");
@@ -468,12 +475,11 @@ std::vector<zarnNetworkMessages::createBalloon> zarnCompetition::liveBalloons() 
     return out;
 }
 
+int zarnCompetition::layoutMode() { return zarnLayoutMode::current() ? zarnLayoutMode::current()->getMode() : 0; }
+
+// Message 94 from the host: the mode is stored, the site's flags stay as they are.
 void zarnCompetition::setLayoutMode(int newMode) {
-    if (newMode < 0 || newMode > 2) {
-        simLogLine("Competition: layout mode " + std::to_string(newMode) + " refused");
-        return;
-    }
-    layout = newMode;
+    if (zarnLayoutMode* l = zarnLayoutMode::current()) l->set(newMode);
 }
 
 void zarnCompetition::applySettings(const zarnNetworkMessages::updateCompetitionMode& m) {
@@ -555,6 +561,14 @@ bool zarnCompetition::inSession() const {
 
 void zarnCompetition::sendToHost(const std::vector<uint8_t>& bytes) {
     if (g_zarnServices.sendSessionMessage) g_zarnServices.sendSessionMessage(bytes);
+}
+
+void zarnCompetition::setSessionType(const std::string& text) {
+    zarnNetworkServer* server = g_zarnNetwork ? g_zarnNetwork->getServer() : nullptr;
+    if (!server) return;
+    server->info.sessionType = text;
+    server->updateSessionInfo();
+    if (g_zarnNetwork->masterClient) g_zarnNetwork->masterClient->setRule("Session Type", text);
 }
 
 void zarnCompetition::sendToAll(const std::vector<uint8_t>& bytes) {

@@ -5,6 +5,7 @@
 
 #include "app/multiplayer/zarnNetworkCompetitions.h"
 #include "app/site/vxFlyingSiteSpot.h"
+#include "engine/core/simBoundingBox.h"
 #include "engine/core/simUpdateObject.h"
 #include "engine/physics/simDynamicMath.h"
 
@@ -105,10 +106,19 @@ public:
     // 60000, 180000 or 300000 ms for the option's 0, 1 or 2; -1 for any other value.
     static float roundLengthOf(int option);
 
+    // Drawing: the balloons and bombs in the colour pass and into the shadow map, their boxes
+    // among the shadow casters, the mode's ground markings and the overlay of the 3-D view
+    // (countdown, bomb-target indicator, score). Nothing in mode 0.
+    void renderObjects();
+    void renderShadowCasters();
+    void updateForModel(std::vector<const simBoundingBox*>& boxes);
+    void renderMarkers();
+    void drawScoreOverlay();
+
     // The session's side (zarnNetworkCompetitions).
     zarnNetworkMessages::updateCompetitionMode currentSettings() override;
     std::vector<zarnNetworkMessages::createBalloon> liveBalloons() override;
-    int layoutMode() override { return layout; }
+    int layoutMode() override;
     void setLayoutMode(int mode) override;
     void applySettings(const zarnNetworkMessages::updateCompetitionMode& settings) override;
     void createBalloon(const zarnNetworkMessages::createBalloon& message) override;
@@ -120,6 +130,8 @@ protected:
     virtual bool isHosting() const;
     virtual bool inSession() const;
     virtual void sendToAll(const std::vector<uint8_t>& bytes);
+    // The hosted session's type text, republished (and given to the master server).
+    virtual void setSessionType(const std::string& text);
     virtual void sendToHost(const std::vector<uint8_t>& bytes);
     virtual int option(const std::string& key) const;
     virtual bool isPausedOrHeld() const;
@@ -148,7 +160,8 @@ private:
     void chooseBombTarget();
     void setRoundLength(const char* key);
 
-    int mode = 0, roundState = 0, layout = 0;
+    int mode = 0, roundState = 0;
+    std::vector<simBoundingBox> casterBoxes;
     int32_t scores[8] = {};
     float countdownClock = 0, roundElapsed = 0, roundLength = 0;
     float balloonSpawnTimer = 0, bombTargetTimer = 0;

@@ -1,11 +1,15 @@
 #include "app/competition/zarnCompetitionProgram.h"
 
 
+#include <set>
+#include <utility>
+
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnModelHost.h"
 #include "app/site/vxFlyingSite.h"
 #include "engine/core/simApplication.h"
+#include "engine/core/simConsole.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiElement.h"
@@ -15,30 +19,59 @@ namespace zarnCompetitionProgram {
 
 int modelClass(int category, int subClass) { return subClass >= 0 && subClass <= 2 ? subClass : category; }
 
+namespace {
+// The integer options the competitions and training read and their dialogs edit.
+const struct {
+    const char* key;
+    int zarnOptions::*field;
+    int highest;  // the dialogs store 0 up to this
+} optionFields[] = {
+    {"balloonBursting_roundTime", &zarnOptions::balloonBursting_roundTime, 2},
+    {"balloonBursting_difficulty", &zarnOptions::balloonBursting_difficulty, 2},
+    {"streamerCutting_roundTime", &zarnOptions::streamerCutting_roundTime, 2},
+    {"streamerCutting_streamerLength", &zarnOptions::streamerCutting_streamerLength, 2},
+    {"bombDrop_roundTime", &zarnOptions::bombDrop_roundTime, 2},
+    {"bombDrop_difficulty", &zarnOptions::bombDrop_difficulty, 2},
+    {"thermalGliding_initialHeight", &zarnOptions::thermalGliding_initialHeight, 2},
+    {"preciseAutorotation_orientation", &zarnOptions::preciseAutorotation_orientation, 3},
+    {"preciseAutorotation_height", &zarnOptions::preciseAutorotation_height, 2},
+    {"default_training_hover_startOrient", &zarnOptions::default_training_hover_startOrient, 3},
+    {"default_training_hover_inverted", &zarnOptions::default_training_hover_inverted, 1},
+    {"default_training_hover_setup", &zarnOptions::default_training_hover_setup, 4},
+    {"default_training_auto_startOrient", &zarnOptions::default_training_auto_startOrient, 3},
+    {"default_training_auto_startHeight", &zarnOptions::default_training_auto_startHeight, 2},
+    {"default_training_torque_startOrient", &zarnOptions::default_training_torque_startOrient, 3},
+    {"default_training_torque_setup", &zarnOptions::default_training_torque_setup, 4},
+    {"default_training_landing_startDistance", &zarnOptions::default_training_landing_startDistance, 2},
+    {"default_training_landing_startHeight", &zarnOptions::default_training_landing_startHeight, 2},
+};
+}  // namespace
+
+bool inRange(const std::string& key, int value) {
+    for (const auto& f : optionFields)
+        if (key == f.key) return value >= 0 && value <= f.highest;
+    return true;
+}
+
 int option(const std::string& key) {
-    // The integer options the competitions and training read.
-    static const struct {
-        const char* key;
-        int zarnOptions::*field;
-    } fields[] = {
-        {"balloonBursting_roundTime", &zarnOptions::balloonBursting_roundTime},
-        {"balloonBursting_difficulty", &zarnOptions::balloonBursting_difficulty},
-        {"streamerCutting_roundTime", &zarnOptions::streamerCutting_roundTime},
-        {"bombDrop_roundTime", &zarnOptions::bombDrop_roundTime},
-        {"bombDrop_difficulty", &zarnOptions::bombDrop_difficulty},
-        {"thermalGliding_initialHeight", &zarnOptions::thermalGliding_initialHeight},
-        {"preciseAutorotation_orientation", &zarnOptions::preciseAutorotation_orientation},
-        {"default_training_hover_startOrient", &zarnOptions::default_training_hover_startOrient},
-        {"default_training_hover_inverted", &zarnOptions::default_training_hover_inverted},
-        {"default_training_auto_startOrient", &zarnOptions::default_training_auto_startOrient},
-        {"default_training_torque_startOrient", &zarnOptions::default_training_torque_startOrient},
-        {"default_training_landing_startDistance", &zarnOptions::default_training_landing_startDistance},
-        {"default_training_landing_startHeight", &zarnOptions::default_training_landing_startHeight},
-    };
     if (!g_zarnOptions) return 0;
-    for (const auto& f : fields)
-        if (key == f.key) return g_zarnOptions->*f.field;
+    for (const auto& f : optionFields) {
+        if (key != f.key) continue;
+        const int value = g_zarnOptions->*f.field;
+        // A value the dialogs never store (an edited options file) is used as the rules say;
+        // it is logged once.
+        static std::set<std::pair<std::string, int>> logged;
+        if (!inRange(key, value) && logged.size() < 256 && logged.insert({key, value}).second)
+            simLogLine("Option " + key + " = " + std::to_string(value) + " is outside 0-" + std::to_string(f.highest));
+        return value;
+    }
     return 0;
+}
+
+void setOption(const std::string& key, int value) {
+    if (!g_zarnOptions) return;
+    for (const auto& f : optionFields)
+        if (key == f.key) g_zarnOptions->*f.field = value;
 }
 
 vxFlyingSiteSpot siteSpot() {

@@ -9,7 +9,12 @@ namespace zarnCompetitionProgram {
 // The class a model flies as: its script's sub-class (0 helicopter, 1 fixed-wing, 2 glider),
 // which is its category unless the script says otherwise.
 int modelClass(int category, int subClass);
+// An option of the competitions and training (0 for another key); a value outside what the
+// dialogs store is logged once.
 int option(const std::string& key);
+// Whether a value is one the dialogs store for that key (0 up to 1-4 by key; any other key: yes).
+bool inRange(const std::string& key, int value);
+void setOption(const std::string& key, int value);
 vxFlyingSiteSpot siteSpot();
 void postMessage(const std::string& text);
 void destroyAllModels();

@@ -1,43 +1,65 @@
 #include "app/competition/zarnCompetition.h"
 #include "app/competition/zarnTrainingMode.h"
 #include "app/core/zarnApplicationServices.h"
-#include "engine/core/simScriptFunction.h"
+#include "app/competition/vxStreamer.h"
+#include "app/competition/vxStreamerProgram.h"
+#include "app/competition/zarnCompetitionDrawing.h"
+#include "app/competition/zarnLayoutMode.h"
+#include "app/competition/zarnTrainingFunctions.h"
+#include "app/core/zarnGraphics.h"
 
 namespace {
 
 void createCompetition() {
     if (!zarnTrainingMode::current()) new zarnTrainingMode();
+    if (!zarnLayoutMode::current()) new zarnLayoutMode();
     if (!zarnCompetition::current()) new zarnCompetition(true);
+    vxStreamerProgram::create();
+    zarnCompetitionDrawing::loadResources();
+    if (!g_zarnGraphics) return;
+    zarnGraphics::extraDrawing& x = g_zarnGraphics->extras;
+    x.competitionObjects = [] {
+        zarnCompetitionDrawing::loadResources();
+        if (zarnCompetition* c = zarnCompetition::current()) c->renderObjects();
+    };
+    x.competitionShadows = [] {
+        if (zarnCompetition* c = zarnCompetition::current()) c->renderShadowCasters();
+    };
+    x.competitionCasters = [](std::vector<const simBoundingBox*>& boxes) {
+        if (zarnCompetition* c = zarnCompetition::current()) c->updateForModel(boxes);
+    };
+    // The ground markings in the site's pass: the competition's, the training's, then the layout's.
+    x.competitionMarkers = [] {
+        zarnCompetitionDrawing::loadResources();
+        if (zarnCompetition* c = zarnCompetition::current()) c->renderMarkers();
+        if (zarnTrainingMode* t = zarnTrainingMode::current()) t->renderMarkers();
+        if (zarnLayoutMode* l = zarnLayoutMode::current()) l->render();
+    };
+    x.competitionOverlay = [] {
+        if (zarnCompetition* c = zarnCompetition::current()) c->drawScoreOverlay();
+    };
 }
 
 void destroyCompetition() {
+    if (g_zarnGraphics) {
+        zarnGraphics::extraDrawing& x = g_zarnGraphics->extras;
+        x.competitionObjects = nullptr;
+        x.competitionShadows = nullptr;
+        x.competitionCasters = nullptr;
+        x.competitionMarkers = nullptr;
+        x.competitionOverlay = nullptr;
+    }
+    vxStreamerProgram::destroy();
     delete zarnCompetition::current();
+    delete zarnLayoutMode::current();
     delete zarnTrainingMode::current();
 }
-
-// The scoreboard's buttons: another round of the mode, or the end of the competition.
-int scoreboardPlayAgain(lua_State*) {
-    if (zarnCompetition* c = zarnCompetition::current()) c->restart();
-    return 0;
-}
-
-int scoreboardFinished(lua_State*) {
-    if (zarnCompetition* c = zarnCompetition::current()) c->setMode(0);
-    return 0;
-}
-
-const simScriptFunction competitionFunctions[] = {
-    {"func_scoreboard_playAgain", &scoreboardPlayAgain, 0},
-    {"func_scoreboard_finished", &scoreboardFinished, 0},
-};
-
-void registerCompetitionFunctions() { simRegisterScriptFunctions(competitionFunctions); }
 
 }  // namespace
 
 void installCompetitionServices() {
     zarnApplicationServices& s = g_zarnServices;
-    s.scriptRegistrars.push_back(&registerCompetitionFunctions);
+    s.scriptRegistrars.push_back(&registerTrainingFunctions);
     // The competition joins the other in-flight systems: created after them, destroyed first.
     std::function<void()> createBefore = s.createInflightSystems, destroyAfter = s.destroyInflightSystems;
     s.createInflightSystems = [createBefore] {
@@ -50,7 +72,9 @@ void installCompetitionServices() {
     };
     s.updateCompetition = [] {
         if (zarnCompetition* c = zarnCompetition::current()) c->update();
+        if (vxStreamerManager* m = vxStreamerManager::current()) m->simulate();
     };
+    vxStreamerProgram::install();
     s.competitionMode = [] { return zarnCompetition::current() ? zarnCompetition::current()->getMode() : 0; };
     s.setCompetitionMode = [](int mode) {
         if (zarnCompetition* c = zarnCompetition::current()) c->setMode(mode);
@@ -65,12 +89,14 @@ void installCompetitionServices() {
     s.dropBomb = [](int slot, const simDynamicMath::vec3& position, const simDynamicMath::vec3& velocity) {
         if (zarnCompetition* c = zarnCompetition::current()) c->dropBomb(slot, position, velocity);
     };
-    // The training mode's start comes first, then the competition's.
+    // The training mode's start comes first, then the competition's, then the layout's.
     s.modeStartPosition = [](int kind, int pilot, vxFlyingSiteSpot& spot) {
         zarnTrainingMode* t = zarnTrainingMode::current();
         if (t && t->getStartPosition(spot, kind, pilot)) return true;
         zarnCompetition* c = zarnCompetition::current();
-        return c && c->getStartPosition(spot, kind, pilot);
+        if (c && c->getStartPosition(spot, kind, pilot)) return true;
+        zarnLayoutMode* l = zarnLayoutMode::current();
+        return l && l->getStartPosition(spot, kind, pilot);
     };
     s.trainingMode = [] { return zarnTrainingMode::current() ? zarnTrainingMode::current()->getMode() : 0; };
     s.setTrainingMode = [](int mode) {
@@ -80,8 +106,8 @@ void installCompetitionServices() {
         zarnTrainingMode* t = zarnTrainingMode::current();
         return !t || t->isModelEligible(category, subClass);
     };
-    s.layoutMode = [] { return zarnCompetition::current() ? zarnCompetition::current()->layoutMode() : 0; };
+    s.layoutMode = [] { return zarnLayoutMode::current() ? zarnLayoutMode::current()->getMode() : 0; };
     s.setLayoutMode = [](int mode) {
-        if (zarnCompetition* c = zarnCompetition::current()) c->setLayoutMode(mode);
+        if (zarnLayoutMode* l = zarnLayoutMode::current()) l->setMode(mode);
     };
 }

@@ -18,6 +18,8 @@ public:
     bool isModelEligible(int category, int subClass);
     // The pilot's start spot in the mode; false in mode 0 (the site's default spot).
     bool getStartPosition(vxFlyingSiteSpot& spot, int kind, int pilot);
+    // The landing ring of the autorotation and landing modes, in the flying site's render pass.
+    void renderMarkers();
     // The rules without the program: the options and the site's "spot" given.
     struct setup {
         int hoverOrientation = 0, hoverInverted = 0, autoOrientation = 0, torqueOrientation = 0;

@@ -338,6 +338,11 @@ void zarnApplication::fixedUpdate() {
 
 void zarnApplication::prePhysicsStep() {
     if (!isPausedOrHeld()) ++stepsRun;
+    if (g_zarnServices.beforePhysicsStep) g_zarnServices.beforePhysicsStep();
+}
+
+void zarnApplication::postPhysicsStep() {
+    if (g_zarnServices.afterPhysicsStep) g_zarnServices.afterPhysicsStep();
 }
 
 void zarnApplication::onDeviceChange() {

@@ -49,6 +49,7 @@ public:
     double getSimulationSpeed() override;
     // Counts the fixed steps that the simulation runs (neither held nor paused).
     void prePhysicsStep() override;
+    void postPhysicsStep() override;
     // The engine's fixed step, then the flight recorder's.
     void fixedUpdate() override;
     // A body's speed turned non-finite: its dynamic object handles it (a model deletes itself).
@@ -244,6 +245,8 @@ public:
     simDynamicMath::vec3 getWindAt(const simDynamicMath::vec3& point) override;
     int getTrainingSetup(int mode) const override;
     int getStreamerLengthOption() const override;
+    void createStreamers(zarnObject& model) override;
+    void removeStreamers(zarnObject& model) override;
     void storeVariant(int slot, const std::string& variant) override;
     void storeScheme(int slot, const std::string& scheme) override;
 

@@ -85,6 +85,10 @@ struct zarnApplicationServices {
     std::function<void(const std::vector<uint8_t>& bytes)> sendSessionMessage;
     // Competitions: the running competition's per-frame update.
     std::function<void()> updateCompetition;
+    // Streamers: a model's streamers made (once it has flown half a second) and removed (with
+    // the model), and the hooks before and after each physics step.
+    std::function<void(zarnObject& model)> createStreamers, removeStreamers;
+    std::function<void()> beforePhysicsStep, afterPhysicsStep;
     // Competitions: the mode (0 none), switching it, whether a model of that category and
     // sub-class may fly it (posting the refusal), a slot's score change, a model's bomb, and the
     // mode's start spot of a pilot (false: the site's own spot).

@@ -185,6 +185,14 @@ int zarnApplication::getStreamerLengthOption() const {
     return g_zarnOptions ? g_zarnOptions->streamerCutting_streamerLength : 1;
 }
 
+void zarnApplication::createStreamers(zarnObject& model) {
+    if (g_zarnServices.createStreamers) g_zarnServices.createStreamers(model);
+}
+
+void zarnApplication::removeStreamers(zarnObject& model) {
+    if (g_zarnServices.removeStreamers) g_zarnServices.removeStreamers(model);
+}
+
 void zarnApplication::storeVariant(int slot, const std::string& variant) {
     if (g_zarnOptions && static_cast<unsigned>(slot) < 8u) g_zarnOptions->default_model[slot].variantName = variant;
 }

@@ -101,7 +101,10 @@ void zarnGraphics::removeParticlesOf(const void* owner) {
 
 void zarnGraphics::onCameraPassStart(const simMatrix* passMatrix) {
     simGraphics::onCameraPassStart(passMatrix);
-    if (vxFlyingSite* site = flyingSite()) site->render();
+    if (vxFlyingSite* site = flyingSite()) {
+        site->render();
+        if (extras.competitionMarkers) extras.competitionMarkers();
+    }
 }
 
 void zarnGraphics::onNodePassEnd(const simMatrix* passMatrix) {

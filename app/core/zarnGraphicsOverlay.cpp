@@ -174,6 +174,7 @@ void zarnGraphics::renderOverlay() {
 
     // The in-flight instruments.
     if (extras.instrumentWidgets) extras.instrumentWidgets();
+    if (extras.competitionOverlay) extras.competitionOverlay();
 
     // Connection prompts, unless a recording plays back, a dialog is open or the first-run
     // set-up is pending.

@@ -58,6 +58,9 @@ public:
     virtual int getTrainingSetup(int mode) const { return 0; }
     // The option streamerCutting_streamerLength (0, 1 or 2).
     virtual int getStreamerLengthOption() const { return 1; }
+    // The model's streamers: made once it has flown half a second, removed with the model.
+    virtual void createStreamers(zarnObject& model) {}
+    virtual void removeStreamers(zarnObject& model) {}
     virtual void setCompetitionMode(int mode) {}
 
     // The error box of a collection (the plain host reports it as a serious error).

@@ -32,9 +32,15 @@ constexpr double pi = 3.1415;
 
 zarnObject::zarnObject() : simDynamicObject(true), sceneVisual(this) {}
 
+void zarnObject::createStreamers() {
+    streamersCreated = true;
+    zarnModelHost::current().createStreamers(*this);
+}
+
 zarnObject::~zarnObject() {
     simLog("Destroying model...");
     zarnModelHost& host = zarnModelHost::current();
+    host.removeStreamers(*this);
     host.removeFromFlightRecorder(this);
     if (host.getModel(index) == this) host.setModel(index, nullptr);
     if (loaded && g_scriptManager) {

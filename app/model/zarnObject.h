@@ -154,9 +154,9 @@ public:
         float length = 0;
     };
     streamerRecord streamers[3];
-    // Makes the streamers of the records whose length is above 0. The streamer objects belong to
-    // the competition modes, which do not exist yet: until then only the flag is set.
-    void createStreamers() { streamersCreated = true; }
+    // Makes the streamers of the records whose length is above 0 (through the model host; the
+    // streamer objects belong to the competitions).
+    void createStreamers();
 
     float scale = 1.0f;
     float renderScale = 1.0f;

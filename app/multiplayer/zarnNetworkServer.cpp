@@ -229,6 +229,14 @@ bool zarnNetworkServer::handleMessage(const netPacket& packet) {
         return true;
     }
     if (!user) return refuse(sender, id, "not a user of the session");
+    // The host decides the competition and the layout: those messages (once read whole) come
+    // from the host's own client only, never from another pilot.
+    auto fromHost = [&] {
+        zarnNetworkClient* own = network->getClient();
+        zarnNetworkUser* local = own ? own->getLocalUser() : nullptr;
+        return local && local->pilotSlot == user->pilotSlot;
+    };
+    const char* notHost = "sent by a pilot who is not the host";
 
     switch (id) {
     case z::updateUserId: {
@@ -283,6 +291,7 @@ bool zarnNetworkServer::handleMessage(const netPacket& packet) {
     case z::updateLayoutModeId: {
         z::updateLayoutMode m;
         if (!z::read(d, n, m, reason)) return refuse(sender, id, reason);
+        if (!fromHost()) return refuse(sender, id, notHost);
         std::vector<uint8_t> out = z::write(m);
         relayToUsers(out.data(), out.size(), true, true, true, sender);
         return true;
@@ -290,6 +299,7 @@ bool zarnNetworkServer::handleMessage(const netPacket& packet) {
     case z::updateCompetitionModeId: {
         z::updateCompetitionMode m;
         if (!z::read(d, n, m, reason)) return refuse(sender, id, reason);
+        if (!fromHost()) return refuse(sender, id, notHost);
         std::vector<uint8_t> out = z::write(m);
         relayToUsers(out.data(), out.size(), true, true, true, sender);
         return true;
@@ -317,12 +327,14 @@ bool zarnNetworkServer::handleMessage(const netPacket& packet) {
     case z::createBalloonId: {
         z::createBalloon m;
         if (!z::read(d, n, m, reason)) return refuse(sender, id, reason);
+        if (!fromHost()) return refuse(sender, id, notHost);
         sendToAll(z::write(m));
         return true;
     }
     case z::bombTargetId: {
         z::bombTarget m;
         if (!z::read(d, n, m, reason)) return refuse(sender, id, reason);
+        if (!fromHost()) return refuse(sender, id, notHost);
         sendToAll(z::write(m));
         return true;
     }

@@ -1,29 +1,25 @@
 #include <gtest/gtest.h>
 
 #include "app/competition/zarnCompetition.h"
+#include "app/competition/zarnCompetitionProgram.h"
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnObject.h"
+#include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "tests/app/competition/competitionProgram.h"
 #include "tests/support/testSupport.h"
+#include "app/site/vxFlyingSiteSpot.h"
 #include "tools/flightRunner/flightRunner.h"
 
 // The competition in the running program: the model host's mode entries reach it, a round
 // counts down and runs, and the balloons of a bursting round appear.
 TEST(zarnCompetitionProgram, ABalloonRoundRunsInTheProgram) {
-    testSupport::tempFolder folder;
-    testSupport::messageBoxRecorder boxes;
-    flightRunOptions o;
-    o.programFolder = CORVANE_PROGRAM_DIR;
-    o.userFolder = folder.path();
-    o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
-    o.quitAtEnd = false;
-    o.drawEvery = 25;
-    flightSession session(o);
-    ASSERT_TRUE(session.started());
-    session.frames(30);
+    competitionProgram program(25);
+    ASSERT_TRUE(program.session->started());
+    flightSession& session = *program.session;
     zarnApplication* app = session.app;
     ASSERT_NE(zarnCompetition::current(), nullptr);
     zarnModelHost& host = *app;
@@ -55,4 +51,139 @@ TEST(zarnCompetitionProgram, ABalloonRoundRunsInTheProgram) {
     EXPECT_EQ(host.getCompetitionMode(), 0);
     EXPECT_TRUE(zarnCompetition::current()->getBalloons().empty());
     EXPECT_EQ(g_guiManager->getElement("label_roundTime"), nullptr);
+}
+
+// Landing training in the program: the model starts on the approach to the spot, and once it has
+// rested on the ground for 2 s it is rebuilt at that start.
+TEST(zarnCompetitionProgram, ALandedModelIsRebuiltAtTheLandingStart) {
+    competitionProgram program(100);
+    ASSERT_TRUE(program.session->started());
+    flightSession& session = *program.session;
+    zarnModelHost& host = *session.app;
+    host.setTrainingMode(4);
+    EXPECT_EQ(host.getTrainingMode(), 4);
+    EXPECT_NE(g_guiManager->getElement("dialog_landingTraining"), nullptr);
+    vxFlyingSiteSpot expected;
+    ASSERT_TRUE(session.app->getModeStartPosition(0, 0, expected));
+    // Frames until slot 0's model stands in the air near the start (a new model: the rebuilt one
+    // may take the old one's memory); its position then.
+    auto rebuiltAtStart = [&](int frames, simDynamicMath::vec3& at) {
+        bool landed = false;
+        for (int i = 0; i < frames; ++i) {
+            session.frames(1);
+            zarnObject* now = host.getModel(0);
+            if (!now) continue;
+            at = now->getPosition();
+            if (now->inContact) landed = true;
+            if (landed && at.y > expected.position.y - 300) return true;
+        }
+        return false;
+    };
+    // The model standing at the site's start rests on the ground: after 2 s it goes, and the
+    // new one starts on the approach, 15 m up and 125 m out.
+    simDynamicMath::vec3 start;
+    ASSERT_TRUE(rebuiltAtStart(500, start));
+    EXPECT_NEAR(start.x, expected.position.x, 300);
+    EXPECT_NEAR(start.z, expected.position.z, 300);
+    EXPECT_NEAR(start.y, expected.position.y, 300);
+    // Down it comes; 2 s at rest and it is rebuilt at the start again.
+    simDynamicMath::vec3 again;
+    ASSERT_TRUE(rebuiltAtStart(1500, again));
+    EXPECT_NEAR(again.x, expected.position.x, 300);
+    EXPECT_NEAR(again.z, expected.position.z, 300);
+    host.setTrainingMode(0);
+    EXPECT_EQ(g_guiManager->getElement("dialog_landingTraining"), nullptr);
+}
+
+// The balloon toolbar's difficulty, changed by the pilot, is stored and starts a new round.
+TEST(zarnCompetitionProgram, TheBalloonToolbarsSettingsRestartTheRound) {
+    competitionProgram program(50);
+    ASSERT_TRUE(program.session->started());
+    flightSession& session = *program.session;
+    session.app->setCompetitionMode(1);
+    session.frames(400);
+    zarnCompetition* c = zarnCompetition::current();
+    ASSERT_EQ(c->getRoundState(), 2);
+    c->addScore(0, 40);
+    simGuiElement* difficulty = g_guiManager->getElement("combo_difficulty");
+    ASSERT_NE(difficulty, nullptr);
+    EXPECT_EQ(difficulty->getValue(), 0);
+    difficulty->setValue(2);
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_changeBalloonBursting", {}));
+    EXPECT_EQ(g_zarnOptions->balloonBursting_difficulty, 2);
+    EXPECT_EQ(c->getRoundState(), 1);
+    EXPECT_EQ(c->getScore(0), 0);
+}
+
+// Scoring in the program: a balloon at the model bursts for its points with the pop loaded, and a
+// bomb dropped onto the target costs its drop and scores by its distance from the centre.
+TEST(zarnCompetitionProgram, BalloonsAndBombsScoreInTheProgram) {
+    competitionProgram program(50);
+    ASSERT_TRUE(program.session->started());
+    flightSession& session = *program.session;
+    zarnModelHost& host = *session.app;
+    host.setCompetitionMode(1);
+    session.frames(400);
+    zarnCompetition* c = zarnCompetition::current();
+    ASSERT_EQ(c->getRoundState(), 2);
+    ASSERT_NE(g_resources->getResource("balloon_pop.wav", false), nullptr);
+    const int before = c->getScore(0);
+    const size_t live = c->getBalloons().size();
+    ASSERT_TRUE(c->addBalloon(2, host.getModel(0)->getPosition() + simDynamicMath::vec3(0, 50, 0)));
+    session.frames(2);
+    EXPECT_EQ(c->getScore(0), before + 30);
+    EXPECT_LE(c->getBalloons().size(), live + 1);
+
+    host.setCompetitionMode(6);
+    session.frames(400);
+    ASSERT_EQ(c->getRoundState(), 2);
+    const simDynamicMath::vec3 target = c->getBombTarget();
+    // The model's drop: 10 points, then 14.99 m out on the easy ring: 99 more.
+    c->addScore(0, 100);
+    host.addCompetitionScore(0, -10);
+    host.dropBomb(0, target + simDynamicMath::vec3(1499, 300, 0), simDynamicMath::vec3(0, 0, 0));
+    EXPECT_EQ(c->getBombs().size(), 1u);
+    session.frames(150);
+    EXPECT_TRUE(c->getBombs().empty());
+    EXPECT_EQ(c->getScore(0), 90 + 99);
+}
+
+// Options outside what the dialogs store (an edited options file) are known as such, so that the
+// program logs them once and goes on with the rules.
+TEST(zarnCompetitionProgram, OptionsOutsideTheirDialogsRanges) {
+    struct rangeCase {
+        const char* key;
+        int value;
+        bool inRange;
+    };
+    const rangeCase cases[] = {
+        {"balloonBursting_roundTime", 2, true},       {"balloonBursting_roundTime", 7, false},
+        {"bombDrop_difficulty", -1, false},           {"bombDrop_difficulty", 0, true},
+        {"preciseAutorotation_orientation", 3, true}, {"preciseAutorotation_orientation", 9, false},
+        {"default_training_hover_setup", 4, true},    {"default_training_hover_inverted", 2, false},
+        {"someOtherOption", 12345, true},
+    };
+    for (const rangeCase& c : cases)
+        EXPECT_EQ(zarnCompetitionProgram::inRange(c.key, c.value), c.inRange) << c.key << " " << c.value;
+}
+
+// An options file with a round time of 7 and a difficulty of -1: the round runs without a time
+// limit on the easy ring, and each value is logged once.
+TEST(zarnCompetitionProgram, ARoundWithOptionsOutOfRangeGoesOn) {
+    competitionProgram program(50, "interval 10\n0 128 128 0 128 0 0 0 0\n",
+                               "options.bombDrop_roundTime = 7\noptions.bombDrop_difficulty = -1\n");
+    ASSERT_TRUE(program.session->started());
+    flightSession& session = *program.session;
+    session.app->setCompetitionMode(6);
+    session.frames(400);
+    zarnCompetition* c = zarnCompetition::current();
+    ASSERT_EQ(c->getRoundState(), 2);
+    EXPECT_EQ(c->getRoundLength(), 0);
+    session.frames(100);
+    EXPECT_EQ(c->getRoundState(), 2);
+    const std::string log = testSupport::readFile(program.folder.path() + "/CorvaneSim/diagnostic.log");
+    const std::string line = "Option bombDrop_difficulty = -1 is outside 0-2";
+    ASSERT_NE(log.find(line), std::string::npos);
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos);
+    EXPECT_NE(log.find("Option bombDrop_roundTime = 7 is outside 0-2"), std::string::npos);
 }

@@ -25,6 +25,7 @@ public:
     std::map<std::string, std::string> labels;
     vxFlyingSiteSpot spot;
     std::vector<scoreRow> table;
+    std::vector<std::string> sessionTypes;
 
 protected:
     pilotState pilot(int slot) const override { return pilots[slot]; }
@@ -50,6 +51,7 @@ protected:
     void setLabel(const std::string& name, const std::string& text) override { labels[name] = text; }
     void destroyCollection(const std::string& name) override { destroyed.push_back(name); }
     void runScript(const std::string&, const std::string& file) override { scripts.push_back(file); }
+    void setSessionType(const std::string& text) override { sessionTypes.push_back(text); }
 };
 
 // Runs steps of dt milliseconds until the total has passed.
@@ -69,6 +71,18 @@ TEST(zarnCompetition, SetModeRunsTheToolbarOnceAndKeepsScoresOnTheSameMode) {
     c.setMode(5);  // spot landing has no toolbar
     EXPECT_EQ(c.scripts.size(), 1u);
     EXPECT_EQ(c.getRoundState(), 0);
+}
+
+// The host publishes the mode as its session's type; the landing and gliding modes keep the text.
+TEST(zarnCompetition, TheHostPublishesTheModeAsTheSessionType) {
+    playedCompetition c;
+    c.hosting = true;
+    for (int mode : {1, 3, 4, 5, 6, 2, 0}) c.setMode(mode);
+    EXPECT_EQ(c.sessionTypes, (std::vector<std::string>{"Balloon bursting", "Bomb drop", "Streamer cutting",
+                                                         "Standard free-flight"}));
+    playedCompetition alone;
+    alone.setMode(1);
+    EXPECT_TRUE(alone.sessionTypes.empty());
 }
 
 TEST(zarnCompetition, CountdownHoldsThePhysicsOutsideASessionOnly) {
@@ -459,6 +473,29 @@ TEST(zarnTrainingMode, StartPositions) {
     EXPECT_EQ(out.position.z, -700);
     EXPECT_FLOAT_EQ(out.angle2, -1.57075f);
     EXPECT_FALSE(zarnTrainingMode::startPositionFor(0, o, site, out));
+}
+
+}  // namespace
+
+namespace {
+
+// Balloons and bombs within 2500 units of the camera (here at the origin) cast shadows: a box
+// 50 units each way around each; farther ones and mode 0 add none.
+TEST(zarnCompetition, ShadowCasterBoxesOfNearObjects) {
+    playedCompetition c;
+    std::vector<const simBoundingBox*> boxes;
+    c.updateForModel(boxes);
+    EXPECT_TRUE(boxes.empty());
+    c.setMode(1);
+    ASSERT_TRUE(c.addBalloon(0, vec3(0, 100, 0)));
+    ASSERT_TRUE(c.addBalloon(1, vec3(3000, 100, 0)));
+    ASSERT_TRUE(c.addBomb(2, vec3(0, 2000, 1000), vec3(0, 0, 0)));
+    c.updateForModel(boxes);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_FLOAT_EQ(boxes[0]->min.y, 50);
+    EXPECT_FLOAT_EQ(boxes[0]->max.x, 50);
+    EXPECT_FLOAT_EQ(boxes[1]->min.z, 950);
+    EXPECT_FLOAT_EQ(boxes[1]->max.y, 2050);
 }
 
 }  // namespace

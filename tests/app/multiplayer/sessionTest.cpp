@@ -11,25 +11,14 @@
 #include "engine/network/simNetworkMessages.h"
 #include "engine/network/simNetworkServer.h"
 #include "sessionWorld.h"
+#include "tests/support/logCapture.h"
 #include "tests/support/testSupport.h"
 
 namespace z = zarnNetworkMessages;
 
 namespace {
 
-// The log of the test, read back as text.
-class logCapture {
-public:
-    logCapture() : console(false, folder.file("session.log").substr(1)) {}
-    std::string text() const {
-        std::ifstream in(console.getPath());
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    testSupport::tempFolder folder;
-    simConsole console;
-};
+using testSupport::logCapture;
 
 std::vector<std::string> pilotNames(const zarnNetworkSession& s) {
     std::vector<std::string> names;
