@@ -78,7 +78,10 @@ void simSceneShadower::setShadowSettings(float w, float h, bool on, bool high) {
         w = h = 0;
         on = high = false;
     }
-    if (w == width && h == height && on == enabled && high == highQuality) return;
+    // The first settings are always applied: the lowest ones equal the start values and would
+    // otherwise leave the scene without its lighting effect.
+    if (settingsApplied && w == width && h == height && on == enabled && high == highQuality) return;
+    settingsApplied = true;
     width = w, height = h, enabled = on, highQuality = high;
     applySettings();
 }

@@ -43,6 +43,7 @@ public:
     float width = 0, height = 0;
     bool enabled = false;
     bool highQuality = false;
+    bool settingsApplied = false;
     // The effects by file name (looked up in the resource cache when used, so an effect the
     // program unloads is never used after); empty for none.
     std::string lightingEffect, environmentEffect, lowLightingEffect, shadowEffect;

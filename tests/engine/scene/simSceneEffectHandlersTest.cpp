@@ -57,6 +57,17 @@ TEST(SceneEffectHandlers, EachShadowQualityGivesItsMapSizeAndEffects) {
     }
 }
 
+// The lowest settings equal a new handler's own: given first, they still name the lighting
+// effect that everything lit is drawn with.
+TEST(SceneEffectHandlers, TheLowestSettingsGivenFirstNameTheLightingEffect) {
+    sceneFixture s;
+    simSceneShadower shadower;
+    shadower.setShadowSettings(0, 0, false, false);
+    EXPECT_EQ(shadower.lightingEffect, "lighting_low.fx");
+    EXPECT_EQ(shadower.lowLightingEffect, "lighting_low.fx");
+    EXPECT_FALSE(shadower.isActive());
+}
+
 TEST(SceneEffectHandlers, ADeviceWithoutPixelShadersTwoGetsPlanarShadows) {
     sceneFixture s;
     s.f.renderer()->caps->pixelShaderMajor = 1;
