@@ -61,15 +61,7 @@ void installCompetitionServices() {
     zarnApplicationServices& s = g_zarnServices;
     s.scriptRegistrars.push_back(&registerTrainingFunctions);
     // The competition joins the other in-flight systems: created after them, destroyed first.
-    std::function<void()> createBefore = s.createInflightSystems, destroyAfter = s.destroyInflightSystems;
-    s.createInflightSystems = [createBefore] {
-        if (createBefore) createBefore();
-        createCompetition();
-    };
-    s.destroyInflightSystems = [destroyAfter] {
-        destroyCompetition();
-        if (destroyAfter) destroyAfter();
-    };
+    s.joinInflightSystems(&createCompetition, &destroyCompetition);
     s.updateCompetition = [] {
         if (zarnCompetition* c = zarnCompetition::current()) c->update();
         if (vxStreamerManager* m = vxStreamerManager::current()) m->simulate();

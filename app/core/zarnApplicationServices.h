@@ -130,6 +130,19 @@ struct zarnApplicationServices {
     std::function<void()> autoCheckForUpdates;
     // Shut-down: the variometer off, the streamer list, the competition and mode holders.
     std::function<void()> destroyInflightSystems;
+    // A subsystem joins the two entries above: created after the systems that joined before it,
+    // destroyed before them.
+    void joinInflightSystems(std::function<void()> create, std::function<void()> destroy) {
+        std::function<void()> createBefore = createInflightSystems, destroyAfter = destroyInflightSystems;
+        createInflightSystems = [createBefore, create] {
+            if (createBefore) createBefore();
+            create();
+        };
+        destroyInflightSystems = [destroyAfter, destroy] {
+            destroy();
+            if (destroyAfter) destroyAfter();
+        };
+    }
 
     // The message bar exists; opening it for typing (its stay-open flag cleared).
     std::function<bool()> messageBarExists;

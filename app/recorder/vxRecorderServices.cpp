@@ -63,15 +63,7 @@ void destroyFlightRecorder() {
 void installRecorderServices() {
     zarnApplicationServices& s = g_zarnServices;
     // The recorder joins the in-flight systems after those installed before it (the widgets).
-    std::function<void()> createBefore = s.createInflightSystems, destroyAfter = s.destroyInflightSystems;
-    s.createInflightSystems = [createBefore] {
-        if (createBefore) createBefore();
-        createFlightRecorder();
-    };
-    s.destroyInflightSystems = [destroyAfter] {
-        destroyFlightRecorder();
-        if (destroyAfter) destroyAfter();
-    };
+    s.joinInflightSystems(&createFlightRecorder, &destroyFlightRecorder);
     s.recorderStep = [] {
         if (g_flightRecorder) g_flightRecorder->update();
     };

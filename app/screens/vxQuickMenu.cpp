@@ -472,18 +472,16 @@ void vxQuickMenu::drawModelCard(modelNode& node, float& x, float& y, int& counte
 
 void installQuickMenu() {
     zarnApplicationServices& s = g_zarnServices;
-    std::function<void()> createBefore = s.createInflightSystems, destroyAfter = s.destroyInflightSystems;
-    s.createInflightSystems = [createBefore] {
-        if (createBefore) createBefore();
-        if (!g_quickMenu) new vxQuickMenu();
-        if (g_zarnGraphics)
-            g_zarnGraphics->extras.quickMenu = [] {
-                if (g_quickMenu) g_quickMenu->render();
-            };
-    };
-    s.destroyInflightSystems = [destroyAfter] {
-        if (g_zarnGraphics) g_zarnGraphics->extras.quickMenu = nullptr;
-        delete g_quickMenu;
-        if (destroyAfter) destroyAfter();
-    };
+    s.joinInflightSystems(
+        [] {
+            if (!g_quickMenu) new vxQuickMenu();
+            if (g_zarnGraphics)
+                g_zarnGraphics->extras.quickMenu = [] {
+                    if (g_quickMenu) g_quickMenu->render();
+                };
+        },
+        [] {
+            if (g_zarnGraphics) g_zarnGraphics->extras.quickMenu = nullptr;
+            delete g_quickMenu;
+        });
 }

@@ -56,15 +56,7 @@ void destroyWidgets() {
 void installWidgetServices() {
     zarnApplicationServices& s = g_zarnServices;
     // Other in-flight systems share these two entries: the widgets join them.
-    std::function<void()> createBefore = s.createInflightSystems, destroyAfter = s.destroyInflightSystems;
-    s.createInflightSystems = [createBefore] {
-        if (createBefore) createBefore();
-        createWidgets();
-    };
-    s.destroyInflightSystems = [destroyAfter] {
-        destroyWidgets();
-        if (destroyAfter) destroyAfter();
-    };
+    s.joinInflightSystems(&createWidgets, &destroyWidgets);
     s.fitMessageBar = [] {
         if (g_messageBar) g_messageBar->fitToMessages();
     };
