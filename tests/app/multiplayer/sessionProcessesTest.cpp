@@ -18,6 +18,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <thread>
 
@@ -96,7 +97,8 @@ bool waitFor(pid_t pid, int seconds) {
 }
 
 struct sessionRow {
-    double sessionMs = 0;
+    double timeMs = 0;     // the program's own flight time
+    double sessionMs = 0;  // the session clock it kept
     int localSlot = -1;
     bool has[8] = {};
     double p[8][3] = {};
@@ -114,6 +116,7 @@ std::vector<sessionRow> readRows(const std::string& file) {
         while (std::getline(s, cell, ',')) v.push_back(std::atof(cell.c_str()));
         if (v.size() < 35) continue;
         sessionRow r;
+        r.timeMs = v[0];
         r.sessionMs = v[1];
         r.localSlot = int(v[2]);
         for (int k = 0; k < 8; ++k) {
@@ -142,26 +145,56 @@ double shareSeeing(const std::vector<sessionRow>& rows, const std::vector<int>& 
     return counted ? double(seen) / double(counted) : 0;
 }
 
+// The longest step of a program's session clock between two of its rows, from its rows of flight
+// time `fromMs` on: a frame that stalled, or a time beacon that set the clock forward by the time
+// an earlier one waited to be read.
+double longestClockStep(const std::vector<sessionRow>& rows, double fromMs) {
+    double longest = 0;
+    for (size_t i = 1; i < rows.size(); ++i)
+        if (rows[i - 1].timeMs >= fromMs) longest = std::max(longest, rows[i].sessionMs - rows[i - 1].sessionMs);
+    return longest;
+}
+
+struct following {
+    double error = 1e30;  // cm, the 90th percentile
+    double slack = 0;     // ms the viewer's clock may trail the owner's
+};
+
+std::ostream& operator<<(std::ostream& out, const following& f) {
+    return out << std::lround(f.error) << " cm (the viewer's clock may trail by " << std::lround(f.slack) << " ms)";
+}
+
 // How far the viewer's picture of a model is from where its owner flew it a display delay
-// earlier (the best match back to the longest display delay, which a slow ping gives, from the
-// same session time): the 90th percentile, cm.
+// earlier: the best match back to the longest display delay (which a slow ping gives) from the
+// same session time, the 90th percentile.
+// A client's session clock is the host's last time beacon plus the time since it was read, so it
+// trails the host's clock by as long as the beacon took to be sent and read: as long as the
+// host's and the viewer's longest frames. Owner rows up to that much later than the viewer's
+// session time match too.
 // Counted once the owner has flown for some seconds and the viewer has shown the model for some
-// seconds: a joining program's first pings, taken while it and the host still load, are long and
-// show the others further back until the next pings are taken.
-double followError(const std::vector<sessionRow>& viewer, const std::vector<sessionRow>& owner, int slot) {
+// seconds of its own flight time (its session clock jumps at the first beacon): a joining
+// program's first pings, taken while it and the host still load, are long and show the others
+// further back until the next pings are taken.
+following followError(const std::vector<sessionRow>& viewer, const std::vector<sessionRow>& owner, int slot,
+                      const std::vector<sessionRow>& host) {
     const double longestDelay = vxModelNetworking::displayDelay(1e9f);
-    std::vector<double> errors;
-    auto firstShown = [slot](const std::vector<sessionRow>& rows, bool owned) {
+    auto firstShown = [slot](const std::vector<sessionRow>& rows, bool owned) -> const sessionRow* {
         for (const sessionRow& r : rows)
-            if (r.has[slot] && r.localSlot >= 0 && (!owned || r.localSlot == slot)) return r.sessionMs;
-        return 0.0;
+            if (r.has[slot] && r.localSlot >= 0 && (!owned || r.localSlot == slot)) return &r;
+        return nullptr;
     };
-    const double from = std::max(firstShown(owner, true) + 3000, firstShown(viewer, false) + 4000);
+    const sessionRow *ownerFirst = firstShown(owner, true), *viewerFirst = firstShown(viewer, false);
+    following f;
+    if (!ownerFirst || !viewerFirst || host.empty()) return f;
+    const double ownerFrom = ownerFirst->sessionMs + 3000, viewerFrom = viewerFirst->timeMs + 4000;
+    f.slack = longestClockStep(viewer, viewerFrom) + longestClockStep(host, host.front().timeMs + 4000);
+    std::vector<double> errors;
     for (const sessionRow& v : viewer) {
-        if (!v.has[slot] || v.localSlot < 0 || v.sessionMs < from) continue;
+        if (!v.has[slot] || v.localSlot < 0 || v.timeMs < viewerFrom || v.sessionMs < ownerFrom) continue;
         double best = 1e30;
         for (const sessionRow& o : owner) {
-            if (!o.has[slot] || o.localSlot != slot || o.sessionMs > v.sessionMs || o.sessionMs < v.sessionMs - longestDelay)
+            if (!o.has[slot] || o.localSlot != slot || o.sessionMs > v.sessionMs + f.slack ||
+                o.sessionMs < v.sessionMs - longestDelay)
                 continue;
             double d = std::sqrt(std::pow(v.p[slot][0] - o.p[slot][0], 2) + std::pow(v.p[slot][1] - o.p[slot][1], 2) +
                                  std::pow(v.p[slot][2] - o.p[slot][2], 2));
@@ -169,9 +202,35 @@ double followError(const std::vector<sessionRow>& viewer, const std::vector<sess
         }
         if (best < 1e29) errors.push_back(best);
     }
-    if (errors.size() < 100) return 1e30;
+    if (errors.size() < 100) return f;
     std::sort(errors.begin(), errors.end());
-    return errors[errors.size() * 9 / 10];
+    f.error = errors[errors.size() * 9 / 10];
+    return f;
+}
+
+// For a failure's message: per two seconds of the viewer's flight time, the median distance from
+// the viewer's picture of the model to the nearest place its owner flew it within eight seconds
+// either way, and how much earlier in the session the owner was there (negative: later).
+std::string followProfile(const std::vector<sessionRow>& viewer, const std::vector<sessionRow>& owner, int slot) {
+    std::map<int, std::vector<std::pair<double, double>>> bins;
+    for (const sessionRow& v : viewer) {
+        if (!v.has[slot] || v.localSlot < 0) continue;
+        std::pair<double, double> best(1e30, 0);
+        for (const sessionRow& o : owner) {
+            if (!o.has[slot] || o.localSlot != slot || std::fabs(o.sessionMs - v.sessionMs) > 8000) continue;
+            double d = std::sqrt(std::pow(v.p[slot][0] - o.p[slot][0], 2) + std::pow(v.p[slot][1] - o.p[slot][1], 2) +
+                                 std::pow(v.p[slot][2] - o.p[slot][2], 2));
+            if (d < best.first) best = {d, v.sessionMs - o.sessionMs};
+        }
+        if (best.first < 1e29) bins[int(v.timeMs / 2000)].push_back(best);
+    }
+    std::ostringstream out;
+    for (auto& b : bins) {
+        std::sort(b.second.begin(), b.second.end());
+        const auto& m = b.second[b.second.size() / 2];
+        out << "\n  " << b.first * 2 << " s: " << std::lround(m.first) << " cm, " << std::lround(m.second) << " ms";
+    }
+    return out.str();
 }
 
 int localSlotOf(const std::vector<sessionRow>& rows) {
@@ -454,9 +513,18 @@ TEST(SessionProcesses, AHostAndTwoClientsFlyTogetherChatAndLeave) {
     EXPECT_GT(shareSeeing(hostRows, {0, annSlot, bobSlot}, annLeft - 1000), seen);
     EXPECT_GT(shareSeeing(bobRows, {0, bobSlot}, hostQuit - 1000), seen);
     // Where the others show a model is where its owner flew it, a display delay earlier (cm).
-    EXPECT_LT(followError(hostRows, annRows, annSlot), lag);
-    EXPECT_LT(followError(bobRows, hostRows, 0), lag);
-    EXPECT_LT(followError(annRows, bobRows, bobSlot), lag);
+    const struct {
+        const char* what;
+        const std::vector<sessionRow>& viewer;
+        const std::vector<sessionRow>& owner;
+        int slot;
+    } follows[] = {{"the host sees Ann", hostRows, annRows, annSlot},
+                   {"Bob sees the host", bobRows, hostRows, 0},
+                   {"Ann sees Bob", annRows, bobRows, bobSlot}};
+    for (const auto& f : follows) {
+        following error = followError(f.viewer, f.owner, f.slot, hostRows);
+        EXPECT_LT(error.error, lag) << f.what << ": " << error << followProfile(f.viewer, f.owner, f.slot);
+    }
     // Chat crosses; the leaver is removed; the host's quit is told.
     const std::string hostLog = testSupport::readFile(folder.file("Host.log")),
                       bobLog = testSupport::readFile(folder.file("Bob.log"));
