@@ -41,6 +41,37 @@ double stepFraction() {
     return g_application->getAccumulatedTime() / (1000.0 / g_application->getFixedStepRate());
 }
 
+// Every element's sphere sits in one space of their own inside the world's space, so that the
+// world's space holds one more member rather than hundreds: its pairs are tested with every other
+// member, and a space that holds the streamers takes part in a pair only when some element may
+// touch the other member. The elements' category keeps their pairs among themselves out too. The
+// space lives while some element does.
+struct elementSpace {
+    dSpaceID space = nullptr;
+    dSpaceID parent = nullptr;
+    int users = 0;
+};
+elementSpace g_elementSpace;
+
+dSpaceID takeElementSpace() {
+    dSpaceID parent = g_dynamics->getSpace();
+    if (g_elementSpace.users == 0 || g_elementSpace.parent != parent) {
+        g_elementSpace.space = dHashSpaceCreate(parent);
+        dGeomSetCategoryBits(reinterpret_cast<dGeomID>(g_elementSpace.space), elementCategory);
+        dGeomSetCollideBits(reinterpret_cast<dGeomID>(g_elementSpace.space), ~elementCategory);
+        g_elementSpace.parent = parent;
+        g_elementSpace.users = 0;
+    }
+    ++g_elementSpace.users;
+    return g_elementSpace.space;
+}
+
+void releaseElementSpace() {
+    if (--g_elementSpace.users > 0) return;
+    dSpaceDestroy(g_elementSpace.space);
+    g_elementSpace = elementSpace();
+}
+
 }  // namespace
 
 // Attachment points
@@ -78,8 +109,8 @@ vxStreamerElement::vxStreamerElement(vxStreamer* s, vxStreamerElement* prev, con
         dMass mass;
         dMassSetParameters(&mass, 0.005, 0, 0, 0, 100, 100, 100, 0, 0, 0);
         dBodySetMass(body, &mass);
-        // The sphere sits on the body's origin: it joins the world's space on the body itself.
-        sphere = dCreateSphere(g_dynamics->getSpace(), 10);
+        // The sphere sits on the body's origin.
+        sphere = dCreateSphere(takeElementSpace(), 10);
         dGeomSetData(sphere, this);
         dGeomSetBody(sphere, body);
         // Elements never collide with elements (of any streamer): the space skips those pairs
@@ -97,7 +128,11 @@ vxStreamerElement::vxStreamerElement(vxStreamer* s, vxStreamerElement* prev, con
 
 vxStreamerElement::~vxStreamerElement() {
     destroyJoint();
-    if (sphere) dGeomDestroy(sphere);
+    if (sphere) {
+        dSpaceID space = dGeomGetSpace(sphere);
+        dGeomDestroy(sphere);
+        if (space && space == g_elementSpace.space) releaseElementSpace();
+    }
     if (body) dBodyDestroy(body);
 }
 

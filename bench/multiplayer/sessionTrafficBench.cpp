@@ -9,6 +9,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -98,7 +99,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "only %d pilots joined\n", server->getUserCount());
         return 1;
     }
-    uint64_t wire0 = server->getPeer()->wireBytesSent(), payload0 = server->getPeer()->payloadBytesSent();
+    uint64_t wire0 = server->getPeer()->wireBytesSent(), payload0 = server->getPeer()->payloadBytesSent(),
+             datagrams0 = server->getPeer()->wireDatagrams();
     double hostCpu = 0;
     auto start = std::chrono::steady_clock::now(), nextSend = start;
     while (std::chrono::steady_clock::now() - start < std::chrono::duration<double>(seconds)) {
@@ -113,17 +115,30 @@ int main(int argc, char** argv) {
             }
         }
         for (size_t i = 0; i < nets.size(); ++i) {
-            double a = cpuMs();
-            if (i == 0) server->update();
-            double b = cpuMs();
-            hostCpu += b - a;
+            if (i == 0) {
+                // The host's processor time: its server's update alone.
+                const double a = cpuMs();
+                server->update();
+                hostCpu += cpuMs() - a;
+            }
             if (nets[i]->getClient()) nets[i]->getClient()->update();
             nets[i]->executeDeferred();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     double wire = double(server->getPeer()->wireBytesSent() - wire0),
-           payload = double(server->getPeer()->payloadBytesSent() - payload0);
+           payload = double(server->getPeer()->payloadBytesSent() - payload0),
+           datagrams = double(server->getPeer()->wireDatagrams() - datagrams0);
+    // When each pilot pings each other pilot, within the second: the relay pings at the same
+    // moments, so that its pings share datagrams (or not) as the session's do.
+    std::vector<std::vector<double>> pingPhaseMs(pilots);
+    for (int i = 0; i < pilots; ++i) {
+        zarnNetworkClient* c = nets[size_t(i)]->getClient();
+        zarnNetworkUser* self = c ? c->getLocalUser() : nullptr;
+        if (!c) continue;
+        for (const auto& u : c->getUsers())
+            if (u.get() != self) pingPhaseMs[size_t(i)].push_back(std::fmod(1000.0 - u->pingIntervalWatch.getElapsed() + 2000.0, 1000.0));
+    }
 
     // The baseline: a bare relay of the same datagrams between as many peers.
     std::unique_ptr<netPeer> relay = netCreatePeer();
@@ -182,9 +197,14 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     relayCpu = 0;
+    const uint64_t relayDatagrams0 = relay->wireDatagrams();
     start = std::chrono::steady_clock::now();
     nextSend = start;
-    auto nextPing = start;
+    // The next ping of each pilot to each other pilot, at the session's phases.
+    std::vector<std::vector<std::chrono::steady_clock::time_point>> nextPing(pilots);
+    for (int i = 0; i < pilots; ++i)
+        for (double phase : pingPhaseMs[size_t(i)])
+            nextPing[size_t(i)].push_back(start + std::chrono::microseconds(int64_t(phase * 1000)));
     while (std::chrono::steady_clock::now() - start < std::chrono::duration<double>(seconds)) {
         if (std::chrono::steady_clock::now() >= nextSend) {
             nextSend += std::chrono::milliseconds(100);
@@ -192,18 +212,18 @@ int main(int argc, char** argv) {
                 for (auto& m : flightMessages(i, 0))
                     ends[size_t(i)]->send(m.data(), m.size(), netReliability::unreliable, relayAddress, false);
         }
-        if (std::chrono::steady_clock::now() >= nextPing) {
-            nextPing += std::chrono::seconds(1);
-            for (size_t i = 0; i < ends.size(); ++i)
-                for (size_t j = 0; j < ends.size(); ++j) {
-                    if (i == j) continue;
-                    std::vector<uint8_t> ping(24, 0);
-                    ping[0] = 105;
-                    ping[4] = uint8_t(j);
-                    ping[5] = uint8_t(i);
-                    ends[i]->send(ping.data(), ping.size(), netReliability::reliableOrdered, relayAddress, false);
-                }
-        }
+        const auto now = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < ends.size(); ++i)
+            for (size_t k = 0; k < nextPing[i].size(); ++k) {
+                if (now < nextPing[i][k]) continue;
+                nextPing[i][k] += std::chrono::seconds(1);
+                const size_t j = (i + 1 + k) % ends.size();
+                std::vector<uint8_t> ping(24, 0);
+                ping[0] = 105;
+                ping[4] = uint8_t(j);
+                ping[5] = uint8_t(i);
+                ends[i]->send(ping.data(), ping.size(), netReliability::reliableOrdered, relayAddress, false);
+            }
         relayOnce();
         answerPings();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -215,5 +235,8 @@ int main(int argc, char** argv) {
                 payload / pilots / seconds, payload > 0 ? wire / payload : 0.0);
     std::printf("%-44s %12.4f %12.4f %8.2f\n", "host cpu ms/pilot/s: session vs bare relay", hostCpu / pilots / seconds,
                 relayCpu / pilots / seconds, relayCpu > 0 ? hostCpu / relayCpu : 0.0);
+    const double relayDatagrams = double(relay->wireDatagrams() - relayDatagrams0);
+    std::printf("%-44s %12.0f %12.0f %8.2f\n", "datagrams/s sent and received: host vs relay", datagrams / seconds,
+                relayDatagrams / seconds, relayDatagrams > 0 ? datagrams / relayDatagrams : 0.0);
     return 0;
 }

@@ -306,12 +306,13 @@ void simDynamicObjectBody::removeShape(simDynamicObjectShape* shape) {
     shapes.erase(std::remove(shapes.begin(), shapes.end(), shape), shapes.end());
 }
 
+// A body's shapes share a simple space: its box is the union of theirs, so the world's space
+// pairs the body only with what comes near it. ODE's quadtree spaces keep an infinite box, with
+// which every body met every geometry of the world (and, through the object's space, every other
+// model and every streamer element) in each step's collision pass.
 void simDynamicObjectBody::rebuildShapeSpace() {
-    vec3 c = shapeBounds.centre, e = simDynamicMath::boxSize(shapeBounds);
-    dVector3 centre = {c.x, c.y, c.z, 0};
-    dVector3 extents = {e.x, e.y, e.z, 0};
     dSpaceID old = shapeSpace;
-    shapeSpace = dQuadTreeSpaceCreate(owner->getSpace(), centre, extents, 2);
+    shapeSpace = dSimpleSpaceCreate(owner->getSpace());
     dSpaceSetCleanup(shapeSpace, 0);
     for (auto* s : shapes) s->moveToSpace(shapeSpace);
     if (old) dSpaceDestroy(old);  // empty by now

@@ -206,6 +206,7 @@ void simDynamics::update() {
             dJointGroupEmpty(contactGroup);
             ++collisionPass;
             dSpaceCollide(space, nullptr, &simDynamics::nearCallback);
+            collideInnerSpaces();
             dWorldQuickStep(world, dt);
         }
     }
@@ -229,6 +230,21 @@ void simDynamics::interpolate(double fraction) {
 
 // ---------------------------------------------------------------------------------------------
 // Collision
+
+// The shapes of one object meet each other in every pass (those its group lets collide), also when
+// the object met nothing else: the spaces the world's pass left out are collided on their own.
+void simDynamics::collideInnerSpaces() {
+    for (simDynamicObject* o : objects) {
+        dGeomID objectSpace = reinterpret_cast<dGeomID>(o->getSpace());
+        if (_firstInnerPass(objectSpace)) dSpaceCollide(o->getSpace(), nullptr, &simDynamics::nearCallback);
+        for (simDynamicObjectBody* b : o->bodies) {
+            // A body destroyed before its object leaves an empty entry.
+            dSpaceID shapes = b ? b->getShapeSpace() : nullptr;
+            if (shapes && _firstInnerPass(reinterpret_cast<dGeomID>(shapes)))
+                dSpaceCollide(shapes, nullptr, &simDynamics::nearCallback);
+        }
+    }
+}
 
 // A space's user data (unused otherwise: only geometries carry reaction objects) holds the
 // number of the collision pass that last collided its contents.

@@ -80,6 +80,7 @@ public:
 private:
     static simDynamicMaterial makeDefaultMaterial();
     bool _firstInnerPass(dGeomID space);
+    void collideInnerSpaces();
 
     std::list<simDynamicObject*> objects;
     std::list<simDynamicObjectBody*> interpolatedBodies;

@@ -398,6 +398,10 @@ void netEnetPeer::flush() {
 
 uint64_t netEnetPeer::wireBytesSent() const { return host ? host->totalSentData : 0; }
 
+uint64_t netEnetPeer::wireDatagrams() const {
+    return host ? uint64_t(host->totalSentPackets) + uint64_t(host->totalReceivedPackets) : 0;
+}
+
 std::string netEnetPeer::localIp(int index) const {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return std::string();

@@ -35,6 +35,7 @@ public:
     uint16_t localPort() const override { return boundPort; }
     void setTimeoutMs(uint32_t ms) override { timeoutMs = ms; }
     uint64_t wireBytesSent() const override;
+    uint64_t wireDatagrams() const override;
     // Sends what is queued now.
     void flush();
 

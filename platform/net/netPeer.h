@@ -95,6 +95,8 @@ public:
     // acknowledgements, resends and offline datagrams included; IP and UDP headers not).
     virtual uint64_t payloadBytesSent() const { return payloadSent; }
     virtual uint64_t wireBytesSent() const = 0;
+    // Datagrams sent and received on the wire so far (0 where there is no wire).
+    virtual uint64_t wireDatagrams() const { return 0; }
 
     // The address advertisements to "255.255.255.255" go to instead (tests and runs on one
     // machine use 127.255.255.255); the environment variable CORVANE_BROADCAST_ADDRESS sets it.

@@ -75,12 +75,15 @@ TEST(vxStreamer, ElementCountsAndTheAttachmentPoints) {
     const countCase cases[] = {{2000, 8, true}, {900, 3, false}, {1000, 4, true}, {3000, 12, true}, {249, 0, false}};
     streamerWorld w;
     flyingOwner owner(w.world);
+    // The elements' space goes from the world's with the last element.
+    const int worldGeometries = dSpaceGetNumGeoms(g_dynamics->getSpace());
     for (const countCase& c : cases) {
         auto* s = new vxStreamer(&owner, attachment(), simColour(), 0, 10, c.length);
         EXPECT_EQ(int(s->elements.size()), c.elements) << c.length;
         w.steps(1);
         EXPECT_EQ(!s->buildMesh().empty(), c.drawn) << c.length;
         delete s;
+        EXPECT_EQ(dSpaceGetNumGeoms(g_dynamics->getSpace()), worldGeometries) << c.length;
     }
     EXPECT_TRUE(w.manager.streamers.empty());
     const struct {
@@ -124,6 +127,23 @@ TEST(vxStreamer, TheChainUnrollsBehindTheFlyingModel) {
         EXPECT_TRUE(std::isfinite(e->render.x) && std::isfinite(e->render.y) && std::isfinite(e->render.z));
     }
     EXPECT_FALSE(s->buildMesh().empty());
+    delete s;
+}
+
+// A cut streamer falls free and comes to lie on the ground below it, element by element.
+TEST(vxStreamer, ACutStreamerFallsOntoTheGround) {
+    streamerWorld w;
+    auto ground = physicsTest::surface::plane(700);
+    flyingOwner owner(w.world);
+    auto* s = new vxStreamer(&owner, attachment(), simColour(), 2, 10, 2000);
+    for (int i = 0; i < 100; ++i) {
+        owner.fly(2000);
+        w.steps(1);
+    }
+    s->reset();
+    owner.fly(0);
+    w.steps(300);
+    for (auto* e : s->elements) EXPECT_NEAR(e->render.y, 710, 15);
     delete s;
 }
 

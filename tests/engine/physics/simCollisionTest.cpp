@@ -78,18 +78,36 @@ TEST(Collision, RaysReportToCallbacksAndMakeNoJoints) {
 }
 
 TEST(Collision, ShapesOfOneObjectCollideOnlyWhenOneMayWithinItsGroup) {
-    for (bool within : {false, true}) {
-        world w;
-        // An object's own shapes are collided when its space meets another geometry.
-        auto farGround = surface::plane(-1000);
-        object o(false);
-        simDynamicObjectBody* a = addBoxBody(o, "a", vec3(0, 100, 0), vec3(20, 20, 20), 1);
-        simDynamicObjectBody* b = addBoxBody(o, "b", vec3(5, 100, 0), vec3(20, 20, 20), 1);
-        b->getShapeByIndex(0)->collidesWithinGroup = within;
-        w.step();
-        EXPECT_EQ(dBodyGetNumJoints(a->getODEBody()) > 0, within);
-        EXPECT_EQ(a->getCollisionState(), within ? 1 : 0);
-    }
+    // With a far ground or alone in the world: an object's own shapes meet in every pass, whether
+    // or not its space met another geometry.
+    for (bool ground : {true, false})
+        for (bool within : {false, true}) {
+            world w;
+            std::unique_ptr<surface> farGround;
+            if (ground) farGround = surface::plane(-1000);
+            object o(false);
+            simDynamicObjectBody* a = addBoxBody(o, "a", vec3(0, 100, 0), vec3(20, 20, 20), 1);
+            simDynamicObjectBody* b = addBoxBody(o, "b", vec3(5, 100, 0), vec3(20, 20, 20), 1);
+            b->getShapeByIndex(0)->collidesWithinGroup = within;
+            w.step();
+            EXPECT_EQ(dBodyGetNumJoints(a->getODEBody()) > 0, within) << ground;
+            EXPECT_EQ(a->getCollisionState(), within ? 1 : 0) << ground;
+        }
+}
+
+// A body's shapes sit in a space whose box is theirs, so that the world pairs the body only with
+// what comes near it (a space with an endless box meets every geometry in every pass).
+TEST(Collision, ABodysShapeSpaceIsBoundedByItsShapes) {
+    world w;
+    object o(false);
+    simDynamicObjectBody* a = addBoxBody(o, "a", vec3(300, 100, -50), vec3(20, 40, 60), 1);
+    w.step();
+    dReal box[6];
+    dGeomGetAABB(reinterpret_cast<dGeomID>(a->getShapeSpace()), box);
+    const dReal expected[6] = {290, 310, 80, 120, -80, -20};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(box[i], expected[i], 1.0) << i;
+    dGeomGetAABB(reinterpret_cast<dGeomID>(o.getSpace()), box);
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(box[i], expected[i], 1.0) << i;
 }
 
 // Which pairs make contacts at all.
