@@ -7,7 +7,8 @@
 #   (default 20; 0 skips them);
 # - every test of that tree, leak detection on;
 # - the suites whose code runs threads of its own (USB reader, hidraw, sound), built once more
-#   with ThreadSanitizer (build-tsan/), and their tests.
+#   with ThreadSanitizer (build-tsan/), and their tests;
+# - the eight-program session test, from a plain tree of its own (build-plain/).
 # Any sanitizer report fails its test or fuzz target, and so the run. The output ends with the
 # time each phase took. CORVANE_JOBS sets the number of jobs (default: the cores available).
 set -euo pipefail
@@ -137,3 +138,16 @@ tsan_tests() {
   (cd "$tsan" && ctest --output-on-failure --timeout 600 -j "$corvane_jobs" -E '_NOT_BUILT$')
 }
 phase "tests: thread-sanitized suites" tsan_tests
+
+# Eight programs in one session on ENet loopback for two minutes of the real clock. Instrumented,
+# eight programs need more processors than the run can promise them, so this test runs from a
+# plain tree of its own (build-plain/, only what it needs), once the machine is free.
+plain="${CORVANE_PLAIN_BUILD_DIR:-$here/build-plain}"
+plain_session() {
+  env CORVANE_BUILD_DIR="$plain" CORVANE_TARGETS="test_app_multiplayer" "$here/scripts/build.sh" \
+    -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF -DCORVANE_FUZZ=OFF "$@" || return
+  (cd "$plain" && env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy \
+    MESA_SHADER_CACHE_DIR="$plain/mesa-shader-cache" \
+    ctest --output-on-failure --timeout 600 -R '^SessionProcesses\.EightPilotsForTwoMinutes$')
+}
+phase "plain tree: eight programs in a session for two minutes" plain_session "$@"

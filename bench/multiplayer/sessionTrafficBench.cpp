@@ -5,9 +5,12 @@
 // (unreliable) and each pilot's once-a-second ping of every other pilot and its answer (reliable
 // and ordered), with no session around them.
 //
-//     bench_session_traffic [--seconds S]
+// The session and the relay run in turn, for some rounds; each figure is the rounds' median.
+//
+//     bench_session_traffic [--seconds S] [--rounds N]
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -48,13 +51,16 @@ std::vector<std::vector<uint8_t>> flightMessages(int slot, float time) {
 
 const int pilots = 8, flying = 4;
 
-}  // namespace
+// One run of the session: the host's processor time in its server's update, the bytes on its
+// wire and the payload it sent, its datagrams, and when each pilot pings each other pilot.
+struct sessionFigures {
+    bool ok = false;
+    double hostCpu = 0, wire = 0, payload = 0, datagrams = 0;
+    std::vector<std::vector<double>> pingPhaseMs;
+};
 
-int main(int argc, char** argv) {
-    double seconds = 10;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (!std::strcmp(argv[i], "--seconds")) seconds = std::atof(argv[i + 1]);
-
+sessionFigures runSession(double seconds) {
+    sessionFigures f;
     // Ours: the session.
     std::vector<std::unique_ptr<fakeSessionApplication>> apps;
     std::vector<std::unique_ptr<zarnNetwork>> nets;
@@ -67,7 +73,7 @@ int main(int argc, char** argv) {
     settings.maxUsers = pilots;
     if (!nets[0]->hostSession(settings, 0, 3000)) {
         std::fprintf(stderr, "the host could not join its own session\n");
-        return 1;
+        return f;
     }
     uint16_t port = nets[0]->getServer()->localPort;
     auto pumpAll = [&] {
@@ -97,7 +103,7 @@ int main(int argc, char** argv) {
     zarnNetworkServer* server = nets[0]->getServer();
     if (server->getUserCount() != pilots) {
         std::fprintf(stderr, "only %d pilots joined\n", server->getUserCount());
-        return 1;
+        return f;
     }
     uint64_t wire0 = server->getPeer()->wireBytesSent(), payload0 = server->getPeer()->payloadBytesSent(),
              datagrams0 = server->getPeer()->wireDatagrams();
@@ -140,6 +146,21 @@ int main(int argc, char** argv) {
             if (u.get() != self) pingPhaseMs[size_t(i)].push_back(std::fmod(1000.0 - u->pingIntervalWatch.getElapsed() + 2000.0, 1000.0));
     }
 
+    f.ok = true;
+    f.hostCpu = hostCpu;
+    f.wire = wire;
+    f.payload = payload;
+    f.datagrams = datagrams;
+    f.pingPhaseMs = pingPhaseMs;
+    return f;
+}
+
+// One run of the bare relay: its processor time and datagrams.
+struct relayFigures {
+    double cpu = 0, datagrams = 0;
+};
+
+relayFigures runRelay(double seconds, const std::vector<std::vector<double>>& pingPhaseMs) {
     // The baseline: a bare relay of the same datagrams between as many peers.
     std::unique_ptr<netPeer> relay = netCreatePeer();
     relay->startup(pilots + 2, 0);
@@ -198,8 +219,7 @@ int main(int argc, char** argv) {
     }
     relayCpu = 0;
     const uint64_t relayDatagrams0 = relay->wireDatagrams();
-    start = std::chrono::steady_clock::now();
-    nextSend = start;
+    auto start = std::chrono::steady_clock::now(), nextSend = start;
     // The next ping of each pilot to each other pilot, at the session's phases.
     std::vector<std::vector<std::chrono::steady_clock::time_point>> nextPing(pilots);
     for (int i = 0; i < pilots; ++i)
@@ -229,14 +249,52 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 
-    std::printf("session host, %d pilots (%d flying), %.0f s on ENet loopback\n", pilots, flying, seconds);
+    relayFigures f;
+    f.cpu = relayCpu;
+    f.datagrams = double(relay->wireDatagrams() - relayDatagrams0);
+    return f;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double seconds = 10;
+    int rounds = 3;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (!std::strcmp(argv[i], "--seconds")) seconds = std::atof(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--rounds")) rounds = std::max(1, std::atoi(argv[i + 1]));
+    }
+    // Rounds of the session and the relay in turn; the medians of each figure.
+    std::vector<double> hostCpu, relayCpu, wire, payload, datagrams, relayDatagrams, cpuRatio;
+    for (int r = 0; r < rounds; ++r) {
+        sessionFigures ours = runSession(seconds);
+        if (!ours.ok) return 1;
+        relayFigures base = runRelay(seconds, ours.pingPhaseMs);
+        hostCpu.push_back(ours.hostCpu);
+        relayCpu.push_back(base.cpu);
+        wire.push_back(ours.wire);
+        payload.push_back(ours.payload);
+        datagrams.push_back(ours.datagrams);
+        relayDatagrams.push_back(base.datagrams);
+        cpuRatio.push_back(base.cpu > 0 ? ours.hostCpu / base.cpu : 0.0);
+        std::printf("round %d: host cpu %.1f ms, relay %.1f ms, ratio %.2f\n", r + 1, ours.hostCpu, base.cpu,
+                    cpuRatio.back());
+    }
+    const double w = median(wire), p = median(payload), h = median(hostCpu), b = median(relayCpu),
+                 d = median(datagrams), rd = median(relayDatagrams);
+    std::printf("session host, %d pilots (%d flying), %d rounds of %.0f s each on ENet loopback (medians)\n", pilots, flying,
+                rounds, seconds);
     std::printf("%-44s %12s %12s %8s\n", "", "ours", "baseline", "ratio");
-    std::printf("%-44s %12.0f %12.0f %8.2f\n", "bytes/pilot/s: wire vs payload sent", wire / pilots / seconds,
-                payload / pilots / seconds, payload > 0 ? wire / payload : 0.0);
-    std::printf("%-44s %12.4f %12.4f %8.2f\n", "host cpu ms/pilot/s: session vs bare relay", hostCpu / pilots / seconds,
-                relayCpu / pilots / seconds, relayCpu > 0 ? hostCpu / relayCpu : 0.0);
-    const double relayDatagrams = double(relay->wireDatagrams() - relayDatagrams0);
-    std::printf("%-44s %12.0f %12.0f %8.2f\n", "datagrams/s sent and received: host vs relay", datagrams / seconds,
-                relayDatagrams / seconds, relayDatagrams > 0 ? datagrams / relayDatagrams : 0.0);
+    std::printf("%-44s %12.0f %12.0f %8.2f\n", "bytes/pilot/s: wire vs payload sent", w / pilots / seconds,
+                p / pilots / seconds, p > 0 ? w / p : 0.0);
+    std::printf("%-44s %12.4f %12.4f %8.2f\n", "host cpu ms/pilot/s: session vs bare relay", h / pilots / seconds,
+                b / pilots / seconds, median(cpuRatio));
+    std::printf("%-44s %12.0f %12.0f %8.2f\n", "datagrams/s sent and received: host vs relay", d / seconds,
+                rd / seconds, rd > 0 ? d / rd : 0.0);
     return 0;
 }
