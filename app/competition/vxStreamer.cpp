@@ -44,8 +44,7 @@ double stepFraction() {
 // Every element's sphere sits in one space of their own inside the world's space, so that the
 // world's space holds one more member rather than hundreds: its pairs are tested with every other
 // member, and a space that holds the streamers takes part in a pair only when some element may
-// touch the other member. The elements' category keeps their pairs among themselves out too. The
-// space lives while some element does.
+// touch the other member. The space lives while some element does.
 struct elementSpace {
     dSpaceID space = nullptr;
     dSpaceID parent = nullptr;
@@ -57,8 +56,6 @@ dSpaceID takeElementSpace() {
     dSpaceID parent = g_dynamics->getSpace();
     if (g_elementSpace.users == 0 || g_elementSpace.parent != parent) {
         g_elementSpace.space = dHashSpaceCreate(parent);
-        dGeomSetCategoryBits(reinterpret_cast<dGeomID>(g_elementSpace.space), elementCategory);
-        dGeomSetCollideBits(reinterpret_cast<dGeomID>(g_elementSpace.space), ~elementCategory);
         g_elementSpace.parent = parent;
         g_elementSpace.users = 0;
     }

@@ -60,7 +60,6 @@ struct sessionFigures {
 };
 
 sessionFigures runSession(double seconds) {
-    sessionFigures f;
     // Ours: the session.
     std::vector<std::unique_ptr<fakeSessionApplication>> apps;
     std::vector<std::unique_ptr<zarnNetwork>> nets;
@@ -73,7 +72,7 @@ sessionFigures runSession(double seconds) {
     settings.maxUsers = pilots;
     if (!nets[0]->hostSession(settings, 0, 3000)) {
         std::fprintf(stderr, "the host could not join its own session\n");
-        return f;
+        return sessionFigures();
     }
     uint16_t port = nets[0]->getServer()->localPort;
     auto pumpAll = [&] {
@@ -103,7 +102,7 @@ sessionFigures runSession(double seconds) {
     zarnNetworkServer* server = nets[0]->getServer();
     if (server->getUserCount() != pilots) {
         std::fprintf(stderr, "only %d pilots joined\n", server->getUserCount());
-        return f;
+        return sessionFigures();
     }
     uint64_t wire0 = server->getPeer()->wireBytesSent(), payload0 = server->getPeer()->payloadBytesSent(),
              datagrams0 = server->getPeer()->wireDatagrams();
@@ -146,13 +145,7 @@ sessionFigures runSession(double seconds) {
             if (u.get() != self) pingPhaseMs[size_t(i)].push_back(std::fmod(1000.0 - u->pingIntervalWatch.getElapsed() + 2000.0, 1000.0));
     }
 
-    f.ok = true;
-    f.hostCpu = hostCpu;
-    f.wire = wire;
-    f.payload = payload;
-    f.datagrams = datagrams;
-    f.pingPhaseMs = pingPhaseMs;
-    return f;
+    return sessionFigures{true, hostCpu, wire, payload, datagrams, std::move(pingPhaseMs)};
 }
 
 // One run of the bare relay: its processor time and datagrams.
@@ -249,10 +242,7 @@ relayFigures runRelay(double seconds, const std::vector<std::vector<double>>& pi
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 
-    relayFigures f;
-    f.cpu = relayCpu;
-    f.datagrams = double(relay->wireDatagrams() - relayDatagrams0);
-    return f;
+    return relayFigures{relayCpu, double(relay->wireDatagrams() - relayDatagrams0)};
 }
 
 double median(std::vector<double> v) {

@@ -145,6 +145,12 @@ double shareSeeing(const std::vector<sessionRow>& rows, const std::vector<int>& 
     return counted ? double(seen) / double(counted) : 0;
 }
 
+// How far apart two rows place one slot's model (cm).
+double distanceOf(const sessionRow& a, const sessionRow& b, int slot) {
+    return std::sqrt(std::pow(a.p[slot][0] - b.p[slot][0], 2) + std::pow(a.p[slot][1] - b.p[slot][1], 2) +
+                     std::pow(a.p[slot][2] - b.p[slot][2], 2));
+}
+
 // The longest step of a program's session clock between two of its rows, from its rows of flight
 // time `fromMs` on: a frame that stalled, or a time beacon that set the clock forward by the time
 // an earlier one waited to be read.
@@ -196,8 +202,7 @@ following followError(const std::vector<sessionRow>& viewer, const std::vector<s
             if (!o.has[slot] || o.localSlot != slot || o.sessionMs > v.sessionMs + f.slack ||
                 o.sessionMs < v.sessionMs - longestDelay)
                 continue;
-            double d = std::sqrt(std::pow(v.p[slot][0] - o.p[slot][0], 2) + std::pow(v.p[slot][1] - o.p[slot][1], 2) +
-                                 std::pow(v.p[slot][2] - o.p[slot][2], 2));
+            const double d = distanceOf(v, o, slot);
             best = std::min(best, d);
         }
         if (best < 1e29) errors.push_back(best);
@@ -218,8 +223,7 @@ std::string followProfile(const std::vector<sessionRow>& viewer, const std::vect
         std::pair<double, double> best(1e30, 0);
         for (const sessionRow& o : owner) {
             if (!o.has[slot] || o.localSlot != slot || std::fabs(o.sessionMs - v.sessionMs) > 8000) continue;
-            double d = std::sqrt(std::pow(v.p[slot][0] - o.p[slot][0], 2) + std::pow(v.p[slot][1] - o.p[slot][1], 2) +
-                                 std::pow(v.p[slot][2] - o.p[slot][2], 2));
+            const double d = distanceOf(v, o, slot);
             if (d < best.first) best = {d, v.sessionMs - o.sessionMs};
         }
         if (best.first < 1e29) bins[int(v.timeMs / 2000)].push_back(best);
