@@ -53,7 +53,11 @@ bool prepareFlightUserFolder(const flightRunOptions& o) {
     if (o.calibrated) {
         vxUsbCalibration calibration(nullptr);
         for (auto& r : calibration.active) r = {0, 255, 128};
-        if (!platformFiles::writeFileAtomically(user + "/Settings/controller_0.vxt", calibration.write())) return false;
+        const int interfaces = o.secondTransmitter.empty() ? 1 : 2;
+        for (int i = 0; i < interfaces; ++i)
+            if (!platformFiles::writeFileAtomically(user + utils::format("/Settings/controller_%d.vxt", i),
+                                                    calibration.write()))
+                return false;
     }
     std::string options;
     platformFiles::readFile(user + "/Settings/options.sim", options);
@@ -64,6 +68,10 @@ bool prepareFlightUserFolder(const flightRunOptions& o) {
                              o.width, o.height);
     options += "options.default_flyingSite = \"" + o.site + "\"\n";
     options += "options.default_model_1 = { \"" + o.model + "\", \"Default\", \"Default\" }\n";
+    if (!o.secondTransmitter.empty()) {
+        options += "options.default_playerEnabled2 = 1\noptions.default_mappingProfile_Player2 = \"Mode 2\"\n";
+        options += "options.default_model_2 = { \"" + o.model + "\", \"Default\", \"Default\" }\n";
+    }
     options += o.extraOptions + "\n";
     return platformFiles::writeFileAtomically(user + "/Settings/options.sim", options);
 }
@@ -202,6 +210,7 @@ struct flightSession::parts {
     std::shared_ptr<platformHidScriptedDevice> device;
     platformHidScript script;  // the transmitter's, for the pilot's hands
     uint64_t nextReport = 0;
+    std::shared_ptr<platformHidScriptedDevice> secondDevice;  // the second pilot's
 };
 
 flightSession::flightSession(const flightRunOptions& o) : p(std::make_unique<parts>()), options(o) {
@@ -215,6 +224,12 @@ flightSession::flightSession(const flightRunOptions& o) : p(std::make_unique<par
         p->script.parse(o.transmitter);
         p->device = p->bus.plug(0x1781, 0x0898, "hidraw0");
         if (!o.sticks) p->device->useScript(p->script);
+    }
+    if (!o.transmitter.empty() && !o.secondTransmitter.empty()) {
+        platformHidScript second;
+        second.parse(o.secondTransmitter);
+        p->secondDevice = p->bus.plug(0x1781, 0x0898, "hidraw1");
+        p->secondDevice->useScript(second);
     }
     installMultiplayerServices();
     installCompetitionServices();
@@ -273,6 +288,10 @@ void flightSession::frame(bool draw) {
             p->device->advanceTo(static_cast<uint64_t>(ms));
         }
         p->device->waitUntilIdle(5000);
+    }
+    if (p->secondDevice) {
+        p->secondDevice->advanceTo(static_cast<uint64_t>(ms));
+        p->secondDevice->waitUntilIdle(5000);
     }
     app->update();
     if (draw) app->redraw();

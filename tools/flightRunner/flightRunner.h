@@ -36,6 +36,10 @@ struct flightRunOptions {
     // 0..255) of every report before it is sent, as the script holds them for that time, and may
     // move them from what it sees of the program.
     std::function<void(double ms, zarnApplication& app, uint8_t channels[8])> sticks;
+    // A second pilot beside the first in split screen: its transmitter's script, replayed on a
+    // second interface (calibrated as the first), with pilot 2 enabled, flying the same model with
+    // the stock "Mode 2" profile. Empty: one pilot.
+    std::string secondTransmitter;
     // The transmitter stops sending at this simulated time (s); negative: never.
     double transmitterStopsAt = -1;
     // Quit through the application's quit at the end (the options are then saved).

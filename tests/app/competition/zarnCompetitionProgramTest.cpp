@@ -13,6 +13,9 @@
 #include "tests/support/testSupport.h"
 #include "app/site/vxFlyingSiteSpot.h"
 #include "tools/flightRunner/flightRunner.h"
+#include "app/competition/vxStreamer.h"
+#include <cmath>
+#include <map>
 
 // The competition in the running program: the model host's mode entries reach it, a round
 // counts down and runs, and the balloons of a bursting round appear.
@@ -186,4 +189,52 @@ TEST(zarnCompetitionProgram, ARoundWithOptionsOutOfRangeGoesOn) {
     ASSERT_NE(log.find(line), std::string::npos);
     EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos);
     EXPECT_NE(log.find("Option bombDrop_roundTime = 7 is outside 0-2"), std::string::npos);
+}
+
+// Two pilots in split screen, each on a transmitter of its own, fly a streamer-cutting round: each
+// model trails the streamers of its wing tips, pilot 2's sticks move pilot 2's model alone, and its
+// streamers unroll behind it as it taxis away.
+TEST(zarnCompetitionProgram, TwoPilotsInSplitScreenFlyAStreamerRound) {
+    const std::string idle = "interval 10\n0 128 128 0 128 0 0 0 0\n";
+    // Pilot 2 opens the throttle as the round starts and taxis off in a gentle curve.
+    const std::string taxi = idle + "5000 128 150 100 138 0 0 0 0\n";
+    competitionProgram program(5, idle, std::string(), taxi);
+    ASSERT_TRUE(program.session->started());
+    flightSession& session = *program.session;
+    zarnApplication& app = *session.app;
+    zarnObject* one = app.getModel(0);
+    zarnObject* two = app.getModel(1);
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(app.playerCameraCount(), 2);
+    app.setCompetitionMode(2);
+    zarnCompetition* c = zarnCompetition::current();
+    for (int i = 0; i < 100 && c->getRoundState() != 2; ++i) session.frames(10);
+    ASSERT_EQ(c->getRoundState(), 2);
+    // The round rebuilt both models at their spots.
+    one = app.getModel(0);
+    two = app.getModel(1);
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    const simDynamicMath::vec3 oneAt = one->position, twoAt = two->position;
+    session.frames(300);
+    ASSERT_EQ(app.getModel(1), two);
+    auto distance = [](const simDynamicMath::vec3& a, const simDynamicMath::vec3& b) {
+        const simDynamicMath::vec3 d = a - b;
+        return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    };
+    EXPECT_LT(distance(one->position, oneAt), 100.0f);
+    EXPECT_GT(distance(two->position, twoAt), 500.0f);
+    // The default length is 1000 units: four elements on each of the two wing tips.
+    std::map<dBodyID, int> streamersOf;
+    for (vxStreamer* s : vxStreamerManager::current()->streamers) {
+        ++streamersOf[s->owner->ownerBody()];
+        EXPECT_EQ(s->elements.size(), 4u);
+        if (s->owner->ownerBody() == two->mainBody()->getODEBody())
+            EXPECT_GT(distance(s->elements.front()->render, s->elements.back()->render), 500.0f);
+    }
+    EXPECT_EQ(streamersOf[one->mainBody()->getODEBody()], 2);
+    EXPECT_EQ(streamersOf[two->mainBody()->getODEBody()], 2);
+    EXPECT_EQ(c->getScore(0), 0);
+    EXPECT_EQ(c->getScore(1), 0);
 }
