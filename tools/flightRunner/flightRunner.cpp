@@ -12,6 +12,8 @@
 #include <chrono>
 #include <thread>
 
+#include <ode/ode.h>
+
 #include "app/controls/vxControlProfile.h"
 #include "app/controls/vxControlProfileManager.h"
 #include "app/controls/vxUsbCalibration.h"
@@ -210,14 +212,42 @@ struct flightSession::parts {
     std::shared_ptr<platformHidScriptedDevice> device;
     platformHidScript script;  // the transmitter's, for the pilot's hands
     uint64_t nextReport = 0;
-    std::shared_ptr<platformHidScriptedDevice> secondDevice;  // the second pilot's
+    // The second pilot's transmitter, its script and how far its reports went.
+    std::shared_ptr<platformHidScriptedDevice> secondDevice;
+    platformHidScript secondScript;
+    uint64_t nextSecondReport = 0;
 };
+
+namespace {
+
+// Sends what a transmitter has due by `ms`: with the pilot's hands, each report as the script
+// holds it and as the hands move it; otherwise the script's own reports.
+void sendDue(platformHidScriptedDevice& device, const platformHidScript& script, uint64_t& next,
+             const std::function<void(double, zarnApplication&, uint8_t[8])>& hands, zarnApplication& app, double ms) {
+    if (hands && !script.lines.empty()) {
+        for (; next * script.intervalMs <= uint64_t(ms); ++next) {
+            const uint64_t at = next * script.intervalMs;
+            uint8_t channels[8];
+            std::copy(script.valuesAt(at).values, script.valuesAt(at).values + 8, channels);
+            hands(double(at), app, channels);
+            device.pushChannels(channels, (next & 1) != 0);
+        }
+    } else {
+        device.advanceTo(static_cast<uint64_t>(ms));
+    }
+    device.waitUntilIdle(5000);
+}
+
+}  // namespace
 
 flightSession::flightSession(const flightRunOptions& o) : p(std::make_unique<parts>()), options(o) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("CORVANE_SCRIPTED_USB");
+    // The physics library's own generator (it orders the solver's constraints) starts where a
+    // new process starts it, so a flight in a test process is the flight the program flies.
+    dRandSetSeed(0);
     if (o.prepareUserFolder && !prepareFlightUserFolder(o)) return;
     if (!o.realClock) p->clockScope = std::make_unique<platformScopedClock>(&p->clock);
     if (!o.transmitter.empty()) {
@@ -226,10 +256,9 @@ flightSession::flightSession(const flightRunOptions& o) : p(std::make_unique<par
         if (!o.sticks) p->device->useScript(p->script);
     }
     if (!o.transmitter.empty() && !o.secondTransmitter.empty()) {
-        platformHidScript second;
-        second.parse(o.secondTransmitter);
+        p->secondScript.parse(o.secondTransmitter);
         p->secondDevice = p->bus.plug(0x1781, 0x0898, "hidraw1");
-        p->secondDevice->useScript(second);
+        if (!o.secondSticks) p->secondDevice->useScript(p->secondScript);
     }
     installMultiplayerServices();
     installCompetitionServices();
@@ -274,25 +303,8 @@ void flightSession::frame(bool draw) {
     ms += options.frameMs;
     if (options.realClock) std::this_thread::sleep_until(p->realStart + std::chrono::microseconds(int64_t(ms * 1000)));
     else p->clock.advanceMs(options.frameMs);
-    if (p->device && !transmitterStopped) {
-        if (options.sticks && !p->script.lines.empty()) {
-            // The reports due, each as the script holds it and as the pilot's hands move it.
-            for (; p->nextReport * p->script.intervalMs <= uint64_t(ms); ++p->nextReport) {
-                const uint64_t at = p->nextReport * p->script.intervalMs;
-                uint8_t channels[8];
-                std::copy(p->script.valuesAt(at).values, p->script.valuesAt(at).values + 8, channels);
-                options.sticks(double(at), *app, channels);
-                p->device->pushChannels(channels, (p->nextReport & 1) != 0);
-            }
-        } else {
-            p->device->advanceTo(static_cast<uint64_t>(ms));
-        }
-        p->device->waitUntilIdle(5000);
-    }
-    if (p->secondDevice) {
-        p->secondDevice->advanceTo(static_cast<uint64_t>(ms));
-        p->secondDevice->waitUntilIdle(5000);
-    }
+    if (p->device && !transmitterStopped) sendDue(*p->device, p->script, p->nextReport, options.sticks, *app, ms);
+    if (p->secondDevice) sendDue(*p->secondDevice, p->secondScript, p->nextSecondReport, options.secondSticks, *app, ms);
     app->update();
     if (draw) app->redraw();
 }

@@ -40,6 +40,8 @@ struct flightRunOptions {
     // second interface (calibrated as the first), with pilot 2 enabled, flying the same model with
     // the stock "Mode 2" profile. Empty: one pilot.
     std::string secondTransmitter;
+    // The second pilot's hands on its transmitter, as `sticks` for the first.
+    std::function<void(double ms, zarnApplication& app, uint8_t channels[8])> secondSticks;
     // The transmitter stops sending at this simulated time (s); negative: never.
     double transmitterStopsAt = -1;
     // Quit through the application's quit at the end (the options are then saved).

@@ -14,6 +14,10 @@
 #include "app/site/vxFlyingSiteSpot.h"
 #include "tools/flightRunner/flightRunner.h"
 #include "app/competition/vxStreamer.h"
+#include "app/competition/vxStreamerProgram.h"
+#include <algorithm>
+#include <cmath>
+#include "app/competition/vxStreamer.h"
 #include <cmath>
 #include <map>
 
@@ -191,50 +195,103 @@ TEST(zarnCompetitionProgram, ARoundWithOptionsOutOfRangeGoesOn) {
     EXPECT_NE(log.find("Option bombDrop_roundTime = 7 is outside 0-2"), std::string::npos);
 }
 
-// Two pilots in split screen, each on a transmitter of its own, fly a streamer-cutting round: each
-// model trails the streamers of its wing tips, pilot 2's sticks move pilot 2's model alone, and its
-// streamers unroll behind it as it taxis away.
-TEST(zarnCompetitionProgram, TwoPilotsInSplitScreenFlyAStreamerRound) {
-    const std::string idle = "interval 10\n0 128 128 0 128 0 0 0 0\n";
-    // Pilot 2 opens the throttle as the round starts and taxis off in a gentle curve.
-    const std::string taxi = idle + "5000 128 150 100 138 0 0 0 0\n";
-    competitionProgram program(5, idle, std::string(), taxi);
-    ASSERT_TRUE(program.session->started());
-    flightSession& session = *program.session;
+namespace {
+
+// A pilot's hands on the rudder that keep a taxiing model on the line z = lineZ, heading along +x:
+// the further off the line, the more the nose is turned back towards it, and a steady trim
+// against the propeller's swing.
+struct linePilot {
+    explicit linePilot(double lineZ, int throttle) : lineZ(lineZ), throttle(throttle) {}
+    void operator()(const zarnObject& m, uint8_t channels[8]) {
+        const double offLine = m.position.z - lineZ;
+        const double wanted = pi / 2 + std::max(-0.4, std::min(0.4, 0.005 * offLine));
+        double error = wanted - std::atan2(m.forward.x, m.forward.z);
+        while (error > pi) error -= 2 * pi;
+        while (error < -pi) error += 2 * pi;
+        trim = std::max(-100.0, std::min(100.0, trim + 3 * error));
+        channels[3] = uint8_t(std::max(0.0, std::min(255.0, 128 + 250 * error + trim)));  // rudder
+        channels[2] = uint8_t(throttle);
+        channels[1] = 150;  // a touch of up elevator keeps the tail down
+    }
+    static constexpr double pi = 3.14159265358979;
+    double lineZ;
+    int throttle;
+    double trim = 0;
+};
+
+double distance(const simDynamicMath::vec3& a, const simDynamicMath::vec3& b) {
+    const simDynamicMath::vec3 d = a - b;
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+}  // namespace
+
+// Streamer cutting in split screen: two pilots, each on a transmitter of its own, line up one
+// behind the other on the runway (pilot 2 has chosen the start spot "default 3"). Pilot 1 taxis
+// ahead trailing the streamers of its wing tips; pilot 2 follows faster, a little off the centre
+// line, and runs through one of them. Meeting an element younger than 2 s cuts nothing; once they
+// are older the cut scores 100 for pilot 2, and the streamer falls free. Pilot 1 never scores on
+// its own streamers.
+TEST(zarnCompetitionProgram, TwoPilotsInSplitScreenCutAStreamer) {
+    testSupport::tempFolder folder;
+    testSupport::messageBoxRecorder boxes;
+    flightRunOptions o;
+    o.programFolder = CORVANE_PROGRAM_DIR;
+    o.userFolder = folder.path();
+    o.transmitter = o.secondTransmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
+    o.extraOptions = "options.default_modelStart_2 = { 0,0,0, 0,0, \"default 3\" }\n";
+    o.quitAtEnd = false;
+    o.width = 800;
+    o.height = 600;
+    o.drawEvery = 5;
+    // The round starts 5.1 s in (the mode is chosen at 0.3 s, then the countdown).
+    linePilot ahead(2500, 120), behind(2530, 200);
+    o.sticks = [&](double ms, zarnApplication& app, uint8_t channels[8]) {
+        if (zarnObject* m = app.getModel(0)) if (ms >= 5000) ahead(*m, channels);
+    };
+    o.secondSticks = [&](double ms, zarnApplication& app, uint8_t channels[8]) {
+        if (zarnObject* m = app.getModel(1)) if (ms >= 5000) behind(*m, channels);
+    };
+    flightSession session(o);
+    ASSERT_TRUE(session.started());
+    session.frames(30);
     zarnApplication& app = *session.app;
-    zarnObject* one = app.getModel(0);
-    zarnObject* two = app.getModel(1);
-    ASSERT_NE(one, nullptr);
-    ASSERT_NE(two, nullptr);
     EXPECT_EQ(app.playerCameraCount(), 2);
     app.setCompetitionMode(2);
     zarnCompetition* c = zarnCompetition::current();
-    for (int i = 0; i < 100 && c->getRoundState() != 2; ++i) session.frames(10);
-    ASSERT_EQ(c->getRoundState(), 2);
-    // The round rebuilt both models at their spots.
-    one = app.getModel(0);
-    two = app.getModel(1);
-    ASSERT_NE(one, nullptr);
-    ASSERT_NE(two, nullptr);
-    const simDynamicMath::vec3 oneAt = one->position, twoAt = two->position;
-    session.frames(300);
-    ASSERT_EQ(app.getModel(1), two);
-    auto distance = [](const simDynamicMath::vec3& a, const simDynamicMath::vec3& b) {
-        const simDynamicMath::vec3 d = a - b;
-        return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    };
-    EXPECT_LT(distance(one->position, oneAt), 100.0f);
-    EXPECT_GT(distance(two->position, twoAt), 500.0f);
-    // The default length is 1000 units: four elements on each of the two wing tips.
-    std::map<dBodyID, int> streamersOf;
-    for (vxStreamer* s : vxStreamerManager::current()->streamers) {
-        ++streamersOf[s->owner->ownerBody()];
-        EXPECT_EQ(s->elements.size(), 4u);
-        if (s->owner->ownerBody() == two->mainBody()->getODEBody())
-            EXPECT_GT(distance(s->elements.front()->render, s->elements.back()->render), 500.0f);
+
+    bool metYoungElement = false;
+    vxStreamer* cut = nullptr;
+    double cutAt = 0;
+    while (session.elapsedMs() < 10000 && !cut) {
+        session.frames(1);
+        zarnObject* one = app.getModel(0);
+        zarnObject* two = app.getModel(1);
+        if (!one || !two || !vxStreamerManager::current()) continue;
+        for (vxStreamer* s : vxStreamerManager::current()->streamers) {
+            if (s->owner->ownerBody() != one->mainBody()->getODEBody()) continue;
+            if (!s->attached) {
+                cut = s;
+                cutAt = session.elapsedMs();
+            }
+            for (vxStreamerElement* e : s->elements)
+                if (e->life.getElapsed() < 1900 && distance(e->render, two->position) < vxStreamerProgram::cutRadiusOf(*two))
+                    metYoungElement = true;
+        }
+        if (!cut) {
+            EXPECT_EQ(c->getScore(1), 0) << session.elapsedMs();
+        }
     }
-    EXPECT_EQ(streamersOf[one->mainBody()->getODEBody()], 2);
-    EXPECT_EQ(streamersOf[two->mainBody()->getODEBody()], 2);
+    ASSERT_NE(cut, nullptr) << "pilot 2 never cut pilot 1's streamer";
+    EXPECT_TRUE(metYoungElement);
+    EXPECT_EQ(cut->elements.size(), 4u);  // the default length, 1000 units
+    EXPECT_EQ(c->getScore(1), 100);
     EXPECT_EQ(c->getScore(0), 0);
-    EXPECT_EQ(c->getScore(1), 0);
+    // The cut streamer fades and is gone 5 s after the cut; the other one still trails.
+    while (session.elapsedMs() < cutAt + 5200) session.frames(10);
+    size_t left = 0;
+    for (vxStreamer* s : vxStreamerManager::current()->streamers)
+        if (s->owner->ownerBody() == app.getModel(0)->mainBody()->getODEBody()) ++left;
+    EXPECT_EQ(left, 1u);
+    EXPECT_EQ(c->getScore(0), 0);
 }
