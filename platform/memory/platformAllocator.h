@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 
 // The C library allocator's settings the simulator runs with. Start-up loads tens of megabytes
 // of images, geometry and driver storage through short-lived buffers; with the allocator's
@@ -8,24 +9,20 @@
 // buffers in the heap, where freed memory is used again, keep the heap's free top instead of
 // giving it back, and let the kernel back the heap with transparent huge pages, one fault per
 // 2 MiB.
-//
-// glibc reads these settings (GLIBC_TUNABLES) only when a process starts, so a program that
-// wants them sets the variable and executes its own image once more, first thing in main,
-// before it has started a thread or opened a file.
 namespace platformAllocator {
-// The settings, in GLIBC_TUNABLES' form.
-extern const char* const tunables;
+// Blocks up to this size come from the heap (glibc's largest allowed value).
+extern const size_t mappingThreshold;
+// Up to this much free heap top stays with the process.
+extern const size_t keptTop;
+// The heap grows by this much address space at a time; the first reserve is advised for huge
+// pages. Address space only: a page is backed when it is first used.
+extern const size_t heapReserve;
 
-// True when the process should start again with the settings: the environment holds no
-// GLIBC_TUNABLES at all. A value the user set is kept as it is, and a process that was started
-// with the settings never starts again.
-bool wantsRestart(const char* currentTunables);
-
-// Sets GLIBC_TUNABLES and executes `image` with the same arguments, when wantsRestart says so.
-// Without an image it is the program's own file, by its real path, so that the process keeps
-// its name. It returns only when nothing was to be done or the execution failed; then the
-// environment is as it was and the program goes on with the allocator's defaults.
-void chooseSettings(char** argv, const char* image = nullptr);
+// Applies the settings, first thing in main, before the program has started a thread or made
+// its large allocations. A process whose environment sets GLIBC_TUNABLES keeps the user's
+// settings and the allocator's defaults otherwise. True when the heap's reserve was advised for
+// huge pages (false also when the system refused the advice; the other settings then still hold).
+bool chooseSettings();
 
 // Gives the pages of the heap's free blocks back to the system. Loading frees megabytes of
 // buffers that the settings above keep for reuse while it runs; once a load is over and its

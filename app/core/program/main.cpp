@@ -7,9 +7,9 @@
 #include "app/competition/zarnCompetition.h"
 #include "platform/memory/platformAllocator.h"
 
-int main(int, char** argv) {
-    // May start the program once more with the allocator's settings: before anything else runs.
-    platformAllocator::chooseSettings(argv);
+int main() {
+    // The allocator's settings, before anything else runs.
+    platformAllocator::chooseSettings();
     // The subsystems beside the application core fill their service entries first.
     installScreenSystems();
     installUpdateServices();

@@ -10,10 +10,9 @@
 #include "platform/memory/platformAllocator.h"
 
 namespace {
-// Runs the probe through the shell with `environment` (env(1)'s "-u NAME" options, then assignments)
-// and the arguments "-SETTINGSPATH" and "/tmp/a folder/with 'quotes'".
+// Runs the probe through the shell with `environment` (env(1)'s "-u NAME" options, then assignments).
 std::string runProbe(const std::string& environment) {
-    std::string command = "env " + environment + " '" ALLOCATOR_PROBE "' -SETTINGSPATH \"/tmp/a folder/with 'quotes'\"";
+    std::string command = "env " + environment + " '" ALLOCATOR_PROBE "'";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return "popen failed";
     std::string out;
@@ -24,50 +23,37 @@ std::string runProbe(const std::string& environment) {
     return out;
 }
 
-int count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
+bool has(const std::string& text, const std::string& line) { return text.find(line + "\n") != std::string::npos; }
 }  // namespace
 
-// Only a process whose environment names no settings at all starts again.
-TEST(platformAllocator, restartsOnlyWhenTheEnvironmentNamesNoSettings) {
-    EXPECT_TRUE(platformAllocator::wantsRestart(nullptr));
-    for (const char* kept : {"", "glibc.malloc.perturb=0", platformAllocator::tunables}) {
-        SCOPED_TRACE(kept);
-        EXPECT_FALSE(platformAllocator::wantsRestart(kept));
-    }
-}
-
-// The program starts once more with the settings in force, its name and its arguments unchanged; the
-// user's own settings are kept; an image that cannot be executed leaves the program going on as
-// it started.
-TEST(platformAllocator, theProgramStartsAgainWithTheSettingsOnlyWhenItShould) {
-    const std::string ours = std::string("tunables=") + platformAllocator::tunables + "\n";
+// The settings apply within the process, which starts once: large blocks come from the heap, and
+// the heap's reserve is advised for huge pages. A user's own GLIBC_TUNABLES are kept, and then
+// none of ours is applied.
+TEST(platformAllocator, theSettingsApplyInTheProcessUnlessTheUserSetTheirOwn) {
     struct row {
         const char* name;
         std::string environment;
-        int starts;
-        std::string tunables;
-        const char* block;
+        bool ours;
     };
     const row rows[] = {
-        {"no settings", "-u GLIBC_TUNABLES -u ALLOCATOR_PROBE_IMAGE", 2, ours, "heap"},
-        {"the user's settings", "-u ALLOCATOR_PROBE_IMAGE GLIBC_TUNABLES=glibc.malloc.perturb=0", 1,
-         "tunables=glibc.malloc.perturb=0\n", "mapped"},
-        {"an image that cannot run", "-u GLIBC_TUNABLES ALLOCATOR_PROBE_IMAGE=/nonexistent/program", 1,
-         "tunables=(none)\n", "mapped"},
+        {"no settings", "-u GLIBC_TUNABLES", true},
+        {"the user's settings", "GLIBC_TUNABLES=glibc.malloc.perturb=0", false},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         const std::string out = runProbe(r.environment);
-        EXPECT_EQ(count(out, "start\n"), r.starts) << out;
-        EXPECT_NE(out.find("name=allocatorProbe\n"), std::string::npos) << out;
-        EXPECT_NE(out.find(r.tunables), std::string::npos) << out;
-        EXPECT_NE(out.find("arg=-SETTINGSPATH\narg=/tmp/a folder/with 'quotes'\nblock="), std::string::npos) << out;
-        const bool known = out.find("block=unknown") == std::string::npos;
-        if (known) EXPECT_NE(out.find(std::string("block=") + r.block), std::string::npos) << out;
+        EXPECT_EQ(out.find("start\n"), out.rfind("start\n")) << out;
+        EXPECT_EQ(has(out, "tunables=(none)"), r.ours) << out;
+        if (has(out, "block=unknown")) continue;
+        EXPECT_TRUE(has(out, r.ours ? "block=heap" : "block=mapped")) << out;
+        if (!r.ours) {
+            EXPECT_TRUE(has(out, "advised=no")) << out;
+        }
+        // A kernel without transparent huge pages refuses the advice; where it was taken, the
+        // heap's mapping carries it.
+        if (has(out, "advised=yes")) {
+            EXPECT_TRUE(has(out, "hugepages=yes")) << out;
+        }
     }
 }
 

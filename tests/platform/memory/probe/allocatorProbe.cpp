@@ -1,10 +1,13 @@
-// Started by the allocator's tests. Writes "start" each time its image starts, lets the allocator
-// choose its settings (ALLOCATOR_PROBE_IMAGE, when set, names the image to execute instead of
-// its own), then writes its process name, the settings in force, its arguments, and where a 4 MiB block came from:
-// "heap" (the program's heap, as the settings ask), "mapped" (a mapping of its own, glibc's
-// default) or "unknown" under a sanitizer, whose allocator is not glibc's.
+// Started by the allocator's tests. Writes "start" when it starts, lets the allocator choose its
+// settings, then writes the settings the environment named, whether the heap's reserve was
+// advised for huge pages ("advised=yes"/"no"), where a 4 MiB block came from ("heap", as the
+// settings ask; "mapped", a mapping of its own, glibc's default; "unknown" under a sanitizer,
+// whose allocator is not glibc's) and whether the kernel's record of the mapping of that block's end carries
+// the huge-page advice ("hugepages=yes"/"no").
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include "platform/memory/platformAllocator.h"
@@ -15,22 +18,39 @@ constexpr bool ownAllocator = true;
 constexpr bool ownAllocator = false;
 #endif
 
-int main(int argc, char** argv) {
-    if (write(1, "start\n", 6) != 6) return 1;
-    const char* image = getenv("ALLOCATOR_PROBE_IMAGE");
-    platformAllocator::chooseSettings(argv, image);
-    char name[64] = "";
-    if (FILE* comm = fopen("/proc/self/comm", "r")) {
-        if (!fgets(name, sizeof name, comm)) name[0] = 0;
-        fclose(comm);
+namespace {
+// Whether the mapping that holds `p` is advised for huge pages: its "VmFlags" in /proc/self/smaps
+// carry "hg".
+bool hugePageAdvice(const void* p) {
+    FILE* smaps = fopen("/proc/self/smaps", "r");
+    if (!smaps) return false;
+    char line[512];
+    bool inside = false, advised = false;
+    while (fgets(line, sizeof line, smaps)) {
+        unsigned long from = 0, to = 0;
+        if (sscanf(line, "%lx-%lx ", &from, &to) == 2 && strchr(line, '-') < strchr(line, ' ')) {
+            inside = uintptr_t(p) >= from && uintptr_t(p) < to;
+        } else if (inside && strncmp(line, "VmFlags:", 8) == 0) {
+            advised = strstr(line, " hg") != nullptr;
+            break;
+        }
     }
-    printf("name=%s", name);
+    fclose(smaps);
+    return advised;
+}
+}  // namespace
+
+int main() {
+    if (write(1, "start\n", 6) != 6) return 1;
+    const bool advised = platformAllocator::chooseSettings();
     const char* tunables = getenv("GLIBC_TUNABLES");
     printf("tunables=%s\n", tunables ? tunables : "(none)");
-    for (int i = 1; i < argc; ++i) printf("arg=%s\n", argv[i]);
-    void* block = malloc(4u << 20);
-    const bool inHeap = block && static_cast<char*>(block) < static_cast<char*>(sbrk(0));
+    printf("advised=%s\n", advised ? "yes" : "no");
+    char* block = static_cast<char*>(malloc(4u << 20));
+    const bool inHeap = block && block < static_cast<char*>(sbrk(0));
     printf("block=%s\n", ownAllocator ? "unknown" : inHeap ? "heap" : "mapped");
+    // The block's last byte: its first may lie below the first whole huge page of the reserve.
+    printf("hugepages=%s\n", block && hugePageAdvice(block + (4u << 20) - 1) ? "yes" : "no");
     free(block);
     return 0;
 }
