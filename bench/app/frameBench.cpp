@@ -3,8 +3,10 @@
 // with the scripted transmitter, beside the peer simulator CRRCSim when it is installed, both
 // measured the same way and interleaved (see runX11Comparison below; --x11-runs N, default 3,
 // --x11-window FROM TO in seconds after the first frame, default 10 40, --x11-only,
-// --offscreen-only). No X server, no peer, or a peer run that crashes or stalls is said and
-// skipped or replaced; our figures are printed still.
+// --offscreen-only). Each program keeps its GL driver's shader cache from run to run, as a
+// pilot's home keeps it; a first run of each fills it and is reported apart, uncounted. No X
+// server, no peer, or a peer run that crashes or stalls is said and skipped or replaced; our
+// figures are printed still.
 // Then offscreen: runs the real program (build/program/CorvaneSim) headless at 1024 x 768
 // on its default flying site and model, on offscreen GL (Mesa llvmpipe), and prints
 // - the CPU time per frame of the main thread (the thread's own CPU time, whatever it runs),
@@ -417,6 +419,9 @@ struct x11Setting {
     std::string display;
     bool twoThreads = true;
     double windowFrom = 10000, windowTo = 40000;  // ms after the first frame
+    // The GL driver's shader cache of each program, kept from run to run as a pilot's home keeps
+    // it (otherwise a run's own, empty, folder).
+    std::string oursCache, peerCache;
 };
 
 // Runs one program under the X server and measures it over the steady window. The program is
@@ -427,6 +432,11 @@ x11Run measureUnderX(const std::vector<std::string>& argv, std::vector<std::pair
     x11Run r;
     std::string counterPath = folder + "/swaps";
     env.push_back({"DISPLAY", setting.display});
+    // The driver's shader cache: where the run says, else in the run's own folder (no cache of
+    // the user running the benchmark).
+    bool cacheGiven = false;
+    for (const auto& e : env) cacheGiven = cacheGiven || e.first == "MESA_SHADER_CACHE_DIR";
+    if (!cacheGiven) env.push_back({"MESA_SHADER_CACHE_DIR", folder + "/shaderCache"});
     env.push_back({"LD_PRELOAD", std::string(CORVANE_BENCH_DIR) + "/swapCounter.so"});
     env.push_back({"CORVANE_SWAP_COUNT", counterPath});
     if (setting.twoThreads) env.push_back({"LP_NUM_THREADS", "2"});
@@ -523,6 +533,7 @@ x11Run runOursUnderX(const x11Setting& setting) {
                                                             {"XDG_RUNTIME_DIR", folder + "/runtime"},
                                                             {"CORVANE_FRAME_PROBE", "1000000"},
                                                             {"CORVANE_SCRIPTED_USB", folder + "/takeOff.txt"}};
+    if (!setting.oursCache.empty()) env.push_back({"MESA_SHADER_CACHE_DIR", setting.oursCache});
     double start = 0;
     x11Run r = measureUnderX({std::string(CORVANE_PROGRAM_DIR) + "/CorvaneSim", "-SETTINGSPATH", folder}, env, folder, setting, start);
     if (r.ok) {
@@ -551,6 +562,7 @@ x11Run runPeerUnderX(const std::string& program, const x11Setting& setting) {
     std::string folder = made;
     // A home of its own: the peer starts on its defaults (its configuration is written there).
     std::vector<std::pair<std::string, std::string>> env = {{"HOME", folder}, {"XDG_RUNTIME_DIR", folder}};
+    if (!setting.peerCache.empty()) env.push_back({"MESA_SHADER_CACHE_DIR", setting.peerCache});
     double start = 0;
     r = measureUnderX({program, "-x", "1024", "-y", "768"}, env, folder, setting, start);
     std::filesystem::remove_all(folder);
@@ -619,11 +631,32 @@ bool runX11Comparison(int runs, double windowFrom, double windowTo) {
                 "transmitter, steady window %.0f-%.0f s after the first frame, %d interleaved runs each\n",
                 x.display.c_str(), windowFrom / 1000, windowTo / 1000, runs);
     if (peer.empty()) std::printf("CRRCSim is not installed: our figures alone\n");
+    // Each program keeps its GL driver's shader cache from run to run, as it does on a pilot's
+    // machine after its first start. A first, short run of each fills it and is not counted; its
+    // first frame is the one a pilot waits for once, after installing.
+    char pattern[] = "/tmp/corvaneFrameCacheXXXXXX";
+    const char* made = mkdtemp(pattern);
+    const std::string caches = made ? made : "";
+    x11Setting first;
+    first.display = x.display;
+    first.windowFrom = 1000, first.windowTo = 2000;
+    if (!caches.empty()) first.oursCache = caches + "/ours", first.peerCache = caches + "/peer";
+    x11Run oursFirst = runOursUnderX(first), peerFirst;
+    if (!peer.empty()) peerFirst = runPeerUnderX(peer, first);
+    auto firstFrameText = [](const x11Run& r) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.0f ms", r.firstFrameMs);
+        return r.ok ? std::string(text) : "no figure (" + r.failure + ")";
+    };
+    std::printf("first start, shader caches empty (not counted): first site frame %s", firstFrameText(oursFirst).c_str());
+    if (!peer.empty()) std::printf(", CRRCSim %s", firstFrameText(peerFirst).c_str());
+    std::printf("\n");
     for (bool twoThreads : {true, false}) {
         x11Setting setting;
         setting.display = x.display;
         setting.twoThreads = twoThreads;
         setting.windowFrom = windowFrom, setting.windowTo = windowTo;
+        setting.oursCache = first.oursCache, setting.peerCache = first.peerCache;
         std::vector<x11Run> ours, theirs;
         auto measure = [&](const char* name, std::vector<x11Run>& into, const std::function<x11Run()>& once) {
             // A run that fails is said and replaced once.
@@ -646,6 +679,7 @@ bool runX11Comparison(int runs, double windowFrom, double windowTo) {
         std::fflush(stdout);
     }
     stopXServer(x);
+    if (!caches.empty()) std::filesystem::remove_all(caches);
     return true;
 }
 
