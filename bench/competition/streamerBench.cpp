@@ -1,7 +1,8 @@
 // The cost of streamers: the fixed step of 8 default aircraft flying level (each model's update
 // with its Lua flight model, the streamers' positions stored around the physics world's step,
 // and their simulation) with 3 streamers of 2000 units (8 elements) on every model, against the
-// same step without streamers, in alternating rounds of the same run; and the ribbons' mesh
+// same step without streamers, in alternating rounds of the same run (and with the streamer-cutting
+// competition's default length, 1000 units, 4 elements, apart); and the ribbons' mesh
 // rebuild of one frame against that plain step. The streamers are made the way the program makes
 // them, through the model's streamer records and the program's streamer system. Prints
 // microseconds and the ratios.
@@ -20,10 +21,10 @@ namespace {
 
 const int rounds = 9, stepsPerRound = 300, warmupSteps = 100;
 
-void giveStreamers(const std::vector<zarnObject*>& models, bool on) {
+void giveStreamers(const std::vector<zarnObject*>& models, bool on, float length = 2000) {
     for (zarnObject* m : models) {
         if (on) {
-            for (auto& s : m->streamers) s.length = 2000;
+            for (auto& s : m->streamers) s.length = length;
             g_zarnServices.createStreamers(*m);
         } else {
             g_zarnServices.removeStreamers(*m);
@@ -73,9 +74,9 @@ int main() {
         return took.count() / n;
     };
 
-    std::vector<double> with, without, mesh;
+    std::vector<double> with, without, mesh, shortOnes;
     size_t elements = 0;
-    for (int r = 0; r <= rounds; ++r)
+    for (int r = 0; r <= rounds; ++r) {
         for (bool streamers : {true, false}) {
             modelBenchWorld::level(models, 3000);
             giveStreamers(models, streamers);
@@ -93,13 +94,22 @@ int main() {
             if (r > 0) (streamers ? with : without).push_back(us);
             giveStreamers(models, false);
         }
+        // The streamer-cutting competition's default length, 1000 units (4 elements).
+        modelBenchWorld::level(models, 3000);
+        giveStreamers(models, true, 1000);
+        for (int i = 0; i < warmupSteps; ++i) step();
+        const double us = microsecondsPer(stepsPerRound, step);
+        if (r > 0) shortOnes.push_back(us);
+        giveStreamers(models, false);
+    }
     const double w = modelBenchWorld::median(with), wo = modelBenchWorld::median(without),
-                 m = modelBenchWorld::median(mesh);
+                 m = modelBenchWorld::median(mesh), s = modelBenchWorld::median(shortOnes);
     std::printf("streamers: medians of %d rounds of %d steps, 8 default aircraft, %zu streamers, %zu elements\n",
                 rounds, stepsPerRound, size_t(24), elements);
     std::printf("%-34s %10.2f us\n", "fixed step with streamers", w);
     std::printf("%-34s %10.2f us\n", "fixed step without streamers", wo);
     std::printf("%-34s %10.2f   (target <= 1.5)\n", "ratio", w / wo);
+    std::printf("%-34s %10.2f us   (ratio %.2f)\n", "with 1000-unit streamers (4 el.)", s, s / wo);
     std::printf("%-34s %10.2f us   (%.2f of a plain step)\n", "mesh rebuild of 24 streamers", m, m / wo);
 
     vxStreamerProgram::destroy();
