@@ -6,13 +6,12 @@
 #include "tools/flightRunner/flightRunner.h"
 
 // The staged program started as a pilot starts it, from a fresh settings folder, 800 x 600,
-// with the transmitter at rest unless the test gives its own script (and options lines, and a
-// second pilot's transmitter for split screen); it has run 30 frames.
+// with the transmitter at rest unless the test gives its own script (and options lines); it has
+// run 30 frames.
 struct competitionProgram {
     explicit competitionProgram(int drawEvery,
                                 const std::string& transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n",
-                                const std::string& extraOptions = std::string(),
-                                const std::string& secondTransmitter = std::string()) {
+                                const std::string& extraOptions = std::string()) {
         flightRunOptions o;
         o.programFolder = CORVANE_PROGRAM_DIR;
         o.userFolder = folder.path();
@@ -22,7 +21,6 @@ struct competitionProgram {
         o.height = 600;
         o.drawEvery = drawEvery;
         o.extraOptions = extraOptions;
-        o.secondTransmitter = secondTransmitter;
         session = std::make_unique<flightSession>(o);
         if (session->started()) session->frames(30);
     }
