@@ -5,18 +5,19 @@
 #include "platform/gfx/gl/gfxGLVertexBuffer.h"
 
 namespace {
-// A GL buffer holding the new buffer's zeros.
-GLuint createBuffer(GLenum target, const gfxZeroBytes& zeros, uint32_t usage) {
+// A GL buffer holding the new buffer's zeros. Bound through the device, which keeps a record
+// of its bindings.
+GLuint createBuffer(gfxDevice* device, GLenum target, const gfxZeroBytes& zeros, uint32_t usage) {
     GLuint b = 0;
     glGenBuffers(1, &b);
-    glBindBuffer(target, b);
+    static_cast<gfxGLDevice*>(device)->bindBuffer(target, b);
     glBufferData(target, static_cast<GLsizeiptr>(zeros.size()), zeros.empty() ? nullptr : zeros.data(),
                  (usage & gfxUsage::dynamic) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
     return b;
 }
-void upload(GLenum target, GLuint b, const uint8_t* contents, uint32_t length, uint32_t usage, uint32_t offset,
-            uint32_t size, bool discard) {
-    glBindBuffer(target, b);
+void upload(gfxDevice* device, GLenum target, GLuint b, const uint8_t* contents, uint32_t length, uint32_t usage,
+            uint32_t offset, uint32_t size, bool discard) {
+    static_cast<gfxGLDevice*>(device)->bindBuffer(target, b);
     if (discard) {
         // Orphan the old storage so that draws still using it need not be waited for.
         glBufferData(target, length, nullptr, (usage & gfxUsage::dynamic) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
@@ -31,7 +32,7 @@ gfxGLVertexBuffer::gfxGLVertexBuffer(gfxDevice* d, uint32_t length, uint32_t usa
     // stream, so they keep their contents; the others let them go once GL holds them.
     if (usage & gfxUsage::dynamic) return;
     static_cast<gfxGLDevice*>(d)->makeCurrent();
-    buffer = createBuffer(GL_ARRAY_BUFFER, _contents(), usage);
+    buffer = createBuffer(d, GL_ARRAY_BUFFER, _contents(), usage);
     copy.created(_contents());
 }
 gfxGLVertexBuffer::~gfxGLVertexBuffer() { _deleteBuffer(); }
@@ -61,15 +62,14 @@ void gfxGLVertexBuffer::onUnlocked(uint32_t offset, uint32_t size, bool discard)
         offset = 0;
         size = getLength();
     }
-    upload(GL_ARRAY_BUFFER, buffer, getContents(), getLength(), getUsage(), offset, size, discard);
+    upload(getDevice(), GL_ARRAY_BUFFER, buffer, getContents(), getLength(), getUsage(), offset, size, discard);
     copy.uploaded(_contents());
 }
 
 gfxGLIndexBuffer::gfxGLIndexBuffer(gfxDevice* d, uint32_t length, uint32_t usage, uint32_t format, uint32_t pool)
     : gfxIndexBuffer(d, length, usage, format, pool) {
     static_cast<gfxGLDevice*>(d)->makeCurrent();
-    static_cast<gfxGLDevice*>(d)->bindVertexArray();
-    buffer = createBuffer(GL_ELEMENT_ARRAY_BUFFER, _contents(), usage);
+    buffer = createBuffer(d, GL_ELEMENT_ARRAY_BUFFER, _contents(), usage);
     copy.created(_contents());
 }
 gfxGLIndexBuffer::~gfxGLIndexBuffer() { _deleteBuffer(); }
@@ -94,11 +94,10 @@ bool gfxGLIndexBuffer::onLocking(uint32_t, uint32_t, uint32_t) {
 }
 void gfxGLIndexBuffer::onUnlocked(uint32_t offset, uint32_t size, bool discard) {
     if (!buffer || !getDevice()) return;
-    static_cast<gfxGLDevice*>(getDevice())->bindVertexArray();
     if (copy.mustUploadWhole(discard)) {
         offset = 0;
         size = getLength();
     }
-    upload(GL_ELEMENT_ARRAY_BUFFER, buffer, getContents(), getLength(), getUsage(), offset, size, discard);
+    upload(getDevice(), GL_ELEMENT_ARRAY_BUFFER, buffer, getContents(), getLength(), getUsage(), offset, size, discard);
     copy.uploaded(_contents());
 }

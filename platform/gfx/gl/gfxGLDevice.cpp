@@ -77,9 +77,9 @@ gfxGLDevice::gfxGLDevice(platformWindow* w, void* sw, void* ctx, const gfxCaps& 
     currentDevice = this;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     glGenVertexArrays(1, &vertexArray);
-    glBindVertexArray(vertexArray);
+    bindVertexArray();
     glGenBuffers(1, &streamBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, streamBuffer);
+    bindBuffer(GL_ARRAY_BUFFER, streamBuffer);
     glBufferData(GL_ARRAY_BUFFER, streamSize, nullptr, GL_STREAM_DRAW);
     glGenFramebuffers(1, &resolveFramebuffer);
     glEnable(GL_PROGRAM_POINT_SIZE);
@@ -112,7 +112,33 @@ void gfxGLDevice::makeCurrent() {
     currentDevice = this;
 }
 
-void gfxGLDevice::bindVertexArray() { glBindVertexArray(vertexArray); }
+void gfxGLDevice::bindVertexArray() {
+    makeCurrent();
+    if (vertexArrayBound) return;
+    glBindVertexArray(vertexArray);
+    vertexArrayBound = true;
+}
+
+void gfxGLDevice::bindBuffer(GLenum target, GLuint buffer) {
+    makeCurrent();
+    if (target == GL_ELEMENT_ARRAY_BUFFER) {
+        bindVertexArray();
+        if (elementBufferBound == buffer) return;
+        elementBufferBound = buffer;
+    } else if (target == GL_ARRAY_BUFFER) {
+        if (arrayBufferBound == buffer) return;
+        arrayBufferBound = buffer;
+    }
+    glBindBuffer(target, buffer);
+}
+
+void gfxGLDevice::_forgetVertexState() {
+    for (auto& a : attributes) a = attributePointer();
+    enabledKnown = false;
+    vertexArrayBound = false;
+    arrayBufferBound = ~0u;
+    elementBufferBound = ~0u;
+}
 
 void gfxGLDevice::invalidateTextureBindings() {
     appliedVersion = 0;
@@ -126,17 +152,19 @@ void gfxGLDevice::forgetGLState() {
     shaders.forgetUniforms();
     program = nullptr;
     boundFramebuffer = ~0u;
-    boundBuffer = 0;
-    boundOffset = ~0u;
+    _forgetVertexState();
     currentDevice = nullptr;
     makeCurrent();
 }
 
 void gfxGLDevice::forgetBuffer(GLuint b) {
-    if (boundBuffer == b) {
-        boundBuffer = 0;
-        boundOffset = ~0u;
-    }
+    // The buffer is deleted next (on this device's context): GL unbinds it from the targets
+    // and from the vertex array object's attributes, and may give its name to a new buffer.
+    makeCurrent();
+    for (auto& a : attributes)
+        if (a.buffer == b) a = attributePointer();
+    if (arrayBufferBound == b) arrayBufferBound = ~0u;
+    if (elementBufferBound == b) elementBufferBound = ~0u;
 }
 
 void gfxGLDevice::forgetTexture(GLuint t) {
@@ -230,8 +258,7 @@ gfxResult gfxGLDevice::_backendReset(gfxPresentParameters& p) {
     _applyWindow(p);
     _readDesktopMode(desktopWidth, desktopHeight, desktopRate);
     boundFramebuffer = ~0u;
-    boundBuffer = 0;
-    boundOffset = ~0u;
+    _forgetVertexState();
     appliedVersion = 0;
     appliedValid = false;
     return gfxOk;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "platform/gfx/gfxDevice.h"
@@ -28,7 +29,12 @@ public:
     ~gfxGLDevice() override;
 
     void makeCurrent();
+    // Binds the device's vertex array object unless it is bound already.
     void bindVertexArray();
+    // Binds a buffer to the array or element target unless it is bound there already; the
+    // element binding belongs to the vertex array object, which is bound first. Buffer code
+    // binds through here so that the device's record of the bindings stays true.
+    void bindBuffer(GLenum target, GLuint buffer);
     void invalidateTextureBindings();
     // Other code drew with GL on this context: nothing bound is assumed any more.
     void forgetGLState();
@@ -88,7 +94,8 @@ private:
     GLuint streamBuffer = 0;
     uint32_t streamSize = 256u << 10;
     uint32_t streamCursor = 0;
-    uint32_t _stream(const void* data, uint32_t bytes);
+    // Writes vertices of the given stride to the ring and returns their byte offset there.
+    uint32_t _stream(const void* data, uint32_t bytes, uint32_t stride);
     // Sampler objects, one per distinct set of sampler states: binding another object never
     // changes one that queued drawing still uses.
     struct samplerEntry {
@@ -117,11 +124,30 @@ private:
     void _uniform(int id, int components, const float* values, bool matrix = false);
     uint64_t appliedVersion = 0;
     GLuint boundFramebuffer = 0;
-    // The attribute set-up of the last draw.
-    GLuint boundBuffer = 0;
-    uint32_t boundOffset = ~0u, boundStride = 0;
-    gfxVertexLayout boundLayout;
-    int boundSets[8] = {-2, -2, -2, -2, -2, -2, -2, -2};
+    // The vertex array object's contents as last set, so that a draw sends only what differs
+    // from the draw before: a run of draws of one vertex format from one buffer sends no
+    // attribute calls at all (draws at other places in the buffer differ in their first vertex).
+    // Unknown after other code drew with GL, after a reset, and for attributes whose buffer was
+    // deleted (its name may come back for another buffer).
+    static constexpr int attributeSlots = 13;  // position, normal, two colours, point size, 8 sets
+    struct attributePointer {
+        GLuint buffer = ~0u;  // ~0u: not known
+        GLint size = 0;
+        GLenum type = 0;
+        GLboolean normalised = GL_FALSE;
+        GLsizei stride = 0;
+        uintptr_t offset = 0;
+        bool operator==(const attributePointer& o) const {
+            return buffer == o.buffer && size == o.size && type == o.type && normalised == o.normalised &&
+                   stride == o.stride && offset == o.offset;
+        }
+    };
+    attributePointer attributes[attributeSlots];
+    uint32_t enabledAttributes = 0;
+    bool enabledKnown = false;
+    bool vertexArrayBound = false;
+    GLuint arrayBufferBound = ~0u, elementBufferBound = ~0u;  // ~0u: not known
+    void _forgetVertexState();
     gfxGLShaderProgram* userProgram = nullptr;
     bool _useShaderProgram(gfxGLShaderProgram* program);
     uint32_t desktopWidth = 0, desktopHeight = 0, desktopRate = 0;

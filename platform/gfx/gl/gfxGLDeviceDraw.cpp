@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/gfx/gl/gfxGLEnums.h"
 #include "platform/gfx/gl/gfxGLIndexBuffer.h"
@@ -47,7 +46,7 @@ void gfxGLDevice::_backendClear(uint32_t flags, uint32_t colour, float z, uint32
 
 void gfxGLDevice::_backendDraw(const drawCall& call) {
     makeCurrent();
-    glBindVertexArray(vertexArray);
+    bindVertexArray();
     const gfxVertexLayout& l = *call.layout;
     if (appliedVersion != stateVersion || boundFramebuffer == ~0u) {
         if (!_bindTarget()) return;
@@ -196,10 +195,13 @@ void gfxGLDevice::_backendDraw(const drawCall& call) {
     }
     }
 
-    // Vertex attributes.
+    // Vertex attributes. The attributes point at the vertex a whole number of strides before the
+    // draw's first one (at the start of the buffer, when the first lies on a whole stride), and
+    // the draw starts that many vertices on. Draws of one format from one buffer then share the
+    // attribute pointers wherever their vertices lie, the streamed ones included.
     GLuint buffer;
-    uint32_t offset = call.firstVertexByte;
-    int32_t baseVertex = 0;
+    uint32_t start = call.firstVertexByte;
+    int32_t skipped = 0;  // vertices before the draw's vertex 0 in the vertices placed at start
     auto* vb = static_cast<gfxGLVertexBuffer*>(call.vertexBuffer);
     if (call.userVertices || (vb && vb->name() == 0)) {
         const uint8_t* source = call.userVertices ? static_cast<const uint8_t*>(call.userVertices)
@@ -209,51 +211,62 @@ void gfxGLDevice::_backendDraw(const drawCall& call) {
             // Only the vertices the indices reach, placed so that index minIndex is the first.
             source += static_cast<size_t>(call.minIndex) * call.stride;
             bytes = call.indexedVertexCount * call.stride;
-            baseVertex = -static_cast<int32_t>(call.minIndex);
+            skipped = static_cast<int32_t>(call.minIndex);
         }
-        offset = _stream(source, bytes);
+        start = _stream(source, bytes, call.stride);
         buffer = streamBuffer;
     } else {
         buffer = vb->name();
     }
-    if (buffer != boundBuffer || offset != boundOffset || call.stride != boundStride || !(l == boundLayout) ||
-        std::memcmp(sets, boundSets, sizeof(sets)) != 0) {
-        glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        auto ptr = [&](int o) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset + o)); };
-        GLsizei stride = static_cast<GLsizei>(call.stride);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, l.positionComponents, GL_FLOAT, GL_FALSE, stride, ptr(l.position));
-        auto attribute = [&](GLuint index, int where, GLint size, GLenum type, GLboolean normalised) {
-            if (where >= 0) {
-                glEnableVertexAttribArray(index);
-                glVertexAttribPointer(index, size, type, normalised, stride, ptr(where));
-            } else {
-                glDisableVertexAttribArray(index);
-            }
-        };
-        attribute(1, l.normal, 3, GL_FLOAT, GL_FALSE);
-        attribute(2, l.diffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
-        attribute(3, l.specular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
-        attribute(4, l.pointSize, 1, GL_FLOAT, GL_FALSE);
-        for (int s = 0; s < 8; ++s)
-            attribute(static_cast<GLuint>(5 + s), sets[s] >= 0 ? l.texCoord[sets[s]] : -1, sets[s] >= 0 ? l.texCoordSize[sets[s]] : 2,
-                      GL_FLOAT, GL_FALSE);
-        boundBuffer = buffer;
-        boundOffset = offset;
-        boundStride = call.stride;
-        boundLayout = l;
-        std::memcpy(boundSets, sets, sizeof(sets));
+    uint32_t stride = call.stride ? call.stride : 1;
+    uint32_t residue = start % stride;
+    int32_t firstVertex = static_cast<int32_t>(start / stride) - skipped;
+
+    attributePointer wanted[attributeSlots];
+    uint32_t enabled = 0;
+    auto want = [&](int slot, int where, GLint size, GLenum type, GLboolean normalised) {
+        if (where < 0) return;
+        enabled |= 1u << slot;
+        wanted[slot] = {buffer, size, type, normalised, static_cast<GLsizei>(call.stride),
+                        static_cast<uintptr_t>(residue) + static_cast<uintptr_t>(where)};
+    };
+    want(0, l.position, l.positionComponents, GL_FLOAT, GL_FALSE);
+    want(1, l.normal, 3, GL_FLOAT, GL_FALSE);
+    want(2, l.diffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
+    want(3, l.specular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
+    want(4, l.pointSize, 1, GL_FLOAT, GL_FALSE);
+    for (int s = 0; s < 8; ++s)
+        if (sets[s] >= 0) want(5 + s, l.texCoord[sets[s]], l.texCoordSize[sets[s]], GL_FLOAT, GL_FALSE);
+    // A disabled attribute keeps its pointer, so that it is not sent again when it comes back.
+    for (int slot = 0; slot < attributeSlots; ++slot) {
+        uint32_t bit = 1u << slot;
+        if ((enabled & bit) && !(wanted[slot] == attributes[slot])) {
+            const attributePointer& a = wanted[slot];
+            bindBuffer(GL_ARRAY_BUFFER, a.buffer);
+            glVertexAttribPointer(static_cast<GLuint>(slot), a.size, a.type, a.normalised, a.stride,
+                                  reinterpret_cast<const void*>(a.offset));
+            attributes[slot] = a;
+        }
+        if (!enabledKnown || ((enabled ^ enabledAttributes) & bit)) {
+            if (enabled & bit)
+                glEnableVertexAttribArray(static_cast<GLuint>(slot));
+            else
+                glDisableVertexAttribArray(static_cast<GLuint>(slot));
+        }
     }
+    enabledAttributes = enabled;
+    enabledKnown = true;
+
     GLenum mode = primitiveOf(call.type);
     if (call.indexed) {
         auto* ib = static_cast<gfxGLIndexBuffer*>(indexBuffer);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->name());
+        bindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->name());
         glDrawElementsBaseVertex(mode, static_cast<GLsizei>(call.vertexCount),
                                  ib->getIndexSize() == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                                  reinterpret_cast<const void*>(static_cast<uintptr_t>(call.startIndex * ib->getIndexSize())),
-                                 baseVertex);
+                                 firstVertex);
     } else {
-        glDrawArrays(mode, 0, static_cast<GLsizei>(call.vertexCount));
+        glDrawArrays(mode, firstVertex, static_cast<GLsizei>(call.vertexCount));
     }
 }
 
@@ -290,15 +303,19 @@ bool gfxGLDevice::_useShaderProgram(gfxGLShaderProgram* user) {
     return true;
 }
 
-uint32_t gfxGLDevice::_stream(const void* data, uint32_t bytes) {
-    glBindBuffer(GL_ARRAY_BUFFER, streamBuffer);
-    uint32_t aligned = (streamCursor + 63u) & ~63u;
+uint32_t gfxGLDevice::_stream(const void* data, uint32_t bytes, uint32_t stride) {
+    bindBuffer(GL_ARRAY_BUFFER, streamBuffer);
+    // Placed on a whole number of strides (and of 4 bytes, for the attributes' alignment), so that
+    // the draw's attributes point where the last draw's of the same stride did.
+    uint32_t unit = stride ? stride : 1;
+    while (unit % 4) unit += stride ? stride : 1;
+    uint32_t aligned = (streamCursor + unit - 1) / unit * unit;
     if (bytes > streamSize || aligned + bytes > streamSize) {
-        // Full: new storage (earlier draws keep the old one until they are done).
+        // Full: new storage (earlier draws keep the old one until they are done). The buffer
+        // object stays the same, so the attributes pointing into it stay as they are.
         if (bytes > streamSize) streamSize = (bytes + (1u << 20)) & ~((1u << 20) - 1);
         glBufferData(GL_ARRAY_BUFFER, streamSize, nullptr, GL_STREAM_DRAW);
         aligned = 0;
-        boundBuffer = 0;
     }
     // Copied in, not mapped: a map has to wait for a GL driver that runs on its own thread
     // (and then runs the driver's queued work on this thread), while the copy is queued.

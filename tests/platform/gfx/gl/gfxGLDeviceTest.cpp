@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,44 @@
 #include "platform/gfx/gl/gfxGLInterface.h"
 #include "platform/window/platformWindow.h"
 #include "tests/platform/gfx/gl/glDeviceFixture.h"
+
+// The vertex-array calls that reach GL, counted: this program's definitions come before the GL
+// library's, count, and pass each call on to the library's.
+namespace {
+long vertexArrayCalls = 0;
+template <typename F>
+F glLibrary(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+}  // namespace
+extern "C" {
+void glVertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalised, GLsizei stride,
+                           const void* pointer) {
+    static auto next = glLibrary<void (*)(GLuint, GLint, GLenum, GLboolean, GLsizei, const void*)>("glVertexAttribPointer");
+    ++vertexArrayCalls;
+    next(index, size, type, normalised, stride, pointer);
+}
+void glEnableVertexAttribArray(GLuint index) {
+    static auto next = glLibrary<void (*)(GLuint)>("glEnableVertexAttribArray");
+    ++vertexArrayCalls;
+    next(index);
+}
+void glDisableVertexAttribArray(GLuint index) {
+    static auto next = glLibrary<void (*)(GLuint)>("glDisableVertexAttribArray");
+    ++vertexArrayCalls;
+    next(index);
+}
+void glBindVertexArray(GLuint array) {
+    static auto next = glLibrary<void (*)(GLuint)>("glBindVertexArray");
+    ++vertexArrayCalls;
+    next(array);
+}
+void glBindBuffer(GLenum target, GLuint buffer) {
+    static auto next = glLibrary<void (*)(GLenum, GLuint)>("glBindBuffer");
+    if (target == GL_ARRAY_BUFFER || target == GL_ELEMENT_ARRAY_BUFFER) ++vertexArrayCalls;
+    next(target, buffer);
+}
+}
 
 TEST_F(GLDeviceTest, ClearsAndDrawsPretransformedRectangle) {
     device->clear(gfxClear::target | gfxClear::zBuffer, 0xFF102030, 1.0f, 0);
@@ -349,4 +388,181 @@ TEST_F(GLDeviceTest, StreamedDrawsKeepTheirVerticesWhileTheStreamIsRenewedAndGro
         EXPECT_EQ(pixel(p, c.cellX * 8 + 6, c.cellY * 8 + 6), colourOf(c));
     }
     EXPECT_EQ(pixel(p, 3, 40), 0xFF000000u);  // no cell drawn there
+}
+
+namespace {
+// One 8 x 8 cell of the back buffer as four vertices (a strip's order) and its colour.
+std::vector<ScreenVertex> cellVertices(int cellX, int cellY, uint32_t colour) {
+    float x0 = cellX * 8.0f, y0 = cellY * 8.0f, x1 = x0 + 8.0f, y1 = y0 + 8.0f;
+    return {{x0, y0, 0.1f, 1, colour}, {x1, y0, 0.1f, 1, colour}, {x0, y1, 0.1f, 1, colour}, {x1, y1, 0.1f, 1, colour}};
+}
+uint32_t cellColour(int cellX, int cellY) {
+    return 0xFF000000u | uint32_t(30 + cellX * 28) << 16 | uint32_t(30 + cellY * 40) << 8 | uint32_t(200 - cellX * 20);
+}
+}  // namespace
+
+TEST_F(GLDeviceTest, DrawsOfOneFormatSendNoVertexArrayCallsAfterTheFirstWhereverTheirVerticesLie) {
+    // Each way of drawing draws eight cells of one row, each from another place: the streamed
+    // draws land further on in the stream, the buffer draws start at other vertices (the static
+    // buffer's vertices after a 4-byte gap, a place off the whole strides). Only the first draw
+    // of a row may set up the vertex array; every cell must show its own vertices.
+    enum way { userMemory, dynamicBuffer, dynamicIndexed, staticAfterGap, staticIndexed };
+    const int cells = 8;
+    const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+    device->clear(gfxClear::target | gfxClear::zBuffer, 0xFF000000, 1.0f, 0);
+    device->setRenderState(gfxRS::lighting, 0);
+    device->setRenderState(gfxRS::cullMode, gfxCull::none);
+    device->setRenderState(gfxRS::zEnable, 0);
+    device->setFVF(gfxFvf::xyzrhw | gfxFvf::diffuse);
+    for (way w : {userMemory, dynamicBuffer, dynamicIndexed, staticAfterGap, staticIndexed}) {
+        SCOPED_TRACE(static_cast<int>(w));
+        int row = static_cast<int>(w);
+        std::vector<ScreenVertex> all;
+        for (int c = 0; c < cells; ++c) {
+            auto v = cellVertices(c, row, cellColour(c, row));
+            all.insert(all.end(), v.begin(), v.end());
+        }
+        std::vector<uint16_t> indices;
+        for (int c = 0; c < cells; ++c)
+            for (uint16_t i : quad) indices.push_back(static_cast<uint16_t>(w == dynamicIndexed ? 4 * c + i : i));
+        const uint32_t gap = w == staticAfterGap ? 4 : 0;
+        gfxVertexBuffer* vb = nullptr;
+        gfxIndexBuffer* ib = nullptr;
+        if (w != userMemory) {
+            bool dynamic = w == dynamicBuffer || w == dynamicIndexed;
+            uint32_t bytes = static_cast<uint32_t>(all.size() * sizeof(ScreenVertex)) + gap;
+            ASSERT_EQ(device->createVertexBuffer(bytes, dynamic ? gfxUsage::dynamic : 0, 0,
+                                                 dynamic ? gfxPool::defaultPool : gfxPool::managed, &vb),
+                      gfxOk);
+            void* data = nullptr;
+            ASSERT_EQ(vb->lock(0, 0, &data, 0), gfxOk);
+            std::memcpy(static_cast<uint8_t*>(data) + gap, all.data(), all.size() * sizeof(ScreenVertex));
+            vb->unlock();
+            device->setStreamSource(0, vb, gap, sizeof(ScreenVertex));
+            ASSERT_EQ(device->createIndexBuffer(static_cast<uint32_t>(indices.size() * 2), 0, gfxFmt::index16,
+                                                gfxPool::managed, &ib),
+                      gfxOk);
+            ASSERT_EQ(ib->lock(0, 0, &data, 0), gfxOk);
+            std::memcpy(data, indices.data(), indices.size() * 2);
+            ib->unlock();
+            device->setIndices(ib);
+        }
+        device->beginScene();
+        long afterFirst = 0;
+        for (int c = 0; c < cells; ++c) {
+            gfxResult r = gfxOk;
+            switch (w) {
+            case userMemory: r = device->drawPrimitiveUP(gfxPT::triangleStrip, 2, &all[4 * c], sizeof(ScreenVertex)); break;
+            case dynamicBuffer:
+            case staticAfterGap: r = device->drawPrimitive(gfxPT::triangleStrip, 4 * c, 2); break;
+            case dynamicIndexed: r = device->drawIndexedPrimitive(gfxPT::triangleList, 0, 4 * c, 4, 6 * c, 2); break;
+            case staticIndexed: r = device->drawIndexedPrimitive(gfxPT::triangleList, 4 * c, 0, 4, 0, 2); break;
+            }
+            ASSERT_EQ(r, gfxOk);
+            if (c == 0) afterFirst = vertexArrayCalls;
+        }
+        device->endScene();
+        EXPECT_EQ(vertexArrayCalls - afterFirst, 0);
+        auto p = readBack();
+        for (int c = 0; c < cells; ++c) {
+            EXPECT_EQ(pixel(p, c * 8 + 1, row * 8 + 1), cellColour(c, row)) << "cell " << c;
+            EXPECT_EQ(pixel(p, c * 8 + 6, row * 8 + 6), cellColour(c, row)) << "cell " << c;
+        }
+        device->setStreamSource(0, nullptr, 0, 0);
+        device->setIndices(nullptr);
+        if (vb) vb->release();
+        if (ib) ib->release();
+    }
+}
+
+TEST_F(GLDeviceTest, DrawsThatChangeFormatOrBufferEachDrawTheirOwnVertices) {
+    // Every step draws one cell in a way that differs from the step before: another vertex format
+    // (other attributes, another stride), a new buffer in place of a deleted one, or a vertex
+    // array object of other code bound in between. The texture differs from corner to corner, so
+    // a textured cell shows whether its coordinates reached the program.
+    gfxTexture* corners = nullptr;
+    ASSERT_EQ(device->createTexture(2, 2, 1, 0, gfxFmt::a8r8g8b8, gfxPool::managed, &corners), gfxOk);
+    gfxLockedRect r;
+    ASSERT_EQ(corners->lockRect(0, 0, r, nullptr, 0), gfxOk);
+    const uint32_t texels[2][2] = {{0xFF00FF00u, 0xFFFF0000u}, {0xFFFF0000u, 0xFF0000FFu}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(r.bits) + y * r.pitch)[x] = texels[y][x];
+    corners->unlockRect(0, 0);
+    device->clear(gfxClear::target | gfxClear::zBuffer, 0xFF000000, 1.0f, 0);
+    device->setRenderState(gfxRS::zEnable, 0);
+    enum step { coloured, textured, positionOnly, staticBuffer, otherVertexArray };
+    struct stepCase {
+        step kind;
+        uint32_t topLeft, bottomRight;  // 0: the cell's own colour
+    };
+    const uint32_t white = 0xFFFFFFFFu;
+    const stepCase steps[] = {{coloured, 0, 0},           {textured, texels[0][0], texels[1][1]},
+                              {coloured, 0, 0},           {positionOnly, white, white},
+                              {textured, texels[0][0], texels[1][1]}, {staticBuffer, 0, 0},
+                              {staticBuffer, 0, 0},       {coloured, 0, 0},
+                              {otherVertexArray, 0, 0},   {textured, texels[0][0], texels[1][1]},
+                              {positionOnly, white, white}, {staticBuffer, 0, 0},
+                              {coloured, 0, 0}};
+    const int count = static_cast<int>(sizeof(steps) / sizeof(steps[0]));
+    device->beginScene();
+    for (int i = 0; i < count; ++i) {
+        int cx = i % 8, cy = i / 8;
+        uint32_t colour = cellColour(cx, cy);
+        device->setRenderState(gfxRS::lighting, 0);
+        device->setRenderState(gfxRS::cullMode, gfxCull::none);
+        device->setTexture(0, nullptr);
+        auto v = cellVertices(cx, cy, colour);
+        switch (steps[i].kind) {
+        case coloured:
+            device->setFVF(gfxFvf::xyzrhw | gfxFvf::diffuse);
+            ASSERT_EQ(device->drawPrimitiveUP(gfxPT::triangleStrip, 2, v.data(), sizeof(ScreenVertex)), gfxOk);
+            break;
+        case textured:
+            drawTexturedQuad(device, corners, cx * 8.0f + 0.5f, cy * 8.0f + 0.5f, cx * 8.0f + 8.5f, cy * 8.0f + 8.5f);
+            break;
+        case positionOnly: {
+            float p[4][4];
+            for (int k = 0; k < 4; ++k) p[k][0] = v[k].x, p[k][1] = v[k].y, p[k][2] = v[k].z, p[k][3] = v[k].rhw;
+            device->setFVF(gfxFvf::xyzrhw);
+            ASSERT_EQ(device->drawPrimitiveUP(gfxPT::triangleStrip, 2, p, sizeof(p[0])), gfxOk);
+            break;
+        }
+        case staticBuffer: {
+            // A buffer of its own each time, released after its draw.
+            gfxVertexBuffer* vb = nullptr;
+            ASSERT_EQ(device->createVertexBuffer(4 * sizeof(ScreenVertex), 0, 0, gfxPool::managed, &vb), gfxOk);
+            void* data = nullptr;
+            ASSERT_EQ(vb->lock(0, 0, &data, 0), gfxOk);
+            std::memcpy(data, v.data(), 4 * sizeof(ScreenVertex));
+            vb->unlock();
+            device->setFVF(gfxFvf::xyzrhw | gfxFvf::diffuse);
+            device->setStreamSource(0, vb, 0, sizeof(ScreenVertex));
+            ASSERT_EQ(device->drawPrimitive(gfxPT::triangleStrip, 0, 2), gfxOk);
+            device->setStreamSource(0, nullptr, 0, 0);
+            vb->release();
+            break;
+        }
+        case otherVertexArray: {
+            // Other code binds a vertex array object of its own and says so.
+            GLuint other = 0;
+            glGenVertexArrays(1, &other);
+            glBindVertexArray(other);
+            static_cast<gfxGLDevice*>(device)->forgetGLState();
+            device->setFVF(gfxFvf::xyzrhw | gfxFvf::diffuse);
+            ASSERT_EQ(device->drawPrimitiveUP(gfxPT::triangleStrip, 2, v.data(), sizeof(ScreenVertex)), gfxOk);
+            glDeleteVertexArrays(1, &other);
+            static_cast<gfxGLDevice*>(device)->forgetGLState();
+            break;
+        }
+        }
+    }
+    device->endScene();
+    auto p = readBack();
+    for (int i = 0; i < count; ++i) {
+        int cx = i % 8, cy = i / 8;
+        uint32_t own = cellColour(cx, cy);
+        EXPECT_EQ(pixel(p, cx * 8 + 1, cy * 8 + 1), steps[i].topLeft ? steps[i].topLeft : own) << "step " << i;
+        EXPECT_EQ(pixel(p, cx * 8 + 6, cy * 8 + 6), steps[i].bottomRight ? steps[i].bottomRight : own) << "step " << i;
+    }
+    corners->release();
 }
