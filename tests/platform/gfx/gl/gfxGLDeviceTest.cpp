@@ -431,7 +431,7 @@ TEST_F(GLDeviceTest, DrawsOfOneFormatSendNoVertexArrayCallsAfterTheFirstWherever
         if (w != userMemory) {
             bool dynamic = w == dynamicBuffer || w == dynamicIndexed;
             uint32_t bytes = static_cast<uint32_t>(all.size() * sizeof(ScreenVertex)) + gap;
-            ASSERT_EQ(device->createVertexBuffer(bytes, dynamic ? gfxUsage::dynamic : 0, 0,
+            ASSERT_EQ(device->createVertexBuffer(bytes, dynamic ? uint32_t(gfxUsage::dynamic) : 0u, 0,
                                                  dynamic ? gfxPool::defaultPool : gfxPool::managed, &vb),
                       gfxOk);
             void* data = nullptr;
