@@ -1,7 +1,8 @@
 // Draws 5000 rectangles and 2000 glyphs per frame through the renderer and the device layer,
 // then the same rectangles and glyph quads through plain OpenGL calls on the same context, and
 // prints both frame times and their ratio. "--screenshot file.bmp" also saves a picture of the
-// renderer's immediate drawing (rectangles, lines, arcs and text). Runs headless with SDL_VIDEODRIVER=offscreen.
+// renderer's immediate drawing (rectangles, lines, arcs and text). Runs headless with SDL_VIDEODRIVER=offscreen,
+// with the allocator settings the program runs with.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
@@ -23,6 +24,7 @@
 #include "platform/gfx/font/gfxFont.h"
 #include "platform/gfx/gl/gfxGLDevice.h"
 #include "platform/gfx/gl/gfxGLInterface.h"
+#include "platform/memory/platformAllocator.h"
 
 namespace {
 
@@ -138,6 +140,9 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The C library allocator as the program sets it: with its defaults the driver's storage for
+    // each renewal of the stream buffer is a fresh mapping whose pages fault in again.
+    platformAllocator::chooseSettings();
     std::string screenshot;
     int frames = 200;
     textCount = texts;
