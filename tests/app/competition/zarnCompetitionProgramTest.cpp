@@ -17,6 +17,8 @@
 #include "app/competition/vxStreamerProgram.h"
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include "app/competition/vxStreamer.h"
 #include <cmath>
 #include <map>
@@ -294,4 +296,127 @@ TEST(zarnCompetitionProgram, TwoPilotsInSplitScreenCutAStreamer) {
         if (s->owner->ownerBody() == app.getModel(0)->mainBody()->getODEBody()) ++left;
     EXPECT_EQ(left, 1u);
     EXPECT_EQ(c->getScore(0), 0);
+}
+
+namespace {
+
+// The scoreboard's result for player 1, once the round has ended by itself (within `seconds`).
+std::string roundResult(flightSession& session, double seconds) {
+    zarnCompetition* c = zarnCompetition::current();
+    const double end = session.elapsedMs() + seconds * 1000;
+    while (session.elapsedMs() < end && !g_guiManager->getElement("dialog_scoreboard")) session.frames(1);
+    simGuiElement* result = g_guiManager->getElement("label_playerScore");
+    return c && result ? result->getText() : std::string("(no scoreboard)");
+}
+
+}  // namespace
+
+// A program of one pilot flying `model` with hands on the transmitter, drawn every 50th frame.
+struct handFlownProgram {
+    handFlownProgram(const std::string& model, std::function<void(double, zarnApplication&, uint8_t[8])> hands) {
+        flightRunOptions o;
+        o.programFolder = CORVANE_PROGRAM_DIR;
+        o.userFolder = folder.path();
+        o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
+        o.model = model;
+        o.quitAtEnd = false;
+        o.width = 800;
+        o.height = 600;
+        o.drawEvery = 50;
+        o.sticks = std::move(hands);
+        session = std::make_unique<flightSession>(o);
+        if (session->started()) session->frames(30);
+    }
+    testSupport::tempFolder folder;
+    testSupport::messageBoxRecorder boxes;
+    std::unique_ptr<flightSession> session;
+};
+
+// A pilot's hands on an approach: the elevator holds a shallow descent and, close to the ground,
+// a flare; the throttle is part open until the flare, then closed.
+struct approachPilot {
+    void operator()(double ms, zarnApplication& app, uint8_t channels[8]) {
+        zarnObject* m = app.getModel(0);
+        if (!m) return;
+        const double pitch = std::asin(std::max(-1.0, std::min(1.0, double(m->forward.y))));
+        const double rate = ms > lastMs ? (pitch - lastPitch) / ((ms - lastMs) / 1000.0) : 0;
+        lastPitch = pitch, lastMs = ms;
+        const double height = m->position.y;
+        const double wanted = height > 120 ? -0.12 : 0.05;
+        channels[1] = uint8_t(std::max(0.0, std::min(255.0, 128 + 400 * (wanted - pitch) - 40 * rate)));
+        channels[2] = height > 120 ? 60 : 0;
+    }
+    double lastPitch = 0, lastMs = -1;
+};
+
+// Spot landing flown in the program: the default aircraft starts on the approach, its pilot
+// flies a shallow descent on part throttle and flares over the field, and the round ends once
+// the model has been on the ground for 2 s. The scoreboard gives how far it went from where it
+// first touched down, in metres with one decimal (or the crash).
+TEST(zarnCompetitionProgram, ASpotLandingIsScoredWhereTheModelStops) {
+    approachPilot pilot;
+    handFlownProgram program("pittsSpecial", [&](double ms, zarnApplication& app, uint8_t channels[8]) { pilot(ms, app, channels); });
+    ASSERT_TRUE(program.session->started());
+    flightSession& session = *program.session;
+    zarnApplication& app = *session.app;
+    app.setCompetitionMode(5);
+    zarnCompetition* c = zarnCompetition::current();
+    for (int i = 0; i < 100 && c->getRoundState() != 2; ++i) session.frames(10);
+    ASSERT_EQ(c->getRoundState(), 2);
+    zarnObject* model = app.getModel(0);
+    ASSERT_NE(model, nullptr);
+    EXPECT_GT(model->position.y, 1500.0f);  // it starts on the approach, in the air
+    simDynamicMath::vec3 last = model->position;
+    const std::string result = roundResult(session, 60);
+    if (app.getModel(0)) last = app.getModel(0)->position;
+    ASSERT_NE(result, zarnApplication::getText("common_crashedShort"));
+    const simDynamicMath::vec3 touchdown = c->getTouchdownPoint();
+    ASSERT_FALSE(touchdown.x == 0 && touchdown.y == 0 && touchdown.z == 0) << result;
+    const simDynamicMath::vec3 d = last - touchdown;
+    // Metres with one decimal; the model may roll on a few centimetres in the frame that ends the round.
+    ASSERT_GE(result.size(), 4u);
+    EXPECT_EQ(result.substr(result.size() - 3, 1) + result.back(), ".m") << result;
+    EXPECT_NEAR(std::atof(result.c_str()), std::sqrt(d.x * d.x + d.z * d.z) / 100.0, 0.2) << result;
+}
+
+// Thermal gliding flown in the program: the glider is thrown from the mode's height, its pilot
+// holds the nose a little down and circles it down to the field, and the round ends once it has
+// been on the ground for 2 s. The score is the time it flew, minutes and seconds.
+TEST(zarnCompetitionProgram, ThermalGlidingScoresTheTimeFlown) {
+    double lastPitch = 0;
+    handFlownProgram program("skylarkGlider", [&](double, zarnApplication& app, uint8_t channels[8]) {
+        zarnObject* m = app.getModel(0);
+        if (!m) return;
+        const double pitch = std::asin(std::max(-1.0, std::min(1.0, double(m->forward.y))));
+        channels[1] = uint8_t(std::max(0.0, std::min(255.0, 128 + 300 * (-0.06 - pitch) - 3000 * (pitch - lastPitch))));
+        lastPitch = pitch;
+        channels[3] = 150;  // rudder: a wide circle over the field
+    });
+    ASSERT_TRUE(program.session->started());
+    flightSession& session = *program.session;
+    zarnApplication& app = *session.app;
+    app.setCompetitionMode(3);
+    zarnCompetition* c = zarnCompetition::current();
+    for (int i = 0; i < 100 && c->getRoundState() != 2; ++i) session.frames(10);
+    ASSERT_EQ(c->getRoundState(), 2);
+    zarnObject* glider = app.getModel(0);
+    ASSERT_NE(glider, nullptr);
+    EXPECT_GT(glider->position.y, 4000.0f);  // thrown from the mode's lowest height, 50 m
+    const double start = session.elapsedMs();
+    double down = -1;
+    while (session.elapsedMs() < start + 300000 && !g_guiManager->getElement("dialog_scoreboard")) {
+        session.frames(1);
+        if (down < 0 && app.getModel(0) == glider && glider->inContact) down = session.elapsedMs();
+    }
+    simGuiElement* label = g_guiManager->getElement("label_playerScore");
+    ASSERT_NE(label, nullptr);
+    ASSERT_GT(down, start);
+    const std::string text = label->getText();
+    ASSERT_EQ(text.size(), 5u) << text;
+    EXPECT_EQ(text[2], ':') << text;
+    const int seconds = std::atoi(text.substr(0, 2).c_str()) * 60 + std::atoi(text.substr(3, 2).c_str());
+    // It flew from the round's start until it came down, and glided a while: well over a minute.
+    EXPECT_GE(seconds, int((down - start) / 1000) - 1) << text;
+    EXPECT_LE(seconds, int((session.elapsedMs() - start) / 1000) + 1) << text;
+    EXPECT_GT(seconds, 30) << text;
 }
