@@ -420,3 +420,22 @@ TEST(zarnCompetitionProgram, ThermalGlidingScoresTheTimeFlown) {
     EXPECT_LE(seconds, int((session.elapsedMs() - start) / 1000) + 1) << text;
     EXPECT_GT(seconds, 30) << text;
 }
+
+// Precise autorotation flown in the program: the helicopter starts 40 m up at the mode's start.
+// Its pilot leaves the sticks at rest, collective down, so it comes down hard: the round ends at
+// the crash and the scoreboard says so.
+TEST(zarnCompetitionProgram, AnAutorotationThatCrashesIsScoredAsACrash) {
+    handFlownProgram program("kestrelHeli", [](double, zarnApplication&, uint8_t[8]) {});
+    ASSERT_TRUE(program.session->started());
+    flightSession& session = *program.session;
+    zarnApplication& app = *session.app;
+    app.setCompetitionMode(4);
+    zarnCompetition* c = zarnCompetition::current();
+    for (int i = 0; i < 100 && c->getRoundState() != 2; ++i) session.frames(10);
+    ASSERT_EQ(c->getRoundState(), 2);
+    zarnObject* heli = app.getModel(0);
+    ASSERT_NE(heli, nullptr);
+    EXPECT_EQ(heli->modelSelection.modelName, "kestrelHeli");
+    EXPECT_GT(heli->position.y, 3500.0f);  // it starts 40 m up
+    EXPECT_EQ(roundResult(session, 60), zarnApplication::getText("common_crashedShort"));
+}
