@@ -235,28 +235,20 @@ double distance(const simDynamicMath::vec3& a, const simDynamicMath::vec3& b) {
 // are older the cut scores 100 for pilot 2, and the streamer falls free. Pilot 1 never scores on
 // its own streamers.
 TEST(zarnCompetitionProgram, TwoPilotsInSplitScreenCutAStreamer) {
-    testSupport::tempFolder folder;
-    testSupport::messageBoxRecorder boxes;
-    flightRunOptions o;
-    o.programFolder = CORVANE_PROGRAM_DIR;
-    o.userFolder = folder.path();
-    o.transmitter = o.secondTransmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
-    o.extraOptions = "options.default_modelStart_2 = { 0,0,0, 0,0, \"default 3\" }\n";
-    o.quitAtEnd = false;
-    o.width = 800;
-    o.height = 600;
-    o.drawEvery = 5;
     // The round starts 5.1 s in (the mode is chosen at 0.3 s, then the countdown).
     linePilot ahead(2500, 120), behind(2530, 200);
-    o.sticks = [&](double ms, zarnApplication& app, uint8_t channels[8]) {
-        if (zarnObject* m = app.getModel(0)) if (ms >= 5000) ahead(*m, channels);
-    };
-    o.secondSticks = [&](double ms, zarnApplication& app, uint8_t channels[8]) {
-        if (zarnObject* m = app.getModel(1)) if (ms >= 5000) behind(*m, channels);
-    };
-    flightSession session(o);
-    ASSERT_TRUE(session.started());
-    session.frames(30);
+    competitionProgram program(5, [&](flightRunOptions& o) {
+        o.secondTransmitter = o.transmitter;
+        o.extraOptions = "options.default_modelStart_2 = { 0,0,0, 0,0, \"default 3\" }\n";
+        o.sticks = [&](double ms, zarnApplication& app, uint8_t channels[8]) {
+            if (zarnObject* m = app.getModel(0)) if (ms >= 5000) ahead(*m, channels);
+        };
+        o.secondSticks = [&](double ms, zarnApplication& app, uint8_t channels[8]) {
+            if (zarnObject* m = app.getModel(1)) if (ms >= 5000) behind(*m, channels);
+        };
+    });
+    ASSERT_TRUE(program.session->started());
+    flightSession& session = *program.session;
     zarnApplication& app = *session.app;
     EXPECT_EQ(app.playerCameraCount(), 2);
     app.setCompetitionMode(2);
@@ -312,25 +304,20 @@ std::string roundResult(flightSession& session, double seconds) {
 }  // namespace
 
 // A program of one pilot flying `model` with hands on the transmitter, drawn every 50th frame.
-struct handFlownProgram {
-    handFlownProgram(const std::string& model, std::function<void(double, zarnApplication&, uint8_t[8])> hands) {
-        flightRunOptions o;
-        o.programFolder = CORVANE_PROGRAM_DIR;
-        o.userFolder = folder.path();
-        o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
+competitionProgram handFlown(const std::string& model, std::function<void(double, zarnApplication&, uint8_t[8])> hands) {
+    return competitionProgram(50, [&](flightRunOptions& o) {
         o.model = model;
-        o.quitAtEnd = false;
-        o.width = 800;
-        o.height = 600;
-        o.drawEvery = 50;
         o.sticks = std::move(hands);
-        session = std::make_unique<flightSession>(o);
-        if (session->started()) session->frames(30);
-    }
-    testSupport::tempFolder folder;
-    testSupport::messageBoxRecorder boxes;
-    std::unique_ptr<flightSession> session;
-};
+    });
+}
+
+// Chooses the competition mode and runs the countdown; true once the round runs.
+bool startRound(flightSession& session, int mode) {
+    session.app->setCompetitionMode(mode);
+    zarnCompetition* c = zarnCompetition::current();
+    for (int i = 0; i < 100 && c && c->getRoundState() != 2; ++i) session.frames(10);
+    return c && c->getRoundState() == 2;
+}
 
 // A pilot's hands on an approach: the elevator holds a shallow descent and, close to the ground,
 // a flare; the throttle is part open until the flare, then closed.
@@ -355,14 +342,12 @@ struct approachPilot {
 // first touched down, in metres with one decimal (or the crash).
 TEST(zarnCompetitionProgram, ASpotLandingIsScoredWhereTheModelStops) {
     approachPilot pilot;
-    handFlownProgram program("pittsSpecial", [&](double ms, zarnApplication& app, uint8_t channels[8]) { pilot(ms, app, channels); });
+    competitionProgram program = handFlown("pittsSpecial", [&](double ms, zarnApplication& app, uint8_t channels[8]) { pilot(ms, app, channels); });
     ASSERT_TRUE(program.session->started());
     flightSession& session = *program.session;
     zarnApplication& app = *session.app;
-    app.setCompetitionMode(5);
+    ASSERT_TRUE(startRound(session, 5));
     zarnCompetition* c = zarnCompetition::current();
-    for (int i = 0; i < 100 && c->getRoundState() != 2; ++i) session.frames(10);
-    ASSERT_EQ(c->getRoundState(), 2);
     zarnObject* model = app.getModel(0);
     ASSERT_NE(model, nullptr);
     EXPECT_GT(model->position.y, 1500.0f);  // it starts on the approach, in the air
@@ -384,7 +369,7 @@ TEST(zarnCompetitionProgram, ASpotLandingIsScoredWhereTheModelStops) {
 // been on the ground for 2 s. The score is the time it flew, minutes and seconds.
 TEST(zarnCompetitionProgram, ThermalGlidingScoresTheTimeFlown) {
     double lastPitch = 0;
-    handFlownProgram program("skylarkGlider", [&](double, zarnApplication& app, uint8_t channels[8]) {
+    competitionProgram program = handFlown("skylarkGlider", [&](double, zarnApplication& app, uint8_t channels[8]) {
         zarnObject* m = app.getModel(0);
         if (!m) return;
         const double pitch = std::asin(std::max(-1.0, std::min(1.0, double(m->forward.y))));
@@ -395,10 +380,7 @@ TEST(zarnCompetitionProgram, ThermalGlidingScoresTheTimeFlown) {
     ASSERT_TRUE(program.session->started());
     flightSession& session = *program.session;
     zarnApplication& app = *session.app;
-    app.setCompetitionMode(3);
-    zarnCompetition* c = zarnCompetition::current();
-    for (int i = 0; i < 100 && c->getRoundState() != 2; ++i) session.frames(10);
-    ASSERT_EQ(c->getRoundState(), 2);
+    ASSERT_TRUE(startRound(session, 3));
     zarnObject* glider = app.getModel(0);
     ASSERT_NE(glider, nullptr);
     EXPECT_GT(glider->position.y, 4000.0f);  // thrown from the mode's lowest height, 50 m
@@ -425,14 +407,11 @@ TEST(zarnCompetitionProgram, ThermalGlidingScoresTheTimeFlown) {
 // Its pilot leaves the sticks at rest, collective down, so it comes down hard: the round ends at
 // the crash and the scoreboard says so.
 TEST(zarnCompetitionProgram, AnAutorotationThatCrashesIsScoredAsACrash) {
-    handFlownProgram program("kestrelHeli", [](double, zarnApplication&, uint8_t[8]) {});
+    competitionProgram program = handFlown("kestrelHeli", [](double, zarnApplication&, uint8_t[8]) {});
     ASSERT_TRUE(program.session->started());
     flightSession& session = *program.session;
     zarnApplication& app = *session.app;
-    app.setCompetitionMode(4);
-    zarnCompetition* c = zarnCompetition::current();
-    for (int i = 0; i < 100 && c->getRoundState() != 2; ++i) session.frames(10);
-    ASSERT_EQ(c->getRoundState(), 2);
+    ASSERT_TRUE(startRound(session, 4));
     zarnObject* heli = app.getModel(0);
     ASSERT_NE(heli, nullptr);
     EXPECT_EQ(heli->modelSelection.modelName, "kestrelHeli");
