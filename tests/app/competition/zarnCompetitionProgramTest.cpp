@@ -311,12 +311,13 @@ competitionProgram handFlown(const std::string& model, std::function<void(double
     });
 }
 
-// Chooses the competition mode and runs the countdown; true once the round runs.
-bool startRound(flightSession& session, int mode) {
+// Chooses the competition mode and runs the countdown; once the round runs, the first pilot's
+// model (null when the round did not start or the pilot has no model).
+zarnObject* startRound(flightSession& session, int mode) {
     session.app->setCompetitionMode(mode);
     zarnCompetition* c = zarnCompetition::current();
     for (int i = 0; i < 100 && c && c->getRoundState() != 2; ++i) session.frames(10);
-    return c && c->getRoundState() == 2;
+    return c && c->getRoundState() == 2 ? session.app->getModel(0) : nullptr;
 }
 
 // A pilot's hands on an approach: the elevator holds a shallow descent and, close to the ground,
@@ -346,10 +347,9 @@ TEST(zarnCompetitionProgram, ASpotLandingIsScoredWhereTheModelStops) {
     ASSERT_TRUE(program.session->started());
     flightSession& session = *program.session;
     zarnApplication& app = *session.app;
-    ASSERT_TRUE(startRound(session, 5));
-    zarnCompetition* c = zarnCompetition::current();
-    zarnObject* model = app.getModel(0);
+    zarnObject* model = startRound(session, 5);
     ASSERT_NE(model, nullptr);
+    zarnCompetition* c = zarnCompetition::current();
     EXPECT_GT(model->position.y, 1500.0f);  // it starts on the approach, in the air
     simDynamicMath::vec3 last = model->position;
     const std::string result = roundResult(session, 60);
@@ -380,8 +380,7 @@ TEST(zarnCompetitionProgram, ThermalGlidingScoresTheTimeFlown) {
     ASSERT_TRUE(program.session->started());
     flightSession& session = *program.session;
     zarnApplication& app = *session.app;
-    ASSERT_TRUE(startRound(session, 3));
-    zarnObject* glider = app.getModel(0);
+    zarnObject* glider = startRound(session, 3);
     ASSERT_NE(glider, nullptr);
     EXPECT_GT(glider->position.y, 4000.0f);  // thrown from the mode's lowest height, 50 m
     const double start = session.elapsedMs();
@@ -397,7 +396,7 @@ TEST(zarnCompetitionProgram, ThermalGlidingScoresTheTimeFlown) {
     ASSERT_EQ(text.size(), 5u) << text;
     EXPECT_EQ(text[2], ':') << text;
     const int seconds = std::atoi(text.substr(0, 2).c_str()) * 60 + std::atoi(text.substr(3, 2).c_str());
-    // It flew from the round's start until it came down, and glided a while: well over a minute.
+    // It flew from the round's start until it came down, and glided a while: over half a minute.
     EXPECT_GE(seconds, int((down - start) / 1000) - 1) << text;
     EXPECT_LE(seconds, int((session.elapsedMs() - start) / 1000) + 1) << text;
     EXPECT_GT(seconds, 30) << text;
@@ -410,9 +409,7 @@ TEST(zarnCompetitionProgram, AnAutorotationThatCrashesIsScoredAsACrash) {
     competitionProgram program = handFlown("kestrelHeli", [](double, zarnApplication&, uint8_t[8]) {});
     ASSERT_TRUE(program.session->started());
     flightSession& session = *program.session;
-    zarnApplication& app = *session.app;
-    ASSERT_TRUE(startRound(session, 4));
-    zarnObject* heli = app.getModel(0);
+    zarnObject* heli = startRound(session, 4);
     ASSERT_NE(heli, nullptr);
     EXPECT_EQ(heli->modelSelection.modelName, "kestrelHeli");
     EXPECT_GT(heli->position.y, 3500.0f);  // it starts 40 m up
