@@ -6,7 +6,8 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${CORVANE_BUILD_DIR:-$here/build}"
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER="$here/scripts/ccache-launcher.sh"
+            -DCMAKE_C_COMPILER_LAUNCHER="$here/scripts/ccache-launcher.sh")
   # Paths below the source folder are hashed relative to it (and the build writes them relative
   # into the objects), so every clone of these sources on this machine shares one cache.
   export CCACHE_BASEDIR="$here"
