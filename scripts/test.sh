@@ -43,6 +43,10 @@ print_phases() {
   done
   printf '  %-60s %3d:%02d  %s\n' "total" $((total / 60)) $((total % 60)) \
     "$([ "$rc" -eq 0 ] && echo passed || echo FAILED)"
+  echo
+  echo "Slowest tests:"
+  slowest_tests "${asan:-}/ctest-output.txt" "${tsan:-}/ctest-output.txt" "${plain:-}/ctest-output.txt" |
+    while read -r seconds name; do printf '  %-80s %7.1f s\n' "$name" "$seconds"; done
 }
 trap print_phases EXIT
 tsan_build_pid=""
@@ -55,17 +59,60 @@ phase "packages" "$here/scripts/deps.sh"
 # LLVM, fontconfig, ...) whose own start-up allocations are never freed. Every test process has a
 # home folder of its own; the software GL driver's shader cache is shared instead, in the tree, so
 # that each shader is compiled once for the whole run and not again in every test process.
+# Stacks are not symbolized while the tests run: the suppressions name modules, which a stack's
+# addresses give without a symbolizer, whereas symbolizing started llvm-symbolizer at the exit of
+# every process whose leak check met a suppressed allocation. A test that fails is run once more
+# with its stacks symbolized, for a readable report (symbolized_options).
+# intercept_tls_get_addr=0: this toolchain's runtime (LLVM before 17) takes a dynamic TLS block
+# that glibc (2.25 on) allocates with malloc at 16 bytes into a page for an old glibc's block and
+# reads a start and size for it from the allocator's chunk header in front; the leak check at exit
+# then scans that made-up range of every thread still running (the GL driver's threads, the main
+# thread) and its stop-the-world tracer crashes ("Tracer caught signal 11"), always in the same
+# tests, whose allocations always fall the same way. Without the interception those blocks are
+# scanned as what they are, heap blocks reached from the thread's own TLS.
 sanitizer_options() {
   export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
   export MESA_SHADER_CACHE_DIR="$1/mesa-shader-cache"
-  export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=0"
+  export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=0:intercept_tls_get_addr=0:symbolize=0"
   export LSAN_OPTIONS="suppressions=$here/tests/sanitizers/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/sanitizers/tsan.supp"
 }
+symbolized_options() {
+  export ASAN_OPTIONS="${ASAN_OPTIONS/symbolize=0/symbolize=1}"
+}
+
+# ctest starts the tests it expects to take longest first, so that both processors stay busy to
+# the end instead of waiting on a long test started last. It learns each test's time in the tree
+# (Testing/Temporary/CTestCostData.txt, "<test> <runs> <seconds>" a line); a tree without that
+# file starts from tests/ctest-costs.txt: first the tests that run alone (SessionProcesses.*,
+# RUN_SERIAL), so that they run at the start instead of making the processors wait for them
+# half-way, then the longest tests with their seconds in a run of the sanitized tree. Refresh it
+# from that tree's file after a run.
+seed_test_costs() {
+  local costs="$1/Testing/Temporary/CTestCostData.txt"
+  if [ ! -f "$costs" ] && [ -f "$here/tests/ctest-costs.txt" ]; then
+    mkdir -p "$(dirname "$costs")"
+    cp "$here/tests/ctest-costs.txt" "$costs"
+  fi
+}
+
+# The ten tests that took longest in this run, from the output of the ctest runs given.
+slowest_tests() {
+  local f
+  for f in "$@"; do
+    [ -f "$f" ] || continue
+    sed -n 's/^.*Test *#[0-9]*: \([^ ]*\) .* \([0-9][0-9.]*\) sec$/\2 \1/p' "$f" |
+      awk -v tree="$(basename "$(dirname "$f")")" '{printf "%s %s (%s)\n", $1, $2, tree}'
+  done | sort -rn | head -n 10
+}
 
 # The one sanitized tree: tests, benchmarks and fuzz targets from the same objects.
 asan="${CORVANE_ASAN_BUILD_DIR:-$here/build-asan}"
+tsan="${CORVANE_TSAN_BUILD_DIR:-$here/build-tsan}"
+plain="${CORVANE_PLAIN_BUILD_DIR:-$here/build-plain}"
+# Each tree's ctest output of this run, for the slowest tests at the end.
+rm -f "$asan/ctest-output.txt" "$tsan/ctest-output.txt" "$plain/ctest-output.txt"
 # The tree is configured the same way whatever the fuzz time, so that changing it rebuilds nothing;
 # with 0 the fuzz targets are neither built nor run.
 clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
@@ -81,28 +128,23 @@ if [ "$fuzz_seconds" != "0" ]; then
     env CORVANE_FUZZ_BUILD_DIR="$asan" "$here/scripts/fuzz.sh"
 fi
 
-# LeakSanitizer's stop-the-world tracer can itself crash at a process's exit ("Tracer caught
-# signal 11") in GL test processes, after the test has passed and before any leak was looked at.
-# Only when that crash is in the output are the failed tests run once more, one at a time; a test
-# whose tracer crashes again cannot be leak-checked here and is run a last time with the leak
-# check off (still under AddressSanitizer and UndefinedBehaviorSanitizer). Any other failure
-# fails the run.
+# Every test of the sanitized tree. A failed run shows the failed tests once more, symbolized
+# (at most ten of them); they stay failed, and so does the run.
 asan_tests() {
   sanitizer_options "$asan"
-  local asan_log="$asan/ctest-output.txt" rerun_log="$asan/ctest-rerun.txt" status=0 crashed failed pattern
-  (cd "$asan" && ctest --output-on-failure --timeout 600 -j "$corvane_jobs") 2>&1 | tee "$asan_log" || status=$?
-  if [ "$status" -eq 0 ]; then return 0; fi
-  if ! grep -q "Tracer caught signal" "$asan_log"; then return "$status"; fi
-  echo "LeakSanitizer's tracer crashed; running the failed tests once more, one at a time"
-  status=0
-  (cd "$asan" && ctest --output-on-failure --timeout 600 -j 1 --rerun-failed) 2>&1 | tee "$rerun_log" || status=$?
-  if [ "$status" -eq 0 ]; then return 0; fi
-  crashed=$(awk '/ Start +[0-9]+: /{name=$NF} /Tracer caught signal/{print name}' "$rerun_log" | sort -u)
-  failed=$(awk '/^[[:space:]]*[0-9]+ - .* \((Failed|SEGFAULT|Subprocess aborted|Timeout|Exception)\)$/{print $3}' "$rerun_log" | sort -u)
-  if [ -z "$crashed" ] || [ -n "$(comm -23 <(echo "$failed") <(echo "$crashed"))" ]; then return 1; fi
-  pattern="^($(echo "$crashed" | paste -sd'|'))\$"
-  echo "Leak check impossible for: $(echo "$crashed" | paste -sd' '); running them without it"
-  (cd "$asan" && ASAN_OPTIONS="${ASAN_OPTIONS}:detect_leaks=0" ctest --output-on-failure --timeout 600 -j 1 -R "$pattern")
+  seed_test_costs "$asan"
+  local status=0
+  (cd "$asan" && ctest --output-on-failure --timeout 600 -j "$corvane_jobs") 2>&1 | tee "$asan/ctest-output.txt" ||
+    status=$?
+  if [ "$status" -ne 0 ]; then symbolized_rerun "$asan"; fi
+  return "$status"
+}
+symbolized_rerun() {
+  local failed="$1/Testing/Temporary/LastTestsFailed.log" pattern
+  [ -s "$failed" ] || return 0
+  pattern="^($(head -n 10 "$failed" | cut -d: -f2- | sed 's/[][\.*^$+?(){}|]/\\&/g' | paste -sd'|'))\$"
+  echo "Failed tests run once more with their stacks symbolized (they stay failed):"
+  (cd "$1" && symbolized_options && ctest --output-on-failure --timeout 600 -j "$corvane_jobs" -R "$pattern") || true
 }
 
 # The suites whose code runs threads of its own, under ThreadSanitizer. Only their programs are
@@ -110,7 +152,6 @@ asan_tests() {
 # while the tests above run, at the lowest priority, in a process group of its own: it takes the
 # processor time those tests leave unused (while they wait on the programs they start, on the X
 # server, on files, and while the last tests finish) and whatever is left once they are done.
-tsan="${CORVANE_TSAN_BUILD_DIR:-$here/build-tsan}"
 threaded=(test_app_controls test_platform_hid test_engine_sound test_platform_audio)
 mkdir -p "$tsan"
 tsan_build_log="$tsan/build-output.txt"
@@ -135,19 +176,20 @@ tsan_build_rest() {
 phase "build: thread-sanitized suites (the rest)" tsan_build_rest
 tsan_tests() {
   sanitizer_options "$tsan"
-  (cd "$tsan" && ctest --output-on-failure --timeout 600 -j "$corvane_jobs" -E '_NOT_BUILT$')
+  (cd "$tsan" && ctest --output-on-failure --timeout 600 -j "$corvane_jobs" -E '_NOT_BUILT$') 2>&1 |
+    tee "$tsan/ctest-output.txt"
 }
 phase "tests: thread-sanitized suites" tsan_tests
 
 # Eight programs in one session on ENet loopback for two minutes of the real clock. Instrumented,
 # eight programs need more processors than the run can promise them, so this test runs from a
 # plain tree of its own (build-plain/, only what it needs), once the machine is free.
-plain="${CORVANE_PLAIN_BUILD_DIR:-$here/build-plain}"
 plain_session() {
   env CORVANE_BUILD_DIR="$plain" CORVANE_TARGETS="test_app_multiplayer" "$here/scripts/build.sh" \
     -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF -DCORVANE_FUZZ=OFF "$@" || return
   (cd "$plain" && env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy \
     MESA_SHADER_CACHE_DIR="$plain/mesa-shader-cache" \
-    ctest --output-on-failure --timeout 600 -R '^SessionProcesses\.EightPilotsForTwoMinutes$')
+    ctest --output-on-failure --timeout 600 -R '^SessionProcesses\.EightPilotsForTwoMinutes$') 2>&1 |
+    tee "$plain/ctest-output.txt"
 }
 phase "plain tree: eight programs in a session for two minutes" plain_session "$@"
