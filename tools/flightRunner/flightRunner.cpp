@@ -309,6 +309,10 @@ void flightSession::frame(bool draw) {
     if (draw) app->redraw();
 }
 
+double steadyClockMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 flightRunResult runFlight(const flightRunOptions& o) {
     flightRunResult result;
     const std::string optionsFile = o.userFolder + "/CorvaneSim/Settings/options.sim";
@@ -323,7 +327,14 @@ flightRunResult runFlight(const flightRunOptions& o) {
         size_t nextShot = 0;
         long frameCount = 0;
         double lastDynamics = app->getDynamicsTime();
-        const double end = o.seconds * 1000.0;
+        // The run's timed actions and its end, in ms of its own clock. Counted from timesFromMs,
+        // they are moved back by the time between that moment and this start; one whose moment
+        // passed while the program started is done at its first frame.
+        const double shiftMs = o.timesFromMs >= 0 ? steadyClockMs() - o.timesFromMs : 0;
+        auto due = [&o, shiftMs](double seconds) {
+            return o.timesFromMs >= 0 ? std::max(seconds * 1000.0 - shiftMs, o.frameMs) : seconds * 1000.0;
+        };
+        const double end = o.timesFromMs >= 0 ? o.seconds * 1000.0 - shiftMs : o.seconds * 1000.0;
         flightSteps steps(o.steps, o.screenshotPrefix);
         while (session.elapsedMs() < end - 1e-9 && !steps.quitRequested()) {
             if (o.transmitterStopsAt >= 0 && session.elapsedMs() + o.frameMs >= o.transmitterStopsAt * 1000.0)
@@ -351,12 +362,12 @@ flightRunResult runFlight(const flightRunOptions& o) {
                 ++nextShot;
             }
             for (const auto& line : o.chat)
-                if (ms - o.frameMs < line.first * 1000.0 && ms >= line.first * 1000.0)
+                if (ms - o.frameMs < due(line.first) && ms >= due(line.first))
                     app->onTextEntered(simMessageLogEntry(line.second, 2));
-            if (o.sessionUsersAt >= 0 && ms - o.frameMs < o.sessionUsersAt * 1000.0 && ms >= o.sessionUsersAt * 1000.0)
+            if (o.sessionUsersAt >= 0 && ms - o.frameMs < due(o.sessionUsersAt) && ms >= due(o.sessionUsersAt))
                 result.sessionUsers = sessionUsersText();
             for (double at : o.spectateToggles)
-                if (ms - o.frameMs < at * 1000.0 && ms >= at * 1000.0 && g_zarnServices.toggleSpectate)
+                if (ms - o.frameMs < due(at) && ms >= due(at) && g_zarnServices.toggleSpectate)
                     g_zarnServices.toggleSpectate();
             steps.advance(ms);
             if (o.onFrame) o.onFrame(ms, *app);

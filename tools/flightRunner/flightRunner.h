@@ -66,6 +66,12 @@ struct flightRunOptions {
     std::vector<double> spectateToggles;
     // When (s) the session's pilots are written down; negative: at the end of the run.
     double sessionUsersAt = -1;
+    // A moment of the system's monotonic clock (steadyClockMs) from which the chat lines, the
+    // spectate toggles, the writing down of the pilots and the end of the run are counted,
+    // instead of from this run's start. Programs of one session started one after another then
+    // act at the same moments of the real clock, however long each took to start. Negative:
+    // from the run's start.
+    double timesFromMs = -1;
     // What the pilot does with the dialogs, one step a line (tools/flightRunner/flightSteps.h);
     // its "quit" ends the run early. Screenshots of its "shot" go to screenshotPrefix.
     std::string steps;
@@ -109,6 +115,9 @@ struct flightRunResult {
 };
 
 flightRunResult runFlight(const flightRunOptions& options);
+
+// The system's monotonic clock (ms), the same in every process: the clock of timesFromMs.
+double steadyClockMs();
 
 // The running program of a flight, for tests that drive it frame by frame: prepares the user
 // folder, plugs the scripted interface, installs the manual clock and starts the application;

@@ -266,6 +266,18 @@ pid_t startPilot(const testSupport::tempFolder& folder, const std::string& name,
     return spawn(args, env, folder.file(name + ".out"));
 }
 
+// Whether the pilot started by startPilot has its place in the session (the program says so on
+// its output), waiting up to three minutes for it.
+bool inSession(const testSupport::tempFolder& folder, const std::string& name) {
+    for (int i = 0; i < 1800; ++i) {
+        if (testSupport::readFile(folder.file(name + ".out")).find("flightRunner: in the session as pilot") !=
+            std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
 // The lines of a log between "Dialog rows <label>:" and its end.
 std::string dialogRows(const std::string& log, const std::string& label) {
     const std::string head = "Dialog rows " + label + ":\n";
@@ -485,8 +497,12 @@ TEST(SessionProcesses, AHostAndTwoClientsFlyTogetherChatAndLeave) {
     pid_t facilitator = spawn({CORVANE_NET_FACILITATOR, std::to_string(facilitatorPort), "60"}, {},
                               folder.file("facilitator.out"));
     ASSERT_GT(facilitator, 0);
+    const auto hostStarted = std::chrono::steady_clock::now();
     pid_t host = runner("Host", "host", 26, "");
-    std::this_thread::sleep_for(std::chrono::seconds(4));
+    // The others join four seconds after the host's start, and not before it hosts the session:
+    // on a small machine its start-up alone may take longer.
+    EXPECT_TRUE(inSession(folder, "Host"));
+    std::this_thread::sleep_until(hostStarted + std::chrono::seconds(4));
     const std::string at = "127.0.0.1:" + std::to_string(serverPort);
     pid_t ann = runner("Ann", "join:" + at, 14, "8:hello from Ann");
     pid_t bob = runner("Bob", "join-facilitated:" + at, 34, "");
@@ -546,6 +562,9 @@ TEST(SessionProcesses, AHostAndTwoClientsFlyTogetherChatAndLeave) {
 // variable CORVANE_SOAK_SECONDS may lengthen it): four fly, one chats, spectators ask to fly and
 // a flyer stops, one pilot leaves and another program joins in its place. Nobody is kicked for lag
 // and, at one moment near the end, every pilot's list of the session equals the host's.
+// Every program counts what it does from one moment, the host's start, so that each acts when the
+// test means it to however long its start-up took: seven programs starting at once on a machine of
+// two processors take several times longer than one alone, and each a different time.
 TEST(SessionProcesses, EightPilotsForTwoMinutes) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     // Eight instrumented programs keep to the real clock only on a machine to themselves: their
@@ -557,31 +576,40 @@ TEST(SessionProcesses, EightPilotsForTwoMinutes) {
     testSupport::tempFolder folder;
     const int serverPort = freeUdpPort();
     const std::string at = "127.0.0.1:" + std::to_string(serverPort);
-    // Every pilot writes the session down at the same moment of the wall clock: listAt seconds
-    // after the host started, in its own time.
+    const auto startedAt = std::chrono::steady_clock::now();
+    // The start as the programs read it: ms of the monotonic clock.
+    const double start = std::chrono::duration<double, std::milli>(startedAt.time_since_epoch()).count();
+    // Every pilot writes the session down at the same moment, listAt seconds after the start.
     const double listAt = seconds - 8;
-    auto runner = [&](const std::string& name, const std::string& session, double startedAt, double runFor,
-                      const std::string& extra) {
+    // A pilot's actions and its end, in seconds from the start.
+    auto runner = [&](const std::string& name, const std::string& session, double until, const std::string& extra) {
         std::map<std::string, std::string> env = {{"CORVANE_FLIGHT_DRAW_EVERY", "1000000"},
-                                                  {"CORVANE_FLIGHT_USERS_AT", std::to_string(listAt - startedAt)}};
+                                                  {"CORVANE_FLIGHT_USERS_AT", std::to_string(listAt)},
+                                                  {"CORVANE_FLIGHT_TIMES_FROM", std::to_string(start)}};
         if (!extra.empty()) env[extra.substr(0, extra.find('='))] = extra.substr(extra.find('=') + 1);
-        return startPilot(folder, name, session, serverPort, runFor, env);
+        return startPilot(folder, name, session, serverPort, until, env);
     };
     std::vector<pid_t> pids;
     // The host stays on past everybody else: its quit kicks whoever is left.
-    pids.push_back(runner("Host", "host", 0, seconds + 15, ""));
-    std::this_thread::sleep_for(std::chrono::seconds(4));
-    const char* extras[] = {"CORVANE_FLIGHT_SPECTATE=30", "CORVANE_FLIGHT_CHAT=15:hello all", "", "CORVANE_FLIGHT_SPECTATE=20",
-                            "CORVANE_FLIGHT_SPECTATE=35", "", ""};
+    pids.push_back(runner("Host", "host", seconds + 15, ""));
+    EXPECT_TRUE(inSession(folder, "Host"));
+    // The host and the first three to join fly; whoever joins after them spectates. Programs
+    // started together join in the order their start-ups end, so the first three are started
+    // together and the other four once those three are in the session.
+    const char* extras[] = {"CORVANE_FLIGHT_SPECTATE=40", "CORVANE_FLIGHT_CHAT=30:hello all", "",
+                            "CORVANE_FLIGHT_SPECTATE=30", "CORVANE_FLIGHT_SPECTATE=45", "", ""};
     for (int i = 1; i <= 7; ++i) {
-        double started = 4 + (i - 1) * 0.5;
         // Pilot 6 leaves half-way; a new program joins in its place a little later.
-        double runFor = i == 6 ? seconds / 2 - started : seconds + 2 - started;
-        pids.push_back(runner("Pilot" + std::to_string(i), "join:" + at, started, runFor, extras[i - 1]));
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const double until = i == 6 ? seconds / 2 : seconds + 2;
+        pids.push_back(runner("Pilot" + std::to_string(i), "join:" + at, until, extras[i - 1]));
+        if (i == 3) {
+            for (int j = 1; j <= 3; ++j) {
+                EXPECT_TRUE(inSession(folder, "Pilot" + std::to_string(j))) << "Pilot" << j;
+            }
+        }
     }
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds / 2 + 5 - 7.5));
-    pids.push_back(runner("Rejoined", "join:" + at, seconds / 2 + 5, seconds / 2 - 3, ""));
+    std::this_thread::sleep_until(startedAt + std::chrono::milliseconds(int64_t((seconds / 2 + 5) * 1000.0)));
+    pids.push_back(runner("Rejoined", "join:" + at, seconds + 2, ""));
     for (pid_t pid : pids) EXPECT_TRUE(waitFor(pid, int(seconds) + 90));
 
     const std::string hostLog = testSupport::readFile(folder.file("Host.log"));
