@@ -464,6 +464,160 @@ TEST(SessionProcesses, TwoProgramsThroughTheDialogs) {
     }
 }
 
+// Whether this machine lets a test give its programs a network of their own: only the loopback
+// interface and no route, as on a computer without a network.
+bool ownNetworkAvailable() {
+    pid_t pid = spawn({"/usr/bin/unshare", "-rn", "/bin/sh", "-c", "ip link set lo up"}, {}, "/dev/null");
+    return waitFor(pid, 10);
+}
+
+std::string menuLine(const std::string& rows, const std::string& key) {
+    size_t a = rows.find("menu " + key + ": ");
+    return a == std::string::npos ? "(no entry " + key + ")" : rows.substr(a, rows.find('\n', a) - a);
+}
+
+// Two programs on one computer, each started with fresh settings as the README says: the first
+// creates a session through its dialog; the second's search on the automatic port is told that
+// the port is taken and how to choose another, signs in on another port and finds the session on
+// the local network, joins it through the dialogs, sees the host's model, chats, spectates and
+// leaves. Both run in a network of their own with no route (the loopback interface only), so
+// the search on 255.255.255.255 cannot leave and goes to the loopback broadcast as well; the
+// test sets nothing a pilot could not set in the program. The Multiplayer menu follows the
+// session in both programs.
+TEST(SessionProcesses, TwoProgramsOnOneComputerFindEachOther) {
+    if (!ownNetworkAvailable()) GTEST_SKIP() << "this machine gives tests no network of their own (unshare -rn)";
+    testSupport::tempFolder folder;
+    const std::string hostSteps = "wait 1\n"
+                                  "call func_multiplayer_createSession\n"
+                                  "await element edit_sessionName\n"
+                                  "text edit_pilotName Host\n"
+                                  "text edit_sessionName Same computer\n"
+                                  "value check_advertiseSession 0\n"
+                                  "call func_createMultiplayerSession_create\n"
+                                  "await users 1\n"
+                                  "wait 1\n"
+                                  "dump hosting\n"
+                                  "await users 2\n"
+                                  "wait 2\n"
+                                  "dump joined\n"
+                                  "await heard Ann says: hello host\n"
+                                  "say hello Ann\n"
+                                  "await users 1\n"
+                                  "wait 1\n"
+                                  "call func_multiplayer_disconnect\n"
+                                  "await disconnected\n"
+                                  "wait 1\n"
+                                  "dump left\n"
+                                  "quit\n";
+    const std::string annSteps = "wait 4\n"
+                                 "call func_multiplayer_joinSession\n"
+                                 "await element edit_customPort\n"
+                                 "text edit_pilotName Ann\n"
+                                 "call func_multiplayerSignin_accept\n"
+                                 "await heard could not be opened\n"
+                                 "dump portTaken\n"
+                                 "call func_joinMultiplayerSession_close\n"
+                                 "call func_multiplayer_joinSession\n"
+                                 "await element edit_customPort\n"
+                                 "value check_autoSelectPort 0\n"
+                                 "call func_multiplayerSignin_autoSelectPortChanged\n"
+                                 "text edit_customPort 9012\n"
+                                 "call func_multiplayerSignin_accept\n"
+                                 "dump search\n"
+                                 "session Same computer\n"
+                                 "call func_joinMultiplayerSession_joinSession\n"
+                                 "await users 2\n"
+                                 "wait 3\n"
+                                 "dump joined\n"
+                                 "say hello host\n"
+                                 "await heard Host says: hello Ann\n"
+                                 "call func_multiplayer_toggleSpectate\n"
+                                 "await spectating 1\n"
+                                 "dump spectating\n"
+                                 "call func_multiplayer_toggleSpectate\n"
+                                 "await spectating 0\n"
+                                 "wait 2\n"
+                                 "call func_multiplayer_disconnect\n"
+                                 "await disconnected\n"
+                                 "wait 1\n"
+                                 "dump left\n"
+                                 "quit\n";
+    testSupport::writeFile(folder.file("Host.steps"), hostSteps);
+    testSupport::writeFile(folder.file("Ann.steps"), annSteps);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const std::string drawEvery = "100";
+#else
+    const std::string drawEvery = "10";
+#endif
+    // Each program: its own runtime folder, steps, log and session rows; nothing else.
+    std::string script = "ip link set lo up || exit 1\n";
+    for (const std::string name : {"Host", "Ann"}) {
+        const std::string runtime = folder.file(name + ".runtime");
+        ::mkdir(runtime.c_str(), 0700);
+        script += "env XDG_RUNTIME_DIR='" + runtime + "' CORVANE_FLIGHT_STEPS='" + folder.file(name + ".steps") +
+                  "' CORVANE_FLIGHT_LOG='" + folder.file(name + ".log") + "' CORVANE_FLIGHT_SESSION_CSV='" +
+                  folder.file(name + ".session.csv") + "' CORVANE_FLIGHT_REAL_CLOCK=1 CORVANE_FLIGHT_DRAW_EVERY=" +
+                  drawEvery + " '" + std::string(CORVANE_PROGRAM_DIR) + "/flightRunner' 200 standard '" +
+                  folder.file(name + ".csv") + "' > '" + folder.file(name + ".out") + "' 2>&1 &\n";
+    }
+    script += "wait\n";
+    testSupport::writeFile(folder.file("run.sh"), script);
+    // The environment's own broadcast seam is left out: the programs run as a user starts them.
+    std::map<std::string, std::string> env = {{"CORVANE_BROADCAST_ADDRESS", "255.255.255.255"}};
+    pid_t both = spawn({"/usr/bin/unshare", "-rn", "/bin/sh", folder.file("run.sh")}, env, folder.file("run.out"));
+    ASSERT_GT(both, 0);
+    EXPECT_TRUE(waitFor(both, 400)) << testSupport::readFile(folder.file("run.out"));
+
+    const std::string hostLog = testSupport::readFile(folder.file("Host.log")),
+                      annLog = testSupport::readFile(folder.file("Ann.log"));
+    EXPECT_EQ(hostLog.find("Flight step failed"), std::string::npos) << hostLog;
+    EXPECT_EQ(annLog.find("Flight step failed"), std::string::npos) << annLog;
+    // The taken port is named, with the way to choose another, in the message log and the list.
+    EXPECT_NE(annLog.find("The port 9002 could not be opened"), std::string::npos);
+    EXPECT_NE(dialogRows(annLog, "portTaken").find("session tree:   The port 9002 could not be opened"), std::string::npos)
+        << dialogRows(annLog, "portTaken");
+    // Found on the local network at the loopback address.
+    EXPECT_NE(dialogRows(annLog, "search").find("session tree:   Same computer (127.0.0.1)"), std::string::npos)
+        << dialogRows(annLog, "search");
+    // The menus in both programs: in a session Create and Join are off, the session's entries on.
+    const char* create = "gui_menu_multiplayer_createSession";
+    const char* join = "gui_menu_multiplayer_joinSession";
+    const char* disconnect = "gui_menu_multiplayer_disconnect";
+    const char* pilots = "gui_menu_multiplayer_viewUserInfo";
+    const char* spectate = "gui_menu_multiplayer_spectate";
+    const struct {
+        const std::string& log;
+        const char* label;
+        bool inSession;
+    } states[] = {{hostLog, "hosting", true}, {hostLog, "joined", true}, {annLog, "joined", true},
+                  {annLog, "spectating", true}, {annLog, "portTaken", false}, {annLog, "left", false},
+                  {hostLog, "left", false}};
+    for (const auto& st : states) {
+        const std::string rows = dialogRows(st.log, st.label);
+        const std::string on = st.inSession ? ": enabled" : ": disabled", off = st.inSession ? ": disabled" : ": enabled";
+        for (const char* key : {create, join})
+            EXPECT_NE(menuLine(rows, key).find(off), std::string::npos) << st.label << " " << menuLine(rows, key);
+        for (const char* key : {disconnect, pilots, spectate})
+            EXPECT_NE(menuLine(rows, key).find(on), std::string::npos) << st.label << " " << menuLine(rows, key);
+    }
+    // The spectate entry offers to fly again while Ann spectates, and is back after leaving.
+    EXPECT_NE(menuLine(dialogRows(annLog, "spectating"), spectate), menuLine(dialogRows(annLog, "joined"), spectate));
+    EXPECT_EQ(menuLine(dialogRows(annLog, "left"), spectate), menuLine(dialogRows(annLog, "joined"), spectate));
+    // Chat crossed; each program showed the other's model.
+    EXPECT_NE(hostLog.find("2 Ann says: hello host"), std::string::npos);
+    EXPECT_NE(annLog.find("2 Host says: hello Ann"), std::string::npos);
+    auto hostRows = readRows(folder.file("Host.session.csv")), annRows = readRows(folder.file("Ann.session.csv"));
+    const int annSlot = localSlotOf(annRows);
+    ASSERT_GE(annSlot, 1);
+    auto rowsSeeingBoth = [annSlot](const std::vector<sessionRow>& rows) {
+        int n = 0;
+        for (const sessionRow& r : rows) n += r.localSlot >= 0 && r.has[0] && r.has[annSlot];
+        return n;
+    };
+    EXPECT_GT(rowsSeeingBoth(hostRows), 10);
+    EXPECT_GT(rowsSeeingBoth(annRows), 10);
+}
+
 TEST(SessionProcesses, AHostAndTwoClientsFlyTogetherChatAndLeave) {
     // Each program draws a frame in ten; built with the sanitizers, a frame in a hundred, as their
     // drawing alone would take more than the two processors of a small machine can give three
