@@ -601,8 +601,12 @@ TEST(SessionProcesses, TwoProgramsOnOneComputerFindEachOther) {
             EXPECT_NE(menuLine(rows, key).find(on), std::string::npos) << st.label << " " << menuLine(rows, key);
     }
     // The spectate entry offers to fly again while Ann spectates, and is back after leaving.
-    EXPECT_NE(menuLine(dialogRows(annLog, "spectating"), spectate), menuLine(dialogRows(annLog, "joined"), spectate));
-    EXPECT_EQ(menuLine(dialogRows(annLog, "left"), spectate), menuLine(dialogRows(annLog, "joined"), spectate));
+    auto label = [&](const char* when) {
+        const std::string line = menuLine(dialogRows(annLog, when), spectate);
+        return line.substr(std::min(line.size(), line.find('"')));
+    };
+    EXPECT_NE(label("spectating"), label("joined"));
+    EXPECT_EQ(label("left"), label("joined"));
     // Chat crossed; each program showed the other's model.
     EXPECT_NE(hostLog.find("2 Ann says: hello host"), std::string::npos);
     EXPECT_NE(annLog.find("2 Host says: hello Ann"), std::string::npos);
