@@ -139,9 +139,13 @@ void buildTree() {
         addItem(t->root, text("gui_multiplayer_internetSessions"), "multiplayer_session_remote.bmp");
     bool up = masterUp();
     const auto& found = g_zarnNetwork->foundSessions;
+    // A search that could not open its port found nothing because it could not look: the row
+    // says which port and how to choose another.
+    zarnNetworkClient* c = g_zarnNetwork->getClient();
+    const bool portFailed = c && !c->getPeer();
     if (found.empty()) {
         addItem(internet, text(up ? "gui_multiplayer_noSessionsFound" : "multiplayer_noMasterServer"), "");
-        addItem(local, text("gui_multiplayer_noSessionsFound"), "");
+        addItem(local, portFailed ? zarnNetwork::portInUseText(c->localPort) : text("gui_multiplayer_noSessionsFound"), "");
         return;
     }
     simGuiTreeViewBoxItem* regionItems[8] = {};

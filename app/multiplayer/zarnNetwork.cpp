@@ -66,10 +66,18 @@ void zarnNetwork::createServer(const zarnSessionSettings& settings) {
     application->refreshSessionMenus();
 }
 
+std::string zarnNetwork::portInUseText(uint16_t port) {
+    return "The port " + std::to_string(port) +
+           " could not be opened - another program on this computer (a second simulator?) may be using it. "
+           "Choose another port: in the Join dialog's sign-in, untick \"Choose the port automatically\" and type a "
+           "free port from 1000 to 9999";
+}
+
 void zarnNetwork::createClient(uint16_t port) {
     delete client;
     client = nullptr;
     new zarnNetworkClient(this, port);
+    if (client && !client->getPeer()) application->addMessage(portInUseText(port), 0);
     application->destroyAllModels(true);
     application->refreshSessionMenus();
 }
@@ -79,11 +87,22 @@ void zarnNetwork::disconnect() {
     delete masterClient;
     application->closeUsersDialog();
     application->refreshSessionMenus();
+    menuState = 0;
 }
 
 void zarnNetwork::update() {
     simNetwork::update();
     if (masterClient) masterClient->update();
+    followSessionState();
+}
+
+void zarnNetwork::followSessionState() {
+    // The menus follow the session at every change: joined once the host's connection stands,
+    // hosting when this program's server runs too, none after leaving or losing it.
+    const int state = client && client->connected ? (server ? 1 : 2) : 0;
+    if (state == menuState) return;
+    menuState = state;
+    application->refreshSessionMenus();
 }
 
 bool zarnNetwork::hostSession(const zarnSessionSettings& settings, uint16_t clientPort, float timeoutMs) {
@@ -93,6 +112,7 @@ bool zarnNetwork::hostSession(const zarnSessionSettings& settings, uint16_t clie
     if (!s || !s->getPeer() || !client) return false;
     client->setJoinPassword(settings.password);
     attemptConnection(s->getLocalAddress(), s->localPort, timeoutMs);
+    followSessionState();
     return client && client->isConnectedTo(client->serverAddress);
 }
 
@@ -125,7 +145,10 @@ void zarnNetwork::searchForSessions(int timeoutMs, bool lan, bool internet, bool
         return;
     }
     searching = true;
-    if (!client) createClient(uint16_t(application->clientPort()));
+    // A search client left from an earlier sign-in on another port (or on a port that could
+    // not be opened) is made again on the port the pilot chose now.
+    const uint16_t wanted = uint16_t(application->clientPort());
+    if (!client || (!client->connected && (!client->getPeer() || client->localPort != wanted))) createClient(wanted);
     clearFoundSessions();
     // A search connects to the master server again; a hosting program keeps the link it
     // advertises through.

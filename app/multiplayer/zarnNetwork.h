@@ -80,6 +80,11 @@ public:
     size_t pendingDeferred() const { return deferred.size(); }
     static bool isAlive(const zarnNetwork* network);
 
+    // What the pilot is told when this program's port for sessions cannot be opened.
+    static std::string portInUseText(uint16_t port);
+    // Refreshes the session menus when the session's state (none, hosting, joined) changed.
+    void followSessionState();
+
     bool searching = false;
     std::vector<std::unique_ptr<zarnNetworkRemoteServer>> foundSessions;
     zarnNetworkMasterLink* masterClient = nullptr;
@@ -87,6 +92,7 @@ public:
 private:
     zarnSessionApplication* application;
     std::list<simDeferredMessage*> deferred;
+    int menuState = -1;
 };
 
 extern zarnNetwork* g_zarnNetwork;

@@ -1,5 +1,7 @@
 #include "app/multiplayer/zarnNetworkClient.h"
 
+#include "app/multiplayer/zarnNetworkMessages.h"
+
 #include "app/model/vxModelStateMessages.h"
 #include "app/model/zarnModelNames.h"
 #include "app/multiplayer/vxDeferredMessages.h"
@@ -19,6 +21,7 @@ constexpr int lagKickLostPings = 9;
 
 zarnNetworkClient::zarnNetworkClient(zarnNetwork* owner, uint16_t port) : simNetworkClient(owner, port), network(owner) {
     simLog("Initialising client...");
+    if (peer) peer->setMaximumMessageSize(zarnNetworkMessages::largestMessageSize);
     simLog("done\n");
 }
 
@@ -94,7 +97,9 @@ bool zarnNetworkClient::handleMessage(const netPacket& packet) {
     zarnSessionApplication* app = network->getApplication();
     switch (id) {
     case netId::connectionFailed:
-        if (packet.sender != serverAddress) return false;
+        // A failed attempt to a host this program is connected to by other means (the host
+        // connected back) is not the session's end.
+        if (packet.sender != serverAddress || isConnectedTo(serverAddress) || joining) return false;
         network->post(new vxDeferredMessage_disconnectNetwork(network));
         return true;
     case netId::pong: {
@@ -261,6 +266,13 @@ void zarnNetworkClient::connectToServer(const zarnNetworkRemoteServer& session, 
     app->showWaitNotice("Connecting", app->localText("gui_multiplayer_pleaseWaitCorvaneConnects"), "session_join_progress");
     // Found sessions are joined at the address and port that answered the search.
     uint16_t port = uint16_t(session.port > 0 && session.port < 65536 ? session.port : app->serverPort());
+    bindJoinPassword(session.address);
+    // Cleared on every way out (the client itself outlives the call: nothing here deletes it).
+    struct joinFlag {
+        bool& flag;
+        explicit joinFlag(bool& f) : flag(f) { flag = true; }
+        ~joinFlag() { flag = false; }
+    } during(joining);
     if (session.isLocal) {
         serverHost = session.address;
         attemptConnection(session.address, port, timeoutMs);
@@ -287,6 +299,18 @@ void zarnNetworkClient::connectToServer(const zarnNetworkRemoteServer& session, 
             return;
         }
         simLog("Connection successful - joining...");
+        // A host that connected back tells this program how it sees it just after: the pilot is
+        // announced with that address.
+        simStopwatch told;
+        told.start();
+        while (peer && getExternalAddress().isUnassigned() && told.getElapsed() < 1000.0) {
+            network->update();
+            platformClock::sleep(1);
+        }
+        if (!peer) {
+            simLog("-zarnNetworkClient::connectToServer]");
+            return;
+        }
         connected = true;
         std::vector<uint8_t> join = simNetworkMessages::writeConnectToSession();
         send(join.data(), join.size(), true, true);
@@ -326,6 +350,9 @@ bool zarnNetworkClient::tryConnection(const std::string& host, float triesMs, in
     for (int t = 0; t < tries && peer; ++t) {
         serverHost = host;
         if (reverse) {
+            // A direct attempt still pending would stand beside the host's connection to this
+            // program and end with a failure later: it goes first.
+            if (peer && !isConnectedTo(serverAddress)) peer->closeConnection(serverAddress, false);
             if (network->masterClient) network->masterClient->sendConnectionNotification(host);
         } else {
             peer->facilitatedConnect(host, serverAddress.port, facilitatorAddress);

@@ -33,6 +33,9 @@ public:
     zarnNetwork* network;
 
 private:
+    // Set while connectToServer tries its ways in: a failed try is its to report, not the end of
+    // the session.
+    bool joining = false;
     bool connectThroughFacilitator(float timeoutMs, int tries);
     bool tryConnection(const std::string& host, float triesMs, int tries, bool reverse);
     void sendPing(zarnNetworkUser& user);

@@ -73,22 +73,21 @@ zarnNetworkMasterClient::zarnNetworkMasterClient(zarnNetwork* owner, const std::
     peer = netCreatePeer();
     if (!peer->startup(8, local)) {
         simLog("ERROR (zarnNetworkMasterClient): cannot open the master port " + std::to_string(local) + "\n");
+        // The pilot is told: another program on this computer (a second simulator that hosts or
+        // searches) may hold the port.
+        network->getApplication()->addMessage(
+            "The port " + std::to_string(local) +
+                " for the session list could not be opened - another program on this computer may be using it."
+                " Internet sessions cannot be listed or advertised from here until it is free",
+            0);
         peer.reset();
     }
-    if (peer && netResolve(host, port, master)) {
+    if (peer) {
         peer->setMaximumIncomingConnections(8);
-        peer->connect(host, port);
-        simStopwatch wait;
-        wait.start();
-        while (wait.getElapsed() < connectWaitMs) {
-            if (isConnected()) {
-                simLog("Connected to master server...");
-                break;
-            }
-            netPacket packet;
-            while (peer && peer->receive(packet)) handle(packet);
-            platformClock::sleep(1);
-        }
+        // The master server's name is looked up off the main loop; the connection is made and
+        // waited for by update, so that a hosted session keeps running meanwhile.
+        lookup = std::make_unique<netLookup>(host, port);
+        pollConnection();
     }
     localServer.address = netAddress();
     simLog("-zarnNetworkMasterClient]");
@@ -102,10 +101,41 @@ zarnNetworkMasterClient::~zarnNetworkMasterClient() {
     simLog("-~zarnNetworkMasterClient]");
 }
 
-bool zarnNetworkMasterClient::isConnected() const { return peer && peer->isConnectedTo(master); }
+bool zarnNetworkMasterClient::isConnected() const { return peer && !master.isUnassigned() && peer->isConnectedTo(master); }
+
+void zarnNetworkMasterClient::pollConnection() {
+    if (!peer) return;
+    if (lookup) {
+        netAddress found;
+        if (lookup->ready(found)) {
+            master = found;
+            lookup.reset();
+            peer->connect(found.dotted(), found.port);
+        } else if (lookup->failed()) {
+            lookup.reset();
+            simLog("ERROR (zarnNetworkMasterClient): the master server's name did not resolve: " + host + "\n");
+            if (network->getServer()) hostMessages();
+        }
+    }
+    if (!connectedOnce && isConnected()) {
+        connectedOnce = true;
+        simLog("Connected to master server...");
+    }
+    if (!notificationWanted.empty() && isConnected()) {
+        std::string sessionHost;
+        sessionHost.swap(notificationWanted);
+        sendConnectionNotification(sessionHost);
+    }
+    if (queryWanted && isConnected()) {
+        queryWanted = false;
+        std::vector<uint8_t> bytes = m::writeQuery();
+        peer->send(bytes.data(), bytes.size(), netReliability::reliableOrdered, master, false);
+    }
+}
 
 void zarnNetworkMasterClient::update() {
     if (!peer) return;
+    pollConnection();
     netPacket packet;
     // A packet may end the session, and with it this client.
     while (peer && peer->receive(packet)) {
@@ -137,9 +167,9 @@ void zarnNetworkMasterClient::setRule(const std::string& key, int value) {
 }
 
 void zarnNetworkMasterClient::query() {
-    if (!isConnected()) return;
-    std::vector<uint8_t> bytes = m::writeQuery();
-    peer->send(bytes.data(), bytes.size(), netReliability::reliableOrdered, master, false);
+    // Sent as soon as the connection stands (at once when it does already).
+    queryWanted = true;
+    pollConnection();
 }
 
 void zarnNetworkMasterClient::delist() {
@@ -210,7 +240,12 @@ void zarnNetworkMasterClient::findSessions() {
 
 void zarnNetworkMasterClient::sendConnectionNotification(const std::string& sessionHost) {
     zarnNetworkClient* client = network->getClient();
-    if (!client || !peer || !isConnected()) return;
+    if (!client || !peer) return;
+    if (!isConnected()) {
+        // Sent once the connection stands.
+        notificationWanted = sessionHost;
+        return;
+    }
     e::connectionAttemptRecord r;
     r.joiner = netAddress::make("1.2.3.4", client->localPort);
     if (!netResolve(sessionHost, 12345, r.host)) return;

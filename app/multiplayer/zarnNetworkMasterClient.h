@@ -5,6 +5,7 @@
 
 #include "app/multiplayer/zarnMasterMessages.h"
 #include "app/multiplayer/zarnNetwork.h"
+#include "engine/core/simStopwatch.h"
 #include "platform/net/netPeer.h"
 
 // The program's link to the master server that lists internet sessions: a peer of its own
@@ -14,7 +15,8 @@
 // connection may push a text (89), a disconnection (84) or a connection attempt (88).
 class zarnNetworkMasterClient : public zarnNetworkMasterLink {
 public:
-    // Connects (waiting up to connectWaitMs) and registers itself as the network's master client.
+    // Starts connecting (update completes it, without waiting) and registers itself as the
+    // network's master client.
     zarnNetworkMasterClient(zarnNetwork* network, const std::string& host, uint16_t port, uint16_t localPort);
     ~zarnNetworkMasterClient() override;
 
@@ -34,7 +36,6 @@ public:
     // 40s sent so far.
     int recordsSent = 0;
 
-    static constexpr double connectWaitMs = 2500.0;
     // The master server's port (9004; CORVANE_MASTER_PORT or a test may move it) and this
     // program's own master peer port (9005; CORVANE_MASTER_LOCAL_PORT).
     static uint16_t masterPort();
@@ -43,6 +44,8 @@ public:
     static void setLocalPort(uint16_t port);
 
 private:
+    // Takes the looked-up address, connects, and sends a query that waits for the connection.
+    void pollConnection();
     void handle(const netPacket& packet);
     void readServerList(const uint8_t* data, size_t length, bool replaceRules);
     void hostMessages();
@@ -57,4 +60,8 @@ private:
     bool listed = false;
     bool sent = false;
     bool rulesChanged = false;
+    std::unique_ptr<netLookup> lookup;
+    bool connectedOnce = false;
+    bool queryWanted = false;
+    std::string notificationWanted;
 };

@@ -35,6 +35,11 @@ enum ids : uint8_t {
 
 constexpr const char* noChange = "NO_CHANGE";
 
+// The largest message the catalogue allows: a body-state snapshot (97: 17 bytes and 64 per body)
+// of a model with the most bodies a model may have. A session peer takes nothing longer.
+constexpr size_t maxBodyStates = 256;
+constexpr size_t largestMessageSize = 17 + 64 * maxBodyStates;
+
 struct updateUser {
     netAddress address{0, 0};
     int32_t pilotSlot = 0;   // -1..7

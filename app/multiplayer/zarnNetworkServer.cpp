@@ -30,7 +30,8 @@ zarnNetworkServer::zarnNetworkServer(zarnNetwork* owner, const zarnSessionSettin
     zarnSessionApplication* app = network->getApplication();
     info = zarnSessionInfo();
     simLog("[zarnNetworkServer-");
-    if (peer) peer->connect(app->masterServerHost(), simNetwork::facilitatorPort());
+    setMaximumMessageSize(z::largestMessageSize);
+    if (peer) facilitatorLookup = std::make_unique<netLookup>(app->masterServerHost(), simNetwork::facilitatorPort());
     sessionName = settings.sessionName;
     password = settings.password;
     maxUsers = settings.maxUsers;
@@ -62,6 +63,21 @@ zarnNetworkServer::~zarnNetworkServer() {
         platformClock::sleep(1);
     }
     simLog("done\n");
+}
+
+void zarnNetworkServer::update() {
+    if (facilitatorLookup && peer) {
+        netAddress found;
+        if (facilitatorLookup->ready(found)) {
+            facilitator = found;
+            facilitatorLookup.reset();
+            peer->connect(found.dotted(), found.port);
+        } else if (facilitatorLookup->failed()) {
+            simLog("Server: the facilitator's host name did not resolve\n");
+            facilitatorLookup.reset();
+        }
+    }
+    simNetworkServer::update();
 }
 
 void zarnNetworkServer::updateSessionInfo() {
@@ -147,7 +163,12 @@ bool zarnNetworkServer::refuse(const netAddress& sender, uint8_t id, const std::
 bool zarnNetworkServer::acceptText(const netAddress& sender, std::string& text, int& type) {
     zarnNetworkUser* user = findUserByAddress(sender);
     if (!user) return false;
-    // A pilot's line is chat, said in its own name.
+    // A pilot's line is one line of chat, said in its own name: newlines and control bytes go,
+    // so that no line can pass for another speaker's.
+    std::string plain;
+    for (unsigned char c : text)
+        if (c >= 32 && c != 127) plain += char(c);
+    text = plain;
     std::string prefix = user->pilotName + " says: ";
     if (text.compare(0, prefix.size(), prefix) != 0) text = prefix + text;
     if (text.size() > simNetworkMessages::textMessageChars) text.resize(simNetworkMessages::textMessageChars);
@@ -181,10 +202,11 @@ void zarnNetworkServer::relayModelState(const uint8_t* data, size_t length, cons
 void zarnNetworkServer::connectBack(const netAddress& address) {
     if (!peer) return;
     zarnSessionApplication* app = network->getApplication();
-    netAddress facilitator;
-    if (!netResolve(app->masterServerHost(), simNetwork::facilitatorPort(), facilitator)) return;
+    if (facilitator.isUnassigned()) return;
     // The master server names the joiner's port; a joiner that gave none uses the default.
     uint16_t port = address.port && address.port != 0xFFFF ? address.port : uint16_t(app->clientPort());
+    // The connection that stands up is the joiner's way in: it is admitted like one that came in.
+    expectJoinerAt(netAddress::make(address.dotted(), port));
     peer->facilitatedConnect(address.dotted(), port, facilitator);
     simLog("Attempting connection to: " + address.dotted() + ":" + std::to_string(port) + "\n");
 }
@@ -206,10 +228,9 @@ bool zarnNetworkServer::handleMessage(const netPacket& packet) {
         return true;
     }
     if (id == simNetworkMessages::connectionAttempt) {
-        // Only the facilitator delivers connection attempts.
-        netAddress facilitator;
-        if (!netResolve(app->masterServerHost(), simNetwork::facilitatorPort(), facilitator) || sender != facilitator)
-            return refuse(sender, id, "not from the facilitator");
+        // Only the facilitator delivers connection attempts; the sender is checked against the
+        // address looked up before, never by a lookup of its own.
+        if (facilitator.isUnassigned() || sender != facilitator) return refuse(sender, id, "not from the facilitator");
         simNetworkMessages::connectionAttemptRecord r;
         if (!simNetworkMessages::readConnectionAttempt(d, n, r, reason)) return refuse(sender, id, reason);
         simLog("simNetworkMessageId_connectionAttempt>>\n");

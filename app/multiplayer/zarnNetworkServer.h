@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <set>
 #include <string>
 
@@ -16,6 +17,7 @@ public:
     zarnNetworkServer(zarnNetwork* owner, const zarnSessionSettings& settings);
     ~zarnNetworkServer() override;
 
+    void update() override;
     void onNewUser(const netAddress& address) override;
     void onQuitUser(const netAddress& address) override;
     bool handleMessage(const netPacket& packet) override;
@@ -43,6 +45,10 @@ public:
     zarnNetwork* network;
 
 private:
+    // The facilitator (the master server's host) is looked up off the main loop; the server
+    // connects to it once its address is known.
+    std::unique_ptr<netLookup> facilitatorLookup;
+    netAddress facilitator;
     // A joiner announces itself (91) as soon as it is connected, which may be before it is
     // admitted: its first record waits here and is applied when it becomes a user.
     std::vector<std::pair<netAddress, std::vector<uint8_t>>> earlyUpdates;

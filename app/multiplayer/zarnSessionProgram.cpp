@@ -5,6 +5,7 @@
 
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnMainMenu.h"
+#include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnModelNames.h"
 #include "app/model/zarnObject.h"
@@ -157,5 +158,8 @@ void zarnSessionProgram::closeWaitNotice() {
 
 void zarnSessionProgram::resetModes() {
     if (!g_zarnApplication) return;
+    // A session that ends leaves no mode of its own behind: competition, layout and training.
     g_zarnApplication->setCompetitionMode(0);
+    if (g_zarnServices.setLayoutMode && g_zarnApplication->getLayoutMode() != 0) g_zarnServices.setLayoutMode(0);
+    if (g_zarnApplication->getTrainingMode() != 0) g_zarnApplication->setTrainingMode(0);
 }

@@ -48,16 +48,17 @@ simTexture* preview(const zarnNetworkUser& u) {
     return t ? t : picture("GUI/icons", "unknown_preview.bmp");
 }
 
-// The user the users list's selection names.
+// The session user the users list's selection names: each row carries its user's address and
+// port (pilot names need not be unique, and a peer may take the host's).
 zarnNetworkUser* selectedUser() {
     simGuiListBox* users = list("list_users");
     zarnNetworkClient* c = client();
     if (!users || !c) return nullptr;
     int row = int(users->getValue());
     if (row < 0 || row >= users->getTextCount()) return nullptr;
-    const std::string name = users->getItemData(row).text;
+    const std::string key = users->getItemData(row).text;
     for (const auto& u : c->getUsers())
-        if (u->pilotName == name) return u.get();
+        if (u->address.text() == key) return u.get();
     return nullptr;
 }
 
@@ -112,16 +113,16 @@ void refresh() {
     simGuiListBox* users = list("list_users");
     if (!c || !element("dialog_networkUsers") || !users) return;
     zarnNetworkUser* selected = selectedUser();
-    std::string selectedName = selected ? selected->pilotName : std::string();
+    std::string selectedKey = selected ? selected->address.text() : std::string();
     users->clear();
     users->imageSize = 64;
     bool first = true;
     int row = 0;
     for (const auto& u : c->getUsers()) {
         users->addItem(rowText(*c, *u, first));
-        users->setItemData(row, simGuiItemData(u->pilotName));
+        users->setItemData(row, simGuiItemData(u->address.text()));
         users->setItemPointer(preview(*u), row);
-        if (!selectedName.empty() && u->pilotName == selectedName) users->setSelectedIndex(row);
+        if (!selectedKey.empty() && u->address.text() == selectedKey) users->setSelectedIndex(row);
         first = false;
         ++row;
     }
@@ -153,7 +154,7 @@ void kickSelected() {
     zarnNetworkServer* server = hostServer();
     zarnNetworkUser* u = selectedUser();
     if (!server || !u) return;
-    if (u->pilotSlot == 0) {
+    if (client()->isLocalUser(u)) {
         message(zarnApplication::getText("gui_multiplayer_cannotKickSelf"), 1);
         return;
     }
@@ -165,7 +166,7 @@ void banSelected() {
     zarnNetworkServer* server = hostServer();
     zarnNetworkUser* u = selectedUser();
     if (!server || !u) return;
-    if (u->pilotSlot == 0) {
+    if (client()->isLocalUser(u)) {
         message("You cannot ban yourself from the session", 1);
         return;
     }

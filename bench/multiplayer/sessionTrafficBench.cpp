@@ -7,6 +7,10 @@
 //
 // The session and the relay run in turn, for some rounds; each figure is the rounds' median.
 //
+// Then the time a joiner takes to be admitted while one other address (127.0.0.3) floods the host
+// with 40 silent connections, re-opened every 3 seconds, against the same join with no flood in
+// the same run: ten rounds, the median of each and how many flooded joins took under 2 s.
+//
 //     bench_session_traffic [--seconds S] [--rounds N]
 #include <time.h>
 
@@ -245,6 +249,70 @@ relayFigures runRelay(double seconds, const std::vector<std::vector<double>>& pi
     return relayFigures{relayCpu, double(relay->wireDatagrams() - relayDatagrams0)};
 }
 
+// How long (ms) a joiner from 127.0.0.1 takes from its connect to its admission by a host of
+// eight places, while `floodConnections` silent connections from 127.0.0.3 are open (re-opened
+// every 3 s); a large figure when it was not admitted within 10 s.
+double admissionMs(int floodConnections) {
+    fakeSessionApplication hostApp, joinerApp;
+    zarnNetwork host(&hostApp), joiner(&joinerApp);
+    zarnSessionSettings settings;
+    settings.maxUsers = 8;
+    if (!host.hostSession(settings, 0, 3000)) return 1e9;
+    const uint16_t port = host.getServer()->localPort;
+    std::vector<std::unique_ptr<netPeer>> flood;
+    auto openFlood = [&] {
+        flood.clear();
+        for (int i = 0; i < floodConnections; ++i) {
+            flood.push_back(netCreatePeer());
+            flood.back()->bindTo("127.0.0.3");
+            flood.back()->startup(1, 0);
+            flood.back()->connect("127.0.0.1", port);
+        }
+    };
+    auto pump = [&] {
+        host.update();
+        host.executeDeferred();
+        joiner.update();
+        joiner.executeDeferred();
+        netPacket p;
+        for (auto& f : flood)
+            while (f->receive(p)) {
+            }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    openFlood();
+    auto floodStart = std::chrono::steady_clock::now();
+    // The flood stands before the joiner comes.
+    while (std::chrono::steady_clock::now() - floodStart < std::chrono::milliseconds(500)) pump();
+    joiner.createClient(0);
+    zarnNetworkClient* c = joiner.getClient();
+    c->serverAddress = netAddress::make("127.0.0.1", port);
+    c->getPeer()->connect("127.0.0.1", port);
+    const auto start = std::chrono::steady_clock::now();
+    bool asked = false;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+        if (std::chrono::steady_clock::now() - floodStart > std::chrono::seconds(3)) {
+            openFlood();
+            floodStart = std::chrono::steady_clock::now();
+        }
+        pump();
+        if (!asked && c->isConnectedTo(c->serverAddress)) {
+            asked = true;
+            c->connected = true;
+            std::vector<uint8_t> join = simNetworkMessages::writeConnectToSession();
+            c->send(join.data(), join.size(), true, true);
+        }
+        if (host.getServer()->getUserCount() == 2)
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (asked && !c->isConnectedTo(c->serverAddress)) {
+            // Refused ("full"): the joiner tries again, as a pilot would.
+            asked = false;
+            c->getPeer()->connect("127.0.0.1", port);
+        }
+    }
+    return 1e9;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -286,5 +354,18 @@ int main(int argc, char** argv) {
                 b / pilots / seconds, median(cpuRatio));
     std::printf("%-44s %12.0f %12.0f %8.2f\n", "datagrams/s sent and received: host vs relay", d / seconds,
                 rd / seconds, rd > 0 ? d / rd : 0.0);
+
+    // A joiner's admission while one address floods the host.
+    std::vector<double> flooded, quiet;
+    int underTwo = 0;
+    const int floodRounds = 10;
+    for (int r = 0; r < floodRounds; ++r) {
+        flooded.push_back(admissionMs(40));
+        quiet.push_back(admissionMs(0));
+        if (flooded.back() < 2000) ++underTwo;
+    }
+    const double fm = median(flooded), qm = median(quiet);
+    std::printf("%-44s %12.1f %12.1f %8.2f\n", "admission ms: 40-connection flood vs none", fm, qm, qm > 0 ? fm / qm : 0.0);
+    std::printf("flooded joins admitted under 2 s: %d of %d rounds\n", underTwo, floodRounds);
     return 0;
 }

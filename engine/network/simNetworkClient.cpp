@@ -117,7 +117,14 @@ void simNetworkClient::update() {
             }
             case simNetworkMessages::passwordChallenge: {
                 std::vector<uint8_t> challenge;
-                if (simNetworkMessages::readPasswordChallenge(d, n, challenge, reason)) {
+                if (joinPassword.empty() || passwordHost != serverHost) {
+                    // No password was typed for this session: nothing is answered (no proof made
+                    // with another session's password leaves) and the join ends as a refused one.
+                    simLog("simNetworkClient: a password challenge was not answered: no password was given for " +
+                           serverHost + "\n");
+                    onDisconnected(std::string("You have been disconnected because: ") + simNetworkServer::passwordText);
+                    stop = true;
+                } else if (simNetworkMessages::readPasswordChallenge(d, n, challenge, reason)) {
                     std::vector<uint8_t> m = simNetworkMessages::writePasswordAnswer(
                         simNetworkMessages::passwordProof(joinPassword, challenge));
                     send(m.data(), m.size(), true, true);
@@ -166,6 +173,7 @@ void simNetworkClient::attemptConnection(const std::string& host, uint16_t port,
         return;
     }
     serverHost = host;
+    bindJoinPassword(host);
     simLog("connecting to: " + host + " ...\n");
     if (peer->connect(host, port))
         simLog("simNetworkClient::attemptConnection - connection success");
@@ -193,6 +201,16 @@ void simNetworkClient::send(const uint8_t* data, size_t length, bool reliable, b
     netReliability r = reliable ? (ordered ? netReliability::reliableOrdered : netReliability::reliable)
                                 : (ordered ? netReliability::unreliableSequenced : netReliability::unreliable);
     peer->send(data, length, r, serverAddress, false);
+}
+
+void simNetworkClient::bindJoinPassword(const std::string& host) {
+    if (passwordArmed) {
+        passwordHost = host;
+        passwordArmed = false;
+    } else if (passwordHost != host) {
+        joinPassword.clear();
+        passwordHost.clear();
+    }
 }
 
 double simNetworkClient::getSessionTime() const { return beaconStopwatch.getElapsed() + sessionTimeOffset; }

@@ -39,7 +39,14 @@ public:
     void advertise(uint16_t port);
     netPeer* getPeer() const { return peer.get(); }
     // The password this program answers a session's challenge with (the join dialog sets it).
-    void setJoinPassword(const std::string& password) { joinPassword = password; }
+    // It holds for the next session this client connects to, and only for that one: a challenge
+    // from another host is not answered.
+    void setJoinPassword(const std::string& password) {
+        joinPassword = password;
+        passwordArmed = true;
+    }
+    // Ties a password set before to the host now joined; forgets one tied to another host.
+    void bindJoinPassword(const std::string& host);
     // Set when the session is to be left at the owner's next update.
     bool isDisconnectRequested() const;
     void setDisconnectRequested();
@@ -58,6 +65,8 @@ protected:
     simNetwork* owner;
     std::unique_ptr<netPeer> peer;
     std::string joinPassword;
+    std::string passwordHost;
+    bool passwordArmed = false;
     bool ownDisconnectRequested = false;
     double clockShift = 0.0;
 };

@@ -10,6 +10,8 @@ const char* const simNetworkServer::fullText = "The session you are trying to jo
 const char* const simNetworkServer::kickText =
     "The host has kicked you from the session - this may be due to high lag with this server";
 const char* const simNetworkServer::passwordText = "The session password you gave is not correct";
+const char* const simNetworkServer::waitText =
+    "Too many wrong passwords came from your address - please wait a while before you try again";
 
 simNetworkServer::simNetworkServer(simNetwork* owner, uint16_t port, int maxUsers) : localPort(port), owner(owner) {
     if (owner) owner->server = this;
@@ -18,8 +20,9 @@ simNetworkServer::simNetworkServer(simNetwork* owner, uint16_t port, int maxUser
     beaconStopwatch.reset();
     beaconStopwatch.start();
     peer = netCreatePeer();
-    // Room for every user, the facilitator, and one more connection to answer "full" with 84.
-    if (!peer || !peer->startup(std::max(0, maxUsers) + 2, port)) {
+    // Room for every user, the facilitator, one more connection to answer "full" with 84, and
+    // the connections that wait to join or are being closed.
+    if (!peer || !peer->startup(std::max(0, maxUsers) + 2 + 2 * maxPendingPerAddress, port)) {
         simLog("simNetworkServer - GetRakServerInterface - failed");
         peer.reset();
         return;
@@ -33,6 +36,112 @@ simNetworkServer::~simNetworkServer() {
     peer.reset();
     if (owner && owner->server == this) owner->server = nullptr;
     banList.clear();
+}
+
+void simNetworkServer::setMaximumMessageSize(size_t bytes) {
+    if (peer) peer->setMaximumMessageSize(bytes);
+}
+
+void simNetworkServer::logOnce(const std::string& kind, const netAddress& address, const std::string& line) {
+    const std::string key = kind + " " + address.dotted();
+    for (size_t i = 0; i < logMarks.size();) {
+        if (logMarks[i].since.getElapsed() > 60000.0) {
+            logMarks.erase(logMarks.begin() + long(i));
+            continue;
+        }
+        if (logMarks[i].key == key) return;
+        ++i;
+    }
+    if (logMarks.size() >= 256) return;
+    logMark mark;
+    mark.key = key;
+    mark.since.start();
+    logMarks.push_back(mark);
+    simLog(line);
+}
+
+double simNetworkServer::penaltyLeft(uint32_t ip) {
+    for (size_t i = 0; i < failures.size(); ++i) {
+        addressFailures& f = failures[i];
+        if (f.sinceLast.getElapsed() > failureMemoryMs) {
+            failures.erase(failures.begin() + long(i));
+            return 0;
+        }
+        if (f.ip != ip) continue;
+        if (f.count < wrongAnswersBeforePenalty) return 0;
+        double penalty = 1000.0;
+        for (int k = wrongAnswersBeforePenalty; k < f.count && penalty < maxPenaltyMs; ++k) penalty *= 2;
+        penalty = std::min(penalty, maxPenaltyMs);
+        return std::max(0.0, penalty - f.sinceLast.getElapsed());
+    }
+    return 0;
+}
+
+void simNetworkServer::noteWrongAnswer(uint32_t ip) {
+    for (addressFailures& f : failures)
+        if (f.ip == ip) {
+            ++f.count;
+            f.sinceLast.reset();
+            f.sinceLast.start();
+            return;
+        }
+    // A bounded table: the oldest entry makes room.
+    if (failures.size() >= 1024) failures.erase(failures.begin());
+    addressFailures f;
+    f.ip = ip;
+    f.count = 1;
+    f.sinceLast.start();
+    failures.push_back(f);
+}
+
+void simNetworkServer::refuseConnection(const netAddress& address, const std::vector<uint8_t>& notice) {
+    if (!peer) return;
+    if (!notice.empty()) send(notice.data(), notice.size(), true, true, false, address);
+    pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                 [&](const pendingConnection& p) { return p.address == address; }),
+                  pending.end());
+    // Closed after the notice has left; the connection no longer counts.
+    peer->closeConnection(address, true);
+}
+
+void simNetworkServer::acceptJoiner(const netAddress& sender) {
+    forget(sender);
+    // A banned address is refused at once, told it was kicked.
+    if (isBanned(sender)) {
+        logOnce("banned", sender, "Server: a banned address was refused: " + sender.dotted() + "\n");
+        refuseConnection(sender, simNetworkMessages::writeTextMessage(kickText, 0));
+        return;
+    }
+    int fromAddress = 0;
+    for (const pendingConnection& p : pending)
+        if (p.address.ip == sender.ip) ++fromAddress;
+    if (fromAddress >= maxPendingPerAddress) {
+        logOnce("flood", sender,
+                "Server: too many connections waiting to join from " + sender.dotted() + "; further ones are closed\n");
+        // Closed at once, without a notice: the slot is free for the next joiner.
+        peer->closeConnection(sender, false);
+        return;
+    }
+    simLog("Server: ID_NEW_INCOMING_CONNECTION\n");
+    pendingConnection p;
+    p.address = sender;
+    p.age.start();
+    pending.push_back(p);
+}
+
+void simNetworkServer::expectJoinerAt(const netAddress& address) {
+    for (size_t i = 0; i < connectingBack.size();) {
+        if (connectingBack[i].age.getElapsed() > 3 * admissionTimeoutMs || connectingBack[i].address == address) {
+            connectingBack.erase(connectingBack.begin() + long(i));
+            continue;
+        }
+        ++i;
+    }
+    if (connectingBack.size() >= 16) connectingBack.erase(connectingBack.begin());
+    expectedJoiner e;
+    e.address = address;
+    e.age.start();
+    connectingBack.push_back(e);
 }
 
 void simNetworkServer::onNewUser(const netAddress& address) {
@@ -64,11 +173,8 @@ void simNetworkServer::admit(const netAddress& sender) {
     // A banned address is refused before it becomes a user: it is told it was kicked and sees
     // its own leave.
     if (isBanned(sender)) {
-        simLog("Server: a banned address was refused: " + sender.dotted() + "\n");
-        std::vector<uint8_t> text = simNetworkMessages::writeTextMessage(kickText, 0);
-        send(text.data(), text.size(), true, true, false, sender);
-        std::vector<uint8_t> leave = simNetworkMessages::writeRequestDisconnect(sender);
-        send(leave.data(), leave.size(), true, true, false, sender);
+        logOnce("banned", sender, "Server: a banned address was refused: " + sender.dotted() + "\n");
+        refuseConnection(sender, simNetworkMessages::writeTextMessage(kickText, 0));
         return;
     }
     if (getUserCount() < getMaxUsers()) {
@@ -116,13 +222,24 @@ void simNetworkServer::update() {
         switch (n ? id : 0) {
         case 0:
             break;
-        case netId::newIncomingConnection: {
-            simLog("Server: ID_NEW_INCOMING_CONNECTION\n");
-            forget(sender);
-            pendingConnection p;
-            p.address = sender;
-            p.age.start();
-            pending.push_back(p);
+        case netId::newIncomingConnection:
+            acceptJoiner(sender);
+            break;
+        case netId::connectionAccepted: {
+            // A connection this server opened: a joiner it connects back to, or the facilitator.
+            bool expected = false;
+            for (size_t i = 0; i < connectingBack.size();) {
+                if (connectingBack[i].address == sender) {
+                    expected = true;
+                    connectingBack.erase(connectingBack.begin() + long(i));
+                    continue;
+                }
+                ++i;
+            }
+            if (expected) {
+                simLog("Server: connected back to a joiner: " + sender.text() + "\n");
+                acceptJoiner(sender);
+            }
             break;
         }
         case netId::disconnectionNotification:
@@ -141,6 +258,12 @@ void simNetworkServer::update() {
             pendingConnection* p = findPending(sender);
             if (!p) break;
             if (!admissionPassword.empty()) {
+                if (penaltyLeft(sender.ip) > 0) {
+                    logOnce("penalty", sender,
+                            "Server: joins from " + sender.dotted() + " wait after repeated wrong passwords\n");
+                    refuseConnection(sender, simNetworkMessages::writeDisconnectClient(waitText));
+                    break;
+                }
                 p->challenge = simNetworkMessages::newChallenge();
                 std::vector<uint8_t> m = simNetworkMessages::writePasswordChallenge(p->challenge);
                 send(m.data(), m.size(), true, true, false, sender);
@@ -158,11 +281,16 @@ void simNetworkServer::update() {
             p->challenge.clear();
             if (ok) {
                 admit(sender);
-            } else {
-                simLog("Server: a joiner's password answer was refused: " + sender.text() + "\n");
-                std::vector<uint8_t> m = simNetworkMessages::writeDisconnectClient(passwordText);
-                send(m.data(), m.size(), true, true, false, sender);
+                break;
             }
+            // One line per connection; the connection is closed after a few wrong answers and
+            // the address slowed down after repeated ones.
+            if (++p->wrongAnswers == 1)
+                simLog("Server: a joiner's password answer was refused: " + sender.text() + "\n");
+            noteWrongAnswer(sender.ip);
+            std::vector<uint8_t> m = simNetworkMessages::writeDisconnectClient(passwordText);
+            if (p->wrongAnswers >= maxWrongAnswers) refuseConnection(sender, m);
+            else send(m.data(), m.size(), true, true, false, sender);
             break;
         }
         case simNetworkMessages::requestDisconnect: {
@@ -225,6 +353,8 @@ void simNetworkServer::kickUser(const netAddress& user) {
     std::vector<uint8_t> leave = simNetworkMessages::writeRequestDisconnect(address);
     send(leave.data(), leave.size(), true, true, true, netAddress());
     forget(address);
+    // The connection goes too (after the notices have left), and with it the user's slot.
+    if (peer) peer->closeConnection(address, true);
 }
 
 void simNetworkServer::banUser(const netAddress& user) {

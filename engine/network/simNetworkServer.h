@@ -37,6 +37,9 @@ public:
     // The session password joiners must prove they know (never sent); empty for none.
     void setAdmissionPassword(const std::string& password) { admissionPassword = password; }
     bool isAdmitted(const netAddress& address) const;
+    // A joiner this server connects back to (the facilitator asked it to): once that connection
+    // stands it waits to join like one that came in.
+    void expectJoinerAt(const netAddress& address);
     netPeer* getPeer() const { return peer.get(); }
 
     uint16_t localPort = 0;
@@ -44,18 +47,47 @@ public:
     simStopwatch beaconStopwatch;
     std::vector<std::string> banList;
 
+    // The largest message a connection may send (0: the peer's own limit); longer ones are
+    // dropped unread, before admission and after.
+    void setMaximumMessageSize(size_t bytes);
+
     // How long a connection may stay without being admitted.
     static constexpr double admissionTimeoutMs = 5000.0;
+    // Connections one address may hold before they join: further ones are closed at once, so
+    // that one address cannot keep the session full.
+    static constexpr int maxPendingPerAddress = 4;
+    // Wrong password answers one connection may give before it is closed.
+    static constexpr int maxWrongAnswers = 3;
+    // After this many wrong answers from one address, it waits before its next try: 1 s, then
+    // twice as long after every further wrong answer, up to maxPenaltyMs.
+    static constexpr int wrongAnswersBeforePenalty = 3;
+    static constexpr double maxPenaltyMs = 30000.0;
+    // An address's wrong answers are forgotten after this long without one.
+    static constexpr double failureMemoryMs = 600000.0;
     static const char* const fullText;
     static const char* const kickText;
     static const char* const passwordText;
+    static const char* const waitText;
 
 protected:
     struct pendingConnection {
         netAddress address;
         simStopwatch age;
         std::vector<uint8_t> challenge;  // sent while waiting for the answer
+        int wrongAnswers = 0;
     };
+    // Wrong password answers from one address (any port).
+    struct addressFailures {
+        uint32_t ip = 0;
+        int count = 0;
+        simStopwatch sinceLast;
+    };
+    // How long the address must still wait before it may answer a challenge again (ms; 0: none).
+    double penaltyLeft(uint32_t ip);
+    void noteWrongAnswer(uint32_t ip);
+    void refuseConnection(const netAddress& address, const std::vector<uint8_t>& notice);
+    // A log line at most once per address and kind in a while: a flood does not flood the log.
+    void logOnce(const std::string& kind, const netAddress& address, const std::string& line);
     void admit(const netAddress& address);
     void dropSilentConnections();
     pendingConnection* findPending(const netAddress& address);
@@ -66,4 +98,17 @@ protected:
     std::string admissionPassword;
     std::vector<pendingConnection> pending;
     std::vector<netAddress> admitted;
+    std::vector<addressFailures> failures;
+    struct expectedJoiner {
+        netAddress address;
+        simStopwatch age;
+    };
+    std::vector<expectedJoiner> connectingBack;
+    // Takes a new connection as one that waits to join, unless its address is refused.
+    void acceptJoiner(const netAddress& sender);
+    struct logMark {
+        std::string key;
+        simStopwatch since;
+    };
+    std::vector<logMark> logMarks;
 };

@@ -76,11 +76,17 @@ bool netEnetPeer::startup(int maxConnections, uint16_t port) {
     if (host) return false;
     ENetAddress address;
     address.host = ENET_HOST_ANY;
+    if (!bindAddress.empty()) {
+        netAddress local = netAddress::make(bindAddress, port);
+        if (local.isUnassigned()) return false;
+        address.host = local.ip;
+    }
     address.port = port;
     host = enet_host_create(&address, size_t(std::max(1, maxConnections)), channelCount, 0, 0);
     if (!host) return false;
     enet_socket_set_option(host->socket, ENET_SOCKOPT_BROADCAST, 1);
     host->intercept = interceptOffline;
+    if (maximumMessageSize) setMaximumMessageSize(maximumMessageSize);
     hosts()[host] = this;
     ENetAddress bound;
     if (enet_socket_get_address(host->socket, &bound) == 0) boundPort = bound.port;
@@ -254,6 +260,10 @@ void netEnetPeer::handleEvent(ENetEvent& event) {
             enet_packet_destroy(event.packet);
             return;
         }
+        if (maximumMessageSize && length > maximumMessageSize) {
+            enet_packet_destroy(event.packet);
+            return;
+        }
         if (event.channelID != noticeChannel) {
             if (l->ready && !l->refused) deliver(l->address, std::vector<uint8_t>(data, data + length));
             enet_packet_destroy(event.packet);
@@ -265,7 +275,14 @@ void netEnetPeer::handleEvent(ENetEvent& event) {
             if (!l->incoming && !l->ready && getAddress(data, length, 1, a)) {
                 l->external = a;
                 l->ready = true;
+                // The other end learns in turn how this end sees it: a connection opened back
+                // to a joiner tells the joiner its own address.
+                std::vector<uint8_t> back = {yourAddress};
+                putAddress(back, l->address);
+                sendNotice(event.peer, back);
                 deliver(l->address, {netId::connectionAccepted});
+            } else if (l->incoming && l->ready && getAddress(data, length, 1, a)) {
+                l->external = a;
             }
             break;
         case full:
@@ -324,9 +341,10 @@ void netEnetPeer::closeConnection(const netAddress& target, bool notify) {
     if (!l) return;
     ENetPeer* p = l->peer;
     if (notify && p->state == ENET_PEER_STATE_CONNECTED) {
-        // The link stays until the other end confirms, but no longer counts.
+        // The link stays until the other end confirms, but no longer counts. What was sent to it
+        // before (a kick's text) leaves first.
         l->refused = true;
-        enet_peer_disconnect(p, gracefulMark);
+        enet_peer_disconnect_later(p, gracefulMark);
         enet_host_flush(host);
     } else {
         enet_peer_reset(p);
@@ -339,19 +357,32 @@ netAddress netEnetPeer::externalAddress(const netAddress& towards) const {
     return l ? l->external : netAddress();
 }
 
-void netEnetPeer::sendOffline(const netAddress& to, const std::vector<uint8_t>& bytes) {
-    if (!host) return;
+bool netEnetPeer::sendOffline(const netAddress& to, const std::vector<uint8_t>& bytes) {
+    if (!host) return false;
     ENetAddress e = toEnet(to);
     ENetBuffer buffer;
     buffer.data = const_cast<uint8_t*>(bytes.data());
     buffer.dataLength = bytes.size();
-    enet_socket_send(host->socket, &e, &buffer, 1);
+    return enet_socket_send(host->socket, &e, &buffer, 1) >= 0;
 }
 
 void netEnetPeer::advertise(const std::string& hostName, uint16_t port, const uint8_t* data, size_t length) {
     netAddress to;
     if (!netResolve(hostName, port, to)) return;
-    sendOffline(to, netOfflineFrame::encode(netOfflineFrame::advertise, 0, data, length));
+    const std::vector<uint8_t> frame = netOfflineFrame::encode(netOfflineFrame::advertise, 0, data, length);
+    if (sendOffline(to, frame)) return;
+    // A broadcast that cannot leave (no network route) still reaches the programs on this
+    // computer through the loopback network.
+    const netAddress loopback = netAddress::make(loopbackBroadcast, port);
+    if (hostName == "255.255.255.255" && to != loopback) sendOffline(loopback, frame);
+}
+
+void netEnetPeer::setMaximumMessageSize(size_t bytes) {
+    netPeer::setMaximumMessageSize(bytes);
+    if (!host) return;
+    host->maximumPacketSize = bytes ? bytes : ENET_HOST_DEFAULT_MAXIMUM_PACKET_SIZE;
+    // What a connection may keep waiting in fragments and undelivered packets.
+    host->maximumWaitingData = bytes ? 4 * bytes : ENET_HOST_DEFAULT_MAXIMUM_WAITING_DATA;
 }
 
 void netEnetPeer::ping(const std::string& hostName, uint16_t port) {

@@ -34,6 +34,7 @@ public:
     bool facilitatedConnect(const std::string& host, uint16_t port, const netAddress& facilitator) override;
     uint16_t localPort() const override { return boundPort; }
     void setTimeoutMs(uint32_t ms) override { timeoutMs = ms; }
+    void setMaximumMessageSize(size_t bytes) override;
     uint64_t wireBytesSent() const override;
     uint64_t wireDatagrams() const override;
     // Sends what is queued now.
@@ -60,7 +61,7 @@ private:
     const link* findLink(const netAddress& address) const;
     void removeLink(_ENetPeer* peer);
     void sendNotice(_ENetPeer* peer, const std::vector<uint8_t>& bytes);
-    void sendOffline(const netAddress& to, const std::vector<uint8_t>& bytes);
+    bool sendOffline(const netAddress& to, const std::vector<uint8_t>& bytes);
     void deliver(const netAddress& from, std::vector<uint8_t> data);
 
     _ENetHost* host = nullptr;

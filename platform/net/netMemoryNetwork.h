@@ -38,6 +38,14 @@ public:
 
     // The peer bound at this address stops sending and answering, as a program that vanished.
     void silence(const netAddress& address);
+    // The peer bound at this address takes no connection it did not open itself, as a program
+    // behind a router that lets in only the answers to what went out.
+    void closeToIncoming(const netAddress& address) { closedToIncoming.push_back(address); }
+    bool isClosedToIncoming(const netAddress& address) const {
+        for (const netAddress& a : closedToIncoming)
+            if (a == address) return true;
+        return false;
+    }
     // Datagrams and bytes that left peers so far (offline ones included).
     uint64_t datagramsSent = 0;
     uint64_t bytesSent = 0;
@@ -68,6 +76,7 @@ private:
     std::vector<netMemoryPeer*> peers;
     std::vector<datagram> flight;
     std::vector<netAddress> silenced;
+    std::vector<netAddress> closedToIncoming;
     struct orderedPair {
         netAddress from, to;
         double lastDue;

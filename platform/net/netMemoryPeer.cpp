@@ -140,6 +140,7 @@ void netMemoryPeer::arrive(const netMemoryNetwork::datagram& d) {
     if (!running) return;
     switch (d.type) {
     case netMemoryNetwork::connectRequest: {
+        if (!findLink(d.from) && network->isClosedToIncoming(self)) return;
         if (link* existing = findLink(d.from)) {
             if (existing->ready) return;
             // Both ends tried at once: the attempt becomes the connection.
@@ -203,6 +204,7 @@ void netMemoryPeer::arrive(const netMemoryNetwork::datagram& d) {
     case netMemoryNetwork::data: {
         link* l = findLink(d.from);
         if (!l || !l->ready) return;
+        if (maximumMessageSize && d.bytes.size() > maximumMessageSize) return;
         if (d.reliability == netReliability::unreliableSequenced) {
             if (d.sequence <= l->lastSequence) return;
             l->lastSequence = d.sequence;

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "platform/net/netEnetPeer.h"
 #include "platform/net/netMemoryNetwork.h"
@@ -88,4 +90,42 @@ bool netOfflineReplyLimit::allow(uint32_t sourceIp, int64_t nowMs) {
     if (entries.size() >= 1024) return false;
     entries.push_back({sourceIp, second, 1});
     return true;
+}
+
+struct netLookup::state {
+    std::mutex lock;
+    bool done = false;
+    bool resolved = false;
+    netAddress address;
+};
+
+netLookup::netLookup(const std::string& host, uint16_t port) : shared(std::make_shared<state>()) {
+    netAddress direct = netAddress::make(host, port);
+    if (!direct.isUnassigned()) {
+        shared->done = shared->resolved = true;
+        shared->address = direct;
+        return;
+    }
+    // The thread keeps the state alive on its own: a lookup dropped early does not wait for it.
+    std::shared_ptr<state> s = shared;
+    std::thread([s, host, port] {
+        netAddress found;
+        bool ok = netResolve(host, port, found);
+        std::lock_guard<std::mutex> guard(s->lock);
+        s->resolved = ok;
+        s->address = found;
+        s->done = true;
+    }).detach();
+}
+
+bool netLookup::ready(netAddress& out) const {
+    std::lock_guard<std::mutex> guard(shared->lock);
+    if (!shared->done || !shared->resolved) return false;
+    out = shared->address;
+    return true;
+}
+
+bool netLookup::failed() const {
+    std::lock_guard<std::mutex> guard(shared->lock);
+    return shared->done && !shared->resolved;
 }

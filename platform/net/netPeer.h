@@ -58,6 +58,9 @@ public:
 
     // Opens the peer on a local port (0: any) for up to maxConnections connections.
     virtual bool startup(int maxConnections, uint16_t port) = 0;
+    // The local address the next startup binds to ("": every address); tests on loopback give
+    // each pretended computer an address of its own (127.0.0.x).
+    void bindTo(const std::string& dottedAddress) { bindAddress = dottedAddress; }
     // How many of the connections others may open to this peer; further ones are answered with
     // noFreeIncomingConnections.
     virtual void setMaximumIncomingConnections(int count) = 0;
@@ -78,7 +81,8 @@ public:
     // This peer's address as the connection to towards sees it; unassigned when not known.
     virtual netAddress externalAddress(const netAddress& towards) const = 0;
     // Offline messages: an advertisement (the receiver gets 42 and the data, a single 0 byte
-    // when there is none), an unconnected ping (answered with 27, the echoed time and the
+    // when there is none; sent to the loopback broadcast as well when a broadcast cannot be
+    // sent), an unconnected ping (answered with 27, the echoed time and the
     // answering peer's published data), and the data this peer answers pings with.
     virtual void advertise(const std::string& host, uint16_t port, const uint8_t* data, size_t length) = 0;
     virtual void ping(const std::string& host, uint16_t port) = 0;
@@ -90,6 +94,9 @@ public:
     virtual uint16_t localPort() const = 0;
     // How long a silent connection lasts before it is reported lost.
     virtual void setTimeoutMs(uint32_t ms) = 0;
+    // The largest message this peer takes from a connection; a longer one is dropped unread
+    // (0: the back-end's own limit).
+    virtual void setMaximumMessageSize(size_t bytes) { maximumMessageSize = bytes; }
     // What left this peer so far: the bytes of the messages handed to send (once per
     // connection they went to), and the bytes of the datagrams on the wire (headers,
     // acknowledgements, resends and offline datagrams included; IP and UDP headers not).
@@ -106,8 +113,14 @@ public:
     static constexpr int offlineRepliesPerSecond = 8;
     static constexpr uint32_t defaultTimeoutMs = 10000;
 
+    // Where offline messages to an unreachable broadcast address go as well, so that programs
+    // on one computer find each other without a network route.
+    static constexpr const char* loopbackBroadcast = "127.255.255.255";
+
 protected:
     uint64_t payloadSent = 0;
+    size_t maximumMessageSize = 0;
+    std::string bindAddress;
 };
 
 // A peer of the installed back-end: the in-memory network while a test has one installed,
@@ -127,4 +140,19 @@ private:
         int count;
     };
     std::vector<entry> entries;
+};
+
+// A host name resolved on a thread of its own, so that the main loop never waits for a name
+// server; a dotted address is taken at once.
+class netLookup {
+public:
+    netLookup(const std::string& host, uint16_t port);
+    // True once the name resolved, with its address.
+    bool ready(netAddress& out) const;
+    // True once the name is known not to resolve.
+    bool failed() const;
+
+private:
+    struct state;
+    std::shared_ptr<state> shared;
 };

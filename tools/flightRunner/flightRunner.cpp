@@ -349,7 +349,7 @@ flightRunResult runFlight(const flightRunOptions& o) {
                 if (seen.insert(m).second) ++result.modelsCreated;
                 if (result.modelName.empty()) result.modelName = m->modelSelection.modelName;
             }
-            if (!o.session.empty()) result.sessionRows.push_back(sessionRowOf(*app, ms));
+            if (!o.session.empty() || !o.steps.empty()) result.sessionRows.push_back(sessionRowOf(*app, ms));
             if (app->getDynamicsTime() != lastDynamics) {
                 lastDynamics = app->getDynamicsTime();
                 result.rows.push_back(rowOf(*app, ms));

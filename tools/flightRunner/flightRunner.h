@@ -108,7 +108,7 @@ struct flightRunResult {
     int modelsCreated = 0;        // how many different model objects slot 0 held
     uint64_t stateHash = 0;       // of every row, bit for bit
     std::string log;              // the diagnostic log of the run
-    std::vector<flightSessionRow> sessionRows;  // in a session: one per frame
+    std::vector<flightSessionRow> sessionRows;  // in a session or with steps: one per frame
     std::vector<std::string> messages;         // the message log at the end: "<type> <text>"
     std::string sessionUsers;                  // in a session at the end: its pilots, by slot
     bool stepsFailed = false;                  // a dialog step could not be carried out

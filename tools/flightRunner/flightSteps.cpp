@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "app/core/zarnMainMenu.h"
 #include "app/multiplayer/zarnNetwork.h"
 #include "app/multiplayer/zarnNetworkClient.h"
 #include "app/multiplayer/zarnNetworkServer.h"
@@ -14,6 +15,7 @@
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiListBox.h"
+#include "engine/gui/simGuiMenuBarItem.h"
 #include "engine/gui/simGuiTreeViewBox.h"
 #include "engine/gui/simGuiTreeViewBoxItem.h"
 #include "engine/render/simGraphics.h"
@@ -77,6 +79,13 @@ std::string flightSteps::dialogRows() {
         for (int i = 0; i < banned->getTextCount(); ++i) out += "banned row: " + banned->rows[size_t(i)] + "\n";
     for (const char* button : {"button_kick", "button_banUser", "button_unbanUser"})
         if (simGuiElement* b = element(button)) out += std::string(button) + (b->isEnabled() ? ": enabled\n" : ": disabled\n");
+    // The main menu's session entries as the pilot finds them.
+    for (const char* key : {"gui_menu_multiplayer_createSession", "gui_menu_multiplayer_joinSession",
+                            "gui_menu_multiplayer_disconnect", "gui_menu_multiplayer_viewUserInfo",
+                            "gui_menu_multiplayer_spectate"})
+        if (simGuiMenuBarItem* item = zarnMainMenu::findEntry(key))
+            out += "menu " + std::string(key) + ": " + (item->enabled ? "enabled" : "disabled") + " \"" +
+                   item->getText() + "\"\n";
     return out;
 }
 
@@ -145,7 +154,8 @@ bool flightSteps::_run(const std::string& verb, const std::string& rest) {
         auto* list = dynamic_cast<simGuiListBox*>(element(name));
         if (!list) return false;
         for (int i = 0; i < list->getTextCount(); ++i)
-            if (list->getItemData(i).text == value || list->rows[size_t(i)] == value) {
+            if (list->getItemData(i).text == value || list->rows[size_t(i)] == value ||
+                list->rows[size_t(i)].substr(0, list->rows[size_t(i)].find('\n')) == value) {
                 list->setSelectedIndex(i);
                 return true;
             }

@@ -18,7 +18,8 @@
 //     value <element> <number>     sets the element's value (a check box, a combo's index)
 //     choose <combo> <item>        chooses the combo box's item of that text
 //     session <text>               selects the found session whose row begins with the text
-//     row <list> <text>            selects the list's row whose data (or text) is the text
+//     row <list> <text>            selects the list's row whose data, text or first line of text
+//                                  is the text
 //     dump <label>                 writes the dialogs' rows to the log, under the label
 //     shot <name> [<element>]      a screenshot of the frame drawn now, <shot prefix><name>.bmp;
 //                                  the element's rectangle is logged ("Flight shot <name>:

@@ -4,6 +4,7 @@
 #include "app/multiplayer/zarnNetworkMasterClient.h"
 #include "engine/network/simNetworkMessages.h"
 #include "sessionWorld.h"
+#include "tests/support/logCapture.h"
 #include "tools/netFacilitator/netMasterStandIn.h"
 
 namespace m = zarnMasterMessages;
@@ -135,6 +136,9 @@ TEST(masterClient, aShorterListDropsTheMissingServersAndKeepsThePingOfOthers) {
     masterWorld w;
     sessionProgram& s = w.searcher("127.0.0.9");
     zarnNetworkMasterClient* mc = new zarnNetworkMasterClient(s.net.get(), "127.0.0.1", masterPort, 0);
+    // The connection is made by the program's updates, not inside the constructor.
+    EXPECT_FALSE(mc->isConnected());
+    w.step(100);
     ASSERT_TRUE(mc->isConnected());
     netAddress conn = w.masterPeer->connectionList().at(0);
     m::serverRecord a, b;
@@ -211,6 +215,42 @@ TEST(masterClient, theReverseJoinIsForwardedAndTheHostConnectsBack) {
     for (const netAddress& a : host.server()->getPeer()->connectionList())
         if (a.ip == netAddress::make("127.0.0.9", 0).ip && a.port == s.client()->localPort) back = true;
     EXPECT_TRUE(back);
+}
+
+// An internet join to a host that takes no connection it did not open: the direct tries fail,
+// the joiner asks (through the master server) to be connected back, and the connection the host
+// opens is the joiner's way in: admitted, flying and seen by the host.
+TEST(masterClient, theReverseJoinAdmitsTheJoiner) {
+    testSupport::logCapture log;
+    masterWorld w;
+    w.network.setNextPeerAddress("127.0.0.1");
+    std::unique_ptr<netPeer> facilitator = w.network.createPeer();
+    ASSERT_TRUE(facilitator->startup(8, simNetwork::facilitatorPort()));
+    facilitator->setMaximumIncomingConnections(8);
+    sessionProgram& host = w.advertisingHost();
+    w.network.closeToIncoming(netAddress::make("127.0.0.1", w.hostPort));
+    sessionProgram& joiner = w.searcher("127.0.0.9");
+    joiner.app.pilot = "Ann";
+    joiner.net->createClient(0);
+    new zarnNetworkMasterClient(joiner.net.get(), "127.0.0.1", masterPort, 0);
+    w.step(100);
+    ASSERT_TRUE(w.link(joiner)->isConnected());
+    zarnNetworkRemoteServer found;
+    found.address = "127.0.0.1";
+    found.port = w.hostPort;
+    found.isLocal = false;
+    joiner.client()->connectToServer(found, 5000);
+    w.step(1000);
+    ASSERT_NE(joiner.client(), nullptr) << log.text();
+    EXPECT_TRUE(joiner.client()->connected);
+    EXPECT_EQ(host.server()->getUserCount(), 2);
+    zarnNetworkUser* self = joiner.client()->getLocalUser();
+    ASSERT_NE(self, nullptr) << "the joiner knows itself in the session";
+    EXPECT_FALSE(self->spectating);
+    bool seen = false;
+    for (const auto& u : host.client()->getUsers()) seen = seen || (u->pilotName == "Ann" && !u->spectating);
+    EXPECT_TRUE(seen) << "the host sees the joiner fly";
+    EXPECT_EQ(joiner.client()->getUsers().size(), 2u);
 }
 
 TEST(masterClient, hostileListsAreRefusedWhole) {

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <ostream>
@@ -23,6 +25,9 @@
 #include <thread>
 
 #include "app/model/vxModelNetworking.h"
+#include "engine/network/simNetworkMessages.h"
+#include "engine/network/simNetworkServer.h"
+#include "platform/net/netPeer.h"
 #include "tests/app/core/frameCapture.h"
 #include "tests/engine/gui/guiImageTest.h"
 #include "tests/support/testSupport.h"
@@ -474,6 +479,359 @@ TEST(SessionProcesses, TwoProgramsThroughTheDialogs) {
                                               d.shot + "_dialog.png",
                                           std::string(d.shot) + "_dialog");
     }
+}
+
+// Whether this machine lets a test give its programs a network of their own: only the loopback
+// interface and no route, as on a computer without a network.
+bool ownNetworkAvailable() {
+    pid_t pid = spawn({"/usr/bin/unshare", "-rn", "/bin/sh", "-c", "ip link set lo up"}, {}, "/dev/null");
+    return waitFor(pid, 10);
+}
+
+std::string menuLine(const std::string& rows, const std::string& key) {
+    size_t a = rows.find("menu " + key + ": ");
+    return a == std::string::npos ? "(no entry " + key + ")" : rows.substr(a, rows.find('\n', a) - a);
+}
+
+// Two programs on one computer, each started with fresh settings as the README says: the first
+// creates a session through its dialog; the second's search on the automatic port is told that
+// the port is taken and how to choose another, signs in on another port and finds the session on
+// the local network, joins it through the dialogs, sees the host's model, chats, spectates and
+// leaves. Both run in a network of their own with no route (the loopback interface only), so
+// the search on 255.255.255.255 cannot leave and goes to the loopback broadcast as well; the
+// test sets nothing a pilot could not set in the program. The Multiplayer menu follows the
+// session in both programs.
+TEST(SessionProcesses, TwoProgramsOnOneComputerFindEachOther) {
+    if (!ownNetworkAvailable()) GTEST_SKIP() << "this machine gives tests no network of their own (unshare -rn)";
+    testSupport::tempFolder folder;
+    const std::string hostSteps = "wait 1\n"
+                                  "call func_multiplayer_createSession\n"
+                                  "await element edit_sessionName\n"
+                                  "text edit_pilotName Host\n"
+                                  "text edit_sessionName Same computer\n"
+                                  "value check_advertiseSession 0\n"
+                                  "call func_createMultiplayerSession_create\n"
+                                  "await users 1\n"
+                                  "wait 1\n"
+                                  "dump hosting\n"
+                                  "await users 2\n"
+                                  "wait 2\n"
+                                  "dump joined\n"
+                                  "await heard Ann says: hello host\n"
+                                  "say hello Ann\n"
+                                  "await users 1\n"
+                                  "wait 1\n"
+                                  "call func_multiplayer_disconnect\n"
+                                  "await disconnected\n"
+                                  "wait 1\n"
+                                  "dump left\n"
+                                  "quit\n";
+    const std::string annSteps = "wait 4\n"
+                                 "call func_multiplayer_joinSession\n"
+                                 "await element edit_customPort\n"
+                                 "text edit_pilotName Ann\n"
+                                 "call func_multiplayerSignin_accept\n"
+                                 "await heard could not be opened\n"
+                                 "dump portTaken\n"
+                                 "call func_joinMultiplayerSession_close\n"
+                                 "call func_multiplayer_joinSession\n"
+                                 "await element edit_customPort\n"
+                                 "value check_autoSelectPort 0\n"
+                                 "call func_multiplayerSignin_autoSelectPortChanged\n"
+                                 "text edit_customPort 9012\n"
+                                 "call func_multiplayerSignin_accept\n"
+                                 "dump search\n"
+                                 "session Same computer\n"
+                                 "call func_joinMultiplayerSession_joinSession\n"
+                                 "await users 2\n"
+                                 "wait 3\n"
+                                 "dump joined\n"
+                                 "say hello host\n"
+                                 "await heard Host says: hello Ann\n"
+                                 "call func_multiplayer_toggleSpectate\n"
+                                 "await spectating 1\n"
+                                 "dump spectating\n"
+                                 "call func_multiplayer_toggleSpectate\n"
+                                 "await spectating 0\n"
+                                 "wait 2\n"
+                                 "call func_multiplayer_disconnect\n"
+                                 "await disconnected\n"
+                                 "wait 1\n"
+                                 "dump left\n"
+                                 "quit\n";
+    testSupport::writeFile(folder.file("Host.steps"), hostSteps);
+    testSupport::writeFile(folder.file("Ann.steps"), annSteps);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const std::string drawEvery = "100";
+#else
+    const std::string drawEvery = "10";
+#endif
+    // Each program: its own runtime folder, steps, log and session rows; nothing else.
+    std::string script = "ip link set lo up || exit 1\n";
+    for (const std::string name : {"Host", "Ann"}) {
+        const std::string runtime = folder.file(name + ".runtime");
+        ::mkdir(runtime.c_str(), 0700);
+        script += "env XDG_RUNTIME_DIR='" + runtime + "' CORVANE_FLIGHT_STEPS='" + folder.file(name + ".steps") +
+                  "' CORVANE_FLIGHT_LOG='" + folder.file(name + ".log") + "' CORVANE_FLIGHT_SESSION_CSV='" +
+                  folder.file(name + ".session.csv") + "' CORVANE_FLIGHT_REAL_CLOCK=1 CORVANE_FLIGHT_DRAW_EVERY=" +
+                  drawEvery + " '" + std::string(CORVANE_PROGRAM_DIR) + "/flightRunner' 200 standard '" +
+                  folder.file(name + ".csv") + "' > '" + folder.file(name + ".out") + "' 2>&1 &\n";
+    }
+    script += "wait\n";
+    testSupport::writeFile(folder.file("run.sh"), script);
+    // The environment's own broadcast seam is left out: the programs run as a user starts them.
+    std::map<std::string, std::string> env = {{"CORVANE_BROADCAST_ADDRESS", "255.255.255.255"}};
+    pid_t both = spawn({"/usr/bin/unshare", "-rn", "/bin/sh", folder.file("run.sh")}, env, folder.file("run.out"));
+    ASSERT_GT(both, 0);
+    EXPECT_TRUE(waitFor(both, 400)) << testSupport::readFile(folder.file("run.out"));
+
+    const std::string hostLog = testSupport::readFile(folder.file("Host.log")),
+                      annLog = testSupport::readFile(folder.file("Ann.log"));
+    EXPECT_EQ(hostLog.find("Flight step failed"), std::string::npos) << hostLog;
+    EXPECT_EQ(annLog.find("Flight step failed"), std::string::npos) << annLog;
+    // The taken port is named, with the way to choose another, in the message log and the list.
+    EXPECT_NE(annLog.find("The port 9002 could not be opened"), std::string::npos);
+    EXPECT_NE(dialogRows(annLog, "portTaken").find("session tree:   The port 9002 could not be opened"), std::string::npos)
+        << dialogRows(annLog, "portTaken");
+    // Found on the local network at the loopback address.
+    EXPECT_NE(dialogRows(annLog, "search").find("session tree:   Same computer (127.0.0.1)"), std::string::npos)
+        << dialogRows(annLog, "search");
+    // The menus in both programs: in a session Create and Join are off, the session's entries on.
+    const char* create = "gui_menu_multiplayer_createSession";
+    const char* join = "gui_menu_multiplayer_joinSession";
+    const char* disconnect = "gui_menu_multiplayer_disconnect";
+    const char* pilots = "gui_menu_multiplayer_viewUserInfo";
+    const char* spectate = "gui_menu_multiplayer_spectate";
+    const struct {
+        const std::string& log;
+        const char* label;
+        bool inSession;
+    } states[] = {{hostLog, "hosting", true}, {hostLog, "joined", true}, {annLog, "joined", true},
+                  {annLog, "spectating", true}, {annLog, "portTaken", false}, {annLog, "left", false},
+                  {hostLog, "left", false}};
+    for (const auto& st : states) {
+        const std::string rows = dialogRows(st.log, st.label);
+        const std::string on = st.inSession ? ": enabled" : ": disabled", off = st.inSession ? ": disabled" : ": enabled";
+        for (const char* key : {create, join})
+            EXPECT_NE(menuLine(rows, key).find(off), std::string::npos) << st.label << " " << menuLine(rows, key);
+        for (const char* key : {disconnect, pilots, spectate})
+            EXPECT_NE(menuLine(rows, key).find(on), std::string::npos) << st.label << " " << menuLine(rows, key);
+    }
+    // The spectate entry offers to fly again while Ann spectates, and is back after leaving.
+    auto label = [&](const char* when) {
+        const std::string line = menuLine(dialogRows(annLog, when), spectate);
+        return line.substr(std::min(line.size(), line.find('"')));
+    };
+    EXPECT_NE(label("spectating"), label("joined"));
+    EXPECT_EQ(label("left"), label("joined"));
+    // Chat crossed; each program showed the other's model.
+    EXPECT_NE(hostLog.find("2 Ann says: hello host"), std::string::npos);
+    EXPECT_NE(annLog.find("2 Host says: hello Ann"), std::string::npos);
+    auto hostRows = readRows(folder.file("Host.session.csv")), annRows = readRows(folder.file("Ann.session.csv"));
+    const int annSlot = localSlotOf(annRows);
+    ASSERT_GE(annSlot, 1);
+    auto rowsSeeingBoth = [annSlot](const std::vector<sessionRow>& rows) {
+        int n = 0;
+        for (const sessionRow& r : rows) n += r.localSlot >= 0 && r.has[0] && r.has[annSlot];
+        return n;
+    };
+    EXPECT_GT(rowsSeeingBoth(hostRows), 10);
+    EXPECT_GT(rowsSeeingBoth(annRows), 10);
+}
+
+// A stranger's peer on its own loopback address (127.0.0.x), as another computer would be.
+struct stranger {
+    stranger(const std::string& ip, uint16_t hostPort) : server(netAddress::make("127.0.0.1", hostPort)) {
+        peer = netCreatePeer();
+        peer->bindTo(ip);
+        peer->startup(2, 0);
+        peer->setTimeoutMs(3000);
+    }
+    // Connects (true once the host's connection stands, within the seconds given).
+    bool connect(double seconds = 10) {
+        peer->connect("127.0.0.1", server.port);
+        return pumpUntil([&] { return peer->isConnectedTo(server); }, seconds);
+    }
+    void sendBytes(const std::vector<uint8_t>& b, netReliability r = netReliability::reliableOrdered) {
+        peer->send(b.data(), b.size(), r, server, false);
+    }
+    bool pumpUntil(const std::function<bool()>& done, double seconds) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        do {
+            netPacket p;
+            while (peer->receive(p)) got.push_back(p);
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } while (std::chrono::steady_clock::now() < end);
+        return done();
+    }
+    // The challenge received last (empty when none).
+    std::vector<uint8_t> challenge() {
+        std::vector<uint8_t> c;
+        std::string reason;
+        for (const netPacket& p : got)
+            if (!p.data.empty() && p.data[0] == simNetworkMessages::passwordChallenge)
+                simNetworkMessages::readPasswordChallenge(p.data.data(), p.data.size(), c, reason);
+        return c;
+    }
+    bool received(uint8_t id) const {
+        for (const netPacket& p : got)
+            if (!p.data.empty() && p.data[0] == id) return true;
+        return false;
+    }
+    // Asks to join and answers the challenge with the password; true once admitted (the host
+    // sends a newcomer the competition settings, 95).
+    bool join(const std::string& password) {
+        sendBytes(simNetworkMessages::writeConnectToSession());
+        if (!pumpUntil([&] { return !challenge().empty(); }, 10)) return false;
+        sendBytes(simNetworkMessages::writePasswordAnswer(simNetworkMessages::passwordProof(password, challenge())));
+        return pumpUntil([&] { return received(95); }, 10);
+    }
+    netAddress server;
+    std::unique_ptr<netPeer> peer;
+    std::vector<netPacket> got;
+};
+
+long residentKb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, 6, "VmRSS:") == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// Hostile peers against a host program (the real one, on ENet loopback) while a second program
+// flies in its session: password guesses, a flood of connections from one address, a kicked
+// pilot that will not leave, a connection attempt (88) from a stranger, a message of 8 MB before
+// admission, and every message of the catalogue truncated and oversized from an admitted pilot.
+// After them the flying program still sees the host's model, the host's log stays small, and the
+// 8 MB message grew the host's memory by less than 4 MB.
+TEST(SessionProcesses, HostilePeersLeaveTheFlyingPilotsFlying) {
+    testSupport::tempFolder folder;
+    const int serverPort = freeUdpPort();
+    const double runSeconds = 110;
+    // The host kicks the pilot named Eve once she is in (through its users dialog).
+    testSupport::writeFile(folder.file("Host.steps"), "await users 3\n"
+                                                      "call func_multiplayer_viewUserInfo\n"
+                                                      "wait 1\n"
+                                                      "row list_users Eve\n"
+                                                      "call func_multiplayer_viewUserInfo_kickUser\n");
+    auto runner = [&](const std::string& name, const std::string& session, std::map<std::string, std::string> env) {
+        env["CORVANE_FLIGHT_SESSION_CSV"] = folder.file(name + ".session.csv");
+        env["CORVANE_FLIGHT_DRAW_EVERY"] = "100";
+        std::string runtime = folder.file(name + ".runtime");
+        ::mkdir(runtime.c_str(), 0700);
+        env["XDG_RUNTIME_DIR"] = runtime;
+        env["CORVANE_FLIGHT_SESSION"] = session;
+        env["CORVANE_FLIGHT_LOG"] = folder.file(name + ".log");
+        env["CORVANE_FLIGHT_OPTIONS"] = "options.multiplayer_serverPort = " + std::to_string(serverPort) +
+                                        "\noptions.multiplayer_clientPort = " + std::to_string(freeUdpPort()) +
+                                        "\noptions.multiplayer_pilotName = \"" + name +
+                                        "\"\noptions.multiplayer_password = \"secret\"\n"
+                                        "options.multiplayer_masterServerIp = \"127.0.0.1\"\n";
+        return spawn({std::string(CORVANE_PROGRAM_DIR) + "/flightRunner", std::to_string(int(runSeconds)), "standard",
+                      folder.file(name + ".csv")},
+                     env, folder.file(name + ".out"));
+    };
+    pid_t host = runner("Host", "host", {{"CORVANE_FLIGHT_STEPS", folder.file("Host.steps")}});
+    ASSERT_GT(host, 0);
+    // The host is up once a stranger's connection stands; then the pilot joins and flies.
+    {
+        stranger probe("127.0.0.2", uint16_t(serverPort));
+        for (int i = 0; i < 12 && !probe.connect(5); ++i) {
+        }
+        ASSERT_TRUE(probe.peer->isConnectedTo(probe.server)) << "the host did not come up";
+    }
+    pid_t ann = runner("Ann", "join:127.0.0.1:" + std::to_string(serverPort), {});
+    ASSERT_GT(ann, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(15));
+
+    // Password guesses: the third wrong answer closes the connection; the address then waits.
+    stranger guesser("127.0.0.3", uint16_t(serverPort));
+    ASSERT_TRUE(guesser.connect());
+    int answers = 0;
+    while (answers < 10 && guesser.peer->isConnectedTo(guesser.server)) {
+        guesser.got.clear();
+        guesser.sendBytes(simNetworkMessages::writeConnectToSession());
+        if (!guesser.pumpUntil([&] { return !guesser.challenge().empty() || !guesser.peer->isConnectedTo(guesser.server); }, 5) ||
+            guesser.challenge().empty())
+            break;
+        guesser.sendBytes(simNetworkMessages::writePasswordAnswer(
+            simNetworkMessages::passwordProof("guess" + std::to_string(answers), guesser.challenge())));
+        ++answers;
+        guesser.pumpUntil([&] { return guesser.received(simNetworkMessages::disconnectClient); }, 5);
+    }
+    EXPECT_EQ(answers, simNetworkServer::maxWrongAnswers);
+    EXPECT_TRUE(guesser.pumpUntil([&] { return !guesser.peer->isConnectedTo(guesser.server); }, 5));
+
+    // One address floods 40 silent connections; a joiner from another address gets in.
+    std::vector<std::unique_ptr<stranger>> flood;
+    for (int i = 0; i < 40; ++i) {
+        flood.push_back(std::make_unique<stranger>("127.0.0.4", uint16_t(serverPort)));
+        flood.back()->peer->connect("127.0.0.1", uint16_t(serverPort));
+    }
+    for (auto& f : flood) f->pumpUntil([] { return false; }, 0.05);
+    stranger eve("127.0.0.5", uint16_t(serverPort));
+    ASSERT_TRUE(eve.connect()) << "refused while one address floods";
+    ASSERT_TRUE(eve.join("secret")) << "not admitted while one address floods";
+    flood.clear();
+
+    // Eve, admitted, names herself and sends the catalogue truncated and oversized.
+    {
+        std::vector<uint8_t> self(280, 0);
+        self[0] = 91;
+        netAddress a = eve.peer->externalAddress(eve.server);
+        for (int i = 0; i < 4; ++i) self[4 + size_t(i)] = uint8_t(a.ip >> (8 * i));
+        self[8] = uint8_t(a.port), self[9] = uint8_t(a.port >> 8);
+        std::memcpy(&self[20], "Eve", 3);
+        std::memcpy(&self[84], "pittsSpecial", 12);
+        std::memcpy(&self[148], "Default", 7);
+        std::memcpy(&self[212], "Default", 7);
+        eve.sendBytes(self);
+    }
+    const size_t sizes[] = {16, 257, 1, 12, 20, 520, 36, 20, 280, 72, 664, 8, 56, 100, 141, 49, 8, 8, 20, 32, 16, 24, 24};
+    for (uint8_t id = 81; id <= 106; ++id)
+        for (size_t n : sizes) {
+            std::vector<uint8_t> m(n / 2 + 1, 0x41), big(n + 100, 0x41);
+            m[0] = big[0] = id;
+            eve.sendBytes(m);
+            eve.sendBytes(big, netReliability::unreliable);
+        }
+    // A connection attempt (88) from a stranger who is no facilitator.
+    eve.sendBytes(simNetworkMessages::writeConnectionAttempt({netAddress::make("127.0.0.9", 1234), eve.server}));
+    // The host kicks Eve; she ignores her own leave, and the host closes her connection.
+    EXPECT_TRUE(eve.pumpUntil([&] { return !eve.peer->isConnectedTo(eve.server); }, 30)) << "still connected after the kick";
+    EXPECT_TRUE(eve.received(simNetworkMessages::textMessage));
+
+    // A stranger that never joined sends 8 MB: the host takes none of it.
+    const long memoryBefore = residentKb(host);
+    stranger big("127.0.0.6", uint16_t(serverPort));
+    ASSERT_TRUE(big.connect());
+    std::vector<uint8_t> eight(8 * 1024 * 1024, 0x5A);
+    eight[0] = 97;
+    big.sendBytes(eight, netReliability::reliable);
+    big.pumpUntil([] { return false; }, 5);
+    const long memoryAfter = residentKb(host);
+
+    EXPECT_TRUE(waitFor(host, int(runSeconds) + 90));
+    EXPECT_TRUE(waitFor(ann, int(runSeconds) + 90));
+    const std::string hostLog = testSupport::readFile(folder.file("Host.log"));
+    EXPECT_GT(memoryBefore, 0);
+    EXPECT_LT(memoryAfter - memoryBefore, 4 * 1024) << "host memory (kB) " << memoryBefore << " -> " << memoryAfter;
+    EXPECT_EQ(count(hostLog, "password answer was refused"), 1u);
+    EXPECT_LE(count(hostLog, "too many connections waiting to join"), 1u);
+    EXPECT_NE(hostLog.find("refused: not from the facilitator"), std::string::npos);
+    // A bounded log: the refusals are logged once per kind and sender.
+    EXPECT_LT(count(hostLog, "refused"), 400u);
+    // Ann flew on and saw the host to the end.
+    auto annRows = readRows(folder.file("Ann.session.csv"));
+    ASSERT_FALSE(annRows.empty());
+    int lastSeen = 0;
+    for (size_t i = annRows.size() - std::min<size_t>(annRows.size(), 50); i < annRows.size(); ++i)
+        lastSeen += annRows[i].localSlot >= 1 && annRows[i].has[0];
+    EXPECT_GT(lastSeen, 40) << "Ann no longer saw the host at the end";
+    const std::string annLog = testSupport::readFile(folder.file("Ann.log"));
+    EXPECT_EQ(annLog.find("The host has kicked you"), std::string::npos);
 }
 
 TEST(SessionProcesses, AHostAndTwoClientsFlyTogetherChatAndLeave) {

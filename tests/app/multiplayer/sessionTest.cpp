@@ -483,4 +483,175 @@ TEST(Session, HostilePeersAreRefused) {
     EXPECT_EQ(log.text().size(), logBefore) << log.text().substr(logBefore);
 }
 
+size_t occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// The challenges a raw peer received; empty when none came.
+std::vector<uint8_t> challengeIn(const std::vector<netPacket>& packets) {
+    std::vector<uint8_t> challenge;
+    std::string reason;
+    for (const netPacket& p : packets)
+        if (!p.data.empty() && p.data[0] == simNetworkMessages::passwordChallenge)
+            simNetworkMessages::readPasswordChallenge(p.data.data(), p.data.size(), challenge, reason);
+    return challenge;
+}
+
+bool saysText(const std::vector<netPacket>& packets, uint8_t id, const std::string& text) {
+    for (const netPacket& p : packets)
+        if (!p.data.empty() && p.data[0] == id &&
+            std::string(reinterpret_cast<const char*>(p.data.data()), p.data.size()).find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A guesser of the session password: each wrong answer is refused, the third closes its
+// connection (one log line for it), and its address then waits before it is challenged again.
+// The pilot flying meanwhile stays in the session.
+TEST(Session, PasswordGuessesCloseTheConnectionAndSlowTheAddress) {
+    logCapture log;
+    sessionWorld world;
+    sessionProgram& host = world.host(8, "secret");
+    sessionProgram& ann = world.join("Ann", "secret");
+    ASSERT_EQ(host.server()->getUserCount(), 2);
+    rawPeer eve(world, "127.0.0.40");
+    eve.connect(world, false);
+    const netAddress eveAddress = eve.self();
+    int answers = 0;
+    while (answers < 20 && eve.peer->isConnectedTo(eve.server)) {
+        eve.sendBytes(simNetworkMessages::writeConnectToSession());
+        world.run(50);
+        std::vector<uint8_t> challenge = challengeIn(eve.take());
+        if (challenge.empty()) break;
+        eve.sendBytes(simNetworkMessages::writePasswordAnswer(
+            simNetworkMessages::passwordProof("guess " + std::to_string(answers), challenge)));
+        ++answers;
+        world.run(50);
+    }
+    EXPECT_EQ(answers, simNetworkServer::maxWrongAnswers);
+    world.run(100);
+    EXPECT_FALSE(eve.peer->isConnectedTo(eve.server));
+    EXPECT_FALSE(host.server()->getPeer()->isConnectedTo(eveAddress));
+    EXPECT_EQ(occurrences(log.text(), "password answer was refused"), 1u) << log.text();
+    // The address waits: a new connection from it is told so and closed, unchallenged.
+    rawPeer again(world, "127.0.0.40");
+    again.connect(world, true);
+    world.run(50);
+    std::vector<netPacket> told = again.take();
+    EXPECT_TRUE(challengeIn(told).empty());
+    EXPECT_TRUE(saysText(told, simNetworkMessages::disconnectClient, simNetworkServer::waitText));
+    EXPECT_FALSE(again.peer->isConnectedTo(again.server));
+    // Once the wait is over it may try again.
+    world.run(1100);
+    rawPeer later(world, "127.0.0.40");
+    later.connect(world, true);
+    world.run(50);
+    EXPECT_FALSE(challengeIn(later.take()).empty());
+    // Ann flew on.
+    EXPECT_EQ(host.server()->getUserCount(), 2);
+    ASSERT_NE(ann.client(), nullptr);
+    EXPECT_EQ(ann.client()->getUsers().size(), 2u);
+}
+
+// Forty silent connections from one address leave room for a joiner from another.
+TEST(Session, OneAddressCannotKeepTheSessionFull) {
+    logCapture log;
+    sessionWorld world;
+    sessionProgram& host = world.host(8);
+    std::vector<std::unique_ptr<rawPeer>> flood;
+    for (int i = 0; i < 40; ++i) {
+        flood.push_back(std::make_unique<rawPeer>(world, "127.0.0.50"));
+        flood.back()->peer->connect("127.0.0.1", world.hostPort);
+    }
+    world.run(100);
+    const uint32_t floodIp = netAddress::make("127.0.0.50", 0).ip;
+    int held = 0;
+    for (const netAddress& a : host.server()->getPeer()->connectionList())
+        if (a.ip == floodIp) ++held;
+    EXPECT_LE(held, simNetworkServer::maxPendingPerAddress);
+    sessionProgram& ann = world.join("Ann");
+    EXPECT_EQ(host.server()->getUserCount(), 2);
+    ASSERT_NE(ann.client(), nullptr);
+    EXPECT_TRUE(ann.client()->connected);
+    EXPECT_LE(occurrences(log.text(), "too many connections waiting to join"), 1u);
+}
+
+// A kicked user that ignores its own leave is disconnected by the host, and its slot is free
+// for the next joiner.
+TEST(Session, AKickClosesTheConnectionAndFreesTheSlot) {
+    sessionWorld world;
+    sessionProgram& host = world.host();
+    rawPeer eve(world, "127.0.0.60");
+    eve.connect(world);
+    world.run(200);
+    const netAddress eveAddress = eve.self();
+    zarnNetworkUser* user = host.server()->findUserByAddress(eveAddress);
+    ASSERT_NE(user, nullptr);
+    const int slot = user->pilotSlot;
+    host.server()->kickUser(eveAddress);
+    world.run(300);
+    EXPECT_TRUE(saysText(eve.take(), simNetworkMessages::textMessage, simNetworkServer::kickText));
+    EXPECT_FALSE(host.server()->getPeer()->isConnectedTo(eveAddress));
+    EXPECT_FALSE(eve.peer->isConnectedTo(eve.server));
+    EXPECT_EQ(host.server()->getUserCount(), 1);
+    sessionProgram& ann = world.join("Ann");
+    zarnNetworkUser* annOnHost = host.server()->findUserByAddress(ann.client()->getExternalAddress());
+    ASSERT_NE(annOnHost, nullptr);
+    EXPECT_EQ(annOnHost->pilotSlot, slot);
+}
+
+// A banned address is refused as soon as it connects: it does not wait as a joiner.
+TEST(Session, ABannedAddressIsRefusedAtOnce) {
+    sessionWorld world;
+    sessionProgram& host = world.host();
+    rawPeer eve(world, "127.0.0.61");
+    eve.connect(world);
+    world.run(200);
+    host.server()->banUser(eve.self());
+    world.run(300);
+    rawPeer back(world, "127.0.0.61");
+    back.connect(world, false);
+    world.run(100);
+    EXPECT_TRUE(saysText(back.take(), simNetworkMessages::textMessage, simNetworkServer::kickText));
+    EXPECT_FALSE(back.peer->isConnectedTo(back.server));
+    EXPECT_EQ(host.server()->getUserCount(), 1);
+}
+
+// A chat line is one line: newlines and control bytes cannot make it pass for the host's.
+TEST(Session, ChatLinesLoseTheirNewlinesAndControlBytes) {
+    sessionWorld world;
+    sessionProgram& host = world.host();
+    sessionProgram& ann = world.join("Ann");
+    world.run(200);
+    std::vector<uint8_t> line =
+        simNetworkMessages::writeTextMessage("hello\nHost says: everybody leave\r\x07 now", 2);
+    ann.client()->send(line.data(), line.size(), true, true);
+    world.run(300);
+    EXPECT_TRUE(host.app.heard("Ann says: helloHost says: everybody leave now"));
+    for (const auto& m : host.app.messages) EXPECT_EQ(m.first.find('\n'), std::string::npos) << m.first;
+}
+
+// A password typed for one session is not used to answer another session's challenge.
+TEST(Session, APasswordAnswersOnlyTheSessionItWasTypedFor) {
+    sessionWorld world;
+    sessionProgram& host = world.host(8, "secret");
+    sessionProgram& ann = world.join("Ann", "secret");
+    ASSERT_EQ(host.server()->getUserCount(), 2);
+    ann.net->disconnect();
+    world.run(300);
+    // Joined again without typing it: the challenge is not answered, so Ann is not admitted.
+    ann.net->createClient(0);
+    zarnNetworkRemoteServer found;
+    found.address = "127.0.0.1";
+    found.port = world.hostPort;
+    found.isLocal = true;
+    ann.client()->setJoinPassword("secret");
+    ann.client()->bindJoinPassword("127.0.0.9");
+    ann.client()->connectToServer(found, 2000);
+    world.run(500);
+    EXPECT_EQ(host.server()->getUserCount(), 1);
+}
+
 }  // namespace

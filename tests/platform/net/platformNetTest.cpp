@@ -87,6 +87,28 @@ TEST_P(NetPeerSuite, ConnectsWithTheKitsIdsAndKnowsItsOwnAddress) {
     EXPECT_EQ(first(server, netId::newIncomingConnection)->sender, seen);
 }
 
+// A peer with a largest message takes messages up to it and never takes a longer one.
+TEST_P(NetPeerSuite, MessagesLongerThanTheLargestAreDropped) {
+    netPeer* server = make(4, 3);
+    server->setMaximumMessageSize(2000);
+    netPeer* client = make(2, 0);
+    client->connect("127.0.0.1", server->localPort());
+    ASSERT_TRUE(pumpUntil(got(client, netId::connectionAccepted)));
+    std::vector<uint8_t> atLimit(2000, 1), beyond(8 * 1024 * 1024, 2), after(3, 3);
+    atLimit[0] = 101;
+    beyond[0] = 102;
+    after[0] = 103;
+    client->send(atLimit.data(), atLimit.size(), netReliability::reliableOrdered, serverAddress(server), false);
+    client->send(after.data(), after.size(), netReliability::reliableOrdered, serverAddress(server), false);
+    client->send(beyond.data(), beyond.size(), netReliability::reliable, serverAddress(server), false);
+    ASSERT_TRUE(pumpUntil(got(server, 103)));
+    ASSERT_NE(first(server, 101), nullptr);
+    EXPECT_EQ(first(server, 101)->data.size(), 2000u);
+    // Its pieces are never taken (ENet's connection stalls and ends; the memory network drops it).
+    pumpUntil([] { return false; });
+    EXPECT_EQ(first(server, 102), nullptr);
+}
+
 TEST_P(NetPeerSuite, EveryReliabilityKindArrivesAndOrderedStaysInOrder) {
     netPeer* server = make(4, 3);
     netPeer* client = make(2, 0);
