@@ -86,7 +86,12 @@ bool zarnApplication::waterDrawsItsOwnEffects() const {
 
 void zarnApplication::addWaterRipple(zarnObject* model, const vec3& point, float size, float growth) {
     if (!flyingSite || !flyingSite->water.hasWater) return;
-    flyingSite->water.addRipple(new vxFlyingSite_waterRipple(&flyingSite->water, model, toSimVector(point), size, growth));
+    const simVector3 at = toSimVector(point);
+    auto* ripple = new vxFlyingSite_waterRipple(&flyingSite->water, model, at, size, growth);
+    if (!flyingSite->water.addRipple(ripple)) return;
+    // The recorder keeps it as the site's own ripples: the rotor's downwash is told apart in
+    // playback by its upward second vector, which makes the larger, faster ripple again.
+    if (auto cleanUp = recordWaterEffect(0, model, at, simVector3(0, 150, 0))) ripple->cleanUp = cleanUp;
 }
 
 bool zarnApplication::isCameraTarget(const zarnObject* model) const {

@@ -3,6 +3,7 @@
 // into the binocular view's inset.
 #include "app/model/zarnObject.h"
 #include "engine/core/simResources.h"
+#include "engine/render/simRenderBindings.h"
 #include "engine/physics/simDynamicObjectBody.h"
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simHeirachyNode.h"
@@ -72,7 +73,11 @@ uintptr_t zarnObject::sceneLightingEffect() {
 
 uintptr_t zarnObject::schemeTextureOf(const std::string& model, const std::string& scheme) {
     if (scheme == "Default" || !g_resources) return 0;
-    return reinterpret_cast<uintptr_t>(g_resources->getResource(model + "#" + scheme + ".bmp", false));
+    // The renderer's texture state holds the texture's binding, which is not the first base of a
+    // texture: the resource is converted to it before it becomes an integer (a resource of that
+    // name that is not a texture gives none).
+    auto* texture = dynamic_cast<simTextureBinding*>(g_resources->getResource(model + "#" + scheme + ".bmp", false));
+    return reinterpret_cast<uintptr_t>(texture);
 }
 
 void zarnObject::drawInBinocularView() {

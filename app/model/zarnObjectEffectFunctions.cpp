@@ -5,6 +5,7 @@
 #include "app/model/zarnModelScriptFunctions.h"
 #include "app/model/zarnObjectScriptSupport.h"
 #include "engine/core/simResources.h"
+#include "engine/render/simRenderBindings.h"
 #include "engine/physics/simDynamicObjectBody.h"
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simHeirachyNode.h"
@@ -173,7 +174,9 @@ int setNodeTexture(lua_State* L) {
     if (!g_resources) return 0;
     if (!g_resources->loadResource(ownerOf(m), "textures", texture, "noMipmaps | noCompression", false, true, 0))
         g_resources->loadResource(ownerOf(m), "objects/aircraft", texture, "noMipmaps | noCompression", true, true, 0);
-    simResource* resource = g_resources->getResource(texture, false);
+    // The leaves' texture override is a renderer texture state: the texture's binding, which is
+    // not the first base of a texture. A resource of that name that is not a texture is none.
+    auto* resource = dynamic_cast<simTextureBinding*>(g_resources->getResource(texture, false));
     if (!resource) {
         simLog(texture + "\n");
         reportSeriousError("LUA_object_setNodeTexture - texture not found");

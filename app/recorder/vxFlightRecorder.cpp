@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/kfMouse.h"
 #include "app/core/zarnCamera.h"
+#include "app/core/zarnModelCameraTarget.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/vxModelSmokeList.h"
 #include "app/model/zarnModelNames.h"
@@ -128,6 +130,9 @@ void vxFlightRecorder::update() {
     if (recordingState == playing && commentaryOn && commentaryInstance && commentaryInstance->isPaused())
         commentaryInstance->resume();
     if (recordingState == recordingState_) {
+        // The clock stood still while time did (above): it runs on from where it stopped, so the
+        // recording goes on after a pause, a hold or a modal dialog.
+        if (!stepClock.isRunning()) stepClock.start();
         if (stepClock.getElapsed() < 100) return;
         if (stepClock.getElapsed() > 300) stepClock.setElapsed(300);
     }
@@ -143,17 +148,39 @@ void vxFlightRecorder::update() {
     previousTime = currentTime;
 }
 
+void vxFlightRecorder::_recordFrames() {
+    recordingLength = currentTime;
+    for (auto& m : models) {
+        const size_t before = m->frames.size();
+        m->recordFrame(currentTime);
+        if (m->frames.size() > before) recordedFrameBytes += vxRecordingFile::frameSize(m->frames.back());
+    }
+}
+
+size_t vxFlightRecorder::recordedBodySize() const {
+    return vxRecordingFile::bodySizeWithoutFrames(models, flyingSites.size(), messages.size()) + recordedFrameBytes;
+}
+
 void vxFlightRecorder::recordStep() {
     if (currentTime > maximumLength) {
         currentTime = maximumLength;
-        recordingLength = currentTime;
-        for (auto& m : models) m->recordFrame(currentTime);
+        _recordFrames();
         tell("The flight recorder stopped: a recording lasts at most 60 minutes");
         stop();
         return;
     }
-    recordingLength = currentTime;
-    for (auto& m : models) m->recordFrame(currentTime);
+    // What is recorded must load again: recording stops before the next frames could take the
+    // body past the largest one a reader inflates (the frames of the next step are taken to be
+    // twice the last ones, with room for the effects and messages that come between steps).
+    size_t next = 0;
+    for (auto& m : models)
+        if (m->recording && !m->frames.empty()) next += vxRecordingFile::frameSize(m->frames.back());
+    if (recordedBodySize() + 2 * next + bodyReserve > size_t(bodySizeCap)) {
+        tell("The flight recorder stopped: the recording is as large as a recording file can hold");
+        stop();
+        return;
+    }
+    _recordFrames();
     setValue("flightRecorder_play", 0);
     setValue("flightRecorder_record", 1);
     std::string label = timeLabel("REC", currentTime);
@@ -178,7 +205,8 @@ void vxFlightRecorder::playStep() {
     setText("flightRecorder_tuitionMode_label", label);
     if (currentTime >= effectiveOut()) {
         stop();
-        if (loopPlayback) play();
+        // A range that ends at 0 ends again at once: it is not started again.
+        if (loopPlayback && hasSomethingToPlay()) play();
         else if (panelState == minimised) restore();
     }
     if (currentTime < effectiveIn()) currentTime = effectiveIn();
@@ -243,6 +271,11 @@ void vxFlightRecorder::record() {
 void vxFlightRecorder::play() {
     if (recordingState == playing) return;
     if (recordingState == recordingState_) stop();
+    if (!hasSomethingToPlay()) {
+        stop();
+        tell("The flight recorder has nothing to play: the recording is empty");
+        return;
+    }
     for (auto& m : models) m->resumePlayback();
     commentaryStart();
     recordingState = playing;
@@ -261,6 +294,7 @@ void vxFlightRecorder::pause() {
 void vxFlightRecorder::stop() {
     if (recordingState == idle) return;
     bool wasPlaying = isPlayingBack();
+    if (wasPlaying) _cameraBackToPilot();
     for (auto& m : models) m->endRecording(currentTime, wasPlaying);
     if (!wasPlaying && !flyingSites.empty()) flyingSites.back().endTime = currentTime;
     currentTime = 0;
@@ -276,7 +310,18 @@ void vxFlightRecorder::stop() {
     simLog("-vxFlightRecorder::stop]");
 }
 
+void vxFlightRecorder::_cameraBackToPilot() {
+    zarnCamera* camera = g_zarnApplication ? g_zarnApplication->playerCameras[0] : nullptr;
+    if (!camera) return;
+    for (auto& m : models)
+        if (camera->getTrackingTarget() == m.get()) {
+            camera->setTrackingTarget(g_zarnApplication->cameraTargets[0].get());
+            return;
+        }
+}
+
 void vxFlightRecorder::clear() {
+    _cameraBackToPilot();
     recordingLength = 0;
     currentTime = 0;
     previousTime = 0;
@@ -294,6 +339,7 @@ void vxFlightRecorder::clear() {
     commentaryFile.clear();
     commentaryFolder.clear();
     failedSite.clear();
+    recordedFrameBytes = 0;
 }
 
 void vxFlightRecorder::_showPoint(bool in) {
@@ -600,7 +646,12 @@ bool vxFlightRecorder::save(const std::string& path, const vxRecordingSaveInfo& 
     vxRecordingBody body = _takeBody();
     std::string bytes;
     simVersion version = g_application ? g_application->getVersion() : simVersion();
-    bool composed = vxRecordingFile::compose(body, info, version, bytes);
+    bool composed = false;
+    try {
+        composed = vxRecordingFile::compose(body, info, version, bytes);
+    } catch (const std::bad_alloc&) {
+        bytes.clear();
+    }
     models = std::move(body.models);
     if (!composed) {
         simLog("ERROR: Compression failed\n");
@@ -630,7 +681,14 @@ bool vxFlightRecorder::load(const std::string& path) {
     vxRecordingHeader header;
     vxRecordingBody body;
     std::string reason;
-    if (!vxRecordingFile::parse(bytes, header, body, reason)) {
+    bool parsed = false;
+    try {
+        parsed = vxRecordingFile::parse(bytes, header, body, reason);
+    } catch (const std::bad_alloc&) {
+        // What the file asks for is bounded by its size; this is a machine out of memory.
+        reason = "not enough memory";
+    }
+    if (!parsed) {
         simLog("ERROR: Decompression failed\n");
         tell("The recording could not be loaded (" + reason + "): " + path);
         return false;

@@ -29,8 +29,10 @@ public:
     // How long the bars take to fade in or out as the panel opens, minimises, restores and
     // closes, and as the tuition bar follows the mouse pointer (ms).
     static constexpr float panelFadeMs = 250, pointerFadeMs = 500;
-    // A recording stops by itself after an hour.
+    // A recording stops by itself after an hour, or before its body would grow past what a
+    // reader inflates (bodyReserve: room kept for what comes between two recording steps).
     static constexpr float maximumLength = 60 * 60 * 1000.0f;
+    static constexpr size_t bodyReserve = 1024 * 1024;
 
     explicit vxFlightRecorder(const std::string& skinName);
     ~vxFlightRecorder() override;
@@ -109,7 +111,12 @@ public:
     // The in and out points playback runs between.
     float effectiveIn() const { return inPoint; }
     float effectiveOut() const { return outPoint != 0 ? outPoint : recordingLength; }
+    // Whether playback has a range to run through (a recording made while the simulation was
+    // held, or a file whose length is 0, has none).
+    bool hasSomethingToPlay() const { return effectiveOut() > 0; }
 
+    // The size of the body a save of the recording made so far would write.
+    size_t recordedBodySize() const;
     void recordStep();
     void playStep();
     void fastForwardStep(double deltaMs);
@@ -136,9 +143,18 @@ public:
     simStopwatch stepClock;
     // The flying site of the recording that could not be loaded (reported once).
     std::string failedSite;
+    // The bytes of the frames recorded so far, as a body holds them.
+    size_t recordedFrameBytes = 0;
+    // The largest body the recorder records: what a reader inflates.
+    int64_t bodySizeCap = vxRecordingFile::maximumBodySize;
 
 private:
     void _replaySites();
+    // The pilot's camera, when it follows a played model, follows the pilot's own model again
+    // (the instruments go back to it with it).
+    void _cameraBackToPilot();
+    // Each recording model takes a frame at the current time.
+    void _recordFrames();
     // The standard panel shown with its drop-downs closed, its in and out controls refreshed and
     // the view mode given.
     void _showPanel(int mode);

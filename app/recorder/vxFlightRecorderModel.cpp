@@ -9,6 +9,7 @@
 #include "app/site/vxFlyingSite.h"
 #include "app/site/vxFlyingSite_wakeParticle.h"
 #include "app/site/vxFlyingSite_waterRipple.h"
+#include "app/model/vxFlightInformationData.h"
 #include "app/model/vxModelSmokeList.h"
 #include "app/model/zarnObject.h"
 #include "app/recorder/vxFlightRecorder.h"
@@ -17,6 +18,7 @@
 #include "engine/core/simEngineServices.h"
 #include "engine/core/simResources.h"
 #include "engine/core/utils.h"
+#include "engine/core/utilsVectors.h"
 #include "app/model/zarnModelNames.h"
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simHeirachyNode.h"
@@ -339,6 +341,17 @@ void vxFlightRecorderModel::updatePlayback(float t) {
                 g_zarnApplication->playerCameras[0]->setTrackingTarget(this);
             vxInstrumentFeed::setTransmitterRecord(currentState.aircraftState, modelKind, modelKind);
             vxInstrumentFeed::setVariometerState(currentState.velocity, currentState.position);
+            // The flight-information panel from the same state: the recording holds position,
+            // velocity and the control record; the heading is that of the flight path.
+            vxFlightInformationData info;
+            for (int k = 0; k < 3; ++k) {
+                info.position[k] = (&currentState.position.x)[k];
+                info.velocity[k] = (&currentState.velocity.x)[k];
+            }
+            const simVector3 level(currentState.velocity.x, 0, currentState.velocity.z);
+            if (level.x != 0 || level.z != 0) info.heading = utils::vectorHeading(level);
+            info.throttle = currentState.aircraftState.engine;
+            vxInstrumentFeed::setFlightInformation(info);
         }
     } else if (resourcesLoaded) {
         _unloadResources();

@@ -24,6 +24,9 @@ void createFlightRecorder() {
         }
         return list;
     });
+    // While a recording is spectated, the instruments show the played model, not the live one.
+    vxInstrumentFeed::setPlaybackFeeding(
+        [] { return g_flightRecorder && g_flightRecorder->isPlayingBack() && g_flightRecorder->viewMode == 1; });
     if (!g_zarnGraphics) return;
     zarnGraphics::extraDrawing& x = g_zarnGraphics->extras;
     x.recorderModelsPass1 = [](const simMatrix* m) {
@@ -57,6 +60,7 @@ void destroyFlightRecorder() {
         x.recorderPlayingBack = nullptr;
     }
     vxInstrumentFeed::setRecordedModels(nullptr);
+    vxInstrumentFeed::setPlaybackFeeding(nullptr);
     delete g_flightRecorder;
 }
 

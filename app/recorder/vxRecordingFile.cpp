@@ -1,5 +1,6 @@
 #include "app/recorder/vxRecordingFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -19,26 +20,40 @@ vxRecordingHeader::vxRecordingHeader()
 namespace {
 
 // Reads the fields of a recording and stops at the first that does not fit: the first failure's
-// reason stays, and every later read answers zero.
+// reason stays, and every later read answers zero. What the reader is about to allocate for the
+// recording is charged first against a budget, so that a small body cannot make it take memory
+// out of proportion to its size.
 class checkedReader {
 public:
-    checkedReader(const std::string& bytes, size_t offset) : data(bytes), position(offset) {}
+    checkedReader(const char* bytes, size_t size, size_t offset, uint64_t memoryBudget = UINT64_MAX)
+        : data(bytes), length(size), position(offset), budget(memoryBudget) {}
+    checkedReader(const std::string& bytes, size_t offset) : checkedReader(bytes.data(), bytes.size(), offset) {}
 
-    size_t remaining() const { return position <= data.size() ? data.size() - position : 0; }
+    size_t remaining() const { return position <= length ? length - position : 0; }
     size_t offset() const { return position; }
     bool ok() const { return reason.empty(); }
     bool fail(const std::string& why) {
         if (reason.empty()) reason = why;
-        position = data.size();
+        position = length;
         return false;
     }
+    // Room for count records of each bytes in memory; false (and the read fails) when the
+    // recording would pass its budget.
+    bool charge(uint64_t count, uint64_t each) {
+        if (!ok()) return false;
+        if (each != 0 && count > (budget - charged) / each)
+            return fail("the recording would take more memory than its size allows");
+        charged += count * each;
+        return true;
+    }
+    uint64_t chargedBytes() const { return charged; }
 
     bool bytes(void* out, size_t n) {
         if (!ok() || remaining() < n) {
             std::memset(out, 0, n);
             return fail("the recording ends early");
         }
-        std::memcpy(out, data.data() + position, n);
+        std::memcpy(out, data + position, n);
         position += n;
         return true;
     }
@@ -89,7 +104,7 @@ public:
             fail("the recording ends early");
             return std::string();
         }
-        const char* p = data.data() + position;
+        const char* p = data + position;
         size_t n = 0;
         while (n < width && p[n] != 0) ++n;
         if (n == width) {
@@ -126,9 +141,17 @@ public:
     std::string reason;
 
 private:
-    const std::string& data;
+    const char* data;
+    size_t length;
     size_t position;
+    uint64_t budget;
+    uint64_t charged = 0;
 };
+
+// A text in memory: the string and, past what it holds in place, its characters.
+uint64_t textMemory(const std::string& t) {
+    return sizeof(std::string) + (t.size() >= sizeof(std::string) / 2 ? t.size() + 1 : 0);
+}
 
 void writeVector(vxByteWriter& out, const simVector3& v) {
     out.writeFloat(v.x);
@@ -151,12 +174,6 @@ constexpr size_t frameFixedSize = 4 + 4 + 4 + vxAircraftState::packedSize + 12 +
 constexpr size_t modelFixedSize = 160;
 constexpr size_t particleSize = 92;
 constexpr size_t waterEffectSize = 45;
-
-size_t frameSize(const vxFlightRecorderFrame_modelState& f) {
-    size_t n = frameFixedSize + 12 * f.sounds.size();
-    for (const auto& node : f.nodes) n += node.present ? 109 : 1;
-    return n;
-}
 
 void writeFrame(vxByteWriter& out, const vxFlightRecorderFrame_modelState& f) {
     out.writeFloat(f.time);
@@ -188,6 +205,8 @@ void writeFrame(vxByteWriter& out, const vxFlightRecorderFrame_modelState& f) {
 bool readFrame(checkedReader& in, vxFlightRecorderFrame_modelState& f) {
     f.time = in.time();
     size_t nodes = in.count(1);
+    if (nodes > size_t(vxRecordingFile::maximumNodes)) return in.fail("a frame holds more nodes than a model has");
+    if (!in.charge(nodes, sizeof(vxFlightRecorderFrame_nodeState))) return false;
     f.nodes.resize(nodes);
     for (auto& node : f.nodes) {
         uint8_t present = in.byte();
@@ -202,6 +221,7 @@ bool readFrame(checkedReader& in, vxFlightRecorderFrame_modelState& f) {
         if (!in.ok()) return false;
     }
     size_t sounds = in.count(12);
+    if (!in.charge(sounds, sizeof(vxFlightRecorderFrame_soundState))) return false;
     f.sounds.resize(sounds);
     for (auto& s : f.sounds) {
         s.slot = in.int32();
@@ -227,12 +247,21 @@ bool readModel(checkedReader& in, vxFlightRecorderModel& m) {
     m.modelSelection.schemeName = in.name(32);
     m.geometryName = in.name(32);
     m.modelKind = in.int32();
+    for (const std::string* t : {&m.modelSelection.modelName, &m.modelSelection.variantName,
+                                 &m.modelSelection.schemeName, &m.geometryName})
+        in.charge(1, textMemory(*t) - sizeof(std::string));
     size_t sounds = in.count(32);
-    for (size_t i = 0; i < sounds && in.ok(); ++i) m.soundNames.push_back(in.name(32));
+    if (!in.charge(sounds, sizeof(std::string))) return false;
+    m.soundNames.reserve(sounds);
+    for (size_t i = 0; i < sounds && in.ok(); ++i) {
+        m.soundNames.push_back(in.name(32));
+        in.charge(1, textMemory(m.soundNames.back()) - sizeof(std::string));
+    }
     m.startTime = in.time();
     m.endTime = in.time();
     m.geometryScale = in.number();
     size_t frames = in.count(frameFixedSize);
+    if (!in.charge(frames, sizeof(vxFlightRecorderFrame_modelState))) return false;
     m.frames.reserve(frames);
     for (size_t i = 0; i < frames && in.ok(); ++i) {
         vxFlightRecorderFrame_modelState f;
@@ -241,6 +270,7 @@ bool readModel(checkedReader& in, vxFlightRecorderModel& m) {
         m.frames.push_back(std::move(f));
     }
     size_t particles = in.count(particleSize);
+    if (!in.charge(particles, sizeof(vxFlightRecorderParticle))) return false;
     m.particles.resize(particles);
     for (auto& p : m.particles) {
         p.startTime = in.time();
@@ -252,6 +282,7 @@ bool readModel(checkedReader& in, vxFlightRecorderModel& m) {
         for (float& v : p.numbers) v = in.number();
     }
     size_t effects = in.count(waterEffectSize);
+    if (!in.charge(effects, sizeof(vxFlightRecorderWaterEffect))) return false;
     m.waterEffects.resize(effects);
     for (auto& w : m.waterEffects) {
         w.startTime = in.time();
@@ -345,6 +376,25 @@ bool vxRecordingHeader::write(FILE* file) const {
 
 namespace vxRecordingFile {
 
+size_t frameSize(const vxFlightRecorderFrame_modelState& f) {
+    size_t n = frameFixedSize + 12 * f.sounds.size();
+    for (const auto& node : f.nodes) n += node.present ? 109 : 1;
+    return n;
+}
+
+size_t bodySizeWithoutFrames(const vxRecordingBody& body) {
+    return bodySizeWithoutFrames(body.models, body.flyingSites.size(), body.messages.size());
+}
+
+size_t bodySizeWithoutFrames(const std::vector<std::unique_ptr<vxFlightRecorderModel>>& models, size_t spans,
+                             size_t messages) {
+    size_t n = 16;
+    for (const auto& m : models)
+        n += modelFixedSize + 32 * m->soundNames.size() + particleSize * m->particles.size() +
+             waterEffectSize * m->waterEffects.size();
+    return n + 4 + 40 * spans + 4 + 520 * messages + 512;
+}
+
 size_t bodySize(const vxRecordingBody& body) {
     size_t n = 16;
     for (const auto& m : body.models) {
@@ -413,29 +463,47 @@ std::string writeBody(const vxRecordingBody& body) {
 }
 
 bool readBody(const std::string& bytes, vxRecordingBody& result, std::string& reason) {
-    checkedReader in(bytes, 0);
+    return readBody(bytes.data(), bytes.size(), result, reason);
+}
+
+bool readBody(const char* bytes, size_t size, vxRecordingBody& result, std::string& reason) {
+    return readBodyWithin(bytes, size, uint64_t(size) * uint64_t(memoryMultiple), result, reason);
+}
+
+bool readBodyWithin(const char* bytes, size_t size, uint64_t memoryBudget, vxRecordingBody& result,
+                    std::string& reason) {
+    checkedReader in(bytes, size, 0, memoryBudget);
     vxRecordingBody body;
     body.length = in.time();
     body.inPoint = in.time();
     body.outPoint = in.time();
     size_t models = in.count(modelFixedSize);
+    in.charge(models, sizeof(std::unique_ptr<vxFlightRecorderModel>));
+    body.models.reserve(in.ok() ? models : 0);
     for (size_t i = 0; i < models && in.ok(); ++i) {
+        if (!in.charge(1, sizeof(vxFlightRecorderModel))) break;
         auto m = std::make_unique<vxFlightRecorderModel>();
         if (!readModel(in, *m)) break;
         body.models.push_back(std::move(m));
     }
     size_t spans = in.count(40);
+    in.charge(spans, sizeof(vxFlightRecorderFlyingSite));
+    body.flyingSites.reserve(in.ok() ? spans : 0);
     for (size_t i = 0; i < spans && in.ok(); ++i) {
         vxFlightRecorderFlyingSite s;
         s.name = in.name(32);
+        in.charge(1, textMemory(s.name) - sizeof(std::string));
         s.startTime = in.time();
         s.endTime = in.time();
         body.flyingSites.push_back(s);
     }
     size_t messages = in.count(520);
+    in.charge(messages, sizeof(vxFlightRecorderMessage));
+    body.messages.reserve(in.ok() ? messages : 0);
     for (size_t i = 0; i < messages && in.ok(); ++i) {
         vxFlightRecorderMessage m;
         m.text = in.text(512);
+        in.charge(1, textMemory(m.text) - sizeof(std::string));
         m.startTime = in.time();
         m.endTime = in.time();
         body.messages.push_back(m);
@@ -472,6 +540,8 @@ vxRecordingHeader makeHeader(const vxRecordingBody& body, const vxRecordingSaveI
 
 bool compose(const vxRecordingBody& body, const vxRecordingSaveInfo& info, const simVersion& version,
              std::string& out) {
+    // A body no reader would inflate is not written.
+    if (bodySize(body) > size_t(maximumBodySize)) return false;
     std::string plain = writeBody(body);
     unsigned char* packed = nullptr;
     unsigned long packedLength = 0;
@@ -510,15 +580,19 @@ bool parse(const std::string& bytes, vxRecordingHeader& header, vxRecordingBody&
     unsigned char* plain = nullptr;
     bool inflated = utils::uncompress(reinterpret_cast<const unsigned char*>(bytes.data()) + offset,
                                       (unsigned long)c, plain, expected);
-    std::string text;
-    if (inflated) text.assign(reinterpret_cast<const char*>(plain), expected);
-    delete[] plain;
     if (!inflated) {
+        delete[] plain;
         reason = "the body does not inflate";
         return false;
     }
+    // Read where it was inflated: the body is not copied.
     vxRecordingBody b;
-    if (!readBody(text, b, reason)) return false;
+    // The recording may take memory in proportion to the body the header announced (a body that
+    // inflates to more than that does not get more).
+    const uint64_t budget = uint64_t(std::min<int64_t>(int64_t(expected), u)) * uint64_t(memoryMultiple);
+    bool read = readBodyWithin(reinterpret_cast<const char*>(plain), expected, budget, b, reason);
+    delete[] plain;
+    if (!read) return false;
     header = h;
     body = std::move(b);
     return true;

@@ -56,18 +56,41 @@ struct vxRecordingBody {
 
 namespace vxRecordingFile {
 // The largest body a reader inflates, and the largest inflation ratio it accepts (zlib cannot
-// compress better than about 1032 to 1).
+// compress better than about 1032 to 1). The recorder stops recording before its body would
+// pass this size.
 constexpr int64_t maximumBodySize = 512 * 1024 * 1024;
 constexpr int64_t maximumRatio = 1100;
+// The most nodes a frame may hold: a model's geometry has a few dozen, and a frame of more nodes
+// than this is damaged.
+constexpr int32_t maximumNodes = 1024;
+// A recording read from a body takes at most this many times the body's size in memory (what the
+// reader allocates for it is counted before it is allocated); a body that would take more is
+// refused. An absent node costs one byte in the body and a whole node in memory: this is what
+// keeps a small file from taking gigabytes.
+constexpr int64_t memoryMultiple = 4;
+// Everything reading a file allocates, the inflation buffer (1.5 times the announced body) and
+// the recording together, stays within this many times the body.
+constexpr int64_t loadMultiple = 6;
 
 // The body's size: 16 + model blocks + 4 + 40 per span + 4 + 520 per message + 512.
 size_t bodySize(const vxRecordingBody& body);
+// The size of one frame in a body: 107 + 12 per sound + 109 per present node and 1 per absent.
+size_t frameSize(const vxFlightRecorderFrame_modelState& frame);
+// The body's size without the models' frames (what the recorder adds to the frames it counted).
+size_t bodySizeWithoutFrames(const vxRecordingBody& body);
+size_t bodySizeWithoutFrames(const std::vector<std::unique_ptr<vxFlightRecorderModel>>& models, size_t spans,
+                             size_t messages);
 std::string writeBody(const vxRecordingBody& body);
 // Reads a whole body. False (with the reason) when a count or length does not fit in what is
 // left, a count or time is negative or not finite, frame times go backwards, a present flag is
-// neither 0 nor 1, a text fills its field without a NUL, or a name from the file would leave its
-// folder.
+// neither 0 nor 1, a text fills its field without a NUL, a name from the file would leave its
+// folder, a frame holds more than maximumNodes nodes, or the recording would take more than
+// memoryMultiple times the body's size in memory.
 bool readBody(const std::string& bytes, vxRecordingBody& body, std::string& reason);
+bool readBody(const char* bytes, size_t size, vxRecordingBody& body, std::string& reason);
+// The same with the memory the recording may take given in bytes.
+bool readBodyWithin(const char* bytes, size_t size, uint64_t memoryBudget, vxRecordingBody& body,
+                    std::string& reason);
 // A whole file: the header followed by the compressed body.
 bool compose(const vxRecordingBody& body, const vxRecordingSaveInfo& info, const simVersion& version,
              std::string& out);

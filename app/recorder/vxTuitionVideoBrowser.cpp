@@ -157,6 +157,12 @@ int start(lua_State*) {
         return 0;
     }
     r->play();
+    // A video with nothing to play (its length is 0) closes the bar as well; play said why.
+    if (!r->isPlayingBack()) {
+        r->close();
+        if (g_zarnOptions) g_zarnOptions->default_showController = g_savedShowController;
+        return 0;
+    }
     if (g_zarnOptions) g_zarnOptions->default_showController = true;
     for (const char* box : {"flightRecorder_tuitionMode_showTransmitter", "flightRecorder_tuitionMode_playCommentary"})
         if (simGuiElement* e = element(box)) e->setValue(1);

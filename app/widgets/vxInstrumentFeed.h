@@ -5,6 +5,7 @@
 #include "platform/gfx/math/simVector.h"
 
 class vxAircraftState;
+struct vxFlightInformationData;
 class zarnCameraTrackingTarget;
 class zarnObject;
 
@@ -18,8 +19,17 @@ namespace vxInstrumentFeed {
 void setTransmitterRecord(const vxAircraftState& state, int kind, int subKind);
 // The variometer's velocity (cm/s) and position (cm).
 void setVariometerState(const simVector3& velocity, const simVector3& position);
-// Both, from a live model (what the model simulation calls for the followed model).
+// The flight-information panel's data.
+void setFlightInformation(const vxFlightInformationData& data);
+// The live feeds: both instruments above from a live model (what the model simulation calls for
+// the followed model) and the panel's data of the flown model. Neither is taken while the
+// recorder feeds the instruments from a played model.
 void feedFromModel(const zarnObject& model);
+void feedFlightInformation(const vxFlightInformationData& data);
+// Whether the recorder feeds the instruments from a played model now (its source answers; none:
+// never).
+void setPlaybackFeeding(std::function<bool()> source);
+bool playbackFeeds();
 
 // A recorded model as the binoculars see it: the camera target it is, its position, its
 // geometry's scale and how it is drawn (both passes).

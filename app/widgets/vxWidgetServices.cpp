@@ -66,7 +66,5 @@ void installWidgetServices() {
     };
     s.feedInstruments = [](const zarnObject& model) { vxInstrumentFeed::feedFromModel(model); };
     s.hasFlightInformationWidget = [] { return g_flightInformation != nullptr; };
-    s.setFlightInformation = [](const vxFlightInformationData& data) {
-        if (g_flightInformation) g_flightInformation->flightData = data;
-    };
+    s.setFlightInformation = [](const vxFlightInformationData& data) { vxInstrumentFeed::feedFlightInformation(data); };
 }

@@ -4,14 +4,75 @@
 //   each against the uncompressed body of that minute (target: memory within 1.5 x the body);
 // - the playback cost per frame (finding the frame pair, mixing the state, posing the nodes) of a
 //   recording as long as the cap allows against a one-minute recording, in the same run
-//   (target: ratio within 1.2).
+//   (target: ratio within 1.2);
+// - the peak memory that loading a recording allocates (inflating and reading its body) against
+//   the size of the inflated body (target: within vxRecordingFile::loadMultiple).
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "app/recorder/vxFlightRecorder.h"
 #include "app/recorder/vxFlightRecorderModel.h"
 #include "app/recorder/vxRecordingFile.h"
 #include "bench/benchRounds.h"
+
+// The bytes allocated and not yet freed while a load is measured, and their peak: counted by the
+// allocator's hooks in a sanitized build, by replacing the global allocation functions otherwise.
+namespace allocations {
+bool measuring = false;
+int64_t live = 0, peak = 0;
+void added(size_t n) {
+    if (!measuring) return;
+    live += int64_t(n);
+    peak = std::max(peak, live);
+}
+void removed(size_t n) {
+    if (measuring) live -= int64_t(n);
+}
+}  // namespace allocations
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CORVANE_BENCH_SANITIZED 1
+#endif
+#endif
+
+#ifdef CORVANE_BENCH_SANITIZED
+#include <sanitizer/allocator_interface.h>
+namespace {
+void onMalloc(const volatile void*, size_t n) { allocations::added(n); }
+void onFree(const volatile void* p) {
+    if (p) allocations::removed(__sanitizer_get_allocated_size(const_cast<const void*>(p)));
+}
+void countAllocations() { __sanitizer_install_malloc_and_free_hooks(&onMalloc, &onFree); }
+}  // namespace
+#else
+namespace {
+void* counted(size_t n) {
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    allocations::added(malloc_usable_size(p));
+    return p;
+}
+void uncounted(void* p) {
+    if (!p) return;
+    allocations::removed(malloc_usable_size(p));
+    std::free(p);
+}
+void countAllocations() {}
+}  // namespace
+void* operator new(size_t n) { return counted(n); }
+void* operator new[](size_t n) { return counted(n); }
+void operator delete(void* p) noexcept { uncounted(p); }
+void operator delete[](void* p) noexcept { uncounted(p); }
+void operator delete(void* p, size_t) noexcept { uncounted(p); }
+void operator delete[](void* p, size_t) noexcept { uncounted(p); }
+#endif
 
 namespace {
 
@@ -64,6 +125,22 @@ int main() {
     std::printf("per recorded minute of one model: body %.0f bytes, file %.0f bytes (%.2f x body), memory %.0f "
                 "bytes (%.2f x body, target 1.5)\n",
                 body, double(file.size()), double(file.size()) / body, memory, memory / body);
+
+    // Loading that minute back: the peak of what inflating and reading allocate.
+    countAllocations();
+    {
+        vxRecordingHeader header;
+        vxRecordingBody loaded;
+        std::string reason;
+        allocations::live = allocations::peak = 0;
+        allocations::measuring = true;
+        const bool parsed = vxRecordingFile::parse(file, header, loaded, reason);
+        allocations::measuring = false;
+        std::printf("loading a recorded minute%s: body %.0f bytes, peak allocated %.0f bytes (%.2f x body, target "
+                    "%d)\n",
+                    parsed ? "" : " (FAILED)", body, double(allocations::peak), double(allocations::peak) / body,
+                    int(vxRecordingFile::loadMultiple));
+    }
 
     const float capMinutes = vxFlightRecorder::maximumLength / 60000.0f;
     auto longest = modelOf(capMinutes);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/controls/vxByteStream.h"
 #include "app/recorder/vxFlightRecorder.h"
 #include "app/recorder/vxRecordingFile.h"
 #include "engine/core/utils.h"
@@ -283,4 +284,71 @@ TEST(RecordingFile, TheFuzzSeedWrittenApartFromTheWriterReads) {
     EXPECT_EQ(body.models[0]->waterEffects[0].third.x, 100.0f);
     EXPECT_EQ(body.commentaryFile, "roll.wav");
     EXPECT_EQ(vxRecordingFile::writeBody(body).size(), size_t(h.uncompressedSize));
+}
+
+namespace {
+
+// A body of one model whose frames hold only absent nodes: one byte each in the file, a whole
+// node each in memory.
+std::string absentNodesBody(int frames, int nodes) {
+    vxByteWriter w;
+    w.writeFloat(100.0f * float(frames));
+    w.writeFloat(0);
+    w.writeFloat(0);
+    w.writeInt32(1);
+    for (const char* text : {"pittsSpecial", "Default", "Default", "pittsSpecial.geo"}) w.writeText(text, 32);
+    w.writeInt32(1);  // model kind
+    w.writeInt32(0);  // sounds
+    w.writeFloat(0);
+    w.writeFloat(100.0f * float(frames));
+    w.writeFloat(1);
+    w.writeInt32(frames);
+    for (int f = 0; f < frames; ++f) {
+        w.writeFloat(100.0f * float(f));
+        w.writeInt32(nodes);
+        w.bytes.append(size_t(nodes), '\0');
+        w.writeInt32(0);                               // sounds
+        w.bytes.append(vxAircraftState::packedSize + 38, '\0');  // state, vectors, values, bytes
+    }
+    w.writeInt32(0);  // particles
+    w.writeInt32(0);  // water effects
+    w.writeInt32(0);  // spans
+    w.writeInt32(0);  // messages
+    w.bytes.append(512, '\0');
+    return w.bytes;
+}
+
+}  // namespace
+
+// A small file cannot make the reader take memory out of proportion to its body: a frame of more
+// nodes than a model has is refused, and so is a body whose absent nodes would take more than the
+// stated multiple of its size; a body of the same frames within both bounds reads.
+TEST(RecordingFile, WhatABodyMayTakeInMemoryIsBoundedByItsSize) {
+    struct row {
+        int frames, nodes;
+        bool reads;
+        const char* reason;
+    };
+    const row rows[] = {
+        {4, 2, true, ""},
+        {2, vxRecordingFile::maximumNodes + 1, false, "more nodes"},
+        {5000, 1000, false, "more memory"},
+    };
+    for (const row& r : rows) {
+        const std::string plain = absentNodesBody(r.frames, r.nodes);
+        const std::string file = fileWithBody(plain);
+        EXPECT_LT(file.size(), 40000u) << r.frames;
+        vxRecordingHeader h;
+        vxRecordingBody b;
+        std::string reason;
+        EXPECT_EQ(vxRecordingFile::parse(file, h, b, reason), r.reads) << r.frames;
+        EXPECT_NE(reason.find(r.reason), std::string::npos) << reason;
+        if (r.reads && !b.models.empty()) EXPECT_EQ(b.models[0]->frames.size(), size_t(r.frames));
+    }
+    // A recording as the writer makes it reads within the bound.
+    vxRecordingBody fixture = recordingFixture();
+    const std::string plain = vxRecordingFile::writeBody(fixture);
+    vxRecordingBody b;
+    std::string reason;
+    EXPECT_TRUE(vxRecordingFile::readBody(plain, b, reason)) << reason;
 }

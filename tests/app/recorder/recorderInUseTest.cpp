@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/core/zarnApplication.h"
+#include "app/model/zarnObject.h"
+#include "app/recorder/vxFlightRecorder.h"
+#include "app/core/zarnCamera.h"
+#include "app/core/zarnModelCameraTarget.h"
+#include "app/site/vxFlyingSite.h"
+#include "app/widgets/vxBinoculars.h"
+#include "app/widgets/vxFlightInformation.h"
+#include "app/widgets/vxTransmitterDisplay.h"
+#include "app/widgets/vxVariometer.h"
+#include "app/site/vxFlyingSite_waterRipple.h"
+#include "engine/core/simResources.h"
+#include "engine/core/simScriptManager.h"
+#include "engine/core/utils.h"
+#include "engine/gui/simGuiElement.h"
+#include "engine/gui/simGuiElementManager.h"
+#include "engine/gui/simGuiMessageBox.h"
+#include "engine/gui/simGuiTreeViewBox.h"
+#include "engine/gui/simGuiTreeViewBoxItem.h"
+#include "engine/render/simRenderBindings.h"
+#include "engine/scene/simTexture.h"
+#include "tests/app/recorder/recordingFixture.h"
+#include "tests/support/testSupport.h"
+#include "tools/flightRunner/flightRunner.h"
+
+// The recorder as a pilot uses it in the running program: painted models, recordings with
+// nothing in them, interruptions while recording, the rotor's downwash on the water.
+namespace {
+
+bool call(const char* function, const std::vector<std::string>& arguments = {}) {
+    return g_scriptManager->callGlobalFunction(function, arguments);
+}
+
+bool heard(const zarnApplication& app, const std::string& text) {
+    for (int i = 0; i < app.getMessageCount(); ++i)
+        if (const simMessageLogEntry* m = app.getMessage(i))
+            if (m->text.find(text) != std::string::npos) return true;
+    return false;
+}
+
+// Loop playback ticked on the panel, as the check box calls its function.
+void tickLoop() {
+    simGuiElement* box = g_guiManager->getElement("flightRecorder_loop");
+    ASSERT_NE(box, nullptr);
+    box->setValue(1);
+    ASSERT_TRUE(call("flightRecorder_loop", {"flightRecorder_loop"}));
+    ASSERT_TRUE(g_flightRecorder->loopPlayback);
+}
+
+const char* const nothingToPlay = "The flight recorder has nothing to play";
+
+}  // namespace
+
+// A model flown in the colour scheme that ships with it, recorded with the panel and played back
+// on the GL device: the played nodes are drawn with the scheme's texture.
+TEST(RecorderInUse, APaintedModelPlaysBackInItsScheme) {
+    testSupport::tempFolder user;
+    flightRunOptions o =
+        recorderProgram(user.path(), "options.default_model_1 = { \"pittsSpecial\", \"Default\", \"blue\" }\n", 50);
+    o.transmitter = standardFlightScript();
+    flightSession s(o);
+    ASSERT_TRUE(s.started());
+    ASSERT_NE(s.app->getModel(0), nullptr);
+    ASSERT_EQ(s.app->getModel(0)->modelSelection.schemeName, "blue");
+    ASSERT_TRUE(call("flightRecorder_open"));
+    ASSERT_TRUE(call("flightRecorder_record"));
+    s.frames(150);
+    ASSERT_TRUE(call("flightRecorder_play"));
+    vxFlightRecorder* r = g_flightRecorder;
+    ASSERT_EQ(r->recordingState, vxFlightRecorder::playing);
+    ASSERT_EQ(r->getModelCount(), 1);
+    EXPECT_EQ(r->getModel(0)->modelSelection.schemeName, "blue");
+    for (int i = 0; i < 10; ++i) s.frame(true);
+    EXPECT_TRUE(r->getModel(0)->posed);
+    auto* scheme = dynamic_cast<simTexture*>(g_resources->getResource("pittsSpecial#blue.bmp", false));
+    ASSERT_NE(scheme, nullptr) << "playback loaded the scheme";
+    EXPECT_EQ(zarnObject::schemeTextureOf("pittsSpecial", "blue"),
+              reinterpret_cast<uintptr_t>(static_cast<simTextureBinding*>(scheme)));
+    EXPECT_EQ(zarnObject::schemeTextureOf("pittsSpecial", "Default"), 0u);
+}
+
+// Without a transmitter the simulation is held and a recording keeps its length of 0. Looped
+// from the panel, and saved and started from the tuition browser (which always loops), it plays
+// nothing, says so, and the program goes on.
+TEST(RecorderInUse, AnEmptyRecordingLoopedFromThePanelOrTheBrowserPlaysNothing) {
+    testSupport::tempFolder user;
+    flightSession s(recorderProgram(user.path()));
+    ASSERT_TRUE(s.started());
+    vxFlightRecorder* r = g_flightRecorder;
+    ASSERT_TRUE(call("flightRecorder_open"));
+    tickLoop();
+    ASSERT_TRUE(call("flightRecorder_record"));
+    s.frames(60);
+    ASSERT_EQ(r->recordingState, vxFlightRecorder::recordingState_);
+    EXPECT_EQ(r->recordingLength, 0) << "held: time does not pass";
+    ASSERT_TRUE(call("flightRecorder_play"));
+    EXPECT_EQ(r->recordingState, vxFlightRecorder::idle);
+    EXPECT_TRUE(heard(*s.app, nothingToPlay));
+    // A file whose length is 0 loaded into the panel does the same.
+    testSupport::writeFile(user.file("zero.vxr"), [] {
+        vxRecordingBody body = recordingFixture();
+        body.length = 0;
+        std::string bytes;
+        vxRecordingFile::compose(body, {"Zero", "Pilot", ""}, simVersion(), bytes);
+        return bytes;
+    }());
+    ASSERT_TRUE(r->load(user.file("zero.vxr")));
+    ASSERT_TRUE(call("flightRecorder_play"));
+    EXPECT_EQ(r->recordingState, vxFlightRecorder::idle);
+    s.frames(10);
+    EXPECT_EQ(r->recordingState, vxFlightRecorder::idle);
+    const std::string path = user.file("empty.vxr");
+    ASSERT_TRUE(r->save(path, {"Empty", "Test pilot", "Nothing"}));
+    ASSERT_TRUE(call("flightRecorder_close"));
+
+    ASSERT_TRUE(call("func_menu_tuitionVideoBrowser"));
+    auto* tree = dynamic_cast<simGuiTreeViewBox*>(g_guiManager->getElement("treeVideos"));
+    ASSERT_NE(tree, nullptr);
+    simGuiTreeViewBoxItem* selected = tree->getSelectedItem(true, true);
+    ASSERT_NE(selected, nullptr);
+    // The selected video is the empty recording (its full path is what the start loads).
+    selected->data[0].text = path;
+    ASSERT_TRUE(call("func_tuitionVideoBrowser_start"));
+    EXPECT_TRUE(r->tuitionMode);
+    EXPECT_TRUE(r->loopPlayback);
+    EXPECT_EQ(r->recordingState, vxFlightRecorder::idle);
+    EXPECT_EQ(r->panelState, vxFlightRecorder::closed) << "the tuition bar closes, as for a video that cannot load";
+    s.frames(10);
+    EXPECT_EQ(r->recordingState, vxFlightRecorder::idle);
+}
+
+// A pause, a hold (the transmitter stops sending) and a modal dialog while recording, each for a
+// second and followed by 3 s more flight: time stands still while they last, and the recording
+// goes on afterwards, so its length is the time flown while recording.
+TEST(RecorderInUse, RecordingGoesOnAfterAPauseAHoldOrAModalDialog) {
+    enum interruption { pauseKey, hold, modalDialog };
+    for (interruption kind : {pauseKey, hold, modalDialog}) {
+        testSupport::tempFolder user;
+        flightRunOptions o = recorderProgram(user.path(), "", 50);
+        o.transmitter = standardFlightScript();
+        flightSession s(o);
+        ASSERT_TRUE(s.started());
+        s.frames(200);
+        ASSERT_FALSE(s.app->isPausedOrHeld());
+        vxFlightRecorder* r = g_flightRecorder;
+        ASSERT_TRUE(call("flightRecorder_open"));
+        ASSERT_TRUE(call("flightRecorder_record"));
+        // The time flown while recording: the frames in which time passed.
+        int flownFrames = 0;
+        auto fly = [&](int frames) {
+            for (int i = 0; i < frames; ++i) {
+                s.frames(1);
+                if (!s.app->isPausedOrHeld() && !g_guiManager->modalDialog) ++flownFrames;
+            }
+        };
+        fly(100);
+        switch (kind) {
+            case pauseKey: s.app->executeHotkeyAction(0); break;
+            case hold: s.stopTransmitter(); break;
+            case modalDialog:
+                ASSERT_NE(simGuiMessageBox::showWarningBox("Interrupted", "recorderInterruption"), nullptr);
+                ASSERT_NE(g_guiManager->modalDialog, nullptr);
+                break;
+        }
+        fly(100);
+        EXPECT_TRUE(s.app->isPausedOrHeld() || g_guiManager->modalDialog) << kind;
+        switch (kind) {
+            case pauseKey: s.app->executeHotkeyAction(0); break;
+            case hold: s.startTransmitter(); break;
+            case modalDialog: g_resources->destroyCollection("recorderInterruption"); break;
+        }
+        fly(300);
+        ASSERT_EQ(r->recordingState, vxFlightRecorder::recordingState_) << kind;
+        ASSERT_TRUE(call("flightRecorder_record"));  // stops
+        ASSERT_TRUE(r->save(user.file("interrupted.vxr"), {"Interrupted", "Test pilot", ""}));
+        ASSERT_TRUE(r->load(user.file("interrupted.vxr")));
+        EXPECT_GT(flownFrames, 350) << kind;
+        EXPECT_NEAR(r->recordingLength, 10.0 * flownFrames, 100) << kind;
+    }
+}
+
+// The rotor's downwash on the water is recorded with the site's own ripples and made again in
+// playback as the larger, faster ripple it was.
+TEST(RecorderInUse, TheDownwashRippleIsRecordedAndReplayed) {
+    testSupport::tempFolder user;
+    flightRunOptions o = recorderProgram(user.path(), "options.default_waterQuality = \"High\"\n", 50);
+    o.transmitter = standardFlightScript();
+    flightSession s(o);
+    ASSERT_TRUE(s.started());
+    s.frames(100);
+    ASSERT_TRUE(s.app->waterDrawsItsOwnEffects());
+    vxFlightRecorder* r = g_flightRecorder;
+    ASSERT_TRUE(call("flightRecorder_open"));
+    ASSERT_TRUE(call("flightRecorder_record"));
+    s.frames(50);
+    zarnObject* model = s.app->getModel(0);
+    ASSERT_NE(model, nullptr);
+    const simDynamicMath::vec3 at(300, s.app->flyingSite->water.waterPoint.y + 1, 400);
+    s.app->addWaterRipple(model, at, 2.5f, 0.01f);
+    s.frames(50);
+    ASSERT_TRUE(call("flightRecorder_record"));  // stops
+    ASSERT_EQ(r->getModelCount(), 1);
+    const vxFlightRecorderWaterEffect* recorded = nullptr;
+    for (const auto& w : r->getModel(0)->waterEffects)
+        if (w.kind == 0 && w.first.x == 300 && w.first.z == 400) recorded = &w;
+    ASSERT_NE(recorded, nullptr) << "the downwash ripple was recorded";
+    EXPECT_GT(recorded->startTime, 0);
+    EXPECT_GT(std::fabs(recorded->second.y), 100) << "kept as the downwash's ripple";
+    // Played back: the ripple is made again where it was, at the downwash's size.
+    ASSERT_TRUE(call("flightRecorder_play"));
+    const vxFlyingSite_waterRipple* replayed = nullptr;
+    for (int i = 0; i < 150 && !replayed; ++i) {
+        s.frames(1);
+        replayed = recorded->replayedRipple;
+    }
+    ASSERT_NE(replayed, nullptr);
+    EXPECT_EQ(replayed->position.x, 300);
+    EXPECT_EQ(replayed->size, 2.5f);
+}
+
+namespace {
+
+// A file of 20 kB whose body (5 MB inflated) holds frames of absent nodes only: one byte each in
+// the file, a whole node each in memory.
+std::string absentNodesFile() {
+    vxRecordingBody body;
+    body.length = 100;
+    auto m = std::make_unique<vxFlightRecorderModel>();
+    m->modelSelection = zarnModelSelection("pittsSpecial", "Default", "Default");
+    m->geometryName = "pittsSpecial.geo";
+    m->endTime = 100;
+    body.models.push_back(std::move(m));
+    std::string plain = vxRecordingFile::writeBody(body);
+    // The model's frame count (none) is followed by its particle and water-effect counts: the
+    // frames go in between.
+    const size_t frameCountAt = 16 + 32 * 4 + 4 + 4 + 12;
+    const int frames = 5000, nodes = 1000;
+    std::string framesBytes;
+    for (int f = 0; f < frames; ++f) {
+        vxFlightRecorderFrame_modelState frame;
+        frame.time = float(f) / 50;
+        framesBytes.append(reinterpret_cast<const char*>(&frame.time), 4);
+        framesBytes.append(reinterpret_cast<const char*>(&nodes), 4);
+        framesBytes.append(size_t(nodes), '\0');
+        framesBytes.append(4, '\0');  // sounds
+        framesBytes.append(vxAircraftState::packedSize + 38, '\0');
+    }
+    std::memcpy(&plain[frameCountAt], &frames, 4);
+    plain.insert(frameCountAt + 4, framesBytes);
+    unsigned char* packed = nullptr;
+    unsigned long packedLength = 0;
+    utils::compress(reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), packed, packedLength, -1);
+    vxRecordingHeader h;
+    h.uncompressedSize = int32_t(plain.size());
+    h.compressedSize = int32_t(packedLength);
+    std::string file;
+    h.write(file);
+    file.append(reinterpret_cast<const char*>(packed), packedLength);
+    delete[] packed;
+    return file;
+}
+
+}  // namespace
+
+// Loading such a file in the program is refused with a message; the recording held before stays.
+TEST(RecorderInUse, AFileThatWouldTakeGigabytesIsRefusedAndTheRecordingKept) {
+    testSupport::tempFolder user;
+    flightSession s(recorderProgram(user.path()));
+    ASSERT_TRUE(s.started());
+    vxFlightRecorder* r = g_flightRecorder;
+    testSupport::writeFile(user.file("kept.vxr"), [] {
+        std::string bytes;
+        vxRecordingFile::compose(recordingFixture(), {"Kept", "Pilot", ""}, simVersion(), bytes);
+        return bytes;
+    }());
+    ASSERT_TRUE(r->load(user.file("kept.vxr")));
+    const std::string hostile = absentNodesFile();
+    EXPECT_LT(hostile.size(), 40000u);
+    testSupport::writeFile(user.file("hostile.vxr"), hostile);
+    EXPECT_FALSE(r->load(user.file("hostile.vxr")));
+    EXPECT_TRUE(heard(*s.app, "The recording could not be loaded"));
+    ASSERT_EQ(r->getModelCount(), 1);
+    EXPECT_EQ(r->getModel(0)->frames.size(), 3u);
+    EXPECT_EQ(r->recordingLength, 200);
+    s.frames(5);
+}
+
+// The recorder stops by itself, and says so, before its body would pass the largest one a reader
+// inflates, and what it recorded saves and loads. At the real cap, eight models of the size of the
+// one flown here fit for the whole hour a recording may last.
+TEST(RecorderInUse, RecordingStopsBeforeItsFileWouldBeTooLargeToLoad) {
+    testSupport::tempFolder user;
+    flightRunOptions o = recorderProgram(user.path(), "", 50);
+    o.transmitter = standardFlightScript();
+    flightSession s(o);
+    ASSERT_TRUE(s.started());
+    s.frames(200);
+    vxFlightRecorder* r = g_flightRecorder;
+    ASSERT_TRUE(call("flightRecorder_open"));
+    ASSERT_TRUE(call("flightRecorder_record"));
+    s.frames(100);
+    ASSERT_EQ(r->getModelCount(), 1);
+    ASSERT_FALSE(r->getModel(0)->frames.empty());
+    const size_t frame = vxRecordingFile::frameSize(r->getModel(0)->frames.back());
+    const size_t framesPerHour = size_t(vxFlightRecorder::maximumLength / 100) + 1;
+    const size_t eightForAnHour = 8 * (framesPerHour * frame + 160 + 32 * r->getModel(0)->soundNames.size());
+    EXPECT_LT(eightForAnHour + vxFlightRecorder::bodyReserve, size_t(vxRecordingFile::maximumBodySize))
+        << "frame " << frame << " bytes";
+
+    // A cap 40 frames away.
+    r->bodySizeCap = int64_t(r->recordedBodySize() + vxFlightRecorder::bodyReserve + 40 * frame);
+    s.frames(800);
+    EXPECT_EQ(r->recordingState, vxFlightRecorder::idle);
+    EXPECT_TRUE(heard(*s.app, "as large as a recording file can hold"));
+    const size_t frames = r->getModel(0)->frames.size();
+    EXPECT_GT(frames, 40u);
+    EXPECT_LT(frames, 60u);
+    EXPECT_LE(r->recordedBodySize(), size_t(r->bodySizeCap));
+    ASSERT_TRUE(r->save(user.file("capped.vxr"), {"Capped", "Test pilot", ""}));
+    ASSERT_TRUE(r->load(user.file("capped.vxr")));
+    EXPECT_EQ(r->getModel(0)->frames.size(), frames);
+}
+
+// While the shipped tuition video plays, the flight-information panel, the variometer and the
+// transmitter display show the played model's recorded values and the binoculars show it; after
+// the video they show the pilot's own model again.
+TEST(RecorderInUse, TheInstrumentsFollowTheTuitionVideoAndThePilotAfterIt) {
+    testSupport::tempFolder user;
+    flightRunOptions o = recorderProgram(user.path(),
+                                         "options.default_showController = 1\noptions.default_showVariometer = 1\n"
+                                         "options.default_showFlightInfo = 1\noptions.default_showBinoculars = 1\n",
+                                         10);
+    o.transmitter = standardFlightScript();
+    flightSession s(o);
+    ASSERT_TRUE(s.started());
+    s.frames(300);
+    ASSERT_NE(g_flightInformation, nullptr);
+    ASSERT_NE(g_variometer, nullptr);
+    ASSERT_NE(g_binoculars, nullptr);
+    ASSERT_NE(g_transmitterDisplay, nullptr);
+    ASSERT_TRUE(call("func_menu_tuitionVideoBrowser"));
+    ASSERT_TRUE(call("func_tuitionVideoBrowser_start"));
+    vxFlightRecorder* r = g_flightRecorder;
+    ASSERT_EQ(r->recordingState, vxFlightRecorder::playing);
+    int compared = 0, binocularFrames = 0, binocularsShowed = 0;
+    for (int i = 0; i < 1500 && r->recordingState == vxFlightRecorder::playing; ++i) {
+        const bool draw = i % 10 == 0;
+        s.frame(draw);
+        vxFlightRecorderModel* played = nullptr;
+        for (auto& m : r->models)
+            if (m->isInSpan(r->currentTime) && m->posed) played = m.get();
+        if (!played) continue;
+        const vxFlightRecorderFrame_objectState& state = played->currentState;
+        EXPECT_EQ(g_variometer->modelPosition.y, state.position.y);
+        EXPECT_EQ(g_flightInformation->flightData.position[1], state.position.y) << "at " << r->currentTime;
+        EXPECT_EQ(g_flightInformation->flightData.velocity[0], state.velocity.x);
+        EXPECT_EQ(g_transmitterDisplay->controls.engine, state.aircraftState.engine);
+        ++compared;
+        if (draw) {
+            ++binocularFrames;
+            if (g_binoculars->drewTarget) ++binocularsShowed;
+        }
+    }
+    EXPECT_GT(compared, 1000);
+    EXPECT_GT(binocularFrames, 50);
+    EXPECT_EQ(binocularsShowed, binocularFrames) << "the binoculars show the played model";
+
+    ASSERT_TRUE(call("flightRecorder_stop"));
+    ASSERT_TRUE(call("func_tuitionVideoBrowser_finished"));
+    zarnObject* live = s.app->getModel(0);
+    ASSERT_NE(live, nullptr);
+    for (int i = 0; i < 30; ++i) s.frame(i % 10 == 0);
+    EXPECT_EQ(s.app->playerCameras[0]->getTrackingTarget(), s.app->cameraTargets[0].get());
+    EXPECT_TRUE(g_binoculars->drewTarget) << "the pilot's model, not \"No target\"";
+    // Each instrument takes the model's state at its own point of the step: within a step's flight.
+    EXPECT_NEAR(g_variometer->modelPosition.y, float(live->getPosition().y), 50.0f);
+    EXPECT_NEAR(g_flightInformation->flightData.position[1], float(live->getPosition().y), 50.0f);
+}
