@@ -51,9 +51,12 @@ vxControlProfile* rowProfile(simGuiTreeViewBoxItem* row) {
     return nullptr;
 }
 
-// The first profile named like the selected row, in any folder.
+// The profile of the selected row: the one the row lists, else the first profile named like
+// it in any folder. A profile of the pilot's own may share a stock profile's name; the row
+// still names the one the pilot chose.
 vxControlProfile* profileNamedLikeRow() {
     simGuiTreeViewBoxItem* row = selectedRow();
+    if (vxControlProfile* listed = rowProfile(row)) return listed;
     return row && manager() ? manager()->findProfile(row->text) : nullptr;
 }
 
