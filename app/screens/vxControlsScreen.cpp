@@ -11,6 +11,7 @@
 #include "app/screens/vxCustomProfiles.h"
 #include "app/screens/vxScreenParts.h"
 #include "app/screens/zarnScreens.h"
+#include "app/screens/zarnSplitScreenSetup.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
@@ -243,6 +244,7 @@ int copyProfileConfirm(lua_State*) {
 }
 
 int openFromMenu(lua_State*) {
+    if (zarnSplitScreenSetup::openForSeveralInterfaces()) return 0;
     setupPilot = 0;
     vxControlsScreen::open();
     return 0;
