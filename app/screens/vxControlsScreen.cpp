@@ -11,6 +11,7 @@
 #include "app/screens/vxCustomProfiles.h"
 #include "app/screens/vxScreenParts.h"
 #include "app/screens/zarnScreens.h"
+#include "app/screens/zarnSplitScreenSetup.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
@@ -51,9 +52,12 @@ vxControlProfile* rowProfile(simGuiTreeViewBoxItem* row) {
     return nullptr;
 }
 
-// The first profile named like the selected row, in any folder.
+// The profile of the selected row: the one the row lists, else the first profile named like
+// it in any folder. A profile of the pilot's own may share a stock profile's name; the row
+// still names the one the pilot chose.
 vxControlProfile* profileNamedLikeRow() {
     simGuiTreeViewBoxItem* row = selectedRow();
+    if (vxControlProfile* listed = rowProfile(row)) return listed;
     return row && manager() ? manager()->findProfile(row->text) : nullptr;
 }
 
@@ -240,6 +244,7 @@ int copyProfileConfirm(lua_State*) {
 }
 
 int openFromMenu(lua_State*) {
+    if (zarnSplitScreenSetup::openForSeveralInterfaces()) return 0;
     setupPilot = 0;
     vxControlsScreen::open();
     return 0;

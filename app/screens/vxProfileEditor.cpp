@@ -465,6 +465,13 @@ int createProfile(lua_State*) {
         warn("menu_yourControls_nameMinLength");
         return 0;
     }
+    // A profile another folder lists (a stock profile saved without a change) stays where it
+    // is: the save writes a profile of the pilot's own, an unsaved copy until it is listed.
+    if (unlisted.get() != profile && !ownsCustomFile(profile)) {
+        unlisted = std::make_unique<vxControlProfile>(*profile);
+        profile = unlisted.get();
+        manager()->selectedProfile = profile;
+    }
     // Another custom profile's name, or its file, is refused.
     if (vxCustomProfiles::isTaken(name, profile)) {
         warn("menu_yourControls_cannotSaveSameName");

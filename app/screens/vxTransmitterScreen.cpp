@@ -6,6 +6,7 @@
 #include "app/controls/vxUsbInterfaceManager.h"
 #include "app/screens/vxScreenParts.h"
 #include "app/screens/zarnScreens.h"
+#include "app/screens/zarnSplitScreenSetup.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/core/utils.h"
@@ -91,6 +92,7 @@ void showTransmitterControls(bool show) {
 }
 
 int openForFirstPilot(lua_State*) {
+    if (zarnSplitScreenSetup::openForSeveralInterfaces()) return 0;
     setupPilot = 0;
     if (simGuiElement* open = screenDialog()) {
         // Already open: raised instead of a second screen.

@@ -69,6 +69,15 @@ void deleteMarker() {
     centreMarker = nullptr;
 }
 
+// Set while "Change units" closes the screen: the settings reopen it afterwards.
+bool closingForUnits = false;
+
+// Opened for one pilot of the split-screen set-up: the set-up takes over again when it closes.
+void returnToSplitScreen() {
+    if (splitScreenSetupActive && !closingForUnits && g_scriptManager)
+        g_scriptManager->executeFile("GUI/scripts/system", "splitScreenSetup.sim", 0);
+}
+
 void closeScreen() {
     if (g_resources) {
         g_resources->destroyCollection("editAircraftCollection");
@@ -76,6 +85,7 @@ void closeScreen() {
         g_resources->garbageTimer.setElapsed(2000);
     }
     deleteMarker();
+    returnToSplitScreen();
 }
 
 simGuiComboBoxItem* selectedItem(simGuiComboBox* list) {
@@ -173,6 +183,7 @@ int init(lua_State*) {
         g_guiManager->currentDialogForm = nullptr;
         simLogLine("ERROR (zarnAircraftEditor::init): the geometry of the model \"" + selection.modelName + "\" is missing");
         g_resources->destroyCollection("editAircraftCollection");
+        returnToSplitScreen();
         return 0;
     }
     const double scale = geometry->scale;
@@ -234,6 +245,9 @@ int init(lua_State*) {
     labelColour.set(255, 50, 50, 100);
     centreMarker->setLabel("Centre of Gravity", labelColour);
     centreMarker->setCallback(3, &zarnAttributeDialog::onCentreOfGravityMoved, nullptr);
+    // Slot 3 is only kept for the owner; slot 0 is the one each drag step calls, so the boxes
+    // follow the marker while the pilot drags it.
+    centreMarker->setCallback(0, &zarnAttributeDialog::onCentreOfGravityMoved, nullptr);
     if (scale != 1.0) geometry->setScale(scale);
     return 0;
 }
@@ -365,7 +379,9 @@ int apply(lua_State*);
 
 int changeUnits(lua_State* L) {
     reopenEditAircraftAfterSettings = true;
+    closingForUnits = true;
     apply(L);
+    closingForUnits = false;
     if (!g_scriptManager) return 0;
     g_scriptManager->executeFile("GUI/scripts/system", "systemSettings.sim", 0);
     if (simGuiElement* groups = element("list_settingsGroups")) groups->setValueAndNotify(3, true);

@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include "app/screens/zarnAircraftEditor.h"
 #include "app/screens/zarnAircraftSelection.h"
 #include "engine/core/simEngineServices.h"
 #include "engine/core/simInput.h"
@@ -13,6 +14,7 @@
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererState.h"
+#include "engine/scene/manipulator.h"
 #include "engine/scene/manipulatorManager.h"
 #include "engine/scene/simCamera.h"
 #include "engine/scene/simGeometry.h"
@@ -203,6 +205,9 @@ bool handleMouse(simGuiElement& e) {
         s.dragging = false;
         return false;
     }
+    // The editor's centre-of-gravity marker under the mouse, or being dragged, takes the mouse:
+    // a press there starts no turn of the model (the icon stays half-transparent).
+    if (manipulator* marker = zarnAircraftEditor::marker(); marker && marker->isDragging()) return false;
     if (mouse->held[0] || mouse->held[1]) {
         if (!s.dragging) {
             s.dragging = s.rotatedByUser = true;

@@ -2,7 +2,11 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnInflightTuningItem.h"
@@ -487,33 +491,61 @@ int pilots(lua_State* L) {
     return 0;
 }
 
+// One airfoil entry at the top of the stack, either {name, icon} or {name = ..., icon = ...};
+// false when it is neither (a malformed airfoil script), which is then left out.
+bool readAirfoil(lua_State* S, std::string& name, std::string& icon) {
+    if (!lua_istable(S, -1)) return false;
+    lua_rawgeti(S, -1, 1);
+    lua_rawgeti(S, -2, 2);
+    lua_getfield(S, -3, "name");
+    lua_getfield(S, -4, "icon");
+    const int nameAt = lua_type(S, -4) == LUA_TSTRING ? -4 : -2;
+    const int iconAt = lua_type(S, -3) == LUA_TSTRING ? -3 : -1;
+    const bool ok = lua_type(S, nameAt) == LUA_TSTRING;
+    if (ok) name = lua_tostring(S, nameAt);
+    icon = lua_type(S, iconAt) == LUA_TSTRING ? lua_tostring(S, iconAt) : "";
+    lua_pop(S, 4);
+    return ok;
+}
+
+// The airfoils of `airfoilData`: its list entries in order, then the entries the airfoil
+// scripts file under their own keys, sorted by key so that an airfoil's index (the stored
+// value) stays the same from run to run.
 int airfoils(lua_State* L) {
     simGuiComboBox* combo = comboArgument(L);
     if (!combo || !g_scriptManager) return 0;
     lua_State* S = g_scriptManager->getState();
     const int top = lua_gettop(S);
     lua_getglobal(S, "airfoilData");
+    std::vector<std::pair<std::string, std::string>> found;
     if (lua_istable(S, -1)) {
-        const int n = int(lua_objlen(S, -1));
+        const int data = lua_gettop(S);
+        const int n = int(lua_objlen(S, data));
+        std::string name, icon;
         for (int i = 1; i <= n; ++i) {
-            lua_rawgeti(S, -1, i);
-            if (lua_istable(S, -1)) {
-                lua_rawgeti(S, -1, 1);
-                lua_rawgeti(S, -2, 2);
-                const std::string name = lua_type(S, -2) == LUA_TSTRING ? lua_tostring(S, -2) : "";
-                const std::string icon = lua_type(S, -1) == LUA_TSTRING ? lua_tostring(S, -1) : "";
-                lua_pop(S, 2);
-                simTexture* image = nullptr;
-                if (g_resources && zarnVariantFiles::isUsableName(icon) &&
-                    g_resources->loadResource(g_zarnApplication, "GUI/icons/airfoils", icon, "noMipmaps | noCompression", false,
-                                              true, 0))
-                    image = dynamic_cast<simTexture*>(g_resources->getResource(icon, false));
-                combo->addItem(name, false, image, 0);
-            }
+            lua_rawgeti(S, data, i);
+            if (readAirfoil(S, name, icon)) found.emplace_back(name, icon);
             lua_pop(S, 1);
         }
+        std::vector<std::pair<std::string, std::pair<std::string, std::string>>> keyed;
+        lua_pushnil(S);
+        while (lua_next(S, data) != 0) {
+            if (lua_type(S, -2) == LUA_TSTRING && readAirfoil(S, name, icon))
+                keyed.push_back({lua_tostring(S, -2), {name, icon}});
+            lua_pop(S, 1);
+        }
+        std::sort(keyed.begin(), keyed.end());
+        for (const auto& k : keyed) found.push_back(k.second);
     }
     lua_settop(S, top);
+    for (const auto& [name, icon] : found) {
+        simTexture* image = nullptr;
+        if (g_resources && zarnVariantFiles::isUsableName(icon) &&
+            g_resources->loadResource(g_zarnApplication, "GUI/icons/airfoils", icon, "noMipmaps | noCompression", false,
+                                      true, 0))
+            image = dynamic_cast<simTexture*>(g_resources->getResource(icon, false));
+        combo->addItem(name, false, image, 0);
+    }
     return 0;
 }
 

@@ -2,11 +2,11 @@
 
 #include <lua.hpp>
 
-#include "app/controls/vxUsbInterfaceManager.h"
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnMainMenu.h"
 #include "app/screens/zarnScreens.h"
+#include "app/screens/zarnSplitScreenSetup.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptArguments.h"
@@ -95,8 +95,6 @@ int layoutSwitch(lua_State* L) {
     return 0;
 }
 
-bool severalInterfaces() { return g_usbInterfaceManager && g_usbInterfaceManager->getInterfaceCount() > 1; }
-
 int selectScenery(lua_State*) {
     modeEntries& m = modes();
     if (modeActive(m.competitionMode) || modeActive(m.trainingMode)) {
@@ -112,10 +110,7 @@ int selectAircraft(lua_State*) {
         openScreen("GUI/scripts/menus", "selectAircraft.sim", "dialogSelectAircraft");
         return 0;
     }
-    if (severalInterfaces()) {
-        openScreen("GUI/scripts/system", "splitScreenSetup.sim", "dialog_splitScreenSetup");
-        return 0;
-    }
+    if (zarnSplitScreenSetup::openForSeveralInterfaces()) return 0;
     setupPilot = 0;
     openScreen("GUI/scripts/menus", "selectAircraft.sim", "dialogSelectAircraft");
     return 0;

@@ -9,6 +9,7 @@
 #include "app/controls/vxUsbInterfaceManager.h"
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnOptions.h"
+#include "app/screens/vxScreenParts.h"
 #include "app/screens/zarnScreens.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptArguments.h"
@@ -175,5 +176,11 @@ const simScriptFunction table[] = {
 }  // namespace
 
 std::vector<simScriptFunction> screenFunctions() { return {std::begin(table), std::end(table)}; }
+
+bool openForSeveralInterfaces() {
+    if (!g_usbInterfaceManager || g_usbInterfaceManager->getInterfaceCount() < 2) return false;
+    vxScreenParts::openScreen("dialog_splitScreenSetup", "splitScreenSetup.sim");
+    return true;
+}
 
 }  // namespace zarnSplitScreenSetup

@@ -10,4 +10,8 @@ namespace zarnSplitScreenSetup {
 
 std::vector<simScriptFunction> screenFunctions();
 
+// With more than one USB interface the main menu's pilot screens (model, controls, transmitter)
+// are reached through the set-up, which opens (or comes to the front) instead: true then.
+bool openForSeveralInterfaces();
+
 }  // namespace zarnSplitScreenSetup

@@ -75,12 +75,23 @@ int simGuiComboBox::selectItem(const std::string& text, bool notify) {
 
 void simGuiComboBox::removeItem(int index) {
     if (index < 0 || index >= getItemCount()) return;
+    const int last = getItemCount() - 1;
     items[static_cast<size_t>(index)] = items.back();
     items.pop_back();
     open = false;
     state = 0;
     hoverItem = -1;
-    if (toIndex(value) == index) value = 0;
+    // The last item now sits in the removed one's place: a selection of it follows it there. A
+    // removed selection falls back to the first item, or to none when the list is empty.
+    const int count = getItemCount();
+    auto follow = [&](int selection, int removedSelection) {
+        if (selection == index) return count > 0 ? removedSelection : -1;
+        if (selection == last) return index;
+        return selection < 0 || selection >= count ? -1 : selection;
+    };
+    if (value >= 0) value = static_cast<float>(follow(toIndex(value), 0));
+    // The item shown before the pilot's last choice, which a cancelled choice returns to.
+    previousValue = follow(previousValue, -1);
 }
 
 void simGuiComboBox::removeItemByText(const std::string& text) {

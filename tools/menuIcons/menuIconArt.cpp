@@ -519,7 +519,7 @@ void drawSettingsPictures(std::vector<namedPicture>& all) {
             profile.line(4 + 56 * t0, y(t0, a.upper, -1), 4 + 56 * t1, y(t1, a.upper, -1), 1.6f, accentDark);
             profile.line(4 + 56 * t0, y(t0, a.lower, 1), 4 + 56 * t1, y(t1, a.lower, 1), 1.6f, accentDark);
         }
-        all.push_back({a.name, profile});
+        all.push_back({a.name, profile, "icons/airfoils"});
     }
 }
 }  // namespace

@@ -257,6 +257,46 @@ TEST_F(profileEditor, SavesUnderTheRulesAndARenameNeverLosesTheProfile) {
     EXPECT_EQ(listed, 1);
 }
 
+// Saving a stock profile without a change, or with only a new name, writes a profile of the
+// pilot's own into "Custom": the stock profile stays listed once, in "Stock", with its file, and
+// deleting the saved one through the screen leaves the stock one alone (the quit then frees
+// every profile once).
+TEST_F(profileEditor, SavingAStockProfileUnchangedWritesAProfileOfItsOwn) {
+    vxControlProfile* stock = g_controlProfileManager->findProfileInFolder("Stock", "Mode 2");
+    ASSERT_NE(stock, nullptr);
+    const std::string stockFile = testSupport::readFile(stock->getPath());
+    for (const std::string typed : {"Mode 2", "Mode 2 renamed"}) {
+        if (!g_guiManager->getElement("dialog_editControlProfile")) openEditorOn("Mode 2");
+        setName(typed);
+        ASSERT_TRUE(mouse.clickOn("button_saveProfile"));
+        EXPECT_EQ(g_guiManager->getElement("dialog_editControlProfile"), nullptr) << typed;
+        vxControlProfile* own = g_controlProfileManager->findProfileInFolder("Custom", typed);
+        ASSERT_NE(own, nullptr) << typed;
+        EXPECT_NE(own, stock);
+        EXPECT_TRUE(own->isCustom());
+        const std::string ownFile = custom(own->getFileName());
+        EXPECT_TRUE(platformFiles::fileExists(ownFile)) << typed;
+        EXPECT_EQ(g_controlProfileManager->findProfileInFolder("Stock", "Mode 2"), stock);
+        EXPECT_EQ(stock->getFolder(), "Stock");
+        EXPECT_EQ(testSupport::readFile(stock->getPath()), stockFile);
+
+        // The saved profile's own row, under "Custom", is deleted.
+        auto* tree = static_cast<simGuiTreeViewBox*>(g_guiManager->getElement("list_profiles"));
+        simGuiTreeViewBoxItem* row = nullptr;
+        for (simGuiTreeViewBoxItem* folderRow : tree->root->children)
+            for (simGuiTreeViewBoxItem* p : folderRow->children)
+                if (folderRow->text == "Custom" && p->text == typed) row = p;
+        ASSERT_NE(row, nullptr) << typed;
+        tree->setSelectedItem(row, true, true);
+        run("func_yourControls_deleteProfile()");
+        run("func_yourControls_deleteProfile_confirm()");
+        EXPECT_EQ(g_controlProfileManager->findProfileInFolder("Custom", typed), nullptr) << typed;
+        EXPECT_FALSE(platformFiles::fileExists(ownFile)) << typed;
+        EXPECT_EQ(g_controlProfileManager->findProfileInFolder("Stock", "Mode 2"), stock);
+        EXPECT_EQ(stock->getName(), "Mode 2");
+    }
+}
+
 TEST_F(profileEditor, HandlersForElementsThatAreGoneDoNothing) {
     run("func_editControlProfile_cancel()");
     for (const char* call :
@@ -280,10 +320,10 @@ void press(flightSession& session, int code) {
 struct keyAssignment : profileEditor {
     // Chooses "Keyboard key(s)" in the row's list as the pilot's click does (the list remembers
     // the item it showed before).
-    void askForKey(const std::string& control) {
-        simGuiComboBox* list = input(false, control);
+    void askForKey(const std::string& control, bool simple = false) {
+        simGuiComboBox* list = input(simple, control);
         list->previousValue = static_cast<int>(list->getValue());
-        choose(false, control, "Keyboard key(s)");
+        choose(simple, control, "Keyboard key(s)");
         g_resources->destroyCollection("cannotEditStockMessageBoxCollection");
         session->frames(1);
     }
@@ -333,6 +373,39 @@ TEST_F(keyAssignment, TakesOneKeyOrAPairIntoTheRow) {
     openEditorOn("Keyed profile");
     EXPECT_EQ(input(false, "retract_gear")->getItemCount(), 16);
     EXPECT_EQ(input(false, "retract_gear")->getText(), "Keyboard 'G'");
+}
+
+// Keys given to the simple rows marked "Multiple inputs" (a pair for the flaps, one key for the
+// gear): removing the mark keeps each row on its key, the group's rows take it, and it is saved.
+TEST_F(keyAssignment, AKeyForASimpleRowMarkedMultipleInputsIsKept) {
+    struct keyCase {
+        const char *simple, *detailed;
+        std::vector<int> keys;
+        const char* text;
+    };
+    const keyCase cases[] = {
+        {"simple_flaps", "flaps", {'F', 'V'}, "Keyboard 'F'-'V'"},
+        {"simple_functions", "bomb_drop", {'G'}, "Keyboard 'G'"},
+    };
+    for (const keyCase& c : cases) {
+        choose(false, c.detailed, "Controller channel 5");
+        g_resources->destroyCollection("cannotEditStockMessageBoxCollection");
+        ASSERT_EQ(input(true, c.simple)->getText(), "Multiple inputs") << c.simple;
+        askForKey(c.simple, true);
+        ASSERT_TRUE(dialogOpen());
+        for (int key : c.keys) press(*session, key);
+        EXPECT_FALSE(dialogOpen());
+        simGuiComboBox* list = input(true, c.simple);
+        EXPECT_EQ(list->getText(), c.text) << c.simple;
+        EXPECT_EQ(list->findItem("Multiple inputs"), nullptr) << c.simple;
+        EXPECT_TRUE(cell(true, c.simple, "Min")->isEnabled()) << c.simple;
+        EXPECT_EQ(input(false, c.detailed)->getText(), c.text) << c.detailed;
+    }
+    setName("Keyed simple rows");
+    run("func_editControlProfile_createProfile()");
+    vxControlProfile* saved = g_controlProfileManager->findProfileInFolder("Custom", "Keyed simple rows");
+    ASSERT_NE(saved, nullptr);
+    for (const keyCase& c : cases) EXPECT_EQ(saved->findMapping(c.simple)->getInputText(), c.text) << c.simple;
 }
 
 TEST_F(keyAssignment, AHotkeysKeyAsksAndClearConflictUnbindsIt) {

@@ -8,6 +8,7 @@
 #include "app/core/zarnOptions.h"
 #include "app/core/zarnTuningPanel.h"
 #include "app/screens/zarnAircraftEditor.h"
+#include "app/screens/zarnAircraftPreview.h"
 #include "app/screens/zarnAttributeDialog.h"
 #include "app/screens/zarnVariantFiles.h"
 #include "engine/core/simResources.h"
@@ -16,6 +17,7 @@
 #include "engine/gui/simGuiEditBox.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simKeyboard.h"
+#include "engine/core/simMouse.h"
 #include "engine/scene/manipulator.h"
 #include "platform/files/platformFiles.h"
 #include "tests/app/core/frameCapture.h"
@@ -271,4 +273,82 @@ TEST(AircraftEditor, AnEditorOpenAtTheEndGoesWithTheProgram) {
         EXPECT_NE(zarnAircraftEditor::marker(), nullptr);
     }
     EXPECT_EQ(zarnAircraftEditor::marker(), nullptr);
+}
+
+// The wing-section list comes from the shipped airfoil scripts, which the editor's own script
+// runs: one item with its icon per airfoil, in the same order on every opening. Entries that an
+// airfoil script gets wrong are left out and the others stay.
+TEST(AircraftEditor, TheWingSectionListHoldsTheShippedAirfoils) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
+    struct opening {
+        const char* before;
+        std::vector<std::string> items;
+    };
+    const opening openings[] = {
+        {"airfoilData = nil", {"Flat bottom", "Semi-symmetrical", "Symmetrical"}},
+        {"airfoilData.broken = 5 airfoilData.nameless = { icon = 'airfoil_symmetric.bmp' } "
+         "airfoilData.iconless = { name = 'No icon' } airfoilData.wrongIcon = { name = 'Bad icon', icon = '../x.bmp' }",
+         {"Flat bottom", "No icon", "Semi-symmetrical", "Symmetrical", "Bad icon"}},
+    };
+    for (const opening& o : openings) {
+        g_scriptManager->runString(o.before);
+        openEditor(sim);
+        const int row = rowOf("Airfoil_COMBO");
+        ASSERT_GE(row, 0);
+        simGuiComboBox* list = combo("attributeComboBox_" + std::to_string(row));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(items(list), o.items) << o.before;
+        for (int i = 0; i < list->getItemCount(); ++i) {
+            const std::string& text = list->getItem(i)->text;
+            EXPECT_EQ(list->getItem(i)->image != nullptr, text != "No icon" && text != "Bad icon") << text;
+        }
+        EXPECT_EQ(list->getText(), "Flat bottom");  // the model's Airfoil 0
+        g_scriptManager->runString("func_editAircraft_cancel()");
+        sim.steps(2);
+    }
+    g_scriptManager->runString("airfoilData = nil");
+}
+
+// The pilot drags the centre-of-gravity marker up with the mouse: the marker and the vertical
+// box follow, and the model keeps its angles. A drag beside the marker turns the model.
+TEST(AircraftEditor, DraggingTheMarkerMovesItAndNotTheModel) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
+    openEditor(sim);
+    sim.steps(10);  // drawn: the marker knows where it lies on the screen
+    manipulator* marker = zarnAircraftEditor::marker();
+    ASSERT_NE(marker, nullptr);
+    ASSERT_TRUE(marker->onScreen);
+    auto drag = [&](int x, int y, int dy) {
+        postMouseMoveTo(x, y);
+        sim.steps(5);
+        const bool onMarker = marker->isDragging();
+        g_input->mouse->setButton(0, true);
+        sim.steps(5);
+        for (int i = 1; i <= 6; ++i) {
+            postMouseMoveTo(x, y + dy * i / 6);
+            sim.steps(5);
+        }
+        g_input->mouse->setButton(0, false);
+        sim.steps(5);
+        return onMarker;
+    };
+    const float yaw = aircraftPreviewState.yaw, pitch = aircraftPreviewState.pitch;
+    const simVector3 start = marker->position;
+    ASSERT_TRUE(drag(int(marker->centreScreen.x), int(marker->centreScreen.y), -40));
+    EXPECT_GT(marker->position.y, start.y + 1);
+    EXPECT_FLOAT_EQ(aircraftPreviewState.yaw, yaw);
+    EXPECT_FLOAT_EQ(aircraftPreviewState.pitch, pitch);
+    simGuiElement* vertical = zarnAttributeDialog::findAttributeElement("Vertical_centre_of_gravity");
+    ASSERT_NE(vertical, nullptr);
+    EXPECT_GT(std::stof(vertical->getText()), 0.0f) << vertical->getText();
+
+    // Beside the marker, in the preview's corner: the model turns.
+    simGuiElement* preview = g_guiManager->getElement("image_aircraftPreview");
+    ASSERT_FALSE(drag(preview->getX() + 20, preview->getY() + 20, 40));
+    EXPECT_NE(aircraftPreviewState.pitch, pitch);
+    g_scriptManager->runString("func_editAircraft_cancel()");
 }

@@ -99,3 +99,41 @@ TEST_F(splitScreen, PilotsSwitchOnInOrderAndOffInReverseOrder) {
     EXPECT_FALSE(g_zarnOptions->default_showHelperDialogs[1]);
     EXPECT_EQ(element("dialog_splitScreenSetup"), nullptr);
 }
+
+// With two interfaces the System menu's transmitter and controls commands go through the set-up
+// as the model command does. The aircraft editor opened for a pilot returns to the set-up when
+// it closes, by Cancel or by Finished, and the set-up stays in charge until its OK.
+TEST_F(splitScreen, EveryPilotScreenOfTheMenuGoesThroughItAndTheEditorReturnsToIt) {
+    ASSERT_TRUE(sim.started());
+    plug(2);
+    g_zarnOptions->default_playerEnabled[1] = true;
+    g_zarnOptions->default_model[1] = zarnModelSelection("pittsSpecial", "Default", "Default");
+    for (const char* command : {"func_menu_yourTransmitter('mainMenuBar', 'gui_menu_system_yourTransmitter')",
+                                "func_menu_yourControls('mainMenuBar', 'gui_menu_system_yourControls')"}) {
+        g_scriptManager->runString(command);
+        sim.steps(1);
+        EXPECT_NE(element("dialog_splitScreenSetup"), nullptr) << command;
+        EXPECT_EQ(element("dialog_yourTransmitter"), nullptr) << command;
+        EXPECT_EQ(element("dialog_yourControls"), nullptr) << command;
+        EXPECT_TRUE(splitScreenSetupActive) << command;
+        g_scriptManager->runString("func_splitScreenSetup_finished()");
+        sim.steps(1);
+    }
+
+    screenMouse mouse{[this](int n) { sim.steps(n); }};
+    g_scriptManager->runString("func_menu_selectAircraft('mainMenuBar', 'gui_menu_model_change')");
+    sim.steps(1);
+    for (const char* closeButton : {"buttonCancel", "buttonFinished"}) {
+        ASSERT_TRUE(mouse.clickOn("button_pilot2_editAircraft")) << closeButton;
+        ASSERT_NE(element("dialogEditAircraft"), nullptr) << closeButton;
+        EXPECT_EQ(setupPilot, 1);
+        EXPECT_EQ(element("dialog_splitScreenSetup"), nullptr);
+        ASSERT_TRUE(mouse.clickOn(closeButton)) << closeButton;
+        EXPECT_EQ(element("dialogEditAircraft"), nullptr) << closeButton;
+        EXPECT_NE(element("dialog_splitScreenSetup"), nullptr) << closeButton;
+        EXPECT_TRUE(splitScreenSetupActive) << closeButton;
+    }
+    ASSERT_TRUE(mouse.clickOn("button_splitScreenOk"));
+    EXPECT_FALSE(splitScreenSetupActive);
+    EXPECT_EQ(element("dialog_splitScreenSetup"), nullptr);
+}

@@ -135,6 +135,36 @@ TEST(GuiComboBox, RemovalAndTexts) {
     renderFrame(f);
 }
 
+// After a removal the selection still names the item it named (the last item moves into the
+// removed one's place), falls back to the first item when it was the one removed, and is
+// cleared when nothing is left; the remembered previous choice follows the same way.
+TEST(GuiComboBox, ARemovalKeepsTheSelectionOnItsItem) {
+    struct removal {
+        int items, selected, removed;
+        std::string text;
+        int previousBefore, previousAfter;
+    };
+    const removal cases[] = {
+        {4, 3, 1, "item 3", 1, -1},  // the selected last item moves into the gap
+        {4, 1, 1, "item 0", 3, 1},   // the selected item goes: the first item
+        {4, 0, 3, "item 0", 2, 2},   // the last item goes, the selection stays
+        {4, 2, 0, "item 2", 0, -1},
+        {1, 0, 0, "", 0, -1},        // nothing left: no selection
+        {3, 2, 7, "item 2", 1, 1},   // an invalid index changes nothing
+    };
+    for (const removal& c : cases) {
+        fixture f;
+        auto* combo = countingCombo(f, 100, c.items);
+        combo->setValue(static_cast<float>(c.selected));
+        combo->previousValue = c.previousBefore;
+        combo->removeItem(c.removed);
+        EXPECT_EQ(combo->getText(), c.text) << c.items << " " << c.selected << " " << c.removed;
+        if (c.items == 1) EXPECT_EQ(combo->getValue(), -1);
+        EXPECT_EQ(combo->previousValue, c.previousAfter) << c.items << " " << c.selected << " " << c.removed;
+        EXPECT_EQ(f.number("changes"), 0);
+    }
+}
+
 TEST(GuiComboBox, DraggingTheThumbScrollsAndKeepsTheListOpen) {
     fixture f;
     auto* combo = countingCombo(f, 50, 12);
