@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -13,7 +14,7 @@
 #include "engine/render/simWindow.h"
 #include "engine/scene/simScene.h"
 #include "tests/app/core/frameCapture.h"
-#include "tests/app/core/headlessSimulator.h"
+#include "tests/app/models/modelFlight.h"
 
 // The graphics levels of the system settings screen in the running program on the default
 // field: each level chosen on the slider and applied switches the effects of its row in the
@@ -33,15 +34,16 @@ struct levelState {
     frameCapture::picture picture;
 };
 
-levelState chooseLevel(headlessSimulator& sim, int position) {
+levelState chooseLevel(flightSession& sim, int position) {
     g_scriptManager->runString("func_menu_systemSettings('mainMenuBar', 'gui_menu_system_programSetup')");
-    sim.frames(1);
+    sim.frame(false);
     if (simGuiElement* list = g_guiManager->getElement("list_settingsGroups")) list->setValueAndNotify(1, true);
     simGuiElement* slider = g_guiManager->getElement("slider_graphicsQuality");
     EXPECT_NE(slider, nullptr);
     if (slider) slider->setValueAndNotify(float(position), true);
     g_scriptManager->runString("func_systemSettings_accept()");
-    sim.frames(20);
+    for (int i = 0; i < 20; ++i) sim.frame(false);
+    sim.frame(true);
     levelState s;
     s.shadows = g_scene->shadower.enabled;
     s.highShadows = g_scene->shadower.highQuality;
@@ -60,9 +62,18 @@ levelState chooseLevel(headlessSimulator& sim, int position) {
 }  // namespace
 
 TEST(GraphicsLevels, EachLevelSwitchesTheEffectsOfItsRow) {
-    headlessSimulator sim;
+    // The model at rest 6 m in front of the pilot, where its shadow falls on the grass in view.
+    testSupport::tempFolder folder;
+    modelFlight::flight f;
+    f.model = "pittsSpecial";
+    f.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
+    f.siteWind = false;
+    f.extraOptions = "options.default_modelStart_1 = { 0, 0, 600, 0, 0, \"Custom\" }\n";
+    flightRunOptions o = modelFlight::optionsFor(f, folder.path());
+    o.quitAtEnd = false;
+    flightSession sim(o);
     ASSERT_TRUE(sim.started());
-    sim.frames(100);
+    for (int i = 0; i < 100; ++i) sim.frame(false);
     ASSERT_NE(g_zarnServices.getFlyingSite ? g_zarnServices.getFlyingSite() : nullptr, nullptr);
     struct row {
         int position;
@@ -99,10 +110,25 @@ TEST(GraphicsLevels, EachLevelSwitchesTheEffectsOfItsRow) {
         if (r.position == 0) low = s.picture;
         if (r.position == 75) highest = s.picture;
     }
-    // The model at rest on its start: its shadow on the grass beside it, there at Highest and
-    // gone at Low (shadows off), is a difference the view shows, besides the water.
+    // The model's shadow on the grass beside it, there at Highest and gone at Low (shadows
+    // off), is a difference the view shows besides the water's.
     ASSERT_FALSE(low.rgb.empty());
     ASSERT_EQ(low.rgb.size(), highest.rgb.size());
+    ASSERT_EQ(low.width, 1024);
+    auto differing = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                int d = 0;
+                for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(int(low.at(x, y)[k]) - int(highest.at(x, y)[k])));
+                if (d > 24) ++n;
+            }
+        return n;
+    };
+    // Low draws the model's flat shadow without the shadow map: its edges differ from the
+    // mapped one's. The pond far off on the right reflects the sky only from "High" on.
+    EXPECT_GT(differing(380, 430, 610, 485), 150) << "the shadow beside the model";
+    EXPECT_GT(differing(680, 220, 1024, 245), 1500) << "the water";
     frameCapture::expectNearReference(frameCapture::downsized(low, 8), "graphicsLevel_low");
     frameCapture::expectNearReference(frameCapture::downsized(highest, 8), "graphicsLevel_highest");
 }
