@@ -17,6 +17,8 @@
 #include "engine/physics/simDynamics.h"
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simHeirachyNode.h"
+#include "engine/scene/simMaterial.h"
+#include "engine/scene/simMaterialRecord.h"
 #include "engine/scene/simScene.h"
 #include "engine/scene/simSceneGeometryNode.h"
 #include "engine/scene/simSceneLeaf.h"
@@ -124,6 +126,23 @@ simSceneGeometryNode* zarnObject::physicsNode(simHeirachyNode* node) {
     return physicsNodes.back().get();
 }
 
+std::string zarnObject::basePaintTexture() const {
+    // The model's name + ".bmp", unless a material's first texture is named after (a part of)
+    // the model's name: then that texture, the last such material deciding.
+    std::string base = modelSelection.modelName + ".bmp";
+    if (!geometry) return base;
+    for (size_t i = 0; i < geometry->materials.size(); ++i) {
+        simMaterialRecord* record = geometry->getMaterial(int(i));
+        simMaterial* material = record ? record->drawing.get() : nullptr;
+        auto* first = material ? dynamic_cast<const simResource*>(material->getTexture(0)) : nullptr;
+        if (!first) continue;
+        std::string stem = utils::getFileName(first->getName());
+        if (size_t dot = stem.rfind('.'); dot != std::string::npos) stem.erase(dot);
+        if (!stem.empty() && modelSelection.modelName.find(stem) != std::string::npos) base = first->getName();
+    }
+    return base;
+}
+
 void zarnObject::initialise(float factor) {
     simLog("  Initialising model...");
     renderScale = scale * factor;
@@ -148,7 +167,21 @@ void zarnObject::initialise(float factor) {
         // The leaves and the per-node matrices are made once: bodies made since the first call
         // move these matrices, and a second set of leaves would draw the model twice.
         if (nodeMatrices.empty()) {
-            if (g_scene) geometry->createSceneLeaves(g_scene, this, &placed, 0, true, false);
+            // The chosen paint scheme: the leaves take the textures the materials hold when
+            // they are made, so the scheme bitmap stands in for the model's base paint while
+            // they are made and the base paint is put back afterwards (the geometry is shared
+            // with other models and the preview, which keep their own paint).
+            const std::string base = basePaintTexture();
+            // A scheme bitmap that is not a loaded texture replaces nothing: the model keeps its
+            // own paint rather than losing it.
+            std::string scheme = modelSelection.schemeName != "Default"
+                                     ? modelSelection.modelName + "#" + modelSelection.schemeName + ".bmp"
+                                     : std::string();
+            if (!scheme.empty() && !(simMaterial::findTexture && simMaterial::findTexture(scheme))) scheme.clear();
+            if (!scheme.empty()) geometry->replaceTexture(base, scheme);
+            // Materials with a glow value make glowing leaves (a model's lights at dusk).
+            if (g_scene) geometry->createSceneLeaves(g_scene, this, &placed, 0, true, true);
+            if (!scheme.empty()) geometry->replaceTexture(scheme, base);
             if (nodeMatrices.empty()) setNodeCount(geometry->getNodeCount());
         }
     }

@@ -55,6 +55,8 @@ public:
     // 0 ready; 1 version refused; 2 no geometry; 3 mode refused or start position not clear.
     int load(const zarnModelInfo& info);
     void initialise(float scaleFactor);
+    // The name of the texture that carries the model's own paint, which a paint scheme replaces.
+    std::string basePaintTexture() const;
     // After the script built its bodies: the training undercarriage's four floating wheels.
     void onDynamicsSetup();
 

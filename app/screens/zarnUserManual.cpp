@@ -93,6 +93,10 @@ void openDocument(const std::string& relative) {
     pid_t process = 0;
     if (opener.empty() || !platformShell::startProgram(opener, {path}, error, &process)) {
         simLogLine("ERROR (zarnUserManual::openDocument): the manual viewer could not be started: " + error);
+        // Without a viewer nothing else would show: the pilot is told where the manual is.
+        simGuiMessageBox::showErrorBox("Corvane could not open the user manual: no program to show it was found "
+                                       "on this computer.\n\nThe manual is the file " + path + ".",
+                                       false, "currentErrorCollection");
         return;
     }
     platformShell::reapInBackground(process);

@@ -158,6 +158,20 @@ std::string vxVariometer::heightText(float metres, float a) {
     return text;
 }
 
+vxVariometer::readout vxVariometer::currentReadout() const {
+    // The conversion takes the display unit, as the flight-information panel's does: the
+    // numbers are in the units whose texts are drawn beside them (miles per hour and feet for
+    // an imperial pilot).
+    readout out;
+    out.climbUnit = zarnApplication::getMeasurementUnit("m/s");
+    out.heightUnit = zarnApplication::getMeasurementUnit("m");
+    const float vy = vxFinite(modelVelocity.y);
+    out.climb = climbText(vy, float(zarnApplication::convertMeasurement(vy / 100, out.climbUnit)));
+    const float metres = vxFinite(modelPosition.y) / 100;
+    out.height = heightText(metres, float(zarnApplication::convertMeasurement(metres, out.heightUnit)));
+    return out;
+}
+
 void vxVariometer::draw() {
     const float x = position.x, y = position.y, w = size.x;
     auto tex = [](float px) { return px / 512.0f; };
@@ -171,16 +185,14 @@ void vxVariometer::draw() {
         font->getTextRect(unit, -1, r);
         font->drawText(unit, x + 0.791015625f * w - float(r.right - r.left), top, black);
     };
-    const float vy = vxFinite(modelVelocity.y);
-    const float climb = float(zarnApplication::convertMeasurement(vy / 100, "m/s"));
+    const readout shown = currentReadout();
     simVector2 p(x + 0.458984375f * w, y + 0.322265625f * w);
-    drawDigits(climbText(vy, climb), p, {0.0390625f * w, 2 * 0.0390625f * w}, black);
-    unitRightAligned(zarnApplication::getMeasurementUnit("m/s"), y + 0.244140625f * w);
-    const float metres = vxFinite(modelPosition.y) / 100;
-    const float height = float(zarnApplication::convertMeasurement(metres, "m"));
+    drawDigits(shown.climb, p, {0.0390625f * w, 2 * 0.0390625f * w}, black);
+    unitRightAligned(shown.climbUnit, y + 0.244140625f * w);
     p = simVector2(x + 0.4296875f * w, y + 0.5859375f * w);
-    drawDigits(heightText(metres, height), p, {0.068359375f * w, 2 * 0.068359375f * w}, black);
-    unitRightAligned(zarnApplication::getMeasurementUnit("m"), y + 0.458984375f * w);
+    drawDigits(shown.height, p, {0.068359375f * w, 2 * 0.068359375f * w}, black);
+    unitRightAligned(shown.heightUnit, y + 0.458984375f * w);
+    const float vy = vxFinite(modelVelocity.y);
     // The bar from the zero line, the speed held to 10 m/s either way.
     const float v = std::min(std::max(vy, -1000.0f), 1000.0f), av = std::fabs(v);
     const float left = x + 83.0f / 376 * w, right = x + 157.0f / 376 * w, zero = y + 238.0f / 376 * w;

@@ -34,6 +34,13 @@ public:
     static std::string climbText(float verticalSpeed, float climbInUnits);
     static std::string heightText(float heightMetres, float heightInUnits);
 
+    // What the instrument shows of the followed model: the climb and the height as their texts
+    // in the pilot's display units, each with its unit's text.
+    struct readout {
+        std::string climb, climbUnit, height, heightUnit;
+    };
+    readout currentReadout() const;
+
     simTexture* mainTexture = nullptr;
     simSoundHandle tone;
     simStopwatch beepStopwatch;

@@ -244,9 +244,11 @@ std::string floatToText(float x) {
 
 std::string formatForRange(float value, float minimum, float maximum) {
     float width = std::fabs(maximum - minimum);
-    if (width >= 100 || value >= 100) return format("%0.0f", value);
-    if (width >= 1) return format("%0.1f", value);
-    return format("%0.2f", value);
+    const char* pattern = width >= 100 || value >= 100 ? "%0.0f" : width >= 1 ? "%0.1f" : "%0.2f";
+    std::string text = format(pattern, value);
+    // A small negative value rounds to a zero that would keep its sign ("-0"): zero has none.
+    if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    return text;
 }
 
 bool isValidNumber(float value) { return std::isfinite(value); }

@@ -118,7 +118,7 @@ TEST(MainMenu, BuildsTheTreeWithLabelsChecksAndTheExitButton) {
         {"gui_menu_camera_keepGroundInView", "Ground in view", "func_view_camera_changeCameraMode"},
         {"gui_menu_camera_freelook", "Free look", "func_view_camera_changeCameraMode"},
         {"gui_menu_displays", "Displays", ""},  // the text of "gui_menu_view_displays"
-        {"gui_menu_flyingSite_recent", "Recent models", ""},  // borrowed from the recent models
+        {"gui_menu_flyingSite_recent", "Recently used", ""},  // borrowed from the recent models
         {"gui_menu_view_variometer", "Variometer", "func_toggleVariometer"},
         {"gui_menu_multiplayer_spectate", "Spectate", "func_multiplayer_toggleSpectate"},
         {"gui_menu_flightRecorder_open", "Open", "flightRecorder_open"},
@@ -335,6 +335,10 @@ TEST(RecentLists, FillTheRecentMenusAndBringEntriesBack) {
     EXPECT_EQ(models->getChild(1)->getText(), "model2 - Light (Red)");
 
     simGuiMenuBarItem* sites = entry("gui_menu_flyingSite_recent");
+    // Both sub-menus carry the one label, which names neither models nor sites.
+    EXPECT_EQ(sites->getText(), models->getText());
+    EXPECT_EQ(sites->getText().find("model"), std::string::npos) << sites->getText();
+    EXPECT_EQ(sites->getText().find("Model"), std::string::npos) << sites->getText();
     ASSERT_EQ(sites->getChildCount(), 2);
     EXPECT_EQ(sites->getChild(0)->getName(), "recentFlyingSite0");
     EXPECT_EQ(sites->getChild(0)->getText().size(), zarnRecentLists::labelLimit);

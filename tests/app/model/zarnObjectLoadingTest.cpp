@@ -453,3 +453,43 @@ TEST(ModelLoading, FirstBodyPointsTheSlotsCameraAtTheModelAndTheRecorderKnowsIt)
         zarnModelHost::install(&f.host);
     }
 }
+
+// A model's lights: the leaves of a material with a glow value are made as glow sources, so
+// the scene's glow pass lights them (a model's night lights at dusk); the others are not.
+TEST(ModelLoading, TheLeavesOfAGlowingMaterialAreGlowSources) {
+    fixture f;
+    f.writeModel("lit", modelScript("lit", entriesWithVersion("lit", "2.00.a"),
+                                    "object_initialise(index, 1)\n"
+                                    "object_addBody(index, \"fuselage\", 25, 0, 0, 0, \"fuselage\", 0)\n"
+                                    "object_addBodyShape(index, \"fuselage\", \"fuselage\", \"box\")\n"
+                                    "object_finaliseShapes(index, 0, 0, 0)\n"));
+    geoWriter::model m = boxModel({{"fuselage", vec3(10, 10, 60), vec3(0, 0, 0)}});
+    geoWriter::material light;
+    light.name = "navigationLight";
+    light.textures = {"none"};
+    light.glow = 0.8f;
+    m.materials.push_back(light);
+    std::vector<geoWriter::vertex> lamp = geoWriter::boxTriangles(2, 2, 2);
+    for (auto& v : lamp) v.position[0] += 40;
+    m.roots.push_back(geoWriter::makeMeshNode(m, "wingTipLight", lamp, 1));
+    f.writeGeometry("lit", "lit.geo", m);
+    zarnObject* model = f.load("lit");
+    ASSERT_NE(model, nullptr);
+    int lights = 0, others = 0;
+    for (const simSceneLeaf* leaf : model->leaves) {
+        if (leaf->kind != 0) continue;
+        const bool listed = std::find(f.scene->glowSources.begin(), f.scene->glowSources.end(), leaf) !=
+                            f.scene->glowSources.end();
+        if (leaf->name == "wingTipLight") {
+            ++lights;
+            EXPECT_TRUE(leaf->glowSource);
+            EXPECT_TRUE(listed);
+        } else {
+            ++others;
+            EXPECT_FALSE(leaf->glowSource) << leaf->name;
+            EXPECT_FALSE(listed) << leaf->name;
+        }
+    }
+    EXPECT_GT(lights, 0);
+    EXPECT_GT(others, 0);
+}

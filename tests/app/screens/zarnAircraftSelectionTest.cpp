@@ -92,6 +92,38 @@ TEST(AircraftSelection, TheScreenShowsTheStoredModelAndOkStoresTheChosenVariant)
     EXPECT_EQ(g_zarnOptions->default_model[0], zarnModelSelection("pittsSpecial", "Mine", "Default"));
 }
 
+// Every shipped model shows its own name and its kind, as "pittsSpecial" does ("Pitts Special",
+// "Aerobatic biplane"); the glider, the helicopter and the boat showed their folder names and no
+// kind.
+TEST(AircraftSelection, EveryShippedModelShowsItsNameAndItsKind) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    openSelection(sim);
+    simGuiTreeViewBox* tree = aircraftTree();
+    ASSERT_NE(tree, nullptr);
+    const struct {
+        const char* folder;
+        const char* name;
+        const char* kind;
+    } models[] = {{"pittsSpecial", "Pitts Special", "Aerobatic biplane"},
+                  {"skylarkGlider", "Skylark", "Thermal glider"},
+                  {"kestrelHeli", "Kestrel", "Collective-pitch helicopter"},
+                  {"otterBoat", "Otter", "Electric boat"}};
+    for (const auto& m : models) {
+        simGuiTreeViewBoxItem* item = tree->findItem(m.folder);
+        ASSERT_NE(item, nullptr) << m.folder;
+        tree->setSelectedItem(item, true, true);
+        sim.steps(1);
+        EXPECT_EQ(g_guiManager->getElement("label_aircraftName")->getText(), m.name) << m.folder;
+        EXPECT_EQ(g_guiManager->getElement("label_aircraftClass")->getText(), m.kind) << m.folder;
+        auto* description = dynamic_cast<simGuiTextBox*>(g_guiManager->getElement("textbox_aircraftDescription"));
+        ASSERT_NE(description, nullptr);
+        ASSERT_GE(description->lines.size(), 2u);
+        EXPECT_EQ(description->lines[0]->text, m.name);
+        EXPECT_EQ(description->lines[1]->text, m.kind);
+    }
+}
+
 TEST(AircraftSelection, CancelKeepsTheStoredChoiceAndDeletingTheChosenUserVariantStoresDefault) {
     screenSimulator sim;
     ASSERT_TRUE(sim.started());

@@ -133,3 +133,24 @@ TEST(UserManual, AMissingPageShowsTheBoxAndAHostileOneIsLoggedWithoutAViewer) {
     EXPECT_EQ(liveElementsNamed("messageBox_dialog"), 0);
     EXPECT_FALSE(platformFiles::fileExists(viewer.record()));
 }
+
+// With no viewer on the computer the menu entry says so in a box that names the manual's file,
+// rather than doing nothing that the pilot can see.
+TEST(UserManual, WithoutAViewerTheMenuEntrySaysSo) {
+    testSupport::tempFolder emptyPath;
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    setenv("PATH", emptyPath.path().c_str(), 1);
+    screenSimulator sim;
+    const bool started = sim.started();
+    g_scriptManager->runString("func_menu_userManual('mainMenuBar', 'gui_menu_help_userManual')");
+    sim.steps(1);
+    setenv("PATH", savedPath.c_str(), 1);
+    ASSERT_TRUE(started);
+    simGuiElement* label = g_guiManager->getElementIn(g_guiManager->getElement("messageBox_dialog"), "messageBox_label");
+    ASSERT_NE(label, nullptr) << "a box is shown";
+    EXPECT_EQ(label->getText().rfind("Corvane could not open the user manual", 0), 0u) << label->getText();
+    EXPECT_NE(label->getText().find("/english/index.html"), std::string::npos) << label->getText();
+    EXPECT_NE(sim.log().find("ERROR (zarnUserManual::openDocument): the manual viewer could not be started"),
+              std::string::npos);
+}

@@ -8,6 +8,7 @@
 #include "app/site/vxWeather.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
+#include "engine/core/utils.h"
 #include "engine/gui/simGuiListBox.h"
 #include "engine/gui/simGuiWheel.h"
 #include "platform/files/platformFiles.h"
@@ -63,6 +64,19 @@ TEST(WeatherScreen, OpensFromTheMenuWithTheSetupsListed) {
     EXPECT_EQ(static_cast<int>(list->getValue()), 0);
     EXPECT_FLOAT_EQ(wheelValue("wheel_windSpeed_base"), 4.5f);
     EXPECT_FLOAT_EQ(wheelValue("wheel_turbulence"), 12);
+}
+
+// The wheels show their values as the pilot reads them: the default wind, straight from the
+// north, reads "0" (its heading is a negative zero, which printed as "-0").
+TEST(WeatherScreen, TheDefaultWindDirectionReadsZeroWithoutASign) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    openWeatherScreen(sim);
+    for (const char* name : {"wheel_windDirection_base", "wheel_windDirection_gust"}) {
+        simGuiWheel* w = dynamic_cast<simGuiWheel*>(g_guiManager->getElement(name));
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_EQ(utils::formatForRange(w->getValue(), w->rangeMin, w->rangeMax), "0") << name;
+    }
 }
 
 // Choosing a set-up turns the wheels to it; OK makes it the user's weather, in the options and

@@ -358,4 +358,57 @@ TEST(WidgetsInTheProgram, TheBinocularsShowTheFollowedModelCloseUp) {
         "binoculars_pittsSpecial");
 }
 
+// The variometer reads in the pilot's display units: with each unit scheme of the settings
+// screen, the climb and the height of the model in flight are the followed model's values
+// converted to the units whose texts stand beside them (an imperial pilot read metres under
+// "ft" and metres per second under "mph"). The instrument in imperial units is compared with a
+// reference of its rectangle.
+TEST(WidgetsInTheProgram, TheVariometerReadsInEachUnitScheme) {
+    struct scheme {
+        const char* name;
+        const char* distance;
+        const char* velocity;
+        double metresFactor, speedFactor;  // display units per metre and per metre per second
+    };
+    const scheme schemes[] = {{"Metric", "m", "m/s", 1, 1}, {"Imperial", "ft", "mph", 3.2808399, 2.2369363}};
+    for (const scheme& c : schemes) {
+        SCOPED_TRACE(c.name);
+        testSupport::tempFolder user;
+        flightRunOptions o = scriptedFlight(user.path());
+        o.quitAtEnd = false;
+        o.extraOptions = std::string("options.default_showVariometer = 1\noptions.default_variometer_dockPosition = 0\n"
+                                     "options.default_variometer_position = { 40,40 }\n"
+                                     "options.default_variometer_size = { 250,300 }\n"
+                                     "options.default_units_distance = \"") +
+                         c.distance + "\"\noptions.default_units_velocity = \"" + c.velocity + "\"\n";
+        flightSession session(o);
+        ASSERT_TRUE(session.started());
+        ASSERT_NE(g_variometer, nullptr);
+        // On into the climb, until the model rises by more than 1.5 m/s.
+        while (session.elapsedMs() < 9000 && std::fabs(g_variometer->modelVelocity.y) < 150) session.frame(false);
+        session.frame(true);
+        const vxVariometer::readout shown = g_variometer->currentReadout();
+        const double vy = g_variometer->modelVelocity.y, height = g_variometer->modelPosition.y;
+        ASSERT_GT(std::fabs(vy), 100.0) << "the model climbs or sinks by more than 1 m/s";
+        EXPECT_EQ(shown.climbUnit, c.velocity);
+        EXPECT_EQ(shown.heightUnit, c.distance);
+        EXPECT_NEAR(std::stod(shown.climb), vy / 100 * c.speedFactor, 0.051) << shown.climb;
+        EXPECT_NEAR(std::stod(shown.height), height / 100 * c.metresFactor, height / 100 < 100 ? 0.051 : 0.51)
+            << shown.height;
+        if (std::string(c.name) != "Imperial") continue;
+        const frameCapture::picture frame = frameCapture::lastFrame();
+        ASSERT_FALSE(frame.rgb.empty());
+        frameCapture::keep(frame, "variometerImperial");
+        std::vector<uint8_t> instrument;
+        for (int y = 40; y < 340; y += 2)
+            for (int x = 40; x < 290; x += 2)
+                for (int k = 0; k < 3; ++k)
+                    instrument.push_back(uint8_t((frame.at(x, y)[k] + frame.at(x + 1, y)[k] + frame.at(x, y + 1)[k] +
+                                                  frame.at(x + 1, y + 1)[k]) / 4));
+        guiTest::compareWithReferenceFile(
+            instrument, 125, 150, std::string(CORVANE_SOURCE_DIR) + "/tests/app/widgets/reference/variometer_imperial.png",
+            "variometer_imperial");
+    }
+}
+
 }  // namespace

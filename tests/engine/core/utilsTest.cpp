@@ -84,6 +84,11 @@ TEST(Utils, NumberTexts) {
     EXPECT_EQ(utils::formatForRange(150.0f, 0, 1), "150");
     EXPECT_EQ(utils::formatForRange(5.25f, 0, 10), "5.2");
     EXPECT_EQ(utils::formatForRange(0.555f, 0, 0.5f), "0.56");
+    // Values that round to zero read "0", never "-0".
+    EXPECT_EQ(utils::formatForRange(-0.0f, 0, 360), "0");
+    EXPECT_EQ(utils::formatForRange(-0.3f, 0, 360), "0");
+    EXPECT_EQ(utils::formatForRange(-0.04f, 0, 10), "0.0");
+    EXPECT_EQ(utils::formatForRange(-0.6f, 0, 360), "-1");
     EXPECT_FALSE(utils::isValidNumber(std::numeric_limits<float>::infinity()));
     EXPECT_FALSE(utils::isValidNumber(std::numeric_limits<float>::quiet_NaN()));
     EXPECT_TRUE(utils::isValidNumber(-3.0f));
