@@ -427,6 +427,7 @@ TEST(zarnCompetitionProgram, AnAutorotationThatCrashesIsScoredAsACrash) {
 #include "app/multiplayer/zarnNetworkMessages.h"
 #include "app/multiplayer/zarnNetworkServer.h"
 #include "app/screens/vxQuickMenu.h"
+#include "app/site/vxFlyingSite.h"
 
 namespace {
 
@@ -554,4 +555,37 @@ TEST(zarnCompetitionProgram, AnIndoorSiteRefusesTheOpenSkyModes) {
         }
     }
     app->flyingSite->indoor = false;
+}
+
+#include "app/controls/vxControlProfile.h"
+#include "app/controls/vxControlProfileManager.h"
+#include "app/controls/vxControlProfileMapping.h"
+
+// Out of the box, on a fresh user folder, the pilot's stock "Mode 2" has the gear switch on
+// channel 5 (the glider's spoilers, the biplane's smoke) and the bomb drop on the switch of
+// channel 7, and each follows its switch.
+TEST(zarnCompetitionProgram, TheStockProfileHasTheGearAndBombSwitches) {
+    competitionProgram program(50, "interval 10\n0 128 128 0 128 0 0 0 0\n500 128 128 0 128 255 0 255 0\n");
+    ASSERT_TRUE(program.session->started());
+    vxControlProfile* profile = g_controlProfileManager->getPilotProfile(0);
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->getName(), "Mode 2");
+    struct switchCase {
+        const char* control;
+        const char* input;
+    };
+    const switchCase switches[] = {
+        {"retract_gear", "Controller channel 5"},
+        {"simple_functions", "Controller channel 5"},
+        {"bomb_drop", "Controller channel 7"},
+    };
+    for (const switchCase& s : switches) {
+        vxControlProfileMapping* m = profile->findMapping(s.control);
+        ASSERT_NE(m, nullptr) << s.control;
+        EXPECT_EQ(m->getInputText(), s.input) << s.control;
+        EXPECT_LT(m->getValue(0, false), 0) << s.control << " with its switch off";
+    }
+    program.session->frames(60);
+    for (const switchCase& s : switches)
+        EXPECT_GT(profile->findMapping(s.control)->getValue(0, false), 0) << s.control << " with its switch on";
 }
