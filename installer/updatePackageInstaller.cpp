@@ -77,6 +77,39 @@ bool writeWhole(const std::string& path, const std::string& data, std::string& w
     return ok;
 }
 
+// Reads a downloaded package whole. The file is opened without following a link and without
+// waiting on a pipe or device, and it must be a regular file: a link in the download folder
+// could otherwise bring in a package from anywhere.
+bool readPackageFile(const std::string& path, std::string& bytes, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        why = errno == ELOOP ? "the package is a link, not a file in the download folder"
+                             : "the package cannot be read: " + std::string(std::strerror(errno));
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = "the package is not a regular file";
+        ::close(fd);
+        return false;
+    }
+    bytes.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = "the package cannot be read: " + std::string(std::strerror(errno));
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
 // One file of a package on its way to its target.
 struct stagedFile {
     std::string target;
@@ -174,10 +207,7 @@ bool updatePackageInstaller::installPackage(const std::string& folder, const Man
         return false;
     }
     std::string bytes;
-    if (!platformFiles::fileExists(path) || !platformFiles::readFile(path, bytes)) {
-        error = "the package cannot be read";
-        return false;
-    }
+    if (!readPackageFile(path, bytes, error)) return false;
 
     // The whole package is read and checked before anything is written.
     updatePackage package;

@@ -250,7 +250,7 @@ void zarnCompetition::step(double dt) {
     // The spawn clock waits while 20 balloons are live, so spawning resumes a second after one goes.
     if (int(balloons.size()) < maxBalloons) balloonSpawnTimer += float(dt);
     if (hasElement("label_roundTime")) {
-        const bool timed = mode == 1 || mode == 2 || mode == 6;
+        const bool timed = isTimedMode(mode);
         const float shown = timed ? std::max(0.0f, roundLength - roundElapsed) : roundElapsed;
         int hours = 0, minutes = 0, seconds = 0, ms = 0;
         utils::splitMilliseconds(shown, &hours, &minutes, &seconds, &ms);
@@ -355,6 +355,11 @@ bool zarnCompetition::addBalloon(int difficulty, const simDynamicMath::vec3& pos
         simLogLine("Competition: balloon refused (difficulty " + std::to_string(difficulty) + ")");
         return false;
     }
+    // No more are live at once than a round spawns, whoever announces them.
+    if (int(balloons.size()) >= maxBalloons) {
+        simLogLine("Competition: balloon refused (" + std::to_string(maxBalloons) + " balloons are live)");
+        return false;
+    }
     balloon b;
     b.difficulty = difficulty;
     b.position = position;
@@ -392,6 +397,8 @@ void zarnCompetition::dropBomb(int owner, const simDynamicMath::vec3& position, 
     }
     sendToHost(vxModelStateMessages::write(message));
 }
+
+bool zarnCompetition::isTimedMode(int mode) { return mode == 1 || mode == 2 || mode == 6; }
 
 bool zarnCompetition::isModelEligible(int category, int subClass) {
     if (mode == 0) return true;
@@ -489,16 +496,27 @@ void zarnCompetition::applySettings(const zarnNetworkMessages::updateCompetition
 void zarnCompetition::applyNetworkSettings(int newMode, int newState, float countdown, float elapsed, float length,
                                            const int32_t newScores[8]) {
     if (isHosting()) return;
-    // The host's state is taken over only whole and in range: a round never has a negative or
-    // non-finite clock, a limit beyond the longest option, or a negative score.
+    // The host's state is taken over only whole and sound: a round never has a negative or
+    // non-finite clock or a negative score.
     bool valid = newMode >= 0 && newMode <= 6 && newState >= 0 && newState <= 3;
-    for (float t : {countdown, elapsed, length}) valid = valid && std::isfinite(t) && t >= 0 && t <= 3.6e6f;
+    for (float t : {countdown, elapsed, length}) valid = valid && std::isfinite(t) && t >= 0;
     for (int i = 0; valid && i < 8; ++i) valid = newScores[i] >= 0;
     if (!valid) {
         simLogLine("Competition: settings from the host refused (mode " + std::to_string(newMode) + ", round state " +
                    std::to_string(newState) + ")");
         return;
     }
+    // The clocks are held to what the mode allows: the countdown to its 3 s, a time limit to the
+    // longest round option (none in the modes without one), and the running clock to the limit,
+    // or to a day in a round that ends only on landing.
+    const float sentCountdown = countdown, sentElapsed = elapsed, sentLength = length;
+    countdown = std::min(countdown, countdownMs);
+    length = isTimedMode(newMode) ? std::min(length, longestRoundMs) : 0.0f;
+    elapsed = std::min(elapsed, length > 0 ? length + countdownMs : longestOpenRoundMs);
+    if (countdown != sentCountdown || elapsed != sentElapsed || length != sentLength)
+        simLogLine(utils::format("Competition: round clocks from the host bounded (countdown %.0f ms, round %.0f ms, "
+                                 "limit %.0f ms in mode %d)",
+                                 double(sentCountdown), double(sentElapsed), double(sentLength), newMode));
     mode = newMode;
     roundState = newState;
     countdownClock = countdown;
@@ -588,6 +606,8 @@ void zarnCompetition::holdPhysics() {
 void zarnCompetition::destroyAllModels() { zarnCompetitionProgram::destroyAllModels(); }
 
 void zarnCompetition::postMessage(const std::string& text) { zarnCompetitionProgram::postMessage(text); }
+
+bool zarnCompetition::isIndoorSite() const { return zarnCompetitionProgram::isIndoorSite(); }
 
 vxFlyingSiteSpot zarnCompetition::siteSpot() const { return zarnCompetitionProgram::siteSpot(); }
 

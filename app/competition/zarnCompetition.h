@@ -47,6 +47,10 @@ public:
 
     static constexpr int maxBalloons = 20;
     static constexpr float countdownMs = 3000;
+    // The longest round time option, and the longest a round without a limit is followed on a
+    // client (a day).
+    static constexpr float longestRoundMs = 300000;
+    static constexpr float longestOpenRoundMs = 86400000;
 
     explicit zarnCompetition(bool registerObject = true);
     ~zarnCompetition() override;
@@ -105,6 +109,8 @@ public:
     static float balloonRiseRate(int difficulty);
     // 60000, 180000 or 300000 ms for the option's 0, 1 or 2; -1 for any other value.
     static float roundLengthOf(int option);
+    // Balloon bursting, streamer cutting and bomb drop end by time; the others on landing.
+    static bool isTimedMode(int mode);
 
     // Drawing: the balloons and bombs in the colour pass and into the shadow map, their boxes
     // among the shadow casters, the mode's ground markings and the overlay of the 3-D view
@@ -138,7 +144,7 @@ protected:
     virtual void holdPhysics();
     virtual void destroyAllModels();
     virtual void postMessage(const std::string& text);
-    virtual bool isIndoorSite() const { return false; }
+    virtual bool isIndoorSite() const;
     virtual vxFlyingSiteSpot siteSpot() const;
     virtual void playPop(const simDynamicMath::vec3& position);
     virtual double simulatedTimeOf(int slot) const;

@@ -79,6 +79,11 @@ vxFlyingSiteSpot siteSpot() {
     return site ? site->spots.findSpot("spot") : vxFlyingSiteSpot();
 }
 
+bool isIndoorSite() {
+    vxFlyingSite* site = g_zarnServices.getFlyingSite ? g_zarnServices.getFlyingSite() : nullptr;
+    return site && site->indoor;
+}
+
 void postMessage(const std::string& text) {
     if (g_application) g_application->addMessage(simMessageLogEntry(text, 0));
 }

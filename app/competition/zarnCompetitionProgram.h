@@ -16,6 +16,8 @@ int option(const std::string& key);
 bool inRange(const std::string& key, int value);
 void setOption(const std::string& key, int value);
 vxFlyingSiteSpot siteSpot();
+// The loaded flying site's indoor flag (false without a site).
+bool isIndoorSite();
 void postMessage(const std::string& text);
 void destroyAllModels();
 bool hasElement(const std::string& name);

@@ -67,6 +67,9 @@ void installCompetitionServices() {
         if (vxStreamerManager* m = vxStreamerManager::current()) m->simulate();
     };
     vxStreamerProgram::install();
+    s.restartCompetition = [] {
+        if (zarnCompetition* c = zarnCompetition::current()) c->restart();
+    };
     s.competitionMode = [] { return zarnCompetition::current() ? zarnCompetition::current()->getMode() : 0; };
     s.setCompetitionMode = [](int mode) {
         if (zarnCompetition* c = zarnCompetition::current()) c->setMode(mode);

@@ -94,6 +94,7 @@ bool zarnTrainingMode::getStartPosition(vxFlyingSiteSpot& spot, int kind, int pi
 }
 
 int zarnTrainingMode::option(const std::string& key) const { return zarnCompetitionProgram::option(key); }
+bool zarnTrainingMode::isIndoorSite() const { return zarnCompetitionProgram::isIndoorSite(); }
 vxFlyingSiteSpot zarnTrainingMode::siteSpot() const { return zarnCompetitionProgram::siteSpot(); }
 void zarnTrainingMode::postMessage(const std::string& text) { zarnCompetitionProgram::postMessage(text); }
 void zarnTrainingMode::destroyAllModels() { zarnCompetitionProgram::destroyAllModels(); }

@@ -29,7 +29,7 @@ public:
 
 protected:
     virtual int option(const std::string& key) const;
-    virtual bool isIndoorSite() const { return false; }
+    virtual bool isIndoorSite() const;
     virtual vxFlyingSiteSpot siteSpot() const;
     virtual void postMessage(const std::string& text);
     virtual void destroyAllModels();

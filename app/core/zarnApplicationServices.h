@@ -98,6 +98,9 @@ struct zarnApplicationServices {
     std::function<void(int slot, int points)> addCompetitionScore;
     std::function<void(int slot, const simDynamicMath::vec3& position, const simDynamicMath::vec3& velocity)> dropBomb;
     std::function<bool(int kind, int pilot, vxFlyingSiteSpot& spot)> modeStartPosition;
+    // Competitions: a new round of the running competition, after a flying site has loaded (the
+    // old site's clock, scores, balloons and touchdown point do not carry over).
+    std::function<void()> restartCompetition;
     // Training: the mode (0 none), switching it, whether a model may fly it; the layout mode.
     std::function<int()> trainingMode;
     std::function<void(int mode)> setTrainingMode;

@@ -101,6 +101,9 @@ bool zarnApplication::loadFlyingSite(const std::string& name, bool ownLoadingPha
     }
     refreshRecentFlyingSitesMenu();
     setSiteShown(true);
+    // Whichever menu, screen or session loaded the site, a running competition starts a new
+    // round on it (before the models are built at its start positions).
+    if (g_zarnServices.restartCompetition) g_zarnServices.restartCompetition();
     // Until a model is there to follow, the pilot looks out over the new field.
     aimHeldView();
     updateLocalModels();

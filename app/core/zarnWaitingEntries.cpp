@@ -63,6 +63,7 @@ void forEachService(F&& visit) {
     CORVANE_SERVICE(sendSessionMessage);
     CORVANE_SERVICE(sessionPilots);
     CORVANE_SERVICE(updateCompetition);
+    CORVANE_SERVICE(restartCompetition);
     CORVANE_SERVICE(setLayoutMode);
     CORVANE_SERVICE(recordFlyingSite);
     CORVANE_SERVICE(fitMessageBar);

@@ -100,6 +100,9 @@ public:
     uint8_t lightType = 0;
     std::string path, title, fileName, secondText;
     bool hasSiteWeather = false;
+    // An indoor site: the competitions and training exercises that need open sky refuse it.
+    // The site file has no field for it, so every site read from a file is an outdoor one.
+    bool indoor = false;
 
 private:
     int _parse(std::string bytes);

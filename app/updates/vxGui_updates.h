@@ -46,8 +46,15 @@ public:
     // A text made printable for the log (control bytes and bytes above 126 as \xNN).
     static std::string printable(const std::string& text);
 
+    // Set while the listing is on its way.
+    static bool listingRunning;
     static constexpr size_t maximumListingBytes = 1 << 20;
     static constexpr size_t maximumListingLines = 10000;
+    // The file names of the download folder's manifest and of the installed-updates list.
+    static constexpr const char* manifestName = "update_manifest.crv";
+    static constexpr const char* installedListName = "installedUpdates.crv";
+    // A package arrives under its name followed by this, and is renamed once it is checked.
+    static constexpr const char* partialSuffix = ".download";
 
     // --- Start-up check (vxUpdateCheck.cpp) ---
     static void autoCheck();
@@ -55,11 +62,24 @@ public:
     static int firstNewerEntry(const std::vector<vxUpdateEntry>& entries, const std::string& lastDate);
     // A new connection to the update server of the options (deleted and null on failure).
     static bool openConnection();
+    // Logs a warning when the update server of the options is plain http (at every check).
+    static void warnIfPlainHttp();
     static void closeConnection();
     // How long connecting may take, and how long a transfer may stall, in seconds: a server
     // that stops answering never holds start-up or the screen for longer.
     static long connectTimeoutSeconds;
     static long stallTimeoutSeconds;
+    // The listing must arrive whole within listingDeadlineSeconds; a package within
+    // packageDeadlineSeconds of its listed size: the time that size takes at
+    // minimumRateKBPerSecond, plus listingDeadlineSeconds for the start.
+    static double listingDeadlineSeconds;
+    static double minimumRateKBPerSecond;
+    static double packageDeadlineSeconds(int sizeKB);
+    // Keeps the window alive while a transfer waits for the server: the program's update and
+    // redraw (the loading screen's redraw during start-up).
+    static void onTransferWait(simInternetConnection* connection, int userData);
+    // How often the window is kept alive while a transfer runs, in milliseconds.
+    static constexpr long waitIntervalMs = 40;
 
     // --- Updates screen (vxUpdateScreen.cpp) ---
     static void buildTable();
@@ -73,7 +93,8 @@ public:
     static void onCancelTransfer();
     static void onCompleteProcess();
     static void onDownloadProgress(simInternetConnection* connection, float fraction, int userData);
-    // The downloads are running (the screen's other handlers then do nothing).
+    // The listing or the downloads are on their way (the screen's other handlers and the
+    // menu's check then do nothing).
     static bool isInstallRunning();
     // The arguments the update installer is started with: -SETTINGSPATH (when the simulator
     // has one) and -PID.

@@ -13,11 +13,30 @@
 
 long vxGui_updates::connectTimeoutSeconds = 10;
 long vxGui_updates::stallTimeoutSeconds = 15;
+double vxGui_updates::listingDeadlineSeconds = 30;
+double vxGui_updates::minimumRateKBPerSecond = 4;
+
+double vxGui_updates::packageDeadlineSeconds(int sizeKB) {
+    return listingDeadlineSeconds + (sizeKB > 0 ? double(sizeKB) / minimumRateKBPerSecond : 0.0);
+}
+
+void vxGui_updates::onTransferWait(simInternetConnection*, int) {
+    if (!g_application) return;
+    if (g_zarnApplication && !g_zarnApplication->isInitialised()) {
+        // Start-up: the loading screen is drawn again and the window's events are taken.
+        g_zarnApplication->pumpMessages();
+        g_zarnApplication->setLoadingStatus(g_zarnApplication->getLoadingStatus());
+        return;
+    }
+    g_application->update();
+    g_application->redraw();
+}
 
 bool vxGui_updates::openConnection() {
     closeConnection();
     updateConnection = new simInternetConnection();
     updateConnection->setTimeouts(connectTimeoutSeconds, stallTimeoutSeconds);
+    updateConnection->setWaitCallback(&vxGui_updates::onTransferWait, 0, waitIntervalMs);
     std::string server = g_zarnOptions ? g_zarnOptions->updates_serverAddress : std::string();
     if (!updateConnection->connect(server)) {
         vxUpdateBoxes::noteProblem("the update server \"" + printable(server) + "\" does not answer: " +
@@ -26,6 +45,15 @@ bool vxGui_updates::openConnection() {
         return false;
     }
     return true;
+}
+
+void vxGui_updates::warnIfPlainHttp() {
+    const std::string server = g_zarnOptions ? g_zarnOptions->updates_serverAddress : std::string();
+    // Over plain http anyone on the way can change the listing together with its hashes.
+    if (server.compare(0, 7, "http://") == 0)
+        simLogLine("WARNING (vxGui_updates): the update server \"" + printable(server) +
+                   "\" is plain http: the listing's hashes do not protect the packages, since anyone on the way "
+                   "can change both");
 }
 
 void vxGui_updates::closeConnection() {
@@ -62,6 +90,8 @@ void showQuestionBox() {
 }  // namespace
 
 void vxGui_updates::autoCheck() {
+    if (isInstallRunning()) return;
+    warnIfPlainHttp();
     simLog("Checking for updates...");
     std::string outcome;
     if (!openConnection()) {

@@ -2,7 +2,11 @@
 // download manifest and the hand-over to the update installer.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
 
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnOptions.h"
@@ -112,32 +116,62 @@ bool downloadPackage(const vxUpdateEntry& e, const std::string& folder, std::str
         reason = e.sha256.empty() ? "the listing gives no SHA256 for it" : "its SHA256 is not 64 hex digits";
         return false;
     }
-    std::string path = folder + "/" + utils::getFileName(e.fileName);
-    // No body may be longer than the listed size by more than 1 KB.
-    int64_t limit = static_cast<int64_t>(e.size) * 1024 + 1024;
-    if (!updateConnection->getToFile(vxGui_updates::requestPath(e.fileName), path, limit)) {
+    const std::string path = folder + "/" + utils::getFileName(e.fileName);
+    // The body arrives under a temporary name and takes the package's name only once its hash
+    // is the listed one: a crash or a cut connection never leaves an unchecked package behind.
+    const std::string partial = path + vxGui_updates::partialSuffix;
+    platformFiles::deleteFile(partial);
+    // No body may be longer than the listed size by more than 1 KB, nor take longer than that
+    // size allows at the slowest rate a download is waited for.
+    const int64_t limit = static_cast<int64_t>(e.size) * 1024 + 1024;
+    updateConnection->setTransferDeadline(vxGui_updates::packageDeadlineSeconds(e.size));
+    const bool arrived = updateConnection->getToFile(vxGui_updates::requestPath(e.fileName), partial, limit);
+    updateConnection->setTransferDeadline(0);
+    if (!arrived) {
         reason = updateConnection->getLastError();
+        platformFiles::deleteFile(partial);
         return false;
     }
-    if (transferCancelled) return false;
+    if (transferCancelled) {
+        platformFiles::deleteFile(partial);
+        return false;
+    }
     std::string actual;
-    if (!vxUpdatePackageCheck::fileSha256(path, actual)) {
+    if (!vxUpdatePackageCheck::fileSha256(partial, actual)) {
         reason = "the downloaded file cannot be read";
-        platformFiles::deleteFile(path);
+        platformFiles::deleteFile(partial);
         return false;
     }
     if (!vxUpdatePackageCheck::sameSha256(actual, e.sha256)) {
         reason = "its SHA-256 is " + actual + ", not the listed " + e.sha256;
-        platformFiles::deleteFile(path);
+        platformFiles::deleteFile(partial);
+        return false;
+    }
+    if (std::rename(partial.c_str(), path.c_str()) != 0) {
+        reason = "\"" + path + "\" cannot be written: " + std::strerror(errno);
+        platformFiles::deleteFile(partial);
         return false;
     }
     return true;
 }
 
+// Why an entry's package may not be downloaded under its name this run; empty when it may. Its
+// name becomes a file of the download folder: it may not be one that the folder's manifest or
+// the installed-updates list goes by, nor that of an entry downloaded before it.
+std::string nameConflict(const vxUpdateEntry& e, std::set<std::string>& taken) {
+    const std::string name = utils::getFileName(e.fileName);
+    if (name == vxGui_updates::manifestName || name == vxGui_updates::installedListName)
+        return "its file name \"" + vxGui_updates::printable(name) +
+               "\" is that of the download manifest or the installed-updates list";
+    if (!taken.insert(name).second)
+        return "another entry of the listing has the same file name \"" + vxGui_updates::printable(name) + "\"";
+    return std::string();
+}
+
 }  // namespace
 
 void vxGui_updates::onInstall() {
-    if (installRunning) return;
+    if (isInstallRunning()) return;
     simLog("Installing selected updates:");
     std::string ignoredLines;
     for (const vxUpdateEntry& e : updateListing)
@@ -185,6 +219,7 @@ void vxGui_updates::onInstall() {
     downloadProgress.fileIndex = 0;
     transferCancelled = false;
     std::string manifest;
+    std::set<std::string> taken;
     int verified = 0;
     std::vector<std::string> failed;
     const size_t n = updateListing.size();
@@ -196,6 +231,8 @@ void vxGui_updates::onInstall() {
             bool kept = false;
             if (utils::getExtension(e.fileName) != "crv") {
                 reason = "it is not an update package (\".crv\")";
+            } else if (!(reason = nameConflict(e, taken)).empty()) {
+                // Refused before anything is fetched or written.
             } else {
                 downloadProgress.fileSizeKB = e.size;
                 downloadProgress.fileDescription = e.description;
@@ -218,7 +255,7 @@ void vxGui_updates::onInstall() {
         simLog("done\n");
     }
     // The manifest names only packages that arrived whole and verified; it is written whole.
-    if (!transferCancelled && !platformFiles::writeFileAtomically(folder + "/update_manifest.crv", manifest)) {
+    if (!transferCancelled && !platformFiles::writeFileAtomically(folder + "/" + manifestName, manifest)) {
         simLog("    No manifest located\n");
         verified = 0;
     }
@@ -261,7 +298,7 @@ void vxGui_updates::onDownloadProgress(simInternetConnection*, float fraction, i
     if (g_application) g_application->update();
 }
 
-bool vxGui_updates::isInstallRunning() { return installRunning; }
+bool vxGui_updates::isInstallRunning() { return installRunning || listingRunning; }
 
 std::vector<std::string> vxGui_updates::installerArguments(const std::string& settingsPath, bool settingsPathGiven,
                                                           long processId) {

@@ -15,6 +15,7 @@
 std::vector<vxUpdateEntry> updateListing;
 std::vector<vxInstalledUpdate> installedUpdates;
 simInternetConnection* updateConnection = nullptr;
+bool vxGui_updates::listingRunning = false;
 
 std::vector<vxInstalledUpdate> vxGui_updates::readInstalledList(const std::string& text) {
     std::vector<vxInstalledUpdate> out;
@@ -179,7 +180,14 @@ bool vxGui_updates::downloadListing(const std::string& objectName) {
     updateListing.clear();
     if (!updateConnection) return false;
     std::vector<char> bytes;
-    if (!updateConnection->getToMemory(objectName, bytes, maximumListingBytes)) {
+    // The program's window stays alive while the listing arrives (see onTransferWait): the
+    // menu's check and the screen's handlers do nothing meanwhile.
+    listingRunning = true;
+    updateConnection->setTransferDeadline(listingDeadlineSeconds);
+    const bool arrived = updateConnection->getToMemory(objectName, bytes, maximumListingBytes);
+    if (updateConnection) updateConnection->setTransferDeadline(0);
+    listingRunning = false;
+    if (!arrived) {
         vxUpdateBoxes::noteProblem("update listing: " + updateConnection->getLastError());
         return false;
     }

@@ -100,6 +100,7 @@ void vxGui_updates::onInitialise() {
         check->setValue(g_zarnOptions && g_zarnOptions->default_showHelperDialogs[3] ? 1.0f : 0.0f);
     vxUpdateBoxes::show(zarnApplication::getText("gui_updates_checkingTitle"), zarnApplication::getText("gui_updates_checking"),
                         "", "");
+    warnIfPlainHttp();
     bool connected = openConnection();
     if (connected && downloadListing("/files/update_file_listing.crv")) {
         // The user has seen what the server offers today only once the listing arrived.

@@ -36,6 +36,23 @@ void simInternetConnection::setProgressCallback(progressFunction callback, int u
     progressThreshold = threshold;
 }
 
+void simInternetConnection::setWaitCallback(waitFunction callback, int userData, long intervalMs) {
+    waitCallback = callback;
+    waitUserData = userData;
+    if (!callback) {
+        http->setWaiter(nullptr, intervalMs);
+        return;
+    }
+    http->setWaiter(
+        [this] {
+            if (waitCallback && transferring) waitCallback(this, waitUserData);
+            return !cancelled;
+        },
+        intervalMs);
+}
+
+void simInternetConnection::setTransferDeadline(double seconds) { http->setDeadline(seconds); }
+
 void simInternetConnection::cancel() {
     if (transferring) cancelled = true;
 }

@@ -11,7 +11,8 @@ class platformHttpConnection;
 // the fraction received, and cancel from inside that callback. Transfers are synchronous.
 //
 // Every transfer has a byte limit; a response that is not 2xx, that is shorter than its
-// Content-Length, longer than the limit, or that stalls, fails (a partial file is deleted).
+// Content-Length, longer than the limit, that stalls or that outlasts the transfer deadline,
+// fails (a partial file is deleted).
 class simInternetConnection {
 public:
     using progressFunction = void (*)(simInternetConnection* connection, float fraction, int userData);
@@ -32,7 +33,14 @@ public:
     // The callback, its user data and the smallest change of the fraction reported again;
     // kept until changed (reset keeps them).
     void setProgressCallback(progressFunction callback, int userData, float threshold);
-    // From inside the callback: ends the running transfer after the current slice.
+    // Called about every intervalMs milliseconds while a transfer runs, whether data arrives or
+    // not, so that the caller keeps its window alive; it may cancel. Null: nobody is called.
+    using waitFunction = void (*)(simInternetConnection* connection, int userData);
+    void setWaitCallback(waitFunction callback, int userData, long intervalMs);
+    // The transfers that follow must end within this many seconds each, or they fail with
+    // "the server is too slow" (0: no overall limit).
+    void setTransferDeadline(double seconds);
+    // From inside a callback: ends the running transfer after the current slice.
     void cancel();
     // Closes the connection, forgets the host, progress and length.
     void reset();
@@ -55,6 +63,8 @@ public:
     int64_t contentLength = 0;  // the response's Content-Length, 0 when it has none
     progressFunction progressCallback = nullptr;
     int progressUserData = 0;
+    waitFunction waitCallback = nullptr;
+    int waitUserData = 0;
     float progressThreshold = 0.01f;
 
 private:

@@ -3,7 +3,9 @@
 #include <curl/curl.h>
 
 #include <cctype>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <mutex>
 
 namespace {
@@ -106,6 +108,12 @@ bool parseAddress(const std::string& text) {
     return true;
 }
 
+std::string secondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", seconds);
+    return text;
+}
+
 }  // namespace
 
 platformHttpConnection::platformHttpConnection() { initialiseOnce(); }
@@ -163,6 +171,13 @@ bool platformHttpConnection::open(const std::string& serverAddress, std::string&
     curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, &onSocketOpened);
     curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &opened);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBody);
+    CURLM* loop = curl_multi_init();
+    if (!loop) {
+        curl_easy_cleanup(curl);
+        error = "the HTTP library could not start";
+        return false;
+    }
+    multi = loop;
     handle = curl;
     address = serverAddress;
     while (!address.empty() && address.back() == '/') address.pop_back();
@@ -171,8 +186,51 @@ bool platformHttpConnection::open(const std::string& serverAddress, std::string&
 
 void platformHttpConnection::close() {
     if (handle) curl_easy_cleanup(static_cast<CURL*>(handle));
+    if (multi) curl_multi_cleanup(static_cast<CURLM*>(multi));
+    multi = nullptr;
     handle = nullptr;
     address.clear();
+}
+
+// Runs the prepared request on the request loop: the loop waits for the connection at most
+// waitIntervalMs at a time, calls the waiter in between, and gives up at the deadline.
+int platformHttpConnection::run(void* easy, bool& tooSlow, bool& stoppedWhileWaiting) {
+    CURL* curl = static_cast<CURL*>(easy);
+    CURLM* loop = static_cast<CURLM*>(multi);
+    if (curl_multi_add_handle(loop, curl) != CURLM_OK) return CURLE_FAILED_INIT;
+    const auto start = std::chrono::steady_clock::now();
+    auto lastWait = start;
+    CURLcode code = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(loop, &running) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+        bool done = false;
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(loop, &left))
+            if (message->msg == CURLMSG_DONE && message->easy_handle == curl) {
+                code = message->data.result;
+                done = true;
+            }
+        if (done) break;
+        const auto now = std::chrono::steady_clock::now();
+        if (deadlineSeconds > 0 && std::chrono::duration<double>(now - start).count() > deadlineSeconds) {
+            tooSlow = true;
+            break;
+        }
+        if (waitCallback && std::chrono::duration<double, std::milli>(now - lastWait).count() >= double(waitIntervalMs)) {
+            lastWait = now;
+            if (!waitCallback()) {
+                stoppedWhileWaiting = true;
+                break;
+            }
+        }
+        curl_multi_poll(loop, nullptr, 0, int(waitIntervalMs), nullptr);
+    }
+    curl_multi_remove_handle(loop, curl);
+    return code;
 }
 
 platformHttpConnection::result platformHttpConnection::get(const std::string& path, int64_t maxBytes,
@@ -197,8 +255,19 @@ platformHttpConnection::result platformHttpConnection::get(const std::string& pa
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    CURLcode code = curl_easy_perform(curl);
+    bool tooSlow = false, stoppedWhileWaiting = false;
+    CURLcode code = static_cast<CURLcode>(run(curl, tooSlow, stoppedWhileWaiting));
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
+    if (tooSlow) {
+        error = "the server is too slow: the transfer did not end within " + secondsText(deadlineSeconds);
+        return failed;
+    }
+    if (stoppedWhileWaiting) return stopped;
+    if (code == CURLE_OPERATION_TIMEDOUT && t.error.empty()) {
+        error = t.headDone ? "the server is too slow: nothing arrived for " + secondsText(double(stallTimeout))
+                           : "the server is too slow: it did not answer within " + secondsText(double(stallTimeout));
+        return failed;
+    }
     if (code == CURLE_OK && !t.headDone) {
         // An empty body: the head is checked here.
         t.headDone = true;

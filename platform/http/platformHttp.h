@@ -9,7 +9,8 @@
 // given as an address "http://host[:port]" or "https://host[:port]" (a path after the host is
 // kept as the prefix of every request). Certificates and host names are always checked for
 // https; redirects are not followed (a redirect is a failed request); a response whose status
-// is not 2xx, whose body is shorter than its Content-Length, or that stalls, fails.
+// is not 2xx, whose body is shorter than its Content-Length, that stalls or that does not end
+// within the deadline, fails.
 class platformHttpConnection {
 public:
     platformHttpConnection();
@@ -43,6 +44,17 @@ public:
     // Connecting gives up after connectSeconds; a transfer that moves fewer than one byte a
     // second for stallSeconds fails.
     void setTimeouts(long connectSeconds, long stallSeconds);
+    // Every request that follows must end within this many seconds from its start, or it fails
+    // as too slow (0: no overall limit, only the stall limit).
+    void setDeadline(double seconds) { deadlineSeconds = seconds; }
+    // While a request runs, onWait is called about every intervalMs milliseconds, data or not, so
+    // that the caller can keep its window alive; it answers false to stop the request (it then
+    // ends as stopped). Empty: nobody is called.
+    using waiter = std::function<bool()>;
+    void setWaiter(const waiter& onWait, long intervalMs) {
+        waitCallback = onWait;
+        waitIntervalMs = intervalMs < 1 ? 1 : intervalMs;
+    }
     // A file of certificate authorities to trust instead of the system's (tests).
     void setCertificateAuthorities(const std::string& path) { authorities = path; }
 
@@ -56,8 +68,15 @@ public:
 private:
     // A new transfer handle with the settings every request shares; null with the reason.
     void* newHandle(std::string& error) const;
+    // Runs the prepared request to its end (a CURLcode); sets tooSlow at the deadline and
+    // stoppedWhileWaiting when the waiter stopped it.
+    int run(void* easy, bool& tooSlow, bool& stoppedWhileWaiting);
     void* handle = nullptr;
+    void* multi = nullptr;  // the request loop; it also keeps the connection between requests
     std::string address;
+    double deadlineSeconds = 0;
+    waiter waitCallback;
+    long waitIntervalMs = 50;
     std::string userAgent = "simEngine_internetConnection";
     std::string authorities;
     long connectTimeout = 10;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <string>
@@ -256,6 +257,37 @@ TEST(UpdatePackage, AFolderLinkedOutsideTheRootIsRefused) {
     box.putPackage("folder.crv", tpw::package({"/Program Folder/link/made"}, {}));
     EXPECT_FALSE(installer.installPackage(box.downloads, {"folder.crv", "", ""}));
     EXPECT_FALSE(platformFiles::folderExists(outside.file("made")));
+}
+
+// The download folder holds a link to a good package outside it, a link to one inside it, a
+// folder and a pipe under package names: none is installed, nothing is written, and the reason
+// is given. A plain file beside them still installs.
+TEST(UpdatePackage, OnlyRegularFilesInTheDownloadFolderAreInstalled) {
+    installerSandbox box;
+    testSupport::tempFolder outside;
+    testSupport::writeFile(outside.file("evil.crv"), goodPackage());
+    std::filesystem::create_symlink(outside.file("evil.crv"), box.downloads + "/outside.crv");
+    box.putPackage("real.crv", goodPackage());
+    std::filesystem::create_symlink(box.downloads + "/real.crv", box.downloads + "/inside.crv");
+    std::filesystem::create_directory(box.downloads + "/folder.crv");
+    ASSERT_EQ(::mkfifo((box.downloads + "/pipe.crv").c_str(), 0600), 0);
+    const auto before = box.snapshot();
+    updatePackageInstaller installer(box.program, box.user);
+    struct refusedCase {
+        const char* name;
+        const char* reason;
+    };
+    const refusedCase refused[] = {
+        {"outside.crv", "link"}, {"inside.crv", "link"}, {"folder.crv", "not a regular file"},
+        {"pipe.crv", "not a regular file"},
+    };
+    for (const refusedCase& c : refused) {
+        EXPECT_FALSE(installer.installPackage(box.downloads, {c.name, "", ""})) << c.name;
+        EXPECT_NE(installer.error.find(c.reason), std::string::npos) << c.name << ": " << installer.error;
+        EXPECT_EQ(box.snapshot(), before) << c.name;
+    }
+    EXPECT_TRUE(installer.installPackage(box.downloads, {"real.crv", "", ""})) << installer.error;
+    EXPECT_NE(box.snapshot(), before);
 }
 
 TEST(UpdatePackage, PackageNamesFromTheManifestArePlainFileNames) {

@@ -210,7 +210,19 @@ void httpTestServer::serve(int socket, int connection) {
             closeAfter = true;
         }
         if (answer.contentLength >= 0 && static_cast<size_t>(answer.contentLength) != answer.body.size()) closeAfter = true;
-        if (!io.write(response.data(), response.size()) || !io.write(answer.body.data(), bodyBytes)) break;
+        if (!io.write(response.data(), response.size())) break;
+        if (answer.dripBytes > 0) {
+            bool sent = true;
+            for (size_t at = 0; at < bodyBytes && sent && !stopping;) {
+                const size_t n = std::min(answer.dripBytes, bodyBytes - at);
+                sent = io.write(answer.body.data() + at, n);
+                at += n;
+                for (int waited = 0; waited < answer.dripPauseMs && !stopping; waited += 20) ::usleep(20000);
+            }
+            if (!sent || stopping) break;
+        } else if (!io.write(answer.body.data(), bodyBytes)) {
+            break;
+        }
         if (closeAfter) break;
     }
     if (io.ssl) {

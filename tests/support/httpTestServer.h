@@ -26,6 +26,10 @@ struct httpRoute {
     int64_t closeAfter = -1;
     // Send nothing at all and hold the connection until the server stops.
     bool stall = false;
+    // Drip the body: this many bytes, then a pause of dripPauseMs, and so on until the body is
+    // sent or the server stops (0: the body is sent at once).
+    size_t dripBytes = 0;
+    int dripPauseMs = 1000;
     std::string extraHeaders;  // whole lines, each ending in "\r\n"
 };
 

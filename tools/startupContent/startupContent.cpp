@@ -54,10 +54,14 @@ void bind(vxControlProfile& profile, const char* control, int channel, const flo
 }
 
 // "Mode 2": the shared sticks, with collective pitch on channel 6, as the common transmitters
-// send them.
+// send them. The gear switch (channel 5) is also the simple view's "Gear/Functions" row, so
+// the glider's spoilers and the biplane's smoke work out of the box; the bomb drop is on the
+// switch of channel 7, each flip dropping one bomb.
 std::string modeTwo() {
     vxControlProfile profile = stockProfile("Mode 2");
     for (const char* c : {"collective_pitch", "simple_collective_pitch"}) bind(profile, c, 6);
+    bind(profile, "simple_functions", 5);
+    bind(profile, "bomb_drop", 7);
     return profile.toBytes();
 }
 

@@ -245,6 +245,93 @@ TEST(CompetitionSession, HostileCompetitionMessagesAreRefused) {
     }
 }
 
+// The host's round clocks as a client takes them over: as far as the mode allows. A round that
+// ends only on landing is followed for hours and ends when the host ends it; a clock or limit
+// beyond what the mode can reach is held to it, and the log says so.
+TEST(CompetitionSession, AClientFollowsTheHostsClocksAsFarAsTheModeAllows) {
+    logCapture log;
+    hostAndClient h;
+    competitionSession& s = h.s;
+    sessionCompetition& host = *h.host;
+    sessionCompetition& client = *h.client;
+    sessionProgram& hostProgram = host.program;
+    host.setMode(3);
+    s.run(3200);
+    ASSERT_EQ(client.getRoundState(), 2);
+    const float hour = 3.6e6f, day = 24 * hour;
+    struct clockCase {
+        const char* name;
+        int mode, state;
+        float countdown, elapsed, length;
+        float wantedElapsed, wantedLength;
+        bool bounded;
+    };
+    const clockCase cases[] = {
+        {"thermal gliding for 2 h", 3, 2, 0, 2 * hour, 0, 2 * hour, 0, false},
+        {"thermal gliding for 3 days", 3, 2, 0, 3 * day, 0, day, 0, true},
+        {"thermal gliding with a time limit", 3, 2, 0, 1000, 60000, 1000, 0, true},
+        {"balloons, 30 s of a minute", 1, 2, 0, 30000, 60000, 30000, 60000, false},
+        {"balloons with a limit of days", 1, 2, 0, 30000, 3 * day, 30000, 300000, true},
+        {"balloons, days past the limit", 1, 2, 0, 3 * day, 60000, 63000, 60000, true},
+        {"autorotation counting down for days", 4, 1, 3 * day, 0, 0, 0, 0, true},
+    };
+    for (const clockCase& c : cases) {
+        const size_t before = log.text().size();
+        z::updateCompetitionMode m;
+        m.mode = c.mode;
+        m.roundState = c.state;
+        m.countdownMs = c.countdown;
+        m.roundElapsedMs = c.elapsed;
+        m.roundLengthMs = c.length;
+        m.scores[1] = 7;
+        hostProgram.server()->sendToAll(z::write(m));
+        s.run(40);
+        const std::string added = log.text().substr(before);
+        EXPECT_EQ(client.getMode(), c.mode) << c.name;
+        EXPECT_EQ(client.getScore(1), 7) << c.name;
+        EXPECT_NEAR(client.getRoundElapsed(), c.wantedElapsed, 200) << c.name;
+        EXPECT_EQ(client.getRoundLength(), c.wantedLength) << c.name;
+        EXPECT_LE(client.getCountdownClock(), zarnCompetition::countdownMs) << c.name;
+        EXPECT_EQ(added.find("refused") == std::string::npos, true) << c.name << ": " << added;
+        EXPECT_EQ(added.find("bounded") != std::string::npos, c.bounded) << c.name << ": " << added;
+    }
+
+    // Two hours into thermal gliding the host ends the round: the client shows its scoreboard.
+    z::updateCompetitionMode finished;
+    finished.mode = 3;
+    finished.roundState = 3;
+    finished.roundElapsedMs = 2 * hour;
+    hostProgram.server()->sendToAll(z::write(finished));
+    s.run(40);
+    EXPECT_EQ(client.getRoundState(), 3);
+    EXPECT_EQ(client.scripts.back(), "scoreboard_client.sim");
+}
+
+// A host that announces balloons without end: a client keeps no more live at once than a round
+// spawns, and logs each one it refuses.
+TEST(CompetitionSession, AClientKeepsNoMoreBalloonsThanARoundSpawns) {
+    logCapture log;
+    hostAndClient h;
+    competitionSession& s = h.s;
+    sessionCompetition& host = *h.host;
+    sessionCompetition& client = *h.client;
+    host.setMode(1);
+    s.run(200);
+    ASSERT_EQ(client.getMode(), 1);
+    for (int i = 0; i < 50; ++i) {
+        z::createBalloon b;
+        b.difficulty = i % 3;
+        b.position[0] = 500.0f + 60.0f * float(i);
+        b.position[1] = 100;
+        b.position[2] = 500;
+        host.program.server()->sendToAll(z::write(b));
+    }
+    s.run(40);
+    EXPECT_EQ(client.getBalloons().size(), size_t(zarnCompetition::maxBalloons));
+    EXPECT_EQ(host.getBalloons().size(), size_t(zarnCompetition::maxBalloons));
+    EXPECT_NE(log.text().find("Competition: balloon refused (20 balloons are live)"), std::string::npos);
+}
+
 }  // namespace
 
 namespace {

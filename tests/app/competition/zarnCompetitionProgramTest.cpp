@@ -415,3 +415,177 @@ TEST(zarnCompetitionProgram, AnAutorotationThatCrashesIsScoredAsACrash) {
     EXPECT_GT(heli->position.y, 3500.0f);  // it starts 40 m up
     EXPECT_EQ(roundResult(session, 60), zarnApplication::getText("common_crashedShort"));
 }
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/core/zarnRecentLists.h"
+#include "app/multiplayer/zarnNetwork.h"
+#include "app/multiplayer/zarnNetworkMessages.h"
+#include "app/multiplayer/zarnNetworkServer.h"
+#include "app/screens/vxQuickMenu.h"
+#include "app/site/vxFlyingSite.h"
+
+namespace {
+
+// A UDP port on the loopback address that is free now (the kernel's choice).
+int freeUdpPort() {
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+}  // namespace
+
+// A round starts again whenever a flying site loads, whichever way it is loaded: the recent-sites
+// menu, the quick menu, or the session's site change from the host. The old site's clock,
+// points and balloons do not come along.
+TEST(zarnCompetitionProgram, EverySiteLoadStartsANewRound) {
+    const int serverPort = freeUdpPort(), clientPort = freeUdpPort();
+    competitionProgram program(50, [&](flightRunOptions& o) {
+        o.session = "host";
+        o.extraOptions = "options.multiplayer_serverPort = " + std::to_string(serverPort) +
+                         "\noptions.multiplayer_clientPort = " + std::to_string(clientPort) + "\n";
+    });
+    ASSERT_TRUE(program.session->started());
+    flightSession& session = *program.session;
+    zarnApplication* app = session.app;
+    ASSERT_TRUE(g_zarnNetwork && g_zarnNetwork->getServer());
+    // A second site: the stock field's file under another name in the user's "Flying sites".
+    const std::string sites = program.folder.path() + "/CorvaneSim/Flying sites/";
+    std::filesystem::create_directories(sites);
+    std::filesystem::copy_file(std::string(CORVANE_PROGRAM_DIR) + "/resources/environments/flyingField/flyingField.vxf",
+                               sites + "fieldCopy.vxf");
+    zarnCompetition* c = zarnCompetition::current();
+    app->setCompetitionMode(1);
+
+    auto runningRound = [&](const char* way) {
+        session.frames(400);
+        ASSERT_EQ(c->getRoundState(), 2) << way;
+        ASSERT_FALSE(c->getBalloons().empty()) << way;
+        c->addScore(0, 40);
+    };
+    auto expectNewRound = [&](const std::string& site, const char* way) {
+        EXPECT_EQ(app->currentFlyingSiteName, site) << way;
+        EXPECT_EQ(c->getMode(), 1) << way;
+        EXPECT_EQ(c->getRoundState(), 1) << way;
+        EXPECT_EQ(c->getScore(0), 0) << way;
+        EXPECT_EQ(c->getRoundElapsed(), 0) << way;
+        EXPECT_LT(c->getCountdownClock(), 1000) << way;
+        EXPECT_TRUE(c->getBalloons().empty()) << way;
+    };
+
+    runningRound("recent sites");
+    zarnRecentLists::noteFlyingSite(g_zarnOptions->recentFlyingSites, "fieldCopy");
+    app->refreshRecentFlyingSitesMenu();
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_menu_onRecentFlyingSite", {"mainMenuBar", "recentFlyingSite0"}));
+    expectNewRound("fieldCopy", "recent sites");
+
+    runningRound("quick menu");
+    ASSERT_NE(g_quickMenu, nullptr);
+    g_quickMenu->select();  // opens on "Exit"
+    g_quickMenu->next();    // "Change flying site"
+    g_quickMenu->select();
+    ASSERT_EQ(g_quickMenu->getPage(), vxQuickMenu::sitePage);
+    const auto& listed = g_quickMenu->getSites();
+    int wanted = -1;
+    for (size_t i = 0; i < listed.size(); ++i)
+        if (listed[i].fileName == "flyingField.vxf") wanted = int(i);
+    ASSERT_GE(wanted, 0);
+    while (g_quickMenu->getSiteSelection() < wanted) g_quickMenu->next();
+    while (g_quickMenu->getSiteSelection() > wanted) g_quickMenu->previous();
+    g_quickMenu->select();
+    expectNewRound("flyingField", "quick menu");
+
+    runningRound("session");
+    zarnNetworkMessages::updateSession change;
+    change.flyingSite = "fieldCopy";
+    change.competitionMode = 1;
+    g_zarnNetwork->getServer()->sendToAll(zarnNetworkMessages::write(change));
+    for (int i = 0; i < 20 && app->currentFlyingSiteName != "fieldCopy"; ++i) session.frames(1);
+    expectNewRound("fieldCopy", "session");
+}
+
+// The indoor rule in the program: once the loaded site is an indoor one, spot landing and landing
+// training refuse the model with the indoor text and the mode falls back to none; outdoors the
+// same model flies them.
+TEST(zarnCompetitionProgram, AnIndoorSiteRefusesTheOpenSkyModes) {
+    competitionProgram program(50);
+    ASSERT_TRUE(program.session->started());
+    flightSession& session = *program.session;
+    zarnApplication* app = session.app;
+    ASSERT_NE(app->flyingSite, nullptr);
+    EXPECT_FALSE(app->flyingSite->indoor) << "a site read from its file is an outdoor one";
+    // Whether the pilot's message log holds the text.
+    auto posted = [&](const std::string& text) {
+        for (int i = 0; i < app->getMessageCount(); ++i)
+            if (app->getMessage(i)->text == text) return true;
+        return false;
+    };
+    struct modeCase {
+        bool competition;
+        int mode;
+        const char* refusal;
+    };
+    const modeCase cases[] = {
+        {true, 5, "This competition mode is not available in indoor flying sites"},
+        {false, 4, "This training mode is not available in indoor flying sites"},
+    };
+    for (const modeCase& m : cases) {
+        for (bool indoor : {false, true}) {
+            app->flyingSite->indoor = indoor;
+            if (m.competition) app->setCompetitionMode(m.mode);
+            else app->setTrainingMode(m.mode);
+            session.frames(20);
+            const int now = m.competition ? app->getCompetitionMode() : app->getTrainingMode();
+            EXPECT_EQ(now, indoor ? 0 : m.mode) << m.refusal << (indoor ? " indoors" : " outdoors");
+            EXPECT_EQ(posted(m.refusal), indoor) << m.refusal << (indoor ? " indoors" : " outdoors");
+            if (m.competition) app->setCompetitionMode(0);
+            else app->setTrainingMode(0);
+            session.frames(5);
+        }
+    }
+    app->flyingSite->indoor = false;
+}
+
+#include "app/controls/vxControlProfile.h"
+#include "app/controls/vxControlProfileManager.h"
+#include "app/controls/vxControlProfileMapping.h"
+
+// Out of the box, on a fresh user folder, the pilot's stock "Mode 2" has the gear switch on
+// channel 5 (the glider's spoilers, the biplane's smoke) and the bomb drop on the switch of
+// channel 7, and each follows its switch.
+TEST(zarnCompetitionProgram, TheStockProfileHasTheGearAndBombSwitches) {
+    competitionProgram program(50, "interval 10\n0 128 128 0 128 0 0 0 0\n500 128 128 0 128 255 0 255 0\n");
+    ASSERT_TRUE(program.session->started());
+    vxControlProfile* profile = g_controlProfileManager->getPilotProfile(0);
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->getName(), "Mode 2");
+    struct switchCase {
+        const char* control;
+        const char* input;
+    };
+    const switchCase switches[] = {
+        {"retract_gear", "Controller channel 5"},
+        {"simple_functions", "Controller channel 5"},
+        {"bomb_drop", "Controller channel 7"},
+    };
+    for (const switchCase& s : switches) {
+        vxControlProfileMapping* m = profile->findMapping(s.control);
+        ASSERT_NE(m, nullptr) << s.control;
+        EXPECT_EQ(m->getInputText(), s.input) << s.control;
+        EXPECT_LT(m->getValue(0, false), 0) << s.control << " with its switch off";
+    }
+    program.session->frames(60);
+    for (const switchCase& s : switches)
+        EXPECT_GT(profile->findMapping(s.control)->getValue(0, false), 0) << s.control << " with its switch on";
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/gui/simGuiLabel.h"
 #include "tests/app/core/headlessSimulator.h"
 #include "tests/support/httpTestServer.h"
 
@@ -36,6 +38,8 @@ struct updatesProgram {
         g_zarnServices = saved;
         vxGui_updates::connectTimeoutSeconds = 10;
         vxGui_updates::stallTimeoutSeconds = 15;
+        vxGui_updates::listingDeadlineSeconds = 30;
+        vxGui_updates::minimumRateKBPerSecond = 4;
     }
 
     // The listing of these packages (with the route of each) and the text lines after them.
@@ -76,6 +80,31 @@ struct updatesProgram {
     testSupport::httpTestServer server;
     std::unique_ptr<headlessSimulator> sim;
     zarnApplicationServices saved;
+};
+
+// A label drawn over the program that calls look() each time the program draws it: it counts
+// the program's frames and looks at the world while the program runs its own loop.
+struct drawWatcher : simGuiLabel {
+    explicit drawWatcher(std::function<void()> onDraw = nullptr)
+        : simGuiLabel("label_drawWatcher", 0, 0, 2, 2, "", "", "left"), look(std::move(onDraw)) {}
+    void draw() override {
+        ++drawn;
+        if (look) look();
+        simGuiLabel::draw();
+    }
+    // Made in the general collection, outside every dialog.
+    static drawWatcher* add(std::function<void()> onDraw = nullptr) {
+        simGuiElement* form = g_guiManager->currentDialogForm;
+        const std::string collection = g_resources->getCurrentCollection();
+        g_guiManager->currentDialogForm = nullptr;
+        g_resources->setCurrentCollection("general");
+        auto* w = new drawWatcher(std::move(onDraw));
+        g_resources->setCurrentCollection(collection);
+        g_guiManager->currentDialogForm = form;
+        return w;
+    }
+    std::function<void()> look;
+    int drawn = 0;
 };
 
 inline size_t countOf(const std::string& text, const std::string& part) {

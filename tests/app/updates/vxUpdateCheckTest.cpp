@@ -123,3 +123,35 @@ TEST(UpdateCheckInTheProgram, TheFlagTurnsTheCheckOffAndTheQuestionsBoxTurnsItOf
     q.sim->frames(2);
     EXPECT_EQ(q.element("check_alwaysCheck"), nullptr);
 }
+
+// A server that drips the listing two bytes at a time: the start-up check and the updates
+// screen give up at the listing's deadline and name the cause, and the program's frames keep
+// coming while the screen waits.
+TEST(UpdateCheckInTheProgram, ADrippingServerIsGivenUpAtTheDeadlineWhileFramesComeOn) {
+    updatesProgram p;
+    vxGui_updates::listingDeadlineSeconds = 3;
+    vxGui_updates::stallTimeoutSeconds = 60;  // the dripping never stalls: only the deadline ends it
+    std::string listing;
+    for (int i = 0; i < 40; ++i) listing += "CLASS=MODEL;FILENAME=m/p" + std::to_string(i) + ".crv;DATE=02/01/20;SIZE=5\n";
+    httpRoute drip{200, listing};
+    drip.dripBytes = 2;
+    drip.dripPauseMs = 250;
+    p.server.route("/files/update_file_listing.crv", drip);
+    p.start(true, "01/01/01");
+    ASSERT_TRUE(p.sim->started());
+    const std::string cause = "the server is too slow: the transfer did not end within 3 s";
+    std::string log = p.sim->log();
+    EXPECT_NE(log.find("Checking for updates...Could not download manifest\n  update listing: " + cause), std::string::npos)
+        << log.substr(log.find("Checking for updates"), 300);
+    EXPECT_EQ(p.element("check_alwaysCheck"), nullptr);
+
+    drawWatcher* frames = drawWatcher::add();
+    p.openScreen();
+    EXPECT_GE(frames->drawn, 5) << "the window was not drawn while the listing was awaited";
+    log = p.sim->log();
+    EXPECT_EQ(countOf(log, "update listing: " + cause), 2u) << log;
+    EXPECT_NE(log.find("vxGui_updates::onInitialise - file retrieval failed"), std::string::npos);
+    EXPECT_EQ(updateConnection, nullptr);
+    // Every check over plain http is warned about.
+    EXPECT_EQ(countOf(log, "WARNING (vxGui_updates): the update server \"" + p.server.address() + "\" is plain http"), 2u);
+}

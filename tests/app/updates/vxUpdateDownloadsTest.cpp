@@ -268,3 +268,55 @@ TEST(UpdateDownloads, HandOverStartsTheInstallerAndEndsOrSaysWhyNot) {
     for (int i = 0; i < 200 && !platformFiles::fileExists(program + "restarted.txt"); ++i) usleep(10000);
     EXPECT_EQ(testSupport::readFile(program + "restarted.txt"), "-SETTINGSPATH\n" + t.p.root.path() + "\n");
 }
+
+// While a package arrives it lies under a temporary name, and takes its own only once its hash
+// is checked. A later entry with the same file name, and entries named like the download
+// manifest or the installed-updates list, are refused with the reason and never fetched: the
+// verified package and the manifest that names it stay as they were.
+TEST(UpdateDownloads, APackageTakesItsNameOnlyOnceCheckedAndNoOtherEntryTakesIt) {
+    updatesProgram p;
+    updatesProgram::package a = packageNamed("a.crv", "Package A", "01/01/09", 3000);
+    auto entry = [](const std::string& name, const std::string& line, const std::string& body) {
+        updatesProgram::package e;
+        e.name = name;
+        e.body = body;
+        e.listingLine = line;
+        return e;
+    };
+    updatesProgram::package twin = entry("extras/a.crv", "CLASS=EXTRA;FILENAME=extras/a.crv;DESCRIPTION=Twin;DATE=02/01/09;SIZE=1", "twin");
+    twin.listedHash = vxUpdatePackageCheck::sha256("x", 1);  // it would fail its check
+    updatesProgram::package manifestLike = entry(
+        "models/update_manifest.crv", "CLASS=MODEL;FILENAME=models/update_manifest.crv;DESCRIPTION=M;DATE=03/01/09;SIZE=1",
+        "evil.crv;01/01/09;1;\n");
+    updatesProgram::package listLike = entry(
+        "models/installedUpdates.crv", "CLASS=MODEL;FILENAME=models/installedUpdates.crv;DESCRIPTION=L;DATE=04/01/09;SIZE=1",
+        "evil.crv;01/01/09;1;\n");
+    p.serve({a, twin, manifestLike, listLike});
+    httpRoute slow{200, a.body};
+    slow.dripBytes = 1024;
+    slow.dripPauseMs = 100;
+    p.server.route("/files/models/a.crv", slow);
+    p.start(false, "01/01/01");
+    ASSERT_TRUE(p.sim->started());
+    p.openScreen();
+    ASSERT_EQ(updateListing.size(), 4u);
+    const std::string downloads = p.user() + "Downloaded updates/";
+    bool sawPartial = false, sawBoth = false;
+    drawWatcher::add([&] {
+        const bool partial = platformFiles::fileExists(downloads + "a.crv.download");
+        sawPartial = sawPartial || partial;
+        sawBoth = sawBoth || (partial && platformFiles::fileExists(downloads + "a.crv"));
+    });
+    p.call("func_updates_onInstall");
+    EXPECT_TRUE(sawPartial) << "the package was not seen arriving under its temporary name";
+    EXPECT_FALSE(sawBoth);
+    EXPECT_EQ(folderNames(downloads), (std::vector<std::string>{"a.crv", "update_manifest.crv"}));
+    EXPECT_EQ(testSupport::readFile(downloads + "a.crv"), a.body);
+    EXPECT_EQ(testSupport::readFile(downloads + "update_manifest.crv"),
+              "a.crv;01/01/09;" + std::to_string(updateListing[0].size) + ";\n");
+    const std::string log = p.sim->log();
+    EXPECT_EQ(countOf(log, "ERROR transferring file>>another entry of the listing has the same file name \"a.crv\""), 1u) << log;
+    EXPECT_EQ(countOf(log, "is that of the download manifest or the installed-updates list"), 2u) << log;
+    for (const auto& r : p.server.requests())
+        EXPECT_TRUE(r.path == "/files/update_file_listing.crv" || r.path == "/files/models/a.crv") << r.path;
+}

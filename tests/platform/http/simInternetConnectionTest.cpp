@@ -194,3 +194,51 @@ TEST(InternetConnection, HttpsNeedsTheServersAuthority) {
     ASSERT_TRUE(connection.getToMemory("/files/a.txt", out, 100));
     EXPECT_EQ(std::string(out.begin(), out.end()), "secret");
 }
+
+namespace {
+int waits = 0;
+void countWait(simInternetConnection*, int userData) {
+    EXPECT_EQ(userData, 3);
+    ++waits;
+}
+void cancelAtThirdWait(simInternetConnection* connection, int) {
+    if (++waits == 3) connection->cancel();
+}
+}  // namespace
+
+// A body dripped two bytes at a time: the transfer deadline ends it as too slow (the stall limit
+// never would), the waiter is called meanwhile, and nothing is left of the file; a waiter may
+// cancel; without a deadline the same body arrives whole, and the connection is kept.
+TEST(InternetConnection, ADeadlineEndsADrippingTransferAndTheWaiterRunsMeanwhile) {
+    connected c;
+    c.connection.setTimeouts(5, 60);
+    httpRoute drip{200, httpTestServer::patternBody(400)};
+    drip.dripBytes = 2;
+    drip.dripPauseMs = 100;
+    c.server.route("/files/drip.crv", drip);
+    httpRoute quick{200, httpTestServer::patternBody(40)};
+    quick.dripBytes = 10;
+    quick.dripPauseMs = 100;
+    c.server.route("/files/quick.crv", quick);
+    ASSERT_TRUE(c.open());
+    testSupport::tempFolder folder;
+    waits = 0;
+    c.connection.setWaitCallback(&countWait, 3, 20);
+    c.connection.setTransferDeadline(1.5);
+    EXPECT_FALSE(c.connection.getToFile("/files/drip.crv", folder.file("drip.crv"), 100000));
+    EXPECT_EQ(c.connection.getLastError(), "the server is too slow: the transfer did not end within 1.5 s");
+    EXPECT_FALSE(platformFiles::fileExists(folder.file("drip.crv")));
+    EXPECT_GT(waits, 3);
+
+    waits = 0;
+    c.connection.setWaitCallback(&cancelAtThirdWait, 0, 20);
+    EXPECT_TRUE(c.connection.getToFile("/files/drip.crv", folder.file("cancelled.crv"), 100000));
+    EXPECT_TRUE(c.connection.wasCancelled());
+    EXPECT_EQ(waits, 3);
+
+    c.connection.setWaitCallback(nullptr, 0, 20);
+    c.connection.setTransferDeadline(0);
+    std::vector<char> out;
+    ASSERT_TRUE(c.connection.getToMemory("/files/quick.crv", out, 1000));
+    EXPECT_EQ(std::string(out.begin(), out.end()), httpTestServer::patternBody(40));
+}
