@@ -199,7 +199,7 @@ void simGuiElementManager::render() {
     for (simGuiElement* e : walk) {
         if (!isElement(e)) continue;
         if (modalDialog && e->modalFilter && e->parent != modalDialog) continue;
-        simDrawOwnerScope owner(e->getName());
+        simDrawOwnerScope owner(e->getName(), e);
         e->draw();
     }
     simDrawOwnerScope owner("tooltip");
@@ -256,7 +256,7 @@ void simGuiElementManager::fadeOutElements(const std::vector<simGuiElement*>& el
 
 void simGuiElementManager::drawElement(simGuiElement* e) {
     if (!isElement(e)) return;
-    simDrawOwnerScope owner(e->getName());
+    simDrawOwnerScope owner(e->getName(), e);
     e->draw();
 }
 

@@ -2,10 +2,11 @@
 
 simDrawTrace* simDrawTrace::current = nullptr;
 
-std::string simDrawTrace::setOwner(const std::string& owner) {
+std::string simDrawTrace::setOwner(const std::string& owner, const void* object) {
     if (!current) return std::string();
     std::string previous = current->owner;
     current->owner = owner;
+    current->object = object;
     return previous;
 }
 
@@ -14,6 +15,7 @@ void simDrawTrace::add(kind what, const std::string& content, float x0, float y0
     item i;
     i.what = what;
     i.owner = current->owner;
+    i.object = current->object;
     i.content = content;
     i.x0 = x0;
     i.y0 = y0;

@@ -12,6 +12,7 @@ public:
     struct item {
         kind what = text;
         std::string owner;    // what was being drawn
+        const void* object = nullptr;  // the drawn object itself, when the owner named one
         std::string content;  // the text; a panel's or picture's description
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     };
@@ -21,11 +22,12 @@ public:
 
     // The owner of what is drawn from now on; returns the previous one, so nested drawers can
     // give it back.
-    static std::string setOwner(const std::string& owner);
+    static std::string setOwner(const std::string& owner, const void* object = nullptr);
     static void add(kind what, const std::string& content, float x0, float y0, float x1, float y1);
 
     std::vector<item> items;
     std::string owner;
+    const void* object = nullptr;
 };
 
 // Installs a trace for the lifetime of the scope (the previous one afterwards).
@@ -43,14 +45,15 @@ private:
 // Names the owner of what is drawn inside the scope, when a trace is installed.
 class simDrawOwnerScope {
 public:
-    explicit simDrawOwnerScope(const std::string& owner) {
+    explicit simDrawOwnerScope(const std::string& owner, const void* object = nullptr) {
         if (simDrawTrace::current) {
             active = true;
-            previous = simDrawTrace::setOwner(owner);
+            previousObject = simDrawTrace::current->object;
+            previous = simDrawTrace::setOwner(owner, object);
         }
     }
     ~simDrawOwnerScope() {
-        if (active) simDrawTrace::setOwner(previous);
+        if (active) simDrawTrace::setOwner(previous, previousObject);
     }
     simDrawOwnerScope(const simDrawOwnerScope&) = delete;
     simDrawOwnerScope& operator=(const simDrawOwnerScope&) = delete;
@@ -58,4 +61,5 @@ public:
 private:
     bool active = false;
     std::string previous;
+    const void* previousObject = nullptr;
 };

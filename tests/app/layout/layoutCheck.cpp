@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -68,8 +69,8 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
     auto fail = [&](const std::string& what) { failures.push_back(screen + ": " + what); };
     const rect window{0, 0, W, H};
 
-    // The elements by name, as drawn (the newest of a name wins, as the manager finds them).
-    std::map<std::string, element> elements;
+    // The elements drawn, by their own pointer (names repeat: table cells have none).
+    std::map<const void*, element> elements;
     int order = 0;
     std::map<simGuiElement*, int> orderOf;
     for (simGuiElement* e : g_guiManager->getDrawList()) orderOf[e] = order++;
@@ -81,7 +82,7 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
         el.order = orderOf[e];
         el.top = topOf(e);
         el.topOrder = orderOf.count(el.top) ? orderOf[el.top] : el.order;
-        elements[e->getName()] = el;
+        elements[e] = el;
     }
 
     // Hidden: under a dialog drawn after the owner's own top-level element.
@@ -89,7 +90,7 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
     for (const auto& kv : elements)
         if (kv.second.e->getTypeName() == "simGuiDialogBox" && !kv.second.e->getParent()) dialogs.push_back(&kv.second);
     auto hidden = [&](const simDrawTrace::item& i) {
-        auto it = elements.find(i.owner);
+        auto it = elements.find(i.object);
         int ownerTop = it != elements.end() ? it->second.topOrder : -1;  // instruments and overlay: under the GUI
         for (const element* d : dialogs)
             if (d->order > ownerTop && (it == elements.end() || d->e != it->second.top) && inside(of(i), d->box, 0))
@@ -97,6 +98,14 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
         return false;
     };
 
+    if (std::getenv("CORVANE_LAYOUT_DUMP")) {
+        for (const auto& i : trace.items)
+            std::fprintf(stderr, "%s %d '%s' \"%s\" %s%s\n", screen.c_str(), int(i.what), i.owner.c_str(), i.content.c_str(),
+                         describe(of(i)).c_str(), hidden(i) ? " hidden" : "");
+        for (const element* d : dialogs)
+            std::fprintf(stderr, "%s dialog '%s' %s order %d\n", screen.c_str(), d->e->getName().c_str(), describe(d->box).c_str(),
+                         d->order);
+    }
     std::vector<const simDrawTrace::item*> texts, pictures, panels;
     for (const auto& i : trace.items) {
         if (i.what == simDrawTrace::panel) panels.push_back(&i);
@@ -107,9 +116,11 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
 
     // Texts fit their element or instrument.
     for (const auto* t : texts) {
-        auto it = elements.find(t->owner);
+        auto it = elements.find(t->object);
         if (it != elements.end()) {
-            if (cutsItsTexts(it->second.e->getTypeName())) continue;
+            bool cut = false;
+            for (simGuiElement* a = it->second.e; a; a = a->getParent()) cut = cut || cutsItsTexts(a->getTypeName());
+            if (cut) continue;
             if (!inside(of(*t), it->second.box))
                 fail("text \"" + t->content + "\" " + describe(of(*t)) + " does not fit its element '" + t->owner +
                      "' " + describe(it->second.box));
@@ -122,14 +133,15 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
     // Texts over texts of other elements, and over pictures.
     for (size_t a = 0; a < texts.size(); ++a)
         for (size_t b = a + 1; b < texts.size(); ++b)
-            if (texts[a]->owner != texts[b]->owner && overlaps(of(*texts[a]), of(*texts[b])))
+            if ((texts[a]->object != texts[b]->object || texts[a]->owner != texts[b]->owner) &&
+                overlaps(of(*texts[a]), of(*texts[b])))
                 fail("text \"" + texts[a]->content + "\" of '" + texts[a]->owner + "' " + describe(of(*texts[a])) +
                      " overlaps text \"" + texts[b]->content + "\" of '" + texts[b]->owner + "' " +
                      describe(of(*texts[b])));
     for (const auto* t : texts)
         for (const auto* p : pictures) {
             if (!overlaps(of(*t), of(*p))) continue;
-            auto it = elements.find(t->owner);
+            auto it = elements.find(t->object);
             const rect whole = it != elements.end() ? it->second.box : (panelOf.count(t->owner) ? panelOf[t->owner] : of(*t));
             if (inside(whole, of(*p), 0)) continue;  // the background of the text's whole element
             fail("text \"" + t->content + "\" of '" + t->owner + "' " + describe(of(*t)) + " lies over a picture of '" +
@@ -139,7 +151,7 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
     // Texts drawn over the flight view (the overlay, the competition's and the recorder's
     // texts) keep off the instruments.
     for (const auto* t : texts) {
-        if (elements.count(t->owner) || panelOf.count(t->owner) || t->owner == "tooltip") continue;
+        if (elements.count(t->object) || panelOf.count(t->owner) || t->owner == "tooltip") continue;
         for (const auto& kv : panelOf)
             if (overlaps(of(*t), kv.second))
                 fail("text \"" + t->content + "\" of '" + t->owner + "' " + describe(of(*t)) + " lies over the instrument '" +
@@ -151,7 +163,7 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
         const rect& r = kv.second.box;
         if (r.x1 - r.x0 >= W && r.x0 <= 0) continue;
         if (!inside(r, window, 0))
-            fail("element '" + kv.first + "' " + describe(r) + " lies outside the window " + describe(window));
+            fail("element '" + kv.second.e->getName() + "' " + describe(r) + " lies outside the window " + describe(window));
     }
     for (const auto& kv : panelOf)
         if (!inside(kv.second, window, 0))

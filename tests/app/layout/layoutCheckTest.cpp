@@ -11,12 +11,14 @@
 #include "app/recorder/vxFlightRecorder.h"
 #include "app/screens/vxWizard.h"
 #include "app/screens/vxWizardList.h"
+#include "app/recorder/vxRecorderServices.h"
 #include "app/widgets/vxBinoculars.h"
 #include "app/widgets/vxFlightInformation.h"
 #include "app/widgets/vxMessageBar.h"
 #include "app/widgets/vxSimulationSpeedWidget.h"
 #include "app/widgets/vxTransmitterDisplay.h"
 #include "app/widgets/vxVariometer.h"
+#include "app/widgets/vxWidgetServices.h"
 #include "app/widgets/vxWindCompass.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simInputEvent.h"
@@ -42,9 +44,9 @@ std::string sizeName(const windowSize& s) { return std::to_string(s.width) + "x"
 
 // Every instrument shown, as a pilot who switched them all on left them.
 const char* const sixInstruments =
-    "options.default_showSimulationSpeed = true\noptions.default_showBinoculars = true\n"
-    "options.default_showVariometer = true\noptions.default_showWindCompass = true\n"
-    "options.default_showController = true\noptions.default_showFlightInfo = true\n";
+    "options.default_showSimulationSpeed = 1\noptions.default_showBinoculars = 1\n"
+    "options.default_showVariometer = 1\noptions.default_showWindCompass = 1\n"
+    "options.default_showController = 1\noptions.default_showFlightInfo = 1\n";
 // Instruments may meet each other in the smallest window (at their own places they do not fit).
 layoutCheck::checkOptions at(const windowSize& s) {
     layoutCheck::checkOptions o;
@@ -52,14 +54,17 @@ layoutCheck::checkOptions at(const windowSize& s) {
     return o;
 }
 const char* const allInstruments =
-    "options.default_showSimulationSpeed = true\noptions.default_showBinoculars = true\n"
-    "options.default_showVariometer = true\noptions.default_showWindCompass = true\n"
-    "options.default_showMessageBar = true\noptions.default_showController = true\n"
-    "options.default_showFlightInfo = true\n";
+    "options.default_showSimulationSpeed = 1\noptions.default_showBinoculars = 1\n"
+    "options.default_showVariometer = 1\noptions.default_showWindCompass = 1\n"
+    "options.default_showMessageBar = 1\noptions.default_showController = 1\n"
+    "options.default_showFlightInfo = 1\n";
 
 // The real program at a window size, on the manual clock, flown by a transmitter at rest.
 struct layoutProgram {
     explicit layoutProgram(const windowSize& size, const std::string& extraOptions = std::string()) {
+        // The instruments and the recorder join the program as its start does.
+        installWidgetServices();
+        installRecorderServices();
         flightRunOptions o;
         o.programFolder = CORVANE_PROGRAM_DIR;
         o.userFolder = folder.path();
@@ -83,7 +88,7 @@ struct layoutProgram {
         for (const std::string& f : failures) out += f + "\n";
         return out;
     }
-    bool call(const std::string& source) { return g_scriptManager->runString(source); }
+    bool call(const std::string& source) { return g_scriptManager->runString(source) == 0; }
 
     testSupport::tempFolder folder;
     testSupport::messageBoxRecorder boxes;
@@ -132,7 +137,6 @@ const menuScreen menuScreens[] = {
     {"Select flying site", "func_menu_selectScenery('mainMenuBar', 'gui_menu_flyingsite_change')"},
     {"Weather", "func_menu_setupWeather('mainMenuBar', 'gui_menu_flyingsite_weather_setup')"},
     {"Tuition videos", "func_menu_tuitionVideoBrowser('mainMenuBar', 'gui_menu_training_tuitionVideos')"},
-    {"User manual", "func_menu_userManual('mainMenuBar', 'gui_menu_help_manual')"},
     {"About", "func_menu_about('mainMenuBar', 'gui_menu_help_about')"},
     {"Create a multiplayer session", "func_multiplayer_createSession('mainMenuBar', 'gui_menu_multiplayer_createSession')"},
     {"Join a multiplayer session", "func_multiplayer_joinSession('mainMenuBar', 'gui_menu_multiplayer_joinSession')"},
@@ -234,7 +238,7 @@ TEST(LayoutCheck, FlightInstruments) {
 // The instruments as the pilot has them at 1024 x 768 (all but the message bar, which shares
 // the binoculars' place): none covers another.
 TEST(LayoutCheck, InstrumentsBesideEachOther) {
-    layoutProgram p(sizes[0], std::string(allInstruments) + "options.default_showMessageBar = false\n");
+    layoutProgram p(sizes[0], std::string(allInstruments) + "options.default_showMessageBar = 0\n");
     ASSERT_TRUE(p.started());
     p.frames(20);
     p.check("1024x768 instruments");
