@@ -271,7 +271,9 @@ void zarnGraphics::renderOverlay() {
         for (int i = std::max(0, n - 6); i < n; ++i)
             if (const simMessageLogEntry* m = g_application->getMessage(i))
                 messages.push_back({m->text, {m->type, double(m->time)}});
-        for (const logLine& line : messageLogLayout(messages, platformClock::milliseconds(), h)) {
+        // The log stands on the instruments at the bottom edge rather than over them.
+        const float bottom = extras.instrumentsFreeBottom ? std::min(h, extras.instrumentsFreeBottom(h, 5 + 132)) : h;
+        for (const logLine& line : messageLogLayout(messages, platformClock::milliseconds(), bottom)) {
             renderer->drawRectangle({10, line.y}, {w - 10, line.y + 20}, argb(line.boxAlpha, 0), nullptr);
             simFont* font = line.secondFont && secondFont ? secondFont : mainFont;
             font->drawText(line.text, 15, line.y + 2, argb(line.textAlpha, line.colour));

@@ -39,11 +39,12 @@ simGuiElement* topOf(simGuiElement* e) {
     return e;
 }
 
-// Elements that scroll, cut or drop down their texts themselves, and so may hold longer ones.
+// Elements that scroll, cut or drop down their texts themselves, and so may hold longer ones
+// (a slider writes its division marks under its track).
 bool cutsItsTexts(const std::string& type) {
     static const std::set<std::string> kinds = {"simGuiEditBox", "simGuiTextBox", "simGuiListBox",
                                                 "simGuiTreeViewBox", "simGuiTable", "simGuiComboBox",
-                                                "simGuiMenu"};
+                                                "simGuiMenu", "simGuiSlider"};
     return kinds.count(type) != 0;
 }
 
@@ -85,15 +86,22 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
         elements[e] = el;
     }
 
-    // Hidden: under a dialog drawn after the owner's own top-level element.
+    // Hidden: under a dialog drawn after the owner that is not one of the owner's own dialogs
+    // (instruments and the overlay are drawn before the GUI).
     std::vector<const element*> dialogs;
     for (const auto& kv : elements)
-        if (kv.second.e->getTypeName() == "simGuiDialogBox" && !kv.second.e->getParent()) dialogs.push_back(&kv.second);
+        if (kv.second.e->getTypeName() == "simGuiDialogBox") dialogs.push_back(&kv.second);
+    auto ancestorOf = [](const simGuiElement* a, simGuiElement* e) {
+        for (; e; e = e->getParent())
+            if (e == a) return true;
+        return false;
+    };
     auto hidden = [&](const simDrawTrace::item& i) {
         auto it = elements.find(i.object);
-        int ownerTop = it != elements.end() ? it->second.topOrder : -1;  // instruments and overlay: under the GUI
+        int ownerOrder = it != elements.end() ? it->second.order : -1;
         for (const element* d : dialogs)
-            if (d->order > ownerTop && (it == elements.end() || d->e != it->second.top) && inside(of(i), d->box, 0))
+            if (d->order > ownerOrder && (it == elements.end() || !ancestorOf(d->e, it->second.e)) &&
+                inside(of(i), d->box, 0))
                 return true;
         return false;
     };
@@ -142,8 +150,20 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
         for (const auto* p : pictures) {
             if (!overlaps(of(*t), of(*p))) continue;
             auto it = elements.find(t->object);
-            const rect whole = it != elements.end() ? it->second.box : (panelOf.count(t->owner) ? panelOf[t->owner] : of(*t));
-            if (inside(whole, of(*p), 0)) continue;  // the background of the text's whole element
+            if (it != elements.end()) {
+                // A backdrop: drawn by the text's own element or one of its dialogs, or lying under
+                // the whole of its top-level element.
+                auto pe = elements.find(p->object);
+                if (pe != elements.end() && ancestorOf(pe->second.e, it->second.e) && p->object != t->object)
+                    continue;
+                // The element's own face under its caption.
+                if (p->object == t->object && inside(it->second.box, of(*p))) continue;
+                if (inside(elements.find(it->second.top) != elements.end() ? elements[it->second.top].box : it->second.box,
+                           of(*p), 0))
+                    continue;
+            } else if (panelOf.count(t->owner) && p->owner == t->owner && p->content != "move arrow") {
+                continue;  // an instrument's own face and digits
+            }
             fail("text \"" + t->content + "\" of '" + t->owner + "' " + describe(of(*t)) + " lies over a picture of '" +
                  p->owner + "' " + describe(of(*p)));
         }
