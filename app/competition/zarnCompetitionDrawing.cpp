@@ -278,12 +278,15 @@ void zarnCompetition::drawScoreOverlay() {
         std::snprintf(text, sizeof text, "%s: %d", zarnApplication::getText("common_score").c_str(), getScore(slot));
         return std::string(text);
     };
+    // The score panel stands above the row of instruments docked at the bottom edge (216 pixels
+    // high as they come, 5 from the edge), so that it never hides the binocular view.
+    const float scoreRise = 5 + 216 + 5 + 32;
     zarnModelHost& host = zarnModelHost::current();
     if (inSession()) {
         const int local = g_zarnServices.localUserSlot ? g_zarnServices.localUserSlot() : -1;
         for (int slot = 0; slot < 8; ++slot)
             if (host.getModel(slot) && slot == local) {
-                if (g_console) g_console->drawDebugLine(scoreText(slot), int(w / 2 - 62.5f), int(h - 100), 125, 32);
+                if (g_console) g_console->drawDebugLine(scoreText(slot), int(w / 2 - 62.5f), int(h - scoreRise), 125, 32);
                 break;
             }
         return;
@@ -295,7 +298,8 @@ void zarnCompetition::drawScoreOverlay() {
         int vx = 0, vy = 0, vw = 0, vh = 0;
         camera->getViewportRect(vx, vy, vw, vh);
         if (g_console)
-            g_console->drawDebugLine(scoreText(i), int(float(vx) + float(vw) / 2 - 62.5f), int(vy + vh - 100), 125, 32);
+            g_console->drawDebugLine(scoreText(i), int(float(vx) + float(vw) / 2 - 62.5f), int(float(vy + vh) - scoreRise),
+                                     125, 32);
     }
 }
 

@@ -55,6 +55,10 @@ public:
         // compass, variometer, flight information, simulation speed), and later the message bar.
         std::function<void()> instrumentWidgets;
         std::function<void()> messageBarWidget;
+        // Where the shown instruments leave the bottom of the view free: the top of the highest
+        // one that reaches into the message log's band above the window's bottom edge (the
+        // window's height when none does), given that height and the band.
+        std::function<float(float height, float band)> instrumentsFreeBottom;
         // Whether the flight recorder is playing a recording back (or paused in playback).
         std::function<bool()> recorderPlayingBack;
     };

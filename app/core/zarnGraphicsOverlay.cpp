@@ -13,6 +13,7 @@
 #include "app/site/vxWeather.h"
 #include "engine/gui/simGuiDrawing.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/render/simDrawTrace.h"
 #include "engine/render/simFont.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererState.h"
@@ -162,6 +163,7 @@ void zarnGraphics::renderOverlay() {
     simFont* secondFont = g_guiManager->getFontInSlot(1);
     if (!mainFont) return;
     float w = window->renderWidth, h = window->renderHeight;
+    simDrawOwnerScope owner("overlay");
 
     // The model-positioning markers when a flying site is loaded.
     if (g_zarnApplication && g_zarnApplication->flyingSite) g_zarnApplication->positioning.drawMarkers();
@@ -174,7 +176,10 @@ void zarnGraphics::renderOverlay() {
 
     // The in-flight instruments.
     if (extras.instrumentWidgets) extras.instrumentWidgets();
-    if (extras.competitionOverlay) extras.competitionOverlay();
+    if (extras.competitionOverlay) {
+        simDrawOwnerScope competition("competitionOverlay");
+        extras.competitionOverlay();
+    }
 
     // Connection prompts, unless a recording plays back, a dialog is open or the first-run
     // set-up is pending.
@@ -249,7 +254,10 @@ void zarnGraphics::renderOverlay() {
     if (g_zarnApplication && g_zarnApplication->quickSelectOpen) drawQuickSelect();
 
     // The messages of a recording that plays back.
-    if (g_zarnServices.drawRecorderMessages) g_zarnServices.drawRecorderMessages();
+    if (g_zarnServices.drawRecorderMessages) {
+        simDrawOwnerScope recorder("recorderMessages");
+        g_zarnServices.drawRecorderMessages();
+    }
 
     // The message bar.
     if (extras.messageBarWidget) extras.messageBarWidget();
@@ -263,7 +271,9 @@ void zarnGraphics::renderOverlay() {
         for (int i = std::max(0, n - 6); i < n; ++i)
             if (const simMessageLogEntry* m = g_application->getMessage(i))
                 messages.push_back({m->text, {m->type, double(m->time)}});
-        for (const logLine& line : messageLogLayout(messages, platformClock::milliseconds(), h)) {
+        // The log stands on the instruments at the bottom edge rather than over them.
+        const float bottom = extras.instrumentsFreeBottom ? std::min(h, extras.instrumentsFreeBottom(h, 5 + 132)) : h;
+        for (const logLine& line : messageLogLayout(messages, platformClock::milliseconds(), bottom)) {
             renderer->drawRectangle({10, line.y}, {w - 10, line.y + 20}, argb(line.boxAlpha, 0), nullptr);
             simFont* font = line.secondFont && secondFont ? secondFont : mainFont;
             font->drawText(line.text, 15, line.y + 2, argb(line.textAlpha, line.colour));

@@ -80,7 +80,9 @@ void vxFlightRecorder::createPanel(const std::string& skinName) {
     if (g_graphics && !g_resources->getResource("flightRecorderFont", false))
         new simFont(this, "flightRecorderFont", "Arial", 18, false, false);
 
-    auto* dialog = new simGuiDialogBox("flightRecorderDialog", 0, 32, 410, 102, "Flight recorder", "topRight", nullptr);
+    // Made at the origin, so that the controls' positions below count from the dialog's corner;
+    // its place comes from the options afterwards.
+    auto* dialog = new simGuiDialogBox("flightRecorderDialog", 0, 0, 410, 102, "Flight recorder", "topRight", nullptr);
     dialog->backgroundTexture = skin;
     // Texture rectangles are fractions of the skin.
     dialog->backgroundRect[0] = 0;
@@ -117,7 +119,8 @@ void vxFlightRecorder::createPanel(const std::string& skinName) {
         return b;
     };
     auto titleButton = [&](const char* name, int x, const char* function, int skinY, const char* tooltip) {
-        auto* b = new simGuiCustomButton(name, x, -10, 64, 42, "", function);
+        // 8 above the panel: docked under the 22-pixel menu bar (at 30), they stay clear of it.
+        auto* b = new simGuiCustomButton(name, x, -8, 64, 42, "", function);
         cutRect(b, skin, titleX, skinY, titleWidth, titleHeight);
         add(b, tooltip);
     };

@@ -131,8 +131,9 @@ int init(lua_State*) {
     g_resources->setCurrentCollection(t->collectionName());
     g_guiManager->currentDialogForm = t->getParent();
     for (int i = 0; i < zarnHotkey::count; ++i) {
+        // The action's name takes its column's width: the longer names do not fit 100 pixels.
         function->addElement(new simGuiTableElement(
-            new simGuiLabel("", 0, 0, 100, 26, "simGuiFontId_main", zarnApplication::getHotkeyActionName(i), "left"), 26,
+            new simGuiLabel("", 0, 0, 340, 26, "simGuiFontId_main", zarnApplication::getHotkeyActionName(i), "left"), 26,
             function));
         hotkey->addElement(
             new simGuiTableElement(new simGuiLabel("", 0, 0, 100, 26, "simGuiFontId_bold", "Unmapped", "left"), 26, hotkey));

@@ -92,7 +92,10 @@ void vxWizard::start() {
     dialog->setModal(true);
     simRegisterScriptFunctions(frameFunctions);
     new simGuiImage(name + "_corner_image", 5, 25, 128, 128, texture("wizard_corner.bmp"));
-    auto* title = new simGuiLabel(name + "_stage_title", 10, 30, 100, 25, "simGuiFontId_medium", "Stage Title", "left");
+    // The stage title stands beside the corner picture (over it, it could not be read), as wide
+    // as the dialog leaves, so that long titles fit.
+    auto* title = new simGuiLabel(name + "_stage_title", 145, 30, width - 155, 25, "simGuiFontId_medium", "Stage Title",
+                                  "left");
     simColour colour;
     colour.set(255, 64, 85, 127);
     title->setColour(colour);

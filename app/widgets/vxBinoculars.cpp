@@ -1,5 +1,6 @@
 #include "app/widgets/vxBinoculars.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/core/zarnApplication.h"
@@ -109,6 +110,13 @@ void vxBinoculars::draw() {
     simFont* small = g_guiManager ? g_guiManager->getFont("simGuiFontId_small") : nullptr;
     if (!drewTarget && small) small->drawTextCentred("No target", x + w / 2, y + h / 2, 0xFFFFFFFFu);
     if (r && r->state) r->state->setState(simRenderState_alphaBlend, 1);
-    if (small) small->drawTextCentred("Binocular view", x + w / 2, y + h - 10, 0xFFFFFFFFu);
+    // The caption stands clear above the bottom move arrow (s x 0.067 long, 5 pixels inside the
+    // edge), which the hovered frame shows at the middle of the bottom edge.
+    if (small) {
+        const float s = std::min(std::max(std::min(w, h), 100.0f), 250.0f);
+        gfxRect t{};
+        small->getTextRect("Binocular view", -1, t);
+        small->drawTextCentred("Binocular view", x + w / 2, y + h - 7 - s * 0.067f - float(t.bottom) / 2, 0xFFFFFFFFu);
+    }
     storePlacement();
 }

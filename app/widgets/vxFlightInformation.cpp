@@ -180,6 +180,12 @@ void vxFlightInformation::draw() {
     simRenderer* r = g_graphics ? g_graphics->renderer : nullptr;
     if (!rows.empty()) {
         const layout l = arrange(int(rows.size()), x, y, w, h);
+        // The first column's labels start, and the last column's values end, clear of the side
+        // move arrows (s x 0.067 long, 5 pixels inside the edge), which the hovered frame shows
+        // over the middle rows.
+        const float arrow = std::min(std::max(std::min(w, h), 100.0f), 250.0f) * 0.067f;
+        const float labelLeft = std::max(std::trunc(x + 10), std::ceil(x + 5 + arrow + 3));
+        const float valueRight = std::floor(x + w - 5 - arrow - 3);
         auto width = [](simFont* f, const std::string& t, float& tw, float& th) {
             gfxRect rect{};
             if (f) f->getTextRect(t, -1, rect);
@@ -194,9 +200,10 @@ void vxFlightInformation::draw() {
             float vw, vh, uw, uh;
             width(bold, row.value, vw, vh);
             width(small, unit, uw, uh);
-            if (bold) bold->drawText(row.label, c.x, std::trunc(c.y), 0xFFFFFFFFu);
-            if (small) small->drawText(unit, c.x + c.width - uw, std::trunc(c.y + vh - uh), 0xFFFFFFFFu);
-            if (bold) bold->drawText(row.value, c.x + c.width - vw - uw - 2, std::trunc(c.y), 0xFFFFFFFFu);
+            if (bold) bold->drawText(row.label, c.column == 0 ? labelLeft : c.x, std::trunc(c.y), 0xFFFFFFFFu);
+            const float right = c.column == l.columns - 1 ? std::min(c.x + c.width, valueRight) : c.x + c.width;
+            if (small) small->drawText(unit, right - uw, std::trunc(c.y + vh - uh), 0xFFFFFFFFu);
+            if (bold) bold->drawText(row.value, right - vw - uw - 2, std::trunc(c.y), 0xFFFFFFFFu);
             drawnRows.push_back({row.label, row.value, unit});
             if (k + 1 < rows.size() && c.column >= 1) {
                 if (r) r->drawRectangle({c.x - 10, y + 5}, {c.x - 9, y + h - 5}, 0x9BFFFFFFu, nullptr);

@@ -13,6 +13,7 @@
 #include "engine/core/simResources.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/render/simDrawTrace.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererState.h"
@@ -371,6 +372,9 @@ void vxWidget::drawArrows(float alpha) {
     addQuad(arrows, cx - aw / 2, y + h - 5 - al, cx + aw / 2, y + h - 5, c, {171, 155, 246, 88});
     addQuad(arrows, x + 5, cy - aw / 2, x + 5 + al, cy + aw / 2, c, {244, 12, 174, 86});
     addQuad(arrows, x + w - 5 - al, cy - aw / 2, x + w - 5, cy + aw / 2, c, {174, 12, 244, 86});
+    if (simDrawTrace::current)
+        for (const simGuiQuad& q : arrows)
+            simDrawTrace::add(simDrawTrace::picture, "move arrow", q.left, q.top, q.right, q.bottom);
     simRenderer* r = g_graphics ? g_graphics->renderer : nullptr;
     if (!r) return;
     setPointFiltering(true);
@@ -385,6 +389,9 @@ void vxWidget::render() {
         return;
     }
     if (!resourcesLoaded) loadResources();
+    simDrawOwnerScope owner(record.menuItem);
+    simDrawTrace::add(simDrawTrace::panel, record.menuItem, position.x, position.y, position.x + size.x,
+                      position.y + size.y);
     double elapsed = fadeStopwatch.getElapsed() / 500.0;
     double a = hovered ? elapsed : 1.0 - elapsed;
     fadeAlpha = float(std::min(std::max(a * 255.0, 0.0), 255.0));
@@ -454,7 +461,9 @@ void vxWidget::drawDigit(char c, simVector2& p, const simVector2& cell, const si
 }
 
 void vxWidget::drawDigits(const std::string& text, simVector2& p, const simVector2& cell, const simColour& colour) {
+    const simVector2 start = p;
     for (char c : text) drawDigit(c, p, cell, colour);
+    if (colour.alpha > 0) simDrawTrace::add(simDrawTrace::text, text, start.x, start.y, p.x, start.y + cell.y);
 }
 
 #include "app/core/zarnApplication.h"

@@ -1,5 +1,7 @@
 #include "app/widgets/vxWidgetServices.h"
 
+#include <algorithm>
+
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnGraphics.h"
 #include "app/widgets/vxBinoculars.h"
@@ -35,6 +37,15 @@ void createWidgets() {
             if (g_messageBar) g_messageBar->render();
         };
         g_zarnGraphics->extras.messageBarVisible = [] { return g_messageBar && g_messageBar->isVisible(); };
+        g_zarnGraphics->extras.instrumentsFreeBottom = [](float height, float band) {
+            float top = height;
+            for (vxWidget* w : std::initializer_list<vxWidget*>{g_transmitterDisplay, g_binoculars, g_windCompass,
+                                                                 g_variometer, g_flightInformation,
+                                                                 g_simulationSpeedWidget})
+                if (w && w->isVisible() && w->position.y + w->size.y > height - band)
+                    top = std::min(top, w->position.y - 5);
+            return top;
+        };
     }
 }
 
@@ -43,6 +54,7 @@ void destroyWidgets() {
         g_zarnGraphics->extras.instrumentWidgets = nullptr;
         g_zarnGraphics->extras.messageBarWidget = nullptr;
         g_zarnGraphics->extras.messageBarVisible = nullptr;
+        g_zarnGraphics->extras.instrumentsFreeBottom = nullptr;
     }
     delete g_messageBar;
     delete g_transmitterDisplay;

@@ -13,6 +13,7 @@
 #include "engine/gui/simGuiDrawing.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiScriptFunctions.h"
+#include "engine/render/simDrawTrace.h"
 #include "engine/render/simFont.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
@@ -198,8 +199,10 @@ void simGuiElementManager::render() {
     for (simGuiElement* e : walk) {
         if (!isElement(e)) continue;
         if (modalDialog && e->modalFilter && e->parent != modalDialog) continue;
+        simDrawOwnerScope owner(e->getName(), e);
         e->draw();
     }
+    simDrawOwnerScope owner("tooltip");
     renderTooltip();
     if (s && d) {
         s->restoreState(simRenderState_fogEnable);
@@ -252,7 +255,9 @@ void simGuiElementManager::fadeOutElements(const std::vector<simGuiElement*>& el
 }
 
 void simGuiElementManager::drawElement(simGuiElement* e) {
-    if (isElement(e)) e->draw();
+    if (!isElement(e)) return;
+    simDrawOwnerScope owner(e->getName(), e);
+    e->draw();
 }
 
 void simGuiElementManager::drawDebugLine(const std::string& label, int x, int y, int width, int height) {

@@ -1,4 +1,5 @@
 #include "engine/render/simFont.h"
+#include "engine/render/simDrawTrace.h"
 
 #include "engine/core/simConsole.h"
 #include "engine/render/simGraphics.h"
@@ -56,6 +57,16 @@ void simFont::getTextRect(const std::string& text, int count, gfxRect& out) cons
 }
 
 void simFont::_draw(const std::string& text, const gfxRect& rect, uint32_t flags, uint32_t colour, int count) {
+    if (simDrawTrace::current && (colour >> 24) != 0) {
+        // What is seen: the drawn characters' extent, centred or from the left as drawn.
+        int w = 0, h = 0;
+        font->measure(text, count, w, h);
+        if (w > 0) {
+            float left = (flags & gfxFont::center) ? (rect.left + rect.right) / 2.0f - w / 2.0f : float(rect.left);
+            simDrawTrace::add(simDrawTrace::text, count < 0 ? text : text.substr(0, size_t(count)), left,
+                              float(rect.top), left + float(w), float(rect.top + h));
+        }
+    }
     font->draw(text, count, rect, flags, colour);
 }
 

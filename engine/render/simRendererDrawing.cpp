@@ -1,6 +1,8 @@
 // simRenderer: immediate drawing into the two dynamic vertex buffers.
+#include <algorithm>
 #include <cmath>
 
+#include "engine/render/simDrawTrace.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererState.h"
@@ -43,6 +45,8 @@ void simRenderer::drawRectangle(const simVector2& tl, const simVector2& br, uint
 
 void simRenderer::drawRectangleTexCoords(const simVector2& tl, const simVector2& br, uint32_t colour,
                                          const simTextureBinding* texture, float l, float t, float r, float b) {
+    // A texture in a rectangle is a picture (an icon, an image); fills carry no texture.
+    if (texture && (colour >> 24) != 0) simDrawTrace::add(simDrawTrace::picture, "picture", tl.x, tl.y, br.x, br.y);
     simScreenVertex* v = _lockScreen(6, texture);
     if (!v) {
         if (buffer2d && buffer2d->isLocked()) buffer2d->unlock();
@@ -113,6 +117,11 @@ void simRenderer::drawRectangles(const std::vector<simGuiQuad>& quads, const sim
 void simRenderer::drawQuad(const simVector2& c0, const simVector2& c1, const simVector2& c2, const simVector2& c3,
                            uint32_t colour, const simTextureBinding* texture, const simVector2& uv0,
                            const simVector2& uv1, const simVector2& uv2, const simVector2& uv3) {
+    if (texture && (colour >> 24) != 0 && simDrawTrace::current)
+        simDrawTrace::add(simDrawTrace::picture, "picture", std::min(std::min(c0.x, c1.x), std::min(c2.x, c3.x)),
+                          std::min(std::min(c0.y, c1.y), std::min(c2.y, c3.y)),
+                          std::max(std::max(c0.x, c1.x), std::max(c2.x, c3.x)),
+                          std::max(std::max(c0.y, c1.y), std::max(c2.y, c3.y)));
     simScreenVertex* v = _lockScreen(6, texture);
     if (!v) {
         if (buffer2d && buffer2d->isLocked()) buffer2d->unlock();

@@ -1,0 +1,233 @@
+#include "tests/app/layout/layoutCheck.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "app/core/zarnApplication.h"
+#include "engine/gui/simGuiDialogBox.h"
+#include "engine/gui/simGuiElement.h"
+#include "engine/gui/simGuiElementManager.h"
+#include "engine/render/simGraphics.h"
+#include "engine/render/simWindow.h"
+
+namespace layoutCheck {
+namespace {
+
+// Less than this many pixels of overlap is two edges touching, not a collision.
+constexpr float touch = 1.0f;
+
+bool overlaps(const rect& a, const rect& b) {
+    return std::min(a.x1, b.x1) - std::max(a.x0, b.x0) > touch && std::min(a.y1, b.y1) - std::max(a.y0, b.y0) > touch;
+}
+
+bool inside(const rect& inner, const rect& outer, float slack = touch) {
+    return inner.x0 >= outer.x0 - slack && inner.y0 >= outer.y0 - slack && inner.x1 <= outer.x1 + slack &&
+           inner.y1 <= outer.y1 + slack;
+}
+
+rect of(const simDrawTrace::item& i) { return {i.x0, i.y0, i.x1, i.y1}; }
+
+rect of(simGuiElement* e) {
+    return {float(e->getX()), float(e->getY()), float(e->getX() + e->getWidth()), float(e->getY() + e->getHeight())};
+}
+
+simGuiElement* topOf(simGuiElement* e) {
+    while (e && e->getParent()) e = e->getParent();
+    return e;
+}
+
+// Elements that scroll, cut or drop down their texts themselves, and so may hold longer ones
+// (a slider writes its division marks under its track).
+bool cutsItsTexts(const std::string& type) {
+    static const std::set<std::string> kinds = {"simGuiEditBox", "simGuiTextBox", "simGuiListBox",
+                                                "simGuiTreeViewBox", "simGuiTable", "simGuiComboBox",
+                                                "simGuiMenu", "simGuiSlider"};
+    return kinds.count(type) != 0;
+}
+
+struct element {
+    simGuiElement* e = nullptr;
+    rect box;
+    int order = 0;      // place in the draw list
+    int topOrder = 0;   // place of its top-level element
+    simGuiElement* top = nullptr;
+};
+
+}  // namespace
+
+std::string describe(const rect& r) {
+    char b[96];
+    std::snprintf(b, sizeof b, "(%.0f,%.0f)-(%.0f,%.0f)", r.x0, r.y0, r.x1, r.y1);
+    return b;
+}
+
+std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrace& trace, float W, float H,
+                                    const checkOptions& options) {
+    std::vector<std::string> failures;
+    auto fail = [&](const std::string& what) { failures.push_back(screen + ": " + what); };
+    const rect window{0, 0, W, H};
+
+    // The elements drawn, by their own pointer (names repeat: table cells have none).
+    std::map<const void*, element> elements;
+    int order = 0;
+    std::map<simGuiElement*, int> orderOf;
+    for (simGuiElement* e : g_guiManager->getDrawList()) orderOf[e] = order++;
+    for (simGuiElement* e : g_guiManager->getDrawList()) {
+        if (e->isQueued() || !e->isVisible() || e->getAlpha() <= 0) continue;
+        element el;
+        el.e = e;
+        el.box = of(e);
+        el.order = orderOf[e];
+        el.top = topOf(e);
+        el.topOrder = orderOf.count(el.top) ? orderOf[el.top] : el.order;
+        elements[e] = el;
+    }
+
+    // Hidden: under a dialog drawn after the owner that is not one of the owner's own dialogs
+    // (instruments and the overlay are drawn before the GUI).
+    std::vector<const element*> dialogs;
+    for (const auto& kv : elements)
+        if (kv.second.e->getTypeName() == "simGuiDialogBox") dialogs.push_back(&kv.second);
+    auto ancestorOf = [](const simGuiElement* a, simGuiElement* e) {
+        for (; e; e = e->getParent())
+            if (e == a) return true;
+        return false;
+    };
+    auto hidden = [&](const simDrawTrace::item& i) {
+        auto it = elements.find(i.object);
+        int ownerOrder = it != elements.end() ? it->second.order : -1;
+        for (const element* d : dialogs)
+            if (d->order > ownerOrder && (it == elements.end() || !ancestorOf(d->e, it->second.e)) &&
+                inside(of(i), d->box, 0))
+                return true;
+        return false;
+    };
+
+    if (std::getenv("CORVANE_LAYOUT_DUMP")) {
+        for (const auto& i : trace.items)
+            std::fprintf(stderr, "%s %d '%s' \"%s\" %s%s\n", screen.c_str(), int(i.what), i.owner.c_str(), i.content.c_str(),
+                         describe(of(i)).c_str(), hidden(i) ? " hidden" : "");
+        for (const element* d : dialogs)
+            std::fprintf(stderr, "%s dialog '%s' %s order %d\n", screen.c_str(), d->e->getName().c_str(), describe(d->box).c_str(),
+                         d->order);
+    }
+    std::vector<const simDrawTrace::item*> texts, pictures, panels;
+    for (const auto& i : trace.items) {
+        if (i.what == simDrawTrace::panel) panels.push_back(&i);
+        else if (!hidden(i)) (i.what == simDrawTrace::text ? texts : pictures).push_back(&i);
+    }
+    std::map<std::string, rect> panelOf;
+    for (const auto* p : panels) panelOf[p->owner] = of(*p);
+
+    // Texts fit their element or instrument.
+    for (const auto* t : texts) {
+        auto it = elements.find(t->object);
+        if (it != elements.end()) {
+            bool cut = false;
+            for (simGuiElement* a = it->second.e; a; a = a->getParent()) cut = cut || cutsItsTexts(a->getTypeName());
+            if (cut) continue;
+            if (!inside(of(*t), it->second.box))
+                fail("text \"" + t->content + "\" " + describe(of(*t)) + " does not fit its element '" + t->owner +
+                     "' " + describe(it->second.box));
+        } else if (panelOf.count(t->owner) && !inside(of(*t), panelOf[t->owner])) {
+            fail("text \"" + t->content + "\" " + describe(of(*t)) + " does not fit its instrument '" + t->owner +
+                 "' " + describe(panelOf[t->owner]));
+        }
+    }
+
+    // Texts over texts of other elements, and over pictures.
+    for (size_t a = 0; a < texts.size(); ++a)
+        for (size_t b = a + 1; b < texts.size(); ++b)
+            if ((texts[a]->object != texts[b]->object || texts[a]->owner != texts[b]->owner) &&
+                overlaps(of(*texts[a]), of(*texts[b])))
+                fail("text \"" + texts[a]->content + "\" of '" + texts[a]->owner + "' " + describe(of(*texts[a])) +
+                     " overlaps text \"" + texts[b]->content + "\" of '" + texts[b]->owner + "' " +
+                     describe(of(*texts[b])));
+    for (const auto* t : texts)
+        for (const auto* p : pictures) {
+            if (!overlaps(of(*t), of(*p))) continue;
+            auto it = elements.find(t->object);
+            if (it != elements.end()) {
+                // A backdrop: drawn by the text's own element or one of its dialogs, or lying under
+                // the whole of its top-level element.
+                auto pe = elements.find(p->object);
+                if (pe != elements.end() && ancestorOf(pe->second.e, it->second.e) && p->object != t->object)
+                    continue;
+                // The element's own face under its caption.
+                if (p->object == t->object && inside(it->second.box, of(*p))) continue;
+                if (inside(elements.find(it->second.top) != elements.end() ? elements[it->second.top].box : it->second.box,
+                           of(*p), 0))
+                    continue;
+            } else if (panelOf.count(t->owner) && p->owner == t->owner && p->content != "move arrow") {
+                continue;  // an instrument's own face and digits
+            }
+            fail("text \"" + t->content + "\" of '" + t->owner + "' " + describe(of(*t)) + " lies over a picture of '" +
+                 p->owner + "' " + describe(of(*p)));
+        }
+
+    // Texts drawn over the flight view (the overlay, the competition's and the recorder's
+    // texts) keep off the instruments.
+    for (const auto* t : texts) {
+        if (elements.count(t->object) || panelOf.count(t->owner) || t->owner == "tooltip") continue;
+        for (const auto& kv : panelOf)
+            if (overlaps(of(*t), kv.second))
+                fail("text \"" + t->content + "\" of '" + t->owner + "' " + describe(of(*t)) + " lies over the instrument '" +
+                     kv.first + "' " + describe(kv.second));
+    }
+
+    // Inside the window (backgrounds wider than the window excepted).
+    for (const auto& kv : elements) {
+        const rect& r = kv.second.box;
+        if (r.x1 - r.x0 >= W && r.x0 <= 0) continue;
+        if (!inside(r, window, 0))
+            fail("element '" + kv.second.e->getName() + "' " + describe(r) + " lies outside the window " + describe(window));
+    }
+    for (const auto& kv : panelOf)
+        if (!inside(kv.second, window, 0))
+            fail("instrument '" + kv.first + "' " + describe(kv.second) + " lies outside the window " + describe(window));
+
+    // Instruments, docked panels and the menu bar do not cover each other. A docked panel is a
+    // top-level dialog that is not modal, with everything it holds.
+    std::vector<std::pair<std::string, rect>> blocks(panelOf.begin(), panelOf.end());
+    std::map<simGuiElement*, rect> docked;
+    for (const auto& kv : elements) {
+        simGuiElement* top = kv.second.top;
+        bool isPanel = top->getTypeName() == "simGuiDialogBox" && !static_cast<simGuiDialogBox*>(top)->modal;
+        bool isMenuBar = top->getTypeName() == "simGuiMenuBar" || top->getTypeName() == "simGuiMenu";
+        if (!isPanel && !isMenuBar) continue;
+        if (kv.second.box.x1 - kv.second.box.x0 >= W && top != kv.second.e) continue;  // a backdrop
+        auto d = docked.find(top);
+        if (d == docked.end()) docked[top] = kv.second.box;
+        else {
+            d->second.x0 = std::min(d->second.x0, kv.second.box.x0);
+            d->second.y0 = std::min(d->second.y0, kv.second.box.y0);
+            d->second.x1 = std::max(d->second.x1, kv.second.box.x1);
+            d->second.y1 = std::max(d->second.y1, kv.second.box.y1);
+        }
+    }
+    for (const auto& kv : docked) blocks.push_back({kv.first->getName(), kv.second});
+    auto instrument = [&](const std::string& name) { return panelOf.count(name) != 0; };
+    for (size_t a = 0; a < blocks.size(); ++a)
+        for (size_t b = a + 1; b < blocks.size(); ++b)
+            if (!(options.instrumentsMayMeet && instrument(blocks[a].first) && instrument(blocks[b].first)) &&
+                overlaps(blocks[a].second, blocks[b].second))
+                fail("'" + blocks[a].first + "' " + describe(blocks[a].second) + " covers '" + blocks[b].first + "' " +
+                     describe(blocks[b].second));
+    return failures;
+}
+
+std::vector<std::string> check(const std::string& screen, const checkOptions& options) {
+    simDrawTrace trace;
+    {
+        simDrawTraceScope scope(trace);
+        g_zarnApplication->redraw();
+    }
+    float W = 0, H = 0;
+    simGuiElement::getScreenSize(W, H);
+    return checkTrace(screen, trace, W, H, options);
+}
+
+}  // namespace layoutCheck

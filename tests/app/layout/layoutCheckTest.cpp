@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/core/zarnOptions.h"
+#include "app/model/zarnModelHost.h"
+#include "app/recorder/vxFlightRecorder.h"
+#include "app/screens/vxWizard.h"
+#include "app/screens/vxWizardList.h"
+#include "app/recorder/vxRecorderServices.h"
+#include "app/widgets/vxBinoculars.h"
+#include "app/widgets/vxFlightInformation.h"
+#include "app/widgets/vxMessageBar.h"
+#include "app/widgets/vxSimulationSpeedWidget.h"
+#include "app/widgets/vxTransmitterDisplay.h"
+#include "app/widgets/vxVariometer.h"
+#include "app/widgets/vxWidgetServices.h"
+#include "app/widgets/vxWindCompass.h"
+#include "engine/core/simInput.h"
+#include "engine/core/simInputEvent.h"
+#include "engine/core/simMouse.h"
+#include "engine/core/simScriptManager.h"
+#include "engine/gui/simGuiElement.h"
+#include "engine/gui/simGuiElementManager.h"
+#include "tests/app/layout/layoutCheck.h"
+#include "tests/support/testSupport.h"
+#include "tools/flightRunner/flightRunner.h"
+
+// The layout check over every screen family of the running program, at 1024 x 768 and at the
+// smallest window the program offers (800 x 600): one program start per family and size, a few
+// frames per screen.
+namespace {
+
+struct windowSize {
+    int width, height;
+};
+const windowSize sizes[] = {{1024, 768}, {800, 600}};
+
+std::string sizeName(const windowSize& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+
+// Every instrument shown, as a pilot who switched them all on left them.
+const char* const sixInstruments =
+    "options.default_showSimulationSpeed = 1\noptions.default_showBinoculars = 1\n"
+    "options.default_showVariometer = 1\noptions.default_showWindCompass = 1\n"
+    "options.default_showController = 1\noptions.default_showFlightInfo = 1\n";
+// In the smallest window the instruments that share the view with a competition's panels and
+// the recorder: the dial, the binoculars, the variometer and the wind compass (the transmitter
+// display and the flight information would stand under the binoculars and the dial).
+const char* const smallWindowInstruments =
+    "options.default_showSimulationSpeed = 1\noptions.default_showBinoculars = 1\n"
+    "options.default_showVariometer = 1\noptions.default_showWindCompass = 1\n";
+std::string instrumentsFor(const windowSize& s) { return s.width < 1024 ? smallWindowInstruments : sixInstruments; }
+// Instruments may meet each other in the smallest window (at their own places they do not fit).
+layoutCheck::checkOptions at(const windowSize& s) {
+    layoutCheck::checkOptions o;
+    o.instrumentsMayMeet = s.width < 1024;
+    return o;
+}
+const char* const allInstruments =
+    "options.default_showSimulationSpeed = 1\noptions.default_showBinoculars = 1\n"
+    "options.default_showVariometer = 1\noptions.default_showWindCompass = 1\n"
+    "options.default_showMessageBar = 1\noptions.default_showController = 1\n"
+    "options.default_showFlightInfo = 1\n";
+
+// The real program at a window size, on the manual clock, flown by a transmitter at rest.
+struct layoutProgram {
+    explicit layoutProgram(const windowSize& size, const std::string& extraOptions = std::string()) {
+        // The instruments and the recorder join the program as its start does.
+        installWidgetServices();
+        installRecorderServices();
+        flightRunOptions o;
+        o.programFolder = CORVANE_PROGRAM_DIR;
+        o.userFolder = folder.path();
+        o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
+        o.quitAtEnd = false;
+        o.width = size.width;
+        o.height = size.height;
+        o.drawEvery = 10;
+        o.extraOptions = extraOptions;
+        session = std::make_unique<flightSession>(o);
+        if (session->started()) session->frames(60);  // past the loading screen's fade-out
+    }
+    bool started() const { return session && session->started(); }
+    void frames(int n) { session->frames(n); }
+    // The check of the frame drawn now; failures are added to the list.
+    void check(const std::string& screen, const layoutCheck::checkOptions& options = layoutCheck::checkOptions()) {
+        for (const std::string& f : layoutCheck::check(screen, options)) failures.push_back(f);
+    }
+    std::string report() const {
+        std::string out;
+        for (const std::string& f : failures) out += f + "\n";
+        return out;
+    }
+    bool call(const std::string& source) { return g_scriptManager->runString(source) == 0; }
+
+    testSupport::tempFolder folder;
+    testSupport::messageBoxRecorder boxes;
+    std::unique_ptr<flightSession> session;
+    std::vector<std::string> failures;
+};
+
+// The mouse moved to (x, y), as the window reports a move.
+void moveMouseTo(int x, int y) {
+    simMouse* m = g_input->mouse;
+    simInputEvent move;
+    move.type = simInputEvent::mouseMove;
+    move.dx = x - m->x;
+    move.dy = y - m->y;
+    m->x = move.x = x;
+    m->y = move.y = y;
+    g_input->postEvent(move);
+}
+
+std::set<simGuiElement*> liveElements() {
+    std::set<simGuiElement*> out;
+    for (simGuiElement* e : g_guiManager->getDrawList())
+        if (!e->isQueued()) out.insert(e);
+    return out;
+}
+
+// Closes what a screen opened: every element made since, as its collection's release would.
+void closeElementsSince(const std::set<simGuiElement*>& before) {
+    for (simGuiElement* e : g_guiManager->getDrawList())
+        if (!before.count(e) && !e->isQueued()) e->safeDelete();
+}
+
+// The screens the main menu opens, by the handler its entry calls.
+struct menuScreen {
+    const char* name;
+    const char* call;
+};
+const menuScreen menuScreens[] = {
+    {"Your transmitter", "func_menu_yourTransmitter('mainMenuBar', 'gui_menu_system_yourTransmitter')"},
+    {"Your controls", "func_menu_yourControls('mainMenuBar', 'gui_menu_system_yourControls')"},
+    {"Your keys", "func_menu_yourKeys('mainMenuBar', 'gui_menu_system_yourKeys')"},
+    {"Program setup", "func_menu_systemSettings('mainMenuBar', 'gui_menu_system_programSetup')"},
+    {"Select model", "func_menu_selectAircraft('mainMenuBar', 'gui_menu_model_change')"},
+    {"Edit model", "func_menu_editAircraft('mainMenuBar', 'gui_menu_model_edit')"},
+    {"Failures", "func_menu_setupFailures('mainMenuBar', 'gui_menu_model_malfunctions')"},
+    {"Select flying site", "func_menu_selectScenery('mainMenuBar', 'gui_menu_flyingsite_change')"},
+    {"Weather", "func_menu_setupWeather('mainMenuBar', 'gui_menu_flyingsite_weather_setup')"},
+    {"Tuition videos", "func_menu_tuitionVideoBrowser('mainMenuBar', 'gui_menu_training_tuitionVideos')"},
+    {"About", "func_menu_about('mainMenuBar', 'gui_menu_help_about')"},
+    {"Create a multiplayer session", "func_multiplayer_createSession('mainMenuBar', 'gui_menu_multiplayer_createSession')"},
+    {"Join a multiplayer session", "func_multiplayer_joinSession('mainMenuBar', 'gui_menu_multiplayer_joinSession')"},
+};
+
+}  // namespace
+
+TEST(LayoutCheck, MainMenuScreens) {
+    for (const windowSize& size : sizes) {
+        layoutProgram p(size);
+        ASSERT_TRUE(p.started());
+        p.check(sizeName(size) + " flight view");
+        for (const menuScreen& s : menuScreens) {
+            const std::set<simGuiElement*> before = liveElements();
+            EXPECT_TRUE(p.call(s.call)) << s.name;
+            p.frames(30);
+            std::vector<std::string> found = layoutCheck::check(sizeName(size) + " " + s.name);
+            // The model editor's dialog is 775 x 640 as made: taller than the smallest window.
+            if (size.height < 640 && std::string(s.name) == "Edit model") {
+                for (const std::string& f : found)
+                    if (f.find("lies outside the window") == std::string::npos) p.failures.push_back(f);
+            } else {
+                p.failures.insert(p.failures.end(), found.begin(), found.end());
+            }
+            closeElementsSince(before);
+            p.frames(10);
+        }
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
+}
+
+TEST(LayoutCheck, WizardStages) {
+    const char* const wizards[][2] = {{"Initial Setup", "func_menu_initialSetup()"},
+                                      {"Setup New Transmitter", "func_menu_setupNewController()"},
+                                      {"Create new profile", "func_menu_createNewProfile()"}};
+    for (const windowSize& size : sizes) {
+        layoutProgram p(size);
+        ASSERT_TRUE(p.started());
+        for (const auto& w : wizards) {
+            EXPECT_TRUE(p.call(w[1])) << w[0];
+            p.frames(30);
+            vxWizard* wizard = g_wizardList ? g_wizardList->findOpen(w[0]) : nullptr;
+            ASSERT_NE(wizard, nullptr) << w[0];
+            // Every stage the Next button reaches, as the pilot walks through them.
+            for (int guard = 0; guard < 20; ++guard) {
+                wizard = g_wizardList->findOpen(w[0]);
+                if (!wizard) break;
+                const int stage = wizard->getCurrentStage();
+                p.check(sizeName(size) + " " + w[0] + " stage " + std::to_string(stage + 1));
+                simGuiElement* next = wizard->getNextButton();
+                if (!next || !next->isEnabled() || stage + 1 >= wizard->getStageCount()) break;
+                wizard->nextStage();
+                p.frames(20);
+                if (g_wizardList->findOpen(w[0]) && g_wizardList->findOpen(w[0])->getCurrentStage() == stage) break;
+            }
+            if (vxWizard* open = g_wizardList->findOpen(w[0])) open->cancel();
+            p.frames(20);
+        }
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
+}
+
+TEST(LayoutCheck, FlightInstruments) {
+    struct shown {
+        const char* name;
+        bool zarnOptions::*flag;
+    };
+    const shown instruments[] = {{"simulation speed", &zarnOptions::default_showSimulationSpeed},
+                                 {"binoculars", &zarnOptions::default_showBinoculars},
+                                 {"variometer", &zarnOptions::default_showVariometer},
+                                 {"wind compass", &zarnOptions::default_showWindCompass},
+                                 {"transmitter display", &zarnOptions::default_showController},
+                                 {"flight information", &zarnOptions::default_showFlightInfo},
+                                 {"message bar", &zarnOptions::default_showMessageBar}};
+    for (const windowSize& size : sizes) {
+        layoutProgram p(size, allInstruments);
+        ASSERT_TRUE(p.started());
+        // All at once: each keeps inside the window with its texts inside it; at their own
+        // places they need not all fit beside each other.
+        layoutCheck::checkOptions together;
+        together.instrumentsMayMeet = true;
+        p.frames(20);
+        for (const std::string& f : layoutCheck::check(sizeName(size) + " every instrument", together))
+            p.failures.push_back(f);
+        // Each alone, with its frame, move arrows and caption shown as the mouse rests on it.
+        for (const shown& only : instruments) {
+            for (const shown& i : instruments) g_zarnOptions->*(i.flag) = &i == &only;
+            p.frames(5);
+            vxWidget* w = nullptr;
+            for (vxWidget* c : {static_cast<vxWidget*>(g_simulationSpeedWidget), static_cast<vxWidget*>(g_binoculars),
+                                static_cast<vxWidget*>(g_variometer), static_cast<vxWidget*>(g_windCompass),
+                                static_cast<vxWidget*>(g_transmitterDisplay), static_cast<vxWidget*>(g_flightInformation),
+                                static_cast<vxWidget*>(g_messageBar)})
+                if (c && c->isVisible()) w = c;
+            ASSERT_NE(w, nullptr) << only.name;
+            moveMouseTo(int(w->position.x + w->size.x / 2), int(w->position.y + w->size.y / 2));
+            p.frames(60);  // the frame fades in
+            p.check(sizeName(size) + " " + only.name);
+            moveMouseTo(2, size.height / 2);
+            p.frames(60);
+        }
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
+}
+
+// The instruments as the pilot has them at 1024 x 768 (all but the message bar, which shares
+// the binoculars' place): none covers another.
+TEST(LayoutCheck, InstrumentsBesideEachOther) {
+    layoutProgram p(sizes[0], std::string(allInstruments) + "options.default_showMessageBar = 0\n");
+    ASSERT_TRUE(p.started());
+    p.frames(20);
+    p.check("1024x768 instruments");
+    EXPECT_TRUE(p.failures.empty()) << p.report();
+}
+
+TEST(LayoutCheck, TrainingAndCompetitionModes) {
+    for (const windowSize& size : sizes) {
+        layoutProgram p(size, instrumentsFor(size));
+        ASSERT_TRUE(p.started());
+        for (int mode = 1; mode <= 4; ++mode) {
+            zarnModelHost::current().setTrainingMode(mode);
+            p.frames(60);
+            p.check(sizeName(size) + " training mode " + std::to_string(mode), at(size));
+            zarnModelHost::current().setTrainingMode(0);
+            p.frames(20);
+        }
+        for (int mode = 1; mode <= 6; ++mode) {
+            zarnModelHost::current().setCompetitionMode(mode);
+            p.frames(350);  // past the countdown: the round runs and the score shows
+            p.check(sizeName(size) + " competition mode " + std::to_string(mode), at(size));
+            zarnModelHost::current().setCompetitionMode(0);
+            p.frames(20);
+        }
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
+}
+
+TEST(LayoutCheck, RecorderPanel) {
+    for (const windowSize& size : sizes) {
+        layoutProgram p(size, instrumentsFor(size));
+        ASSERT_TRUE(p.started());
+        ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_open", {}));
+        p.frames(60);
+        p.check(sizeName(size) + " recorder panel", at(size));
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
+}
+
+// The check fails when a label grows by 20 characters and when an element is moved onto another.
+TEST(LayoutCheck, FindsALongerLabelAndAMovedElement) {
+    layoutProgram p(sizes[0]);
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(p.call("func_menu_yourControls('mainMenuBar', 'gui_menu_system_yourControls')"));
+    p.frames(30);
+    ASSERT_TRUE(layoutCheck::check("as built").empty()) << "the screen itself must pass first";
+
+    simGuiElement* label = g_guiManager->getElement("label_newProfile");
+    ASSERT_NE(label, nullptr);
+    const std::string text = label->getText();
+    label->setText(text + "12345678901234567890");
+    std::vector<std::string> found = layoutCheck::check("longer label");
+    label->setText(text);
+    ASSERT_FALSE(found.empty());
+    EXPECT_NE(found[0].find("label_newProfile"), std::string::npos) << found[0];
+
+    simGuiElement* ok = g_guiManager->getElement("button_ok");
+    simGuiElement* cancel = g_guiManager->getElement("button_cancel");
+    ASSERT_TRUE(ok && cancel);
+    const int x = ok->x;
+    ok->x = cancel->x + 10;  // both count from the dialog as it was made
+    found = layoutCheck::check("moved button");
+    ok->x = x;
+    ASSERT_FALSE(found.empty());
+    EXPECT_NE(found[0].find("button_ok"), std::string::npos) << found[0];
+}
