@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include "app/core/zarnApplication.h"
+#include "app/core/zarnOptions.h"
 #include "app/core/zarnApplicationServices.h"
 #include "app/multiplayer/zarnNetwork.h"
 #include "app/multiplayer/zarnNetworkClient.h"
@@ -16,6 +17,7 @@
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/gui/simGuiDialogBox.h"
 #include "engine/gui/simGuiListBox.h"
 #include "engine/scene/simTexture.h"
 
@@ -79,7 +81,15 @@ void leave() {
     if (g_zarnNetwork) g_zarnNetwork->getApplication()->resetModes();
 }
 
+// The close button: the dialog's place (position and dock) is kept for the next time.
 void finished() {
+    if (auto* box = dynamic_cast<simGuiDialogBox*>(element("dialog_networkUsers"))) {
+        if (g_zarnOptions) {
+            g_zarnOptions->default_sessionInfo_position.x = float(box->x);
+            g_zarnOptions->default_sessionInfo_position.y = float(box->y);
+            g_zarnOptions->default_sessionInfo_dockPosition = box->alignment;
+        }
+    }
     if (g_resources) g_resources->destroyCollection("menu_viewNetworkUserInfo");
 }
 
@@ -144,6 +154,14 @@ void refresh() {
 void open() {
     if (element("dialog_networkUsers")) return;
     if (g_scriptManager) g_scriptManager->executeFile("GUI/scripts/menus", "networkUserInfo.sim", 0);
+    // Where the pilot left it last time.
+    if (auto* box = dynamic_cast<simGuiDialogBox*>(element("dialog_networkUsers"))) {
+        if (g_zarnOptions) {
+            box->x = int(g_zarnOptions->default_sessionInfo_position.x);
+            box->y = int(g_zarnOptions->default_sessionInfo_position.y);
+            box->alignment = g_zarnOptions->default_sessionInfo_dockPosition;
+        }
+    }
     refresh();
     if (!hostServer())
         for (const char* name : {"button_kick", "button_banUser", "button_unbanUser"})

@@ -253,10 +253,11 @@ void simNetworkServer::update() {
             break;
         }
         case simNetworkMessages::connectToSession: {
-            simLog("Server: simNetworkMessageId_connectToSession: A new user joined the session\n");
+            // Logged for a connection that waits to join: a user's repeated asks are not.
             if (isAdmitted(sender)) break;
             pendingConnection* p = findPending(sender);
             if (!p) break;
+            simLog("Server: simNetworkMessageId_connectToSession: A new user joined the session\n");
             if (!admissionPassword.empty()) {
                 if (penaltyLeft(sender.ip) > 0) {
                     logOnce("penalty", sender,

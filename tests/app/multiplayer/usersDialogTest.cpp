@@ -51,7 +51,14 @@ TEST(usersDialog, theHostsDialogInTheProgramRefusesToKickOrBanItself) {
     ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_createSession", {}));
     ASSERT_TRUE(zarnMultiplayerDialogs::create());
     p.frames(20);
+    // The dialog opens where it was left, and its close keeps where it is now.
+    g_zarnOptions->default_sessionInfo_position = {40, 60};
+    g_zarnOptions->default_sessionInfo_dockPosition = 0;
     ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_viewUserInfo", {}));
+    simGuiElement* dialog = g_guiManager->getElement("dialog_networkUsers");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->x, 40);
+    EXPECT_EQ(dialog->y, 60);
     auto* users = dynamic_cast<simGuiListBox*>(g_guiManager->getElement("list_users"));
     ASSERT_NE(users, nullptr);
     ASSERT_EQ(users->getTextCount(), 1);
@@ -74,8 +81,11 @@ TEST(usersDialog, theHostsDialogInTheProgramRefusesToKickOrBanItself) {
     ASSERT_EQ(g_zarnApplication->getMessageCount(), before + 2);
     EXPECT_EQ(g_zarnApplication->getMessage(before + 1)->text, "You cannot ban yourself from the session");
     EXPECT_TRUE(g_zarnNetwork->getServer()->banList.empty());
+    dialog->x = 70;
     ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_viewUserInfo_finished", {}));
     EXPECT_EQ(g_guiManager->getElement("dialog_networkUsers"), nullptr);
+    EXPECT_EQ(g_zarnOptions->default_sessionInfo_position.x, 70.0f);
+    EXPECT_EQ(g_zarnOptions->default_sessionInfo_position.y, 60.0f);
     ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_disconnect", {}));
     p.frames(50);
 }
