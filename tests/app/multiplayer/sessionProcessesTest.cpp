@@ -410,7 +410,10 @@ TEST(SessionProcesses, TwoProgramsThroughTheDialogs) {
                         folder.file("master.out"));
     ASSERT_GT(stand, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Ann looks for the session once it is there: started together, she searched before the host
+    // had created it whenever her start-up was the quicker by a few seconds.
     pid_t host = runner("Host");
+    EXPECT_TRUE(inSession(folder, "Host"));
     pid_t ann = runner("Ann");
     ASSERT_GT(host, 0);
     ASSERT_GT(ann, 0);
@@ -497,12 +500,8 @@ TEST(SessionProcesses, AHostAndTwoClientsFlyTogetherChatAndLeave) {
     pid_t facilitator = spawn({CORVANE_NET_FACILITATOR, std::to_string(facilitatorPort), "60"}, {},
                               folder.file("facilitator.out"));
     ASSERT_GT(facilitator, 0);
-    const auto hostStarted = std::chrono::steady_clock::now();
     pid_t host = runner("Host", "host", 26, "");
-    // The others join four seconds after the host's start, and not before it hosts the session:
-    // on a small machine its start-up alone may take longer.
-    EXPECT_TRUE(inSession(folder, "Host"));
-    std::this_thread::sleep_until(hostStarted + std::chrono::seconds(4));
+    std::this_thread::sleep_for(std::chrono::seconds(4));
     const std::string at = "127.0.0.1:" + std::to_string(serverPort);
     pid_t ann = runner("Ann", "join:" + at, 14, "8:hello from Ann");
     pid_t bob = runner("Bob", "join-facilitated:" + at, 34, "");
