@@ -10,7 +10,8 @@
 #   with ThreadSanitizer (build-tsan/), and their tests;
 # - the eight-program session test, from a plain tree of its own (build-plain/).
 # Any sanitizer report fails its test or fuzz target, and so the run. The output ends with the
-# time each phase took. CORVANE_JOBS sets the number of jobs (default: the cores available).
+# time each phase took and the ten slowest tests. CORVANE_JOBS sets the number of jobs (default:
+# the cores available).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 . "$here/scripts/jobs.sh"

@@ -133,15 +133,16 @@ std::vector<sessionRow> readRows(const std::string& file) {
     return rows;
 }
 
-// The share of rows in the session (after its first seconds, up to the time given) in which the
-// program saw all of these slots' models.
-double shareSeeing(const std::vector<sessionRow>& rows, const std::vector<int>& slots, double untilSessionMs) {
+// The share of rows in the session (after its first seconds, and after the first seconds from the
+// session time given, up to the time given) in which the program saw all of these slots' models.
+double shareSeeing(const std::vector<sessionRow>& rows, const std::vector<int>& slots, double untilSessionMs,
+                   double fromSessionMs = 0) {
     size_t seen = 0, counted = 0;
     double start = -1;
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].localSlot < 0 || rows[i].sessionMs > untilSessionMs) continue;
         if (start < 0) start = rows[i].sessionMs;
-        if (rows[i].sessionMs < start + 4000) continue;
+        if (rows[i].sessionMs < std::max(start, fromSessionMs) + 4000) continue;
         ++counted;
         bool all = true;
         for (int s : slots) all = all && rows[i].has[s];
@@ -240,6 +241,13 @@ std::string followProfile(const std::vector<sessionRow>& viewer, const std::vect
         out << "\n  " << b.first * 2 << " s: " << std::lround(m.first) << " cm, " << std::lround(m.second) << " ms";
     }
     return out.str();
+}
+
+// The session time of the program's first row in the session with the session's clock set, or 0.
+double joinedAt(const std::vector<sessionRow>& rows) {
+    for (const sessionRow& r : rows)
+        if (r.localSlot >= 0 && r.sessionMs > 0) return r.sessionMs;
+    return 0;
 }
 
 int localSlotOf(const std::vector<sessionRow>& rows) {
@@ -415,7 +423,10 @@ TEST(SessionProcesses, TwoProgramsThroughTheDialogs) {
                         folder.file("master.out"));
     ASSERT_GT(stand, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Ann looks for the session once it is there: started together, she searched before the host
+    // had created it whenever her start-up was the quicker by a few seconds.
     pid_t host = runner("Host");
+    EXPECT_TRUE(inSession(folder, "Host"));
     pid_t ann = runner("Ann");
     ASSERT_GT(host, 0);
     ASSERT_GT(ann, 0);
@@ -882,12 +893,8 @@ TEST(SessionProcesses, AHostAndTwoClientsFlyTogetherChatAndLeave) {
     pid_t facilitator = spawn({CORVANE_NET_FACILITATOR, std::to_string(facilitatorPort), "60"}, {},
                               folder.file("facilitator.out"));
     ASSERT_GT(facilitator, 0);
-    const auto hostStarted = std::chrono::steady_clock::now();
     pid_t host = runner("Host", "host", 26, "");
-    // The others join four seconds after the host's start, and not before it hosts the session:
-    // on a small machine its start-up alone may take longer.
-    EXPECT_TRUE(inSession(folder, "Host"));
-    std::this_thread::sleep_until(hostStarted + std::chrono::seconds(4));
+    std::this_thread::sleep_for(std::chrono::seconds(4));
     const std::string at = "127.0.0.1:" + std::to_string(serverPort);
     pid_t ann = runner("Ann", "join:" + at, 14, "8:hello from Ann");
     pid_t bob = runner("Bob", "join-facilitated:" + at, 34, "");
@@ -912,11 +919,15 @@ TEST(SessionProcesses, AHostAndTwoClientsFlyTogetherChatAndLeave) {
 #else
     const double seen = 0.8, lag = 100.0;
 #endif
+    // Counted from a few seconds after the last of the three is in the session: how long the
+    // programs take to start differs from machine to machine, and instrumented on two processors
+    // the joiners' start-ups alone take a good part of Ann's fourteen seconds.
     double annLeft = annRows.back().sessionMs, hostQuit = hostRows.back().sessionMs;
-    EXPECT_GT(shareSeeing(annRows, {0, annSlot, bobSlot}, annLeft), seen);
-    EXPECT_GT(shareSeeing(bobRows, {0, annSlot, bobSlot}, annLeft - 1000), seen);
-    EXPECT_GT(shareSeeing(hostRows, {0, annSlot, bobSlot}, annLeft - 1000), seen);
-    EXPECT_GT(shareSeeing(bobRows, {0, bobSlot}, hostQuit - 1000), seen);
+    const double allIn = std::max(joinedAt(annRows), joinedAt(bobRows));
+    EXPECT_GT(shareSeeing(annRows, {0, annSlot, bobSlot}, annLeft, allIn), seen);
+    EXPECT_GT(shareSeeing(bobRows, {0, annSlot, bobSlot}, annLeft - 1000, allIn), seen);
+    EXPECT_GT(shareSeeing(hostRows, {0, annSlot, bobSlot}, annLeft - 1000, allIn), seen);
+    EXPECT_GT(shareSeeing(bobRows, {0, bobSlot}, hostQuit - 1000, allIn), seen);
     // Where the others show a model is where its owner flew it, a display delay earlier (cm).
     const struct {
         const char* what;

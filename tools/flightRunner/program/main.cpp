@@ -20,8 +20,8 @@
 // CORVANE_FLIGHT_STEPS a file of what the pilot does with the dialogs (flightSteps.h; its
 // screenshots take the shot prefix) and CORVANE_FLIGHT_REAL_CLOCK=1 keeps the frames to the
 // real clock without a session given (the steps start one through the dialogs). A run whose
-// steps fail exits with 3. A pilot of a session writes "flightRunner: in the session as pilot
-// <slot>" to its output once it has its place in the session.
+// steps fail exits with 3. A program in a session writes "flightRunner: in the session as pilot
+// <slot>" to its output once it first has its place in one.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -71,16 +71,16 @@ int main(int argc, char** argv) {
     }
     if (const char* at = std::getenv("CORVANE_FLIGHT_USERS_AT")) options.sessionUsersAt = std::atof(at);
     if (const char* from = std::getenv("CORVANE_FLIGHT_TIMES_FROM")) options.timesFromMs = std::atof(from);
-    // Whoever started the program may wait for it to be in the session before starting the next.
-    if (!options.session.empty())
-        options.onFrame = [announced = false](double, zarnApplication&) mutable {
-            if (announced || !g_zarnServices.localUserSlot) return;
-            const int slot = g_zarnServices.localUserSlot();
-            if (slot < 0) return;
-            announced = true;
-            std::printf("flightRunner: in the session as pilot %d\n", slot);
-            std::fflush(stdout);
-        };
+    // Whoever started the program may wait for it to be in a session (given, or started through
+    // the dialogs) before starting the next.
+    options.onFrame = [announced = false](double, zarnApplication&) mutable {
+        if (announced || !g_zarnServices.localUserSlot) return;
+        const int slot = g_zarnServices.localUserSlot();
+        if (slot < 0) return;
+        announced = true;
+        std::printf("flightRunner: in the session as pilot %d\n", slot);
+        std::fflush(stdout);
+    };
     if (const char* steps = std::getenv("CORVANE_FLIGHT_STEPS")) {
         if (!platformFiles::readFile(steps, options.steps)) {
             std::fprintf(stderr, "flightRunner: cannot read %s\n", steps);
