@@ -215,6 +215,11 @@ int platformHttpConnection::run(void* easy, bool& tooSlow, bool& stoppedWhileWai
                 done = true;
             }
         if (done) break;
+        if (running == 0) {
+            // Nothing runs and no end was reported: the request cannot go on.
+            code = CURLE_GOT_NOTHING;
+            break;
+        }
         const auto now = std::chrono::steady_clock::now();
         if (deadlineSeconds > 0 && std::chrono::duration<double>(now - start).count() > deadlineSeconds) {
             tooSlow = true;

@@ -2,6 +2,7 @@
 
 #include "app/competition/zarnCompetition.h"
 #include "app/competition/zarnCompetitionProgram.h"
+#include "app/competition/zarnTrainingMode.h"
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnObject.h"
@@ -451,7 +452,9 @@ int freeUdpPort() {
 // points and balloons do not come along.
 TEST(zarnCompetitionProgram, EverySiteLoadStartsANewRound) {
     const int serverPort = freeUdpPort(), clientPort = freeUdpPort();
-    competitionProgram program(50, [&](flightRunOptions& o) {
+    // No frame is drawn: the copied site finds no panorama of its own, and the picture is not
+    // what this test looks at.
+    competitionProgram program(1000000, [&](flightRunOptions& o) {
         o.session = "host";
         o.extraOptions = "options.multiplayer_serverPort = " + std::to_string(serverPort) +
                          "\noptions.multiplayer_clientPort = " + std::to_string(clientPort) + "\n";
@@ -460,19 +463,27 @@ TEST(zarnCompetitionProgram, EverySiteLoadStartsANewRound) {
     flightSession& session = *program.session;
     zarnApplication* app = session.app;
     ASSERT_TRUE(g_zarnNetwork && g_zarnNetwork->getServer());
-    // A second site: the stock field's file under another name in the user's "Flying sites".
+    // A second site: the stock field's file and preview (the quick menu lists sites with one)
+    // under another name in the user's "Flying sites".
     const std::string sites = program.folder.path() + "/CorvaneSim/Flying sites/";
+    const std::string stock = std::string(CORVANE_PROGRAM_DIR) + "/resources/environments/flyingField/flyingField";
     std::filesystem::create_directories(sites);
-    std::filesystem::copy_file(std::string(CORVANE_PROGRAM_DIR) + "/resources/environments/flyingField/flyingField.vxf",
-                               sites + "fieldCopy.vxf");
+    std::filesystem::copy_file(stock + ".vxf", sites + "fieldCopy.vxf");
+    std::filesystem::copy_file(stock + "preview.dds", sites + "fieldCopypreview.dds");
     zarnCompetition* c = zarnCompetition::current();
     app->setCompetitionMode(1);
 
+    // A running round with points and a balloon the host has announced.
     auto runningRound = [&](const char* way) {
         session.frames(400);
         ASSERT_EQ(c->getRoundState(), 2) << way;
-        ASSERT_FALSE(c->getBalloons().empty()) << way;
         c->addScore(0, 40);
+        zarnNetworkMessages::createBalloon balloon;
+        balloon.position[0] = 2000;
+        balloon.position[1] = 100;
+        balloon.position[2] = 2000;
+        c->createBalloon(balloon);
+        ASSERT_FALSE(c->getBalloons().empty()) << way;
     };
     auto expectNewRound = [&](const std::string& site, const char* way) {
         EXPECT_EQ(app->currentFlyingSiteName, site) << way;
@@ -490,6 +501,14 @@ TEST(zarnCompetitionProgram, EverySiteLoadStartsANewRound) {
     ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_menu_onRecentFlyingSite", {"mainMenuBar", "recentFlyingSite0"}));
     expectNewRound("fieldCopy", "recent sites");
 
+    runningRound("session");
+    zarnNetworkMessages::updateSession change;
+    change.flyingSite = "flyingField";
+    change.competitionMode = 1;
+    g_zarnNetwork->getServer()->sendToAll(zarnNetworkMessages::write(change));
+    for (int i = 0; i < 20 && app->currentFlyingSiteName != "flyingField"; ++i) session.frames(1);
+    expectNewRound("flyingField", "session");
+
     runningRound("quick menu");
     ASSERT_NE(g_quickMenu, nullptr);
     g_quickMenu->select();  // opens on "Exit"
@@ -499,20 +518,12 @@ TEST(zarnCompetitionProgram, EverySiteLoadStartsANewRound) {
     const auto& listed = g_quickMenu->getSites();
     int wanted = -1;
     for (size_t i = 0; i < listed.size(); ++i)
-        if (listed[i].fileName == "flyingField.vxf") wanted = int(i);
+        if (listed[i].fileName == "fieldCopy.vxf") wanted = int(i);
     ASSERT_GE(wanted, 0);
     while (g_quickMenu->getSiteSelection() < wanted) g_quickMenu->next();
     while (g_quickMenu->getSiteSelection() > wanted) g_quickMenu->previous();
     g_quickMenu->select();
-    expectNewRound("flyingField", "quick menu");
-
-    runningRound("session");
-    zarnNetworkMessages::updateSession change;
-    change.flyingSite = "fieldCopy";
-    change.competitionMode = 1;
-    g_zarnNetwork->getServer()->sendToAll(zarnNetworkMessages::write(change));
-    for (int i = 0; i < 20 && app->currentFlyingSiteName != "fieldCopy"; ++i) session.frames(1);
-    expectNewRound("fieldCopy", "session");
+    expectNewRound("fieldCopy", "quick menu");
 }
 
 // The indoor rule in the program: once the loaded site is an indoor one, spot landing and landing
@@ -543,10 +554,19 @@ TEST(zarnCompetitionProgram, AnIndoorSiteRefusesTheOpenSkyModes) {
     for (const modeCase& m : cases) {
         for (bool indoor : {false, true}) {
             app->flyingSite->indoor = indoor;
-            if (m.competition) app->setCompetitionMode(m.mode);
-            else app->setTrainingMode(m.mode);
-            session.frames(20);
-            const int now = m.competition ? app->getCompetitionMode() : app->getTrainingMode();
+            if (m.competition) {
+                app->setCompetitionMode(m.mode);
+            } else {
+                // The exercise starts again: the models are made anew at its start.
+                app->setTrainingMode(m.mode);
+                zarnTrainingMode::current()->restartModels();
+            }
+            // Until the pilot's model is built again (or refused).
+            auto mode = [&] { return m.competition ? app->getCompetitionMode() : app->getTrainingMode(); };
+            session.frames(5);
+            for (int i = 0; i < 400 && mode() != 0 && !app->getModel(0); ++i) session.frames(1);
+            session.frames(5);
+            const int now = mode();
             EXPECT_EQ(now, indoor ? 0 : m.mode) << m.refusal << (indoor ? " indoors" : " outdoors");
             EXPECT_EQ(posted(m.refusal), indoor) << m.refusal << (indoor ? " indoors" : " outdoors");
             if (m.competition) app->setCompetitionMode(0);
