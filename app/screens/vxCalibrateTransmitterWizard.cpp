@@ -3,16 +3,24 @@
 // the connection watch on stages 2 to 5.
 #include <lua.hpp>
 
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "app/controls/vxUsbInterface.h"
 #include "app/screens/vxConnectionWatch.h"
 #include "app/screens/vxScreenParts.h"
 #include "app/screens/vxWizard.h"
 #include "app/screens/vxWizardDefinitions.h"
 #include "app/screens/vxWizardList.h"
+#include "engine/core/simConsole.h"
 #include "engine/core/simResources.h"
 #include "engine/gui/simGuiDialogBox.h"
 #include "engine/gui/simGuiElement.h"
+#include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiMessageBox.h"
+#include "engine/gui/simGuiTextBox.h"
 
 namespace {
 
@@ -36,6 +44,48 @@ const vxConnectionWatch& watch() {
     return w;
 }
 
+// The channels (1-8) of the capture whose range is too narrow to use: the calibration reads
+// such a channel as one end only, so the stick or switch did not move.
+std::vector<int> stillChannels(vxUsbInterface& usb) {
+    std::vector<int> still;
+    usb.lock();
+    for (int c = 0; c < 8; ++c) {
+        const vxUsbCalibration::range& r = usb.calibration.capture[c];
+        if (r.min < 0 || r.max < 0 || std::llabs(int64_t(r.max) - int64_t(r.min)) < 3) still.push_back(c + 1);
+    }
+    usb.unlock();
+    return still;
+}
+
+// The still channels the pilot was last told about; Next again without moving them keeps
+// their earlier calibration. Cleared when a capture begins.
+std::vector<int> reportedStill;
+
+// Puts the wizard back on the switches' stage (the capture goes on) and tells the pilot on it
+// which channels did not move.
+void stayOnSwitchesStage(vxWizard* wizard, const std::vector<int>& still) {
+    std::string list;
+    for (int c : still) list += (list.empty() ? "" : ", ") + std::to_string(c);
+    simLogLine("Calibrate Transmitter: nothing saved yet; channels that did not move: " + list);
+    std::string message;
+    if (still.size() == 8) {
+        message = vxScreenParts::text("calibrateTransmitterWizard_nothingMoved");
+    } else {
+        message = vxScreenParts::text("calibrateTransmitterWizard_notMoved");
+        const size_t at = message.find("%s");
+        if (at != std::string::npos) message.replace(at, 2, list);
+    }
+    if (!wizard) return;
+    wizard->setStage(4);
+    auto* box = dynamic_cast<simGuiTextBox*>(g_guiManager ? g_guiManager->getElementIn(wizard->getDialog(), "calibrate_text")
+                                                           : nullptr);
+    if (!box) return;
+    box->clear();
+    simColour red;
+    red.set(255, 190, 0, 0);
+    box->addLine(simGuiTextLine(message, g_guiManager->getFontInSlot(0), red));
+}
+
 int onStageChanged(lua_State* L) {
     simScriptArguments args(L);
     const std::string name = args.getString(0);
@@ -46,9 +96,24 @@ int onStageChanged(lua_State* L) {
     if (stage == 3 && usb) {
         usb->calibration.cancelCapture();
         usb->calibration.beginCapture();
+        reportedStill.clear();
     }
-    // The capture is in use from now on even when the file cannot be written: the pilot is told.
-    if (stage == 5 && usb && !usb->calibration.acceptCapture()) vxScreenParts::showCalibrationSaveFailed();
+    if (stage == 5 && usb) {
+        // A channel that did not move would read one end only: nothing is saved while no
+        // channel moved, and the pilot is told which did not before the others are saved.
+        const std::vector<int> still = stillChannels(*usb);
+        if (still.size() == 8 || (!still.empty() && still != reportedStill)) {
+            reportedStill = still;
+            stayOnSwitchesStage(wizard, still);
+            return 0;
+        }
+        reportedStill.clear();
+        usb->lock();
+        for (int c : still) usb->calibration.capture[c - 1] = usb->calibration.active[c - 1];
+        usb->unlock();
+        // The capture is in use from now on even when the file cannot be written: the pilot is told.
+        if (!usb->calibration.acceptCapture()) vxScreenParts::showCalibrationSaveFailed();
+    }
     return 0;
 }
 

@@ -522,16 +522,24 @@ int airfoils(lua_State* L) {
         const int data = lua_gettop(S);
         const int n = int(lua_objlen(S, data));
         std::string name, icon;
+        auto leftOut = [](const std::string& entry) {
+            simLogLine("ERROR (func_editAircraft_populateAirfoilCombo): the airfoil entry " + entry +
+                       " of airfoilData has no name; it is left out of the list");
+        };
         for (int i = 1; i <= n; ++i) {
             lua_rawgeti(S, data, i);
             if (readAirfoil(S, name, icon)) found.emplace_back(name, icon);
+            else leftOut(std::to_string(i));
             lua_pop(S, 1);
         }
         std::vector<std::pair<std::string, std::pair<std::string, std::string>>> keyed;
         lua_pushnil(S);
         while (lua_next(S, data) != 0) {
-            if (lua_type(S, -2) == LUA_TSTRING && readAirfoil(S, name, icon))
-                keyed.push_back({lua_tostring(S, -2), {name, icon}});
+            if (lua_type(S, -2) == LUA_TSTRING) {
+                const std::string key = lua_tostring(S, -2);
+                if (readAirfoil(S, name, icon)) keyed.push_back({key, {name, icon}});
+                else leftOut("\"" + key + "\"");
+            }
             lua_pop(S, 1);
         }
         std::sort(keyed.begin(), keyed.end());

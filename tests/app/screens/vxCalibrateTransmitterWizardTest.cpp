@@ -8,6 +8,7 @@
 #include "engine/core/simScriptManager.h"
 #include "engine/core/utils.h"
 #include "engine/gui/simGuiDialogBox.h"
+#include "engine/gui/simGuiTextBox.h"
 #include "platform/files/platformFiles.h"
 #include "tests/app/screens/screenTestSupport.h"
 #include "tests/support/testSupport.h"
@@ -39,11 +40,11 @@ struct calibrationRun : ::testing::Test {
     screenMouse mouse{[this](int n) { session->frames(n); }};
 
     // With damagedFile the user folder holds a calibration file of 100 bytes of noise.
-    void start(bool damagedFile = false) {
+    void start(bool damagedFile = false, const std::string& transmitter = sweepScript()) {
         flightRunOptions o;
         o.programFolder = CORVANE_PROGRAM_DIR;
         o.userFolder = folder.path();
-        o.transmitter = sweepScript();
+        o.transmitter = transmitter;
         o.calibrated = false;
         o.drawEvery = 5;
         if (damagedFile) {
@@ -65,7 +66,9 @@ struct calibrationRun : ::testing::Test {
     vxWizard* wizard() { return openWizardNamed("Calibrate Transmitter"); }
     void next(int expectedStage) {
         ASSERT_TRUE(mouse.clickWizard("Calibrate Transmitter", "next"));
-        if (expectedStage >= 0) ASSERT_EQ(wizard()->getCurrentStage(), expectedStage);
+        if (expectedStage < 0) return;
+        ASSERT_NE(wizard(), nullptr);
+        ASSERT_EQ(wizard()->getCurrentStage(), expectedStage);
     }
     void runUntil(double ms) {
         while (session->elapsedMs() < ms) session->frames(1);
@@ -179,4 +182,84 @@ TEST_F(calibrationRun, ACalibrationThatCannotBeSavedIsToldAndStaysInUse) {
     ASSERT_NE(usb, nullptr);
     EXPECT_EQ(usb->calibration.active[2].max, maximum[2]);
     EXPECT_EQ(usb->calibration.active[2].centre, centre[2]);
+}
+
+namespace {
+
+// The wizard's stage text, every line of it.
+std::string stageText(vxWizard* w) {
+    auto* box = dynamic_cast<simGuiTextBox*>(g_guiManager->getElementIn(w->getDialog(), "calibrate_text"));
+    std::string all;
+    for (size_t i = 0; box && i < box->lines.size(); ++i) all += box->lines[i]->text + " ";
+    return all;
+}
+
+}  // namespace
+
+// A transmitter that sends one constant on every channel: nothing is saved however often Next is clicked, and the wizard says why on
+// its switches' stage. With channels 7 and 8 still, the wizard names them first; Next again
+// saves the channels that moved and keeps the earlier calibration of the two.
+TEST_F(calibrationRun, ChannelsThatDidNotMoveAreNamedAndNotSaved) {
+    struct stillCase {
+        const char* what;
+        std::string transmitter;
+        const char* told;
+        bool savedOnSecondNext;
+    };
+    int partly[8], partlyMin[8], partlyMax[8];
+    for (int c = 0; c < 8; ++c) {
+        partly[c] = centre[c];
+        partlyMin[c] = c < 6 ? minimum[c] : centre[c];
+        partlyMax[c] = c < 6 ? maximum[c] : centre[c];
+    }
+    const stillCase cases[] = {
+        {"one constant on every channel", "interval 10\n0 128 128 128 128 128 128 128 128\n", "no stick or switch moved", false},
+        {"channels 7 and 8 still",
+         "interval 10\n" + line(0, partly) + line(2500, partlyMin) + line(3000, partlyMax) + line(3500, partly),
+         "did not move: 7, 8.", true},
+    };
+    for (const stillCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        session.reset();
+        platformFiles::deleteFile(calibrationFile());
+        start(false, c.transmitter);
+        next(1);
+        next(2);
+        next(3);
+        ASSERT_LT(session->elapsedMs(), 2500);  // still centred when the capture begins
+        runUntil(4000);
+        next(4);
+        next(4);  // stays: the channels that did not move are named
+        EXPECT_NE(stageText(wizard()).find(c.told), std::string::npos) << stageText(wizard());
+        EXPECT_FALSE(platformFiles::fileExists(calibrationFile()));
+        vxUsbInterface* usb = g_usbInterfaceManager->getInterface(0);
+        ASSERT_NE(usb, nullptr);
+        EXPECT_TRUE(usb->calibration.capturing);
+        next(c.savedOnSecondNext ? 5 : 4);
+        EXPECT_EQ(platformFiles::fileExists(calibrationFile()), c.savedOnSecondNext);
+        if (!c.savedOnSecondNext) continue;
+        for (int ch = 0; ch < 8; ++ch) {
+            const vxUsbCalibration::range& r = usb->calibration.active[ch];
+            if (ch < 6) EXPECT_EQ(r.max, maximum[ch]) << ch;
+            else EXPECT_EQ(r.max - r.min, 0) << ch;  // the earlier (empty) calibration, not the still capture
+            if (ch >= 6) EXPECT_EQ(r.centre, 0) << ch;
+        }
+    }
+}
+
+// A transmitter switched off (255 on every channel) after the wizard opened: from the centring stage on
+// the wizard says so in its box, and Next behind the box moves nothing; nothing is saved.
+TEST_F(calibrationRun, ATransmitterThatIsOffIsShownAndNothingIsSaved) {
+    start(false, "interval 10\n" + line(0, centre) + "2000 255 255 255 255 255 255 255 255\n");
+    next(1);
+    runUntil(2000);
+    next(2);
+    session->frames(30);
+    ASSERT_EQ(count("messageBox_dialog_Tx"), 1);
+    simGuiElement* label = g_guiManager->getElementIn(g_guiManager->getElement("messageBox_dialog_Tx"), "messageBox_label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_NE(label->getText().find("Switch it on"), std::string::npos) << label->getText();
+    ASSERT_TRUE(mouse.clickWizard("Calibrate Transmitter", "next"));
+    EXPECT_EQ(wizard()->getCurrentStage(), 2);
+    EXPECT_FALSE(platformFiles::fileExists(calibrationFile()));
 }

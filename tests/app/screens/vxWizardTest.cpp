@@ -7,6 +7,7 @@
 #include "app/screens/vxWizardList.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiDialogBox.h"
+#include "engine/gui/simGuiTextBox.h"
 #include "tests/app/screens/screenTestSupport.h"
 
 // The wizard framework in the running program on the manual clock: the frame's buttons are
@@ -176,4 +177,26 @@ TEST_F(wizardFixture, EveryWizardOpensWithItsStagesAndScript) {
     EXPECT_EQ(vxWizardDefinitions::stageTitles("Calibrate Transmitter")[1], "Calibrating your transmitter");
     EXPECT_EQ(vxWizardDefinitions::stageTitles("Setup Controls")[3], "");
     EXPECT_EQ(sim.log().find("not a script function"), std::string::npos) << sim.log();
+}
+
+// "Setup New Transmitter" opens the calibration on its stage 2 and the choice of a profile on
+// stage 3; once the pilot has closed them, the stages' texts still tell him rightly what to do
+// (they never call a wizard open that has gone).
+TEST_F(wizardFixture, TheSetUpStagesNeverCallAClosedWizardOpen) {
+    g_scriptManager->runString("func_menu_setupNewController('mainMenuBar', 'gui_menu_system_setupNewTransmitter')");
+    sim.frames(1);
+    for (const char* opened : {"Calibrate Transmitter", "Setup Controls"}) {
+        ASSERT_TRUE(mouse.clickWizard("Setup New Transmitter", "next")) << opened;
+        if (!openWizardNamed(opened)) ASSERT_TRUE(mouse.clickWizard("Setup New Transmitter", "next")) << opened;
+        ASSERT_NE(openWizardNamed(opened), nullptr) << opened;
+        ASSERT_TRUE(mouse.clickWizard(opened, "cancel")) << opened;
+        sim.frames(2);
+        EXPECT_EQ(openWizardNamed(opened), nullptr) << opened;
+        auto* box = dynamic_cast<simGuiTextBox*>(g_guiManager->getElement("setupTransmitter_text"));
+        ASSERT_NE(box, nullptr);
+        std::string text;
+        for (const auto& line : box->lines) text += line->text + " ";
+        EXPECT_EQ(text.find("is open"), std::string::npos) << text;
+        EXPECT_NE(text.find("When it has closed"), std::string::npos) << text;
+    }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/core/zarnOptions.h"
+#include "app/screens/zarnAttributeDialog.h"
 #include "engine/core/simScriptManager.h"
 #include "platform/hid/platformHidScriptedBus.h"
 #include "tests/app/core/frameCapture.h"
@@ -58,4 +60,27 @@ TEST(MenuScreenImages, SplitScreenSetUp) {
     frameCapture::expectNearReference(frameCapture::downsized(frameCapture::lastFrame(), 4), "splitScreenSetup",
                                       "tests/app/screens/reference");
     splitScreenSetupActive = false;
+}
+
+// The aircraft editor on "pittsSpecial" with its wing-section list open: the shipped airfoils
+// with their pictures.
+TEST(MenuScreenImages, AircraftEditorWingSections) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
+    screenMouse mouse([&sim](int n) { sim.steps(n); });
+    g_scriptManager->runString("func_menu_editAircraft('mainMenuBar', 'gui_menu_model_edit')");
+    sim.steps(3);
+    int row = -1;
+    const auto& rows = zarnAttributeDialog::rows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].name == "Airfoil_COMBO") row = int(i);
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(mouse.clickOn("attributeComboBox_" + std::to_string(row)));
+    sim.steps(10);
+    sim.app->redraw();
+    frameCapture::keep(frameCapture::lastFrame(), "editAircraftAirfoils_full");
+    frameCapture::expectNearReference(frameCapture::downsized(frameCapture::lastFrame(), 4), "editAircraftAirfoils",
+                                      "tests/app/screens/reference");
+    g_scriptManager->runString("func_editAircraft_cancel()");
 }
