@@ -112,6 +112,11 @@ bool vxFlightRecorderModel::recordFrame(float time) {
     }
     vxFlightRecorderFrame_modelState frame;
     frame.time = time;
+    // The nodes' world matrices are brought to the model's present state first: they are
+    // otherwise those of the last frame drawn, which lag behind the recorded position whenever
+    // frames are not drawn at the step rate (and the played model is then drawn, and looked for
+    // by the binoculars, away from where the camera follows it).
+    liveModel->prepareForRender();
     simGeometry* g = liveModel->geometry;
     frame.nodes.resize(size_t(g->getNodeCount()));
     for (int i = 0; i < g->getNodeCount(); ++i) {
