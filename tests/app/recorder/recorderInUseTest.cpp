@@ -29,6 +29,9 @@
 #include "engine/gui/simGuiTreeViewBox.h"
 #include "engine/gui/simGuiTreeViewBoxItem.h"
 #include "engine/render/simRenderBindings.h"
+#include "engine/scene/simGeometry.h"
+#include "engine/scene/simHeirachyNode.h"
+#include "engine/scene/simSceneLeaf.h"
 #include "engine/scene/simTexture.h"
 #include "tests/app/core/frameCapture.h"
 #include "tests/app/recorder/recordingFixture.h"
@@ -89,6 +92,19 @@ TEST(RecorderInUse, APaintedModelPlaysBackInItsScheme) {
     EXPECT_EQ(zarnObject::schemeTextureOf("pittsSpecial", "blue"),
               reinterpret_cast<uintptr_t>(static_cast<simTextureBinding*>(scheme)));
     EXPECT_EQ(zarnObject::schemeTextureOf("pittsSpecial", "Default"), 0u);
+
+    // A model script's own texture on a node reaches the renderer as the texture's binding too:
+    // the pilot's model drawn with it after playback.
+    r->stop();
+    zarnObject* live = s.app->getModel(0);
+    ASSERT_NE(live->geometry, nullptr);
+    const std::string node = live->geometry->getNode(0)->name;
+    g_scriptManager->runString("object_setNodeTexture(0, '" + node + "', 'pittsSpecial#blue.bmp')");
+    std::vector<simSceneLeaf*> leaves;
+    live->findLeaves(node, leaves);
+    ASSERT_FALSE(leaves.empty());
+    EXPECT_EQ(leaves[0]->textureOverride, reinterpret_cast<uintptr_t>(static_cast<simTextureBinding*>(scheme)));
+    for (int i = 0; i < 3; ++i) s.frame(true);
 }
 
 // Without a transmitter the simulation is held and a recording keeps its length of 0. Looped
