@@ -311,6 +311,21 @@ TEST(RecorderInUse, AFileThatWouldTakeGigabytesIsRefusedAndTheRecordingKept) {
     EXPECT_EQ(r->getModel(0)->frames.size(), 3u);
     EXPECT_EQ(r->recordingLength, 200);
     s.frames(5);
+
+    // A recording whose colour scheme and sound are not installed plays without them and says so.
+    testSupport::writeFile(user.file("uninstalled.vxr"), [] {
+        vxRecordingBody body = recordingFixture();
+        body.models[0]->modelSelection.schemeName = "green";
+        body.models[0]->soundNames = {"missing.wav"};
+        std::string bytes;
+        vxRecordingFile::compose(body, {"Uninstalled", "Pilot", ""}, simVersion(), bytes);
+        return bytes;
+    }());
+    ASSERT_TRUE(r->load(user.file("uninstalled.vxr")));
+    r->play();
+    s.frames(3);
+    EXPECT_TRUE(heard(*s.app, "Not installed, played without it: sound missing.wav, colour scheme green"));
+    EXPECT_TRUE(r->getModel(0)->resourcesLoaded);
 }
 
 // The recorder stops by itself, and says so, before its body would pass the largest one a reader
