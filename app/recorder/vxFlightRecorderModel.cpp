@@ -112,6 +112,11 @@ bool vxFlightRecorderModel::recordFrame(float time) {
     }
     vxFlightRecorderFrame_modelState frame;
     frame.time = time;
+    // The nodes' world matrices are brought to the model's present state first: they are
+    // otherwise those of the last frame drawn, which lag behind the recorded position whenever
+    // frames are not drawn at the step rate (and the played model is then drawn, and looked for
+    // by the binoculars, away from where the camera follows it).
+    liveModel->prepareForRender();
     simGeometry* g = liveModel->geometry;
     frame.nodes.resize(size_t(g->getNodeCount()));
     for (int i = 0; i < g->getNodeCount(); ++i) {
@@ -233,12 +238,19 @@ void vxFlightRecorderModel::loadResources() {
         nodeArray.assign(size_t(g->getNodeCount()), nodeEntry());
     }
     soundInstances.clear();
+    std::vector<std::string> missing;
     for (const std::string& name : soundNames) {
-        if (!zarnModelNames::isUsable(name)) continue;
+        if (!zarnModelNames::isUsable(name)) {
+            missing.push_back("sound " + name);
+            continue;
+        }
         if (!g_resources->getResource(name, false))
             g_resources->loadResource(g_flightRecorder, "soundEffects", name, "", false, true, 0);
         auto* effect = dynamic_cast<simSoundeffect*>(g_resources->getResource(name, false));
-        if (!effect) continue;
+        if (!effect) {
+            missing.push_back("sound " + name);
+            continue;
+        }
         auto handle = std::make_unique<simSoundHandle>();
         effect->play(true, 0, 100, simVector3(0, 0, 0), simVector3(0, 0, 0), handle.get());
         soundInstances.push_back(std::move(handle));
@@ -251,6 +263,19 @@ void vxFlightRecorderModel::loadResources() {
                                        true, 0))
             g_resources->loadResource(g_flightRecorder, "objects/aircraft", scheme, "managedResourcePool | forceSolid",
                                       false, true, 0);
+        if (!zarnObject::schemeTextureOf(modelSelection.modelName, modelSelection.schemeName))
+            missing.push_back("colour scheme " + modelSelection.schemeName);
+    } else if (modelSelection.schemeName != "Default") {
+        missing.push_back("colour scheme " + modelSelection.schemeName);
+    }
+    // What is not installed is left out of the playback; the pilot is told once per model.
+    if (!missing.empty() && !missingReported) {
+        missingReported = true;
+        std::string list;
+        for (const std::string& m : missing) list += (list.empty() ? "" : ", ") + m;
+        const std::string text = "Not installed, played without it: " + list + " (" + getDisplayText() + ")";
+        simLog(text + "\n");
+        if (g_application) g_application->addMessage(simMessageLogEntry(text, 0));
     }
 }
 

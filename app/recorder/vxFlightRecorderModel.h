@@ -89,6 +89,8 @@ public:
     std::vector<std::unique_ptr<simSoundHandle>> soundInstances;
     vxFlightRecorderFrame_objectState currentState;
     bool recording = false, resourcesLoaded = false, posed = false;
+    // A sound or the colour scheme of the recording was found missing and the pilot told (once).
+    bool missingReported = false;
 
 private:
     // The geometry while the model is drawn: the recorder's time inside its span, resources

@@ -6,10 +6,15 @@
 //   recording as long as the cap allows against a one-minute recording, in the same run
 //   (target: ratio within 1.2);
 // - the peak memory that loading a recording allocates (inflating and reading its body) against
-//   the size of the inflated body (target: within vxRecordingFile::loadMultiple).
+//   the size of the inflated body (target: within vxRecordingFile::loadMultiple), for a recorded
+//   minute and for a file of 20 kB whose frames hold only absent nodes (one byte each in the
+//   body, a whole node each in memory), which is refused; the time of that refusal against the
+//   time of loading the minute.
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +25,7 @@
 #include "app/recorder/vxFlightRecorderModel.h"
 #include "app/recorder/vxRecordingFile.h"
 #include "bench/benchRounds.h"
+#include "engine/core/utils.h"
 
 // The bytes allocated and not yet freed while a load is measured, and their peak: counted by the
 // allocator's hooks in a sanitized build, by replacing the global allocation functions otherwise.
@@ -104,6 +110,40 @@ std::unique_ptr<vxFlightRecorderModel> modelOf(float minutes) {
     return m;
 }
 
+// A file of about 20 kB: one model whose 5000 frames hold 1000 absent nodes each.
+std::string absentNodesFile() {
+    vxRecordingBody body;
+    body.length = 500000;
+    auto m = std::make_unique<vxFlightRecorderModel>();
+    m->modelSelection = zarnModelSelection("pittsSpecial", "Default", "Default");
+    m->geometryName = "pittsSpecial.geo";
+    m->endTime = body.length;
+    body.models.push_back(std::move(m));
+    std::string plain = vxRecordingFile::writeBody(body);
+    const size_t frameCountAt = 16 + 32 * 4 + 4 + 4 + 12;
+    const int32_t frames = 5000, nodes = 1000;
+    std::string frameBytes;
+    for (int32_t f = 0; f < frames; ++f) {
+        const float time = 100.0f * float(f);
+        frameBytes.append(reinterpret_cast<const char*>(&time), 4);
+        frameBytes.append(reinterpret_cast<const char*>(&nodes), 4);
+        frameBytes.append(size_t(nodes) + 4 + vxAircraftState::packedSize + 38, '\0');
+    }
+    std::memcpy(&plain[frameCountAt], &frames, 4);
+    plain.insert(frameCountAt + 4, frameBytes);
+    unsigned char* packed = nullptr;
+    unsigned long packedLength = 0;
+    utils::compress(reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), packed, packedLength, -1);
+    vxRecordingHeader h;
+    h.uncompressedSize = int32_t(plain.size());
+    h.compressedSize = int32_t(packedLength);
+    std::string file;
+    h.write(file);
+    file.append(reinterpret_cast<const char*>(packed), packedLength);
+    delete[] packed;
+    return file;
+}
+
 size_t memoryOf(const vxFlightRecorderModel& m) {
     size_t bytes = m.frames.capacity() * sizeof(vxFlightRecorderFrame_modelState);
     for (const auto& f : m.frames)
@@ -126,21 +166,35 @@ int main() {
                 "bytes (%.2f x body, target 1.5)\n",
                 body, double(file.size()), double(file.size()) / body, memory, memory / body);
 
-    // Loading that minute back: the peak of what inflating and reading allocate.
+    // Loading that minute back, and refusing the file of absent nodes: the peak of what inflating
+    // and reading allocate, and the time each takes.
     countAllocations();
-    {
+    auto load = [](const std::string& bytes, const char* what) {
         vxRecordingHeader header;
         vxRecordingBody loaded;
         std::string reason;
         allocations::live = allocations::peak = 0;
         allocations::measuring = true;
-        const bool parsed = vxRecordingFile::parse(file, header, loaded, reason);
+        const auto start = std::chrono::steady_clock::now();
+        const bool parsed = vxRecordingFile::parse(bytes, header, loaded, reason);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         allocations::measuring = false;
-        std::printf("loading a recorded minute%s: body %.0f bytes, peak allocated %.0f bytes (%.2f x body, target "
-                    "%d)\n",
-                    parsed ? "" : " (FAILED)", body, double(allocations::peak), double(allocations::peak) / body,
-                    int(vxRecordingFile::loadMultiple));
-    }
+        // The body the header announces (a refused load leaves the header it was given unread).
+        vxRecordingHeader announced;
+        size_t offset = 0;
+        announced.read(bytes, offset);
+        const double inflated = double(announced.uncompressedSize);
+        std::printf("%s (%.0f bytes, %s): body %.0f bytes, peak allocated %.0f bytes (%.2f x body, target %d), "
+                    "%.1f ms\n",
+                    what, double(bytes.size()), parsed ? "loaded" : ("refused: " + reason).c_str(), inflated,
+                    double(allocations::peak), inflated > 0 ? double(allocations::peak) / inflated : 0.0,
+                    int(vxRecordingFile::loadMultiple), ms);
+        return ms;
+    };
+    const double minuteMs = load(file, "loading a recorded minute");
+    const double refusedMs = load(absentNodesFile(), "a file of absent nodes");
+    std::printf("refusing the file of absent nodes against loading the minute: ratio %.2f\n",
+                minuteMs > 0 ? refusedMs / minuteMs : 0.0);
 
     const float capMinutes = vxFlightRecorder::maximumLength / 60000.0f;
     auto longest = modelOf(capMinutes);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,6 +16,7 @@
 #include "app/site/vxFlyingSite.h"
 #include "app/widgets/vxBinoculars.h"
 #include "app/widgets/vxFlightInformation.h"
+#include "app/widgets/vxInstrumentFeed.h"
 #include "app/widgets/vxTransmitterDisplay.h"
 #include "app/widgets/vxVariometer.h"
 #include "app/site/vxFlyingSite_waterRipple.h"
@@ -25,7 +29,11 @@
 #include "engine/gui/simGuiTreeViewBox.h"
 #include "engine/gui/simGuiTreeViewBoxItem.h"
 #include "engine/render/simRenderBindings.h"
+#include "engine/scene/simGeometry.h"
+#include "engine/scene/simHeirachyNode.h"
+#include "engine/scene/simSceneLeaf.h"
 #include "engine/scene/simTexture.h"
+#include "tests/app/core/frameCapture.h"
 #include "tests/app/recorder/recordingFixture.h"
 #include "tests/support/testSupport.h"
 #include "tools/flightRunner/flightRunner.h"
@@ -84,6 +92,19 @@ TEST(RecorderInUse, APaintedModelPlaysBackInItsScheme) {
     EXPECT_EQ(zarnObject::schemeTextureOf("pittsSpecial", "blue"),
               reinterpret_cast<uintptr_t>(static_cast<simTextureBinding*>(scheme)));
     EXPECT_EQ(zarnObject::schemeTextureOf("pittsSpecial", "Default"), 0u);
+
+    // A model script's own texture on a node reaches the renderer as the texture's binding too:
+    // the pilot's model drawn with it after playback.
+    r->stop();
+    zarnObject* live = s.app->getModel(0);
+    ASSERT_NE(live->geometry, nullptr);
+    const std::string node = live->geometry->getNode(0)->name;
+    g_scriptManager->runString("object_setNodeTexture(0, '" + node + "', 'pittsSpecial#blue.bmp')");
+    std::vector<simSceneLeaf*> leaves;
+    live->findLeaves(node, leaves);
+    ASSERT_FALSE(leaves.empty());
+    EXPECT_EQ(leaves[0]->textureOverride, reinterpret_cast<uintptr_t>(static_cast<simTextureBinding*>(scheme)));
+    for (int i = 0; i < 3; ++i) s.frame(true);
 }
 
 // Without a transmitter the simulation is held and a recording keeps its length of 0. Looped
@@ -290,6 +311,21 @@ TEST(RecorderInUse, AFileThatWouldTakeGigabytesIsRefusedAndTheRecordingKept) {
     EXPECT_EQ(r->getModel(0)->frames.size(), 3u);
     EXPECT_EQ(r->recordingLength, 200);
     s.frames(5);
+
+    // A recording whose colour scheme and sound are not installed plays without them and says so.
+    testSupport::writeFile(user.file("uninstalled.vxr"), [] {
+        vxRecordingBody body = recordingFixture();
+        body.models[0]->modelSelection.schemeName = "green";
+        body.models[0]->soundNames = {"missing.wav"};
+        std::string bytes;
+        vxRecordingFile::compose(body, {"Uninstalled", "Pilot", ""}, simVersion(), bytes);
+        return bytes;
+    }());
+    ASSERT_TRUE(r->load(user.file("uninstalled.vxr")));
+    r->play();
+    s.frames(3);
+    EXPECT_TRUE(heard(*s.app, "Not installed, played without it: sound missing.wav, colour scheme green"));
+    EXPECT_TRUE(r->getModel(0)->resourcesLoaded);
 }
 
 // The recorder stops by itself, and says so, before its body would pass the largest one a reader
@@ -382,4 +418,54 @@ TEST(RecorderInUse, TheInstrumentsFollowTheTuitionVideoAndThePilotAfterIt) {
     // Each instrument takes the model's state at its own point of the step: within a step's flight.
     EXPECT_NEAR(g_variometer->modelPosition.y, float(live->getPosition().y), 50.0f);
     EXPECT_NEAR(g_flightInformation->flightData.position[1], float(live->getPosition().y), 50.0f);
+}
+
+// The binoculars draw the played model of the tuition video: their picture differs from the
+// same frame with the model left out.
+TEST(RecorderInUse, TheBinocularsShowThePlayedTuitionModel) {
+    testSupport::tempFolder user;
+    flightSession s(recorderProgram(user.path(), "options.default_showBinoculars = 1\n", 20));
+    ASSERT_TRUE(s.started());
+    s.frames(100);
+    ASSERT_NE(g_binoculars, nullptr);
+    ASSERT_TRUE(call("func_menu_tuitionVideoBrowser"));
+    ASSERT_TRUE(call("func_tuitionVideoBrowser_start"));
+    vxFlightRecorder* r = g_flightRecorder;
+    ASSERT_EQ(r->recordingState, vxFlightRecorder::playing);
+    s.frames(300);
+    r->pause();
+    s.frame(true);
+    ASSERT_TRUE(g_binoculars->drewTarget);
+    const frameCapture::picture with = frameCapture::lastFrame();
+    // The same list of played models, drawn as nothing.
+    auto list = [](bool drawn) {
+        std::vector<vxInstrumentFeed::recordedModel> out;
+        for (auto& m : g_flightRecorder->models) {
+            vxFlightRecorderModel* model = m.get();
+            vxInstrumentFeed::recordedModel e;
+            e.target = model;
+            e.position = model->getPosition();
+            e.scale = model->geometryScale;
+            e.draw = drawn ? std::function<void()>([model] { model->renderBothPasses(); }) : [] {};
+            out.push_back(e);
+        }
+        return out;
+    };
+    vxInstrumentFeed::setRecordedModels([list] { return list(false); });
+    s.frame(true);
+    ASSERT_TRUE(g_binoculars->drewTarget);
+    const frameCapture::picture without = frameCapture::lastFrame();
+    vxInstrumentFeed::setRecordedModels([list] { return list(true); });
+    ASSERT_EQ(with.width, without.width);
+    const int x0 = int(g_binoculars->position.x) + 4, y0 = int(g_binoculars->position.y) + 4;
+    const int x1 = int(g_binoculars->position.x + g_binoculars->size.x) - 4,
+              y1 = int(g_binoculars->position.y + g_binoculars->size.y) - 20;
+    int differing = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, with.height); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, with.width); ++x) {
+            const uint8_t *a = with.at(x, y), *b = without.at(x, y);
+            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 30) ++differing;
+        }
+    frameCapture::keep(with, "binoculars_played");
+    EXPECT_GT(differing, 200) << "of " << (x1 - x0) * (y1 - y0);
 }

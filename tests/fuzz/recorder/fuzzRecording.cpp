@@ -81,8 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     measuring = true;
     bool parsed = vxRecordingFile::parse(bytes, header, body, reason);
     measuring = false;
-    // A small allowance for the reader's own bookkeeping (the reason text, the header's lists).
-    if (peak > vxRecordingFile::loadMultiple * announced + 64 * 1024) __builtin_trap();
+    // An allowance for what does not grow with the body: zlib's working state and window (under
+    // 64 kB), the header's lists (in proportion to the file) and the reason text.
+    if (peak > vxRecordingFile::loadMultiple * announced + 4 * int64_t(bytes.size()) + 64 * 1024) __builtin_trap();
     if (!parsed) return 0;
     if (!std::isfinite(body.length) || body.length < 0) __builtin_trap();
     for (const auto& m : body.models) {
