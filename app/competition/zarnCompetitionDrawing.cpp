@@ -10,6 +10,7 @@
 #include "app/competition/zarnTrainingMode.h"
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnGraphics.h"
 #include "app/model/zarnModelHost.h"
 #include "app/model/zarnObject.h"
 #include "engine/core/simApplication.h"
@@ -278,15 +279,18 @@ void zarnCompetition::drawScoreOverlay() {
         std::snprintf(text, sizeof text, "%s: %d", zarnApplication::getText("common_score").c_str(), getScore(slot));
         return std::string(text);
     };
-    // The score panel stands above the row of instruments docked at the bottom edge (216 pixels
-    // high as they come, 5 from the edge), so that it never hides the binocular view.
-    const float scoreRise = 5 + 216 + 5 + 32;
+    // The score panel (32 high, centred 100 above the bottom) stands on any instrument shown at
+    // the bottom edge rather than over it, so that it never hides the binocular view.
+    const float freeBottom = g_zarnGraphics && g_zarnGraphics->extras.instrumentsFreeBottom
+                                 ? std::min(h, g_zarnGraphics->extras.instrumentsFreeBottom(h, 100 + 16))
+                                 : h;
+    auto scoreY = [&](float bottom) { return int(std::min(bottom - 100, freeBottom - 16 - 5)); };
     zarnModelHost& host = zarnModelHost::current();
     if (inSession()) {
         const int local = g_zarnServices.localUserSlot ? g_zarnServices.localUserSlot() : -1;
         for (int slot = 0; slot < 8; ++slot)
             if (host.getModel(slot) && slot == local) {
-                if (g_console) g_console->drawDebugLine(scoreText(slot), int(w / 2 - 62.5f), int(h - scoreRise), 125, 32);
+                if (g_console) g_console->drawDebugLine(scoreText(slot), int(w / 2 - 62.5f), scoreY(h), 125, 32);
                 break;
             }
         return;
@@ -298,8 +302,8 @@ void zarnCompetition::drawScoreOverlay() {
         int vx = 0, vy = 0, vw = 0, vh = 0;
         camera->getViewportRect(vx, vy, vw, vh);
         if (g_console)
-            g_console->drawDebugLine(scoreText(i), int(float(vx) + float(vw) / 2 - 62.5f), int(float(vy + vh) - scoreRise),
-                                     125, 32);
+            g_console->drawDebugLine(scoreText(i), int(float(vx) + float(vw) / 2 - 62.5f), scoreY(float(vy + vh)), 125,
+                                     32);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <set>
@@ -308,6 +309,7 @@ TEST(LayoutCheck, FindsALongerLabelAndAMovedElement) {
     label->setText(text);
     ASSERT_FALSE(found.empty());
     EXPECT_NE(found[0].find("label_newProfile"), std::string::npos) << found[0];
+    std::printf("%s\n", found[0].c_str());
 
     simGuiElement* ok = g_guiManager->getElement("button_ok");
     simGuiElement* cancel = g_guiManager->getElement("button_cancel");
@@ -318,4 +320,27 @@ TEST(LayoutCheck, FindsALongerLabelAndAMovedElement) {
     ok->x = x;
     ASSERT_FALSE(found.empty());
     EXPECT_NE(found[0].find("button_ok"), std::string::npos) << found[0];
+    std::printf("%s\n", found[0].c_str());
+}
+
+// Instruments placed off the window in the options, and a language text longer than its box, in
+// the smallest window: the program brings the instruments back inside and the check still runs
+// and names the long text.
+TEST(LayoutCheck, BadPlacesAndLongTextsInTheSmallestWindow) {
+    layoutProgram p(sizes[1], "options.default_showVariometer = 1\noptions.default_variometer_dockPosition = 0\n"
+                              "options.default_variometer_position = { 5000,-300 }\n"
+                              "options.default_showWindCompass = 1\noptions.default_windCompass_dockPosition = 0\n"
+                              "options.default_windCompass_position = { -900,9000 }\n");
+    ASSERT_TRUE(p.started());
+    p.frames(10);
+    p.check("800x600 instruments placed off the window");
+    EXPECT_TRUE(p.failures.empty()) << p.report();
+
+    ASSERT_TRUE(p.call("currentLanguage = currentLanguage or {} "
+                       "currentLanguage.yourControls_copy = 'Copy the selected profile into your own folder'"));
+    ASSERT_TRUE(p.call("func_menu_yourControls('mainMenuBar', 'gui_menu_system_yourControls')"));
+    p.frames(30);
+    const std::vector<std::string> found = layoutCheck::check("800x600 long language text");
+    ASSERT_FALSE(found.empty());
+    EXPECT_NE(found[0].find("label_copyProfile"), std::string::npos) << found[0];
 }

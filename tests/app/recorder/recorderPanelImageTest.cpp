@@ -51,7 +51,7 @@ TEST(RecorderPanel, ThePanelAsOpenedAgainstItsReference) {
         s.frames(60);  // past the panel's fade-in and the loading screen's fade-out
         const frameCapture::picture frame = frameCapture::lastFrame();
         ASSERT_EQ(frame.width, 800);
-        const int h = developer ? 250 : 130;
+        const int h = developer ? 250 : 140;  // the panel docks under the menu bar, to y 132
         std::string name = developer ? "panel_developer" : "panel";
         frameCapture::keep(frame, name);
         guiTest::compareWithReferenceFile(region(frame, 800 - 420, 0, 420, h), 420, h, reference(name), name);

@@ -44,3 +44,15 @@ TEST(ScreenImages, TransmitterScreenCalibrationStageAndConnectionBox) {
     sim.app->redraw();
     frameCapture::expectNearReference(frameCapture::downsized(frameCapture::lastFrame(), 4), "connectionBox");
 }
+
+// The controls screen with its profile buttons, each name under its icon.
+TEST(ScreenImages, ControlsScreen) {
+    scriptedTransmitter transmitter;
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    ASSERT_TRUE(transmitter.plugInto(sim));
+    g_scriptManager->runString("func_menu_yourControls('mainMenuBar', 'gui_menu_system_yourControls')");
+    transmitter.frames(15);
+    sim.app->redraw();
+    frameCapture::expectNearReference(frameCapture::downsized(frameCapture::lastFrame(), 4), "yourControlsScreen");
+}
