@@ -566,16 +566,20 @@ TEST(zarnCompetitionProgram, AHostingProgramsBalloonsAndSiteChanges) {
                                sites + "fieldCopy.vxf");
     struct change {
         const char* site;
+        bool fromServer;     // the server tells every member; else the host's client tells its server
         const char* loaded;  // the site loaded afterwards
     } changes[] = {
-        {"fieldCopy", "fieldCopy"},
-        {"../Flying sites/fieldCopy", "fieldCopy"},
-        {"flyingField", "flyingField"},
+        {"fieldCopy", false, "fieldCopy"},
+        {"../Flying sites/fieldCopy", false, "fieldCopy"},
+        {"flyingField", false, "flyingField"},
+        {"fieldCopy", true, "fieldCopy"},
     };
     for (const change& c : changes) {
-        // The host's own client tells its server the site, as it does when it is admitted.
+        // The host's own client tells its server the site as it does when it is admitted, or
+        // the server sends the session's site to its members.
         const std::vector<uint8_t> bytes = zarnNetworkMessages::write(zarnNetworkMessages::updateSession{c.site, 0});
-        g_zarnNetwork->getClient()->send(bytes.data(), bytes.size(), true, true);
+        if (c.fromServer) g_zarnNetwork->getServer()->sendToAll(bytes);
+        else g_zarnNetwork->getClient()->send(bytes.data(), bytes.size(), true, true);
         for (int i = 0; i < 20 && app->currentFlyingSiteName != c.loaded; ++i) session.frames(1);
         session.frames(5);
         EXPECT_EQ(app->currentFlyingSiteName, c.loaded) << c.site;
