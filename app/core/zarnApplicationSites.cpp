@@ -21,18 +21,6 @@
 #include "platform/files/platformFiles.h"
 
 namespace {
-// The site file of that name: below "environments" of the program's resources, else in the
-// user's "Flying sites" folder; empty when neither holds it or the name could reach elsewhere.
-std::string findSiteFile(const std::string& name, const std::string& settingsFolder) {
-    if (!zarnModelNames::isUsable(name)) return std::string();
-    std::string file = name + ".vxf";
-    std::string found = zarnModelNames::findInside("environments", file);
-    if (found != "NULL" && !found.empty()) return found;
-    std::string user = settingsFolder + "Flying sites/" + file;
-    if (platformFiles::fileExists(user)) return user;
-    return std::string();
-}
-
 // The weather's wind sound: one looping instance of a sound effect, driven through a weak
 // handle (the sound system may end the instance first), stopped when deleted.
 class windSoundInstance : public vxWindSound {
@@ -65,6 +53,16 @@ private:
 };
 }  // namespace
 
+std::string zarnApplication::findFlyingSiteFile(const std::string& name) const {
+    if (!zarnModelNames::isUsable(name)) return std::string();
+    std::string file = name + ".vxf";
+    std::string found = zarnModelNames::findInside("environments", file);
+    if (found != "NULL" && !found.empty()) return found;
+    std::string user = settingsFolder + "Flying sites/" + file;
+    if (platformFiles::fileExists(user)) return user;
+    return std::string();
+}
+
 bool zarnApplication::loadFlyingSite(const std::string& name, bool ownLoadingPhase) {
     if (name == currentFlyingSiteName && flyingSite) {
         setStatus(true, "success");
@@ -72,7 +70,7 @@ bool zarnApplication::loadFlyingSite(const std::string& name, bool ownLoadingPha
     }
     if (ownLoadingPhase) beginLoading(10, true, "");
     destroyAllModels(false);
-    std::string path = findSiteFile(name, settingsFolder);
+    std::string path = findFlyingSiteFile(name);
     if (path.empty()) {
         // The site that is loaded stays, and so does its name: the request is only reported.
         simLog("ERROR (zarnApplication::loadFlyingSite): flying site not found: " + name + "\n");

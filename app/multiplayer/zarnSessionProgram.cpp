@@ -60,7 +60,8 @@ bool zarnSessionProgram::isModelInstalled(const std::string& name) {
 }
 
 bool zarnSessionProgram::isSiteInstalled(const std::string& name) {
-    return vxFlyingSite::isPlainFileName(name) && simResources::findFile("environments", name + ".vxf", 0) != "NULL";
+    // Where the site loader finds it: with the program's sites or in the user's own.
+    return vxFlyingSite::isPlainFileName(name) && g_zarnApplication && !g_zarnApplication->findFlyingSiteFile(name).empty();
 }
 
 int zarnSessionProgram::getModelCategory(const std::string& modelName) {

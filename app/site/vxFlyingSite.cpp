@@ -39,6 +39,16 @@ bool readColour(vxSiteFileReader& r, simColour& colour) {
 
 }  // namespace
 
+simTexture* vxFlyingSite::loadOwnTexture(const std::string& path, const std::string& options) {
+    if (!g_resources || !g_resources->loadResource(this, "", path, options, true, true, 3)) return nullptr;
+    // The cache made the texture with this site as its parent, or handed this site the cached
+    // texture of that name; either way the site is among its parents now. Anything else found
+    // by the name alone belongs to someone else.
+    auto* texture = dynamic_cast<simTexture*>(g_resources->getResource(utils::getFileName(path), true));
+    if (!texture || std::find(children.begin(), children.end(), texture) == children.end()) return nullptr;
+    return texture;
+}
+
 bool vxFlyingSite::isPlainFileName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
     for (unsigned char c : name)
@@ -182,9 +192,7 @@ int vxFlyingSite::_parse(std::string bytes) {
     if (g_resources && isPlainFileName(cubeMapName)) {
         std::string folder = fullPath.substr(0, slash == std::string::npos ? 0 : slash);
         // Search base 3: the name carries the site's folder.
-        g_resources->loadResource(this, "", folder + "/" + cubeMapName, "noMipmaps | cubemap | managedResourcePool", true,
-                                  true, 3);
-        cubeMap = dynamic_cast<simTexture*>(g_resources->getResource(cubeMapName, false));
+        cubeMap = loadOwnTexture(folder + "/" + cubeMapName, "noMipmaps | cubemap | managedResourcePool");
         if (cubeMap) {
             if (simRendererState* state = rendererState())
                 state->setState(simRenderState_environmentMap, static_cast<const simTextureBinding*>(cubeMap));

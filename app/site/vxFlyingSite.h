@@ -105,6 +105,11 @@ public:
     bool indoor = false;
 
 private:
+    // Loads the texture file at the full path (search base 3, this site its parent) and returns
+    // it when the site now holds it; null when the file is not there or did not load. A texture
+    // of the same file name that another site loaded and let go is never taken: it is freed
+    // with that site.
+    simTexture* loadOwnTexture(const std::string& path, const std::string& options);
     int _parse(std::string bytes);
     int _damaged();
     vxSiteHost* host;

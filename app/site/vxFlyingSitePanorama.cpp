@@ -50,11 +50,6 @@ void skyTransforms(const simCamera& camera, simMatrix& view, simMatrix& projecti
     projection.m[3][3] = 0.0f;
 }
 
-std::string fileNameOf(const std::string& path) {
-    size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 std::string vxFlyingSite::panoramaFaceFile(const std::string& name, int face, bool high) {
@@ -93,8 +88,7 @@ void vxFlyingSite::reloadPanorama() {
             // The faces fill the view behind everything in every frame. Their compressed blocks
             // are decoded once here, so that drawing them reads plain pixels: a software driver
             // decodes compressed texels at every lookup instead.
-            g_resources->loadResource(this, "", prefix + name, "noMipmaps | managedResourcePool | noCompression", true, true, 3);
-            faceTextures[i] = dynamic_cast<simTexture*>(g_resources->getResource(fileNameOf(name), false));
+            faceTextures[i] = loadOwnTexture(prefix + name, "noMipmaps | managedResourcePool | noCompression");
             // A missing or damaged face is left out; the rest of the panorama is drawn.
             if (!faceTextures[i] || !faceTextures[i]->getD3DTexture()) {
                 simLog("ERROR: Panorama face not loaded = " + prefix + name + "\n");

@@ -6,6 +6,7 @@
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnObject.h"
+#include "engine/core/simCollection.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiElement.h"
@@ -426,6 +427,7 @@ TEST(zarnCompetitionProgram, AnAutorotationThatCrashesIsScoredAsACrash) {
 #include "app/core/zarnRecentLists.h"
 #include "app/multiplayer/zarnNetwork.h"
 #include "app/multiplayer/zarnNetworkMessages.h"
+#include "app/multiplayer/zarnNetworkClient.h"
 #include "app/multiplayer/zarnNetworkServer.h"
 #include "app/screens/vxQuickMenu.h"
 #include "app/site/vxFlyingSite.h"
@@ -524,6 +526,67 @@ TEST(zarnCompetitionProgram, EverySiteLoadStartsANewRound) {
     while (g_quickMenu->getSiteSelection() > wanted) g_quickMenu->previous();
     g_quickMenu->select();
     expectNewRound("fieldCopy", "quick menu");
+}
+
+// A hosting program. Its balloon round: the host announces every balloon to the session, its own
+// client included, and the balloon appears in the host's program when that announcement comes
+// back (once, not twice). Its site change reaches the session when the site is installed in the
+// user's own "Flying sites" folder: the host's server takes it, and its own client loads it and
+// stays in the session. A name that would reach outside the site folders is refused as before.
+TEST(zarnCompetitionProgram, AHostingProgramsBalloonsAndSiteChanges) {
+    const int serverPort = freeUdpPort(), clientPort = freeUdpPort();
+    competitionProgram program(1000000, [&](flightRunOptions& o) {
+        o.session = "host";
+        o.extraOptions = "options.multiplayer_serverPort = " + std::to_string(serverPort) +
+                         "\noptions.multiplayer_clientPort = " + std::to_string(clientPort) + "\n";
+    });
+    ASSERT_TRUE(program.session->started());
+    flightSession& session = *program.session;
+    zarnApplication* app = session.app;
+    ASSERT_TRUE(g_zarnNetwork && g_zarnNetwork->getServer() && g_zarnNetwork->getClient());
+    zarnCompetition* competition = zarnCompetition::current();
+    ASSERT_NE(competition, nullptr);
+
+    // The round runs after its 3 s countdown; the first balloon is due a second later.
+    app->setCompetitionMode(1);
+    for (int i = 0; i < 400 && competition->getRoundState() != 2; ++i) session.frames(1);
+    ASSERT_EQ(competition->getRoundState(), 2);
+    int frames = 0;
+    while (frames < 200 && competition->getBalloons().empty()) session.frames(1), ++frames;
+    EXPECT_FALSE(competition->getBalloons().empty()) << "no balloon within 2 s of the running round";
+    // One a second from then on: four more seconds give four more, give or take one on its way.
+    session.frames(400);
+    EXPECT_GE(competition->getBalloons().size(), 4u);
+    EXPECT_LE(competition->getBalloons().size(), 6u);
+    app->setCompetitionMode(0);
+
+    const std::string sites = program.folder.path() + "/CorvaneSim/Flying sites/";
+    std::filesystem::create_directories(sites);
+    std::filesystem::copy_file(std::string(CORVANE_PROGRAM_DIR) + "/resources/environments/flyingField/flyingField.vxf",
+                               sites + "fieldCopy.vxf");
+    struct change {
+        const char* site;
+        bool fromServer;     // the server tells every member; else the host's client tells its server
+        const char* loaded;  // the site loaded afterwards
+    } changes[] = {
+        {"fieldCopy", false, "fieldCopy"},
+        {"../Flying sites/fieldCopy", false, "fieldCopy"},
+        {"flyingField", false, "flyingField"},
+        {"fieldCopy", true, "fieldCopy"},
+    };
+    for (const change& c : changes) {
+        // The host's own client tells its server the site as it does when it is admitted, or
+        // the server sends the session's site to its members.
+        const std::vector<uint8_t> bytes = zarnNetworkMessages::write(zarnNetworkMessages::updateSession{c.site, 0});
+        if (c.fromServer) g_zarnNetwork->getServer()->sendToAll(bytes);
+        else g_zarnNetwork->getClient()->send(bytes.data(), bytes.size(), true, true);
+        for (int i = 0; i < 20 && app->currentFlyingSiteName != c.loaded; ++i) session.frames(1);
+        session.frames(5);
+        EXPECT_EQ(app->currentFlyingSiteName, c.loaded) << c.site;
+        ASSERT_TRUE(g_zarnNetwork->getServer() && g_zarnNetwork->getClient()) << c.site << ": the session goes on";
+        const simCollection* boxes = g_resources->getCollection("currentMessageBoxCollection");
+        EXPECT_TRUE(!boxes || boxes->members.empty()) << c.site << ": no \"Disconnected from session\" box";
+    }
 }
 
 // The indoor rule in the program: once the loaded site is an indoor one, spot landing and landing

@@ -188,6 +188,23 @@ TEST_F(flyingProgram, SiteSelection) {
     ASSERT_NE(app->getModel(0), nullptr) << "the local model is built on the new site";
 }
 
+TEST_F(flyingProgram, ASiteWithoutTexturesOfItsOwnDrawsWithoutTheLastSitesOnes) {
+    // The default site's file alone in the user's folder: none of its panorama faces or its cube
+    // map lies beside it. The default site's textures of those names go with that site.
+    copySiteAs("loneCopy");
+    ASSERT_NE(app->flyingSite, nullptr);
+    ASSERT_NE(app->flyingSite->faceTextures[0], nullptr) << "the default site has its faces";
+    ASSERT_TRUE(app->loadFlyingSite("loneCopy", false));
+    ASSERT_NE(app->flyingSite, nullptr);
+    for (int face = 0; face < 6; ++face) EXPECT_EQ(app->flyingSite->faceTextures[face], nullptr) << face;
+    EXPECT_EQ(app->flyingSite->cubeMap, nullptr);
+    // Long enough for the cache to free what nobody holds, drawn now and then (under the
+    // sanitizers a freed texture read while drawing ends the run).
+    session->frames(250);
+    for (int face = 0; face < 6; ++face) EXPECT_EQ(app->flyingSite->faceTextures[face], nullptr) << face;
+    ASSERT_NE(app->getModel(0), nullptr) << "the model flies on the site without a panorama";
+}
+
 TEST_F(flyingProgram, HoldPauseAndPositioningMode) {
     session->frames(3);
     EXPECT_FALSE(app->isHeld());
