@@ -23,7 +23,7 @@ flightRunOptions standardRun(const testSupport::tempFolder& folder, double secon
     o.userFolder = folder.path();
     o.transmitter = standardFlightScript();
     o.seconds = seconds;
-    o.drawEvery = 50;  // two pictures per simulated second: the flight is what is checked
+    o.drawEvery = 1000;  // a picture every ten simulated seconds: the flight is what is checked
     return o;
 }
 
