@@ -23,7 +23,7 @@ flightRunOptions standardRun(const testSupport::tempFolder& folder, double secon
     o.userFolder = folder.path();
     o.transmitter = standardFlightScript();
     o.seconds = seconds;
-    o.drawEvery = 50;  // two pictures per simulated second: the flight is what is checked
+    o.drawEvery = 1000;  // a picture every ten simulated seconds: the flight is what is checked
     return o;
 }
 
@@ -152,7 +152,7 @@ TEST(FirstFlight, TheStandardFlightTwiceGivesTheSameFinalState) {
     for (int run = 0; run < 2; ++run) {
         std::string csv = folder.file("run" + std::to_string(run) + ".csv");
         std::string out = folder.file("run" + std::to_string(run) + ".txt");
-        std::string command = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy CORVANE_FLIGHT_DRAW_EVERY=50 \"") +
+        std::string command = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy CORVANE_FLIGHT_DRAW_EVERY=1000 \"") +
                               CORVANE_PROGRAM_DIR + "/flightRunner\" 25 standard \"" + csv + "\" > \"" + out + "\"";
         ASSERT_EQ(std::system(command.c_str()), 0);
         std::string text = testSupport::readFile(out);

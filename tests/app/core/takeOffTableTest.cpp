@@ -110,8 +110,14 @@ takeOffResult fly(const takeOffCase& c) {
             r.liftOff = std::hypot(m->position.x - start.x, m->position.z - start.z) / 100;
         }
     };
-    flightRunResult run = runFlight(o);
-    EXPECT_TRUE(run.started);
+    // Flown frame by frame and ended at lift-off: nothing after it is judged.
+    flightSession session(o);
+    EXPECT_TRUE(session.started());
+    if (!session.started()) return r;
+    while (!lifted && session.elapsedMs() < o.seconds * 1000 - 1e-9) {
+        session.frames(1);
+        o.onFrame(session.elapsedMs(), *session.app);
+    }
     return r;
 }
 

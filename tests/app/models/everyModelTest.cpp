@@ -18,7 +18,8 @@ struct standardFlight {
     const char* model;
     const char* transmitter;
     double largestAttitude;  // degrees of pitch and of roll, while in the air or afloat
-    std::function<std::function<void(double, zarnApplication&)>()> pilot;  // a fresh pilot per run
+    // A fresh pilot per run; one that flies ahead writes down the fastest it flew (m/s).
+    std::function<std::function<void(double, zarnApplication&)>(double& fastestAhead)> pilot;
 };
 
 // The helicopter's minute: spool up, hover at 3 m, climb to 10 m and fly ahead at 12 m/s from
@@ -39,13 +40,16 @@ struct heliMinute {
 std::vector<standardFlight> standardFlights() {
     return {
         {"kestrelHeli", "interval 10\n0 128 128 0 128 0 0 0 0\n500 128 128 255 128 0 100 0 0\n", 50,
-         [] {
+         [](double& fastestAhead) {
              auto p = std::make_shared<heliMinute>();
-             return [p](double ms, zarnApplication& app) { (*p)(ms, app); };
+             return [p, &fastestAhead](double ms, zarnApplication& app) {
+                 (*p)(ms, app);
+                 fastestAhead = p->fastest;
+             };
          }},
         // The glider circles down until it lands, and is thrown again after each landing.
         {"skylarkGlider", "interval 10\n0 128 128 0 128 0 0 0 0\n6000 128 128 0 140 0 0 0 0\n", 60,
-         [] {
+         [](double&) {
              auto p = std::make_shared<glidePilot>(0.44);
              return [p](double ms, zarnApplication& app) { (*p)(ms, app); };
          }},
@@ -66,7 +70,8 @@ TEST(EveryModel, FliesAStandardMinuteBoundedAndTheSameTwice) {
             f.transmitter = s.transmitter;
             f.seconds = 60;
             f.extraOptions = "options.weather_thermal_strength = 0\n";
-            if (s.pilot) f.onFrame = s.pilot();
+            double fastestAhead = -1;
+            if (s.pilot) f.onFrame = s.pilot(fastestAhead);
             outcome o = fly(f);
             ASSERT_TRUE(o.run.started);
             EXPECT_EQ(o.run.modelName, s.model);
@@ -80,31 +85,36 @@ TEST(EveryModel, FliesAStandardMinuteBoundedAndTheSameTwice) {
             }
             if (run == 0) std::printf("%-14s largest pitch or roll %.1f degrees\n", s.model, largest);
             EXPECT_LT(largest, s.largestAttitude);
+            // The helicopter's minute in the field's wind is also its flight ahead (below).
+            if (fastestAhead >= 0) {
+                if (run == 0) std::printf("helicopter ahead in wind: fastest %.1f m/s\n", fastestAhead);
+                EXPECT_GT(fastestAhead, 10);
+                EXPECT_LT(fastestAhead, 15);
+            }
             hashes[run] = o.run.stateHash;
         }
         EXPECT_EQ(hashes[0], hashes[1]);
     }
 }
 
-// The helicopter flies ahead at 10 to 15 m/s on the standard minute.
+// The helicopter flies ahead at 10 to 15 m/s on the standard minute. In the field's wind that
+// is the first 36 s of its standard minute above (the thermals it turns off are not felt by
+// then: the two flights are the same to that time), checked there; here in calm air.
 TEST(EveryModel, TheHelicopterFliesAheadAtTenToFifteenMetresASecond) {
-    for (bool wind : {false, true}) {
-        SCOPED_TRACE(wind ? "field's wind" : "calm");
-        flight f;
-        f.model = "kestrelHeli";
-        f.siteWind = wind;
-        f.seconds = 36;
-        f.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n500 128 128 255 128 0 100 0 0\n";
-        heliMinute minute;
-        f.onFrame = [&](double ms, zarnApplication& app) { minute(ms, app); };
-        outcome o = fly(f);
-        ASSERT_TRUE(o.run.started);
-        std::printf("helicopter ahead %s: fastest %.1f m/s\n", wind ? "in wind" : "calm", minute.fastest);
-        EXPECT_GT(minute.fastest, 10);
-        EXPECT_LT(minute.fastest, 15);
-        EXPECT_FALSE(o.crashed);
-        EXPECT_TRUE(o.finite);
-    }
+    flight f;
+    f.model = "kestrelHeli";
+    f.siteWind = false;
+    f.seconds = 36;
+    f.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n500 128 128 255 128 0 100 0 0\n";
+    heliMinute minute;
+    f.onFrame = [&](double ms, zarnApplication& app) { minute(ms, app); };
+    outcome o = fly(f);
+    ASSERT_TRUE(o.run.started);
+    std::printf("helicopter ahead calm: fastest %.1f m/s\n", minute.fastest);
+    EXPECT_GT(minute.fastest, 10);
+    EXPECT_LT(minute.fastest, 15);
+    EXPECT_FALSE(o.crashed);
+    EXPECT_TRUE(o.finite);
 }
 
 // A helicopter pushed nose down near the ground and a glider dived into it crash, and the
