@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,6 +147,24 @@ int differingPixels(const std::vector<uint8_t>& rgb, int w, int h, const int tol
     return differing;
 }
 
+// The virtual X server and the installer under it, started as one process group: a test that
+// stops early ends the whole group rather than leave the installer waiting for an answer.
+struct runningGroup {
+    pid_t id = 0;
+    bool collected = false;
+    int wait() {
+        int status = 0;
+        waitpid(id, &status, 0);
+        collected = true;
+        return status;
+    }
+    ~runningGroup() {
+        if (id <= 0 || collected) return;
+        kill(-id, SIGTERM);
+        waitpid(id, nullptr, 0);
+    }
+};
+
 struct screenCase {
     const char* screen;  // xvfb-run's screen setting
     KeySym key;          // the answer
@@ -183,8 +202,14 @@ TEST(InstallerScreen, TheManualInstallBoxIsPaintedAndTakesItsAnswer) {
                               " -s '-screen 0 " + c.screen + "' sh '" + script + "' '" + info + "' '" + installer +
                               "' '" + box.settings + "' > '" + output + "' 2>&1";
         const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
-        pid_t runner = 0;
-        ASSERT_EQ(posix_spawn(&runner, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        runningGroup runner;
+        int spawned = posix_spawn(&runner.id, "/bin/sh", nullptr, &attributes, const_cast<char**>(argv), environ);
+        posix_spawnattr_destroy(&attributes);
+        ASSERT_EQ(spawned, 0);
 
         for (int i = 0; i < 600 && !platformFiles::fileExists(info); ++i) pause(50);
         std::string lines = testSupport::readFile(info);
@@ -194,11 +219,9 @@ TEST(InstallerScreen, TheManualInstallBoxIsPaintedAndTakesItsAnswer) {
             setenv("XAUTHORITY", lines.substr(cut + 1, lines.find('\n', cut + 1) - cut - 1).c_str(), 1);
             for (int i = 0; i < 100 && !display; ++i, pause(50)) display = XOpenDisplay(lines.substr(0, cut).c_str());
         }
-        if (!display) {
-            kill(runner, SIGTERM);
-            waitpid(runner, nullptr, 0);
-            FAIL() << "no display: " << testSupport::readFile(output);
-        }
+        ASSERT_NE(display, nullptr) << "no display: " << testSupport::readFile(output);
+        // Closed before the server ends, whichever way the test goes on.
+        std::unique_ptr<Display, int (*)(Display*)> connection(display, XCloseDisplay);
         Window question = 0;
         for (int i = 0; i < 600 && !question; ++i, pause(50)) question = findWindow(display, "Manual update install");
         ASSERT_NE(question, 0u) << testSupport::readFile(output);
@@ -218,6 +241,15 @@ TEST(InstallerScreen, TheManualInstallBoxIsPaintedAndTakesItsAnswer) {
         EXPECT_GE(differing, 0) << "size " << w << "x" << h << " or no reference " << reference;
         EXPECT_LE(differing, w * h * 15 / 1000) << differing << " pixels differ";
 
+        // The installer's own window behind it is painted too: mostly its light background.
+        Window main = findWindow(display, "Corvane Update Installer");
+        ASSERT_NE(main, 0u);
+        int mw = 0, mh = 0, mainTolerance[3];
+        std::vector<uint8_t> mainRgb = capture(display, main, mw, mh, mainTolerance);
+        int light = 0;
+        for (size_t i = 0; i + 2 < mainRgb.size(); i += 3) light += mainRgb[i] > 160 && mainRgb[i + 1] > 160 && mainRgb[i + 2] > 160;
+        EXPECT_GT(light, mw * mh / 2) << "installer window " << mw << "x" << mh;
+
         // The answer, as a key press on the box that has the keyboard.
         XSetInputFocus(display, question, RevertToPointerRoot, CurrentTime);
         XSync(display, False);
@@ -225,10 +257,9 @@ TEST(InstallerScreen, TheManualInstallBoxIsPaintedAndTakesItsAnswer) {
         XTestFakeKeyEvent(display, code, True, CurrentTime);
         XTestFakeKeyEvent(display, code, False, CurrentTime);
         XSync(display, False);
-        XCloseDisplay(display);
+        connection.reset();
 
-        int status = 0;
-        waitpid(runner, &status, 0);
+        int status = runner.wait();
         std::string text = testSupport::readFile(output);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
         if (c.yes) {
