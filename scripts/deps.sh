@@ -12,7 +12,7 @@ PKGS=(
   libode-dev liblua5.1-0-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev lld
-  xvfb xauth
+  xvfb xauth libx11-dev libxtst-dev
   xdg-utils
 )
 missing=()

@@ -11,6 +11,24 @@ GtkWidget* leftLabel(const char* text) {
     return label;
 }
 
+// GTK draws only on a true-colour visual: on a screen whose default visual is colour-mapped (a
+// display of 8 bits) its windows stay black. Such a screen may still offer a true-colour visual;
+// the installer's windows take the deepest one there is.
+void useTrueColour(GtkWidget* window) {
+    GdkScreen* screen = gtk_widget_get_screen(window);
+    if (gdk_visual_get_visual_type(gdk_screen_get_system_visual(screen)) == GDK_VISUAL_TRUE_COLOR) return;
+    GdkVisual* best = nullptr;
+    GList* visuals = gdk_screen_list_visuals(screen);
+    for (GList* v = visuals; v; v = v->next) {
+        GdkVisual* visual = static_cast<GdkVisual*>(v->data);
+        if (gdk_visual_get_visual_type(visual) == GDK_VISUAL_TRUE_COLOR &&
+            (!best || gdk_visual_get_depth(visual) > gdk_visual_get_depth(best)))
+            best = visual;
+    }
+    g_list_free(visuals);
+    if (best) gtk_widget_set_visual(window, best);
+}
+
 void printLine(const std::string& text) {
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
@@ -20,6 +38,7 @@ void printLine(const std::string& text) {
 
 installerWindow::installerWindow(const std::string& answerForTests) : answer(answerForTests) {
     dialog = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    useTrueColour(dialog);
     gtk_window_set_title(GTK_WINDOW(dialog), "Corvane Update Installer");
     gtk_window_set_icon_name(GTK_WINDOW(dialog), "system-software-update");
     gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
@@ -72,7 +91,10 @@ bool installerWindow::askYesNo(const std::string& text, const std::string& capti
     }
     GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(dialog), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
                                             GTK_BUTTONS_YES_NO, "%s", text.c_str());
+    useTrueColour(box);
     gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
+    // As the system's yes/no box: "Yes" is the default button, so Enter answers "yes".
+    gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_YES);
     gint result = gtk_dialog_run(GTK_DIALOG(box));
     gtk_widget_destroy(box);
     return result == GTK_RESPONSE_YES;
@@ -85,6 +107,7 @@ void installerWindow::showMessage(const std::string& text, const std::string& ca
     }
     GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(dialog), GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
                                             GTK_BUTTONS_OK, "%s", text.c_str());
+    useTrueColour(box);
     gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
     gtk_dialog_run(GTK_DIALOG(box));
     gtk_widget_destroy(box);
