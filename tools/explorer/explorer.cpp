@@ -274,10 +274,10 @@ bool explorerRun::startProgram(bool first) {
     o.calibrated = true;
     o.sticks = [this](double, zarnApplication&, uint8_t c[8]) { std::copy(channels, channels + 8, c); };
     if (first && options.start == "fresh") {
-        // The folder as the program's first start leaves it once the first question is answered:
-        // the default settings copied and the language chosen; no calibration of the interface,
-        // the first-run set-up not done, the helper dialogs on. (The language screen waits inside
-        // the start-up, before any step could answer it.)
+        // The folder as a first start without a display leaves it: the default settings copied,
+        // English and the first-run set-up done (its language screen waits inside the start-up,
+        // before any step could answer it); no calibration of the interface, the helper dialogs
+        // and the quit question on.
         namespace fs = std::filesystem;
         std::error_code error;
         const std::string user = options.userFolder + "/CorvaneSim";
@@ -287,7 +287,7 @@ bool explorerRun::startProgram(bool first) {
         std::string defaults;
         platformFiles::readFile(user + "/Settings/options.sim", defaults);
         platformFiles::writeFileAtomically(user + "/Settings/options.sim",
-                                           defaults + "\noptions.language = \"English\"\n" + o.extraOptions);
+                                           defaults + "\noptions.language = \"English\"\noptions.initialSetup = 0\n" + o.extraOptions);
     }
     logRead = 0;
     modal = nullptr;
