@@ -254,6 +254,7 @@ private:
     // The modal dialog on top, the steps it has been there, and the ways out tried on it.
     simGuiDialogBox* modal = nullptr;
     std::string modalName;
+    float modalCreated = 0;
     int modalSteps = 0;
     std::set<std::string> triedOut;
     double warmRssMb = 0;
@@ -520,7 +521,8 @@ void explorerRun::perform(const std::string& text) {
         settle();
     } else if ((verb == "click" || verb == "double") && w.size() >= 3) {
         const int x = number(1), y = number(2), button = std::max(0, std::min(2, number(3)));
-        noteWayOut(x, y);
+        // Only the left button presses a button.
+        if (button == 0) noteWayOut(x, y);
         moveMouse(x, y);
         frame(false);
         for (int i = 0; i < (verb == "double" ? 2 : 1) && session->app->isRunning(); ++i) {
@@ -592,9 +594,12 @@ void explorerRun::check(const std::string& verb) {
     }
     // The modal dialog on top, and whether every way out of it has been tried.
     simGuiDialogBox* d = liveModal();
-    if (d != modal || (d && d->getName() != modalName)) {
+    // A box closed and another made in its place may get the same address and name: its age
+    // tells them apart.
+    if (d != modal || (d && (d->getName() != modalName || d->creationTime != modalCreated))) {
         modal = d;
         modalName = d ? d->getName() : std::string();
+        modalCreated = d ? d->creationTime : 0;
         modalSteps = 0;
         triedOut.clear();
     } else if (d) {
