@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -103,6 +105,12 @@ void plantFault(const std::string& plant) {
 }
 
 // ---------------------------------------------------------------------------------------------
+
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
 
 double residentMb() {
     long pages = 0, resident = 0;
@@ -255,6 +263,8 @@ private:
     simGuiDialogBox* modal = nullptr;
     std::string modalName;
     float modalCreated = 0;
+    std::atomic<bool> inFrame{false};
+    std::atomic<double> frameStartCpuMs{0};
     int modalSteps = 0;
     std::set<std::string> triedOut;
     double warmRssMb = 0;
@@ -304,20 +314,18 @@ bool explorerRun::startProgram(bool first) {
     return true;
 }
 
-double processCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
 
 void explorerRun::frame(bool draw) {
     const auto begin = std::chrono::steady_clock::now();
     const double cpuBegin = processCpuMs();
+    frameStartCpuMs.store(cpuBegin);
+    inFrame.store(true);
     session->frame(draw);
     // A frame is as slow as the shorter of its time on the clock and the processor time it took:
     // on a machine busy with other work the clock alone would blame the program for the wait.
     const double ms = std::min(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count(),
                                processCpuMs() - cpuBegin);
+    inFrame.store(false);
     ++result.frames;
     result.slowestFrameMs = std::max(result.slowestFrameMs, ms);
     if (options.frameLimitMs > 0 && ms > options.frameLimitMs && !result.failed)
@@ -663,6 +671,23 @@ explorerResult explorerRun::run() {
     });
     // Programs on this computer find each other on the loopback broadcast address only.
     netPeer::setBroadcastAddress("127.255.255.255");
+    // A frame that never ends cannot be timed after it: a watchdog ends the run when one has
+    // taken five times the limit of processor time, with the steps written so far.
+    std::atomic<bool> watching{true};
+    std::thread watchdog([this, &watching]() {
+        while (watching.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            const double limit = options.frameLimitMs > 0 ? options.frameLimitMs * 5 : 0;
+            if (limit > 0 && inFrame.load() && processCpuMs() - frameStartCpuMs.load() > limit) {
+                const std::string why = utils::format("a frame did not end within %.0f ms of processor time", limit);
+                if (stepsOut) *stepsOut << "# FAILED at step " << stepIndex << ": " << why << "\n" << std::flush;
+                std::printf("explorer: seed %u: FAILED: %s\nexplorer: seed %u failed; its steps are in %s\n", options.seed,
+                            why.c_str(), options.seed, options.stepsFile.c_str());
+                std::fflush(stdout);
+                std::_Exit(1);
+            }
+        }
+    });
     const auto begin = std::chrono::steady_clock::now();
     result.started = startProgram(true);
     if (!result.started) fail("the program did not start");
@@ -691,6 +716,8 @@ explorerResult explorerRun::run() {
         }
     }
     session.reset();
+    watching.store(false);
+    watchdog.join();
     platformMessageBox::installSink(nullptr);
     if (stepsOut) {
         *stepsOut << "# end: " << result.steps << " steps, " << result.frames << " frames"
