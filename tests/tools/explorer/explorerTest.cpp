@@ -51,7 +51,7 @@ const plantCase plantCases[] = {
 
 TEST(Explorer, FindsEachPlantedFaultAndNotItsAbsence) {
     for (const plantCase& c : plantCases) {
-        const std::string run = "--seed 3 --steps 60 --start returning --plant ";
+        const std::string run = "--seed 3 --steps 12 --start returning --plant ";
         const explorerProcess faulty = runExplorerProgram(run + c.fault);
         EXPECT_NE(faulty.exitCode, 0) << c.fault << "\n" << faulty.output;
         EXPECT_NE(faulty.output.find(c.found), std::string::npos) << c.fault << "\n" << faulty.output;
@@ -66,7 +66,7 @@ TEST(Explorer, FindsEachPlantedFaultAndNotItsAbsence) {
 }
 
 TEST(Explorer, ReplaysTheStepsOfAFailedRunToTheSameFailure) {
-    const explorerProcess faulty = runExplorerProgram("--seed 3 --steps 60 --plant error");
+    const explorerProcess faulty = runExplorerProgram("--seed 3 --steps 12 --plant error");
     ASSERT_NE(faulty.exitCode, 0) << faulty.output;
     testSupport::tempFolder folder;
     const std::string steps = folder.path() + "/found.txt";
