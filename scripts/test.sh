@@ -8,6 +8,7 @@
 # - every test of that tree, leak detection on;
 # - the suites whose code runs threads of its own (USB reader, hidraw, sound), built once more
 #   with ThreadSanitizer (build-tsan/), and their tests;
+# - the explorer, which flies the whole program at random, on a few fixed seeds;
 # - the eight-program session test, from a plain tree of its own (build-plain/).
 # Any sanitizer report fails its test or fuzz target, and so the run. The output ends with the
 # time each phase took and the ten slowest tests. CORVANE_JOBS sets the number of jobs (default:
@@ -166,6 +167,18 @@ stop_tsan_build() {
 trap 'status=$?; stop_tsan_build; print_phases "$status"' EXIT
 
 phase "tests: sanitized tree (thread-sanitized tree builds beside)" asan_tests
+
+# The explorer flies the whole program at random: a few fixed seeds, a bounded number of steps
+# each, in the sanitized tree built above. A failure prints the seed and where its steps were
+# written (scripts/explore.sh). Seeds 2 and 4 start from a returning pilot's folder; the odd seeds
+# (fresh folders) join once the hang they find in a fresh folder is mended.
+explorer_seeds() {
+  local seed
+  for seed in 2 4; do
+    CORVANE_BUILD_DIR="$asan" CORVANE_EXPLORE_STEPS=150 "$here/scripts/explore.sh" "$seed-$seed" 100 || return
+  done
+}
+phase "explorer: fixed seeds, 150 steps each" explorer_seeds
 
 tsan_build_rest() {
   local rc=0

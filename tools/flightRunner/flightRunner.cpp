@@ -264,6 +264,7 @@ flightSession::flightSession(const flightRunOptions& o) : p(std::make_unique<par
     installCompetitionServices();
     installEngineSystems();
     installScreenSystems();
+    if (o.beforeStart) o.beforeStart();
     simApplication::setProcessCommandLine("\"" + o.programFolder + "/CorvaneSim\" -SETTINGSPATH " + o.userFolder);
     app = new zarnApplication(simVersion(2, 0, 'n'), nullptr);
     simApplication::setProcessCommandLine("");

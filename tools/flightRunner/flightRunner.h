@@ -75,6 +75,10 @@ struct flightRunOptions {
     // What the pilot does with the dialogs, one step a line (tools/flightRunner/flightSteps.h);
     // its "quit" ends the run early. Screenshots of its "shot" go to screenshotPrefix.
     std::string steps;
+    // Called once the program's systems are installed, just before the application is made: a
+    // caller may put a system factory of its own in place (to answer the first start's language
+    // screen, which waits inside the start-up).
+    std::function<void()> beforeStart;
 };
 
 // One frame of a session run: the session clock and where the model of each of the eight
