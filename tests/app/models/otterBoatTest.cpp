@@ -1,3 +1,8 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -99,5 +104,98 @@ TEST(OtterBoat, PlanesTurnsLeavesAWakeAndStopsAtTheBank) {
             EXPECT_LT(across, 8);
             EXPECT_GT(mostRoll, 1.5);
         }
+    }
+}
+
+namespace {
+
+// A loopback UDP port that is free now.
+int freeUdpPort() {
+    int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    int port = ntohs(a.sin_port);
+    ::close(s);
+    return port;
+}
+
+// The boat's picture in a screenshot of the pilot's view: it rests in the middle of the frame on
+// the pond. Counts its white paint and the near-black pixels around it.
+struct boatPixels {
+    bool read = false;
+    int white = 0, dark = 0;
+};
+boatPixels boatPixelsIn(const std::string& bmpFile) {
+    boatPixels out;
+    std::string d = testSupport::readFile(bmpFile);
+    auto u32 = [&](size_t at) {
+        return uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 | uint32_t(uint8_t(d[at + 2])) << 16 |
+               uint32_t(uint8_t(d[at + 3])) << 24;
+    };
+    if (d.size() < 54 || d.compare(0, 2, "BM") != 0) return out;
+    const size_t offset = u32(10);
+    const int width = int(u32(18)), height = std::abs(int32_t(u32(22))), bytes = (uint8_t(d[28]) | uint8_t(d[29]) << 8) / 8;
+    const bool bottomUp = int32_t(u32(22)) > 0;
+    const size_t row = (size_t(width) * size_t(bytes) + 3) & ~size_t(3);
+    if (bytes < 3 || d.size() < offset + row * size_t(height)) return out;
+    out.read = true;
+    for (int y = height * 340 / 768; y < height * 440 / 768; ++y)
+        for (int x = width * 432 / 1024; x < width * 592 / 1024; ++x) {
+            const size_t at = offset + size_t(bottomUp ? height - 1 - y : y) * row + size_t(x) * size_t(bytes);
+            const int b = uint8_t(d[at]), g = uint8_t(d[at + 1]), r = uint8_t(d[at + 2]);
+            if (std::min({r, g, b}) > 200) ++out.white;
+            if (std::max({r, g, b}) < 60) ++out.dark;
+        }
+    return out;
+}
+
+}  // namespace
+
+// The boat keeps its paint when the pilot hosts a session through the create dialog: the
+// session flies the pilot's model anew in the pilot's slot, and that model must be drawn as the
+// first one was, not black. Checked on the pixels of the boat before and after, a few frames
+// drawn.
+TEST(OtterBoat, KeepsItsPaintWhenASessionStarts) {
+    testSupport::tempFolder folder;
+    flight f;
+    f.model = "otterBoat";
+    f.siteWind = false;
+    f.seconds = 12;
+    f.transmitter = transmitter({"0 128 128 0 128 0 0 0 0"});
+    flightRunOptions o = optionsFor(f, folder.path());
+    o.drawEvery = 50;
+    o.extraOptions += "\noptions.multiplayer_serverPort = " + std::to_string(freeUdpPort()) +
+                      "\noptions.multiplayer_clientPort = " + std::to_string(freeUdpPort()) +
+                      "\noptions.multiplayer_masterServerIp = \"127.0.0.1\"\n";
+    o.screenshotPrefix = folder.file("boat_");
+    o.steps = "wait 2\n"
+              "shot before\n"
+              "call func_multiplayer_createSession\n"
+              "await element edit_sessionName\n"
+              "text edit_sessionName Boat trial\n"
+              "value check_advertiseSession 0\n"
+              "call func_createMultiplayerSession_create\n"
+              "await users 1\n"
+              "wait 2\n"
+              "shot after\n"
+              "quit\n";
+    flightRunResult run = runFlight(o);
+    ASSERT_TRUE(run.started);
+    EXPECT_FALSE(run.stepsFailed) << run.log;
+    EXPECT_EQ(run.modelName, "otterBoat");
+    bool started = false;
+    for (const std::string& m : run.messages) started = started || m.find("Boat trial") != std::string::npos;
+    EXPECT_TRUE(started) << "the session did not start";
+    for (const char* moment : {"before", "after"}) {
+        SCOPED_TRACE(moment);
+        boatPixels p = boatPixelsIn(folder.file(std::string("boat_") + moment + ".bmp"));
+        std::printf("boat %s the session: %d white, %d near-black pixels\n", moment, p.white, p.dark);
+        ASSERT_TRUE(p.read);
+        EXPECT_GE(p.white, 20) << "the boat's paint is missing";
+        EXPECT_LE(p.dark, 10) << "the boat is drawn dark";
     }
 }
