@@ -289,6 +289,39 @@ TEST(LayoutCheck, RecorderPanel) {
         ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_open", {}));
         p.frames(60);
         p.check(sizeName(size) + " recorder panel", at(size));
+        // The tooltip of a button of the top row, shown as the mouse rests on it: in the middle
+        // of the panel and at its right end (where the tooltip turns to the left).
+        for (const char* name : {"flightRecorder_play", "flightRecorder_load"}) {
+            simGuiElement* button = g_guiManager->getElement(name);
+            ASSERT_NE(button, nullptr) << name;
+            moveMouseTo(button->getX() + button->getWidth() / 2, button->getY() + button->getHeight() / 2);
+            p.frames(160);  // rested for more than a second, and faded in
+            ASSERT_EQ(g_guiManager->tooltipText, button->tooltipText) << name;
+            p.check(sizeName(size) + " recorder panel, tooltip of " + name, at(size));
+            moveMouseTo(2, size.height / 2);
+            p.frames(30);
+        }
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
+}
+
+// The shipped tuition video, started from the tuition-video browser in a fresh program (which
+// shows the transmitter display for it): its subtitles, the tuition bar and the instruments.
+TEST(LayoutCheck, TuitionVideo) {
+    for (const windowSize& size : sizes) {
+        layoutProgram p(size);
+        ASSERT_TRUE(p.started());
+        ASSERT_TRUE(p.call("func_menu_tuitionVideoBrowser('mainMenuBar', 'gui_menu_training_tuitionVideos')"));
+        p.frames(10);
+        ASSERT_TRUE(p.call("func_tuitionVideoBrowser_start()"));
+        ASSERT_NE(g_flightRecorder, nullptr);
+        ASSERT_TRUE(g_flightRecorder->tuitionMode);
+        // The first subtitle (from 0.5 s) while the tuition bar shows, the second (from 4 s)
+        // once it has faded out with the resting mouse pointer.
+        p.frames(150);
+        p.check(sizeName(size) + " tuition video, first subtitle");
+        p.frames(350);
+        p.check(sizeName(size) + " tuition video, second subtitle");
         EXPECT_TRUE(p.failures.empty()) << p.report();
     }
 }
