@@ -316,12 +316,15 @@ TEST(LayoutCheck, TuitionVideo) {
         ASSERT_TRUE(p.call("func_tuitionVideoBrowser_start()"));
         ASSERT_NE(g_flightRecorder, nullptr);
         ASSERT_TRUE(g_flightRecorder->tuitionMode);
-        // The first subtitle (from 0.5 s) while the tuition bar shows, the second (from 4 s)
-        // once it has faded out with the resting mouse pointer.
-        p.frames(150);
-        p.check(sizeName(size) + " tuition video, first subtitle");
-        p.frames(350);
-        p.check(sizeName(size) + " tuition video, second subtitle");
+        // A subtitle while the tuition bar shows (the mouse just moved), and one after the bar
+        // has faded out with the resting mouse pointer.
+        p.frames(250);
+        moveMouseTo(size.width / 2, size.height / 3);
+        p.frames(60);
+        ASSERT_TRUE(g_guiManager->getElement("flightRecorder_tuitionMode_dialog")->isVisible());
+        p.check(sizeName(size) + " tuition video, bar shown");
+        p.frames(400);
+        p.check(sizeName(size) + " tuition video, bar faded out");
         EXPECT_TRUE(p.failures.empty()) << p.report();
     }
 }
