@@ -8,6 +8,7 @@
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/kfMouse.h"
 #include "app/core/zarnCamera.h"
+#include "app/core/zarnGraphics.h"
 #include "app/core/zarnModelCameraTarget.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/vxModelSmokeList.h"
@@ -20,6 +21,7 @@
 #include "engine/core/utils.h"
 #include "engine/gui/simGuiDialogBox.h"
 #include "engine/gui/simGuiElement.h"
+#include "engine/render/simDrawTrace.h"
 #include "engine/render/simFont.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
@@ -95,6 +97,7 @@ void vxFlightRecorder::update() {
         bool pointerHidden = mouse && mouse->cursorHidden;
         _fade(tuitionElements, !pointerHidden, pointerFadeMs);
     }
+    if (tuitionMode) placeTuitionBar();
     if (panelState != closed && g_zarnOptions) {
         if (simGuiElement* dialog = element("flightRecorderDialog")) {
             // The stored position (relative to the dock) is what the panel is placed at again.
@@ -748,6 +751,28 @@ void vxFlightRecorder::commentaryStop() {
     commentaryInstance.reset();
 }
 
+namespace {
+
+// The top of the free strip at the bottom of a window of that height: above every shown
+// instrument that reaches into the lowest band pixels (the height itself when none does).
+float instrumentsFreeBottom(float height, float band) {
+    if (!g_zarnGraphics || !g_zarnGraphics->extras.instrumentsFreeBottom) return height;
+    return std::min(height, g_zarnGraphics->extras.instrumentsFreeBottom(height, band));
+}
+
+}  // namespace
+
+void vxFlightRecorder::placeTuitionBar() {
+    auto* bar = tuitionElements.empty() ? nullptr : dynamic_cast<simGuiDialogBox*>(tuitionElements.front());
+    if (!bar) return;
+    // The bar sits at the bottom centre of the window; where instruments stand at the bottom
+    // (the transmitter display the tuition videos show), it rises above them.
+    float W = 0, H = 0;
+    simGuiElement::getScreenSize(W, H);
+    const float bottom = H - 5, band = float(bar->height) + 5;
+    bar->alignmentOffsetY = std::min(0.0f, instrumentsFreeBottom(H, band) - bottom);
+}
+
 float vxFlightRecorder::messageAlpha(vxFlightRecorderMessage& m) {
     float alpha;
     if (m.startTime <= currentTime && currentTime < m.endTime) {
@@ -774,6 +799,11 @@ void vxFlightRecorder::drawMessages() {
     simFont* font = g_resources ? dynamic_cast<simFont*>(g_resources->getResource("flightRecorderFont", false)) : nullptr;
     if (!font && g_guiManager) font = g_guiManager->getFontInSlot(0);
     float w = g_graphics->window->renderWidth, h = g_graphics->window->renderHeight;
+    // The subtitles keep clear of the instruments at the bottom of the window and, in tuition
+    // mode, of the tuition bar's place (whether or not the bar is faded out).
+    float barBottom = h - 10;
+    auto* tuitionBar = tuitionMode && !tuitionElements.empty() ? tuitionElements.front() : nullptr;
+    if (tuitionBar) barBottom = std::min(barBottom, float(tuitionBar->getY()) - 15);
     for (vxFlightRecorderMessage& m : messages) {
         float alpha = messageAlpha(m);
         if (alpha <= 0 || !font) continue;
@@ -781,10 +811,12 @@ void vxFlightRecorder::drawMessages() {
         font->getTextRect(m.text, -1, rect);
         float tw = float(rect.right), th = float(rect.bottom);
         float bar = th + 30;
+        const float bottom = std::min(barBottom, instrumentsFreeBottom(h, 10 + bar));
         uint32_t box = uint32_t(alpha * 200) << 24;
-        g_graphics->renderer->drawRectangle({0, h - 10 - bar}, {w, h - 10}, box, nullptr);
+        g_graphics->renderer->drawRectangle({0, bottom - bar}, {w, bottom}, box, nullptr);
+        simDrawTrace::add(simDrawTrace::panel, "subtitle bar", 0, bottom - bar, w, bottom);
         uint32_t white = uint32_t(alpha * 255) << 24 | 0xFFFFFF;
-        font->drawText(m.text, (w - tw) / 2, h - 10 - bar / 2 - th / 2, white);
+        font->drawText(m.text, (w - tw) / 2, bottom - bar / 2 - th / 2, white);
     }
 }
 

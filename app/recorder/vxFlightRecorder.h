@@ -98,6 +98,8 @@ public:
     // The messages over the flight view while playing or paused; the alpha (0..1) of a message
     // at the current time, fading in over 250 ms as its span begins and out as it ends.
     void drawMessages();
+    // Lifts the tuition bar above the instruments shown at the bottom of the window.
+    void placeTuitionBar();
     float messageAlpha(vxFlightRecorderMessage& message);
 
     // Drawing hooks, each while playing or paused.

@@ -12,6 +12,7 @@
 #include "engine/core/simMouse.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiDialogBox.h"
+#include "engine/gui/simGuiDrawing.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simWindow.h"
@@ -167,7 +168,40 @@ void simGuiElement::updateState() {
     }
     float tx = static_cast<float>(getX()) + static_cast<float>(getWidth()) / 2.0f + 2.0f;
     float ty = static_cast<float>(getY() + getHeight() + 2);
-    g_guiManager->showTooltip(tx, ty, tooltipText);
+    g_guiManager->showTooltip(tx, keepTooltipOffTexts(tx, ty), tooltipText);
+}
+
+// The floating tooltip is a 32-pixel strip below the element. Where that strip would cover the
+// text of another element of the same dialog (a status line under a row of buttons), it moves
+// below the dialog, and further down past any of the dialog's elements that hang below it; at
+// the bottom of the window it goes above the dialog instead.
+float simGuiElement::keepTooltipOffTexts(float tx, float ty) {
+    if (!parent) return ty;
+    const float stripHeight = 32;
+    float textWidth = 0, textHeight = 0;
+    measureGuiText(g_guiManager->getFontInSlot(0), tooltipText, textWidth, textHeight);
+    float screenW = 0, screenH = 0;
+    getScreenSize(screenW, screenH);
+    // The strip extends to the right of the anchor unless it would leave the window.
+    const float width = textWidth + 44, left = screenW >= tx + width ? tx : tx - width, right = left + width;
+    auto coveredBy = [&](float top) -> simGuiElement* {
+        for (simGuiElement* s : parent->getChildren()) {
+            if (s == this || !s->isVisible() || s->getText().empty()) continue;
+            const float x0 = float(s->getX()), y0 = float(s->getY());
+            if (x0 < right && x0 + float(s->getWidth()) > left && y0 < top + stripHeight && y0 + float(s->getHeight()) > top)
+                return s;
+        }
+        return nullptr;
+    };
+    if (!coveredBy(ty)) return ty;
+    float below = float(parent->getY() + parent->getHeight() + 2);
+    for (int guard = 0; guard < 16; ++guard) {
+        simGuiElement* s = coveredBy(below);
+        if (!s) break;
+        below = float(s->getY() + s->getHeight() + 2);
+    }
+    if (below + stripHeight <= screenH) return below;
+    return float(parent->getY()) - stripHeight - 2;
 }
 
 void simGuiElement::setPosition(const simVector2& position) {

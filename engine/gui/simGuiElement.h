@@ -63,6 +63,9 @@ public:
     void fadeOut(float ms, bool deleteWhenDone);
     // The per-draw step: ends fades, turns the flash phase, requests the tooltip.
     void updateState();
+    // Where the floating tooltip anchored at (tx, ty) goes so it keeps off the texts of the
+    // element's own dialog: ty, or a place below (or above) the dialog.
+    float keepTooltipOffTexts(float tx, float ty);
     // x and y from a two-float vector, truncated to integers.
     void setPosition(const simVector2& position);
     void setValueAndNotify(int newValue, bool notify);

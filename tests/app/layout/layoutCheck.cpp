@@ -97,6 +97,7 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
         return false;
     };
     auto hidden = [&](const simDrawTrace::item& i) {
+        if (i.owner == "tooltip") return false;  // drawn after every element
         auto it = elements.find(i.object);
         int ownerOrder = it != elements.end() ? it->second.order : -1;
         for (const element* d : dialogs)
@@ -148,6 +149,7 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
                      describe(of(*texts[b])));
     for (const auto* t : texts)
         for (const auto* p : pictures) {
+            if (t->owner == "tooltip") break;  // the tooltip's text lies on its own body
             if (!overlaps(of(*t), of(*p))) continue;
             auto it = elements.find(t->object);
             if (it != elements.end()) {

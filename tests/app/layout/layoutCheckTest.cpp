@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -7,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/zarnApplication.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnModelHost.h"
 #include "app/recorder/vxFlightRecorder.h"
@@ -27,6 +30,7 @@
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/render/simDrawTrace.h"
 #include "tests/app/layout/layoutCheck.h"
 #include "tests/support/testSupport.h"
 #include "tools/flightRunner/flightRunner.h"
@@ -289,7 +293,98 @@ TEST(LayoutCheck, RecorderPanel) {
         ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_open", {}));
         p.frames(60);
         p.check(sizeName(size) + " recorder panel", at(size));
+        // The tooltip of a button of the top row, shown as the mouse rests on it: in the middle
+        // of the panel and at its right end (where the tooltip turns to the left).
+        for (const char* name : {"flightRecorder_play", "flightRecorder_load"}) {
+            simGuiElement* button = g_guiManager->getElement(name);
+            ASSERT_NE(button, nullptr) << name;
+            moveMouseTo(button->getX() + button->getWidth() / 2, button->getY() + button->getHeight() / 2);
+            p.frames(160);  // rested for more than a second, and faded in
+            ASSERT_EQ(g_guiManager->tooltipText, button->tooltipText) << name;
+            p.check(sizeName(size) + " recorder panel, tooltip of " + name, at(size));
+            moveMouseTo(2, size.height / 2);
+            p.frames(30);
+        }
         EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
+}
+
+// The shipped tuition video, started from the tuition-video browser in a fresh program (which
+// shows the transmitter display for it): its subtitles, the tuition bar and the instruments.
+TEST(LayoutCheck, TuitionVideo) {
+    for (const windowSize& size : sizes) {
+        layoutProgram p(size);
+        ASSERT_TRUE(p.started());
+        ASSERT_TRUE(p.call("func_menu_tuitionVideoBrowser('mainMenuBar', 'gui_menu_training_tuitionVideos')"));
+        p.frames(10);
+        ASSERT_TRUE(p.call("func_tuitionVideoBrowser_start()"));
+        ASSERT_NE(g_flightRecorder, nullptr);
+        ASSERT_TRUE(g_flightRecorder->tuitionMode);
+        // A subtitle while the tuition bar shows (the mouse just moved), and one after the bar
+        // has faded out with the resting mouse pointer.
+        p.frames(250);
+        moveMouseTo(size.width / 2, size.height / 3);
+        p.frames(60);
+        ASSERT_TRUE(g_guiManager->getElement("flightRecorder_tuitionMode_dialog")->isVisible());
+        p.check(sizeName(size) + " tuition video, bar shown");
+        p.frames(400);
+        p.check(sizeName(size) + " tuition video, bar faded out");
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
+}
+
+// The variometer's read-outs: every glyph of its digits (which reaches 0.15 of a cell beyond its
+// cell) lies on the face of its read-out window in the shipped art, clear of the window's border
+// and the bar's column. The reading the program shows at rest, then (set on the instrument, as
+// the recorder's playback sets it) the widest heights: a sign and three digits, five digits.
+TEST(LayoutCheck, VariometerDigitsOnTheirReadOut) {
+    const std::string art = testSupport::readFile(std::string(CORVANE_PROGRAM_DIR) +
+                                                  "/resources/textures/variometer/variometer_main.bmp");
+    ASSERT_GE(art.size(), 54u + 512u * 512u * 4u);
+    auto pixel = [&](int x, int y) {  // 32-bit BMP, rows from the bottom: red, green, blue
+        const size_t at = 54 + (size_t(511 - y) * 512 + size_t(x)) * 4;
+        return std::to_string(uint8_t(art[at + 2])) + "," + std::to_string(uint8_t(art[at + 1])) + "," +
+               std::to_string(uint8_t(art[at]));
+    };
+    const std::string face = "250,250,245";
+    layoutProgram p(sizes[0], "options.default_showVariometer = 1\n");
+    ASSERT_TRUE(p.started());
+    p.frames(20);
+    ASSERT_NE(g_variometer, nullptr);
+    struct reading {
+        const char* name;
+        float heightCm;  // 0: as the program shows it
+    };
+    for (const reading& r : {reading{"at rest", 0}, reading{"sign and three digits", -9990},
+                             reading{"five digits", 1000000}}) {
+        if (r.heightCm != 0) g_variometer->modelPosition.y = r.heightCm;
+        simDrawTrace trace;
+        {
+            simDrawTraceScope scope(trace);
+            g_zarnApplication->redraw();
+        }
+        const float scale = 376.0f / g_variometer->size.x;
+        int readouts = 0;
+        for (const auto& i : trace.items) {
+            if (i.what != simDrawTrace::text || i.owner != "gui_menu_view_variometer" || i.content.empty() ||
+                !(std::isdigit(uint8_t(i.content.back()))))
+                continue;
+            ++readouts;
+            // The glyphs' extent: the first cell's left stroke to the last digit's right stroke.
+            const float cw = (i.y1 - i.y0) / 2, over = 0.15f * cw;
+            const float x0 = (i.x0 - over - g_variometer->position.x) * scale;
+            const float x1 = (i.x1 - 0.35f * cw + over - g_variometer->position.x) * scale;
+            const float y0 = (i.y0 - over - g_variometer->position.y) * scale;
+            const float y1 = (i.y1 + over - g_variometer->position.y) * scale;
+            std::string off;
+            // Every art pixel a glyph touches.
+            for (int y = int(std::floor(y0)); y < y1 && off.empty(); ++y)
+                for (int x = int(std::floor(x0)); x < x1 && off.empty(); ++x)
+                    if (pixel(x, y) != face) off = "art pixel (" + std::to_string(x) + "," + std::to_string(y) + ") is " + pixel(x, y);
+            EXPECT_TRUE(off.empty()) << r.name << ": the digits \"" << i.content << "\" " << layoutCheck::describe({x0, y0, x1, y1})
+                                     << " (in the art's pixels) leave their read-out: " << off;
+        }
+        EXPECT_EQ(readouts, 2) << r.name;
     }
 }
 
