@@ -501,7 +501,9 @@ void simApplication::redraw() {
             if (reading < target) {
                 // The wait sleeps in whole milliseconds (serving the network every millisecond
                 // when there is one) and yields only through the last part of a millisecond:
-                // waiting must not cost the processor time the frame's drawing needs.
+                // waiting must not cost the processor time the frame's drawing needs. A yield the
+                // clock does not see pass cannot measure the rest of the wait: the wait ends there
+                // instead of yielding for ever.
                 double wait = target - reading;
                 simStopwatch s;
                 s.start();
@@ -511,8 +513,12 @@ void simApplication::redraw() {
                         elapsed = s.getElapsed();
                     }
                     double left = wait - elapsed;
-                    if (left >= 1.0) platformClock::sleep(g_services.network ? 1u : static_cast<uint32_t>(left));
-                    else if (left > 0) platformClock::sleep(0);
+                    if (left >= 1.0) {
+                        platformClock::sleep(g_services.network ? 1u : static_cast<uint32_t>(left));
+                    } else if (left > 0) {
+                        platformClock::sleep(0);
+                        if (s.getElapsed() <= elapsed) break;
+                    }
                 }
             }
         }

@@ -82,6 +82,19 @@ TEST(Explorer, ReplaysTheStepsOfAFailedRunToTheSameFailure) {
     EXPECT_EQ(stepsTaken(again.steps), stepsTaken(faulty.steps));
 }
 
+// A fresh settings folder draws its first frames with the frame limiter on: one frame flown
+// after the start ends (it once waited for ever for the last part of a millisecond, on a clock
+// that a yield does not move).
+TEST(Explorer, AFrameFlownFromAFreshFolderEnds) {
+    testSupport::tempFolder folder;
+    const std::string steps = folder.path() + "/steps.txt";
+    testSupport::writeFile(steps, "# explorer seed 5 start fresh plant none\nfly 1\n");
+    const explorerProcess run = runExplorerProgram("--replay \"" + steps + "\"");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("1 steps"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("passed"), std::string::npos) << run.output;
+}
+
 TEST(Explorer, TypedTextSurvivesItsStepLine) {
     const std::string texts[] = {"plain", "", "with space", "100%", "a # b", std::string("\xe9\xfc\x81\x01", 4),
                                  std::string(2000, 'x'), "\"'../..\\"};
