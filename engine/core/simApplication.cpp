@@ -161,6 +161,12 @@ simApplication::~simApplication() {
     // Messages still queued at the end (a session's last packets) are not carried out.
     for (simDeferredMessage* m : deferredMessages) delete m;
     deferredMessages.clear();
+    // Update functions still listed at the end (a dialog's watcher left open when the program
+    // ends) go with the engine; those queued for deletion are left to the queue. Each one's
+    // destructor takes it off the list, so a copy is walked.
+    const std::vector<simUpdateFunction*> leftUpdates(updateFunctions.begin(), updateFunctions.end());
+    for (simUpdateFunction* f : leftUpdates)
+        if (!f->isQueued()) delete f;
     delete g_services.network;
     g_services.network = nullptr;
     delete g_input;
