@@ -507,24 +507,23 @@ void simApplication::redraw() {
             if (reading < target) {
                 // The wait sleeps in whole milliseconds (serving the network every millisecond
                 // when there is one) and yields only through the last part of a millisecond:
-                // waiting must not cost the processor time the frame's drawing needs. A yield the
-                // clock does not see pass cannot measure the rest of the wait: the wait ends there
-                // instead of yielding for ever.
+                // waiting must not cost the processor time the frame's drawing needs. A round of
+                // the wait that the clock did not see pass cannot measure the rest of it: the wait
+                // ends there instead of yielding for ever.
                 double wait = target - reading;
                 simStopwatch s;
                 s.start();
+                double before = -1.0;
                 for (double elapsed; (elapsed = s.getElapsed()) < wait;) {
+                    if (elapsed <= before) break;
+                    before = elapsed;
                     if (g_services.network) {
                         g_services.network->update();
                         elapsed = s.getElapsed();
                     }
                     double left = wait - elapsed;
-                    if (left >= 1.0) {
-                        platformClock::sleep(g_services.network ? 1u : static_cast<uint32_t>(left));
-                    } else if (left > 0) {
-                        platformClock::sleep(0);
-                        if (s.getElapsed() <= elapsed) break;
-                    }
+                    if (left >= 1.0) platformClock::sleep(g_services.network ? 1u : static_cast<uint32_t>(left));
+                    else if (left > 0) platformClock::sleep(0);
                 }
             }
         }
