@@ -161,6 +161,12 @@ simApplication::~simApplication() {
     // Messages still queued at the end (a session's last packets) are not carried out.
     for (simDeferredMessage* m : deferredMessages) delete m;
     deferredMessages.clear();
+    // Update functions still listed at the end (a dialog's watcher left open when the program
+    // ends) go with the engine; those queued for deletion are left to the queue. Each one's
+    // destructor takes it off the list, so a copy is walked.
+    const std::vector<simUpdateFunction*> leftUpdates(updateFunctions.begin(), updateFunctions.end());
+    for (simUpdateFunction* f : leftUpdates)
+        if (!f->isQueued()) delete f;
     delete g_services.network;
     g_services.network = nullptr;
     delete g_input;
@@ -501,11 +507,16 @@ void simApplication::redraw() {
             if (reading < target) {
                 // The wait sleeps in whole milliseconds (serving the network every millisecond
                 // when there is one) and yields only through the last part of a millisecond:
-                // waiting must not cost the processor time the frame's drawing needs.
+                // waiting must not cost the processor time the frame's drawing needs. A round of
+                // the wait that the clock did not see pass cannot measure the rest of it: the wait
+                // ends there instead of yielding for ever.
                 double wait = target - reading;
                 simStopwatch s;
                 s.start();
+                double before = -1.0;
                 for (double elapsed; (elapsed = s.getElapsed()) < wait;) {
+                    if (elapsed <= before) break;
+                    before = elapsed;
                     if (g_services.network) {
                         g_services.network->update();
                         elapsed = s.getElapsed();

@@ -43,11 +43,13 @@ namespace {
 
 // ---------------------------------------------------------------------------------------------
 // Errors the program logs on purpose when a pilot does what the explorer does: each with the
-// verbs of the steps that explain it (empty: any step) and the reason it is expected.
+// verbs of the steps that explain it (empty: any step), the reason it is expected and, where only
+// the model loader's reason explains it, what that reason (its last ">> " line before) holds.
 struct expectedError {
     const char* text;
     std::vector<std::string> verbs;
     const char* reason;
+    const char* after = "";
 };
 
 const std::vector<expectedError>& expectedErrors() {
@@ -56,6 +58,13 @@ const std::vector<expectedError>& expectedErrors() {
         // no viewer to open it (what the pilot is then shown belongs to the manual's own issue).
         {"the manual viewer could not be started", {"menu", "click", "double", "key"},
          "no viewer is installed for the explorer's runs"},
+        // A training mode or competition that refuses the flown model (a helicopter exercise with
+        // an aeroplane) is turned off by the model's load, which fails with 3; the model is made
+        // again outside the mode.
+        {"ERROR (zarnApplication::createModel): Model creation failed (3)", {},
+         "the training mode refused the model and was turned off", ">> Model not compatible with training mode"},
+        {"ERROR (zarnApplication::createModel): Model creation failed (3)", {},
+         "the competition refused the model and was turned off", ">> Model not compatible with competition mode"},
     };
     return list;
 }
@@ -214,9 +223,11 @@ std::string explorerUnescape(const std::string& text) {
     return out;
 }
 
-bool explorerExpectedError(const std::string& line, const std::string& stepVerb, std::string& reason) {
+bool explorerExpectedError(const std::string& line, const std::string& stepVerb, std::string& reason,
+                           const std::string& loaderReason) {
     for (const expectedError& e : expectedErrors()) {
         if (line.find(e.text) == std::string::npos) continue;
+        if (*e.after && loaderReason.find(e.after) == std::string::npos) continue;
         if (!e.verbs.empty() && std::find(e.verbs.begin(), e.verbs.end(), stepVerb) == e.verbs.end()) continue;
         reason = e.reason;
         return true;
@@ -256,6 +267,7 @@ private:
     uint8_t channels[8] = {128, 128, 0, 128, 0, 0, 0, 0};
     bool unplugged = false, transmitterOff = false;
     size_t logRead = 0;
+    std::string loaderReason;  // the loader's last ">> " line since the last error
     long stepIndex = 0;
     int messageBoxes = 0;
     std::string currentStep;
@@ -301,6 +313,7 @@ bool explorerRun::startProgram(bool first) {
                                            defaults + "\noptions.language = \"English\"\noptions.initialSetup = 0\n" + o.extraOptions);
     }
     logRead = 0;
+    loaderReason.clear();
     modal = nullptr;
     modalSteps = 0;
     triedOut.clear();
@@ -592,11 +605,14 @@ void explorerRun::check(const std::string& verb) {
             if (end == std::string::npos) break;  // a line still being written
             const std::string line = log.substr(at, end - at);
             at = end + 1;
+            if (line.compare(0, 3, ">> ") == 0) loaderReason = line;
+            if (line.find("ERROR") == std::string::npos) continue;
             std::string reason;
-            if (line.find("ERROR") != std::string::npos && !explorerExpectedError(line, verb, reason))
+            if (!explorerExpectedError(line, verb, reason, loaderReason))
                 fail("an unexplained error in the log: " + line);
-            else if (!reason.empty() && stepsOut)
+            else if (stepsOut)
                 *stepsOut << "# expected: " << line << " (" << reason << ")\n";
+            loaderReason.clear();
         }
         logRead = at;
     }

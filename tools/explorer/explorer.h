@@ -53,8 +53,10 @@ struct explorerResult {
 explorerResult runExplorer(const explorerOptions& options);
 
 // Whether an ERROR line of the diagnostic log is one of the expected ones, given the verb of the
-// step that was carried out when it was logged; reason receives why it is expected.
-bool explorerExpectedError(const std::string& line, const std::string& stepVerb, std::string& reason);
+// step that was carried out when it was logged and the model loader's last ">> " line before it;
+// reason receives why it is expected.
+bool explorerExpectedError(const std::string& line, const std::string& stepVerb, std::string& reason,
+                           const std::string& loaderReason = std::string());
 
 // Text typed by a step, escaped for its line (bytes outside printable ASCII, spaces, "%" and
 // "#" as %XX), and back.

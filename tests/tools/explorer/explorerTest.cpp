@@ -82,6 +82,58 @@ TEST(Explorer, ReplaysTheStepsOfAFailedRunToTheSameFailure) {
     EXPECT_EQ(stepsTaken(again.steps), stepsTaken(faulty.steps));
 }
 
+// A fresh settings folder draws its first frames with the frame limiter on: one frame flown
+// after the start ends (it once waited for ever for the last part of a millisecond, on a clock
+// that a yield does not move).
+TEST(Explorer, AFrameFlownFromAFreshFolderEnds) {
+    testSupport::tempFolder folder;
+    const std::string steps = folder.path() + "/steps.txt";
+    testSupport::writeFile(steps, "# explorer seed 5 start fresh plant none\nfly 1\n");
+    const explorerProcess run = runExplorerProgram("--replay \"" + steps + "\"");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("1 steps"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("passed"), std::string::npos) << run.output;
+}
+
+// Autorotation training refuses the returning pilot's aeroplane when a start orientation rebuilds
+// the model: the program turns the training off and logs the failed load, which is expected.
+TEST(Explorer, ATrainingModeRefusingTheModelIsExpected) {
+    testSupport::tempFolder folder;
+    const std::string steps = folder.path() + "/steps.txt";
+    testSupport::writeFile(steps,
+                           "# explorer seed 3 start returning plant none\n"
+                           "menu mainMenuBar gui_menu_training_autorotationTraining\n"
+                           "click 138 92 # combo_startOrient\n"
+                           "click 190 199 # an item of combo_startOrient\n");
+    const explorerProcess run = runExplorerProgram("--replay \"" + steps + "\"");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.steps.find("# expected: ERROR (zarnApplication::createModel): Model creation failed (3) (the training "
+                             "mode refused the model"),
+              std::string::npos)
+        << run.steps;
+}
+
+// The failed load is expected only where the loader gave a mode's refusal as its reason.
+TEST(Explorer, AFailedLoadIsExpectedOnlyAfterAModesRefusal) {
+    const std::string failed = "ERROR (zarnApplication::createModel): Model creation failed (3)";
+    const struct {
+        const char* loaderReason;
+        bool expected;
+    } cases[] = {
+        {">> Model not compatible with training mode", true},
+        {">> Model not compatible with competition mode", true},
+        {">> Initial position not clear", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        std::string reason;
+        EXPECT_EQ(explorerExpectedError(failed, "fly", reason, c.loaderReason), c.expected) << c.loaderReason;
+    }
+    std::string reason;
+    EXPECT_FALSE(explorerExpectedError("ERROR (zarnApplication::createModel): Model creation failed (1)", "fly", reason,
+                                       ">> Model not compatible with training mode"));
+}
+
 TEST(Explorer, TypedTextSurvivesItsStepLine) {
     const std::string texts[] = {"plain", "", "with space", "100%", "a # b", std::string("\xe9\xfc\x81\x01", 4),
                                  std::string(2000, 'x'), "\"'../..\\"};
