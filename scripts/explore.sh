@@ -34,12 +34,11 @@ else
 fi
 CORVANE_BUILD_DIR="$build" CORVANE_TARGETS="explorer" "$here/scripts/build.sh" "${configure[@]}"
 
-# The environment of scripts/test.sh: headless, reports fatal, leak detection on.
-export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
-export MESA_SHADER_CACHE_DIR="$build/mesa-shader-cache"
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=0"
-export LSAN_OPTIONS="suppressions=$here/tests/sanitizers/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+# The environment of scripts/test.sh: headless, reports fatal, leak detection on; a failed run's
+# report is symbolized, so that it can be read where it is printed.
+. "$here/scripts/sanitizers.sh"
+sanitizer_options "$build"
+symbolized_options
 # The explorer runs without a PATH of its own (no browser is started); the symbolizer is named.
 if symbolizer="$(command -v llvm-symbolizer)"; then export ASAN_SYMBOLIZER_PATH="$symbolizer"; fi
 

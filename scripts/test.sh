@@ -57,32 +57,8 @@ trap 'exit 143' TERM
 
 phase "packages" "$here/scripts/deps.sh"
 
-# Reports are fatal. Leak detection stays on; the suppressions name only the libraries (Mesa,
-# LLVM, fontconfig, ...) whose own start-up allocations are never freed. Every test process has a
-# home folder of its own; the software GL driver's shader cache is shared instead, in the tree, so
-# that each shader is compiled once for the whole run and not again in every test process.
-# Stacks are not symbolized while the tests run: the suppressions name modules, which a stack's
-# addresses give without a symbolizer, whereas symbolizing started llvm-symbolizer at the exit of
-# every process whose leak check met a suppressed allocation. A test that fails is run once more
-# with its stacks symbolized, for a readable report (symbolized_options).
-# intercept_tls_get_addr=0: this toolchain's runtime (LLVM before 17) takes a dynamic TLS block
-# that glibc (2.25 on) allocates with malloc at 16 bytes into a page for an old glibc's block and
-# reads a start and size for it from the allocator's chunk header in front; the leak check at exit
-# then scans that made-up range of every thread still running (the GL driver's threads, the main
-# thread) and its stop-the-world tracer crashes ("Tracer caught signal 11"), always in the same
-# tests, whose allocations always fall the same way. Without the interception those blocks are
-# scanned as what they are, heap blocks reached from the thread's own TLS.
-sanitizer_options() {
-  export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
-  export MESA_SHADER_CACHE_DIR="$1/mesa-shader-cache"
-  export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=0:intercept_tls_get_addr=0:symbolize=0"
-  export LSAN_OPTIONS="suppressions=$here/tests/sanitizers/lsan.supp:print_suppressions=0"
-  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/sanitizers/tsan.supp"
-}
-symbolized_options() {
-  export ASAN_OPTIONS="${ASAN_OPTIONS/symbolize=0/symbolize=1}"
-}
+# The sanitizers' settings of every run (scripts/sanitizers.sh).
+. "$here/scripts/sanitizers.sh"
 
 # ctest starts the tests it expects to take longest first, so that both processors stay busy to
 # the end instead of waiting on a long test started last. It learns each test's time in the tree
@@ -170,15 +146,15 @@ phase "tests: sanitized tree (thread-sanitized tree builds beside)" asan_tests
 
 # The explorer flies the whole program at random: a few fixed seeds, a bounded number of steps
 # each, in the sanitized tree built above. A failure prints the seed and where its steps were
-# written (scripts/explore.sh). Seeds 2 and 4 start from a returning pilot's folder; the odd seeds
-# (fresh folders) join once the hang they find in a fresh folder is mended.
+# written (scripts/explore.sh). Seed 1 starts from a fresh settings folder, 2 and 6 from a
+# returning pilot's.
 explorer_seeds() {
   local seed
-  for seed in 2 4; do
+  for seed in 1 2 6; do
     CORVANE_BUILD_DIR="$asan" CORVANE_EXPLORE_STEPS=150 "$here/scripts/explore.sh" "$seed-$seed" 100 || return
   done
 }
-phase "explorer: fixed seeds, 150 steps each" explorer_seeds
+phase "explorer: seeds 1, 2 and 6, 150 steps each" explorer_seeds
 
 tsan_build_rest() {
   local rc=0
