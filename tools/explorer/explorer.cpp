@@ -509,10 +509,14 @@ void explorerRun::perform(const std::string& text) {
     const std::string& verb = w[0];
     currentStep = verb;
     auto number = [&](size_t i) { return i < w.size() ? std::atoi(w[i].c_str()) : 0; };
+    // A click tries a way out only when the button can take it: a button ignores every click in
+    // the first 250 ms of its life (so that the click that made a box never presses the box's
+    // own buttons), so a click that early says nothing of whether the button closes its box.
     auto noteWayOut = [&](int x, int y) {
         simGuiDialogBox* d = liveModal();
         if (!d) return;
         for (simGuiElement* e : waysOut(d)) {
+            if (e->millisecondsSinceCreation() <= 250) continue;
             int ex, ey, ew, eh;
             clickArea(e, ex, ey, ew, eh);
             if (ex <= x && x < ex + ew && ey <= y && y < ey + eh) triedOut.insert(e->getName());
@@ -543,9 +547,10 @@ void explorerRun::perform(const std::string& text) {
     } else if ((verb == "click" || verb == "double") && w.size() >= 3) {
         const int x = number(1), y = number(2), button = std::max(0, std::min(2, number(3)));
         // Only the left button presses a button.
-        if (button == 0) noteWayOut(x, y);
         moveMouse(x, y);
         frame(false);
+        // Noted as the button goes down, at the age the button sees the press.
+        if (button == 0) noteWayOut(x, y);
         for (int i = 0; i < (verb == "double" ? 2 : 1) && session->app->isRunning(); ++i) {
             g_input->mouse->setButton(button, true);
             frame(false);

@@ -9,6 +9,7 @@
 
 #include "app/screens/zarnUserManual.h"
 #include "engine/core/simScriptManager.h"
+#include "engine/gui/simGuiDialogBox.h"
 #include "platform/files/platformFiles.h"
 #include "tests/app/screens/screenTestSupport.h"
 #include "tests/support/testSupport.h"
@@ -153,4 +154,58 @@ TEST(UserManual, WithoutAViewerTheMenuEntrySaysSo) {
     EXPECT_NE(label->getText().find("/english/index.html"), std::string::npos) << label->getText();
     EXPECT_NE(sim.log().find("ERROR (zarnUserManual::openDocument): the manual viewer could not be started"),
               std::string::npos);
+}
+
+// With no viewer, a dialog's Help button shows the box that names the manual's file over the
+// dialog; the pilot's click on its OK button closes the box and leaves the dialog open and
+// modal again. The main menu's entry closes its box the same way.
+TEST(UserManual, WithoutAViewerTheBoxOverADialogClosesWithItsButton) {
+    // No viewer anywhere on PATH for the whole run, PATH given back however the test ends.
+    struct emptyPath {
+        testSupport::tempFolder folder;
+        std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+        emptyPath() { setenv("PATH", folder.path().c_str(), 1); }
+        ~emptyPath() { setenv("PATH", saved.c_str(), 1); }
+    } noViewer;
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    screenMouse mouse{[&sim](int n) { sim.steps(n); }};
+    struct helpCase {
+        const char* open;    // the Lua the menu entry runs
+        const char* dialog;  // the dialog under the box; none for the menu entry itself
+        const char* page;    // the document the box names
+    };
+    const helpCase cases[] = {
+        {"func_menu_selectScenery('mainMenuBar', 'gui_menu_flyingsite_change')", "dialogSelectScenery",
+         "/english/selectScenery.html"},
+        {"func_menu_about('mainMenuBar', 'gui_menu_help_about')", "dialog_aboutBox", "/english/aboutBox.html"},
+        {"func_menu_userManual('mainMenuBar', 'gui_menu_help_userManual')", "", "/english/index.html"},
+    };
+    for (const helpCase& c : cases) {
+        SCOPED_TRACE(c.open);
+        g_scriptManager->runString(c.open);
+        sim.steps(1);
+        simGuiElement* dialog = *c.dialog ? g_guiManager->getElement(c.dialog) : nullptr;
+        if (*c.dialog) {
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(mouse.clickOn(std::string(c.dialog) + "_button_help"));
+        }
+        simGuiElement* box = g_guiManager->getElement("messageBox_dialog");
+        ASSERT_NE(box, nullptr) << "a box is shown";
+        EXPECT_EQ(static_cast<simGuiElement*>(g_guiManager->modalDialog), box);
+        simGuiElement* label = g_guiManager->getElementIn(box, "messageBox_label");
+        ASSERT_NE(label, nullptr);
+        EXPECT_NE(label->getText().find(c.page), std::string::npos) << label->getText();
+
+        ASSERT_TRUE(mouse.clickOn("messageBox_buttonA"));
+        sim.steps(2);
+        EXPECT_EQ(liveElementsNamed("messageBox_dialog"), 0) << "the box is closed";
+        if (*c.dialog) {
+            EXPECT_EQ(g_guiManager->getElement(c.dialog), dialog) << "the dialog stays open";
+            EXPECT_EQ(static_cast<simGuiElement*>(g_guiManager->modalDialog), dialog);
+            g_scriptManager->runString("destroyCollection('selectionScreen_sceneryPreview') "
+                                       "destroyCollection('selectionScreen') destroyCollection('aboutBox')");
+            sim.steps(2);
+        }
+    }
 }

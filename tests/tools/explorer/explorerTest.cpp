@@ -143,3 +143,27 @@ TEST(Explorer, TypedTextSurvivesItsStepLine) {
         EXPECT_EQ(explorerUnescape(line), t) << line;
     }
 }
+
+// The error box of the flying-site dialog's Help (no viewer is installed for the explorer's
+// runs), clicked on its OK button at once and then given Esc: the click comes before the box's
+// buttons take clicks, so it has not tried the way out, and the run is not a box that nothing
+// closes. The box then closes with its OK button.
+TEST(Explorer, AClickBeforeAButtonTakesClicksHasNotTriedIt) {
+    testSupport::tempFolder folder;
+    const std::string steps = folder.path() + "/steps.txt";
+    testSupport::writeFile(steps,
+                           "# explorer seed 4 start returning plant none\n"
+                           "key 70 ctrl # a hotkey\n"
+                           "fly 135\n"
+                           "click 816 154 # dialogSelectScenery_button_help\n"
+                           "click 761 470 # messageBox_buttonA\n"
+                           "key 27\n"
+                           "fly 30\n"
+                           "click 761 470 # messageBox_buttonA\n");
+    const explorerProcess run = runExplorerProgram("--replay \"" + steps + "\"");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("passed"), std::string::npos) << run.output;
+    EXPECT_NE(run.steps.find("# expected: ERROR (zarnUserManual::openDocument): the manual viewer could not be started"),
+              std::string::npos)
+        << run.steps;
+}
