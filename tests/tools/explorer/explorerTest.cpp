@@ -103,8 +103,8 @@ TEST(Explorer, ATrainingModeRefusingTheModelIsExpected) {
     testSupport::writeFile(steps,
                            "# explorer seed 3 start returning plant none\n"
                            "menu mainMenuBar gui_menu_training_autorotationTraining\n"
-                           "click 138 92 # combo_startOrient\n"
-                           "click 190 199 # an item of combo_startOrient\n");
+                           "click 353 82 # combo_startOrient\n"
+                           "click 405 189 # an item of combo_startOrient\n");
     const explorerProcess run = runExplorerProgram("--replay \"" + steps + "\"");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.steps.find("# expected: ERROR (zarnApplication::createModel): Model creation failed (3) (the training "
