@@ -38,6 +38,10 @@ private:
     platformScopedClock scope;
 };
 
+// A UDP port on the loopback address that is free now (the kernel's choice), for a session of a
+// test's own that must not meet another test's or a default port.
+int freeUdpPort();
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 

@@ -432,22 +432,7 @@ TEST(zarnCompetitionProgram, AnAutorotationThatCrashesIsScoredAsACrash) {
 #include "app/screens/vxQuickMenu.h"
 #include "app/site/vxFlyingSite.h"
 
-namespace {
-
-// A UDP port on the loopback address that is free now (the kernel's choice).
-int freeUdpPort() {
-    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
-
-}  // namespace
+using testSupport::freeUdpPort;
 
 // A round starts again whenever a flying site loads, whichever way it is loaded: the recent-sites
 // menu, the quick menu, or the session's site change from the host. The old site's clock,

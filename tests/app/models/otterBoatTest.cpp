@@ -9,6 +9,7 @@
 
 #include "app/site/vxFlyingSite.h"
 #include "engine/core/utils.h"
+#include "tests/support/testSupport.h"
 #include "tests/app/models/modelFlight.h"
 
 // The electric boat "otterBoat" on the pond of "flyingField", driven through the whole
@@ -109,19 +110,7 @@ TEST(OtterBoat, PlanesTurnsLeavesAWakeAndStopsAtTheBank) {
 
 namespace {
 
-// A loopback UDP port that is free now.
-int freeUdpPort() {
-    int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    int port = ntohs(a.sin_port);
-    ::close(s);
-    return port;
-}
+using testSupport::freeUdpPort;
 
 // The boat's picture in a screenshot of the pilot's view: it rests in the middle of the frame on
 // the pond. Counts its white paint and the near-black pixels around it.

@@ -36,19 +36,7 @@ extern char** environ;
 
 namespace {
 
-// A UDP port that is free now (the kernel's choice), never a default one.
-int freeUdpPort() {
-    int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    int port = ntohs(a.sin_port);
-    ::close(s);
-    return port;
-}
+using testSupport::freeUdpPort;
 
 // A UDP port from 5000 to 8999 that is free now: the sign-in takes ports of four digits only.
 int freeFourDigitPort() {
