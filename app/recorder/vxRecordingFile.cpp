@@ -542,17 +542,19 @@ bool compose(const vxRecordingBody& body, const vxRecordingSaveInfo& info, const
              std::string& out) {
     // A body no reader would inflate is not written.
     if (bodySize(body) > size_t(maximumBodySize)) return false;
-    std::string plain = writeBody(body);
+    return packBody(writeBody(body), makeHeader(body, info, version), out);
+}
+
+bool packBody(const std::string& plain, vxRecordingHeader header, std::string& out) {
     unsigned char* packed = nullptr;
     unsigned long packedLength = 0;
-    bool ok = utils::compress(reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), packed,
-                              packedLength, -1);
+    const bool ok = utils::compress(reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), packed,
+                                    packedLength, -1);
     if (ok) {
-        vxRecordingHeader h = makeHeader(body, info, version);
-        h.uncompressedSize = int32_t(plain.size());
-        h.compressedSize = int32_t(packedLength);
+        header.uncompressedSize = int32_t(plain.size());
+        header.compressedSize = int32_t(packedLength);
         out.clear();
-        h.write(out);
+        header.write(out);
         out.append(reinterpret_cast<const char*>(packed), packedLength);
     }
     delete[] packed;

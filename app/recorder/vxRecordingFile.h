@@ -92,6 +92,9 @@ bool readBody(const char* bytes, size_t size, vxRecordingBody& body, std::string
 bool readBodyWithin(const char* bytes, size_t size, uint64_t memoryBudget, vxRecordingBody& body,
                     std::string& reason);
 // A whole file: the header followed by the compressed body.
+// A file of the header given and the body bytes given: the body is deflated behind the header,
+// whose two sizes are set from it. False (out unchanged) when deflating fails.
+bool packBody(const std::string& plain, vxRecordingHeader header, std::string& out);
 bool compose(const vxRecordingBody& body, const vxRecordingSaveInfo& info, const simVersion& version,
              std::string& out);
 // Reads a whole file; false with the log line to give ("ERROR: Decompression failed\n" for a

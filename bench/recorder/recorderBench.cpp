@@ -131,16 +131,8 @@ std::string absentNodesFile() {
     }
     std::memcpy(&plain[frameCountAt], &frames, 4);
     plain.insert(frameCountAt + 4, frameBytes);
-    unsigned char* packed = nullptr;
-    unsigned long packedLength = 0;
-    utils::compress(reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), packed, packedLength, -1);
-    vxRecordingHeader h;
-    h.uncompressedSize = int32_t(plain.size());
-    h.compressedSize = int32_t(packedLength);
     std::string file;
-    h.write(file);
-    file.append(reinterpret_cast<const char*>(packed), packedLength);
-    delete[] packed;
+    vxRecordingFile::packBody(plain, vxRecordingHeader(), file);
     return file;
 }
 

@@ -55,16 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     if (data[0] & 1) {
-        unsigned char* packed = nullptr;
-        unsigned long packedLength = 0;
-        utils::compress(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), packed, packedLength, -1);
-        vxRecordingHeader h;
-        h.uncompressedSize = int32_t(bytes.size());
-        h.compressedSize = int32_t(packedLength);
         std::string file;
-        h.write(file);
-        file.append(reinterpret_cast<const char*>(packed), packedLength);
-        delete[] packed;
+        vxRecordingFile::packBody(bytes, vxRecordingHeader(), file);
         bytes = file;
     }
     // The body the header announces (what the reader may take memory in proportion to).
