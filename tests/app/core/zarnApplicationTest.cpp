@@ -262,8 +262,7 @@ TEST_F(applicationTest, FirstAndSecondStart) {
         },
         0, nullptr);
     app->addUpdateFunction(quitter);
-    EXPECT_EQ(runApplication(app), 0);
-    delete quitter;  // the application does not own its update functions
+    EXPECT_EQ(runApplication(app), 0);  // deletes the quitter, still listed when the program ends
     EXPECT_GE(steps, 20);
     expectInOrder(log(), {"Entering program runtime...\n", "Exiting program runtime...\n", "Destroying application:\n",
                           "[zarnOptions::save:options.sim...done]\n", "Application destroyed\n"});
