@@ -8,7 +8,8 @@
 # The sanitized tree (build-asan/, as scripts/test.sh builds it) is used unless CORVANE_EXPLORE_PLAIN=1
 # asks for the optimised one (build/); CORVANE_BUILD_DIR names another. CORVANE_EXPLORE_STEPS bounds
 # the steps of each run (default: no bound but the time), CORVANE_EXPLORE_PARALLEL runs that many
-# seeds at a time (default 1, at most 2).
+# seeds at a time (default 1, at most 2). CORVANE_EXPLORE_BUILT=1 skips the build, for a caller that
+# has built the tree and may be running other programs from it (the test suite's explorer runs).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 if [ $# -ne 2 ] || ! [[ "$1" =~ ^[0-9]+(-[0-9]+)?$ ]] || ! [[ "$2" =~ ^[0-9]+$ ]]; then
@@ -32,7 +33,9 @@ else
   configure=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCORVANE_TESTS=ON -DCORVANE_BENCH=ON
              -DCORVANE_FUZZ=ON -DCORVANE_SANITIZE=address)
 fi
-CORVANE_BUILD_DIR="$build" CORVANE_TARGETS="explorer" "$here/scripts/build.sh" "${configure[@]}"
+if [ "${CORVANE_EXPLORE_BUILT:-0}" != "1" ]; then
+  CORVANE_BUILD_DIR="$build" CORVANE_TARGETS="explorer" "$here/scripts/build.sh" "${configure[@]}"
+fi
 
 # The environment of scripts/test.sh: headless, reports fatal, leak detection on; a failed run's
 # report is symbolized, so that it can be read where it is printed.

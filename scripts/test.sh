@@ -5,10 +5,10 @@
 #   file and message readers;
 # - the fuzz targets, side by side (as many at a time as jobs), each for CORVANE_FUZZ_SECONDS
 #   (default 20; 0 skips them);
-# - every test of that tree, leak detection on;
+# - every test of that tree, leak detection on, among them the explorer, which flies the whole
+#   program at random on a few fixed seeds (ExplorerRun.*, tools/explorer);
 # - the suites whose code runs threads of its own (USB reader, hidraw, sound), built once more
 #   with ThreadSanitizer (build-tsan/), and their tests;
-# - the explorer, which flies the whole program at random, on a few fixed seeds;
 # - the eight-program session test, from a plain tree of its own (build-plain/).
 # Any sanitizer report fails its test or fuzz target, and so the run. The output ends with the
 # time each phase took and the ten slowest tests. CORVANE_JOBS sets the number of jobs (default:
@@ -51,7 +51,7 @@ print_phases() {
     while read -r seconds name; do printf '  %-80s %7.1f s\n' "$name" "$seconds"; done
 }
 trap print_phases EXIT
-tsan_build_pid=""
+background_pids=()
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
@@ -125,45 +125,45 @@ symbolized_rerun() {
   (cd "$1" && symbolized_options && ctest --output-on-failure --timeout 600 -j "$corvane_jobs" -R "$pattern") || true
 }
 
-# The suites whose code runs threads of its own, under ThreadSanitizer. Only their programs are
-# built; ctest's place-holders for the programs not built here are skipped. Their tree is built
-# while the tests above run, at the lowest priority, in a process group of its own: it takes the
-# processor time those tests leave unused (while they wait on the programs they start, on the X
-# server, on files, and while the last tests finish) and whatever is left once they are done.
+# Two more trees are built while the tests above run, each at the lowest priority in a process
+# group of its own: they take the processor time those tests leave unused (while they wait on the
+# programs they start, on files, on the real clock, and while the last tests finish) and whatever
+# is left once they are done.
+# - The suites whose code runs threads of its own, under ThreadSanitizer (build-tsan/). Only their
+#   programs are built; ctest's place-holders for the programs not built here are skipped.
+# - The eight-program session test (build-plain/, only what it needs): eight programs on the real
+#   clock need more processors than an instrumented run can promise them.
 threaded=(test_app_controls test_platform_hid test_engine_sound test_platform_audio)
-mkdir -p "$tsan"
-tsan_build_log="$tsan/build-output.txt"
-setsid nice -n 19 env CORVANE_BUILD_DIR="$tsan" CORVANE_TARGETS="${threaded[*]}" "$here/scripts/build.sh" \
-  "${clang[@]}" -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF -DCORVANE_FUZZ=OFF -DCORVANE_SANITIZE=thread "$@" \
-  >"$tsan_build_log" 2>&1 </dev/null &
-tsan_build_pid=$!
-stop_tsan_build() {
-  if [ -n "$tsan_build_pid" ]; then kill -- "-$tsan_build_pid" 2>/dev/null || true; fi
+background_pids=()
+background_build() {
+  local tree="$1" targets="$2"
+  shift 2
+  mkdir -p "$tree"
+  setsid nice -n 19 env CORVANE_BUILD_DIR="$tree" CORVANE_TARGETS="$targets" "$here/scripts/build.sh" "$@" \
+    >"$tree/build-output.txt" 2>&1 </dev/null &
+  background_pids+=($!)
 }
-trap 'status=$?; stop_tsan_build; print_phases "$status"' EXIT
-
-phase "tests: sanitized tree (thread-sanitized tree builds beside)" asan_tests
-
-# The explorer flies the whole program at random: a few fixed seeds, a bounded number of steps
-# each, in the sanitized tree built above. A failure prints the seed and where its steps were
-# written (scripts/explore.sh). Seed 1 starts from a fresh settings folder, 2 and 6 from a
-# returning pilot's.
-explorer_seeds() {
-  local seed
-  for seed in 1 2 6; do
-    CORVANE_BUILD_DIR="$asan" CORVANE_EXPLORE_STEPS=150 "$here/scripts/explore.sh" "$seed-$seed" 100 || return
-  done
+background_build "$tsan" "${threaded[*]}" "${clang[@]}" -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF -DCORVANE_FUZZ=OFF \
+  -DCORVANE_SANITIZE=thread "$@"
+tsan_build_pid="${background_pids[0]}"
+background_build "$plain" test_app_multiplayer -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF -DCORVANE_FUZZ=OFF "$@"
+plain_build_pid="${background_pids[1]}"
+stop_background_builds() {
+  local pid
+  for pid in "${background_pids[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
 }
-phase "explorer: seeds 1, 2 and 6, 150 steps each" explorer_seeds
-
-tsan_build_rest() {
-  local rc=0
-  wait "$tsan_build_pid" || rc=$?
-  tsan_build_pid=""
-  cat "$tsan_build_log"
+trap 'status=$?; stop_background_builds; print_phases "$status"' EXIT
+# The rest of a background build, once the tests are done: its whole output, and its status.
+background_build_rest() {
+  local pid="$1" tree="$2" rc=0
+  wait "$pid" || rc=$?
+  cat "$tree/build-output.txt"
   return "$rc"
 }
-phase "build: thread-sanitized suites (the rest)" tsan_build_rest
+
+phase "tests: sanitized tree (thread-sanitized and plain trees build beside)" asan_tests
+
+phase "build: thread-sanitized suites (the rest)" background_build_rest "$tsan_build_pid" "$tsan"
 tsan_tests() {
   sanitizer_options "$tsan"
   (cd "$tsan" && ctest --output-on-failure --timeout 600 -j "$corvane_jobs" -E '_NOT_BUILT$') 2>&1 |
@@ -171,15 +171,13 @@ tsan_tests() {
 }
 phase "tests: thread-sanitized suites" tsan_tests
 
-# Eight programs in one session on ENet loopback for two minutes of the real clock. Instrumented,
-# eight programs need more processors than the run can promise them, so this test runs from a
-# plain tree of its own (build-plain/, only what it needs), once the machine is free.
+# Eight programs in one session on ENet loopback for two minutes of the real clock, from the plain
+# tree, once the machine is free.
+phase "build: plain tree (the rest)" background_build_rest "$plain_build_pid" "$plain"
 plain_session() {
-  env CORVANE_BUILD_DIR="$plain" CORVANE_TARGETS="test_app_multiplayer" "$here/scripts/build.sh" \
-    -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF -DCORVANE_FUZZ=OFF "$@" || return
   (cd "$plain" && env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy \
     MESA_SHADER_CACHE_DIR="$plain/mesa-shader-cache" \
     ctest --output-on-failure --timeout 600 -R '^SessionProcesses\.EightPilotsForTwoMinutes$') 2>&1 |
     tee "$plain/ctest-output.txt"
 }
-phase "plain tree: eight programs in a session for two minutes" plain_session "$@"
+phase "plain tree: eight programs in a session for two minutes" plain_session
