@@ -378,7 +378,7 @@ int changeOrientation(lua_State* L) {
 int apply(lua_State*);
 
 int changeUnits(lua_State* L) {
-    reopenEditAircraftAfterSettings = true;
+    reopenEditAircraftForPilot = pilot();
     closingForUnits = true;
     apply(L);
     closingForUnits = false;

@@ -140,7 +140,7 @@ int setupFailures(lua_State*) {
 }
 
 int systemSettings(lua_State*) {
-    reopenEditAircraftAfterSettings = false;
+    reopenEditAircraftForPilot = -1;
     simLog("[LUA_func_menu_systemSettings-");
     openScreen("GUI/scripts/system", "systemSettings.sim", "dialog_systemSettings");
     simLog("-LUA_func_menu_systemSettings]\n");

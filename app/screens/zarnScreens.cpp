@@ -24,7 +24,7 @@
 
 int setupPilot = 0;
 bool splitScreenSetupActive = false;
-bool reopenEditAircraftAfterSettings = false;
+int reopenEditAircraftForPilot = -1;
 
 namespace {
 

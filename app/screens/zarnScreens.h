@@ -10,6 +10,6 @@ void installScreenSystems();
 // model a screen sets up, and whether the split-screen set-up is in charge.
 extern int setupPilot;
 extern bool splitScreenSetupActive;
-// Set when the aircraft editor opens the settings to change units: accepting or cancelling the
-// settings then reopens the aircraft editor.
-extern bool reopenEditAircraftAfterSettings;
+// Set when the aircraft editor opens the settings to change units: the pilot it was open for,
+// whose editor accepting or cancelling the settings then reopens; -1 otherwise.
+extern int reopenEditAircraftForPilot;

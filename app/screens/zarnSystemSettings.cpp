@@ -5,6 +5,7 @@
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnOptions.h"
+#include "app/screens/zarnMenuCommands.h"
 #include "app/screens/zarnScreens.h"
 #include "app/site/vxFlyingSite.h"
 #include "engine/core/simConsole.h"
@@ -442,8 +443,12 @@ void destroyScreen() {
 
 void close() {
     destroyScreen();
-    if (reopenEditAircraftAfterSettings && g_scriptManager)
-        g_scriptManager->runString("func_menu_editAircraft('mainMenuBar', 'gui_menu_model_edit')");
+    // The editor comes back for the pilot it was open for (one of the split-screen pilots).
+    if (reopenEditAircraftForPilot >= 0) {
+        setupPilot = reopenEditAircraftForPilot;
+        reopenEditAircraftForPilot = -1;
+        zarnMenuCommands::openScreen("GUI/scripts/menus", "editAircraft.sim", "dialogEditAircraft");
+    }
 }
 
 int apply(lua_State*) {

@@ -137,3 +137,30 @@ TEST_F(splitScreen, EveryPilotScreenOfTheMenuGoesThroughItAndTheEditorReturnsToI
     EXPECT_FALSE(splitScreenSetupActive);
     EXPECT_EQ(element("dialog_splitScreenSetup"), nullptr);
 }
+
+// "Change units" in the editor opened for pilot 2 goes to the settings and back to pilot 2's
+// editor, whichever way the settings close; the editor then still returns to the set-up.
+TEST_F(splitScreen, TheEditorComesBackFromChangeUnitsForItsOwnPilot) {
+    ASSERT_TRUE(sim.started());
+    plug(2);
+    g_zarnOptions->default_playerEnabled[1] = true;
+    g_zarnOptions->default_model[1] = zarnModelSelection("pittsSpecial", "Default", "Default");
+    screenMouse mouse{[this](int n) { sim.steps(n); }};
+    g_scriptManager->runString("func_menu_selectAircraft('mainMenuBar', 'gui_menu_model_change')");
+    sim.steps(1);
+    ASSERT_TRUE(mouse.clickOn("button_pilot2_editAircraft"));
+    for (const char* settingsButton : {"button_settingsCancel", "button_settingsOk"}) {
+        ASSERT_TRUE(mouse.clickOn("buttonEditUnits")) << settingsButton;
+        sim.steps(2);
+        ASSERT_NE(element("list_settingsGroups"), nullptr) << settingsButton;
+        EXPECT_EQ(element("dialogEditAircraft"), nullptr) << settingsButton;
+        EXPECT_EQ(element("dialog_splitScreenSetup"), nullptr) << settingsButton;
+        ASSERT_TRUE(mouse.clickOn(settingsButton)) << settingsButton;
+        sim.steps(2);
+        ASSERT_NE(element("dialogEditAircraft"), nullptr) << settingsButton;
+        EXPECT_EQ(setupPilot, 1) << settingsButton;
+    }
+    ASSERT_TRUE(mouse.clickOn("buttonCancel"));
+    EXPECT_NE(element("dialog_splitScreenSetup"), nullptr);
+    EXPECT_TRUE(splitScreenSetupActive);
+}
