@@ -239,7 +239,10 @@ void vxFlightRecorderModel::loadResources() {
     }
     soundInstances.clear();
     std::vector<std::string> missing;
+    // One instance per recorded sound, in the order of the names and of each frame's sound
+    // states; a sound that is not installed keeps its place with a handle that never plays.
     for (const std::string& name : soundNames) {
+        soundInstances.push_back(std::make_unique<simSoundHandle>());
         if (!zarnModelNames::isUsable(name)) {
             missing.push_back("sound " + name);
             continue;
@@ -251,9 +254,7 @@ void vxFlightRecorderModel::loadResources() {
             missing.push_back("sound " + name);
             continue;
         }
-        auto handle = std::make_unique<simSoundHandle>();
-        effect->play(true, 0, 100, simVector3(0, 0, 0), simVector3(0, 0, 0), handle.get());
-        soundInstances.push_back(std::move(handle));
+        effect->play(true, 0, 100, simVector3(0, 0, 0), simVector3(0, 0, 0), soundInstances.back().get());
     }
     if (modelSelection.schemeName != "Default" && zarnModelNames::isUsable(modelSelection.modelName) &&
         zarnModelNames::isUsable(modelSelection.schemeName)) {

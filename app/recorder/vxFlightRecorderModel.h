@@ -85,7 +85,8 @@ public:
     std::vector<vxFlightRecorderParticle> particles;
     std::vector<vxFlightRecorderWaterEffect> waterEffects;
     std::vector<nodeEntry> nodeArray;
-    // The looping playback instances, one per entry of soundNames that could be started.
+    // The looping playback instances, one per entry of soundNames; the handle of a sound that is
+    // not installed stays empty.
     std::vector<std::unique_ptr<simSoundHandle>> soundInstances;
     vxFlightRecorderFrame_objectState currentState;
     bool recording = false, resourcesLoaded = false, posed = false;

@@ -30,6 +30,7 @@
 #include "engine/gui/simGuiTreeViewBoxItem.h"
 #include "engine/render/simRenderBindings.h"
 #include "engine/scene/simGeometry.h"
+#include "engine/sound/simSoundeffectInstance.h"
 #include "engine/scene/simHeirachyNode.h"
 #include "engine/scene/simSceneLeaf.h"
 #include "engine/scene/simTexture.h"
@@ -308,7 +309,10 @@ TEST(RecorderInUse, AFileThatWouldTakeGigabytesIsRefusedAndTheRecordingKept) {
     testSupport::writeFile(user.file("uninstalled.vxr"), [] {
         vxRecordingBody body = recordingFixture();
         body.models[0]->modelSelection.schemeName = "green";
-        body.models[0]->soundNames = {"missing.wav"};
+        // The sound not installed comes first: the installed one after it still plays with its
+        // own states (volume 70, pitch 120), not with those of the missing one (10, 50).
+        body.models[0]->soundNames = {"missing.wav", "pittsWind.wav"};
+        for (vxFlightRecorderFrame_modelState& f : body.models[0]->frames) f.sounds = {{0, 10, 50}, {1, 70, 120}};
         std::string bytes;
         vxRecordingFile::compose(body, {"Uninstalled", "Pilot", ""}, simVersion(), bytes);
         return bytes;
@@ -318,6 +322,12 @@ TEST(RecorderInUse, AFileThatWouldTakeGigabytesIsRefusedAndTheRecordingKept) {
     s.frames(3);
     EXPECT_TRUE(heard(*s.app, "Not installed, played without it: sound missing.wav, colour scheme green"));
     EXPECT_TRUE(r->getModel(0)->resourcesLoaded);
+    const auto& sounds = r->getModel(0)->soundInstances;
+    ASSERT_EQ(sounds.size(), 2u);
+    EXPECT_FALSE(*sounds[0]);
+    ASSERT_TRUE(*sounds[1]);
+    EXPECT_FLOAT_EQ((*sounds[1])->getVolume(), 70);
+    EXPECT_FLOAT_EQ((*sounds[1])->getPitch(), 120);
 }
 
 // The recorder stops by itself, and says so, before its body would pass the largest one a reader
