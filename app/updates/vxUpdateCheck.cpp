@@ -38,7 +38,12 @@ bool vxGui_updates::openConnection() {
     updateConnection->setTimeouts(connectTimeoutSeconds, stallTimeoutSeconds);
     updateConnection->setWaitCallback(&vxGui_updates::onTransferWait, 0, waitIntervalMs);
     std::string server = g_zarnOptions ? g_zarnOptions->updates_serverAddress : std::string();
-    if (!updateConnection->connect(server)) {
+    // The window stays alive while the server is reached (see onTransferWait), as while the
+    // listing arrives: the menu's check and the screen's handlers do nothing meanwhile.
+    listingRunning = true;
+    const bool connected = updateConnection->connect(server);
+    listingRunning = false;
+    if (!connected) {
         vxUpdateBoxes::noteProblem("the update server \"" + printable(server) + "\" does not answer: " +
                                    updateConnection->getLastError());
         closeConnection();

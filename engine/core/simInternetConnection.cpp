@@ -21,7 +21,12 @@ long simInternetConnection::connectionsOpened() const { return http->connections
 bool simInternetConnection::connect(const std::string& serverAddress) {
     reset();
     host = serverAddress;
-    if (!http->open(serverAddress, lastError)) {
+    // Reaching the server counts as a transfer: the wait callback runs while it takes.
+    cancelled = false;
+    transferring = true;
+    const bool opened = http->open(serverAddress, lastError);
+    transferring = false;
+    if (!opened) {
         std::string reason = lastError;
         reset();
         lastError = reason;

@@ -153,31 +153,41 @@ bool platformHttpConnection::open(const std::string& serverAddress, std::string&
         error = "\"" + serverAddress + "\" is not an http or https server address";
         return false;
     }
-    // The reachability check: a connection of its own that only connects (and for https
-    // checks the certificate), then is closed.
-    CURL* probe = static_cast<CURL*>(newHandle(error));
-    if (!probe) return false;
-    curl_easy_setopt(probe, CURLOPT_URL, serverAddress.c_str());
-    curl_easy_setopt(probe, CURLOPT_CONNECT_ONLY, 1L);
-    CURLcode code = curl_easy_perform(probe);
-    curl_easy_cleanup(probe);
-    if (code != CURLE_OK) {
-        error = curl_easy_strerror(code);
-        return false;
-    }
-    CURL* curl = static_cast<CURL*>(newHandle(error));
-    if (!curl) return false;
-    curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
-    curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, &onSocketOpened);
-    curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &opened);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBody);
     CURLM* loop = curl_multi_init();
     if (!loop) {
-        curl_easy_cleanup(curl);
         error = "the HTTP library could not start";
         return false;
     }
     multi = loop;
+    // The reachability check: a connection of its own that only connects (and for https
+    // checks the certificate), then is closed. It runs on the request loop, so the waiter is
+    // called while a slow server is being reached, up to the connect time-out.
+    CURL* probe = static_cast<CURL*>(newHandle(error));
+    if (!probe) {
+        close();
+        return false;
+    }
+    curl_easy_setopt(probe, CURLOPT_URL, serverAddress.c_str());
+    curl_easy_setopt(probe, CURLOPT_CONNECT_ONLY, 1L);
+    bool tooSlow = false, stoppedWhileWaiting = false;
+    const CURLcode code = static_cast<CURLcode>(run(probe, tooSlow, stoppedWhileWaiting));
+    curl_easy_cleanup(probe);
+    if (tooSlow || stoppedWhileWaiting || code != CURLE_OK) {
+        error = tooSlow ? "the server is too slow: it was not reached within " + secondsText(deadlineSeconds)
+                : stoppedWhileWaiting ? std::string("stopped while connecting")
+                                      : std::string(curl_easy_strerror(code));
+        close();
+        return false;
+    }
+    CURL* curl = static_cast<CURL*>(newHandle(error));
+    if (!curl) {
+        close();
+        return false;
+    }
+    curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, &onSocketOpened);
+    curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &opened);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBody);
     handle = curl;
     address = serverAddress;
     while (!address.empty() && address.back() == '/') address.pop_back();

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "tests/app/updates/updatesTestSupport.h"
 
 using testSupport::httpRoute;
@@ -156,4 +161,59 @@ TEST(UpdateCheckInTheProgram, ADrippingServerIsGivenUpAtTheDeadlineWhileFramesCo
     EXPECT_EQ(updateConnection, nullptr);
     // Every check over plain http is warned about.
     EXPECT_EQ(countOf(log, "WARNING (vxGui_updates): the update server \"" + p.server.address() + "\" is plain http"), 2u);
+}
+
+namespace {
+
+// A loopback server that cannot be reached in time: it listens with room for one waiting
+// connection, which is taken at once and never accepted, so that the system drops every later
+// attempt's first packet and a client waits for its connect time-out.
+struct unreachableServer {
+    unreachableServer() {
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (bind(listener, reinterpret_cast<sockaddr*>(&a), size) != 0 || listen(listener, 0) != 0 ||
+            getsockname(listener, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+            return;
+        port = ntohs(a.sin_port);
+        waiting = socket(AF_INET, SOCK_STREAM, 0);
+        if (connect(waiting, reinterpret_cast<sockaddr*>(&a), size) != 0) port = 0;
+    }
+    ~unreachableServer() {
+        if (waiting >= 0) ::close(waiting);
+        if (listener >= 0) ::close(listener);
+    }
+    std::string address() const { return "http://127.0.0.1:" + std::to_string(port); }
+    int listener = -1, waiting = -1, port = 0;
+};
+
+}  // namespace
+
+// A server that takes its whole connect time-out to fail: the start-up check ends with "Could not
+// connect" and the reason, and the updates screen opened from the menu keeps the program's
+// frames coming while it tries, then says the connection failed.
+TEST(UpdateCheckInTheProgram, AServerSlowToReachKeepsTheWindowDrawnUntilTheConnectTimeOut) {
+    unreachableServer stuck;
+    ASSERT_NE(stuck.port, 0);
+    updatesProgram p;
+    p.start(true, "31/12/99", std::string(), stuck.address());
+    ASSERT_TRUE(p.sim->started());
+    std::string log = p.sim->log();
+    EXPECT_NE(log.find("Checking for updates...Could not connect\n  the update server \"" + stuck.address() +
+                       "\" does not answer: Timeout was reached"),
+              std::string::npos)
+        << log.substr(log.find("Checking for updates"), 300);
+
+    drawWatcher* frames = drawWatcher::add();
+    p.sim->frames(3);  // the first frames prepare what drawing needs
+    frames->drawn = 0;
+    p.openScreen();
+    EXPECT_GE(frames->drawn, 10) << "the window was not drawn while the server was being reached";
+    log = p.sim->log();
+    EXPECT_NE(log.find("vxGui_updates::onInitialise - connection failed"), std::string::npos);
+    EXPECT_NE(p.element("messageBox_dialog"), nullptr);
+    EXPECT_EQ(updateConnection, nullptr);
 }
