@@ -35,8 +35,10 @@ phase() {
   if [ "$rc" -eq 0 ]; then phase_results+=("passed"); else phase_results+=("FAILED"); fi
   return "$rc"
 }
+# The run's exit status is the one it ended with, whatever printing the table meets.
 print_phases() {
   local rc="${1:-$?}" i total=$((SECONDS - run_start))
+  set +e +o pipefail
   echo
   echo "Phase times ($corvane_jobs jobs):"
   for i in "${!phase_names[@]}"; do
@@ -49,6 +51,7 @@ print_phases() {
   echo "Slowest tests:"
   slowest_tests "${asan:-}/ctest-output.txt" "${tsan:-}/ctest-output.txt" "${plain:-}/ctest-output.txt" |
     while read -r seconds name; do printf '  %-80s %7.1f s\n' "$name" "$seconds"; done
+  exit "$rc"
 }
 trap print_phases EXIT
 background_pids=()
@@ -82,7 +85,7 @@ slowest_tests() {
     [ -f "$f" ] || continue
     sed -n 's/^.*Test *#[0-9]*: \([^ ]*\) .* \([0-9][0-9.]*\) sec$/\2 \1/p' "$f" |
       awk -v tree="$(basename "$(dirname "$f")")" '{printf "%s %s (%s)\n", $1, $2, tree}'
-  done | sort -rn | head -n 10
+  done | sort -rn | awk 'NR <= 10'  # reads to the end: no broken pipe for sort
 }
 
 # The one sanitized tree: tests, benchmarks and fuzz targets from the same objects.
