@@ -295,16 +295,20 @@ void simNetworkServer::update() {
             break;
         }
         case simNetworkMessages::requestDisconnect: {
-            simLog("Server: simNetworkMessageId_requestDisconnect\n");
+            // Leave requests and their refusals are logged once per sender and kind: a stranger
+            // repeating them cannot fill the log.
+            logOnce("leave", sender, "Server: simNetworkMessageId_requestDisconnect\n");
             netAddress leaver;
             if (!simNetworkMessages::readRequestDisconnect(d, n, leaver, reason)) {
-                simLog("ERROR (simNetworkServer::update): leave request refused: " + reason + "\n");
+                logOnce("leave refused " + reason, sender,
+                        "ERROR (simNetworkServer::update): leave request refused: " + reason + "\n");
                 break;
             }
             // A user may only ask for its own leave.
             if (leaver != sender || !isAdmitted(sender)) {
-                simLog("ERROR (simNetworkServer::update): leave request for another user refused: " + sender.text() +
-                       "\n");
+                logOnce("leave for another", sender,
+                        "ERROR (simNetworkServer::update): leave request for another user refused: " + sender.text() +
+                            "\n");
                 break;
             }
             std::vector<uint8_t> m = simNetworkMessages::writeRequestDisconnect(leaver);
@@ -316,8 +320,9 @@ void simNetworkServer::update() {
             int type = 0;
             if (!isAdmitted(sender)) break;
             if (!simNetworkMessages::readTextMessage(d, n, text, type, reason) || !acceptText(sender, text, type)) {
-                simLog("ERROR (simNetworkServer::update): text message refused from " + sender.text() +
-                       (reason.empty() ? std::string() : ": " + reason) + "\n");
+                logOnce("text refused " + reason, sender,
+                        "ERROR (simNetworkServer::update): text message refused from " + sender.text() +
+                            (reason.empty() ? std::string() : ": " + reason) + "\n");
                 break;
             }
             std::vector<uint8_t> m = simNetworkMessages::writeTextMessage(text, type);

@@ -851,8 +851,15 @@ TEST(SessionProcesses, HostilePeersLeaveTheFlyingPilotsFlying) {
     EXPECT_EQ(count(hostLog, "password answer was refused"), 1u);
     EXPECT_LE(count(hostLog, "too many connections waiting to join"), 1u);
     EXPECT_NE(hostLog.find("refused: not from the facilitator"), std::string::npos);
-    // A bounded log: the refusals are logged once per kind and sender.
-    EXPECT_LT(count(hostLog, "refused"), 400u);
+    // A bounded log: each refusal is logged once per kind and sender, so no refusal line
+    // repeats however many messages of its kind arrive (how many distinct kinds the host meets
+    // before the kick depends on how fast it runs). Leave requests are logged the same way.
+    std::map<std::string, int> refusals;
+    std::istringstream hostLines(hostLog);
+    for (std::string line; std::getline(hostLines, line);)
+        if (line.find("refused") != std::string::npos || line.find("requestDisconnect") != std::string::npos)
+            ++refusals[line];
+    for (const auto& r : refusals) EXPECT_EQ(r.second, 1) << r.first;
     // Ann flew on and saw the host to the end of her run.
     auto annRows = readRows(folder.file("Ann.session.csv"));
     ASSERT_FALSE(annRows.empty());
