@@ -336,7 +336,8 @@ TEST(LayoutCheck, TuitionVideo) {
 // The variometer's read-outs: every glyph of its digits (which reaches 0.15 of a cell beyond its
 // cell) lies on the face of its read-out window in the shipped art, clear of the window's border
 // and the bar's column. The reading the program shows at rest, then (set on the instrument, as
-// the recorder's playback sets it) the widest heights: a sign and three digits, five digits.
+// the recorder's playback sets it) the widest readings: a sign and three digits, five digits, and
+// longer ones (100 km and more, a deep negative height, 1000 m/s), which are drawn smaller.
 TEST(LayoutCheck, VariometerDigitsOnTheirReadOut) {
     const std::string art = testSupport::readFile(std::string(CORVANE_PROGRAM_DIR) +
                                                   "/resources/textures/variometer/variometer_main.bmp");
@@ -353,11 +354,20 @@ TEST(LayoutCheck, VariometerDigitsOnTheirReadOut) {
     ASSERT_NE(g_variometer, nullptr);
     struct reading {
         const char* name;
-        float heightCm;  // 0: as the program shows it
+        float heightCm, climbCmPerS;  // both 0: as the program shows it
     };
-    for (const reading& r : {reading{"at rest", 0}, reading{"sign and three digits", -9990},
-                             reading{"five digits", 1000000}}) {
-        if (r.heightCm != 0) g_variometer->modelPosition.y = r.heightCm;
+    const reading readings[] = {{"at rest", 0, 0},
+                                {"sign and three digits", -9990, -9990},
+                                {"five digits", 1000000, 0},
+                                {"six digits (100 km)", 10000000, 0},
+                                {"eight digits, the largest", 2e9f, 2e9f},
+                                {"a deep negative height with its decimal", -999990, -2e9f},
+                                {"a climb of 1000 m/s", 500, 100000}};
+    for (const reading& r : readings) {
+        if (r.heightCm != 0 || r.climbCmPerS != 0) {
+            g_variometer->modelPosition.y = r.heightCm;
+            g_variometer->modelVelocity.y = r.climbCmPerS;
+        }
         simDrawTrace trace;
         {
             simDrawTraceScope scope(trace);
