@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <set>
@@ -14,6 +15,7 @@
 #include "app/model/zarnModelHost.h"
 #include "app/recorder/vxFlightRecorder.h"
 #include "app/screens/vxWizard.h"
+#include "app/updates/vxGui_updates.h"
 #include "app/screens/vxWizardList.h"
 #include "app/recorder/vxRecorderServices.h"
 #include "app/widgets/vxBinoculars.h"
@@ -24,6 +26,7 @@
 #include "app/widgets/vxVariometer.h"
 #include "app/widgets/vxWidgetServices.h"
 #include "app/widgets/vxWindCompass.h"
+#include "engine/core/simConsole.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simInputEvent.h"
 #include "engine/core/simMouse.h"
@@ -32,6 +35,7 @@
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/render/simDrawTrace.h"
 #include "tests/app/layout/layoutCheck.h"
+#include "tests/app/screens/screenTestSupport.h"
 #include "tests/support/testSupport.h"
 #include "tools/flightRunner/flightRunner.h"
 
@@ -74,7 +78,8 @@ const char* const allInstruments =
 // The real program at a window size, on the manual clock, flown by a transmitter at rest.
 struct layoutProgram {
     explicit layoutProgram(const windowSize& size, const std::string& extraOptions = std::string()) {
-        // The instruments and the recorder join the program as its start does.
+        // The update screen, the instruments and the recorder join the program as its start does.
+        installUpdateServices();
         installWidgetServices();
         installRecorderServices();
         flightRunOptions o;
@@ -173,6 +178,96 @@ TEST(LayoutCheck, MainMenuScreens) {
             } else {
                 p.failures.insert(p.failures.end(), found.begin(), found.end());
             }
+            closeElementsSince(before);
+            p.frames(10);
+        }
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
+}
+
+// The dialogs that the screens' buttons open, one program start per size: each reached from the
+// main menu's entry as the pilot reaches it (the entry's handler, then clicks on the screen's own
+// buttons), checked with the screen under it, and closed again.
+TEST(LayoutCheck, DialogsTheScreensOpen) {
+    struct flow {
+        const char* name;
+        std::function<void(layoutProgram&, screenMouse&)> open;
+        const char* shown;  // the dialog that must be open then
+        std::function<void(layoutProgram&, screenMouse&)> close;  // besides closing what was made
+    };
+    auto menu = [](const char* call) {
+        return [call](layoutProgram& p, screenMouse&) { EXPECT_TRUE(p.call(call)) << call; };
+    };
+    auto then = [](std::function<void(layoutProgram&, screenMouse&)> first, std::vector<const char*> clicks) {
+        return [first, clicks](layoutProgram& p, screenMouse& mouse) {
+            first(p, mouse);
+            p.frames(10);
+            for (const char* name : clicks) EXPECT_TRUE(mouse.clickOn(name)) << name;
+        };
+    };
+    const auto yourControls = menu("func_menu_yourControls('mainMenuBar', 'gui_menu_system_yourControls')");
+    const auto yourKeys = menu("func_menu_yourKeys('mainMenuBar', 'gui_menu_system_yourKeys')");
+    const auto selectModel = menu("func_menu_selectAircraft('mainMenuBar', 'gui_menu_model_change')");
+    const auto weather = menu("func_menu_setupWeather('mainMenuBar', 'gui_menu_flyingsite_weather_setup')");
+    const auto signIn = menu("func_multiplayer_joinSession('mainMenuBar', 'gui_menu_multiplayer_joinSession')");
+    const flow flows[] = {
+        {"Your controls, Edit: the profile editor", then(yourControls, {"button_editProfile"}), "dialog_editControlProfile", {}},
+        {"Your controls, Copy", then(yourControls, {"button_copyProfile"}), "messageBox_dialog", {}},
+        {"Your controls, Delete", then(yourControls, {"button_deleteProfile"}), "messageBox_dialog", {}},
+        {"Your keys, Assign: the key dialog",
+         [yourKeys](layoutProgram& p, screenMouse& mouse) {
+             yourKeys(p, mouse);
+             p.frames(30);
+             // The first function's row, under the table's 25-pixel title row.
+             simGuiElement* table = g_guiManager->getElement("table_keyMappings");
+             ASSERT_NE(table, nullptr);
+             mouse.moveTo(table->getX() + 60, table->getY() + 25 + 10);
+             mouse.click();
+             EXPECT_TRUE(mouse.clickOn("button_assign"));
+         },
+         "dialog_requestKey",
+         [](layoutProgram& p, screenMouse&) { p.call("func_yourKeys_assignKey_onCancel()"); }},
+        {"Select model, Organise favourites", then(selectModel, {"button_organiseFavourites"}), "dialog_organiseFavourites", {}},
+        {"Weather, Save", then(weather, {"button_setupWeather_save"}), nullptr, {}},
+        {"Multiplayer sign-in, Sign in: the session list", then(signIn, {"button_accept"}), "menu_joinMultiplayerSession", {}},
+        {"Model position", menu("func_menu_positionModel('mainMenuBar', 'gui_menu_model_position')"), "dialog_setModelPosition",
+         [](layoutProgram& p, screenMouse&) { p.call("func_menu_positionModel('mainMenuBar', 'gui_menu_model_position')"); }},
+        {"Check for updates", menu("func_menu_checkForUpdates('mainMenuBar', 'gui_menu_system_checkForUpdates')"), "updates", {}},
+        {"User manual, no viewer: the box that tells where it is",
+         [](layoutProgram& p, screenMouse&) {
+             // No desktop viewer is found (the search path holds an empty folder only).
+             const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+             setenv("PATH", p.folder.path().c_str(), 1);
+             EXPECT_TRUE(p.call("func_menu_userManual('mainMenuBar', 'gui_menu_help_userManual')"));
+             setenv("PATH", path.c_str(), 1);
+         },
+         "messageBox_dialog", {}},
+        {"Flight information settings",
+         [](layoutProgram&, screenMouse&) {
+             ASSERT_NE(g_flightInformation, nullptr);
+             g_flightInformation->showOptions();
+         },
+         "flightInfoOptions", {}},
+    };
+    for (const windowSize& size : sizes) {
+        // The update check and the session list ask servers on this computer only.
+        layoutProgram p(size, "options.updates_serverAddress = 'http://127.0.0.1:9'\n"
+                              "options.multiplayer_masterServerIp = '127.0.0.1'\n");
+        ASSERT_TRUE(p.started());
+        screenMouse mouse([&p](int n) { p.frames(n); });
+        for (const flow& f : flows) {
+            const std::set<simGuiElement*> before = liveElements();
+            const std::string screen = sizeName(size) + " " + f.name;
+            f.open(p, mouse);
+            p.frames(30);
+            if (f.shown) EXPECT_NE(g_guiManager->getElement(f.shown), nullptr) << screen << ": " << f.shown << " not shown";
+            if (f.shown && !g_guiManager->getElement(f.shown) && g_console) std::printf("%s\n", testSupport::readFile(g_console->getPath()).c_str());
+            std::printf("%s: opened", screen.c_str());
+            for (simGuiElement* e : g_guiManager->getDrawList())
+                if (!before.count(e) && !e->isQueued() && e->getTypeName() == "simGuiDialogBox") std::printf(" %s", e->getName().c_str());
+            std::printf("\n");
+            p.check(screen);
+            if (f.close) f.close(p, mouse);
             closeElementsSince(before);
             p.frames(10);
         }
