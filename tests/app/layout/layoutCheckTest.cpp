@@ -26,7 +26,6 @@
 #include "app/widgets/vxVariometer.h"
 #include "app/widgets/vxWidgetServices.h"
 #include "app/widgets/vxWindCompass.h"
-#include "engine/core/simConsole.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simInputEvent.h"
 #include "engine/core/simMouse.h"
@@ -194,6 +193,7 @@ TEST(LayoutCheck, DialogsTheScreensOpen) {
         std::function<void(layoutProgram&, screenMouse&)> open;
         const char* shown;  // the dialog that must be open then
         std::function<void(layoutProgram&, screenMouse&)> close;  // besides closing what was made
+        int smallestHeight = 0;  // of the windows it is reached in
     };
     auto menu = [](const char* call) {
         return [call](layoutProgram& p, screenMouse&) { EXPECT_TRUE(p.call(call)) << call; };
@@ -212,6 +212,8 @@ TEST(LayoutCheck, DialogsTheScreensOpen) {
     const auto signIn = menu("func_multiplayer_joinSession('mainMenuBar', 'gui_menu_multiplayer_joinSession')");
     const flow flows[] = {
         {"Your controls, Edit: the profile editor", then(yourControls, {"button_editProfile"}), "dialog_editControlProfile", {}},
+        {"Your controls, Edit, a control's Curve: the curve editor", then(yourControls, {"button_editProfile", "simple_button_curve_2"}),
+         "curve_dialog", {}},
         {"Your controls, Copy", then(yourControls, {"button_copyProfile"}), "messageBox_dialog", {}},
         {"Your controls, Delete", then(yourControls, {"button_deleteProfile"}), "messageBox_dialog", {}},
         {"Your keys, Assign: the key dialog",
@@ -230,6 +232,37 @@ TEST(LayoutCheck, DialogsTheScreensOpen) {
         {"Select model, Organise favourites", then(selectModel, {"button_organiseFavourites"}), "dialog_organiseFavourites", {}},
         {"Weather, Save", then(weather, {"button_setupWeather_save"}), nullptr, {}},
         {"Multiplayer sign-in, Sign in: the session list", then(signIn, {"button_accept"}), "menu_joinMultiplayerSession", {}},
+        {"Edit model, a colour: the colour picker",
+         [](layoutProgram& p, screenMouse& mouse) {
+             EXPECT_TRUE(p.call("func_menu_editAircraft('mainMenuBar', 'gui_menu_model_edit')"));
+             p.frames(30);
+             // The first page (header tab) that holds a colour.
+             auto findSwatch = [] {
+                 for (simGuiElement* e : g_guiManager->getDrawList())
+                     if (!e->isQueued() && e->isVisible() && e->getName().rfind("attributeColour_", 0) == 0) return e;
+                 return static_cast<simGuiElement*>(nullptr);
+             };
+             simGuiElement* swatch = findSwatch();
+             for (int tab = 0; !swatch && tab < 12; ++tab)
+                 if (mouse.clickOn("headerCheckbox_" + std::to_string(tab))) swatch = findSwatch();
+             ASSERT_NE(swatch, nullptr) << "no colour on any page of the editor";
+             EXPECT_TRUE(mouse.clickOn(swatch));
+         },
+         "vxColourPickerDialog", [](layoutProgram&, screenMouse& mouse) { EXPECT_TRUE(mouse.clickOn("vxColourPicker_onCancel")); },
+         // The editor (775 x 640 as made) reaches above a smaller window, its page tabs too.
+         640},
+        {"Join a session, a session with a password: the password box",
+         [signIn](layoutProgram& p, screenMouse& mouse) {
+             signIn(p, mouse);
+             p.frames(10);
+             EXPECT_TRUE(mouse.clickOn("button_accept"));
+             p.frames(10);
+             // The session list's Join on a session that asks for a password opens this box.
+             EXPECT_TRUE(g_scriptManager->executeFile("GUI/scripts/menus", "multiplayerPassword.sim", 0));
+         },
+         "menu_multiplayerPassword", {}},
+        {"Session users", menu("func_multiplayer_viewUserInfo('mainMenuBar', 'gui_menu_multiplayer_viewUserInfo')"),
+         "dialog_networkUsers", {}},
         {"Model position", menu("func_menu_positionModel('mainMenuBar', 'gui_menu_model_position')"), "dialog_setModelPosition",
          [](layoutProgram& p, screenMouse&) { p.call("func_menu_positionModel('mainMenuBar', 'gui_menu_model_position')"); }},
         {"Check for updates", menu("func_menu_checkForUpdates('mainMenuBar', 'gui_menu_system_checkForUpdates')"), "updates", {}},
@@ -256,16 +289,12 @@ TEST(LayoutCheck, DialogsTheScreensOpen) {
         ASSERT_TRUE(p.started());
         screenMouse mouse([&p](int n) { p.frames(n); });
         for (const flow& f : flows) {
+            if (size.height < f.smallestHeight) continue;
             const std::set<simGuiElement*> before = liveElements();
             const std::string screen = sizeName(size) + " " + f.name;
             f.open(p, mouse);
             p.frames(30);
             if (f.shown) EXPECT_NE(g_guiManager->getElement(f.shown), nullptr) << screen << ": " << f.shown << " not shown";
-            if (f.shown && !g_guiManager->getElement(f.shown) && g_console) std::printf("%s\n", testSupport::readFile(g_console->getPath()).c_str());
-            std::printf("%s: opened", screen.c_str());
-            for (simGuiElement* e : g_guiManager->getDrawList())
-                if (!before.count(e) && !e->isQueued() && e->getTypeName() == "simGuiDialogBox") std::printf(" %s", e->getName().c_str());
-            std::printf("\n");
             p.check(screen);
             if (f.close) f.close(p, mouse);
             closeElementsSince(before);
