@@ -429,6 +429,28 @@ TEST(LayoutCheck, RecorderPanel) {
             moveMouseTo(2, size.height / 2);
             p.frames(30);
         }
+        // The save and load dialogs, opened by the panel's buttons after a short recording: the
+        // save dialog with the recordings saved before, the load dialog with the one saved now.
+        screenMouse mouse([&p](int n) { p.frames(n); });
+        ASSERT_TRUE(mouse.clickOn("flightRecorder_record"));
+        p.frames(100);
+        ASSERT_TRUE(mouse.clickOn("flightRecorder_stop"));
+        ASSERT_TRUE(mouse.clickOn("flightRecorder_save"));
+        p.frames(30);
+        ASSERT_NE(g_guiManager->getElement("dialog_saveRecording"), nullptr);
+        p.check(sizeName(size) + " recorder, save dialog", at(size));
+        simGuiElement* fileName = g_guiManager->getElement("edit_filename");
+        ASSERT_NE(fileName, nullptr);
+        fileName->setText("Layout flight " + sizeName(size));
+        ASSERT_TRUE(mouse.clickOn("button_saveRecording_save"));
+        p.frames(30);
+        ASSERT_EQ(g_guiManager->getElement("dialog_saveRecording"), nullptr);
+        ASSERT_TRUE(mouse.clickOn("flightRecorder_load"));
+        p.frames(30);
+        ASSERT_NE(g_guiManager->getElement("dialog_loadRecording"), nullptr);
+        p.check(sizeName(size) + " recorder, load dialog", at(size));
+        ASSERT_TRUE(mouse.clickOn("button_loadRecording_cancel"));
+        p.frames(10);
         EXPECT_TRUE(p.failures.empty()) << p.report();
     }
 }
