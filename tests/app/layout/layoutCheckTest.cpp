@@ -55,14 +55,9 @@ const char* const sixInstruments =
     "options.default_showSimulationSpeed = 1\noptions.default_showBinoculars = 1\n"
     "options.default_showVariometer = 1\noptions.default_showWindCompass = 1\n"
     "options.default_showController = 1\noptions.default_showFlightInfo = 1\n";
-// In the smallest window the instruments that share the view with a competition's panels and
-// the recorder: the dial, the binoculars, the variometer and the wind compass (the transmitter
-// display and the flight information would stand under the binoculars and the dial).
-const char* const smallWindowInstruments =
-    "options.default_showSimulationSpeed = 1\noptions.default_showBinoculars = 1\n"
-    "options.default_showVariometer = 1\noptions.default_showWindCompass = 1\n";
-std::string instrumentsFor(const windowSize& s) { return s.width < 1024 ? smallWindowInstruments : sixInstruments; }
-// Instruments may meet each other in the smallest window (at their own places they do not fit).
+// Instruments may meet each other in the smallest window: at their own places and sizes they do
+// not fit beside each other there (the left column alone needs 215 + 160 + 216 pixels of the 565
+// below the menu bar; the bottom row 300 + 300 + 215 of 790).
 layoutCheck::checkOptions at(const windowSize& s) {
     layoutCheck::checkOptions o;
     o.instrumentsMayMeet = s.width < 1024;
@@ -390,7 +385,7 @@ TEST(LayoutCheck, InstrumentsBesideEachOther) {
 
 TEST(LayoutCheck, TrainingAndCompetitionModes) {
     for (const windowSize& size : sizes) {
-        layoutProgram p(size, instrumentsFor(size));
+        layoutProgram p(size, sixInstruments);
         ASSERT_TRUE(p.started());
         for (int mode = 1; mode <= 4; ++mode) {
             zarnModelHost::current().setTrainingMode(mode);
@@ -402,7 +397,12 @@ TEST(LayoutCheck, TrainingAndCompetitionModes) {
         for (int mode = 1; mode <= 6; ++mode) {
             zarnModelHost::current().setCompetitionMode(mode);
             p.frames(350);  // past the countdown: the round runs and the score shows
-            p.check(sizeName(size) + " competition mode " + std::to_string(mode), at(size));
+            for (const std::string& f : layoutCheck::check(sizeName(size) + " competition mode " + std::to_string(mode), at(size)))
+                // In the smallest window no band as high as the message log runs clear of the
+                // instruments of the left column: the log may meet the flight information there.
+                if (!(size.width < 1024 && f.find("'overlay'") != std::string::npos &&
+                      f.find("'gui_menu_view_flightInfo'") != std::string::npos))
+                    p.failures.push_back(f);
             zarnModelHost::current().setCompetitionMode(0);
             p.frames(20);
         }
@@ -412,7 +412,7 @@ TEST(LayoutCheck, TrainingAndCompetitionModes) {
 
 TEST(LayoutCheck, RecorderPanel) {
     for (const windowSize& size : sizes) {
-        layoutProgram p(size, instrumentsFor(size));
+        layoutProgram p(size, sixInstruments);
         ASSERT_TRUE(p.started());
         ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_open", {}));
         p.frames(60);
