@@ -258,6 +258,28 @@ TEST(LayoutCheck, DialogsTheScreensOpen) {
          "menu_multiplayerPassword", {}},
         {"Session users", menu("func_multiplayer_viewUserInfo('mainMenuBar', 'gui_menu_multiplayer_viewUserInfo')"),
          "dialog_networkUsers", {}},
+        {"Quit with the transmitter on: the transmitter check",
+         [](layoutProgram& p, screenMouse&) {
+             // A pilot's helper boxes as a new pilot has them (the runner's folder turns them off).
+             g_zarnOptions->default_showHelperDialogs[0] = g_zarnOptions->default_showHelperDialogs[2] = true;
+             EXPECT_TRUE(p.call("func_menu_quit('mainMenuBar', 'gui_menu_system_quit')"));
+         },
+         "dialog_transmitterCheck",
+         [](layoutProgram&, screenMouse& mouse) {
+             // Ignore leads on to the quit confirmation, whose No closes it.
+             EXPECT_TRUE(mouse.clickOn("button_ignore"));
+             EXPECT_TRUE(mouse.clickOn("messageBox_buttonB"));
+         }},
+        {"Quit with the transmitter on, Ignore: the quit confirmation",
+         [](layoutProgram& p, screenMouse& mouse) {
+             EXPECT_TRUE(p.call("func_menu_quit('mainMenuBar', 'gui_menu_system_quit')"));
+             EXPECT_TRUE(mouse.clickOn("button_ignore"));
+         },
+         "messageBox_dialog",
+         [](layoutProgram&, screenMouse& mouse) {
+             EXPECT_TRUE(mouse.clickOn("messageBox_buttonB"));
+             g_zarnOptions->default_showHelperDialogs[0] = g_zarnOptions->default_showHelperDialogs[2] = false;
+         }},
         {"Model position", menu("func_menu_positionModel('mainMenuBar', 'gui_menu_model_position')"), "dialog_setModelPosition",
          [](layoutProgram& p, screenMouse&) { p.call("func_menu_positionModel('mainMenuBar', 'gui_menu_model_position')"); }},
         {"Check for updates", menu("func_menu_checkForUpdates('mainMenuBar', 'gui_menu_system_checkForUpdates')"), "updates", {}},
