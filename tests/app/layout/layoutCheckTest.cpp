@@ -205,6 +205,14 @@ TEST(LayoutCheck, DialogsTheScreensOpen) {
     const auto selectModel = menu("func_menu_selectAircraft('mainMenuBar', 'gui_menu_model_change')");
     const auto weather = menu("func_menu_setupWeather('mainMenuBar', 'gui_menu_flyingsite_weather_setup')");
     const auto signIn = menu("func_multiplayer_joinSession('mainMenuBar', 'gui_menu_multiplayer_joinSession')");
+    // Your transmitter's Calibrate, on to the stage that reads the sticks.
+    auto calibrate = [](layoutProgram& p, screenMouse& mouse) {
+        EXPECT_TRUE(p.call("func_menu_yourTransmitter('mainMenuBar', 'gui_menu_system_yourTransmitter')"));
+        p.frames(10);
+        EXPECT_TRUE(mouse.clickOn("buttonCalibrate"));
+        EXPECT_TRUE(mouse.clickWizard("Calibrate Transmitter", "next"));
+        EXPECT_TRUE(mouse.clickWizard("Calibrate Transmitter", "next"));
+    };
     const flow flows[] = {
         {"Your controls, Edit: the profile editor", then(yourControls, {"button_editProfile"}), "dialog_editControlProfile", {}},
         {"Your controls, Edit, a control's Curve: the curve editor", then(yourControls, {"button_editProfile", "simple_button_curve_2"}),
@@ -280,6 +288,32 @@ TEST(LayoutCheck, DialogsTheScreensOpen) {
              EXPECT_TRUE(mouse.clickOn("messageBox_buttonB"));
              g_zarnOptions->default_showHelperDialogs[0] = g_zarnOptions->default_showHelperDialogs[2] = false;
          }},
+        {"Calibrate, the interface unplugged: the connection box",
+         [calibrate](layoutProgram& p, screenMouse& mouse) {
+             calibrate(p, mouse);
+             p.session->unplugInterface();
+         },
+         "messageBox_dialog_Usb",
+         [](layoutProgram& p, screenMouse&) {
+             p.session->plugInterface();
+             p.frames(30);
+             EXPECT_EQ(g_guiManager->getElement("messageBox_dialog_Usb"), nullptr);
+             if (vxWizard* w = g_wizardList->findOpen("Calibrate Transmitter")) w->cancel();
+         }},
+        {"Calibrate, the transmitter silent: the switch-on box",
+         [calibrate](layoutProgram& p, screenMouse& mouse) {
+             calibrate(p, mouse);
+             p.session->stopTransmitter();
+         },
+         "messageBox_dialog_Tx",
+         [](layoutProgram& p, screenMouse&) {
+             p.session->startTransmitter();
+             p.frames(30);
+             EXPECT_EQ(g_guiManager->getElement("messageBox_dialog_Tx"), nullptr);
+             if (vxWizard* w = g_wizardList->findOpen("Calibrate Transmitter")) w->cancel();
+         }},
+        {"Paused: the notice", [](layoutProgram& p, screenMouse&) { p.session->app->pause(); }, "unpauseDialog",
+         [](layoutProgram& p, screenMouse&) { p.session->app->unpause(); }},
         {"Model position", menu("func_menu_positionModel('mainMenuBar', 'gui_menu_model_position')"), "dialog_setModelPosition",
          [](layoutProgram& p, screenMouse&) { p.call("func_menu_positionModel('mainMenuBar', 'gui_menu_model_position')"); }},
         {"Check for updates", menu("func_menu_checkForUpdates('mainMenuBar', 'gui_menu_system_checkForUpdates')"), "updates", {}},
