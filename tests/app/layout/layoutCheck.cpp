@@ -222,12 +222,15 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
             fail("instrument '" + kv.first + "' " + describe(kv.second) + " lies outside the window " + describe(window));
 
     // Instruments, docked panels and the menu bar do not cover each other. A docked panel is a
-    // top-level dialog that is not modal, with everything it holds.
+    // top-level dialog that is neither modal nor centred, with everything it holds.
     std::vector<std::pair<std::string, rect>> blocks(panelOf.begin(), panelOf.end());
     std::map<simGuiElement*, rect> docked;
     for (const auto& kv : elements) {
         simGuiElement* top = kv.second.top;
-        bool isPanel = top->getTypeName() == "simGuiDialogBox" && !static_cast<simGuiDialogBox*>(top)->modal;
+        // A centred dialog (a window the pilot answers or closes, such as the round's scoreboard)
+        // stands over the view rather than beside it.
+        bool isPanel = top->getTypeName() == "simGuiDialogBox" && !static_cast<simGuiDialogBox*>(top)->modal &&
+                       static_cast<simGuiDialogBox*>(top)->alignment != simGuiElementManager::getAlignment("centre");
         bool isMenuBar = top->getTypeName() == "simGuiMenuBar" || top->getTypeName() == "simGuiMenu";
         if (!isPanel && !isMenuBar) continue;
         if (kv.second.box.x1 - kv.second.box.x0 >= W && top != kv.second.e) continue;  // a backdrop

@@ -450,18 +450,30 @@ TEST(LayoutCheck, TrainingAndCompetitionModes) {
             zarnModelHost::current().setTrainingMode(0);
             p.frames(20);
         }
-        for (int mode = 1; mode <= 6; ++mode) {
-            zarnModelHost::current().setCompetitionMode(mode);
-            p.frames(350);  // past the countdown: the round runs and the score shows
-            for (const std::string& f : layoutCheck::check(sizeName(size) + " competition mode " + std::to_string(mode), at(size)))
+        auto checkCompetition = [&](const std::string& screen) {
+            for (const std::string& f : layoutCheck::check(screen, at(size)))
                 // In the smallest window no band as high as the message log runs clear of the
                 // instruments of the left column: the log may meet the flight information there.
                 if (!(size.width < 1024 && f.find("'overlay'") != std::string::npos &&
                       f.find("'gui_menu_view_flightInfo'") != std::string::npos))
                     p.failures.push_back(f);
+        };
+        for (int mode = 1; mode <= 6; ++mode) {
+            zarnModelHost::current().setCompetitionMode(mode);
+            p.frames(350);  // past the countdown: the round runs and the score shows
+            checkCompetition(sizeName(size) + " competition mode " + std::to_string(mode));
             zarnModelHost::current().setCompetitionMode(0);
             p.frames(20);
         }
+        // Spot landing starts the model in the air; with the throttle closed it comes down and
+        // the round ends with the scoreboard.
+        zarnModelHost::current().setCompetitionMode(5);
+        for (int guard = 0; guard < 40 && !g_guiManager->getElement("dialog_scoreboard"); ++guard) p.frames(50);
+        ASSERT_NE(g_guiManager->getElement("dialog_scoreboard"), nullptr);
+        p.frames(30);
+        checkCompetition(sizeName(size) + " competition mode 5, the scoreboard");
+        zarnModelHost::current().setCompetitionMode(0);
+        p.frames(20);
         EXPECT_TRUE(p.failures.empty()) << p.report();
     }
 }
