@@ -266,6 +266,24 @@ TEST(LayoutCheck, DialogsTheScreensOpen) {
          "menu_multiplayerPassword", {}},
         {"Session users", menu("func_multiplayer_viewUserInfo('mainMenuBar', 'gui_menu_multiplayer_viewUserInfo')"),
          "dialog_networkUsers", {}},
+        {"Edit model, Delete: the question", [](layoutProgram& p, screenMouse& mouse) {
+             EXPECT_TRUE(p.call("func_menu_editAircraft('mainMenuBar', 'gui_menu_model_edit')"));
+             p.frames(30);
+             EXPECT_TRUE(mouse.clickOn("buttonDeleteVariant"));
+         },
+         "messageBox_dialog", {}, 640},
+        {"Calibrate, Advanced: the swashplate wizard",
+         [](layoutProgram& p, screenMouse& mouse) {
+             EXPECT_TRUE(p.call("func_menu_yourTransmitter('mainMenuBar', 'gui_menu_system_yourTransmitter')"));
+             p.frames(10);
+             EXPECT_TRUE(mouse.clickOn("buttonCalibrate"));
+             EXPECT_TRUE(mouse.clickOn("calibrate_advanced"));
+         },
+         nullptr,
+         [](layoutProgram&, screenMouse&) {
+             EXPECT_NE(g_wizardList->findOpen("Advanced Transmitter Calibration"), nullptr);
+             if (vxWizard* w = g_wizardList->findOpen("Advanced Transmitter Calibration")) w->cancel();
+         }},
         {"Quit with the transmitter on: the transmitter check",
          [](layoutProgram& p, screenMouse&) {
              // A pilot's helper boxes as a new pilot has them (the runner's folder turns them off).
