@@ -71,7 +71,8 @@ const char* const allInstruments =
 
 // The real program at a window size, on the manual clock, flown by a transmitter at rest.
 struct layoutProgram {
-    explicit layoutProgram(const windowSize& size, const std::string& extraOptions = std::string()) {
+    // twoPilots: a second pilot's transmitter on a second interface, as for split screen.
+    explicit layoutProgram(const windowSize& size, const std::string& extraOptions = std::string(), bool twoPilots = false) {
         // The update screen, the instruments and the recorder join the program as its start does.
         installUpdateServices();
         installWidgetServices();
@@ -80,6 +81,7 @@ struct layoutProgram {
         o.programFolder = CORVANE_PROGRAM_DIR;
         o.userFolder = folder.path();
         o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
+        if (twoPilots) o.secondTransmitter = o.transmitter;
         o.quitAtEnd = false;
         o.width = size.width;
         o.height = size.height;
@@ -368,6 +370,35 @@ TEST(LayoutCheck, DialogsTheScreensOpen) {
             if (f.close) f.close(p, mouse);
             closeElementsSince(before);
             p.frames(10);
+        }
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
+}
+
+// With two interfaces plugged in, the menu's Your controls opens the split-screen setup; its
+// pilots' rows open the profile and model choices for that pilot.
+TEST(LayoutCheck, SplitScreenSetup) {
+    for (const windowSize& size : sizes) {
+        layoutProgram p(size, std::string(), true);
+        ASSERT_TRUE(p.started());
+        screenMouse mouse([&p](int n) { p.frames(n); });
+        ASSERT_TRUE(p.call("func_menu_yourControls('mainMenuBar', 'gui_menu_system_yourControls')"));
+        p.frames(30);
+        ASSERT_NE(g_guiManager->getElement("dialog_splitScreenSetup"), nullptr);
+        p.check(sizeName(size) + " split-screen setup");
+        // The second pilot's model and control profile: each choice comes back to the setup.
+        const char* const choices[][2] = {{"button_pilot2_selectAircraft", "dialogSelectAircraft"},
+                                          {"button_pilot2_selectControlProfile", "dialog_yourControls"}};
+        for (const auto& c : choices) {
+            ASSERT_TRUE(mouse.clickOn(c[0])) << c[0];
+            p.frames(30);
+            ASSERT_NE(g_guiManager->getElement(c[1]), nullptr) << c[1];
+            p.check(sizeName(size) + " split-screen setup, " + c[1] + " for pilot 2");
+            simGuiElement* cancel = g_guiManager->getElement(std::string(c[1]) == "dialogSelectAircraft" ? "button_aircraftCancel"
+                                                                                                         : "button_cancel");
+            ASSERT_TRUE(mouse.clickOn(cancel)) << c[1];
+            p.frames(30);
+            ASSERT_NE(g_guiManager->getElement("dialog_splitScreenSetup"), nullptr) << "back from " << c[1];
         }
         EXPECT_TRUE(p.failures.empty()) << p.report();
     }
