@@ -32,6 +32,7 @@
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/gui/simGuiListBox.h"
 #include "engine/render/simDrawTrace.h"
 #include "tests/app/layout/layoutCheck.h"
 #include "tests/app/screens/screenTestSupport.h"
@@ -215,7 +216,25 @@ TEST(LayoutCheck, DialogsTheScreensOpen) {
         EXPECT_TRUE(mouse.clickWizard("Calibrate Transmitter", "next"));
         EXPECT_TRUE(mouse.clickWizard("Calibrate Transmitter", "next"));
     };
+    // Program setup's pages, each chosen in the list on its left as the pilot clicks its row.
+    auto settingsPage = [](int row, const char* heading) {
+        return [row, heading](layoutProgram& p, screenMouse& mouse) {
+            EXPECT_TRUE(p.call("func_menu_systemSettings('mainMenuBar', 'gui_menu_system_programSetup')"));
+            p.frames(30);
+            auto* list = dynamic_cast<simGuiListBox*>(g_guiManager->getElement("list_settingsGroups"));
+            ASSERT_NE(list, nullptr);
+            mouse.moveTo(list->getX() + 40, list->getY() + list->rowHeight() * row + list->rowHeight() / 2);
+            mouse.click();
+            p.frames(10);
+            EXPECT_NE(g_guiManager->getElement(heading), nullptr) << heading;
+        };
+    };
     const flow flows[] = {
+        {"Program setup, General", settingsPage(0, "label_settingsGeneral"), "dialog_systemSettings", {}},
+        {"Program setup, Display", settingsPage(1, "label_settingsDisplay"), "dialog_systemSettings", {}},
+        {"Program setup, Sound", settingsPage(2, "label_settingsSound"), "dialog_systemSettings", {}},
+        {"Program setup, Units", settingsPage(3, "label_settingsUnits"), "dialog_systemSettings", {}},
+        {"Program setup, Language", settingsPage(4, "label_settingsLanguage"), "dialog_systemSettings", {}},
         {"Your controls, Edit: the profile editor", then(yourControls, {"button_editProfile"}), "dialog_editControlProfile", {}},
         {"Your controls, Edit, a control's Curve: the curve editor", then(yourControls, {"button_editProfile", "simple_button_curve_2"}),
          "curve_dialog", {}},
