@@ -390,6 +390,26 @@ TEST(LayoutCheck, DialogsTheScreensOpen) {
             closeElementsSince(before);
             p.frames(10);
         }
+        // Every page of the model editor, chosen by its tab (the editor reaches above a smaller
+        // window, its tabs too).
+        if (size.height >= 640) {
+            const std::set<simGuiElement*> before = liveElements();
+            EXPECT_TRUE(p.call("func_menu_editAircraft('mainMenuBar', 'gui_menu_model_edit')"));
+            p.frames(30);
+            int pages = 0;
+            for (int tab = 0; tab < 20; ++tab) {
+                simGuiElement* e = g_guiManager->getElement("headerCheckbox_" + std::to_string(tab));
+                if (!e) break;
+                const std::string title = e->getText();
+                EXPECT_TRUE(mouse.clickOn(e));
+                p.frames(10);
+                p.check(sizeName(size) + " Edit model, page \"" + title + "\"");
+                ++pages;
+            }
+            EXPECT_GE(pages, 2);
+            closeElementsSince(before);
+            p.frames(10);
+        }
         EXPECT_TRUE(p.failures.empty()) << p.report();
     }
 }
