@@ -605,6 +605,12 @@ TEST(LayoutCheck, RecorderPanel) {
         p.frames(30);
         ASSERT_NE(g_guiManager->getElement("dialog_loadRecording"), nullptr);
         p.check(sizeName(size) + " recorder, load dialog", at(size));
+        // Delete on the recording chosen there asks first.
+        ASSERT_TRUE(mouse.clickOn("button_loadRecording_delete"));
+        p.frames(30);
+        ASSERT_NE(g_guiManager->getElement("messageBox_dialog"), nullptr);
+        p.check(sizeName(size) + " recorder, load dialog, the delete question", at(size));
+        ASSERT_TRUE(mouse.clickOn("messageBox_buttonB"));
         ASSERT_TRUE(mouse.clickOn("button_loadRecording_cancel"));
         p.frames(10);
         EXPECT_TRUE(p.failures.empty()) << p.report();
