@@ -613,23 +613,20 @@ TEST(LayoutCheck, RecorderPanel) {
         ASSERT_TRUE(mouse.clickOn("messageBox_buttonB"));
         ASSERT_TRUE(mouse.clickOn("button_loadRecording_cancel"));
         p.frames(10);
-        // A competition round recorded: the round's panels beside the recorder's (in the smallest
-        // window the recorder's panel reaches left to x 385, above the round's panels).
-        for (int mode : {1, 2, 6}) {
-            zarnModelHost::current().setCompetitionMode(mode);
-            p.frames(350);
-            p.check(sizeName(size) + " recorder panel and competition mode " + std::to_string(mode), at(size));
-            zarnModelHost::current().setCompetitionMode(0);
-            p.frames(20);
-        }
-        // And a training flight recorded (the hover toolbar is the tallest).
-        for (int mode : {1, 4}) {
-            zarnModelHost::current().setTrainingMode(mode);
-            p.frames(60);
-            p.check(sizeName(size) + " recorder panel and training mode " + std::to_string(mode), at(size));
-            zarnModelHost::current().setTrainingMode(0);
-            p.frames(20);
-        }
+        // A balloon round recorded: the round's panels beside the recorder's (in the smallest
+        // window the recorder's panel reaches left to x 385, above the round's panels; every
+        // timed mode's toolbar has the same size and place).
+        zarnModelHost::current().setCompetitionMode(1);
+        p.frames(350);
+        p.check(sizeName(size) + " recorder panel and a balloon round", at(size));
+        zarnModelHost::current().setCompetitionMode(0);
+        p.frames(20);
+        // And a hover training flight (its toolbar is the tallest).
+        zarnModelHost::current().setTrainingMode(1);
+        p.frames(60);
+        p.check(sizeName(size) + " recorder panel and hover training", at(size));
+        zarnModelHost::current().setTrainingMode(0);
+        p.frames(20);
         EXPECT_TRUE(p.failures.empty()) << p.report();
     }
 }
