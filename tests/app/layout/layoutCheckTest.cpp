@@ -613,6 +613,13 @@ TEST(LayoutCheck, RecorderPanel) {
         ASSERT_TRUE(mouse.clickOn("messageBox_buttonB"));
         ASSERT_TRUE(mouse.clickOn("button_loadRecording_cancel"));
         p.frames(10);
+        // The panel minimised from the menu, then opened again.
+        ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_minimise", {}));
+        p.frames(30);
+        ASSERT_EQ(g_flightRecorder->panelState, int(vxFlightRecorder::minimised));
+        p.check(sizeName(size) + " recorder panel minimised", at(size));
+        ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_open", {}));
+        p.frames(30);
         // A balloon round recorded: the round's panels beside the recorder's (in the smallest
         // window the recorder's panel reaches left to x 385, above the round's panels; every
         // timed mode's toolbar has the same size and place).
