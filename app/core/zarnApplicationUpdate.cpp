@@ -176,7 +176,9 @@ void zarnApplication::showTransmitterCheck() {
     black.set(255, 0, 0, 0);
     text->setColour(black);
     new simGuiCheckBox("check_doNotShowAgain", 10, 230, 26, 26, "", "func_transmitterCheck_doNotShow_onChange");
-    new simGuiLabel("label_doNotShowAgain", 35, 230, 26, 26, "simGuiFontId_small",
+    // The label reaches to the dialog's right margin: its English text is four times as wide as
+    // the check box beside it.
+    new simGuiLabel("label_doNotShowAgain", 35, 230, 480 - 35 - 10, 26, "simGuiFontId_small",
                     getText("gui_checkTransmitter_doNotShow"), "left");
     auto* ignore = new simGuiButton("button_ignore", 190, 275, 100, 26, getText("gui_checkTransmitter_ignore"),
                                     "func_transmitterCheck_onIgnore");
@@ -232,7 +234,7 @@ void zarnApplication::showQuitConfirmation() {
     g_guiManager->currentDialogForm = box;
     g_resources->setCurrentCollection("quitMessageBox");
     new simGuiCheckBox("check_doNotShowAgain", 10, 155, 26, 26, "", "");
-    new simGuiLabel("label_doNotShowAgain", 35, 155, 26, 26, "simGuiFontId_small",
+    new simGuiLabel("label_doNotShowAgain", 35, 155, std::max(26, box->width - 35 - 10), 26, "simGuiFontId_small",
                     getText("gui_checkTransmitter_doNotShow"), "left");
     g_resources->setCurrentCollection("general");
     g_guiManager->currentDialogForm = nullptr;

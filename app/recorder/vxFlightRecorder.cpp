@@ -15,6 +15,8 @@
 #include "app/model/zarnModelNames.h"
 #include "app/model/zarnObject.h"
 #include "app/recorder/vxRecordingsDialogs.h"
+#include "engine/core/simCollection.h"
+#include "engine/core/simCollectionObject.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simResources.h"
@@ -98,6 +100,7 @@ void vxFlightRecorder::update() {
         _fade(tuitionElements, !pointerHidden, pointerFadeMs);
     }
     if (tuitionMode) placeTuitionBar();
+    placeToolbarsBelowPanel();
     if (panelState != closed && g_zarnOptions) {
         if (simGuiElement* dialog = element("flightRecorderDialog")) {
             // The stored position (relative to the dock) is what the panel is placed at again.
@@ -771,6 +774,35 @@ void vxFlightRecorder::placeTuitionBar() {
     simGuiElement::getScreenSize(W, H);
     const float bottom = H - 5, band = float(bar->height) + 5;
     bar->alignmentOffsetY = std::min(0.0f, instrumentsFreeBottom(H, band) - bottom);
+}
+
+void vxFlightRecorder::placeToolbarsBelowPanel() {
+    if (!g_resources) return;
+    // The competition's and the training's toolbars, at their own places (without the shift).
+    std::vector<simGuiDialogBox*> toolbars;
+    for (const char* collection : {"currentCompetitionToolbarCollection", "currentTrainingToolbarCollection"})
+        if (simCollection* c = g_resources->getCollection(collection))
+            for (simCollectionObject* o : c->members)
+                if (auto* d = dynamic_cast<simGuiDialogBox*>(o))
+                    if (!d->getParent() && !d->isQueued()) toolbars.push_back(d);
+    if (toolbars.empty()) return;
+    // They stand at the top beside the speed dial; in a narrow window the panel, docked at the
+    // top right, reaches over them (an 800-pixel window: the panel from x 385, the toolbars to
+    // x 485). While the panel is shown there, they stand together just below it.
+    float shift = 0;
+    simGuiElement* panel = panelState != closed && !tuitionMode ? element("flightRecorderDialog") : nullptr;
+    if (panel && panel->isVisible()) {
+        const float left = float(panel->getX()), bottom = float(panel->getY() + panel->getHeight());
+        float top = 1e9f;
+        bool meets = false;
+        for (simGuiDialogBox* d : toolbars) {
+            const float y = float(d->getY()) - d->alignmentOffsetY;
+            top = std::min(top, y);
+            meets = meets || (float(d->getX() + d->getWidth()) > left && y < bottom);
+        }
+        if (meets) shift = bottom + 8 - top;
+    }
+    for (simGuiDialogBox* d : toolbars) d->alignmentOffsetY = shift;
 }
 
 float vxFlightRecorder::messageAlpha(vxFlightRecorderMessage& m) {

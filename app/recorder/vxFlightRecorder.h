@@ -100,6 +100,7 @@ public:
     void drawMessages();
     // Lifts the tuition bar above the instruments shown at the bottom of the window.
     void placeTuitionBar();
+    void placeToolbarsBelowPanel();
     float messageAlpha(vxFlightRecorderMessage& message);
 
     // Drawing hooks, each while playing or paused.

@@ -72,7 +72,9 @@ T* as(simGuiElement* e, const char* type) {
 }
 
 const char* const columnNames[7] = {"Control", "Min", "Status", "Max", "Invert", "Curve", "Input"};
-const int columnWidths[7] = {180, 40, 200, 40, 45, 40, 165};
+// The Control column gives five pixels to the Curve column, whose title needs 43 from its
+// left edge; the names of the controls get the width of their column.
+const int columnWidths[7] = {175, 40, 200, 40, 45, 45, 165};
 enum { colControl, colMin, colStatus, colMax, colInvert, colCurve, colInput };
 
 // One row's widgets, found through the row index in every column.
@@ -171,7 +173,7 @@ void buildTable(const char* tableName, int number, const std::vector<vxControlDe
         auto name = [&](const char* format) { return prefix + utils::format(format, n); };
         if (d.groupHeader) {
             addCell(columns[colControl],
-                    new simGuiLabel(name("mapping_label_%d"), 0, 0, 75, 26, "simGuiFontId_bold", d.displayName, "left"));
+                    new simGuiLabel(name("mapping_label_%d"), 0, 0, 170, 26, "simGuiFontId_bold", d.displayName, "left"));
             for (int c = 1; c < 7; ++c) addCell(columns[c], new simGuiLabel(name("mapping_empty_%d"), 0, 0, 10, 26, "", "", "left"));
             for (int c = 0; c < 7; ++c) columns[c]->cells.back()->colour.set(55, 0, 0, 255);
             continue;
@@ -179,7 +181,7 @@ void buildTable(const char* tableName, int number, const std::vector<vxControlDe
         const vxControlProfileMapping* m = profile.findMapping(d.name);
         const vxControlProfileMapping fallback(d.name, "Unmapped", false, 0, 100, vxControlCurve());
         if (!m) m = &fallback;
-        auto* label = new simGuiLabel(name("mapping_label_%d"), 0, 0, 75, 26, "", d.displayName, "left");
+        auto* label = new simGuiLabel(name("mapping_label_%d"), 0, 0, 170, 26, "", d.displayName, "left");
         tagRow(label, d, number, false);
         addCell(columns[colControl], label);
         auto* low = new simGuiEditBox(name("edit_rangeMapping_low_%d"), 0, 0, 35, 26, "func_editControlProfile_changed");

@@ -24,6 +24,22 @@ const float volumeDownButton[4] = {0.7180851f, 0.93617016f, 0.82180846f, 1.03989
 
 // The largest speed or height the read-outs show (cm/s, cm): far beyond any flight.
 const float readoutLimit = 1e7f;
+
+// A read-out's cell, made narrower and lower (about the same middle line) when its text would
+// reach further than `cells` full cells from its start: the windows of the face hold five height
+// digits ("99999") and a sign with four climb digits ("-999.9"); a height of 100 km and more or a
+// deep negative one, or a climb of 1000 m/s and more, is drawn smaller inside the same window.
+void fitCell(const std::string& text, simVector2& p, simVector2& cell, float cells) {
+    if (text.empty()) return;
+    float extent = 0;  // the first cell's left edge to the last glyph's right edge, in cells
+    for (size_t i = 0; i + 1 < text.size(); ++i) extent += vxWidget::digitAdvance(text[i], 1);
+    extent += text.back() == '.' ? 0.15f : 1;
+    if (extent <= cells) return;
+    const float scale = cells / extent;
+    p.y += cell.y * (1 - scale) / 2;
+    cell.x *= scale;
+    cell.y *= scale;
+}
 }  // namespace
 
 vxVariometer::vxVariometer()
@@ -187,10 +203,14 @@ void vxVariometer::draw() {
     };
     const readout shown = currentReadout();
     simVector2 p(x + 0.458984375f * w, y + 0.322265625f * w);
-    drawDigits(shown.climb, p, {0.0390625f * w, 2 * 0.0390625f * w}, black);
+    simVector2 cell(0.0390625f * w, 2 * 0.0390625f * w);
+    fitCell(shown.climb, p, cell, 4 * 1.35f + 0.5f + 1);
+    drawDigits(shown.climb, p, cell, black);
     unitRightAligned(shown.climbUnit, y + 0.244140625f * w);
     p = simVector2(x + 0.4296875f * w, y + 0.5859375f * w);
-    drawDigits(shown.height, p, {0.068359375f * w, 2 * 0.068359375f * w}, black);
+    cell = simVector2(0.068359375f * w, 2 * 0.068359375f * w);
+    fitCell(shown.height, p, cell, 4 * 1.35f + 1);
+    drawDigits(shown.height, p, cell, black);
     unitRightAligned(shown.heightUnit, y + 0.458984375f * w);
     const float vy = vxFinite(modelVelocity.y);
     // The bar from the zero line, the speed held to 10 m/s either way.

@@ -211,7 +211,11 @@ void simGuiDialogBox::addDialogButton(int kind, const std::string& argument) {
     } else {
         look = {"_button_exit", 64, 0, 192};
     }
+    // The button is one of the dialog's own elements, whichever dialog form is being filled.
+    simGuiElement* form = g_guiManager ? g_guiManager->currentDialogForm : nullptr;
+    if (g_guiManager) g_guiManager->currentDialogForm = this;
     auto* button = new simGuiCustomButton(name + look.suffix, x + width - look.offset, y - 10, 64, 42, "", function);
+    if (g_guiManager) g_guiManager->currentDialogForm = form;
     button->hitRect[0] = 16;
     button->hitRect[1] = 12;
     button->hitRect[2] = 48;

@@ -107,6 +107,28 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
         return false;
     };
 
+    // Where two traced items meet under a dialog that one of them belongs to and that is drawn
+    // after the other's element, that dialog covers the other there: a screen's text running
+    // under the edge of a message box over it is cut by the box, not mixed with its texts.
+    auto coveredWhereTheyMeet = [&](const simDrawTrace::item& a, const simDrawTrace::item& b) {
+        auto ea = elements.find(a.object), eb = elements.find(b.object);
+        const rect ra = of(a), rb = of(b);
+        const rect meet{std::max(ra.x0, rb.x0), std::max(ra.y0, rb.y0), std::min(ra.x1, rb.x1), std::min(ra.y1, rb.y1)};
+        auto covers = [&](std::map<const void*, element>::iterator upper, std::map<const void*, element>::iterator lower) {
+            if (upper == elements.end()) return false;
+            const int lowerOrder = lower != elements.end() ? lower->second.order : -1;
+            for (simGuiElement* d = upper->second.e; d; d = d->getParent()) {
+                auto ed = elements.find(d);
+                if (ed == elements.end() || d->getTypeName() != "simGuiDialogBox") continue;
+                if (ed->second.order > lowerOrder && (lower == elements.end() || !ancestorOf(d, lower->second.e)) &&
+                    inside(meet, ed->second.box, 0))
+                    return true;
+            }
+            return false;
+        };
+        return covers(ea, eb) || covers(eb, ea);
+    };
+
     if (std::getenv("CORVANE_LAYOUT_DUMP")) {
         for (const auto& i : trace.items)
             std::fprintf(stderr, "%s %d '%s' \"%s\" %s%s\n", screen.c_str(), int(i.what), i.owner.c_str(), i.content.c_str(),
@@ -143,14 +165,22 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
     for (size_t a = 0; a < texts.size(); ++a)
         for (size_t b = a + 1; b < texts.size(); ++b)
             if ((texts[a]->object != texts[b]->object || texts[a]->owner != texts[b]->owner) &&
-                overlaps(of(*texts[a]), of(*texts[b])))
+                overlaps(of(*texts[a]), of(*texts[b])) && !coveredWhereTheyMeet(*texts[a], *texts[b]))
                 fail("text \"" + texts[a]->content + "\" of '" + texts[a]->owner + "' " + describe(of(*texts[a])) +
                      " overlaps text \"" + texts[b]->content + "\" of '" + texts[b]->owner + "' " +
                      describe(of(*texts[b])));
     for (const auto* t : texts)
         for (const auto* p : pictures) {
             if (t->owner == "tooltip") break;  // the tooltip's text lies on its own body
-            if (!overlaps(of(*t), of(*p))) continue;
+            if (!overlaps(of(*t), of(*p)) || coveredWhereTheyMeet(*t, *p)) continue;
+            // A picture of a box drawn over the text's screen (a title button standing out of
+            // its box's edge) covers the screen's text.
+            {
+                auto te = elements.find(t->object), pe = elements.find(p->object);
+                if (te != elements.end() && pe != elements.end() && pe->second.top != te->second.top &&
+                    pe->second.topOrder > te->second.topOrder && pe->second.top->getTypeName() == "simGuiDialogBox")
+                    continue;
+            }
             auto it = elements.find(t->object);
             if (it != elements.end()) {
                 // A backdrop: drawn by the text's own element or one of its dialogs, or lying under
@@ -192,12 +222,15 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
             fail("instrument '" + kv.first + "' " + describe(kv.second) + " lies outside the window " + describe(window));
 
     // Instruments, docked panels and the menu bar do not cover each other. A docked panel is a
-    // top-level dialog that is not modal, with everything it holds.
+    // top-level dialog that is neither modal nor centred, with everything it holds.
     std::vector<std::pair<std::string, rect>> blocks(panelOf.begin(), panelOf.end());
     std::map<simGuiElement*, rect> docked;
     for (const auto& kv : elements) {
         simGuiElement* top = kv.second.top;
-        bool isPanel = top->getTypeName() == "simGuiDialogBox" && !static_cast<simGuiDialogBox*>(top)->modal;
+        // A centred dialog (a window the pilot answers or closes, such as the round's scoreboard)
+        // stands over the view rather than beside it.
+        bool isPanel = top->getTypeName() == "simGuiDialogBox" && !static_cast<simGuiDialogBox*>(top)->modal &&
+                       static_cast<simGuiDialogBox*>(top)->alignment != simGuiElementManager::getAlignment("centre");
         bool isMenuBar = top->getTypeName() == "simGuiMenuBar" || top->getTypeName() == "simGuiMenu";
         if (!isPanel && !isMenuBar) continue;
         if (kv.second.box.x1 - kv.second.box.x0 >= W && top != kv.second.e) continue;  // a backdrop

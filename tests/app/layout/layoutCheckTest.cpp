@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <set>
@@ -14,6 +15,7 @@
 #include "app/model/zarnModelHost.h"
 #include "app/recorder/vxFlightRecorder.h"
 #include "app/screens/vxWizard.h"
+#include "app/updates/vxGui_updates.h"
 #include "app/screens/vxWizardList.h"
 #include "app/recorder/vxRecorderServices.h"
 #include "app/widgets/vxBinoculars.h"
@@ -30,8 +32,10 @@
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/gui/simGuiListBox.h"
 #include "engine/render/simDrawTrace.h"
 #include "tests/app/layout/layoutCheck.h"
+#include "tests/app/screens/screenTestSupport.h"
 #include "tests/support/testSupport.h"
 #include "tools/flightRunner/flightRunner.h"
 
@@ -52,14 +56,9 @@ const char* const sixInstruments =
     "options.default_showSimulationSpeed = 1\noptions.default_showBinoculars = 1\n"
     "options.default_showVariometer = 1\noptions.default_showWindCompass = 1\n"
     "options.default_showController = 1\noptions.default_showFlightInfo = 1\n";
-// In the smallest window the instruments that share the view with a competition's panels and
-// the recorder: the dial, the binoculars, the variometer and the wind compass (the transmitter
-// display and the flight information would stand under the binoculars and the dial).
-const char* const smallWindowInstruments =
-    "options.default_showSimulationSpeed = 1\noptions.default_showBinoculars = 1\n"
-    "options.default_showVariometer = 1\noptions.default_showWindCompass = 1\n";
-std::string instrumentsFor(const windowSize& s) { return s.width < 1024 ? smallWindowInstruments : sixInstruments; }
-// Instruments may meet each other in the smallest window (at their own places they do not fit).
+// Instruments may meet each other in the smallest window: at their own places and sizes they do
+// not fit beside each other there (the left column alone needs 215 + 160 + 216 pixels of the 565
+// below the menu bar; the bottom row 300 + 300 + 215 of 790).
 layoutCheck::checkOptions at(const windowSize& s) {
     layoutCheck::checkOptions o;
     o.instrumentsMayMeet = s.width < 1024;
@@ -73,14 +72,17 @@ const char* const allInstruments =
 
 // The real program at a window size, on the manual clock, flown by a transmitter at rest.
 struct layoutProgram {
-    explicit layoutProgram(const windowSize& size, const std::string& extraOptions = std::string()) {
-        // The instruments and the recorder join the program as its start does.
+    // twoPilots: a second pilot's transmitter on a second interface, as for split screen.
+    explicit layoutProgram(const windowSize& size, const std::string& extraOptions = std::string(), bool twoPilots = false) {
+        // The update screen, the instruments and the recorder join the program as its start does.
+        installUpdateServices();
         installWidgetServices();
         installRecorderServices();
         flightRunOptions o;
         o.programFolder = CORVANE_PROGRAM_DIR;
         o.userFolder = folder.path();
         o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
+        if (twoPilots) o.secondTransmitter = o.transmitter;
         o.quitAtEnd = false;
         o.width = size.width;
         o.height = size.height;
@@ -180,6 +182,267 @@ TEST(LayoutCheck, MainMenuScreens) {
     }
 }
 
+// The dialogs that the screens' buttons open, one program start per size: each reached from the
+// main menu's entry as the pilot reaches it (the entry's handler, then clicks on the screen's own
+// buttons), checked with the screen under it, and closed again.
+TEST(LayoutCheck, DialogsTheScreensOpen) {
+    struct flow {
+        const char* name;
+        std::function<void(layoutProgram&, screenMouse&)> open;
+        const char* shown;  // the dialog that must be open then
+        std::function<void(layoutProgram&, screenMouse&)> close;  // besides closing what was made
+        int smallestHeight = 0;  // of the windows it is reached in
+    };
+    auto menu = [](const char* call) {
+        return [call](layoutProgram& p, screenMouse&) { EXPECT_TRUE(p.call(call)) << call; };
+    };
+    auto then = [](std::function<void(layoutProgram&, screenMouse&)> first, std::vector<const char*> clicks) {
+        return [first, clicks](layoutProgram& p, screenMouse& mouse) {
+            first(p, mouse);
+            p.frames(10);
+            for (const char* name : clicks) EXPECT_TRUE(mouse.clickOn(name)) << name;
+        };
+    };
+    const auto yourControls = menu("func_menu_yourControls('mainMenuBar', 'gui_menu_system_yourControls')");
+    const auto yourKeys = menu("func_menu_yourKeys('mainMenuBar', 'gui_menu_system_yourKeys')");
+    const auto selectModel = menu("func_menu_selectAircraft('mainMenuBar', 'gui_menu_model_change')");
+    const auto weather = menu("func_menu_setupWeather('mainMenuBar', 'gui_menu_flyingsite_weather_setup')");
+    const auto signIn = menu("func_multiplayer_joinSession('mainMenuBar', 'gui_menu_multiplayer_joinSession')");
+    // Your transmitter's Calibrate, on to the stage that reads the sticks.
+    auto calibrate = [](layoutProgram& p, screenMouse& mouse) {
+        EXPECT_TRUE(p.call("func_menu_yourTransmitter('mainMenuBar', 'gui_menu_system_yourTransmitter')"));
+        p.frames(10);
+        EXPECT_TRUE(mouse.clickOn("buttonCalibrate"));
+        EXPECT_TRUE(mouse.clickWizard("Calibrate Transmitter", "next"));
+        EXPECT_TRUE(mouse.clickWizard("Calibrate Transmitter", "next"));
+    };
+    // Program setup's pages, each chosen in the list on its left as the pilot clicks its row.
+    auto settingsPage = [](int row, const char* heading) {
+        return [row, heading](layoutProgram& p, screenMouse& mouse) {
+            EXPECT_TRUE(p.call("func_menu_systemSettings('mainMenuBar', 'gui_menu_system_programSetup')"));
+            p.frames(30);
+            auto* list = dynamic_cast<simGuiListBox*>(g_guiManager->getElement("list_settingsGroups"));
+            ASSERT_NE(list, nullptr);
+            mouse.moveTo(list->getX() + 40, list->getY() + list->rowHeight() * row + list->rowHeight() / 2);
+            mouse.click();
+            p.frames(10);
+            EXPECT_NE(g_guiManager->getElement(heading), nullptr) << heading;
+        };
+    };
+    const flow flows[] = {
+        {"Program setup, General", settingsPage(0, "label_settingsGeneral"), "dialog_systemSettings", {}},
+        {"Program setup, Display", settingsPage(1, "label_settingsDisplay"), "dialog_systemSettings", {}},
+        {"Program setup, Sound", settingsPage(2, "label_settingsSound"), "dialog_systemSettings", {}},
+        {"Program setup, Units", settingsPage(3, "label_settingsUnits"), "dialog_systemSettings", {}},
+        {"Program setup, Language", settingsPage(4, "label_settingsLanguage"), "dialog_systemSettings", {}},
+        {"Your controls, Edit: the profile editor", then(yourControls, {"button_editProfile"}), "dialog_editControlProfile", {}},
+        {"Your controls, Edit, a control's Curve: the curve editor", then(yourControls, {"button_editProfile", "simple_button_curve_2"}),
+         "curve_dialog", {}},
+        {"Your controls, Copy", then(yourControls, {"button_copyProfile"}), "messageBox_dialog", {}},
+        {"Your controls, Delete", then(yourControls, {"button_deleteProfile"}), "messageBox_dialog", {}},
+        {"Your keys, Assign: the key dialog",
+         [yourKeys](layoutProgram& p, screenMouse& mouse) {
+             yourKeys(p, mouse);
+             p.frames(30);
+             // The first function's row, under the table's 25-pixel title row.
+             simGuiElement* table = g_guiManager->getElement("table_keyMappings");
+             ASSERT_NE(table, nullptr);
+             mouse.moveTo(table->getX() + 60, table->getY() + 25 + 10);
+             mouse.click();
+             EXPECT_TRUE(mouse.clickOn("button_assign"));
+         },
+         "dialog_requestKey",
+         [](layoutProgram& p, screenMouse&) { p.call("func_yourKeys_assignKey_onCancel()"); }},
+        {"Select model, Organise favourites", then(selectModel, {"button_organiseFavourites"}), "dialog_organiseFavourites", {}},
+        {"Weather, Save", then(weather, {"button_setupWeather_save"}), nullptr, {}},
+        {"Multiplayer sign-in, Sign in: the session list", then(signIn, {"button_accept"}), "menu_joinMultiplayerSession", {}},
+        {"Edit model, a colour: the colour picker",
+         [](layoutProgram& p, screenMouse& mouse) {
+             EXPECT_TRUE(p.call("func_menu_editAircraft('mainMenuBar', 'gui_menu_model_edit')"));
+             p.frames(30);
+             // The first page (header tab) that holds a colour.
+             auto findSwatch = [] {
+                 for (simGuiElement* e : g_guiManager->getDrawList())
+                     if (!e->isQueued() && e->isVisible() && e->getName().rfind("attributeColour_", 0) == 0) return e;
+                 return static_cast<simGuiElement*>(nullptr);
+             };
+             simGuiElement* swatch = findSwatch();
+             for (int tab = 0; !swatch && tab < 12; ++tab)
+                 if (mouse.clickOn("headerCheckbox_" + std::to_string(tab))) swatch = findSwatch();
+             ASSERT_NE(swatch, nullptr) << "no colour on any page of the editor";
+             EXPECT_TRUE(mouse.clickOn(swatch));
+         },
+         "vxColourPickerDialog", [](layoutProgram&, screenMouse& mouse) { EXPECT_TRUE(mouse.clickOn("vxColourPicker_onCancel")); },
+         // The editor (775 x 640 as made) reaches above a smaller window, its page tabs too.
+         640},
+        {"Join a session, a session with a password: the password box",
+         [signIn](layoutProgram& p, screenMouse& mouse) {
+             signIn(p, mouse);
+             p.frames(10);
+             EXPECT_TRUE(mouse.clickOn("button_accept"));
+             p.frames(10);
+             // The session list's Join on a session that asks for a password opens this box.
+             EXPECT_TRUE(g_scriptManager->executeFile("GUI/scripts/menus", "multiplayerPassword.sim", 0));
+         },
+         "menu_multiplayerPassword", {}},
+        {"Session users", menu("func_multiplayer_viewUserInfo('mainMenuBar', 'gui_menu_multiplayer_viewUserInfo')"),
+         "dialog_networkUsers", {}},
+        {"Edit model, Delete: the question", [](layoutProgram& p, screenMouse& mouse) {
+             EXPECT_TRUE(p.call("func_menu_editAircraft('mainMenuBar', 'gui_menu_model_edit')"));
+             p.frames(30);
+             EXPECT_TRUE(mouse.clickOn("buttonDeleteVariant"));
+         },
+         "messageBox_dialog", {}, 640},
+        {"Calibrate, Advanced: the swashplate wizard",
+         [](layoutProgram& p, screenMouse& mouse) {
+             EXPECT_TRUE(p.call("func_menu_yourTransmitter('mainMenuBar', 'gui_menu_system_yourTransmitter')"));
+             p.frames(10);
+             EXPECT_TRUE(mouse.clickOn("buttonCalibrate"));
+             EXPECT_TRUE(mouse.clickOn("calibrate_advanced"));
+         },
+         nullptr,
+         [](layoutProgram&, screenMouse&) {
+             EXPECT_NE(g_wizardList->findOpen("Advanced Transmitter Calibration"), nullptr);
+             if (vxWizard* w = g_wizardList->findOpen("Advanced Transmitter Calibration")) w->cancel();
+         }},
+        {"Quit with the transmitter on: the transmitter check",
+         [](layoutProgram& p, screenMouse&) {
+             // A pilot's helper boxes as a new pilot has them (the runner's folder turns them off).
+             g_zarnOptions->default_showHelperDialogs[0] = g_zarnOptions->default_showHelperDialogs[2] = true;
+             EXPECT_TRUE(p.call("func_menu_quit('mainMenuBar', 'gui_menu_system_quit')"));
+         },
+         "dialog_transmitterCheck",
+         [](layoutProgram&, screenMouse& mouse) {
+             // Ignore leads on to the quit confirmation, whose No closes it.
+             EXPECT_TRUE(mouse.clickOn("button_ignore"));
+             EXPECT_TRUE(mouse.clickOn("messageBox_buttonB"));
+         }},
+        {"Quit with the transmitter on, Ignore: the quit confirmation",
+         [](layoutProgram& p, screenMouse& mouse) {
+             EXPECT_TRUE(p.call("func_menu_quit('mainMenuBar', 'gui_menu_system_quit')"));
+             EXPECT_TRUE(mouse.clickOn("button_ignore"));
+         },
+         "messageBox_dialog",
+         [](layoutProgram&, screenMouse& mouse) {
+             EXPECT_TRUE(mouse.clickOn("messageBox_buttonB"));
+             g_zarnOptions->default_showHelperDialogs[0] = g_zarnOptions->default_showHelperDialogs[2] = false;
+         }},
+        {"Calibrate, the interface unplugged: the connection box",
+         [calibrate](layoutProgram& p, screenMouse& mouse) {
+             calibrate(p, mouse);
+             p.session->unplugInterface();
+         },
+         "messageBox_dialog_Usb",
+         [](layoutProgram& p, screenMouse&) {
+             p.session->plugInterface();
+             p.frames(30);
+             EXPECT_EQ(g_guiManager->getElement("messageBox_dialog_Usb"), nullptr);
+             if (vxWizard* w = g_wizardList->findOpen("Calibrate Transmitter")) w->cancel();
+         }},
+        {"Calibrate, the transmitter silent: the switch-on box",
+         [calibrate](layoutProgram& p, screenMouse& mouse) {
+             calibrate(p, mouse);
+             p.session->stopTransmitter();
+         },
+         "messageBox_dialog_Tx",
+         [](layoutProgram& p, screenMouse&) {
+             p.session->startTransmitter();
+             p.frames(30);
+             EXPECT_EQ(g_guiManager->getElement("messageBox_dialog_Tx"), nullptr);
+             if (vxWizard* w = g_wizardList->findOpen("Calibrate Transmitter")) w->cancel();
+         }},
+        {"Paused: the notice", [](layoutProgram& p, screenMouse&) { p.session->app->pause(); }, "unpauseDialog",
+         [](layoutProgram& p, screenMouse&) { p.session->app->unpause(); }},
+        {"Model position", menu("func_menu_positionModel('mainMenuBar', 'gui_menu_model_position')"), "dialog_setModelPosition",
+         [](layoutProgram& p, screenMouse&) { p.call("func_menu_positionModel('mainMenuBar', 'gui_menu_model_position')"); }},
+        {"Check for updates", menu("func_menu_checkForUpdates('mainMenuBar', 'gui_menu_system_checkForUpdates')"), "updates", {}},
+        {"User manual, no viewer: the box that tells where it is",
+         [](layoutProgram& p, screenMouse&) {
+             // No desktop viewer is found (the search path holds an empty folder only).
+             const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+             setenv("PATH", p.folder.path().c_str(), 1);
+             EXPECT_TRUE(p.call("func_menu_userManual('mainMenuBar', 'gui_menu_help_userManual')"));
+             setenv("PATH", path.c_str(), 1);
+         },
+         "messageBox_dialog", {}},
+        {"Flight information settings",
+         [](layoutProgram&, screenMouse&) {
+             ASSERT_NE(g_flightInformation, nullptr);
+             g_flightInformation->showOptions();
+         },
+         "flightInfoOptions", {}},
+    };
+    for (const windowSize& size : sizes) {
+        // The update check and the session list ask servers on this computer only.
+        layoutProgram p(size, "options.updates_serverAddress = 'http://127.0.0.1:9'\n"
+                              "options.multiplayer_masterServerIp = '127.0.0.1'\n");
+        ASSERT_TRUE(p.started());
+        screenMouse mouse([&p](int n) { p.frames(n); });
+        for (const flow& f : flows) {
+            if (size.height < f.smallestHeight) continue;
+            const std::set<simGuiElement*> before = liveElements();
+            const std::string screen = sizeName(size) + " " + f.name;
+            f.open(p, mouse);
+            p.frames(30);
+            if (f.shown) EXPECT_NE(g_guiManager->getElement(f.shown), nullptr) << screen << ": " << f.shown << " not shown";
+            p.check(screen);
+            if (f.close) f.close(p, mouse);
+            closeElementsSince(before);
+            p.frames(10);
+        }
+        // Every page of the model editor, chosen by its tab (the editor reaches above a smaller
+        // window, its tabs too).
+        if (size.height >= 640) {
+            const std::set<simGuiElement*> before = liveElements();
+            EXPECT_TRUE(p.call("func_menu_editAircraft('mainMenuBar', 'gui_menu_model_edit')"));
+            p.frames(30);
+            int pages = 0;
+            for (int tab = 0; tab < 20; ++tab) {
+                simGuiElement* e = g_guiManager->getElement("headerCheckbox_" + std::to_string(tab));
+                if (!e) break;
+                const std::string title = e->getText();
+                EXPECT_TRUE(mouse.clickOn(e));
+                p.frames(10);
+                p.check(sizeName(size) + " Edit model, page \"" + title + "\"");
+                ++pages;
+            }
+            EXPECT_GE(pages, 2);
+            closeElementsSince(before);
+            p.frames(10);
+        }
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
+}
+
+// With two interfaces plugged in, the menu's Your controls opens the split-screen setup; its
+// pilots' rows open the profile and model choices for that pilot.
+TEST(LayoutCheck, SplitScreenSetup) {
+    for (const windowSize& size : sizes) {
+        layoutProgram p(size, std::string(), true);
+        ASSERT_TRUE(p.started());
+        screenMouse mouse([&p](int n) { p.frames(n); });
+        ASSERT_TRUE(p.call("func_menu_yourControls('mainMenuBar', 'gui_menu_system_yourControls')"));
+        p.frames(30);
+        ASSERT_NE(g_guiManager->getElement("dialog_splitScreenSetup"), nullptr);
+        p.check(sizeName(size) + " split-screen setup");
+        // The second pilot's model and control profile: each choice comes back to the setup.
+        const char* const choices[][2] = {{"button_pilot2_selectAircraft", "dialogSelectAircraft"},
+                                          {"button_pilot2_selectControlProfile", "dialog_yourControls"}};
+        for (const auto& c : choices) {
+            ASSERT_TRUE(mouse.clickOn(c[0])) << c[0];
+            p.frames(30);
+            ASSERT_NE(g_guiManager->getElement(c[1]), nullptr) << c[1];
+            p.check(sizeName(size) + " split-screen setup, " + c[1] + " for pilot 2");
+            simGuiElement* cancel = g_guiManager->getElement(std::string(c[1]) == "dialogSelectAircraft" ? "button_aircraftCancel"
+                                                                                                         : "button_cancel");
+            ASSERT_TRUE(mouse.clickOn(cancel)) << c[1];
+            p.frames(30);
+            ASSERT_NE(g_guiManager->getElement("dialog_splitScreenSetup"), nullptr) << "back from " << c[1];
+        }
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
+}
+
 TEST(LayoutCheck, WizardStages) {
     const char* const wizards[][2] = {{"Initial Setup", "func_menu_initialSetup()"},
                                       {"Setup New Transmitter", "func_menu_setupNewController()"},
@@ -266,7 +529,7 @@ TEST(LayoutCheck, InstrumentsBesideEachOther) {
 
 TEST(LayoutCheck, TrainingAndCompetitionModes) {
     for (const windowSize& size : sizes) {
-        layoutProgram p(size, instrumentsFor(size));
+        layoutProgram p(size, sixInstruments);
         ASSERT_TRUE(p.started());
         for (int mode = 1; mode <= 4; ++mode) {
             zarnModelHost::current().setTrainingMode(mode);
@@ -275,20 +538,37 @@ TEST(LayoutCheck, TrainingAndCompetitionModes) {
             zarnModelHost::current().setTrainingMode(0);
             p.frames(20);
         }
+        auto checkCompetition = [&](const std::string& screen) {
+            for (const std::string& f : layoutCheck::check(screen, at(size)))
+                // In the smallest window no band as high as the message log runs clear of the
+                // instruments of the left column: the log may meet the flight information there.
+                if (!(size.width < 1024 && f.find("'overlay'") != std::string::npos &&
+                      f.find("'gui_menu_view_flightInfo'") != std::string::npos))
+                    p.failures.push_back(f);
+        };
         for (int mode = 1; mode <= 6; ++mode) {
             zarnModelHost::current().setCompetitionMode(mode);
             p.frames(350);  // past the countdown: the round runs and the score shows
-            p.check(sizeName(size) + " competition mode " + std::to_string(mode), at(size));
+            checkCompetition(sizeName(size) + " competition mode " + std::to_string(mode));
             zarnModelHost::current().setCompetitionMode(0);
             p.frames(20);
         }
+        // Spot landing starts the model in the air; with the throttle closed it comes down and
+        // the round ends with the scoreboard.
+        zarnModelHost::current().setCompetitionMode(5);
+        for (int guard = 0; guard < 40 && !g_guiManager->getElement("dialog_scoreboard"); ++guard) p.frames(50);
+        ASSERT_NE(g_guiManager->getElement("dialog_scoreboard"), nullptr);
+        p.frames(30);
+        checkCompetition(sizeName(size) + " competition mode 5, the scoreboard");
+        zarnModelHost::current().setCompetitionMode(0);
+        p.frames(20);
         EXPECT_TRUE(p.failures.empty()) << p.report();
     }
 }
 
 TEST(LayoutCheck, RecorderPanel) {
     for (const windowSize& size : sizes) {
-        layoutProgram p(size, instrumentsFor(size));
+        layoutProgram p(size, sixInstruments);
         ASSERT_TRUE(p.started());
         ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_open", {}));
         p.frames(60);
@@ -305,6 +585,55 @@ TEST(LayoutCheck, RecorderPanel) {
             moveMouseTo(2, size.height / 2);
             p.frames(30);
         }
+        // The save and load dialogs, opened by the panel's buttons after a short recording: the
+        // save dialog with the recordings saved before, the load dialog with the one saved now.
+        screenMouse mouse([&p](int n) { p.frames(n); });
+        ASSERT_TRUE(mouse.clickOn("flightRecorder_record"));
+        p.frames(100);
+        ASSERT_TRUE(mouse.clickOn("flightRecorder_stop"));
+        ASSERT_TRUE(mouse.clickOn("flightRecorder_save"));
+        p.frames(30);
+        ASSERT_NE(g_guiManager->getElement("dialog_saveRecording"), nullptr);
+        p.check(sizeName(size) + " recorder, save dialog", at(size));
+        simGuiElement* fileName = g_guiManager->getElement("edit_filename");
+        ASSERT_NE(fileName, nullptr);
+        fileName->setText("Layout flight " + sizeName(size));
+        ASSERT_TRUE(mouse.clickOn("button_saveRecording_save"));
+        p.frames(30);
+        ASSERT_EQ(g_guiManager->getElement("dialog_saveRecording"), nullptr);
+        ASSERT_TRUE(mouse.clickOn("flightRecorder_load"));
+        p.frames(30);
+        ASSERT_NE(g_guiManager->getElement("dialog_loadRecording"), nullptr);
+        p.check(sizeName(size) + " recorder, load dialog", at(size));
+        // Delete on the recording chosen there asks first.
+        ASSERT_TRUE(mouse.clickOn("button_loadRecording_delete"));
+        p.frames(30);
+        ASSERT_NE(g_guiManager->getElement("messageBox_dialog"), nullptr);
+        p.check(sizeName(size) + " recorder, load dialog, the delete question", at(size));
+        ASSERT_TRUE(mouse.clickOn("messageBox_buttonB"));
+        ASSERT_TRUE(mouse.clickOn("button_loadRecording_cancel"));
+        p.frames(10);
+        // The panel minimised from the menu, then opened again.
+        ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_minimise", {}));
+        p.frames(30);
+        ASSERT_EQ(g_flightRecorder->panelState, int(vxFlightRecorder::minimised));
+        p.check(sizeName(size) + " recorder panel minimised", at(size));
+        ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_open", {}));
+        p.frames(30);
+        // A balloon round recorded: the round's panels beside the recorder's (in the smallest
+        // window the recorder's panel reaches left to x 385, above the round's panels; every
+        // timed mode's toolbar has the same size and place).
+        zarnModelHost::current().setCompetitionMode(1);
+        p.frames(350);
+        p.check(sizeName(size) + " recorder panel and a balloon round", at(size));
+        zarnModelHost::current().setCompetitionMode(0);
+        p.frames(20);
+        // And a hover training flight (its toolbar is the tallest).
+        zarnModelHost::current().setTrainingMode(1);
+        p.frames(60);
+        p.check(sizeName(size) + " recorder panel and hover training", at(size));
+        zarnModelHost::current().setTrainingMode(0);
+        p.frames(20);
         EXPECT_TRUE(p.failures.empty()) << p.report();
     }
 }
@@ -336,7 +665,8 @@ TEST(LayoutCheck, TuitionVideo) {
 // The variometer's read-outs: every glyph of its digits (which reaches 0.15 of a cell beyond its
 // cell) lies on the face of its read-out window in the shipped art, clear of the window's border
 // and the bar's column. The reading the program shows at rest, then (set on the instrument, as
-// the recorder's playback sets it) the widest heights: a sign and three digits, five digits.
+// the recorder's playback sets it) the widest readings: a sign and three digits, five digits, and
+// longer ones (100 km and more, a deep negative height, 1000 m/s), which are drawn smaller.
 TEST(LayoutCheck, VariometerDigitsOnTheirReadOut) {
     const std::string art = testSupport::readFile(std::string(CORVANE_PROGRAM_DIR) +
                                                   "/resources/textures/variometer/variometer_main.bmp");
@@ -353,11 +683,20 @@ TEST(LayoutCheck, VariometerDigitsOnTheirReadOut) {
     ASSERT_NE(g_variometer, nullptr);
     struct reading {
         const char* name;
-        float heightCm;  // 0: as the program shows it
+        float heightCm, climbCmPerS;  // both 0: as the program shows it
     };
-    for (const reading& r : {reading{"at rest", 0}, reading{"sign and three digits", -9990},
-                             reading{"five digits", 1000000}}) {
-        if (r.heightCm != 0) g_variometer->modelPosition.y = r.heightCm;
+    const reading readings[] = {{"at rest", 0, 0},
+                                {"sign and three digits", -9990, -9990},
+                                {"five digits", 1000000, 0},
+                                {"six digits (100 km)", 10000000, 0},
+                                {"eight digits, the largest", 2e9f, 2e9f},
+                                {"a deep negative height with its decimal", -999990, -2e9f},
+                                {"a climb of 1000 m/s", 500, 100000}};
+    for (const reading& r : readings) {
+        if (r.heightCm != 0 || r.climbCmPerS != 0) {
+            g_variometer->modelPosition.y = r.heightCm;
+            g_variometer->modelVelocity.y = r.climbCmPerS;
+        }
         simDrawTrace trace;
         {
             simDrawTraceScope scope(trace);
