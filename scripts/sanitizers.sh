@@ -15,8 +15,14 @@
 # thread) and its stop-the-world tracer crashes ("Tracer caught signal 11"), always in the same
 # tests, whose allocations always fall the same way. Without the interception those blocks are
 # scanned as what they are, heap blocks reached from the thread's own TLS.
+# LP_NUM_THREADS=0: the software GL driver rasterizes on the thread that hands it the frame
+# instead of on rasterizer threads of its own (one per processor). ctest runs as many tests at
+# once as there are processors, so the rasterizer threads only took turns with the other tests
+# and cost their hand-overs: drawn frames took about 6 % more processor time with them. The
+# pictures are the same.
 sanitizer_options() {
   export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
+  export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
   export MESA_SHADER_CACHE_DIR="$1/mesa-shader-cache"
   export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=0:intercept_tls_get_addr=0:symbolize=0"
   export LSAN_OPTIONS="suppressions=$here/tests/sanitizers/lsan.supp:print_suppressions=0"

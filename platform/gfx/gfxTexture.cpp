@@ -7,14 +7,14 @@
 #include "platform/gfx/gfxSurface.h"
 
 gfxTexture::gfxTexture(gfxDevice* device, bool isCube, uint32_t w, uint32_t h, uint32_t levelCount,
-                       uint32_t usage, uint32_t fmt, uint32_t pool)
+                       uint32_t usage, uint32_t fmt, uint32_t pool, bool withCopies)
     : gfxResource(device, pool, usage), cube(isCube), width(w), height(h), format(fmt) {
     uint32_t full = gfxFormat::mipLevelCount(w, h);
     levels = (levelCount == 0 || levelCount > full) ? full : levelCount;
     if (usage & gfxUsage::autoGenMipmap) levels = levelCount == 0 ? full : levels;
     data.resize(getFaceCount() * levels);
     lockedFlags.assign(data.size(), 0);
-    if (!isRenderTarget()) {
+    if (!isRenderTarget() && withCopies) {
         for (uint32_t f = 0; f < getFaceCount(); ++f)
             for (uint32_t l = 0; l < levels; ++l)
                 data[f * levels + l].assign(gfxFormat::levelSize(format, getWidth(l), getHeight(l)), 0);

@@ -41,8 +41,10 @@ public:
     void markWritten() { opaqueWhite = false; }
 
 protected:
+    // withCopies false: the levels start without system copies (empty, as let go), for a backend
+    // that puts the texture's first zeros in the device itself.
     gfxTexture(gfxDevice* device, bool cube, uint32_t width, uint32_t height, uint32_t levels,
-               uint32_t usage, uint32_t format, uint32_t pool);
+               uint32_t usage, uint32_t format, uint32_t pool, bool withCopies = true);
     virtual void onUnlocked(uint32_t face, uint32_t level, bool readOnly) {}
     // A lock is about to hand out the level's system copy: a backend that let it go fills it
     // again here (false fails the lock).

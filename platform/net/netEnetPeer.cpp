@@ -105,11 +105,16 @@ void netEnetPeer::shutdown(int blockMs) {
         }
     }
     if (waiting && blockMs > 0) {
+        // ENet's exchange runs on the system's time. A round that waited for an answer in vain
+        // while the program's clock did not move (a clock that only moves when told, as the
+        // tests', the flight runner's and the explorer's do) cannot measure the rest of the
+        // wait: the wait ends there instead of lasting until ENet gives the peers up.
         uint32_t start = platformClock::milliseconds();
         ENetEvent event;
-        while (platformClock::milliseconds() - start < uint32_t(blockMs)) {
+        for (uint32_t now; (now = platformClock::milliseconds()) - start < uint32_t(blockMs);) {
             int r = enet_host_service(host, &event, 5);
             if (r < 0) break;
+            if (r == 0 && platformClock::milliseconds() == now) break;
             bool anyLeft = false;
             for (size_t i = 0; i < host->peerCount; ++i)
                 if (host->peers[i].state != ENET_PEER_STATE_DISCONNECTED) anyLeft = true;

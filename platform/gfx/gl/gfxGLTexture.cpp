@@ -1,6 +1,7 @@
 #include "platform/gfx/gl/gfxGLTexture.h"
 
 #include "platform/gfx/gfxFormat.h"
+#include "platform/gfx/gfxZeroBytes.h"
 #include "platform/gfx/gl/gfxGLDevice.h"
 
 bool gfxGLTexture::glFormatOf(uint32_t format, GLenum& internal, GLenum& pixels, GLenum& type) {
@@ -24,9 +25,22 @@ bool gfxGLTexture::glFormatOf(uint32_t format, GLenum& internal, GLenum& pixels,
     }
 }
 
+namespace {
+
+bool drawableFormat(uint32_t format) {
+    GLenum internal, pixels, type;
+    return gfxGLTexture::glFormatOf(format, internal, pixels, type);
+}
+
+}  // namespace
+
+// A format GL holds starts without system copies: every level's zeros go to GL from one block
+// of zeros as large as level 0 (never written), and a level gets its copy when first locked.
 gfxGLTexture::gfxGLTexture(gfxDevice* d, bool cube, uint32_t w, uint32_t h, uint32_t levels, uint32_t usage,
                            uint32_t format, uint32_t pool)
-    : gfxTexture(d, cube, w, h, levels, usage, format, pool) {
+    : gfxTexture(d, cube, w, h, levels, usage, format, pool, !drawableFormat(format)) {
+    const bool fromZeros = !isRenderTarget() && drawableFormat(format);
+    const gfxZeroBytes zeros(fromZeros ? gfxFormat::levelSize(format, getWidth(0), getHeight(0)) : 0);
     auto* device = static_cast<gfxGLDevice*>(d);
     device->makeCurrent();
     glGenTextures(1, &texture);
@@ -44,9 +58,9 @@ gfxGLTexture::gfxGLTexture(gfxDevice* d, bool cube, uint32_t w, uint32_t h, uint
     const bool drawable = glFormatOf(format, internal, pixels, type);
     if (isRenderTarget() && drawable) {
         _uploadPlaceholder(internal, pixels, type);
-    } else {
+    } else if (fromZeros) {
         for (uint32_t f = 0; f < getFaceCount(); ++f)
-            for (uint32_t l = 0; l < getLevelCount(); ++l) _upload(f, l);
+            for (uint32_t l = 0; l < getLevelCount(); ++l) _upload(f, l, zeros.data());
     }
     glBindTexture(target(), 0);
     device->invalidateTextureBindings();
@@ -168,21 +182,22 @@ void gfxGLTexture::_subLevelsGenerated() {
         for (uint32_t l = 1; l < getLevelCount(); ++l) contentChanged(f, l);
 }
 
-void gfxGLTexture::_upload(uint32_t face, uint32_t level) {
+void gfxGLTexture::_upload(uint32_t face, uint32_t level, const uint8_t* zeros) {
     GLenum internal, pixels, type;
     if (!glFormatOf(getFormat(), internal, pixels, type)) return;
     GLenum t = isCube() ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
     GLsizei w = static_cast<GLsizei>(getWidth(level)), h = static_cast<GLsizei>(getHeight(level));
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const std::vector<uint8_t>& bytes = getLevelData(face, level);
+    const std::vector<uint8_t>& copy = getLevelData(face, level);
+    const uint8_t* bytes = zeros ? zeros : copy.data();
+    const size_t size = zeros ? gfxFormat::levelSize(getFormat(), getWidth(level), getHeight(level)) : copy.size();
     if (isRenderTarget()) {
         glTexImage2D(t, static_cast<GLint>(level), static_cast<GLint>(internal), w, h, 0,
                      pixels ? pixels : GL_RGBA, type, nullptr);
     } else if (gfxFormat::isCompressed(getFormat())) {
-        glCompressedTexImage2D(t, static_cast<GLint>(level), internal, w, h, 0, static_cast<GLsizei>(bytes.size()),
-                               bytes.data());
+        glCompressedTexImage2D(t, static_cast<GLint>(level), internal, w, h, 0, static_cast<GLsizei>(size), bytes);
     } else {
-        glTexImage2D(t, static_cast<GLint>(level), static_cast<GLint>(internal), w, h, 0, pixels, type, bytes.data());
+        glTexImage2D(t, static_cast<GLint>(level), static_cast<GLint>(internal), w, h, 0, pixels, type, bytes);
     }
 }
 

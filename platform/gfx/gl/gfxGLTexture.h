@@ -50,7 +50,8 @@ private:
         copyState state = held;
         bool keep = false;  // the copy stays after uploads
     };
-    void _upload(uint32_t face, uint32_t level);
+    // Uploads the level's system copy, or, given zeros (at least the level's size), those.
+    void _upload(uint32_t face, uint32_t level, const uint8_t* zeros = nullptr);
     void _letGo(uint32_t face, uint32_t level, copyState state);
     bool _readBack(uint32_t face, uint32_t level);
     void _deleteTexture();

@@ -293,4 +293,44 @@ TEST(NetOfflineFrame, RoundTripsAndRefusesMalformedDatagrams) {
     EXPECT_EQ(payload, data);
 }
 
+// A clock that only moves when told, which counts its readings and from the 200th on jumps a
+// second at each: a wait that only the clock could end is then ended by it, and it is seen.
+struct pushingClock : platformManualClock {
+    uint32_t milliseconds() override {
+        if (++readings >= 200) {
+            advanceMs(1000);
+            pushed = true;
+        }
+        return platformManualClock::milliseconds();
+    }
+    int readings = 0;
+    bool pushed = false;
+};
+
+// A leaver on a clock that only moves when told (the tests', the flight runner's) whose host
+// does not answer (its program is the one ending, or it is gone): the wait for the host's
+// goodbye ends after a round that waited in vain without the clock moving, instead of lasting
+// until ENet gives the host up.
+TEST(NetEnetPeerShutdown, OnAClockThatDoesNotMoveTheWaitForAnAnswerEndsByItself) {
+    std::unique_ptr<netPeer> server = netCreatePeer(), client = netCreatePeer();
+    ASSERT_TRUE(server->startup(4, 0));
+    server->setMaximumIncomingConnections(3);
+    ASSERT_TRUE(client->startup(2, 0));
+    ASSERT_TRUE(client->connect("127.0.0.1", server->localPort()));
+    bool accepted = false;
+    for (int round = 0; round < 6000 && !accepted; ++round) {
+        netPacket packet;
+        while (server->receive(packet)) {
+        }
+        while (client->receive(packet))
+            if (!packet.data.empty() && packet.data[0] == netId::connectionAccepted) accepted = true;
+        platformClock::sleep(1);
+    }
+    ASSERT_TRUE(accepted);
+    pushingClock clock;
+    platformScopedClock scope(&clock);
+    client->shutdown(300);  // the host is not served meanwhile
+    EXPECT_FALSE(clock.pushed) << "the wait went on for " << clock.readings << " readings of the clock";
+}
+
 }  // namespace
