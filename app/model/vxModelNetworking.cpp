@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
 
 #include "app/model/vxModelStateMessages.h"
 #include "app/model/zarnModelHost.h"
@@ -33,7 +35,24 @@ void slerp(const float a[4], const float b[4], float f, float out[4]) {
     for (int k = 0; k < 4; ++k) out[k] = float(wa * a[k] + wb * sign * b[k]);
 }
 
-void logRefusal(const std::string& reason) { simLog("Model state message refused: " + reason + "\n"); }
+// Each refusal line is logged at most once a minute: a peer repeating a bad message does not
+// fill the log. At most 256 lines are remembered; past that, new ones wait for old ones to age.
+void logRefusal(const std::string& reason) {
+    static std::map<std::string, double> loggedAt;
+    static simStopwatch clock;
+    if (!clock.isRunning()) clock.start();
+    const double now = clock.getElapsed();
+    const std::string line = "Model state message refused: " + reason + "\n";
+    auto it = loggedAt.find(line);
+    if (it != loggedAt.end() && now - it->second < 60000.0) return;
+    if (it == loggedAt.end() && loggedAt.size() >= 256) {
+        for (auto old = loggedAt.begin(); old != loggedAt.end();)
+            old = now - old->second >= 60000.0 ? loggedAt.erase(old) : std::next(old);
+        if (loggedAt.size() >= 256) return;
+    }
+    loggedAt[line] = now;
+    simLog(line);
+}
 
 }  // namespace
 

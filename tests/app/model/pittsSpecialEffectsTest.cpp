@@ -171,6 +171,11 @@ TEST_F(pittsWithSound, HostileNetworkMessagesAndScriptCallsChangeNothing) {
     for (const auto& bytes : hostile) EXPECT_FALSE(vxModelNetworking::receiveBytes(bytes.data(), bytes.size()));
     EXPECT_EQ(model->networking.snapshots().size(), 1u);
     EXPECT_NE(f.log().find("Model state message refused: model key"), std::string::npos);
+    // A peer repeating a refused message does not fill the log: each refusal is logged once.
+    const size_t logged = f.log().size();
+    for (int i = 0; i < 50; ++i)
+        for (const auto& bytes : hostile) EXPECT_FALSE(vxModelNetworking::receiveBytes(bytes.data(), bytes.size()));
+    EXPECT_EQ(f.log().substr(logged).find("Model state message refused"), std::string::npos) << f.log().substr(logged);
 
     // Wrong script arguments: refused with a report; the sound list and the node list stay.
     f.clearErrors();
