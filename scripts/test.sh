@@ -111,9 +111,21 @@ fi
 
 # Every test of the sanitized tree. A failed run shows the failed tests once more, symbolized
 # (at most ten of them); they stay failed, and so does the run.
+# The GL driver compiles each shader once for the whole run, into the tree's shader cache. The
+# session tests, which run programs on the real clock, start first: a short drawn flight fills the
+# cache before them, so that their programs do not compile shaders against the clock (on 2 cores a
+# fresh tree's first session test missed its timings so). The flight's own result is not a test.
+warm_shader_cache() {
+  local work
+  work="$(mktemp -d)"
+  (cd "$work" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" "$asan/program/flightRunner" 2 standard "$work/flight.csv" \
+    >"$work/output.txt" 2>&1) || true
+  rm -rf "$work"
+}
 asan_tests() {
   sanitizer_options "$asan"
   seed_test_costs "$asan"
+  warm_shader_cache
   local status=0
   (cd "$asan" && ctest --output-on-failure --timeout 600 -j "$corvane_jobs") 2>&1 | tee "$asan/ctest-output.txt" ||
     status=$?
