@@ -300,10 +300,9 @@ bool vxModelNetworking::receive(const vxModelStateMessage& m) {
             for (size_t i = 0; i < m.bodies.size(); ++i) setBodyState(int(i), m.bodies[i], m.time);
             return true;
         case vxModelStateMessage::soundStates:
-            if (m.sounds.size() > size_t(soundCount)) {
-                logRefusal("sound count " + utils::toText(int(m.sounds.size())) + " exceeds the model's");
-                return false;
-            }
+            // The sender counts the sounds its model has started; this copy of the model may
+            // have started fewer so far. The states of the sounds it has are kept, those beyond
+            // them skipped (setSoundState), as bodies beyond the model's are when applied.
             for (size_t i = 0; i < m.sounds.size(); ++i) setSoundState(int(i), m.sounds[i], m.time);
             return true;
         case vxModelStateMessage::aircraftState: setAircraftState(m.control, m.time); return true;

@@ -177,6 +177,25 @@ TEST_F(pittsWithSound, HostileNetworkMessagesAndScriptCallsChangeNothing) {
         for (const auto& bytes : hostile) EXPECT_FALSE(vxModelNetworking::receiveBytes(bytes.data(), bytes.size()));
     EXPECT_EQ(f.log().substr(logged).find("Model state message refused"), std::string::npos) << f.log().substr(logged);
 
+    // The pilot's own copy of the model may have started more sounds than this copy has: their
+    // states are kept for the sounds this copy has and the rest skipped, not the message refused
+    // (the host had refused every sound message of a flying pilot so).
+    vxModelStateMessage sounds;
+    sounds.id = vxModelStateMessage::soundStates;
+    sounds.modelIndex = 0;
+    sounds.time = 300;
+    sounds.modelKey = model->getModelKey();
+    model->networking.refreshCounts();
+    ASSERT_GT(model->networking.getSoundCount(), 0);
+    sounds.sounds.resize(size_t(model->networking.getSoundCount()) + 3);
+    for (size_t i = 0; i < sounds.sounds.size(); ++i) sounds.sounds[i].volume = 10.0f + float(i);
+    const std::vector<uint8_t> soundBytes = vxModelStateMessages::write(sounds);
+    EXPECT_TRUE(vxModelNetworking::receiveBytes(soundBytes.data(), soundBytes.size()));
+    const vxModelNetworkingState& newest = *model->networking.snapshots().back();
+    EXPECT_EQ(newest.time, 300);
+    ASSERT_EQ(newest.soundCount(), model->networking.getSoundCount());
+    for (int i = 0; i < newest.soundCount(); ++i) EXPECT_EQ(newest.sounds[size_t(i)].volume, 10.0f + float(i));
+
     // Wrong script arguments: refused with a report; the sound list and the node list stay.
     f.clearErrors();
     size_t soundCount = model->sounds.size();
