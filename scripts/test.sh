@@ -154,7 +154,11 @@ background_build() {
   local tree="$1" targets="$2"
   shift 2
   mkdir -p "$tree"
-  setsid nice -n 19 env CORVANE_BUILD_DIR="$tree" CORVANE_TARGETS="$targets" "$here/scripts/build.sh" "$@" \
+  # A new session is a new scheduling group where the kernel groups by session (autogroup): there a
+  # nice value counts only inside the group and the group would take half the processors from the
+  # tests, so the group itself is given the lowest priority too.
+  setsid bash -c 'echo 19 >/proc/self/autogroup 2>/dev/null; exec nice -n 19 "$@"' background-build \
+    env CORVANE_BUILD_DIR="$tree" CORVANE_TARGETS="$targets" "$here/scripts/build.sh" "$@" \
     >"$tree/build-output.txt" 2>&1 </dev/null &
   background_pids+=($!)
 }
