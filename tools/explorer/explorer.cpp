@@ -20,6 +20,9 @@
 
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnOptions.h"
+#include "app/recorder/vxRecorderServices.h"
+#include "app/updates/vxGui_updates.h"
+#include "app/widgets/vxWidgetServices.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simInputEvent.h"
@@ -671,6 +674,12 @@ explorerResult explorerRun::run() {
         options.steps = long(replay.size());
     }
     result.seed = options.seed;
+    // The program is the one a pilot starts: the flight runner installs the application's core
+    // subsystems for each start, and the run adds once what the program's main adds beside them
+    // (the update check, the in-flight widgets, the flight recorder with the tuition videos).
+    installUpdateServices();
+    installWidgetServices();
+    installRecorderServices();
     std::error_code error;
     fs::create_directories(options.userFolder, error);
     if (!options.stepsFile.empty()) {

@@ -167,3 +167,19 @@ TEST(Explorer, AClickBeforeAButtonTakesClicksHasNotTriedIt) {
               std::string::npos)
         << run.steps;
 }
+
+// The explorer's program is the one a pilot starts, recorder and widgets included: the tuition
+// videos open from the main menu, after the aircraft editor as on their own (without the
+// recorder's functions the browser's screen failed to run).
+TEST(Explorer, TheTuitionVideosOpenFromTheMainMenu) {
+    testSupport::tempFolder folder;
+    const std::string steps = folder.path() + "/steps.txt";
+    testSupport::writeFile(steps,
+                           "# explorer seed 10 start returning plant none\n"
+                           "menu mainMenuBar gui_menu_model_edit\n"
+                           "menu mainMenuBar gui_menu_training_tuitionVideos\n");
+    const explorerProcess run = runExplorerProgram("--replay \"" + steps + "\"");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("2 steps"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("passed"), std::string::npos) << run.output;
+}
