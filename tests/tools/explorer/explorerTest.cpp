@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/testSupport.h"
 #include "tools/explorer/explorer.h"
@@ -14,6 +16,9 @@ struct explorerProcess {
     int exitCode = -1;
     std::string output;
     std::string steps;
+    std::string log;      // the program's diagnostic log as the run left it
+    std::string options;  // its options file
+    std::vector<std::string> recordings;  // the files in its recordings folder
 };
 
 // Runs the explorer program as a pilot's run is started, in a settings folder of its own.
@@ -31,6 +36,12 @@ explorerProcess runExplorerProgram(const std::string& arguments) {
         p.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     p.steps = testSupport::readFile(stepsFile);
+    const std::string user = folder.path() + "/settings/CorvaneSim";
+    p.log = testSupport::readFile(user + "/diagnostic.log");
+    p.options = testSupport::readFile(user + "/Settings/options.sim");
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(user + "/Recordings", error), end; !error && it != end; it.increment(error))
+        p.recordings.push_back(it->path().filename().string());
     return p;
 }
 
@@ -182,4 +193,85 @@ TEST(Explorer, TheTuitionVideosOpenFromTheMainMenu) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("2 steps"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("passed"), std::string::npos) << run.output;
+}
+
+// The flight recorder through its panel, as the explorer's recorder steps work it: record, pause
+// and resume with the pause hotkey, stop, play, seek along the status bar, rewind held down, in
+// and out points, loop; then save through the save dialog, load the recording through the load
+// dialog, and delete it there with the confirmation's Yes.
+TEST(Explorer, TheRecorderRecordsPlaysSavesLoadsAndDeletesThroughItsPanel) {
+    testSupport::tempFolder folder;
+    const std::string steps = folder.path() + "/steps.txt";
+    testSupport::writeFile(steps,
+                           "# explorer seed 20 start returning plant none\n"
+                           "menu mainMenuBar gui_menu_flightRecorder_open\n"
+                           "click 856 76 # flightRecorder_record\n"
+                           "sticks 128 128 200 128 0 0 0 0\n"
+                           "fly 200\n"
+                           "key 19 # the pause hotkey while the recorder runs\n"
+                           "fly 20\n"
+                           "key 19 # the pause hotkey while the recorder runs\n"
+                           "fly 100\n"
+                           "click 811 76 # flightRecorder_stop\n"
+                           "click 766 76 # flightRecorder_play\n"
+                           "fly 50\n"
+                           "drag 700 112 900 112 # flightRecorder_status\n"
+                           "hold 721 76 30 # flightRecorder_rewind\n"
+                           "click 996 112 # flightRecorder_setIn\n"
+                           "fly 20\n"
+                           "click 1008 112 # flightRecorder_setOut\n"
+                           "click 676 76 # flightRecorder_loop\n"
+                           "fly 100\n"
+                           "click 811 76 # flightRecorder_stop\n"
+                           "click 946 76 # flightRecorder_save\n"
+                           "fly 30\n"
+                           "click 362 602 # button_saveRecording_save\n"
+                           "fly 30\n"
+                           "click 993 76 # flightRecorder_load\n"
+                           "fly 30\n"
+                           "click 400 210 # tree_files\n"
+                           "click 362 552 # button_loadRecording_load\n"
+                           "fly 50\n"
+                           "click 811 76 # flightRecorder_stop\n"
+                           "click 993 76 # flightRecorder_load\n"
+                           "fly 30\n"
+                           "click 400 210 # tree_files\n"
+                           "click 512 552 # button_loadRecording_delete\n"
+                           "fly 30\n"
+                           "click 498 461 # messageBox_buttonA\n"
+                           "fly 10\n");
+    const explorerProcess run = runExplorerProgram("--replay \"" + steps + "\"");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("36 steps"), std::string::npos) << run.output;
+    const size_t saved = run.log.find("Saving recording: ");
+    ASSERT_NE(saved, std::string::npos) << run.log;
+    EXPECT_EQ(run.log.compare(run.log.find("...", saved), 7, "...done"), 0) << run.log.substr(saved, 200);
+    const size_t loaded = run.log.find("Loading recording: ", saved);
+    ASSERT_NE(loaded, std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("done", loaded), std::string::npos);
+    EXPECT_TRUE(run.recordings.empty()) << "deleted: " << run.recordings.front();
+}
+
+// A second interface plugged in while the program runs: the model menu opens the split-screen
+// set-up, where pilot 2 is switched on; after a quit the program starts again with both
+// interfaces, and the pilot stays on.
+TEST(Explorer, ASecondInterfaceOpensSplitScreenAndStaysAcrossARestart) {
+    testSupport::tempFolder folder;
+    const std::string steps = folder.path() + "/steps.txt";
+    testSupport::writeFile(steps,
+                           "# explorer seed 20 start returning plant none\n"
+                           "plug2\n"
+                           "menu mainMenuBar gui_menu_model_change\n"
+                           "fly 30\n"
+                           "click 426 230 # check_pilot2_enable\n"
+                           "click 802 587 # button_splitScreenOk\n"
+                           "fly 100\n"
+                           "menu mainMenuBar gui_menu_system_quit\n"
+                           "fly 10\n");
+    const explorerProcess run = runExplorerProgram("--replay \"" + steps + "\"");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.steps.find("# the program quit; started again on its folder"), std::string::npos) << run.steps;
+    EXPECT_NE(run.options.find("options.default_playerEnabled2 = 1"), std::string::npos) << run.options;
+    EXPECT_NE(run.log.find("Refreshing USB devices"), std::string::npos);
+    EXPECT_NE(run.log.find("interface 2 has no calibration"), std::string::npos) << run.log;
 }
