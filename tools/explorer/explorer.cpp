@@ -20,6 +20,7 @@
 
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnOptions.h"
+#include "app/multiplayer/zarnNetworkMasterClient.h"
 #include "app/recorder/vxFlightRecorder.h"
 #include "app/recorder/vxRecorderServices.h"
 #include "app/updates/vxGui_updates.h"
@@ -785,6 +786,10 @@ explorerResult explorerRun::run() {
     });
     // Programs on this computer find each other on the loopback broadcast address only.
     netPeer::setBroadcastAddress("127.255.255.255");
+    // The session list's peer takes any free port instead of the program's fixed one, which a
+    // run beside this one (or another program on this computer) may hold: the program's refusal
+    // of a held port is told to the pilot, and would fail the run for what another did.
+    zarnNetworkMasterClient::setLocalPort(0);
     // A frame that never ends cannot be timed after it: a watchdog ends the run when one has
     // taken five times the limit of processor time, with the steps written so far.
     std::atomic<bool> watching{true};

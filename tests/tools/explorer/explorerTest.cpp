@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -22,10 +25,10 @@ struct explorerProcess {
 };
 
 // Runs the explorer program as a pilot's run is started, in a settings folder of its own.
-explorerProcess runExplorerProgram(const std::string& arguments) {
+explorerProcess runExplorerProgram(const std::string& arguments, const std::string& environment = std::string()) {
     testSupport::tempFolder folder;
     const std::string stepsFile = folder.path() + "/steps.txt";
-    const std::string command = "\"" + std::string(CORVANE_PROGRAM_DIR) + "/explorer\" --settings \"" + folder.path() +
+    const std::string command = environment + " \"" + std::string(CORVANE_PROGRAM_DIR) + "/explorer\" --settings \"" + folder.path() +
                                 "/settings\" --steps-file \"" + stepsFile + "\" " + arguments + " 2>&1";
     explorerProcess p;
     if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -274,4 +277,32 @@ TEST(Explorer, ASecondInterfaceOpensSplitScreenAndStaysAcrossARestart) {
     EXPECT_NE(run.options.find("options.default_playerEnabled2 = 1"), std::string::npos) << run.options;
     EXPECT_NE(run.log.find("Refreshing USB devices"), std::string::npos);
     EXPECT_NE(run.log.find("interface 2 has no calibration"), std::string::npos) << run.log;
+}
+
+// The session list's sign-in accepted while another program holds the program's port for it
+// (here the port the environment names, held by this test): the run's own peer takes a free port
+// and the run passes, where it once failed on the program's refusal of the held port.
+TEST(Explorer, ASignInWhileAnotherProgramHoldsTheSessionListsPortPasses) {
+    const int held = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t length = sizeof a;
+    ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&a), &length), 0);
+    const int port = ntohs(a.sin_port);
+    testSupport::tempFolder folder;
+    const std::string steps = folder.path() + "/steps.txt";
+    testSupport::writeFile(steps,
+                           "# explorer seed 11 start returning plant none\n"
+                           "menu mainMenuBar gui_menu_multiplayer_joinSession\n"
+                           "fly 30\n"
+                           "click 476 465 # button_accept\n"
+                           "fly 30\n");
+    const explorerProcess run =
+        runExplorerProgram("--replay \"" + steps + "\"", "CORVANE_MASTER_LOCAL_PORT=" + std::to_string(port));
+    ::close(held);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.log.find("[zarnNetworkMasterClient-"), std::string::npos) << "the sign-in was accepted\n" << run.log;
+    EXPECT_EQ(run.log.find("cannot open the master port"), std::string::npos) << run.log;
 }
