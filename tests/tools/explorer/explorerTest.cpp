@@ -306,3 +306,24 @@ TEST(Explorer, ASignInWhileAnotherProgramHoldsTheSessionListsPortPasses) {
     EXPECT_NE(run.log.find("[zarnNetworkMasterClient-"), std::string::npos) << "the sign-in was accepted\n" << run.log;
     EXPECT_EQ(run.log.find("cannot open the master port"), std::string::npos) << run.log;
 }
+
+// A session with a password created through its dialog (the typing lands 100 ms after the
+// password box is entered, here after a drag): the host's own client answers the password before
+// it is admitted, and the weather it sends meanwhile is no longer refused as from no user.
+TEST(Explorer, HostingASessionWithAPasswordLogsNoRefusalOfItsOwnWeather) {
+    testSupport::tempFolder folder;
+    const std::string steps = folder.path() + "/steps.txt";
+    testSupport::writeFile(steps,
+                           "# explorer seed 16 start returning plant none\n"
+                           "menu mainMenuBar gui_menu_multiplayer_createSession\n"
+                           "fly 70\n"
+                           "click 561 301 # edit_password\n"
+                           "drag 869 590 883 162\n"
+                           "type secret\n"
+                           "click 593 550 # button_create\n"
+                           "fly 100\n");
+    const explorerProcess run = runExplorerProgram("--replay \"" + steps + "\"");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.options.find("options.multiplayer_password = \"secret\""), std::string::npos) << run.options;
+    EXPECT_NE(run.log.find("Server: A new user has joined the session"), std::string::npos) << run.log;
+}
