@@ -498,7 +498,8 @@ std::string explorerRun::nextStep() {
         }
     }
     const int roll = uniform(0, 99);
-    if (roll < 14) {
+    // The menu bar takes no input while a modal dialog is open.
+    if (roll < 14 && !g_guiManager->modalDialog) {
         // A main-menu entry: any enabled entry of a shown menu bar.
         std::vector<std::pair<std::string, std::string>> entries;
         for (simGuiElement* e : g_guiManager->getDrawList()) {
@@ -592,9 +593,12 @@ void explorerRun::perform(const std::string& text) {
         }
     };
     if (verb == "menu" && w.size() >= 3) {
+        // An entry is picked as a pilot picks it: not while a modal dialog keeps the menu bar from
+        // taking input (the bar is filtered out then), when the entry does nothing.
         auto* bar = dynamic_cast<simGuiMenuBar*>(g_guiManager->getElement(explorerUnescape(w[1])));
         simGuiMenuBarItem* item = bar ? bar->findItem(explorerUnescape(w[2]), true, true) : nullptr;
-        if (item && item->enabled) item->activate();
+        const bool barTakesInput = !(g_guiManager->modalDialog && bar && bar->modalFilter);
+        if (item && item->enabled && barTakesInput) item->activate();
         settle();
     } else if (verb == "key" && w.size() >= 2) {
         const int code = number(1);

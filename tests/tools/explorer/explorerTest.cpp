@@ -183,19 +183,41 @@ TEST(Explorer, AClickBeforeAButtonTakesClicksHasNotTriedIt) {
 }
 
 // The explorer's program is the one a pilot starts, recorder and widgets included: the tuition
-// videos open from the main menu, after the aircraft editor as on their own (without the
-// recorder's functions the browser's screen failed to run).
+// videos open from the main menu (without the recorder's functions the browser's screen failed
+// to run), and their browser closes with its Close button.
 TEST(Explorer, TheTuitionVideosOpenFromTheMainMenu) {
     testSupport::tempFolder folder;
     const std::string steps = folder.path() + "/steps.txt";
     testSupport::writeFile(steps,
                            "# explorer seed 10 start returning plant none\n"
-                           "menu mainMenuBar gui_menu_model_edit\n"
-                           "menu mainMenuBar gui_menu_training_tuitionVideos\n");
+                           "menu mainMenuBar gui_menu_training_tuitionVideos\n"
+                           "fly 30\n"
+                           "click 757 559 # button_tuition_close\n");
     const explorerProcess run = runExplorerProgram("--replay \"" + steps + "\"");
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("2 steps"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("passed"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("3 steps"), std::string::npos) << run.output;
+    EXPECT_NE(run.log.find("Loading resource: icon_recording.bmp"), std::string::npos) << "the videos are listed\n"
+                                                                                       << run.log;
+}
+
+// The menu bar takes no input while a modal dialog is open, and the explorer's menu steps do
+// nothing then, as a pilot's clicks on the bar do: with the recorder's load dialog open, the
+// aircraft editor's entry does not open the editor; the dialog's Cancel closes it.
+TEST(Explorer, AMenuEntryDoesNothingWhileAModalDialogIsOpen) {
+    testSupport::tempFolder folder;
+    const std::string steps = folder.path() + "/steps.txt";
+    testSupport::writeFile(steps,
+                           "# explorer seed 13 start returning plant none\n"
+                           "menu mainMenuBar gui_menu_flightRecorder_open\n"
+                           "fly 30\n"
+                           "click 993 76 # flightRecorder_load\n"
+                           "fly 30\n"
+                           "menu mainMenuBar gui_menu_model_edit\n"
+                           "fly 30\n"
+                           "click 662 552 # button_loadRecording_cancel\n");
+    const explorerProcess run = runExplorerProgram("--replay \"" + steps + "\"");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.log.find("func_editAircraft_setupValues"), std::string::npos) << run.log;
 }
 
 // The flight recorder through its panel, as the explorer's recorder steps work it: record, pause
