@@ -191,7 +191,11 @@ void installMultiplayerServices() {
         }
         return out;
     };
+    // The session's messages (the weather, a site change, a competition's) speak for this
+    // program's pilot, who is a user of the session only once the host has admitted it: before
+    // (a host's own client answering its session's password), the host would refuse them as from
+    // no user. The weather is sent again each second, so it then arrives after the admission.
     s.sendSessionMessage = [](const std::vector<uint8_t>& bytes) {
-        if (zarnNetworkClient* c = sessionClient()) c->send(bytes.data(), bytes.size(), true, true);
+        if (localUser()) sessionClient()->send(bytes.data(), bytes.size(), true, true);
     };
 }

@@ -20,6 +20,11 @@
 
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnOptions.h"
+#include "app/multiplayer/zarnNetworkMasterClient.h"
+#include "app/recorder/vxFlightRecorder.h"
+#include "app/recorder/vxRecorderServices.h"
+#include "app/updates/vxGui_updates.h"
+#include "app/widgets/vxWidgetServices.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simInputEvent.h"
@@ -33,6 +38,7 @@
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiMenuBar.h"
 #include "engine/gui/simGuiMenuBarItem.h"
+#include "engine/gui/simGuiProgressBar.h"
 #include "engine/core/utils.h"
 #include "platform/files/platformFiles.h"
 #include "platform/net/netPeer.h"
@@ -151,6 +157,8 @@ bool inside(simGuiElement* e, const simGuiElement* dialog) {
 }
 
 bool interactive(simGuiElement* e) {
+    // A bar that seeks when it is dragged (the recorder's) is a control.
+    if (auto* bar = dynamic_cast<simGuiProgressBar*>(e)) return bar->scrubbable;
     static const std::set<std::string> passive = {"simGuiLabel",      "simGuiImage",      "simGuiGroupFrame",
                                                   "simGuiProgressBar", "simGuiDialogBox", "simGuiMenu",
                                                   "simGuiRadioButtonGroup"};
@@ -256,6 +264,7 @@ private:
     void fail(const std::string& why);
     std::string typedText();
     std::string elementStep(simGuiElement* dialog);
+    std::string recorderStep(simGuiElement* bar);
     int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(pick); }
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(pick) < p; }
 
@@ -266,6 +275,10 @@ private:
     std::unique_ptr<std::ofstream> stepsOut;
     uint8_t channels[8] = {128, 128, 0, 128, 0, 0, 0, 0};
     bool unplugged = false, transmitterOff = false;
+    // A second interface beside the first (a second pilot's transmitter, for split screen): its
+    // pilot holds the sticks centred with the throttle closed.
+    bool secondPlugged = false;
+    uint8_t secondChannels[8] = {128, 128, 0, 128, 0, 0, 0, 0};
     size_t logRead = 0;
     std::string loaderReason;  // the loader's last ">> " line since the last error
     long stepIndex = 0;
@@ -296,6 +309,9 @@ bool explorerRun::startProgram(bool first) {
     o.prepareUserFolder = first && options.start != "fresh";
     o.calibrated = true;
     o.sticks = [this](double, zarnApplication&, uint8_t c[8]) { std::copy(channels, channels + 8, c); };
+    o.secondSticks = [this](double, zarnApplication&, uint8_t c[8]) { std::copy(secondChannels, secondChannels + 8, c); };
+    // A second interface plugged in before the program quit is there when it starts again.
+    if (secondPlugged) o.secondTransmitter = o.transmitter;
     if (first && options.start == "fresh") {
         // The folder as a first start without a display leaves it: the default settings copied,
         // English and the first-run set-up done (its language screen waits inside the start-up,
@@ -399,12 +415,48 @@ std::string explorerRun::elementStep(simGuiElement* dialog) {
     const int px = x + uniform(0, w - 1), py = y + uniform(0, h - 1);
     const std::string name = " # " + e->getName();
     const std::string type = e->getTypeName();
+    // A bar seeks only from a press strictly inside it.
+    if (type == "simGuiProgressBar")
+        return utils::format("drag %d %d %d %d", x + uniform(1, std::max(1, w - 2)), py, x + uniform(0, w - 1), py) + name;
     if ((type == "simGuiSlider" || type == "simGuiWheel" || type == "simGuiDialogBox" || type == "simGuiScrollBar") &&
         chance(0.6))
         return utils::format("drag %d %d %d %d", px, py, px + uniform(-200, 200), py + uniform(-120, 120)) + name;
     if (chance(0.1)) return utils::format("double %d %d", px, py) + name;
     if (chance(0.05)) return utils::format("click %d %d 2", px, py) + name;
     return utils::format("click %d %d", px, py) + name;
+}
+
+// The flight recorder through the bar that shows it (its panel, or the tuition bar while a
+// tuition video plays): record, play and pause, stop, loop, the view modes, rewind and
+// fast-forward held down, save and load (their dialogs are then the frontmost), the speed and
+// colour drop-downs, the in and out points and seeking along its status bar; and, while it
+// records or plays, the pause hotkey.
+std::string explorerRun::recorderStep(simGuiElement* bar) {
+    const zarnHotkey& pause = g_zarnOptions ? g_zarnOptions->hotkeys[0] : zarnHotkey();
+    if (g_flightRecorder && g_flightRecorder->recordingState != vxFlightRecorder::idle && pause.keyCode > 0 && chance(0.15))
+        return utils::format("key %d", pause.keyCode) + (pause.ctrl ? " ctrl" : "") + (pause.shift ? " shift" : "") +
+               " # the pause hotkey while the recorder runs";
+    static const char* const controls[] = {
+        "record", "play", "stop", "loop", "spectate", "fly", "freeLook", "rewind", "fastforward", "save", "load",
+        "speed", "colour", "setIn", "clearIn", "setOut", "clearOut", "status", "slider_speed", "colour_A",
+        "tuitionMode_play", "tuitionMode_stop", "tuitionMode_rewind", "tuitionMode_fastforward",
+        "tuitionMode_status", "tuitionMode_showTransmitter", "tuitionMode_playCommentary"};
+    std::vector<simGuiElement*> shown;
+    for (const char* c : controls) {
+        simGuiElement* e = g_guiManager->getElement(std::string("flightRecorder_") + c);
+        if (e && e->isEnabled() && shownOnScreen(e) && inside(e, bar)) shown.push_back(e);
+    }
+    if (shown.empty()) return std::string();
+    simGuiElement* e = shown[size_t(uniform(0, int(shown.size()) - 1))];
+    int x, y, w, h;
+    clickArea(e, x, y, w, h);
+    const int px = x + w / 2, py = y + h / 2;
+    const std::string name = e->getName(), note = " # " + name;
+    if (name.find("rewind") != std::string::npos || name.find("fastforward") != std::string::npos)
+        return utils::format("hold %d %d %d", px, py, uniform(5, 120)) + note;
+    if (dynamic_cast<simGuiProgressBar*>(e) || e->getTypeName() == "simGuiSlider")
+        return utils::format("drag %d %d %d %d", x + uniform(1, std::max(1, w - 2)), py, x + uniform(0, w - 1), py) + note;
+    return utils::format("click %d %d", px, py) + note;
 }
 
 std::string explorerRun::nextStep() {
@@ -433,8 +485,21 @@ std::string explorerRun::nextStep() {
                                      combo->listTop + uniform(0, rows * std::max(14, combo->getHeight()) - 1)) +
                        combo->getName();
             }
+    // The flight recorder: a control of its bar while one is shown and no modal dialog is over it.
+    if (!liveModal()) {
+        simGuiElement* bar = nullptr;
+        for (const char* name : {"flightRecorder_tuitionMode_dialog", "flightRecorderDialog"}) {
+            simGuiElement* e = g_guiManager->getElement(name);
+            if (!bar && e && shownOnScreen(e)) bar = e;
+        }
+        if (bar && chance(0.2)) {
+            std::string step = recorderStep(bar);
+            if (!step.empty()) return step;
+        }
+    }
     const int roll = uniform(0, 99);
-    if (roll < 14) {
+    // The menu bar takes no input while a modal dialog is open.
+    if (roll < 14 && !g_guiManager->modalDialog) {
         // A main-menu entry: any enabled entry of a shown menu bar.
         std::vector<std::pair<std::string, std::string>> entries;
         for (simGuiElement* e : g_guiManager->getDrawList()) {
@@ -451,6 +516,10 @@ std::string explorerRun::nextStep() {
         }
         if (!entries.empty()) {
             std::sort(entries.begin(), entries.end());
+            // The recorder's panel, opened more often than one entry among all would be.
+            const std::pair<std::string, std::string> open("mainMenuBar", "gui_menu_flightRecorder_open");
+            if (std::binary_search(entries.begin(), entries.end(), open) && chance(0.15))
+                return "menu " + open.first + " " + open.second;
             const auto& entry = entries[size_t(uniform(0, int(entries.size()) - 1))];
             return "menu " + explorerEscape(entry.first) + " " + explorerEscape(entry.second);
         }
@@ -495,7 +564,8 @@ std::string explorerRun::nextStep() {
         }
         return s;
     }
-    if (roll < 91) return unplugged ? "plug" : "unplug";
+    if (roll < 90) return unplugged ? "plug" : "unplug";
+    if (roll < 91) return secondPlugged ? "unplug2" : "plug2";
     if (roll < 92) return transmitterOff ? "txon" : "txoff";
     return "fly " + std::to_string(uniform(10, 300));
 }
@@ -523,9 +593,12 @@ void explorerRun::perform(const std::string& text) {
         }
     };
     if (verb == "menu" && w.size() >= 3) {
+        // An entry is picked as a pilot picks it: not while a modal dialog keeps the menu bar from
+        // taking input (the bar is filtered out then), when the entry does nothing.
         auto* bar = dynamic_cast<simGuiMenuBar*>(g_guiManager->getElement(explorerUnescape(w[1])));
         simGuiMenuBarItem* item = bar ? bar->findItem(explorerUnescape(w[2]), true, true) : nullptr;
-        if (item && item->enabled) item->activate();
+        const bool barTakesInput = !(g_guiManager->modalDialog && bar && bar->modalFilter);
+        if (item && item->enabled && barTakesInput) item->activate();
         settle();
     } else if (verb == "key" && w.size() >= 2) {
         const int code = number(1);
@@ -570,6 +643,17 @@ void explorerRun::perform(const std::string& text) {
         }
         g_input->mouse->setButton(0, false);
         settle();
+    } else if (verb == "hold" && w.size() >= 4) {
+        // The left button held down on a point for a number of frames (the recorder's rewind
+        // and fast-forward act while they are held).
+        const int x = number(1), y = number(2), n = std::max(1, std::min(600, number(3)));
+        moveMouse(x, y);
+        frame(false);
+        noteWayOut(x, y);
+        g_input->mouse->setButton(0, true);
+        for (int i = 0; i < n && session->app->isRunning() && !result.failed; ++i) frame(i % 5 == 4);
+        g_input->mouse->setButton(0, false);
+        settle();
     } else if (verb == "wheel" && w.size() >= 4) {
         moveMouse(number(1), number(2));
         g_input->mouse->onWheel(number(3) != 0);
@@ -584,6 +668,14 @@ void explorerRun::perform(const std::string& text) {
     } else if (verb == "plug") {
         unplugged = false;
         session->plugInterface();
+        settle();
+    } else if (verb == "plug2") {
+        secondPlugged = true;
+        session->plugSecondInterface();
+        settle();
+    } else if (verb == "unplug2") {
+        secondPlugged = false;
+        session->unplugSecondInterface();
         settle();
     } else if (verb == "txoff") {
         transmitterOff = true;
@@ -671,6 +763,12 @@ explorerResult explorerRun::run() {
         options.steps = long(replay.size());
     }
     result.seed = options.seed;
+    // The program is the one a pilot starts: the flight runner installs the application's core
+    // subsystems for each start, and the run adds once what the program's main adds beside them
+    // (the update check, the in-flight widgets, the flight recorder with the tuition videos).
+    installUpdateServices();
+    installWidgetServices();
+    installRecorderServices();
     std::error_code error;
     fs::create_directories(options.userFolder, error);
     if (!options.stepsFile.empty()) {
@@ -692,6 +790,10 @@ explorerResult explorerRun::run() {
     });
     // Programs on this computer find each other on the loopback broadcast address only.
     netPeer::setBroadcastAddress("127.255.255.255");
+    // The session list's peer takes any free port instead of the program's fixed one, which a
+    // run beside this one (or another program on this computer) may hold: the program's refusal
+    // of a held port is told to the pilot, and would fail the run for what another did.
+    zarnNetworkMasterClient::setLocalPort(0);
     // A frame that never ends cannot be timed after it: a watchdog ends the run when one has
     // taken five times the limit of processor time, with the steps written so far.
     std::atomic<bool> watching{true};

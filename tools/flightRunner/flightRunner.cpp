@@ -216,6 +216,7 @@ struct flightSession::parts {
     std::shared_ptr<platformHidScriptedDevice> secondDevice;
     platformHidScript secondScript;
     uint64_t nextSecondReport = 0;
+    bool secondPushed = false;  // plugged in while running: its reports are pushed one by one
 };
 
 namespace {
@@ -264,7 +265,6 @@ flightSession::flightSession(const flightRunOptions& o) : p(std::make_unique<par
     installCompetitionServices();
     installEngineSystems();
     installScreenSystems();
-    if (o.beforeStart) o.beforeStart();
     simApplication::setProcessCommandLine("\"" + o.programFolder + "/CorvaneSim\" -SETTINGSPATH " + o.userFolder);
     app = new zarnApplication(simVersion(2, 0, 'n'), nullptr);
     simApplication::setProcessCommandLine("");
@@ -300,12 +300,37 @@ void flightSession::plugInterface() {
     app->onDeviceChange();
 }
 
+void flightSession::plugSecondInterface() {
+    if (p->secondDevice || options.transmitter.empty()) return;
+    p->secondScript = platformHidScript();
+    p->secondScript.parse(options.secondTransmitter.empty() ? options.transmitter : options.secondTransmitter);
+    p->secondDevice = p->bus.plug(0x1781, 0x0898, "hidraw1");
+    // Its reports start now, not with the program: nothing it would have sent before is queued,
+    // so its reports are pushed one by one as the script holds them (and the hands move them).
+    const uint64_t interval = std::max<uint64_t>(1, uint64_t(p->secondScript.intervalMs));
+    p->nextSecondReport = uint64_t(ms) / interval + 1;
+    p->secondPushed = true;
+    app->onDeviceChange();
+}
+
+void flightSession::unplugSecondInterface() {
+    if (!p->secondDevice) return;
+    p->bus.unplug("hidraw1");
+    p->secondDevice.reset();
+    app->onDeviceChange();
+}
+
 void flightSession::frame(bool draw) {
     ms += options.frameMs;
     if (options.realClock) std::this_thread::sleep_until(p->realStart + std::chrono::microseconds(int64_t(ms * 1000)));
     else p->clock.advanceMs(options.frameMs);
     if (p->device && !transmitterStopped) sendDue(*p->device, p->script, p->nextReport, options.sticks, *app, ms);
-    if (p->secondDevice) sendDue(*p->secondDevice, p->secondScript, p->nextSecondReport, options.secondSticks, *app, ms);
+    if (p->secondDevice) {
+        static const std::function<void(double, zarnApplication&, uint8_t[8])> asScripted = [](double, zarnApplication&,
+                                                                                             uint8_t[8]) {};
+        const auto& hands = options.secondSticks || !p->secondPushed ? options.secondSticks : asScripted;
+        sendDue(*p->secondDevice, p->secondScript, p->nextSecondReport, hands, *app, ms);
+    }
     app->update();
     if (draw) app->redraw();
 }

@@ -75,10 +75,6 @@ struct flightRunOptions {
     // What the pilot does with the dialogs, one step a line (tools/flightRunner/flightSteps.h);
     // its "quit" ends the run early. Screenshots of its "shot" go to screenshotPrefix.
     std::string steps;
-    // Called once the program's systems are installed, just before the application is made: a
-    // caller may put a system factory of its own in place (to answer the first start's language
-    // screen, which waits inside the start-up).
-    std::function<void()> beforeStart;
 };
 
 // One frame of a session run: the session clock and where the model of each of the eight
@@ -149,6 +145,12 @@ public:
     // script); the program hears of each as of a system device change.
     void unplugInterface();
     void plugInterface();
+    // A second interface plugged in beside the first while the program runs (a pilot's second
+    // transmitter for split screen), and pulled out again: it sends the second transmitter's
+    // script (the first's when none is given) from the moment it is plugged in, moved by the
+    // second pilot's hands when they are given.
+    void plugSecondInterface();
+    void unplugSecondInterface();
     double elapsedMs() const { return ms; }
 
     zarnApplication* app = nullptr;

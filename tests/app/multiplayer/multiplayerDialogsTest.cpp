@@ -184,3 +184,39 @@ TEST(multiplayerDialogs, anAdvertisedSessionIsListedOnTheMasterServerWithoutItsP
     zarnNetworkMasterClient::setMasterPort(9004);
     zarnNetworkMasterClient::setLocalPort(9005);
 }
+
+#include "app/multiplayer/zarnNetworkClient.h"
+#include "engine/core/simInput.h"
+#include "engine/core/simKeyboard.h"
+
+// A session with a password, hosted through the create dialog with the mouse and the keyboard: the
+// host's own client answers the password's challenge before the host admits it, and the weather
+// the host sends each second waits for that admission instead of being refused as from no user.
+TEST(multiplayerDialogs, aHostsWeatherWaitsForItsOwnAdmissionToASessionWithAPassword) {
+    multiplayerProgram p("options.multiplayer_serverPort = 9715\noptions.multiplayer_clientPort = 9714\n"
+                         "options.multiplayer_advertiseServer = 0\n");
+    ASSERT_TRUE(p.started());
+    p.frames(70);   // with the dialog's time below, more than the weather's second since the start
+    ASSERT_TRUE(call("func_multiplayer_createSession"));
+    p.frames(30);   // the dialog's controls take clicks after their first 250 ms
+    auto clickOn = [&](const char* name) {
+        simGuiElement* e = el(name);
+        ASSERT_NE(e, nullptr) << name;
+        p.moveMouse(float(e->getX() + e->getWidth() / 2), float(e->getY() + e->getHeight() / 2));
+        p.click();
+    };
+    clickOn("edit_password");
+    p.frames(15);   // an edit box takes typing 100 ms after it is entered
+    for (char c : std::string("secret")) g_input->keyboard->onCharacter(static_cast<unsigned char>(c));
+    p.frames(2);
+    clickOn("button_create");
+    p.frames(60);
+    EXPECT_EQ(g_zarnOptions->multiplayer_password, "secret");
+    ASSERT_NE(g_zarnNetwork->getServer(), nullptr);
+    ASSERT_NE(g_zarnNetwork->getClient(), nullptr);
+    EXPECT_NE(g_zarnNetwork->getClient()->getLocalUser(), nullptr) << "the host admitted its own client";
+    const std::string log = p.log();
+    EXPECT_NE(log.find("Server: A new user has joined the session"), std::string::npos) << log;
+    EXPECT_EQ(log.find("not a user of the session"), std::string::npos) << log;
+    g_zarnNetwork->disconnect();
+}

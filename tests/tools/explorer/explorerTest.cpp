@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/testSupport.h"
 #include "tools/explorer/explorer.h"
@@ -14,13 +19,16 @@ struct explorerProcess {
     int exitCode = -1;
     std::string output;
     std::string steps;
+    std::string log;      // the program's diagnostic log as the run left it
+    std::string options;  // its options file
+    std::vector<std::string> recordings;  // the files in its recordings folder
 };
 
 // Runs the explorer program as a pilot's run is started, in a settings folder of its own.
-explorerProcess runExplorerProgram(const std::string& arguments) {
+explorerProcess runExplorerProgram(const std::string& arguments, const std::string& environment = std::string()) {
     testSupport::tempFolder folder;
     const std::string stepsFile = folder.path() + "/steps.txt";
-    const std::string command = "\"" + std::string(CORVANE_PROGRAM_DIR) + "/explorer\" --settings \"" + folder.path() +
+    const std::string command = environment + " \"" + std::string(CORVANE_PROGRAM_DIR) + "/explorer\" --settings \"" + folder.path() +
                                 "/settings\" --steps-file \"" + stepsFile + "\" " + arguments + " 2>&1";
     explorerProcess p;
     if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -31,6 +39,12 @@ explorerProcess runExplorerProgram(const std::string& arguments) {
         p.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     p.steps = testSupport::readFile(stepsFile);
+    const std::string user = folder.path() + "/settings/CorvaneSim";
+    p.log = testSupport::readFile(user + "/diagnostic.log");
+    p.options = testSupport::readFile(user + "/Settings/options.sim");
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(user + "/Recordings", error), end; !error && it != end; it.increment(error))
+        p.recordings.push_back(it->path().filename().string());
     return p;
 }
 
@@ -166,4 +180,172 @@ TEST(Explorer, AClickBeforeAButtonTakesClicksHasNotTriedIt) {
     EXPECT_NE(run.steps.find("# expected: ERROR (zarnUserManual::openDocument): the manual viewer could not be started"),
               std::string::npos)
         << run.steps;
+}
+
+// The explorer's program is the one a pilot starts, recorder and widgets included: the tuition
+// videos open from the main menu (without the recorder's functions the browser's screen failed
+// to run), and their browser closes with its Close button.
+TEST(Explorer, TheTuitionVideosOpenFromTheMainMenu) {
+    testSupport::tempFolder folder;
+    const std::string steps = folder.path() + "/steps.txt";
+    testSupport::writeFile(steps,
+                           "# explorer seed 10 start returning plant none\n"
+                           "menu mainMenuBar gui_menu_training_tuitionVideos\n"
+                           "fly 30\n"
+                           "click 757 559 # button_tuition_close\n");
+    const explorerProcess run = runExplorerProgram("--replay \"" + steps + "\"");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("3 steps"), std::string::npos) << run.output;
+    EXPECT_NE(run.log.find("Loading resource: icon_recording.bmp"), std::string::npos) << "the videos are listed\n"
+                                                                                       << run.log;
+}
+
+// The menu bar takes no input while a modal dialog is open, and the explorer's menu steps do
+// nothing then, as a pilot's clicks on the bar do: with the recorder's load dialog open, the
+// aircraft editor's entry does not open the editor; the dialog's Cancel closes it.
+TEST(Explorer, AMenuEntryDoesNothingWhileAModalDialogIsOpen) {
+    testSupport::tempFolder folder;
+    const std::string steps = folder.path() + "/steps.txt";
+    testSupport::writeFile(steps,
+                           "# explorer seed 13 start returning plant none\n"
+                           "menu mainMenuBar gui_menu_flightRecorder_open\n"
+                           "fly 30\n"
+                           "click 993 76 # flightRecorder_load\n"
+                           "fly 30\n"
+                           "menu mainMenuBar gui_menu_model_edit\n"
+                           "fly 30\n"
+                           "click 662 552 # button_loadRecording_cancel\n");
+    const explorerProcess run = runExplorerProgram("--replay \"" + steps + "\"");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.log.find("func_editAircraft_setupValues"), std::string::npos) << run.log;
+}
+
+// The flight recorder through its panel, as the explorer's recorder steps work it: record, pause
+// and resume with the pause hotkey, stop, play, seek along the status bar, rewind held down, in
+// and out points, loop; then save through the save dialog, load the recording through the load
+// dialog, and delete it there with the confirmation's Yes.
+TEST(Explorer, TheRecorderRecordsPlaysSavesLoadsAndDeletesThroughItsPanel) {
+    testSupport::tempFolder folder;
+    const std::string steps = folder.path() + "/steps.txt";
+    testSupport::writeFile(steps,
+                           "# explorer seed 20 start returning plant none\n"
+                           "menu mainMenuBar gui_menu_flightRecorder_open\n"
+                           "click 856 76 # flightRecorder_record\n"
+                           "sticks 128 128 200 128 0 0 0 0\n"
+                           "fly 200\n"
+                           "key 19 # the pause hotkey while the recorder runs\n"
+                           "fly 20\n"
+                           "key 19 # the pause hotkey while the recorder runs\n"
+                           "fly 100\n"
+                           "click 811 76 # flightRecorder_stop\n"
+                           "click 766 76 # flightRecorder_play\n"
+                           "fly 50\n"
+                           "drag 700 112 900 112 # flightRecorder_status\n"
+                           "hold 721 76 30 # flightRecorder_rewind\n"
+                           "click 996 112 # flightRecorder_setIn\n"
+                           "fly 20\n"
+                           "click 1008 112 # flightRecorder_setOut\n"
+                           "click 676 76 # flightRecorder_loop\n"
+                           "fly 100\n"
+                           "click 811 76 # flightRecorder_stop\n"
+                           "click 946 76 # flightRecorder_save\n"
+                           "fly 30\n"
+                           "click 362 602 # button_saveRecording_save\n"
+                           "fly 30\n"
+                           "click 993 76 # flightRecorder_load\n"
+                           "fly 30\n"
+                           "click 400 210 # tree_files\n"
+                           "click 362 552 # button_loadRecording_load\n"
+                           "fly 50\n"
+                           "click 811 76 # flightRecorder_stop\n"
+                           "click 993 76 # flightRecorder_load\n"
+                           "fly 30\n"
+                           "click 400 210 # tree_files\n"
+                           "click 512 552 # button_loadRecording_delete\n"
+                           "fly 30\n"
+                           "click 498 461 # messageBox_buttonA\n"
+                           "fly 10\n");
+    const explorerProcess run = runExplorerProgram("--replay \"" + steps + "\"");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("36 steps"), std::string::npos) << run.output;
+    const size_t saved = run.log.find("Saving recording: ");
+    ASSERT_NE(saved, std::string::npos) << run.log;
+    EXPECT_EQ(run.log.compare(run.log.find("...", saved), 7, "...done"), 0) << run.log.substr(saved, 200);
+    const size_t loaded = run.log.find("Loading recording: ", saved);
+    ASSERT_NE(loaded, std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("done", loaded), std::string::npos);
+    EXPECT_TRUE(run.recordings.empty()) << "deleted: " << run.recordings.front();
+}
+
+// A second interface plugged in while the program runs: the model menu opens the split-screen
+// set-up, where pilot 2 is switched on; after a quit the program starts again with both
+// interfaces, and the pilot stays on.
+TEST(Explorer, ASecondInterfaceOpensSplitScreenAndStaysAcrossARestart) {
+    testSupport::tempFolder folder;
+    const std::string steps = folder.path() + "/steps.txt";
+    testSupport::writeFile(steps,
+                           "# explorer seed 20 start returning plant none\n"
+                           "plug2\n"
+                           "menu mainMenuBar gui_menu_model_change\n"
+                           "fly 30\n"
+                           "click 426 230 # check_pilot2_enable\n"
+                           "click 802 587 # button_splitScreenOk\n"
+                           "fly 100\n"
+                           "menu mainMenuBar gui_menu_system_quit\n"
+                           "fly 10\n");
+    const explorerProcess run = runExplorerProgram("--replay \"" + steps + "\"");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.steps.find("# the program quit; started again on its folder"), std::string::npos) << run.steps;
+    EXPECT_NE(run.options.find("options.default_playerEnabled2 = 1"), std::string::npos) << run.options;
+    EXPECT_NE(run.log.find("Refreshing USB devices"), std::string::npos);
+    EXPECT_NE(run.log.find("interface 2 has no calibration"), std::string::npos) << run.log;
+}
+
+// The session list's sign-in accepted while another program holds the program's port for it
+// (here the port the environment names, held by this test): the run's own peer takes a free port
+// and the run passes, where it once failed on the program's refusal of the held port.
+TEST(Explorer, ASignInWhileAnotherProgramHoldsTheSessionListsPortPasses) {
+    const int held = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t length = sizeof a;
+    ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&a), &length), 0);
+    const int port = ntohs(a.sin_port);
+    testSupport::tempFolder folder;
+    const std::string steps = folder.path() + "/steps.txt";
+    testSupport::writeFile(steps,
+                           "# explorer seed 11 start returning plant none\n"
+                           "menu mainMenuBar gui_menu_multiplayer_joinSession\n"
+                           "fly 30\n"
+                           "click 476 465 # button_accept\n"
+                           "fly 30\n");
+    const explorerProcess run =
+        runExplorerProgram("--replay \"" + steps + "\"", "CORVANE_MASTER_LOCAL_PORT=" + std::to_string(port));
+    ::close(held);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.log.find("[zarnNetworkMasterClient-"), std::string::npos) << "the sign-in was accepted\n" << run.log;
+    EXPECT_EQ(run.log.find("cannot open the master port"), std::string::npos) << run.log;
+}
+
+// A session with a password created through its dialog (the typing lands 100 ms after the
+// password box is entered, here after a drag): the host's own client answers the password before
+// it is admitted, and the weather it sends meanwhile is no longer refused as from no user.
+TEST(Explorer, HostingASessionWithAPasswordLogsNoRefusalOfItsOwnWeather) {
+    testSupport::tempFolder folder;
+    const std::string steps = folder.path() + "/steps.txt";
+    testSupport::writeFile(steps,
+                           "# explorer seed 16 start returning plant none\n"
+                           "menu mainMenuBar gui_menu_multiplayer_createSession\n"
+                           "fly 70\n"
+                           "click 561 301 # edit_password\n"
+                           "drag 869 590 883 162\n"
+                           "type secret\n"
+                           "click 593 550 # button_create\n"
+                           "fly 100\n");
+    const explorerProcess run = runExplorerProgram("--replay \"" + steps + "\"");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.options.find("options.multiplayer_password = \"secret\""), std::string::npos) << run.options;
+    EXPECT_NE(run.log.find("Server: A new user has joined the session"), std::string::npos) << run.log;
 }
