@@ -48,6 +48,15 @@ explorerProcess runExplorerProgram(const std::string& arguments, const std::stri
     return p;
 }
 
+// Replays the steps given as a steps file's text (its first line names the seed, the start and
+// the plant), from a file in a folder of its own.
+explorerProcess replaySteps(const std::string& stepsText, const std::string& environment = std::string()) {
+    testSupport::tempFolder folder;
+    const std::string steps = folder.path() + "/steps.txt";
+    testSupport::writeFile(steps, stepsText);
+    return runExplorerProgram("--replay \"" + steps + "\"", environment);
+}
+
 // Each planted fault against its sound twin, on the same seed and steps: the fault is found
 // (the run fails and says why), its absence is not (the same run passes).
 struct plantCase {
@@ -82,10 +91,7 @@ TEST(Explorer, FindsEachPlantedFaultAndNotItsAbsence) {
 TEST(Explorer, ReplaysTheStepsOfAFailedRunToTheSameFailure) {
     const explorerProcess faulty = runExplorerProgram("--seed 3 --steps 12 --plant error");
     ASSERT_NE(faulty.exitCode, 0) << faulty.output;
-    testSupport::tempFolder folder;
-    const std::string steps = folder.path() + "/found.txt";
-    testSupport::writeFile(steps, faulty.steps);
-    const explorerProcess again = runExplorerProgram("--replay \"" + steps + "\"");
+    const explorerProcess again = replaySteps(faulty.steps);
     EXPECT_NE(again.exitCode, 0) << again.output;
     EXPECT_NE(again.output.find("ERROR (explorerPlant::show): the planted fault"), std::string::npos) << again.output;
     // The same steps, to the step.
@@ -100,10 +106,7 @@ TEST(Explorer, ReplaysTheStepsOfAFailedRunToTheSameFailure) {
 // after the start ends (it once waited for ever for the last part of a millisecond, on a clock
 // that a yield does not move).
 TEST(Explorer, AFrameFlownFromAFreshFolderEnds) {
-    testSupport::tempFolder folder;
-    const std::string steps = folder.path() + "/steps.txt";
-    testSupport::writeFile(steps, "# explorer seed 5 start fresh plant none\nfly 1\n");
-    const explorerProcess run = runExplorerProgram("--replay \"" + steps + "\"");
+    const explorerProcess run = replaySteps("# explorer seed 5 start fresh plant none\nfly 1\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("1 steps"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("passed"), std::string::npos) << run.output;
@@ -112,14 +115,10 @@ TEST(Explorer, AFrameFlownFromAFreshFolderEnds) {
 // Autorotation training refuses the returning pilot's aeroplane when a start orientation rebuilds
 // the model: the program turns the training off and logs the failed load, which is expected.
 TEST(Explorer, ATrainingModeRefusingTheModelIsExpected) {
-    testSupport::tempFolder folder;
-    const std::string steps = folder.path() + "/steps.txt";
-    testSupport::writeFile(steps,
-                           "# explorer seed 3 start returning plant none\n"
-                           "menu mainMenuBar gui_menu_training_autorotationTraining\n"
-                           "click 353 82 # combo_startOrient\n"
-                           "click 405 189 # an item of combo_startOrient\n");
-    const explorerProcess run = runExplorerProgram("--replay \"" + steps + "\"");
+    const explorerProcess run = replaySteps("# explorer seed 3 start returning plant none\n"
+                                            "menu mainMenuBar gui_menu_training_autorotationTraining\n"
+                                            "click 353 82 # combo_startOrient\n"
+                                            "click 405 189 # an item of combo_startOrient\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.steps.find("# expected: ERROR (zarnApplication::createModel): Model creation failed (3) (the training "
                              "mode refused the model"),
@@ -163,18 +162,14 @@ TEST(Explorer, TypedTextSurvivesItsStepLine) {
 // buttons take clicks, so it has not tried the way out, and the run is not a box that nothing
 // closes. The box then closes with its OK button.
 TEST(Explorer, AClickBeforeAButtonTakesClicksHasNotTriedIt) {
-    testSupport::tempFolder folder;
-    const std::string steps = folder.path() + "/steps.txt";
-    testSupport::writeFile(steps,
-                           "# explorer seed 4 start returning plant none\n"
-                           "key 70 ctrl # a hotkey\n"
-                           "fly 135\n"
-                           "click 816 154 # dialogSelectScenery_button_help\n"
-                           "click 761 470 # messageBox_buttonA\n"
-                           "key 27\n"
-                           "fly 30\n"
-                           "click 761 470 # messageBox_buttonA\n");
-    const explorerProcess run = runExplorerProgram("--replay \"" + steps + "\"");
+    const explorerProcess run = replaySteps("# explorer seed 4 start returning plant none\n"
+                                            "key 70 ctrl # a hotkey\n"
+                                            "fly 135\n"
+                                            "click 816 154 # dialogSelectScenery_button_help\n"
+                                            "click 761 470 # messageBox_buttonA\n"
+                                            "key 27\n"
+                                            "fly 30\n"
+                                            "click 761 470 # messageBox_buttonA\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("passed"), std::string::npos) << run.output;
     EXPECT_NE(run.steps.find("# expected: ERROR (zarnUserManual::openDocument): the manual viewer could not be started"),
@@ -186,14 +181,10 @@ TEST(Explorer, AClickBeforeAButtonTakesClicksHasNotTriedIt) {
 // videos open from the main menu (without the recorder's functions the browser's screen failed
 // to run), and their browser closes with its Close button.
 TEST(Explorer, TheTuitionVideosOpenFromTheMainMenu) {
-    testSupport::tempFolder folder;
-    const std::string steps = folder.path() + "/steps.txt";
-    testSupport::writeFile(steps,
-                           "# explorer seed 10 start returning plant none\n"
-                           "menu mainMenuBar gui_menu_training_tuitionVideos\n"
-                           "fly 30\n"
-                           "click 757 559 # button_tuition_close\n");
-    const explorerProcess run = runExplorerProgram("--replay \"" + steps + "\"");
+    const explorerProcess run = replaySteps("# explorer seed 10 start returning plant none\n"
+                                            "menu mainMenuBar gui_menu_training_tuitionVideos\n"
+                                            "fly 30\n"
+                                            "click 757 559 # button_tuition_close\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("3 steps"), std::string::npos) << run.output;
     EXPECT_NE(run.log.find("Loading resource: icon_recording.bmp"), std::string::npos) << "the videos are listed\n"
@@ -204,18 +195,14 @@ TEST(Explorer, TheTuitionVideosOpenFromTheMainMenu) {
 // nothing then, as a pilot's clicks on the bar do: with the recorder's load dialog open, the
 // aircraft editor's entry does not open the editor; the dialog's Cancel closes it.
 TEST(Explorer, AMenuEntryDoesNothingWhileAModalDialogIsOpen) {
-    testSupport::tempFolder folder;
-    const std::string steps = folder.path() + "/steps.txt";
-    testSupport::writeFile(steps,
-                           "# explorer seed 13 start returning plant none\n"
-                           "menu mainMenuBar gui_menu_flightRecorder_open\n"
-                           "fly 30\n"
-                           "click 993 76 # flightRecorder_load\n"
-                           "fly 30\n"
-                           "menu mainMenuBar gui_menu_model_edit\n"
-                           "fly 30\n"
-                           "click 662 552 # button_loadRecording_cancel\n");
-    const explorerProcess run = runExplorerProgram("--replay \"" + steps + "\"");
+    const explorerProcess run = replaySteps("# explorer seed 13 start returning plant none\n"
+                                            "menu mainMenuBar gui_menu_flightRecorder_open\n"
+                                            "fly 30\n"
+                                            "click 993 76 # flightRecorder_load\n"
+                                            "fly 30\n"
+                                            "menu mainMenuBar gui_menu_model_edit\n"
+                                            "fly 30\n"
+                                            "click 662 552 # button_loadRecording_cancel\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.log.find("func_editAircraft_setupValues"), std::string::npos) << run.log;
 }
@@ -225,47 +212,43 @@ TEST(Explorer, AMenuEntryDoesNothingWhileAModalDialogIsOpen) {
 // and out points, loop; then save through the save dialog, load the recording through the load
 // dialog, and delete it there with the confirmation's Yes.
 TEST(Explorer, TheRecorderRecordsPlaysSavesLoadsAndDeletesThroughItsPanel) {
-    testSupport::tempFolder folder;
-    const std::string steps = folder.path() + "/steps.txt";
-    testSupport::writeFile(steps,
-                           "# explorer seed 20 start returning plant none\n"
-                           "menu mainMenuBar gui_menu_flightRecorder_open\n"
-                           "click 856 76 # flightRecorder_record\n"
-                           "sticks 128 128 200 128 0 0 0 0\n"
-                           "fly 200\n"
-                           "key 19 # the pause hotkey while the recorder runs\n"
-                           "fly 20\n"
-                           "key 19 # the pause hotkey while the recorder runs\n"
-                           "fly 100\n"
-                           "click 811 76 # flightRecorder_stop\n"
-                           "click 766 76 # flightRecorder_play\n"
-                           "fly 50\n"
-                           "drag 700 112 900 112 # flightRecorder_status\n"
-                           "hold 721 76 30 # flightRecorder_rewind\n"
-                           "click 996 112 # flightRecorder_setIn\n"
-                           "fly 20\n"
-                           "click 1008 112 # flightRecorder_setOut\n"
-                           "click 676 76 # flightRecorder_loop\n"
-                           "fly 100\n"
-                           "click 811 76 # flightRecorder_stop\n"
-                           "click 946 76 # flightRecorder_save\n"
-                           "fly 30\n"
-                           "click 362 602 # button_saveRecording_save\n"
-                           "fly 30\n"
-                           "click 993 76 # flightRecorder_load\n"
-                           "fly 30\n"
-                           "click 400 210 # tree_files\n"
-                           "click 362 552 # button_loadRecording_load\n"
-                           "fly 50\n"
-                           "click 811 76 # flightRecorder_stop\n"
-                           "click 993 76 # flightRecorder_load\n"
-                           "fly 30\n"
-                           "click 400 210 # tree_files\n"
-                           "click 512 552 # button_loadRecording_delete\n"
-                           "fly 30\n"
-                           "click 498 461 # messageBox_buttonA\n"
-                           "fly 10\n");
-    const explorerProcess run = runExplorerProgram("--replay \"" + steps + "\"");
+    const explorerProcess run = replaySteps("# explorer seed 20 start returning plant none\n"
+                                            "menu mainMenuBar gui_menu_flightRecorder_open\n"
+                                            "click 856 76 # flightRecorder_record\n"
+                                            "sticks 128 128 200 128 0 0 0 0\n"
+                                            "fly 200\n"
+                                            "key 19 # the pause hotkey while the recorder runs\n"
+                                            "fly 20\n"
+                                            "key 19 # the pause hotkey while the recorder runs\n"
+                                            "fly 100\n"
+                                            "click 811 76 # flightRecorder_stop\n"
+                                            "click 766 76 # flightRecorder_play\n"
+                                            "fly 50\n"
+                                            "drag 700 112 900 112 # flightRecorder_status\n"
+                                            "hold 721 76 30 # flightRecorder_rewind\n"
+                                            "click 996 112 # flightRecorder_setIn\n"
+                                            "fly 20\n"
+                                            "click 1008 112 # flightRecorder_setOut\n"
+                                            "click 676 76 # flightRecorder_loop\n"
+                                            "fly 100\n"
+                                            "click 811 76 # flightRecorder_stop\n"
+                                            "click 946 76 # flightRecorder_save\n"
+                                            "fly 30\n"
+                                            "click 362 602 # button_saveRecording_save\n"
+                                            "fly 30\n"
+                                            "click 993 76 # flightRecorder_load\n"
+                                            "fly 30\n"
+                                            "click 400 210 # tree_files\n"
+                                            "click 362 552 # button_loadRecording_load\n"
+                                            "fly 50\n"
+                                            "click 811 76 # flightRecorder_stop\n"
+                                            "click 993 76 # flightRecorder_load\n"
+                                            "fly 30\n"
+                                            "click 400 210 # tree_files\n"
+                                            "click 512 552 # button_loadRecording_delete\n"
+                                            "fly 30\n"
+                                            "click 498 461 # messageBox_buttonA\n"
+                                            "fly 10\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("36 steps"), std::string::npos) << run.output;
     const size_t saved = run.log.find("Saving recording: ");
@@ -281,19 +264,15 @@ TEST(Explorer, TheRecorderRecordsPlaysSavesLoadsAndDeletesThroughItsPanel) {
 // set-up, where pilot 2 is switched on; after a quit the program starts again with both
 // interfaces, and the pilot stays on.
 TEST(Explorer, ASecondInterfaceOpensSplitScreenAndStaysAcrossARestart) {
-    testSupport::tempFolder folder;
-    const std::string steps = folder.path() + "/steps.txt";
-    testSupport::writeFile(steps,
-                           "# explorer seed 20 start returning plant none\n"
-                           "plug2\n"
-                           "menu mainMenuBar gui_menu_model_change\n"
-                           "fly 30\n"
-                           "click 426 230 # check_pilot2_enable\n"
-                           "click 802 587 # button_splitScreenOk\n"
-                           "fly 100\n"
-                           "menu mainMenuBar gui_menu_system_quit\n"
-                           "fly 10\n");
-    const explorerProcess run = runExplorerProgram("--replay \"" + steps + "\"");
+    const explorerProcess run = replaySteps("# explorer seed 20 start returning plant none\n"
+                                            "plug2\n"
+                                            "menu mainMenuBar gui_menu_model_change\n"
+                                            "fly 30\n"
+                                            "click 426 230 # check_pilot2_enable\n"
+                                            "click 802 587 # button_splitScreenOk\n"
+                                            "fly 100\n"
+                                            "menu mainMenuBar gui_menu_system_quit\n"
+                                            "fly 10\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.steps.find("# the program quit; started again on its folder"), std::string::npos) << run.steps;
     EXPECT_NE(run.options.find("options.default_playerEnabled2 = 1"), std::string::npos) << run.options;
@@ -313,16 +292,12 @@ TEST(Explorer, ASignInWhileAnotherProgramHoldsTheSessionListsPortPasses) {
     socklen_t length = sizeof a;
     ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&a), &length), 0);
     const int port = ntohs(a.sin_port);
-    testSupport::tempFolder folder;
-    const std::string steps = folder.path() + "/steps.txt";
-    testSupport::writeFile(steps,
-                           "# explorer seed 11 start returning plant none\n"
-                           "menu mainMenuBar gui_menu_multiplayer_joinSession\n"
-                           "fly 30\n"
-                           "click 476 465 # button_accept\n"
-                           "fly 30\n");
-    const explorerProcess run =
-        runExplorerProgram("--replay \"" + steps + "\"", "CORVANE_MASTER_LOCAL_PORT=" + std::to_string(port));
+    const explorerProcess run = replaySteps("# explorer seed 11 start returning plant none\n"
+                                            "menu mainMenuBar gui_menu_multiplayer_joinSession\n"
+                                            "fly 30\n"
+                                            "click 476 465 # button_accept\n"
+                                            "fly 30\n",
+                                            "CORVANE_MASTER_LOCAL_PORT=" + std::to_string(port));
     ::close(held);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.log.find("[zarnNetworkMasterClient-"), std::string::npos) << "the sign-in was accepted\n" << run.log;
@@ -333,18 +308,14 @@ TEST(Explorer, ASignInWhileAnotherProgramHoldsTheSessionListsPortPasses) {
 // password box is entered, here after a drag): the host's own client answers the password before
 // it is admitted, and the weather it sends meanwhile is no longer refused as from no user.
 TEST(Explorer, HostingASessionWithAPasswordLogsNoRefusalOfItsOwnWeather) {
-    testSupport::tempFolder folder;
-    const std::string steps = folder.path() + "/steps.txt";
-    testSupport::writeFile(steps,
-                           "# explorer seed 16 start returning plant none\n"
-                           "menu mainMenuBar gui_menu_multiplayer_createSession\n"
-                           "fly 70\n"
-                           "click 561 301 # edit_password\n"
-                           "drag 869 590 883 162\n"
-                           "type secret\n"
-                           "click 593 550 # button_create\n"
-                           "fly 100\n");
-    const explorerProcess run = runExplorerProgram("--replay \"" + steps + "\"");
+    const explorerProcess run = replaySteps("# explorer seed 16 start returning plant none\n"
+                                            "menu mainMenuBar gui_menu_multiplayer_createSession\n"
+                                            "fly 70\n"
+                                            "click 561 301 # edit_password\n"
+                                            "drag 869 590 883 162\n"
+                                            "type secret\n"
+                                            "click 593 550 # button_create\n"
+                                            "fly 100\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.options.find("options.multiplayer_password = \"secret\""), std::string::npos) << run.options;
     EXPECT_NE(run.log.find("Server: A new user has joined the session"), std::string::npos) << run.log;
