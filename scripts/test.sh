@@ -109,8 +109,6 @@ if [ "$fuzz_seconds" != "0" ]; then
     env CORVANE_FUZZ_BUILD_DIR="$asan" "$here/scripts/fuzz.sh"
 fi
 
-# Every test of the sanitized tree. A failed run shows the failed tests once more, symbolized
-# (at most ten of them); they stay failed, and so does the run.
 # The GL driver compiles each shader once for the whole run, into the tree's shader cache. The
 # session tests, which run programs on the real clock, start first: a short drawn flight fills the
 # cache before them, so that their programs do not compile shaders against the clock (on 2 cores a
@@ -122,6 +120,8 @@ warm_shader_cache() {
     >"$work/output.txt" 2>&1) || true
   rm -rf "$work"
 }
+# Every test of the sanitized tree. A failed run shows the failed tests once more, symbolized
+# (at most ten of them); they stay failed, and so does the run.
 asan_tests() {
   sanitizer_options "$asan"
   seed_test_costs "$asan"
