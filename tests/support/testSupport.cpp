@@ -1,5 +1,7 @@
 #include "tests/support/testSupport.h"
 
+#include "platform/net/netPeer.h"
+
 #include <arpa/inet.h>
 #include <dlfcn.h>
 #include <limits.h>
@@ -103,16 +105,6 @@ void writeFile(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
-int freeUdpPort() {
-    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
+int freeUdpPort() { return netFreeLoopbackUdpPort(); }
 
 }  // namespace testSupport

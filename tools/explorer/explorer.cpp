@@ -42,6 +42,7 @@
 #include "engine/core/utils.h"
 #include "platform/files/platformFiles.h"
 #include "platform/net/netPeer.h"
+#include "platform/net/netPeer.h"
 #include "platform/window/platformMessageBox.h"
 #include "tools/flightRunner/flightRunner.h"
 
@@ -293,6 +294,7 @@ private:
     int modalSteps = 0;
     std::set<std::string> triedOut;
     double warmRssMb = 0;
+    uint16_t sessionPorts[2] = {0, 0};  // server and client, chosen at the first start
 };
 
 bool explorerRun::startProgram(bool first) {
@@ -306,6 +308,12 @@ bool explorerRun::startProgram(bool first) {
     // on ports where nothing answers.
     o.extraOptions = "options.updates_serverAddress = \"http://127.0.0.1:9\"\n"
                      "options.multiplayer_masterServerIp = \"127.0.0.1\"\n";
+    // A session is hosted and joined on ports free when the run began, not the fixed ones that
+    // another program on this computer (a test beside it) may hold.
+    if (sessionPorts[0] == 0)
+        for (uint16_t& port : sessionPorts) port = netFreeLoopbackUdpPort();
+    o.extraOptions += utils::format("options.multiplayer_serverPort = %d\noptions.multiplayer_clientPort = %d\n",
+                                    int(sessionPorts[0]), int(sessionPorts[1]));
     o.prepareUserFolder = first && options.start != "fresh";
     o.calibrated = true;
     o.sticks = [this](double, zarnApplication&, uint8_t c[8]) { std::copy(channels, channels + 8, c); };
