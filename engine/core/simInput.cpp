@@ -24,6 +24,17 @@ void simInput::poll() {
     if (keyboard) keyboard->poll();
 }
 
+void simInput::postMouseMoveTo(int x, int y) {
+    if (!mouse) return;
+    simInputEvent move;
+    move.type = simInputEvent::mouseMove;
+    move.dx = x - mouse->x;
+    move.dy = y - mouse->y;
+    mouse->x = move.x = x;
+    mouse->y = move.y = y;
+    postEvent(move);
+}
+
 void simInput::postEvent(simInputEvent& event) {
     if (!enabled) return;
     // Shift+Esc quits (on the release of Esc while Shift is held).

@@ -18,6 +18,9 @@ public:
     // The mouse's update, then the keyboard's poll; at the start of each fixed step.
     virtual void poll();
     virtual void postEvent(simInputEvent& event);
+    // Moves the mouse to (x, y) and posts the move, as the window reports one (for programs that
+    // drive the input themselves: the explorer, the tests).
+    void postMouseMoveTo(int x, int y);
 
     simMouse* mouse = nullptr;
     simKeyboard* keyboard = nullptr;

@@ -374,14 +374,7 @@ void explorerRun::settle(int n) {
 }
 
 void explorerRun::moveMouse(int x, int y) {
-    simMouse* m = g_input->mouse;
-    simInputEvent move;
-    move.type = simInputEvent::mouseMove;
-    move.dx = x - m->x;
-    move.dy = y - m->y;
-    m->x = move.x = x;
-    m->y = move.y = y;
-    g_input->postEvent(move);
+    g_input->postMouseMoveTo(x, y);
 }
 
 void explorerRun::fail(const std::string& why) {

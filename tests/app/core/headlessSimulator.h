@@ -16,14 +16,7 @@
 
 // Posts a move of the program's mouse to (x, y), as the window reports one.
 inline void postMouseMoveTo(int x, int y) {
-    simMouse* m = g_input->mouse;
-    simInputEvent move;
-    move.type = simInputEvent::mouseMove;
-    move.dx = x - m->x;
-    move.dy = y - m->y;
-    m->x = move.x = x;
-    m->y = move.y = y;
-    g_input->postEvent(move);
+    g_input->postMouseMoveTo(x, y);
 }
 
 // Presses the left mouse button and releases it, running two frames after each.

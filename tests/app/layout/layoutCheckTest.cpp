@@ -112,14 +112,7 @@ struct layoutProgram {
 
 // The mouse moved to (x, y), as the window reports a move.
 void moveMouseTo(int x, int y) {
-    simMouse* m = g_input->mouse;
-    simInputEvent move;
-    move.type = simInputEvent::mouseMove;
-    move.dx = x - m->x;
-    move.dy = y - m->y;
-    m->x = move.x = x;
-    m->y = move.y = y;
-    g_input->postEvent(move);
+    g_input->postMouseMoveTo(x, y);
 }
 
 std::set<simGuiElement*> liveElements() {
