@@ -14,6 +14,9 @@ if command -v ccache >/dev/null 2>&1; then
   # The sanitized clang trees precompile headers; the cache then needs to be told that no file
   # asks __DATE__ or __TIME__ and that a precompiled header's macros are its own.
   export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros"
+  # Objects compiled with a precompiled header hash its "<header>.sum", which names no folder of
+  # this clone, in place of its bytes (scripts/ccache-launcher.sh).
+  export CCACHE_PCH_EXTSUM=true
 else
   # Without ccache a tree configured earlier with it must not keep calling it.
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER= -DCMAKE_C_COMPILER_LAUNCHER=)

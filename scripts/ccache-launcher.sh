@@ -9,14 +9,43 @@
 # header it was made from and opens those files again wherever the header is used, so one served
 # from another clone's compile fails ("malformed or corrupted AST file") once that clone is gone.
 # Those compiles keep their absolute paths, so the cache serves them only to the same folder.
+# Beside the header goes "<header>.sum", a checksum of what it was made from that names no
+# folder of this clone: the cache hashes it in place of the header's bytes
+# (CCACHE_PCH_EXTSUM), so the objects compiled with it still come from the
+# cache in every clone.
 here="$PWD/"
+base="${CCACHE_BASEDIR%/}"
+relative() {
+  local a="$1"
+  case "$a" in
+    "$here"*) a="${a#"$here"}" ;;
+  esac
+  if [ -n "$base" ]; then a="${a//"$base"/@sources@}"; fi
+  printf '%s\n' "$a"
+}
 prev=
+pch=
+depfile=
 for a in "$@"; do
   if [ "$prev" = "-o" ]; then
-    case "$a" in *.pch) exec ccache "$@" ;; esac
+    case "$a" in *.pch) pch="$a" ;; esac
   fi
+  if [ "$prev" = "-MF" ]; then depfile="$a"; fi
   prev="$a"
 done
+if [ -n "$pch" ]; then
+  rm -f "$pch.sum"
+  ccache "$@" || exit
+  [ -n "$depfile" ] && [ -f "$depfile" ] || exit 0
+  {
+    for a in "$@"; do relative "$a"; done
+    # Each file the header was made from, by its name outside this clone and its contents.
+    sed -e 's/\\$//' "$depfile" | tr ' ' '\n' | sed -e '/^$/d' -e '/:$/d' | while read -r dep; do
+      printf '%s %s\n' "$(relative "$dep")" "$(sha256sum < "$dep" | cut -d' ' -f1)"
+    done
+  } | sha256sum | cut -d' ' -f1 > "$pch.sum.tmp" && mv "$pch.sum.tmp" "$pch.sum"
+  exit 0
+fi
 args=()
 for a in "$@"; do
   case "$a" in
