@@ -15,14 +15,6 @@
 # cache in every clone.
 here="$PWD/"
 base="${CCACHE_BASEDIR%/}"
-relative() {
-  local a="$1"
-  case "$a" in
-    "$here"*) a="${a#"$here"}" ;;
-  esac
-  if [ -n "$base" ]; then a="${a//"$base"/@sources@}"; fi
-  printf '%s\n' "$a"
-}
 prev=
 pch=
 depfile=
@@ -37,13 +29,13 @@ if [ -n "$pch" ]; then
   rm -f "$pch.sum"
   ccache "$@" || exit
   [ -n "$depfile" ] && [ -f "$depfile" ] || exit 0
+  # The command and each file the header was made from (by its contents), with the folders of
+  # this clone and its build left out of their names.
   {
-    for a in "$@"; do relative "$a"; done
-    # Each file the header was made from, by its name outside this clone and its contents.
-    sed -e 's/\\$//' "$depfile" | tr ' ' '\n' | sed -e '/^$/d' -e '/:$/d' | while read -r dep; do
-      printf '%s %s\n' "$(relative "$dep")" "$(sha256sum < "$dep" | cut -d' ' -f1)"
-    done
-  } | sha256sum | cut -d' ' -f1 > "$pch.sum.tmp" && mv "$pch.sum.tmp" "$pch.sum"
+    printf '%s\n' "$@"
+    sed -e 's/\\$//' "$depfile" | tr ' ' '\n' | sed -e '/^$/d' -e '/:$/d' | xargs -r -d '\n' sha256sum
+  } | sed -e "s|$here||g" ${base:+-e "s|$base|@sources@|g"} | sha256sum | cut -d' ' -f1 > "$pch.sum.tmp" &&
+    mv "$pch.sum.tmp" "$pch.sum"
   exit 0
 fi
 args=()

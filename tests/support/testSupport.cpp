@@ -1,10 +1,9 @@
 #include "tests/support/testSupport.h"
 
 #include "platform/net/netPeer.h"
+#include "platform/window/platformDriverResidency.h"
 
 #include <arpa/inet.h>
-#include <dlfcn.h>
-#include <limits.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -38,34 +37,11 @@ struct processFolders {
     }
 } folders;
 
-#if defined(__SANITIZE_ADDRESS__)
-// Under AddressSanitizer: Mesa's EGL and GLX vendor libraries and its software GL driver are
-// unloaded when the last display closes, and what they keep for the whole process then shows up
-// as leaks of an unknown module that no suppression can name. Loaded here once and never
-// unloaded, they stay mapped and their allocations stay reachable, while LeakSanitizer still
-// checks everything of ours. Programs that tests start get them preloaded for the same reason.
+// The graphics drivers stay loaded for the leak check at exit, in the test process and in the
+// programs it starts.
 struct keepGraphicsDriversLoaded {
-    keepGraphicsDriversLoaded() {
-        std::string preload;
-        auto keep = [&preload](const std::string& path) {
-            if (!dlopen(path.c_str(), RTLD_LAZY | RTLD_NODELETE)) return;
-            preload += (preload.empty() ? "" : ":") + path;
-        };
-        for (const char* library : {"libEGL_mesa.so.0", "libGLX_mesa.so.0"}) {
-            void* handle = dlopen(library, RTLD_LAZY | RTLD_NODELETE);
-            char origin[PATH_MAX] = {};
-            if (!handle || dlinfo(handle, RTLD_DI_ORIGIN, origin) != 0) continue;
-            keep(std::string(origin) + "/" + library);
-            if (preload.find("swrast_dri.so") == std::string::npos) keep(std::string(origin) + "/dri/swrast_dri.so");
-        }
-        if (preload.empty()) return;
-        setenv("LD_PRELOAD", preload.c_str(), 1);
-        const char* options = getenv("ASAN_OPTIONS");
-        std::string childOptions = std::string(options ? options : "") + ":verify_asan_link_order=0";
-        setenv("ASAN_OPTIONS", childOptions.c_str(), 1);
-    }
+    keepGraphicsDriversLoaded() { platformDriverResidency::keepGraphicsDriversLoaded(true); }
 } graphicsDrivers;
-#endif
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "tools/explorer/explorer.h"
 
 #include <lua.hpp>
+#include <signal.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -20,7 +22,9 @@
 
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnOptions.h"
+#include "app/multiplayer/zarnNetwork.h"
 #include "app/multiplayer/zarnNetworkMasterClient.h"
+#include "app/multiplayer/zarnNetworkServer.h"
 #include "app/recorder/vxFlightRecorder.h"
 #include "app/recorder/vxRecorderServices.h"
 #include "app/updates/vxGui_updates.h"
@@ -42,7 +46,7 @@
 #include "engine/core/utils.h"
 #include "platform/files/platformFiles.h"
 #include "platform/net/netPeer.h"
-#include "platform/net/netPeer.h"
+#include "platform/shell/platformShell.h"
 #include "platform/window/platformMessageBox.h"
 #include "tools/flightRunner/flightRunner.h"
 
@@ -266,6 +270,7 @@ private:
     std::string typedText();
     std::string elementStep(simGuiElement* dialog);
     std::string recorderStep(simGuiElement* bar);
+    void secondPilot(int seconds);
     int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(pick); }
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(pick) < p; }
 
@@ -498,6 +503,9 @@ std::string explorerRun::nextStep() {
             if (!step.empty()) return step;
         }
     }
+    // While the program hosts a session: now and then a second pilot joins it and flies a while.
+    if (g_zarnNetwork && g_zarnNetwork->getServer() && chance(0.08))
+        return utils::format("pilot2 %d # a flight runner joins the session", uniform(10, 40));
     const int roll = uniform(0, 99);
     // The menu bar takes no input while a modal dialog is open.
     if (roll < 14 && !g_guiManager->modalDialog) {
@@ -686,10 +694,93 @@ void explorerRun::perform(const std::string& text) {
         transmitterOff = false;
         session->startTransmitter();
         settle();
+    } else if (verb == "pilot2" && w.size() >= 2) {
+        secondPilot(std::max(5, std::min(120, number(1))));
     } else if (verb == "fly") {
         const int n = std::max(1, std::min(3000, number(1)));
         for (int i = 0; i < n && session->app->isRunning() && !result.failed; ++i) frame(i % 5 == 4 || i == n - 1);
     }
+}
+
+// A second pilot: the flight runner program, started beside this one, joins the session this
+// program hosts on the loopback address and flies the standard flight for the step's seconds, as
+// another pilot on this computer would; this program runs its frames meanwhile, kept to the real
+// clock, since the other program keeps to it. The step fails when the other program fails (a
+// crash or a sanitizer report in it) or does not end. Its timing is the real clock's, so a
+// replay of it is not frame for frame the same. Without a hosted session the step does nothing.
+void explorerRun::secondPilot(int seconds) {
+    zarnNetworkServer* server = g_zarnNetwork ? g_zarnNetwork->getServer() : nullptr;
+    if (!server) {
+        settle();
+        return;
+    }
+    namespace fs = std::filesystem;
+    const std::string folder = options.userFolder + "/second-pilot";
+    std::error_code error;
+    fs::create_directories(folder + "/runtime", error);
+    // The other program gets its settings through its environment: a port of its own, this
+    // session's password, a name, and nothing that leaves the computer; and a runtime folder of
+    // its own, so that its one-instance lock does not meet this program's.
+    const std::string environment[][2] = {
+        {"CORVANE_FLIGHT_SESSION", utils::format("join:127.0.0.1:%d", int(server->localPort))},
+        {"CORVANE_FLIGHT_OPTIONS",
+         utils::format("options.multiplayer_clientPort = %d\n", int(netFreeLoopbackUdpPort())) +
+             "options.multiplayer_pilotName = \"Second pilot\"\n"
+             "options.multiplayer_password = " + simScriptManager::quoteText(server->password) + "\n"
+             "options.updates_serverAddress = \"http://127.0.0.1:9\"\n"
+             "options.multiplayer_masterServerIp = \"127.0.0.1\"\n"},
+        {"CORVANE_FLIGHT_DRAW_EVERY", "10"},
+        {"CORVANE_FLIGHT_LOG", folder + "/diagnostic.log"},
+        {"XDG_RUNTIME_DIR", folder + "/runtime"},
+    };
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const auto& e : environment) {
+        const char* was = std::getenv(e[0].c_str());
+        saved.emplace_back(e[0], was ? was : "");
+        ::setenv(e[0].c_str(), e[1].c_str(), 1);
+    }
+    pid_t pid = -1;
+    std::string why;
+    const bool started = platformShell::startProgram(options.programFolder + "/flightRunner",
+                                                     {std::to_string(seconds), "standard", folder + "/flight.csv"}, why, &pid);
+    for (const auto& e : saved) {
+        if (e.second.empty()) ::unsetenv(e.first.c_str());
+        else ::setenv(e.first.c_str(), e.second.c_str(), 1);
+    }
+    if (!started) {
+        fail("the second pilot's program did not start: " + why);
+        return;
+    }
+    const auto begin = std::chrono::steady_clock::now();
+    const double beginMs = session->elapsedMs();
+    auto realMs = [&]() { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count(); };
+    const double limitMs = (seconds + 120) * 1000.0;
+    int status = 0;
+    bool ended = false;
+    long frames = 0;
+    while (!ended && realMs() < limitMs) {
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        if (ended) break;
+        if (session->app->isRunning() && !result.failed) {
+            frame(++frames % 10 == 0);
+            const double ahead = session->elapsedMs() - beginMs - realMs();
+            if (ahead > 1) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ahead));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        fail(utils::format("the second pilot's program did not end within %d s of its %d s flight", int(limitMs / 1000) - seconds,
+                           seconds));
+        return;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fail(WIFEXITED(status) ? utils::format("the second pilot's program failed (exit code %d)", WEXITSTATUS(status))
+                               : utils::format("the second pilot's program ended on signal %d", WTERMSIG(status)));
+    else if (session->app->isRunning())
+        settle();
 }
 
 void explorerRun::check(const std::string& verb) {

@@ -8,8 +8,9 @@
 // steps picks what a pilot might do from a generator seeded by a number: main-menu entries,
 // hotkeys and the keys that move through dialogs, typed text, clicks and drags on the elements
 // of the dialogs and in the flight view, the transmitter's sticks and switches, the interface
-// pulled out and plugged in, a second interface for a second pilot in split screen, and the
-// flight recorder through its panel and the pause hotkey. Every step is one line of text, written (and flushed) before it is
+// pulled out and plugged in, a second interface for a second pilot in split screen, the
+// flight recorder through its panel and the pause hotkey, and a second pilot's program (the
+// flight runner) joining a session the program hosts. Every step is one line of text, written (and flushed) before it is
 // carried out, so that a crash leaves the steps that led to it; a steps file is replayed exactly
 // (the clock and the program's generators are the run's own), so a failure can be cut down to
 // the few steps that cause it.

@@ -6,10 +6,13 @@
 #include "app/multiplayer/zarnMultiplayer.h"
 #include "app/competition/zarnCompetition.h"
 #include "platform/memory/platformAllocator.h"
+#include "platform/window/platformDriverResidency.h"
 
 int main() {
     // The allocator's settings, before anything else runs.
     platformAllocator::chooseSettings();
+    // An instrumented build's leak check at exit can name what the graphics drivers keep.
+    platformDriverResidency::keepGraphicsDriversLoaded(false);
     // The subsystems beside the application core fill their service entries first.
     installScreenSystems();
     installUpdateServices();

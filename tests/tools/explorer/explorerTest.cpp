@@ -320,3 +320,36 @@ TEST(Explorer, HostingASessionWithAPasswordLogsNoRefusalOfItsOwnWeather) {
     EXPECT_NE(run.options.find("options.multiplayer_password = \"secret\""), std::string::npos) << run.options;
     EXPECT_NE(run.log.find("Server: A new user has joined the session"), std::string::npos) << run.log;
 }
+
+// A session with a password hosted through its dialog, which a second pilot's program (the flight
+// runner) joins on the loopback address with that password: it flies in the session for a while
+// and leaves, and the host logs both and nothing unexplained.
+TEST(Explorer, ASecondPilotJoinsTheHostedSessionFliesAndLeaves) {
+    const explorerProcess run = replaySteps("# explorer seed 16 start returning plant none\n"
+                                            "menu mainMenuBar gui_menu_multiplayer_createSession\n"
+                                            "fly 70\n"
+                                            "click 561 301 # edit_password\n"
+                                            "drag 869 590 883 162\n"
+                                            "type secret\n"
+                                            "click 593 550 # button_create\n"
+                                            "fly 100\n"
+                                            "pilot2 12 # a flight runner joins the session\n"
+                                            "fly 60\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("flightRunner: in the session as pilot 1"), std::string::npos) << run.output;
+    const size_t host = run.log.find("Server: A new user has joined the session");
+    ASSERT_NE(host, std::string::npos) << run.log;
+    const size_t second = run.log.find("Server: A new user has joined the session", host + 1);
+    ASSERT_NE(second, std::string::npos) << "the second pilot was admitted\n" << run.log;
+    EXPECT_NE(run.log.find("Server: A user left the session", second), std::string::npos) << run.log;
+}
+
+// Without a hosted session the second pilot's step does nothing: no program is started.
+TEST(Explorer, ASecondPilotWithoutASessionStartsNothing) {
+    const explorerProcess run = replaySteps("# explorer seed 16 start returning plant none\n"
+                                            "pilot2 12\n"
+                                            "fly 10\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("flightRunner:"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("site "), std::string::npos) << run.output;
+}

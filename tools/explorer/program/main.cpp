@@ -13,9 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include <dlfcn.h>
-#include <limits.h>
-
+#include "platform/window/platformDriverResidency.h"
 #include "tools/explorer/explorer.h"
 
 namespace {
@@ -34,23 +32,11 @@ bool instrumented() {
 #endif
 }
 
-// Under AddressSanitizer: Mesa's EGL and GLX vendor libraries and its software GL driver are
-// unloaded when the last display closes, and what they keep for the whole process would then show
-// up at exit as leaks of an unknown module that no suppression can name. Loaded once here and
-// never unloaded, their allocations stay reachable, while everything of ours is still checked.
-void keepGraphicsDriversLoaded() {
-    if (!instrumented()) return;
-    for (const char* library : {"libEGL_mesa.so.0", "libGLX_mesa.so.0"}) {
-        void* handle = dlopen(library, RTLD_LAZY | RTLD_NODELETE);
-        char origin[PATH_MAX] = {};
-        if (!handle || dlinfo(handle, RTLD_DI_ORIGIN, origin) != 0) continue;
-        dlopen((std::string(origin) + "/dri/swrast_dri.so").c_str(), RTLD_LAZY | RTLD_NODELETE);
-    }
-}
 }  // namespace
 
 int main(int argc, char** argv) {
-    keepGraphicsDriversLoaded();
+    // The second pilot's program, which a run may start, keeps them loaded too.
+    platformDriverResidency::keepGraphicsDriversLoaded(true);
     explorerOptions options;
     const std::string self = argv[0];
     options.programFolder = self.find('/') == std::string::npos ? "." : self.substr(0, self.rfind('/'));

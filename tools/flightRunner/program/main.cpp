@@ -30,6 +30,7 @@
 
 #include "app/core/zarnApplicationServices.h"
 #include "platform/files/platformFiles.h"
+#include "platform/window/platformDriverResidency.h"
 #include "tools/flightRunner/flightRunner.h"
 
 int main(int argc, char** argv) {
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: flightRunner <seconds> <script file|standard> <csv file> [<shot prefix> <s>...]\n");
         return 2;
     }
+    platformDriverResidency::keepGraphicsDriversLoaded(false);
     flightRunOptions options;
     std::string self = argv[0];
     options.programFolder = self.find('/') == std::string::npos ? "." : self.substr(0, self.rfind('/'));
