@@ -529,6 +529,10 @@ std::string explorerRun::nextStep() {
             const std::pair<std::string, std::string> open("mainMenuBar", "gui_menu_flightRecorder_open");
             if (std::binary_search(entries.begin(), entries.end(), open) && chance(0.15))
                 return "menu " + open.first + " " + open.second;
+            // And the hosting of a session, which a second pilot may then join.
+            const std::pair<std::string, std::string> host("mainMenuBar", "gui_menu_multiplayer_createSession");
+            if (std::binary_search(entries.begin(), entries.end(), host) && chance(0.1))
+                return "menu " + host.first + " " + host.second;
             const auto& entry = entries[size_t(uniform(0, int(entries.size()) - 1))];
             return "menu " + explorerEscape(entry.first) + " " + explorerEscape(entry.second);
         }
