@@ -304,18 +304,21 @@ TEST(Explorer, ASignInWhileAnotherProgramHoldsTheSessionListsPortPasses) {
     EXPECT_EQ(run.log.find("cannot open the master port"), std::string::npos) << run.log;
 }
 
+// A session with a password hosted through its dialog.
+const char hostingWithAPassword[] = "# explorer seed 16 start returning plant none\n"
+                                    "menu mainMenuBar gui_menu_multiplayer_createSession\n"
+                                    "fly 70\n"
+                                    "click 561 301 # edit_password\n"
+                                    "drag 869 590 883 162\n"
+                                    "type secret\n"
+                                    "click 593 550 # button_create\n"
+                                    "fly 100\n";
+
 // A session with a password created through its dialog (the typing lands 100 ms after the
 // password box is entered, here after a drag): the host's own client answers the password before
 // it is admitted, and the weather it sends meanwhile is no longer refused as from no user.
 TEST(Explorer, HostingASessionWithAPasswordLogsNoRefusalOfItsOwnWeather) {
-    const explorerProcess run = replaySteps("# explorer seed 16 start returning plant none\n"
-                                            "menu mainMenuBar gui_menu_multiplayer_createSession\n"
-                                            "fly 70\n"
-                                            "click 561 301 # edit_password\n"
-                                            "drag 869 590 883 162\n"
-                                            "type secret\n"
-                                            "click 593 550 # button_create\n"
-                                            "fly 100\n");
+    const explorerProcess run = replaySteps(hostingWithAPassword);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.options.find("options.multiplayer_password = \"secret\""), std::string::npos) << run.options;
     EXPECT_NE(run.log.find("Server: A new user has joined the session"), std::string::npos) << run.log;
@@ -325,14 +328,7 @@ TEST(Explorer, HostingASessionWithAPasswordLogsNoRefusalOfItsOwnWeather) {
 // runner) joins on the loopback address with that password: it flies in the session for a while
 // and leaves, and the host logs both and nothing unexplained.
 TEST(Explorer, ASecondPilotJoinsTheHostedSessionFliesAndLeaves) {
-    const explorerProcess run = replaySteps("# explorer seed 16 start returning plant none\n"
-                                            "menu mainMenuBar gui_menu_multiplayer_createSession\n"
-                                            "fly 70\n"
-                                            "click 561 301 # edit_password\n"
-                                            "drag 869 590 883 162\n"
-                                            "type secret\n"
-                                            "click 593 550 # button_create\n"
-                                            "fly 100\n"
+    const explorerProcess run = replaySteps(std::string(hostingWithAPassword) +
                                             "pilot2 12 # a flight runner joins the session\n"
                                             "fly 60\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
