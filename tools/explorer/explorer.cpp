@@ -745,7 +745,8 @@ void explorerRun::secondPilot(int seconds) {
     }
     pid_t pid = -1;
     std::string why;
-    const bool started = platformShell::startProgram(options.programFolder + "/flightRunner",
+    const std::string program = fs::absolute(options.programFolder + "/flightRunner", error).string();
+    const bool started = platformShell::startProgram(program,
                                                      {std::to_string(seconds), "standard", folder + "/flight.csv"}, why, &pid);
     for (const auto& e : saved) {
         if (e.second.empty()) ::unsetenv(e.first.c_str());

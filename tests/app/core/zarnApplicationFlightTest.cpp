@@ -6,6 +6,7 @@
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnObject.h"
+#include "app/multiplayer/zarnSessionProgram.h"
 #include "app/site/vxFlyingSite.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simInputEvent.h"
@@ -133,6 +134,24 @@ TEST_F(flyingProgram, AModelThatNeverLoadsIsNotTriedEveryFrame) {
          at = log.find("Model creation failed", at + 1))
         ++reports;
     EXPECT_EQ(reports, 1u);
+}
+
+// A session runs a model's script again when one of its pilots takes that model, and the script
+// makes the model's table anew; the pilot's own model of that kind, flying meanwhile, reads its
+// values from the new table from its next step on. Found by the explorer with a second pilot in
+// a session: the flying model's script then failed on every step ("attempt to perform arithmetic
+// on field 'rollAuthority' (a nil value)"), since the new table had none of its tuned values.
+TEST_F(flyingProgram, AModelsScriptRunAgainByASessionLeavesTheFlyingModelFlying) {
+    zarnObject* model = app->getModel(0);
+    ASSERT_NE(model, nullptr);
+    zarnSessionProgram sessionProgram;
+    sessionProgram.runModelScript(model->modelSelection.modelName);
+    session->frames(30);
+    std::string log;
+    platformFiles::readFile(userFolder() + "diagnostic.log", log);
+    EXPECT_EQ(log.find("error running script"), std::string::npos) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+    EXPECT_EQ(app->getModel(0), model);
 }
 
 TEST_F(flyingProgram, SiteSelection) {

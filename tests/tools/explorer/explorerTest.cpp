@@ -24,12 +24,16 @@ struct explorerProcess {
     std::vector<std::string> recordings;  // the files in its recordings folder
 };
 
-// Runs the explorer program as a pilot's run is started, in a settings folder of its own.
-explorerProcess runExplorerProgram(const std::string& arguments, const std::string& environment = std::string()) {
+// Runs the explorer program as a pilot's run is started, in a settings folder of its own; by its
+// absolute path, or as "./explorer" from the program folder.
+explorerProcess runExplorerProgram(const std::string& arguments, const std::string& environment = std::string(),
+                                   bool fromProgramFolder = false) {
     testSupport::tempFolder folder;
     const std::string stepsFile = folder.path() + "/steps.txt";
-    const std::string command = environment + " \"" + std::string(CORVANE_PROGRAM_DIR) + "/explorer\" --settings \"" + folder.path() +
-                                "/settings\" --steps-file \"" + stepsFile + "\" " + arguments + " 2>&1";
+    const std::string program = fromProgramFolder ? "cd \"" + std::string(CORVANE_PROGRAM_DIR) + "\" && " + environment + " ./explorer"
+                                                  : environment + " \"" + std::string(CORVANE_PROGRAM_DIR) + "/explorer\"";
+    const std::string command = program + " --settings \"" + folder.path() + "/settings\" --steps-file \"" + stepsFile + "\" " +
+                                arguments + " 2>&1";
     explorerProcess p;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];
@@ -50,11 +54,12 @@ explorerProcess runExplorerProgram(const std::string& arguments, const std::stri
 
 // Replays the steps given as a steps file's text (its first line names the seed, the start and
 // the plant), from a file in a folder of its own.
-explorerProcess replaySteps(const std::string& stepsText, const std::string& environment = std::string()) {
+explorerProcess replaySteps(const std::string& stepsText, const std::string& environment = std::string(),
+                            bool fromProgramFolder = false) {
     testSupport::tempFolder folder;
     const std::string steps = folder.path() + "/steps.txt";
     testSupport::writeFile(steps, stepsText);
-    return runExplorerProgram("--replay \"" + steps + "\"", environment);
+    return runExplorerProgram("--replay \"" + steps + "\"", environment, fromProgramFolder);
 }
 
 // Each planted fault against its sound twin, on the same seed and steps: the fault is found
@@ -326,11 +331,14 @@ TEST(Explorer, HostingASessionWithAPasswordLogsNoRefusalOfItsOwnWeather) {
 
 // A session with a password hosted through its dialog, which a second pilot's program (the flight
 // runner) joins on the loopback address with that password: it flies in the session for a while
-// and leaves, and the host logs both and nothing unexplained.
+// and leaves, and the host logs both and nothing unexplained. The explorer is started as
+// "./explorer" from its folder, as by hand (the second pilot's program was not found so). The
+// other program's 40 s count from its start, which takes a while on a loaded machine.
 TEST(Explorer, ASecondPilotJoinsTheHostedSessionFliesAndLeaves) {
     const explorerProcess run = replaySteps(std::string(hostingWithAPassword) +
-                                            "pilot2 12 # a flight runner joins the session\n"
-                                            "fly 60\n");
+                                                "pilot2 40 # a flight runner joins the session\n"
+                                                "fly 60\n",
+                                            std::string(), true);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("flightRunner: in the session as pilot 1"), std::string::npos) << run.output;
     const size_t host = run.log.find("Server: A new user has joined the session");
