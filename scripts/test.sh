@@ -68,7 +68,7 @@ phase "packages" "$here/scripts/deps.sh"
 # (Testing/Temporary/CTestCostData.txt, "<test> <runs> <seconds>" a line); a tree without that
 # file starts from tests/ctest-costs.txt: first the tests that run alone (SessionProcesses.*,
 # RUN_SERIAL), so that they run at the start instead of making the processors wait for them
-# half-way, then the longest tests with their seconds in a run of the sanitized tree. Refresh it
+# half-way, then every other test with its seconds in a run of the sanitized tree. Refresh it
 # from that tree's file after a run.
 seed_test_costs() {
   local costs="$1/Testing/Temporary/CTestCostData.txt"
