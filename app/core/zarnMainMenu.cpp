@@ -327,7 +327,12 @@ void zarnApplication::showMainMenu() {
 }
 
 void zarnApplication::refreshSessionMenus() {
-    zarnMainMenu::applySessionState(mainMenuBar, zarnMainMenu::currentSessionState());
+    const zarnMainMenu::sessionState state = zarnMainMenu::currentSessionState();
+    zarnMainMenu::applySessionState(mainMenuBar, state);
+    // Training is not offered in a session, and one already running ends with the session's
+    // start: a training mode starts every model on its one spot, where the session's other pilots
+    // would find no room.
+    if (state != zarnMainMenu::noSession && getTrainingMode() != 0) setTrainingMode(0);
 }
 
 namespace {

@@ -357,3 +357,23 @@ TEST(Explorer, ASecondPilotWithoutASessionStartsNothing) {
     EXPECT_EQ(run.output.find("flightRunner:"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("site "), std::string::npos) << run.output;
 }
+
+// A training mode running when its pilot hosts a session ends with the session's start, as the
+// menu then offers no training: the second pilot's model had no start of its own (a training
+// mode starts every model on its one spot, where the host's stood) and was refused once a
+// second, "Model creation failed (3)" after ">> Initial position not clear" (found by the
+// explorer, seed 35: torque training chosen while the create-session dialog was open).
+TEST(Explorer, ATrainingModeEndsWhenItsPilotHostsASessionAndTheSecondPilotFlies) {
+    const explorerProcess run = replaySteps("# explorer seed 35 start returning plant none\n"
+                                            "menu mainMenuBar gui_menu_multiplayer_createSession\n"
+                                            "fly 70\n"
+                                            "menu mainMenuBar gui_menu_training_torqueTraining\n"
+                                            "fly 70\n"
+                                            "click 593 550 # button_create\n"
+                                            "fly 100\n"
+                                            "pilot2 40 # a flight runner joins the session\n"
+                                            "fly 60\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("flightRunner: in the session as pilot 1"), std::string::npos) << run.output;
+    EXPECT_EQ(run.log.find("Model creation failed"), std::string::npos) << run.log;
+}
