@@ -1,5 +1,7 @@
 #include "app/multiplayer/zarnSessionProgram.h"
 
+#include <lua.hpp>
+
 #include "app/multiplayer/zarnJoinSessionDialog.h"
 #include "app/multiplayer/zarnUsersDialog.h"
 
@@ -89,8 +91,22 @@ void zarnSessionProgram::setPlayerModel(const zarnModelSelection& selection) {
 }
 
 void zarnSessionProgram::runModelScript(const std::string& modelName) {
-    if (isModelInstalled(modelName) && g_scriptManager)
-        g_scriptManager->executeFile("objects/aircraft", modelName + ".vxm", 0);
+    if (!isModelInstalled(modelName) || !g_scriptManager) return;
+    if (!g_scriptManager->executeFile("objects/aircraft", modelName + ".vxm", 0)) return;
+    // The script makes the model's table anew, which the models of that kind already flying read
+    // from their next step on: its tuned values are put in at once, as the aircraft selection does.
+    lua_State* L = g_scriptManager->getState();
+    const int top = lua_gettop(L);
+    lua_getglobal(L, "objectType");
+    if (lua_istable(L, -1)) {
+        lua_pushlstring(L, modelName.data(), modelName.size());
+        lua_rawget(L, -2);
+        if (lua_istable(L, -1)) {
+            lua_getfield(L, -1, "applyDefaults");
+            if (lua_isfunction(L, -1)) g_scriptManager->callFunction(0, 0, modelName + ".applyDefaults");
+        }
+    }
+    lua_settop(L, top);
 }
 
 bool zarnSessionProgram::loadFlyingSite(const std::string& name) {
