@@ -1,13 +1,48 @@
 # The sanitized clang trees of CI precompile the standard headers that nearly every file
-# includes, once per target: instrumented builds spend much of their time on them otherwise.
-# The plain trees build without, so a file that forgets an include still fails there.
+# includes: instrumented builds spend much of their time on them otherwise. The header is made
+# twice, once for the libraries and once for the test programs (with GoogleTest's headers, at the
+# tests' -O0), and every library and test program uses one of the two: made once a target, it was
+# some 80 compiles of the same header in each build, in each new clone too, since a precompiled
+# header is served from the compiler cache only to the folder it was made in
+# (scripts/ccache-launcher.sh). The plain trees build without, so a file that forgets an include
+# still fails there.
 set(corvane_common_headers <algorithm> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional>
     <list> <map> <memory> <sstream> <string> <unordered_map> <utility> <vector>)
-function(corvane_precompile name)
-  if(corvane_sanitizers AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    list(TRANSFORM ARGN PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
-    list(TRANSFORM ARGN APPEND ">")
-    target_precompile_headers(${name} PRIVATE ${ARGN})
+if(corvane_sanitizers AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(corvane_precompiled ON)
+else()
+  set(corvane_precompiled OFF)
+endif()
+# The two targets that make the headers; called once GoogleTest has been found. Each is built
+# with the compile options of the targets that use its header: the libraries' (position
+# independent) and the test programs' (programs, -O0, testPaths.h first), as clang refuses a
+# precompiled header made with other code generation options.
+function(corvane_precompiled_headers)
+  if(NOT corvane_precompiled)
+    return()
+  endif()
+  set(dir ${CMAKE_BINARY_DIR}/precompiled)
+  file(CONFIGURE OUTPUT ${dir}/library.cpp CONTENT "// The libraries' precompiled header is made with this file's options.\n")
+  add_library(corvane_precompiled_library OBJECT ${dir}/library.cpp)
+  set(headers ${corvane_common_headers})
+  list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
+  list(TRANSFORM headers APPEND ">")
+  target_precompile_headers(corvane_precompiled_library PRIVATE ${headers})
+  if(CORVANE_TESTS)
+    file(CONFIGURE OUTPUT ${dir}/tests.cpp CONTENT "// The test programs' precompiled header is made with this program's options.\nint main() { return 0; }\n")
+    add_executable(corvane_precompiled_tests ${dir}/tests.cpp)
+    target_link_libraries(corvane_precompiled_tests PRIVATE GTest::gtest GTest::gmock)
+    target_compile_options(corvane_precompiled_tests PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/testPaths.h -O0)
+    set(test_headers ${corvane_common_headers} <gtest/gtest.h> <gmock/gmock.h>)
+    list(TRANSFORM test_headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
+    list(TRANSFORM test_headers APPEND ">")
+    target_precompile_headers(corvane_precompiled_tests PRIVATE ${test_headers})
+  endif()
+endfunction()
+# corvane_precompile(<target> library|tests): the target uses that precompiled header.
+function(corvane_precompile name kind)
+  if(corvane_precompiled)
+    target_precompile_headers(${name} REUSE_FROM corvane_precompiled_${kind})
   endif()
 endfunction()
 
@@ -19,7 +54,7 @@ function(corvane_library name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  corvane_precompile(${name} ${corvane_common_headers})
+  corvane_precompile(${name} library)
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   endif()
@@ -61,7 +96,7 @@ function(corvane_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} corvane_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   # CORVANE_SOURCE_DIR and CORVANE_PROGRAM_DIR name the tree's folders (tests/support/testPaths.h).
   target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/testPaths.h)
-  corvane_precompile(${name} ${corvane_common_headers} <gtest/gtest.h> <gmock/gmock.h>)
+  corvane_precompile(${name} tests)
   if(corvane_sanitizers)
     # A test program's own code is glue around the libraries it tests: unoptimised it builds in
     # about half the time and the sanitizers check it as closely.
@@ -76,4 +111,26 @@ function(corvane_test name)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
+endfunction()
+
+# corvane_path_constants(<target> <macro> <path> [<macro> <path>]...): each macro names a file or
+# folder of this tree (which may hold generator expressions) in the target's code, as a
+# "const char[]". The paths are written into a source file the build makes beside the target, and
+# a header the build makes declares them: no compile command holds a path of this clone, so the
+# compiler cache serves every clone of the sources alike (a path on the command line missed it
+# for every file of the target in each new clone).
+function(corvane_path_constants target)
+  set(header "#pragma once\n")
+  set(source "#include \"${target}_paths.h\"\n")
+  set(args ${ARGN})
+  while(args)
+    list(POP_FRONT args macro value)
+    string(APPEND header "extern const char corvanePath_${macro}[];\n#define ${macro} corvanePath_${macro}\n")
+    string(APPEND source "const char corvanePath_${macro}[] = \"${value}\";\n")
+  endwhile()
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/paths)
+  file(GENERATE OUTPUT ${dir}/${target}_paths.h CONTENT "${header}")
+  file(GENERATE OUTPUT ${dir}/${target}_paths.cpp CONTENT "${source}")
+  target_sources(${target} PRIVATE ${dir}/${target}_paths.cpp)
+  target_compile_options(${target} PRIVATE "SHELL:-include ${dir}/${target}_paths.h")
 endfunction()

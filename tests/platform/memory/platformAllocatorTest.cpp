@@ -12,7 +12,7 @@
 namespace {
 // Runs the probe through the shell with `environment` (env(1)'s "-u NAME" options, then assignments).
 std::string runProbe(const std::string& environment) {
-    std::string command = "env " + environment + " '" ALLOCATOR_PROBE "'";
+    std::string command = "env " + environment + " '" + std::string(ALLOCATOR_PROBE) + "'";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return "popen failed";
     std::string out;
