@@ -143,16 +143,16 @@ TEST(ControlMapping, KeyPairMovesAtFullTravelPerTwoSeconds) {
     controlsTestEnvironment env;
     keyboardScope keys;
     vxControlProfileMapping m = makeMapping(formatInputText(2, 'A', 'D'), true, 30, 60);
-    keys.keyboard->keyDown['D'] = true;
+    keys.keyboard->keyDown[uint8_t('D')] = true;
     for (int step = 0; step < 100; ++step) m.update(10, 2);
     EXPECT_NEAR(m.getValue(2, false), 0.0f, 1e-5);  // keys ignore reverse, end points and curve
     EXPECT_EQ(m.getValue(0, false), -1.0f);          // another pilot's value is its own
     for (int step = 0; step < 150; ++step) m.update(10, 2);
     EXPECT_EQ(m.getValue(2, false), 1.0f);
-    keys.keyboard->keyDown['A'] = true;  // both held: stays
+    keys.keyboard->keyDown[uint8_t('A')] = true;  // both held: stays
     m.update(10, 2);
     EXPECT_NEAR(m.getValue(2, false), 1.0f, 1e-6);
-    keys.keyboard->keyDown['D'] = false;
+    keys.keyboard->keyDown[uint8_t('D')] = false;
     m.update(500, 2);
     EXPECT_NEAR(m.getValue(2, false), 0.5f, 1e-6);
 }
@@ -162,9 +162,9 @@ TEST(ControlMapping, OneKeyTogglesOnEachPress) {
     keyboardScope keys;
     vxControlProfileMapping m = makeMapping(formatInputText(1, 'G', 0));
     auto press = [&] {
-        keys.keyboard->keyPressed['G'] = true;
+        keys.keyboard->keyPressed[uint8_t('G')] = true;
         m.update(10, 0);
-        keys.keyboard->keyPressed['G'] = false;
+        keys.keyboard->keyPressed[uint8_t('G')] = false;
     };
     press();
     EXPECT_EQ(m.getValue(0, false), 1.0f);
@@ -182,7 +182,7 @@ TEST(ControlMapping, KeysWaitWhileAnEditBoxHasTheFocus) {
     controlsTestEnvironment env;
     keyboardScope keys;
     vxControlProfileMapping m = makeMapping(formatInputText(2, 'A', 'D'));
-    keys.keyboard->keyDown['D'] = true;
+    keys.keyboard->keyDown[uint8_t('D')] = true;
     m.update(1000, 0);
     {
         struct focusedEditBox : simGuiService {

@@ -225,7 +225,7 @@ TEST(RecordedModel, FramesWithMoreOrFewerNodesThanTheGeometryPlaySafely) {
 TEST(RecorderMessages, ClearMessageMovesTheLastIntoItsPlace) {
     vxFlightRecorder recorder("flightRecorder_standard");
     recorder.currentTime = 100;
-    recorder.messages = {{"one", 0, 50}, {"two", 50, 200}, {"three", 150, 300}};
+    recorder.messages = {{"one", 0, 50, false, {}}, {"two", 50, 200, false, {}}, {"three", 150, 300, false, {}}};
     EXPECT_EQ(recorder.currentMessage(), 1);
     recorder.clearMessage();
     ASSERT_EQ(recorder.messages.size(), 2u);
@@ -239,7 +239,7 @@ TEST(RecorderMessages, ClearMessageMovesTheLastIntoItsPlace) {
 TEST(RecorderMessages, FadeInAndOutOver250Ms) {
     testSupport::manualClock clock;
     vxFlightRecorder recorder("flightRecorder_standard");
-    recorder.messages = {{"m", 1000, 3000}};
+    recorder.messages = {{"m", 1000, 3000, false, {}}};
     vxFlightRecorderMessage& m = recorder.messages[0];
     recorder.currentTime = 500;
     EXPECT_LE(recorder.messageAlpha(m), 0);
