@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <stdlib.h>
 
+#include "platform/window/platformDriverResidency.h"
+
 namespace {
 bool videoUp = false;
 bool videoTried = false;
@@ -30,6 +32,9 @@ bool initialise() {
         return false;
     }
     videoUp = true;
+    // The display may have loaded the graphics drivers: they stay for an instrumented build's
+    // leak check at exit.
+    platformDriverResidency::keepGraphicsDriversLoaded();
     SDL_StartTextInput();
     return true;
 }

@@ -37,10 +37,10 @@ struct processFolders {
     }
 } folders;
 
-// The graphics drivers stay loaded for the leak check at exit, in the test process and in the
-// programs it starts.
-struct keepGraphicsDriversLoaded {
-    keepGraphicsDriversLoaded() { platformDriverResidency::keepGraphicsDriversLoaded(true); }
+// The programs a test starts keep the graphics drivers loaded for the leak check at exit (the
+// test process itself keeps them once it makes a GL context: gfxGLDevice).
+struct preloadGraphicsDrivers {
+    preloadGraphicsDrivers() { platformDriverResidency::preloadGraphicsDriversInStartedPrograms(); }
 } graphicsDrivers;
 
 }  // namespace

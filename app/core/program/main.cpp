@@ -12,7 +12,7 @@ int main() {
     // The allocator's settings, before anything else runs.
     platformAllocator::chooseSettings();
     // An instrumented build's leak check at exit can name what the graphics drivers keep.
-    platformDriverResidency::keepGraphicsDriversLoaded(false);
+    platformDriverResidency::keepGraphicsDriversLoaded();
     // The subsystems beside the application core fill their service entries first.
     installScreenSystems();
     installUpdateServices();

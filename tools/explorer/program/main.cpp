@@ -36,7 +36,8 @@ bool instrumented() {
 
 int main(int argc, char** argv) {
     // The second pilot's program, which a run may start, keeps them loaded too.
-    platformDriverResidency::keepGraphicsDriversLoaded(true);
+    platformDriverResidency::keepGraphicsDriversLoaded();
+    platformDriverResidency::preloadGraphicsDriversInStartedPrograms();
     explorerOptions options;
     const std::string self = argv[0];
     options.programFolder = self.find('/') == std::string::npos ? "." : self.substr(0, self.rfind('/'));

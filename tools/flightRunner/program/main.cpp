@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: flightRunner <seconds> <script file|standard> <csv file> [<shot prefix> <s>...]\n");
         return 2;
     }
-    platformDriverResidency::keepGraphicsDriversLoaded(false);
+    platformDriverResidency::keepGraphicsDriversLoaded();
     flightRunOptions options;
     std::string self = argv[0];
     options.programFolder = self.find('/') == std::string::npos ? "." : self.substr(0, self.rfind('/'));
