@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for a bounded time: $CORVANE_FUZZ_SECONDS (default 20) each, as many side
-# by side as there are jobs (each target runs on one thread). The targets are those of the tree
+# Runs every fuzz target for a bounded time: $CORVANE_FUZZ_SECONDS (default 20) of processor time
+# each, as many side by side as there are jobs (each target runs on one thread). The time is the
+# processor's, not the clock's, so that a target fuzzes as long whether it has a processor to
+# itself or only what other work leaves (scripts/test.sh runs them beside the tests, at the lowest
+# priority). The targets are those of the tree
 # $CORVANE_FUZZ_BUILD_DIR; when that tree has not been configured yet, it is made here with clang
 # as a tree of fuzz targets alone (build-fuzz/). Every library is built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; any report, crash or time-out fails its target and so the run.
@@ -24,8 +27,15 @@ fuzz_one() {
   local name="$1" corpus="$2" work
   work="$(mktemp -d)"
   if [ -n "$corpus" ]; then cp -r "$corpus"/. "$work"/ 2>/dev/null || true; fi
-  if (cd "$work" && "$build/fuzz/$name" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 \
-        "$work" >"$work/log.txt" 2>&1); then
+  # The processor time limit ends the target with SIGXCPU (status 152), which is its normal end;
+  # the clock's limit only guards against a target that never gets the processor.
+  local rc=0
+  # (The shell around it writes its note of that end into the log too.)
+  ( (cd "$work" && ulimit -c 0 && ulimit -S -t "$seconds" && ulimit -H -t "$((seconds + 30))" &&
+    exec "$build/fuzz/$name" -max_total_time="$((seconds * 60 + 600))" -rss_limit_mb=2048 -print_final_stats=0 \
+      "$work")
+    exit $?) >"$work/log.txt" 2>&1 || rc=$?
+  if [ "$rc" -eq 0 ] || [ "$rc" -eq 152 ]; then
     echo "fuzz target $name: passed ${seconds}s"
   else
     { echo "fuzz target $name failed:"; tail -n 60 "$work/log.txt"; } >"$results/$name.failed"
@@ -47,7 +57,7 @@ while read -r name corpus; do
   count=$((count + 1))
 done < "$build/fuzz/targets.txt"
 wait
-echo "$count fuzz targets run for ${seconds}s each, $corvane_jobs at a time"
+echo "$count fuzz targets run for ${seconds}s of processor time each, $corvane_jobs at a time"
 status=0
 for f in "$results"/*.failed; do
   [ -e "$f" ] || continue

@@ -4,7 +4,7 @@
 #   library, which holds the tests, the benchmarks (built, not run) and the fuzz targets of the
 #   file and message readers;
 # - the fuzz targets, side by side (as many at a time as jobs), each for CORVANE_FUZZ_SECONDS
-#   (default 20; 0 skips them);
+#   (default 20; 0 skips them) of processor time, beside the tests at the lowest priority;
 # - every test of that tree, leak detection on, among them the explorer, which flies the whole
 #   program at random on a few fixed seeds (ExplorerRun.*, tools/explorer);
 # - the suites whose code runs threads of its own (USB reader, hidraw, sound), built once more
@@ -104,11 +104,6 @@ phase "build: sanitized tree (tests, benchmarks, fuzz)" \
   "$here/scripts/build.sh" "${clang[@]}" -DCORVANE_TESTS=ON -DCORVANE_BENCH=ON -DCORVANE_FUZZ=ON \
   -DCORVANE_SANITIZE=address "$@"
 
-if [ "$fuzz_seconds" != "0" ]; then
-  phase "fuzz targets (${fuzz_seconds}s each, $corvane_jobs at a time)" \
-    env CORVANE_FUZZ_BUILD_DIR="$asan" "$here/scripts/fuzz.sh"
-fi
-
 # The GL driver compiles each shader once for the whole run, into the tree's shader cache. The
 # session tests, which run programs on the real clock, start first: a short drawn flight fills the
 # cache before them, so that their programs do not compile shaders against the clock (on 2 cores a
@@ -140,49 +135,65 @@ symbolized_rerun() {
   (cd "$1" && symbolized_options && ctest --output-on-failure --timeout 600 -j "$corvane_jobs" -R "$pattern") || true
 }
 
-# Two more trees are built while the tests above run, each at the lowest priority in a process
-# group of its own: they take the processor time those tests leave unused (while they wait on the
-# programs they start, on files, on the real clock, and while the last tests finish) and whatever
-# is left once they are done.
+# The fuzz targets run and two more trees are built while the tests of the sanitized tree run,
+# each at the lowest priority in a process group of its own: they take the processor time those
+# tests leave unused (while they wait on the programs they start, on files, on the real clock, and
+# while the last tests finish) and whatever is left once they are done. A fuzz target's time is
+# processor time (scripts/fuzz.sh), so it fuzzes as long as it would alone.
 # - The suites whose code runs threads of its own, under ThreadSanitizer (build-tsan/). Only their
 #   programs are built; ctest's place-holders for the programs not built here are skipped.
 # - The eight-program session test (build-plain/, only what it needs): eight programs on the real
 #   clock need more processors than an instrumented run can promise them.
 threaded=(test_app_controls test_platform_hid test_engine_sound test_platform_audio)
 background_pids=()
-background_build() {
-  local tree="$1" targets="$2"
-  shift 2
-  mkdir -p "$tree"
+# Starts a command in the background at the lowest priority, its output into a file.
+in_background() {
+  local output="$1"
+  shift
+  mkdir -p "$(dirname "$output")"
   # A new session is a new scheduling group where the kernel groups by session (autogroup): there a
   # nice value counts only inside the group and the group would take half the processors from the
   # tests, so the group itself is given the lowest priority too.
-  setsid bash -c 'echo 19 >/proc/self/autogroup 2>/dev/null; exec nice -n 19 "$@"' background-build \
-    env CORVANE_BUILD_DIR="$tree" CORVANE_TARGETS="$targets" "$here/scripts/build.sh" "$@" \
-    >"$tree/build-output.txt" 2>&1 </dev/null &
+  setsid bash -c 'echo 19 >/proc/self/autogroup 2>/dev/null; exec nice -n 19 "$@"' background "$@" \
+    >"$output" 2>&1 </dev/null &
   background_pids+=($!)
 }
+background_build() {
+  local tree="$1" targets="$2"
+  shift 2
+  in_background "$tree/build-output.txt" env CORVANE_BUILD_DIR="$tree" CORVANE_TARGETS="$targets" \
+    "$here/scripts/build.sh" "$@"
+}
+fuzz_pid=
+if [ "$fuzz_seconds" != "0" ]; then
+  in_background "$asan/fuzz-output.txt" env CORVANE_FUZZ_BUILD_DIR="$asan" "$here/scripts/fuzz.sh"
+  fuzz_pid="${background_pids[-1]}"
+fi
 background_build "$tsan" "${threaded[*]}" "${clang[@]}" -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF -DCORVANE_FUZZ=OFF \
   -DCORVANE_SANITIZE=thread "$@"
-tsan_build_pid="${background_pids[0]}"
+tsan_build_pid="${background_pids[-1]}"
 background_build "$plain" test_app_multiplayer -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF -DCORVANE_FUZZ=OFF "$@"
-plain_build_pid="${background_pids[1]}"
+plain_build_pid="${background_pids[-1]}"
 stop_background_builds() {
   local pid
   for pid in "${background_pids[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
 }
 trap 'status=$?; stop_background_builds; print_phases "$status"' EXIT
-# The rest of a background build, once the tests are done: its whole output, and its status.
-background_build_rest() {
-  local pid="$1" tree="$2" rc=0
+# The rest of a background command, once the tests are done: its whole output, and its status.
+background_rest() {
+  local pid="$1" output="$2" rc=0
   wait "$pid" || rc=$?
-  cat "$tree/build-output.txt"
+  cat "$output"
   return "$rc"
 }
 
-phase "tests: sanitized tree (thread-sanitized and plain trees build beside)" asan_tests
+phase "tests: sanitized tree (fuzz targets and thread-sanitized and plain trees beside)" asan_tests
 
-phase "build: thread-sanitized suites (the rest)" background_build_rest "$tsan_build_pid" "$tsan"
+if [ -n "$fuzz_pid" ]; then
+  phase "fuzz targets (the rest; ${fuzz_seconds}s of processor time each, $corvane_jobs at a time)" \
+    background_rest "$fuzz_pid" "$asan/fuzz-output.txt"
+fi
+phase "build: thread-sanitized suites (the rest)" background_rest "$tsan_build_pid" "$tsan/build-output.txt"
 tsan_tests() {
   sanitizer_options "$tsan"
   (cd "$tsan" && ctest --output-on-failure --timeout 600 -j "$corvane_jobs" -E '_NOT_BUILT$') 2>&1 |
@@ -192,7 +203,7 @@ phase "tests: thread-sanitized suites" tsan_tests
 
 # Eight programs in one session on ENet loopback for two minutes of the real clock, from the plain
 # tree, once the machine is free.
-phase "build: plain tree (the rest)" background_build_rest "$plain_build_pid" "$plain"
+phase "build: plain tree (the rest)" background_rest "$plain_build_pid" "$plain/build-output.txt"
 plain_session() {
   (cd "$plain" && env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy \
     MESA_SHADER_CACHE_DIR="$plain/mesa-shader-cache" \
