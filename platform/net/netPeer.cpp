@@ -6,9 +6,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <random>
 #include <thread>
 
 #include "platform/net/netEnetPeer.h"
@@ -55,19 +57,55 @@ bool netResolve(const std::string& host, uint16_t port, netAddress& out) {
     return true;
 }
 
-uint16_t netFreeLoopbackUdpPort() {
+namespace {
+
+// Whether a UDP socket can be bound to the port on the loopback address (0: the system chooses);
+// the port bound, or 0.
+uint16_t bindLoopbackUdp(uint16_t port) {
     const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (s < 0) return 0;
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
     socklen_t length = sizeof a;
-    uint16_t port = 0;
+    uint16_t bound = 0;
     if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
         ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) == 0)
-        port = ntohs(a.sin_port);
+        bound = ntohs(a.sin_port);
     ::close(s);
-    return port;
+    return bound;
+}
+
+// The lowest port the system hands out by itself (ip_local_port_range), 32768 when unknown.
+int lowestEphemeralPort() {
+    int low = 32768, high = 60999;
+    if (FILE* f = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+        if (std::fscanf(f, "%d %d", &low, &high) != 2) low = 32768;
+        std::fclose(f);
+    }
+    return low;
+}
+
+}  // namespace
+
+uint16_t netFreeLoopbackUdpPort() {
+    // A port below the range the system hands out by itself: a port from that range, free when
+    // chosen, could be handed to any socket opened meanwhile without a port of its own (another
+    // program's, or the very program meant to use it), which then found its port taken.
+    const int low = lowestEphemeralPort();
+    if (low > 10000) {
+        static std::mutex guard;
+        static std::minstd_rand draws(static_cast<uint32_t>(::getpid()) * 2654435761u ^
+                                      static_cast<uint32_t>(std::random_device()()));
+        std::lock_guard<std::mutex> lock(guard);
+        std::uniform_int_distribution<int> ports(10000, low - 1);
+        for (int attempt = 0; attempt < 64; ++attempt) {
+            const uint16_t port = static_cast<uint16_t>(ports(draws));
+            if (bindLoopbackUdp(port) == port) return port;
+        }
+    }
+    return bindLoopbackUdp(0);
 }
 
 bool netPeer::isConnectedTo(const netAddress& address) const {

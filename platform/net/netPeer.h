@@ -28,8 +28,9 @@ struct netAddress {
 std::string netDotted(uint32_t ip);
 // A host name or dotted text and a port; false when the name does not resolve.
 bool netResolve(const std::string& host, uint16_t port, netAddress& out);
-// A UDP port on the loopback address that was free a moment ago (the system's choice); 0 when
-// none could be had. For programs that must not meet others on a fixed port.
+// A UDP port on the loopback address that was free a moment ago, chosen at random below the
+// ports the system hands out by itself; 0 when none could be had. For programs that must not
+// meet others on a fixed port.
 uint16_t netFreeLoopbackUdpPort();
 
 enum class netReliability { unreliable, unreliableSequenced, reliable, reliableOrdered };

@@ -1,9 +1,15 @@
 // One suite on both back-ends of the network peer: ENet on loopback (real clock, ephemeral
 // ports) and the in-memory network (manual clock).
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "platform/net/netMemoryNetwork.h"
 #include "platform/net/netOfflineFrame.h"
@@ -334,3 +340,31 @@ TEST(NetEnetPeerShutdown, OnAClockThatDoesNotMoveTheWaitForAnAnswerEndsByItself)
 }
 
 }  // namespace
+
+// A port for a program that must not meet others on a fixed one: free, and below the range the
+// system hands to sockets that ask for no port, so that no such socket opened meanwhile (ENet's
+// own, another program's) can take it before the program binds it.
+TEST(NetFreePort, IsFreeAndBelowThePortsTheSystemHandsOut) {
+    int low = 32768, high = 60999;
+    if (FILE* f = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+        ASSERT_EQ(std::fscanf(f, "%d %d", &low, &high), 2);
+        std::fclose(f);
+    }
+    if (low <= 10000) GTEST_SKIP() << "this system hands out ports from " << low;
+    std::set<uint16_t> seen;
+    for (int i = 0; i < 20; ++i) {
+        const uint16_t port = netFreeLoopbackUdpPort();
+        ASSERT_GE(port, 10000);
+        EXPECT_LT(port, low);
+        seen.insert(port);
+        // Free: a socket binds it.
+        const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(port);
+        EXPECT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << port;
+        ::close(s);
+    }
+    EXPECT_GT(seen.size(), 10u) << "the ports are drawn, not one fixed port";
+}
