@@ -28,11 +28,12 @@ fuzz_one() {
   work="$(mktemp -d)"
   if [ -n "$corpus" ]; then cp -r "$corpus"/. "$work"/ 2>/dev/null || true; fi
   # The processor time limit ends the target with SIGXCPU (status 152), which is its normal end;
-  # the clock's limit only guards against a target that never gets the processor.
+  # the clock's limit, hours, only guards against a target that never gets the processor (one at
+  # the lowest priority beside busy tests gets about a fiftieth of one).
   local rc=0
   # (The shell around it writes its note of that end into the log too.)
   ( (cd "$work" && ulimit -c 0 && ulimit -S -t "$seconds" && ulimit -H -t "$((seconds + 30))" &&
-    exec "$build/fuzz/$name" -max_total_time="$((seconds * 60 + 600))" -rss_limit_mb=2048 -print_final_stats=0 \
+    exec "$build/fuzz/$name" -max_total_time="$((seconds * 600 + 3600))" -rss_limit_mb=2048 -print_final_stats=0 \
       "$work")
     exit $?) >"$work/log.txt" 2>&1 || rc=$?
   if [ "$rc" -eq 0 ] || [ "$rc" -eq 152 ]; then
