@@ -90,7 +90,7 @@ endfunction()
 # filter SERIAL names (ones that run several programs of their own on the real clock) run with no
 # other test beside them.
 function(corvane_test name)
-  cmake_parse_arguments(ARG "" "SERIAL" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SERIAL;FLIGHTS" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} corvane_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
@@ -102,11 +102,24 @@ function(corvane_test name)
     # about half the time and the sanitizers check it as closely.
     target_compile_options(${name} PRIVATE -O0)
   endif()
+  # SERIAL: the tests (a gtest filter) that run alone. FLIGHTS: the long flights of models through
+  # the whole program, labelled "flights": the test command runs them from the plain tree, where
+  # they take a third of the time, while every other test of the program runs sanitized.
+  set(grouped "")
   if(ARG_SERIAL)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_SERIAL}"
-                         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_SERIAL}"
                          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES RUN_SERIAL TRUE)
+    list(APPEND grouped "${ARG_SERIAL}")
+  endif()
+  if(ARG_FLIGHTS)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_FLIGHTS}"
+                         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES LABELS flights)
+    list(APPEND grouped "${ARG_FLIGHTS}")
+  endif()
+  if(grouped)
+    string(REPLACE ";" ":" grouped "${grouped}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${grouped}"
+                         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

@@ -9,7 +9,8 @@
 #   program at random on a few fixed seeds (ExplorerRun.*, tools/explorer);
 # - the suites whose code runs threads of its own (USB reader, hidraw, sound), built once more
 #   with ThreadSanitizer (build-tsan/), and their tests;
-# - the eight-program session test, from a plain tree of its own (build-plain/).
+# - from a plain tree of its own (build-plain/), the long flights of the models (the tests labelled
+#   "flights", tests/app/models) and the eight-program session test.
 # Any sanitizer report fails its test or fuzz target, and so the run. The output ends with the
 # time each phase took and the ten slowest tests. CORVANE_JOBS sets the number of jobs (default:
 # the cores available).
@@ -49,7 +50,8 @@ print_phases() {
     "$([ "$rc" -eq 0 ] && echo passed || echo FAILED)"
   echo
   echo "Slowest tests:"
-  slowest_tests "${asan:-}/ctest-output.txt" "${tsan:-}/ctest-output.txt" "${plain:-}/ctest-output.txt" |
+  slowest_tests "${asan:-}/ctest-output.txt" "${tsan:-}/ctest-output.txt" "${plain:-}/ctest-output.txt" \
+    "${plain:-}/flights-output.txt" |
     while read -r seconds name; do printf '  %-80s %7.1f s\n' "$name" "$seconds"; done
   exit "$rc"
 }
@@ -93,7 +95,7 @@ asan="${CORVANE_ASAN_BUILD_DIR:-$here/build-asan}"
 tsan="${CORVANE_TSAN_BUILD_DIR:-$here/build-tsan}"
 plain="${CORVANE_PLAIN_BUILD_DIR:-$here/build-plain}"
 # Each tree's ctest output of this run, for the slowest tests at the end.
-rm -f "$asan/ctest-output.txt" "$tsan/ctest-output.txt" "$plain/ctest-output.txt"
+rm -f "$asan/ctest-output.txt" "$tsan/ctest-output.txt" "$plain/ctest-output.txt" "$plain/flights-output.txt"
 # The tree is configured the same way whatever the fuzz time, so that changing it rebuilds nothing;
 # with 0 the fuzz targets are neither built nor run.
 clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
@@ -122,8 +124,8 @@ asan_tests() {
   seed_test_costs "$asan"
   warm_shader_cache
   local status=0
-  (cd "$asan" && ctest --output-on-failure --timeout 600 -j "$corvane_jobs") 2>&1 | tee "$asan/ctest-output.txt" ||
-    status=$?
+  (cd "$asan" && ctest --output-on-failure --timeout 600 -j "$corvane_jobs" -LE '^flights$') 2>&1 |
+    tee "$asan/ctest-output.txt" || status=$?
   if [ "$status" -ne 0 ]; then symbolized_rerun "$asan"; fi
   return "$status"
 }
@@ -142,7 +144,8 @@ symbolized_rerun() {
 # processor time (scripts/fuzz.sh), so it fuzzes as long as it would alone.
 # - The suites whose code runs threads of its own, under ThreadSanitizer (build-tsan/). Only their
 #   programs are built; ctest's place-holders for the programs not built here are skipped.
-# - The eight-program session test (build-plain/, only what it needs): eight programs on the real
+# - The plain tree (build-plain/, only what it needs) for the long flights, which take a third of
+#   their sanitized time there, and the eight-program session test: eight programs on the real
 #   clock need more processors than an instrumented run can promise them.
 threaded=(test_app_controls test_platform_hid test_engine_sound test_platform_audio)
 background_pids=()
@@ -172,7 +175,8 @@ fi
 background_build "$tsan" "${threaded[*]}" "${clang[@]}" -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF -DCORVANE_FUZZ=OFF \
   -DCORVANE_SANITIZE=thread "$@"
 tsan_build_pid="${background_pids[-1]}"
-background_build "$plain" test_app_multiplayer -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF -DCORVANE_FUZZ=OFF "$@"
+background_build "$plain" "test_app_multiplayer test_app_models" -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF \
+  -DCORVANE_FUZZ=OFF "$@"
 plain_build_pid="${background_pids[-1]}"
 stop_background_builds() {
   local pid
@@ -201,12 +205,19 @@ tsan_tests() {
 }
 phase "tests: thread-sanitized suites" tsan_tests
 
-# Eight programs in one session on ENet loopback for two minutes of the real clock, from the plain
-# tree, once the machine is free.
 phase "build: plain tree (the rest)" background_rest "$plain_build_pid" "$plain/build-output.txt"
+plain_env=(SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
+           MESA_SHADER_CACHE_DIR="$plain/mesa-shader-cache")
+# The long flights (the GL driver drawing on the tests' own threads, as in the sanitized run).
+plain_flights() {
+  (cd "$plain" && env "${plain_env[@]}" LP_NUM_THREADS=0 ctest --output-on-failure --timeout 600 \
+    -j "$corvane_jobs" -L '^flights$' --no-tests=error) 2>&1 | tee "$plain/flights-output.txt"
+}
+phase "plain tree: the long flights of the models" plain_flights
+# Eight programs in one session on ENet loopback for two minutes of the real clock, once the
+# machine is free.
 plain_session() {
-  (cd "$plain" && env SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy \
-    MESA_SHADER_CACHE_DIR="$plain/mesa-shader-cache" \
+  (cd "$plain" && env "${plain_env[@]}" \
     ctest --output-on-failure --timeout 600 -R '^SessionProcesses\.EightPilotsForTwoMinutes$') 2>&1 |
     tee "$plain/ctest-output.txt"
 }
