@@ -6,6 +6,7 @@
 
 #include "app/model/vxModelSmokeList.h"
 #include "app/model/zarnModelHost.h"
+#include "app/model/zarnModelType.h"
 #include "engine/core/simApplication.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simScriptManager.h"
@@ -80,39 +81,12 @@ zarnObject::~zarnObject() {
 // Script table access
 
 bool zarnObject::_pushTypeTable() {
-    if (!g_scriptManager) return false;
-    lua_State* L = g_scriptManager->getState();
-    lua_getglobal(L, "objectType");
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        return false;
-    }
-    lua_pushlstring(L, modelSelection.modelName.data(), modelSelection.modelName.size());
-    lua_rawget(L, -2);
-    lua_remove(L, -2);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        return false;
-    }
-    return true;
+    return g_scriptManager && zarnModelType::push(g_scriptManager->getState(), modelSelection.modelName);
 }
 
 bool zarnObject::_callTypeFunction(const std::string& field, const std::vector<double>& arguments) {
-    if (!_pushTypeTable()) return false;
-    lua_State* L = g_scriptManager->getState();
-    int top = lua_gettop(L) - 1;
-    lua_pushlstring(L, field.data(), field.size());
-    lua_rawget(L, -2);
-    lua_remove(L, -2);
-    if (!lua_isfunction(L, -1)) {
-        lua_settop(L, top);
-        return false;
-    }
-    for (double a : arguments) lua_pushnumber(L, a);
-    bool ok = g_scriptManager->callFunction(static_cast<int>(arguments.size()), 0,
-                                            modelSelection.modelName + "." + field);
-    lua_settop(L, top);
-    return ok;
+    return g_scriptManager && zarnModelType::call(g_scriptManager->getState(), modelSelection.modelName, field,
+                                                  arguments) == zarnModelType::callResult::done;
 }
 
 // ---------------------------------------------------------------------------------------------

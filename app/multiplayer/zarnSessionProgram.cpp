@@ -10,6 +10,7 @@
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnModelNames.h"
+#include "app/model/zarnModelType.h"
 #include "app/model/zarnObject.h"
 #include "app/site/vxFlyingSite.h"
 #include "engine/core/simOptions.h"
@@ -95,18 +96,7 @@ void zarnSessionProgram::runModelScript(const std::string& modelName) {
     if (!g_scriptManager->executeFile("objects/aircraft", modelName + ".vxm", 0)) return;
     // The script makes the model's table anew, which the models of that kind already flying read
     // from their next step on: its tuned values are put in at once, as the aircraft selection does.
-    lua_State* L = g_scriptManager->getState();
-    const int top = lua_gettop(L);
-    lua_getglobal(L, "objectType");
-    if (lua_istable(L, -1)) {
-        lua_pushlstring(L, modelName.data(), modelName.size());
-        lua_rawget(L, -2);
-        if (lua_istable(L, -1)) {
-            lua_getfield(L, -1, "applyDefaults");
-            if (lua_isfunction(L, -1)) g_scriptManager->callFunction(0, 0, modelName + ".applyDefaults");
-        }
-    }
-    lua_settop(L, top);
+    zarnModelType::call(g_scriptManager->getState(), modelName, "applyDefaults");
 }
 
 bool zarnSessionProgram::loadFlyingSite(const std::string& name) {

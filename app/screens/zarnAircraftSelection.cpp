@@ -8,6 +8,7 @@
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnModelNames.h"
+#include "app/model/zarnModelType.h"
 #include "app/screens/zarnAircraftEditor.h"
 #include "app/screens/zarnAircraftFavourites.h"
 #include "app/screens/zarnAircraftPreview.h"
@@ -423,23 +424,13 @@ bool runModelScripts(const zarnModelSelection& selection) {
     if (!g_scriptManager->executeFile("objects/aircraft", model + ".vxm", 0)) return false;
     lua_State* L = g_scriptManager->getState();
     const int top = lua_gettop(L);
-    lua_getglobal(L, "objectType");
-    bool typed = false;
-    if (lua_istable(L, -1)) {
-        lua_pushlstring(L, model.data(), model.size());
-        lua_rawget(L, -2);
-        typed = lua_istable(L, -1);
-        if (typed) {
-            lua_getfield(L, -1, "applyDefaults");
-            if (lua_isfunction(L, -1)) g_scriptManager->callFunction(0, 0, model + ".applyDefaults");
-            else simLogLine("ERROR (zarnAircraftSelection::runModelScripts): the model \"" + model + "\" has no applyDefaults");
-        }
-    }
-    lua_settop(L, top);
-    if (!typed) {
+    const zarnModelType::callResult defaults = zarnModelType::call(L, model, "applyDefaults");
+    if (defaults == zarnModelType::callResult::noType) {
         simLogLine("ERROR (zarnAircraftSelection::runModelScripts): the model \"" + model + "\" has no type table");
         return false;
     }
+    if (defaults == zarnModelType::callResult::noFunction)
+        simLogLine("ERROR (zarnAircraftSelection::runModelScripts): the model \"" + model + "\" has no applyDefaults");
     if (selection.variantName != "Default" && zarnVariantFiles::isUsableName(selection.variantName))
         runVariant(model, selection.variantName);
     lua_settop(L, top);

@@ -11,6 +11,7 @@
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnInflightTuningItem.h"
 #include "app/core/zarnOptions.h"
+#include "app/model/zarnModelType.h"
 #include "app/screens/vxColourPicker.h"
 #include "app/screens/zarnAircraftEditor.h"
 #include "app/screens/zarnAircraftPreview.h"
@@ -60,21 +61,6 @@ bool live(simGuiElement* e) { return e && g_guiManager && g_guiManager->isElemen
 
 zarnModelSelection pilotSelection() {
     return g_zarnOptions && setupPilot >= 0 && setupPilot < 8 ? g_zarnOptions->default_model[setupPilot] : zarnModelSelection();
-}
-
-// objectType[model] on the stack; false (nothing pushed) when it is not a table.
-bool pushModelType(lua_State* L, const std::string& model) {
-    lua_getglobal(L, "objectType");
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        return false;
-    }
-    lua_pushlstring(L, model.data(), model.size());
-    lua_rawget(L, -2);
-    lua_remove(L, -2);
-    if (lua_istable(L, -1)) return true;
-    lua_pop(L, 1);
-    return false;
 }
 
 void pushField(lua_State* L, int table, const std::string& field) {
@@ -594,7 +580,7 @@ void setupValues(bool build) {
     lua_State* L = g_scriptManager->getState();
     const int top = lua_gettop(L);
     int typeTable = 0;
-    if (pushModelType(L, selection.modelName)) {
+    if (zarnModelType::push(L, selection.modelName)) {
         typeTable = lua_gettop(L);
         pushField(L, typeTable, "editableAttributeList");
         if (lua_istable(L, -1)) {
@@ -608,14 +594,9 @@ void setupValues(bool build) {
                 lua_rawset(L, typeTable);
             }
             centre.direction = float(numberOr(L, typeTable, "COGdirection", centre.direction));
-            pushField(L, typeTable, "applyDefaults");
-            if (lua_isfunction(L, -1)) {
-                g_scriptManager->callFunction(0, 0, selection.modelName + ".applyDefaults");
-            } else {
-                lua_pop(L, 1);
+            if (zarnModelType::call(L, selection.modelName, "applyDefaults") == zarnModelType::callResult::noFunction)
                 simLogLine("ERROR (zarnAttributeDialog::setupValues): the model \"" + selection.modelName +
                            "\" has no applyDefaults function");
-            }
             simLog("retrieve attribute list...");
             rowTable = zarnVariantFiles::readAttributeRows(L, list);
             valueTable.clear();

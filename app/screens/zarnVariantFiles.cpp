@@ -10,6 +10,7 @@
 #include "app/core/zarnInflightTuningItem.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnModelNames.h"
+#include "app/model/zarnModelType.h"
 #include "app/screens/zarnScreens.h"
 #include "engine/core/simApplication.h"
 #include "engine/core/simConsole.h"
@@ -68,21 +69,13 @@ std::string setupModel() {
 // Pushes objectType[model] (a table) and returns true; logs what is missing otherwise and
 // leaves the stack as it was.
 bool pushModelType(lua_State* L, const std::string& model, bool logMissing) {
-    lua_getglobal(L, "objectType");
-    if (!lua_istable(L, -1)) {
+    if (zarnModelType::push(L, model)) return true;
+    if (logMissing) {
+        lua_getglobal(L, "objectType");
+        simLog(lua_istable(L, -1) ? "Could not find model table\n" : "Could not find objectType table\n");
         lua_pop(L, 1);
-        if (logMissing) simLog("Could not find objectType table\n");
-        return false;
     }
-    lua_pushlstring(L, model.data(), model.size());
-    lua_rawget(L, -2);
-    lua_remove(L, -2);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        if (logMissing) simLog("Could not find model table\n");
-        return false;
-    }
-    return true;
+    return false;
 }
 
 // The kind of the model's current value of a field: -1 another type, 0 a number or nil, n a
