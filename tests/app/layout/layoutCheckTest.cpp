@@ -86,7 +86,9 @@ struct layoutProgram {
         o.quitAtEnd = false;
         o.width = size.width;
         o.height = size.height;
-        o.drawEvery = 10;
+        // Each check draws the frame it looks at; the frames between are drawn every 0.3 s for
+        // what the program does as it draws (the mouse's place over the elements, tooltips).
+        o.drawEvery = 30;
         o.extraOptions = extraOptions;
         session = std::make_unique<flightSession>(o);
         if (session->started()) session->frames(60);  // past the loading screen's fade-out
