@@ -70,12 +70,14 @@ public:
 
     bool started() const { return app->getStatus(); }
 
-    // n frames of 10 ms each: the clock moves, then the program updates and redraws.
+    // n frames of 10 ms each: the clock moves, then the program updates; every fifth frame and
+    // the last are drawn (what a test looks at after them is a drawn frame; the program's logic
+    // does not wait for drawing, and drawing is most of a frame's time without a graphics card).
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
             clock.advanceMs(10);
             app->update();
-            app->redraw();
+            if (i == n - 1 || ++framesRun % 5 == 0) app->redraw();
         }
     }
 
@@ -111,6 +113,7 @@ public:
     zarnApplication* app = nullptr;
 
 private:
+    long framesRun = 0;
     std::string root;  // the folder given as -SETTINGSPATH; the own temporary one when empty
     std::string programFolder;  // the folder of the program file; the staged one when empty
     // The environment of a headless run and the returning pilot's options; the user folder.
