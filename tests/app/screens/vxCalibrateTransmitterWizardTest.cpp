@@ -46,7 +46,7 @@ struct calibrationRun : ::testing::Test {
         o.userFolder = folder.path();
         o.transmitter = transmitter;
         o.calibrated = false;
-        o.drawEvery = 5;
+        o.drawEvery = 25;  // the wizard's logic does not wait for drawing
         if (damagedFile) {
             ASSERT_TRUE(prepareFlightUserFolder(o));
             std::string noise;

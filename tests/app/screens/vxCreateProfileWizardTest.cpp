@@ -53,7 +53,7 @@ struct createProfileRun : ::testing::Test {
         o.programFolder = CORVANE_PROGRAM_DIR;
         o.userFolder = folder.path();
         o.transmitter = transmitterScript();
-        o.drawEvery = 5;
+        o.drawEvery = 25;  // the wizard's logic does not wait for drawing
         session = std::make_unique<flightSession>(o);
         ASSERT_TRUE(session->started());
         session->frames(10);
