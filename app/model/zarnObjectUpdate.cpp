@@ -196,7 +196,8 @@ void zarnObject::update() {
     // 3. The control record from the pilot's profile; a control without a mapping keeps its value.
     bool owned = isOwnedHere();
     if ((!isNetworkModel || owned) && controlId >= 0 && controlId <= 7) {
-        static const char* names[vxAircraftState::valueCount] = {
+        // Made once: the profile is asked for each of them at every update.
+        static const std::string names[vxAircraftState::valueCount] = {
             "engine",        "collective_pitch", "rudder",      "tail_rotor",     "left_elevator",
             "right_elevator", "left_aileron",    "right_aileron", "cyclic_pitch", "cyclic_roll",
             "retract_gear",  "flaps",            "throttle_hold", "idle_up"};

@@ -56,11 +56,12 @@ void drawWithEffect(simShaderEffect* effect, simVertexBuffer* buffer, simIndexBu
 constexpr size_t tiledGroundTriangles = 4096;
 constexpr int tilesPerSide = 32;
 
-// Copies a triangle list into sorted so that the triangles of each tile (by the centre of the
+// Orders a triangle list's triangles so that those of each tile (by the centre of the
 // triangle in x and z) follow each other, group after group (groupOf: each triangle's group,
-// groups in all), and gives each tile's first triangle, count, bounds and group.
+// groups in all): order lists the triangles in drawing order, and each tile gets its first
+// triangle, count, bounds and group.
 void sortIntoTiles(const std::vector<unsigned char>& list, const std::vector<int>& groupOf, int groups,
-                   std::vector<unsigned char>& sorted, std::vector<vxCollisionSet::groundTile>& tiles) {
+                   std::vector<uint32_t>& order, std::vector<vxCollisionSet::groundTile>& tiles) {
     constexpr size_t size = vxCollisionSet::vertexSize;
     const size_t triangles = list.size() / (3 * size);
     tiles.clear();
@@ -107,11 +108,8 @@ void sortIntoTiles(const std::vector<unsigned char>& list, const std::vector<int
         tile.group = int(i / size_t(side * side));
         tiles.push_back(tile);
     }
-    sorted.resize(list.size());
-    for (size_t t = 0; t < triangles; ++t) {
-        size_t to = next[size_t(tileOf[t])]++;
-        std::memcpy(sorted.data() + to * 3 * size, list.data() + t * 3 * size, 3 * size);
-    }
+    order.resize(triangles);
+    for (size_t t = 0; t < triangles; ++t) order[next[size_t(tileOf[t])]++] = uint32_t(t);
     for (auto& tile : tiles) {
         for (int a = 0; a < 3; ++a) {
             tile.low[a] = 1e30f;
@@ -119,7 +117,7 @@ void sortIntoTiles(const std::vector<unsigned char>& list, const std::vector<int
         }
         for (int c = tile.firstIndex; c < tile.firstIndex + tile.indexCount; ++c) {
             float p[3];
-            std::memcpy(p, sorted.data() + size_t(c) * size, sizeof(p));
+            corner(order[size_t(c / 3)], c % 3, p);
             for (int a = 0; a < 3; ++a) {
                 tile.low[a] = std::min(tile.low[a], p[a]);
                 tile.high[a] = std::max(tile.high[a], p[a]);
@@ -174,34 +172,35 @@ void addTileRange(std::vector<std::pair<int, int>>& ranges, const vxCollisionSet
         ranges.emplace_back(tile.firstIndex, tile.indexCount);
 }
 
-// The distinct vertices of a triangle list (byte for byte, in order of first use) and, per
-// corner, the index of its vertex. Corners that share a vertex are then transformed once per
-// draw instead of once per triangle; the picture is the same, since the same vertices are drawn.
-void shareVertices(const std::vector<unsigned char>& list, std::vector<unsigned char>& vertices,
-                   std::vector<uint32_t>& indices) {
+// The distinct vertices of a triangle list taken in the given order of its triangles (byte for
+// byte, in order of first use), given as the corner of the list where each first appears, and,
+// per corner in that order, the index of its vertex. Corners that share a vertex are then
+// transformed once per draw instead of once per triangle; the picture is the same, since the
+// same vertices are drawn.
+void shareVertices(const std::vector<unsigned char>& list, const std::vector<uint32_t>& order,
+                   std::vector<uint32_t>& firstCorners, std::vector<uint32_t>& indices) {
     constexpr size_t size = vxCollisionSet::vertexSize;
-    const size_t corners = list.size() / size;
-    vertices.clear();
+    const size_t corners = order.size() * 3;
+    firstCorners.clear();
     indices.assign(corners, 0);
     size_t slots = 16;
     while (slots < corners * 2) slots *= 2;
-    std::vector<uint32_t> table(slots, UINT32_MAX);  // vertex index + 1 or empty
-    vertices.reserve(list.size());
-    uint32_t count = 0;
+    std::vector<uint32_t> table(slots, UINT32_MAX);  // vertex index or empty
     for (size_t c = 0; c < corners; ++c) {
-        const unsigned char* v = list.data() + c * size;
+        const uint32_t listCorner = order[c / 3] * 3 + uint32_t(c % 3);
+        const unsigned char* v = list.data() + size_t(listCorner) * size;
         uint64_t hash = 1469598103934665603ull;
         for (size_t k = 0; k < size; ++k) hash = (hash ^ v[k]) * 1099511628211ull;
         size_t slot = size_t(hash ^ (hash >> 29)) & (slots - 1);
-        while (table[slot] != UINT32_MAX && std::memcmp(vertices.data() + size_t(table[slot]) * size, v, size) != 0)
+        while (table[slot] != UINT32_MAX &&
+               std::memcmp(list.data() + size_t(firstCorners[table[slot]]) * size, v, size) != 0)
             slot = (slot + 1) & (slots - 1);
         if (table[slot] == UINT32_MAX) {
-            table[slot] = count++;
-            vertices.insert(vertices.end(), v, v + size);
+            table[slot] = uint32_t(firstCorners.size());
+            firstCorners.push_back(listCorner);
         }
         indices[c] = table[slot];
     }
-    vertices.shrink_to_fit();
 }
 }  // namespace
 
@@ -247,8 +246,30 @@ bool vxCollisionSet::read(vxSiteFileReader& r, simResourceParent* textureParent)
             roughnessTexture = nullptr;
         }
     }
-    buildRenderGeometry();
+    // With a renderer the geometry goes into vertex buffers that only the mask pass reads: they
+    // are built when it first draws (a program that loads a site and never draws it, a run
+    // drawn now and then, does not pay for them). Its effects load now, as the site does.
+    // Without a renderer the lists are what the set keeps, and are built now.
+    if (theRenderer()) {
+        renderGeometryPending = true;
+        size_t groundTriangles = 0, skylineTriangles = 0;
+        for (const auto& o : objects) o->countRenderTriangles(groundTriangles, skylineTriangles);
+        _loadMaskEffects(skylineTriangles > 0, groundTriangles > 0);
+    } else {
+        buildRenderGeometry();
+    }
     return true;
+}
+
+void vxCollisionSet::prepareRenderGeometry() {
+    if (renderGeometryPending) buildRenderGeometry();
+}
+
+void vxCollisionSet::_loadMaskEffects(bool skyline, bool ground) {
+    // The mask pass's effects, for the site's lifetime.
+    if (!g_resources) return;
+    if (skyline) g_resources->loadResource(resourceParent, "effects", "mask_area.fx", "tech_mask_area", false, true, 0);
+    if (ground) g_resources->loadResource(resourceParent, "effects", "blank_area.fx", "tech_blank_area", false, true, 0);
 }
 
 vxCollisionObject_area* vxCollisionSet::findSurfaceArea(const simVector3& p) const {
@@ -270,6 +291,10 @@ void vxCollisionSet::appendTriangle(unsigned char*& out, const vxTriangle& t) {
 }
 
 void vxCollisionSet::buildRenderGeometry() {
+    // The effects come with the first build: a read that left the build for the first draw
+    // has loaded them already.
+    const bool loadEffects = !renderGeometryPending;
+    renderGeometryPending = false;
     size_t groundTriangles = 0, skylineTriangles = 0;
     for (const auto& o : objects) o->countRenderTriangles(groundTriangles, skylineTriangles);
     std::vector<unsigned char>().swap(groundVertices);
@@ -328,14 +353,25 @@ void vxCollisionSet::buildRenderGeometry() {
         buffer->unlock();
         return buffer;
     };
-    // The ground (a height grid's corners are shared by up to six triangles) is drawn indexed.
-    std::vector<unsigned char> shared;
-    std::vector<uint32_t> indices;
-    std::vector<unsigned char> sorted;
-    sortIntoTiles(groundVertices, groupOf, int(groundGrids.size()) + 1, sorted, groundTiles);
-    shareVertices(sorted, shared, indices);
-    std::vector<unsigned char>().swap(sorted);
-    groundBuffer = make(shared);
+    // The ground (a height grid's corners are shared by up to six triangles) is drawn indexed:
+    // its distinct vertices go from the list straight into the buffer.
+    std::vector<uint32_t> order, firstCorners, indices;
+    sortIntoTiles(groundVertices, groupOf, int(groundGrids.size()) + 1, order, groundTiles);
+    shareVertices(groundVertices, order, firstCorners, indices);
+    std::vector<uint32_t>().swap(order);
+    if (!firstCorners.empty()) {
+        groundBuffer = new simVertexBuffer(int(firstCorners.size()), int(vertexSize), renderVertexFormat, true, true, true);
+        auto* out = static_cast<unsigned char*>(groundBuffer->lock(2, 0, -1));
+        if (out) {
+            for (uint32_t corner : firstCorners)
+                std::memcpy(out, groundVertices.data() + size_t(corner) * vertexSize, vertexSize), out += vertexSize;
+            groundBuffer->unlock();
+        } else {
+            delete groundBuffer;
+            groundBuffer = nullptr;
+        }
+    }
+    std::vector<uint32_t>().swap(firstCorners);
     if (groundBuffer) {
         const bool wide = groundBuffer->getVertexCount() > 0xffff;
         groundIndices = new simIndexBuffer(int(indices.size()), wide);
@@ -359,16 +395,13 @@ void vxCollisionSet::buildRenderGeometry() {
     }
     // Once the indexed buffer holds the ground, its triangle list is not needed any more.
     if (groundBuffer && groundIndices) std::vector<unsigned char>().swap(groundVertices);
-    // The mask pass's effects, for the site's lifetime.
-    if (g_resources) {
-        if (skylineBuffer) g_resources->loadResource(resourceParent, "effects", "mask_area.fx", "tech_mask_area", false, true, 0);
-        if (groundBuffer) g_resources->loadResource(resourceParent, "effects", "blank_area.fx", "tech_blank_area", false, true, 0);
-    }
+    if (loadEffects) _loadMaskEffects(skylineBuffer != nullptr, groundBuffer != nullptr);
 }
 
 void vxCollisionSet::renderMask(const maskView& view) {
     simRenderer* r = theRenderer();
     if (!r || !r->state) return;
+    prepareRenderGeometry();
     simRendererState* s = r->state;
     gfxDevice* device = r->getDevice();
     const simMatrix identity;

@@ -30,8 +30,12 @@ public:
     ~vxCollisionSet();
 
     // The collision block: the objects, then the roughness image (its texture made with the
-    // given parent), then the render geometry. False when the block is damaged.
+    // given parent), then the render geometry: at once without a renderer, otherwise when the
+    // mask pass first draws (or prepareRenderGeometry is called). False when the block is damaged.
     bool read(vxSiteFileReader& reader, simResourceParent* textureParent);
+    // Builds the render geometry that read left for the first draw; nothing when it is built.
+    void prepareRenderGeometry();
+    bool renderGeometryPrepared() const { return !renderGeometryPending; }
     vxCollisionObject_area* findSurfaceArea(const simVector3& p) const;
     // Rebuilds the ground and skyline vertices from the visible objects, and their vertex
     // buffers when there is a renderer (a list whose buffer was made stays empty: the vertices
@@ -106,4 +110,7 @@ private:
     std::vector<size_t> shadowedTiles, unshadowedTiles;
     std::vector<int> groupCulls;  // per group, this frame
     simResourceParent* resourceParent = nullptr;
+    bool renderGeometryPending = false;  // read left the render geometry for the first draw
+    // Loads "mask_area.fx" for a skyline and "blank_area.fx" for a ground.
+    void _loadMaskEffects(bool skyline, bool ground);
 };

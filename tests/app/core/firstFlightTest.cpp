@@ -9,6 +9,7 @@
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnObject.h"
+#include "app/site/vxFlyingSite.h"
 #include "engine/core/simScriptManager.h"
 #include "tests/support/testSupport.h"
 #include "tools/flightRunner/flightRunner.h"
@@ -175,6 +176,25 @@ TEST(FirstFlight, WithoutAReceivingInterfaceTheSimulationIsHeld) {
     ASSERT_FALSE(r.rows.empty());
     for (const flightRow& row : r.rows) EXPECT_TRUE(row.held) << row.timeMs;
     EXPECT_TRUE(r.optionsWritten);
+}
+
+// The site's ground and skyline buffers are built by the first frame that draws the site: a
+// started program that has only updated has none yet, and the first picture has them all.
+TEST(FirstFlight, TheFirstDrawnFrameBuildsTheSiteGroundAndSkyline) {
+    testSupport::tempFolder folder;
+    flightRunOptions o = standardRun(folder, 1);
+    flightSession session(o);
+    ASSERT_TRUE(session.started());
+    vxFlyingSite* site = session.app->flyingSite;
+    ASSERT_NE(site, nullptr);
+    for (int i = 0; i < 20; ++i) session.frame(false);
+    EXPECT_FALSE(site->collision.renderGeometryPrepared());
+    EXPECT_EQ(site->collision.groundBuffer, nullptr);
+    session.frame(true);
+    EXPECT_TRUE(site->collision.renderGeometryPrepared());
+    ASSERT_NE(site->collision.groundBuffer, nullptr);
+    ASSERT_NE(site->collision.groundIndices, nullptr);
+    EXPECT_FALSE(site->collision.groundTiles.empty());
 }
 
 TEST(FirstFlight, ATransmitterThatStopsSendingHoldsTheFlightAndIsReportedOnce) {

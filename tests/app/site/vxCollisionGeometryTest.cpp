@@ -130,6 +130,7 @@ TEST(CollisionGeometry, TheVertexBuffersHoldWhatAHeadlessLoadBuilds) {
     host siteHost;
     vxFlyingSite site(&siteHost);
     ASSERT_EQ(site.load(scene.f.folder.file("kinds.vxf")), 0) << scene.f.log();
+    site.collision.prepareRenderGeometry();
     // The ground's indexed buffer draws the triangles a headless load lists, and its list is
     // freed once that buffer exists; the skyline has only its vertex buffer.
     EXPECT_TRUE(siteTest::indexedGroundTriangles(site.collision) == siteTest::trianglesOf(ground));

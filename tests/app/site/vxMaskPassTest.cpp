@@ -82,6 +82,13 @@ TEST(MaskPass, BuildsOneBufferForTheGroundAndOneForTheSkyline) {
     maskFixture f;
     ASSERT_EQ(f.result, 0);
     const vxCollisionSet& set = f.site->collision;
+    // The load leaves the buffers to the first draw, which builds them even before its effects
+    // are there.
+    EXPECT_FALSE(set.renderGeometryPrepared());
+    EXPECT_EQ(set.groundBuffer, nullptr);
+    EXPECT_EQ(set.skylineBuffer, nullptr);
+    f.site->render();
+    EXPECT_TRUE(set.renderGeometryPrepared());
     ASSERT_NE(set.groundBuffer, nullptr);
     ASSERT_NE(set.groundIndices, nullptr);
     ASSERT_NE(set.skylineBuffer, nullptr);
@@ -109,6 +116,7 @@ TEST(MaskPass, ALargeGroundDrawsOnlyTheTilesInView) {
     const std::vector<unsigned char> listed = headlessGround(50);
     maskFixture f(50);  // 4802 triangles
     ASSERT_EQ(f.result, 0);
+    f.site->collision.prepareRenderGeometry();
     const vxCollisionSet& set = f.site->collision;
     ASSERT_NE(set.groundIndices, nullptr);
     ASSERT_GT(set.groundTiles.size(), 1u);
@@ -356,6 +364,7 @@ TEST(FlyingFieldGraphics, CubeMapBecomesTheEnvironmentMapUntilTheSiteGoes) {
     const uintptr_t cube = reinterpret_cast<uintptr_t>(static_cast<const simTextureBinding*>(site->cubeMap));
     EXPECT_EQ(state->getState(simRenderState_environmentMap), cube);
     ASSERT_NE(site->collision.roughnessTexture, nullptr);
+    site->collision.prepareRenderGeometry();
     EXPECT_NE(site->collision.groundBuffer, nullptr);
     site.reset();
     EXPECT_EQ(state->getState(simRenderState_environmentMap), 0u);
@@ -422,6 +431,7 @@ TEST(MaskPass, ABoxIsBeyondTheShadowMapOnlyWhenNoPointOfItCanReachTheMap) {
 TEST(MaskPass, TilesTheShadowMapCannotReachAreLitWithoutItsLookup) {
     maskFixture f(50);  // 4802 triangles over 1000 x 1000
     ASSERT_EQ(f.result, 0);
+    f.site->collision.prepareRenderGeometry();
     const vxCollisionSet& set = f.site->collision;
     ASSERT_GT(set.groundTiles.size(), 1u);
     f.scene.effectFromData("mask_area.fx", "tech_mask_area");
@@ -545,6 +555,7 @@ TEST(MaskPass, AHeightGridSeenFromAboveIsDrawnWithItsLowerSideCulled) {
     testSupport::writeFile(scene.f.folder.file("grid.vxf"), vxfWriter::encode(s));
     vxFlyingSite site(&host);
     ASSERT_EQ(site.load(scene.f.folder.file("grid.vxf")), 0);
+    site.collision.prepareRenderGeometry();
     ASSERT_EQ(site.collision.groundGrids.size(), 1u);
     scene.effectFromData("blank_area.fx", "tech_blank_area");
     const simMatrix projection = simMatrixPerspectiveFovLH(1.0f, 4.0f / 3.0f, 1.0f, 20000);
