@@ -273,6 +273,7 @@ GLuint gfxGLDevice::_framebufferFor(gfxSurface* colour, gfxSurface* depth) {
         if (colour->getKind() == gfxSurface::textureLevel) {
             auto* t = static_cast<gfxGLTexture*>(colour->getTexture());
             if (t) t->makeStorage();
+            if (t) t->storeUnwritten();
             key.colourTexture = t ? t->name() : 0;
             key.face = colour->getFace();
             key.level = colour->getLevel();
