@@ -149,7 +149,10 @@ void gfxGLTexture::_deleteTexture() {
 }
 
 void gfxGLTexture::_letGo(uint32_t face, uint32_t level, copyState state) {
-    std::vector<uint8_t>().swap(_levelData(face, level));
+    if (getDevice())
+        static_cast<gfxGLDevice*>(getDevice())->keepSpareCopy(_levelData(face, level));
+    else
+        std::vector<uint8_t>().swap(_levelData(face, level));
     states[face * getLevelCount() + level].state = state;
 }
 
@@ -158,7 +161,11 @@ bool gfxGLTexture::onLocking(uint32_t face, uint32_t level, uint32_t) {
     levelCopy& c = states[face * getLevelCount() + level];
     if (c.state == held) return true;
     if (c.state == zero) {
-        _levelData(face, level).assign(gfxFormat::levelSize(getFormat(), getWidth(level), getHeight(level)), 0);
+        const size_t size = gfxFormat::levelSize(getFormat(), getWidth(level), getHeight(level));
+        if (getDevice())
+            static_cast<gfxGLDevice*>(getDevice())->zeroCopy(_levelData(face, level), size);
+        else
+            _levelData(face, level).assign(size, 0);
         c.state = held;
         return true;
     }
