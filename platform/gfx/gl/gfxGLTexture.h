@@ -9,10 +9,10 @@
 // locked again and again (each frame) costs one read-back, then locks as fast as ever, while
 // the many written once (files, glyph atlases) keep nothing.
 //
-// Every other texture starts all zeros too, without GL storage: a level gets its storage at
-// its first upload, from the pixels written into it, and the levels not yet written get zeros
-// when the texture is first used (sampled, attached, given mip levels): loading a file costs
-// one upload of each level instead of its zeros and then its pixels.
+// A texture that is not a render target starts all zeros without GL storage: a level gets its
+// storage at its first upload, from the pixels written into it, and the levels not yet written
+// get zeros when the texture is first used (sampled, attached, given mip levels). Loading a file
+// so costs one upload of each level instead of its zeros and then its pixels.
 //
 // A render-target texture starts all zeros. Until something draws into it, copies from or into
 // it, locks it or makes its mip levels, GL holds one zero texel per face in its place, which
