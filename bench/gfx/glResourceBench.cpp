@@ -2,6 +2,9 @@
 // - system memory a site's worth of textures and static vertex and index buffers keeps after
 //   they are written once (the GL device lets the copies go; the recording device keeps them
 //   all, as every texture and buffer used to);
+// - a panorama face loaded as the start loads each of the six: a 1024 x 1024 DXT1 file made a
+//   32-bit texture of one level, against decoding it into a buffer of the application's own and
+//   giving that to a new GL texture;
 // - a texture locked, written and unlocked every frame (one read-back, then the kept copy) against
 //   glTexSubImage2D from a buffer of the application's own;
 // - making an effect program (both stages compiled, linked when first drawn) against compiling
@@ -22,6 +25,8 @@
 #include "platform/gfx/gfxFormat.h"
 #include "platform/gfx/gl/gfxGLDevice.h"
 #include "platform/gfx/gl/gfxGLInterface.h"
+#include "platform/gfx/image/gfxPixelCodec.h"
+#include "platform/gfx/image/gfxTextureLoader.h"
 #include "platform/gfx/recording/gfxRecordingInterface.h"
 #include "platform/window/platformWindow.h"
 
@@ -95,6 +100,43 @@ size_t buffersHeldAfterWritingOnce(gfxDevice* device) {
     return held;
 }
 
+void appendU32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// A DXT1 DDS file of one level, edge x edge, of a sky-like gradient with some noise.
+std::string panoramaFace(uint32_t edge) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(edge) * edge * 4);
+    uint32_t x = 12345u;
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        x = x * 1103515245u + 12345u;
+        size_t row = i / 4 / edge;
+        rgba[i] = static_cast<uint8_t>(90 + row * 100 / edge + (x >> 28));
+        rgba[i + 1] = static_cast<uint8_t>(140 + row * 60 / edge + (x >> 29));
+        rgba[i + 2] = static_cast<uint8_t>(230 - row * 80 / edge);
+        rgba[i + 3] = 255;
+    }
+    const uint32_t pitch = gfxFormat::pitch(gfxFmt::dxt1, edge), size = gfxFormat::levelSize(gfxFmt::dxt1, edge, edge);
+    std::string blocks(size, '\0');
+    gfxPixelCodec::encode(gfxFmt::dxt1, rgba.data(), edge, edge, reinterpret_cast<uint8_t*>(&blocks[0]), pitch);
+    std::string dds = "DDS ";
+    appendU32(dds, 124);
+    appendU32(dds, 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000);  // caps, height, width, pixel format, linear size
+    appendU32(dds, edge);
+    appendU32(dds, edge);
+    appendU32(dds, size);
+    appendU32(dds, 0);  // depth
+    appendU32(dds, 1);  // levels
+    for (int i = 0; i < 11; ++i) appendU32(dds, 0);
+    appendU32(dds, 32);
+    appendU32(dds, 0x4);  // four-character code
+    appendU32(dds, gfxFmt::dxt1);
+    for (int i = 0; i < 5; ++i) appendU32(dds, 0);
+    appendU32(dds, 0x1000);  // texture
+    for (int i = 0; i < 4; ++i) appendU32(dds, 0);
+    return dds + blocks;
+}
+
 const char* const effectVertex =
     "layout(location = 0) in vec4 aPosition;\nlayout(location = 5) in vec2 aTex0;\n"
     "uniform mat4 worldViewProj;\nuniform vec4 waves[4];\nout vec2 uv;\nout float height;\n"
@@ -147,6 +189,33 @@ int main(int argc, char** argv) {
                 heldAll > 0 ? heldGL / heldAll : 0.0);
     std::printf("%-44s %12.3f %10.3f %8.2f\n", "system MiB held by buffers written once", buffersGL, buffersAll,
                 buffersAll > 0 ? buffersGL / buffersAll : 0.0);
+
+    // A panorama face from its file: the loader against decoding into the application's own
+    // buffer (kept from face to face) and a new GL texture made from it.
+    const uint32_t faceEdge = 1024;
+    const std::string face = panoramaFace(faceEdge);
+    const uint8_t* faceBlocks = reinterpret_cast<const uint8_t*>(face.data()) + 128;
+    std::vector<uint8_t> decoded;
+    benchRounds::figures faces = benchRounds::alternate(
+        frames / 10 < 8 ? 8 : frames / 10,
+        [&] {
+            gfxTexture* t = nullptr;
+            if (gfxTextureLoader::createTextureFromFileInMemoryEx(device, face.data(), face.size(), 0, 0, 1, 0,
+                                                                  gfxFmt::a8r8g8b8, gfxPool::managed, &t) == gfxOk)
+                t->release();
+        },
+        [&] {
+            gfxPixelCodec::decode(gfxFmt::dxt1, faceBlocks, face.size() - 128, faceEdge, faceEdge,
+                                  gfxFormat::pitch(gfxFmt::dxt1, faceEdge), decoded);
+            GLuint t = 0;
+            glGenTextures(1, &t);
+            glBindTexture(GL_TEXTURE_2D, t);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, faceEdge, faceEdge, 0, GL_RGBA, GL_UNSIGNED_BYTE, decoded.data());
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glDeleteTextures(1, &t);
+        });
+    gl->forgetGLState();
 
     // A texture locked every frame against glTexSubImage2D from the application's own buffer.
     const uint32_t edge = 256;
@@ -218,6 +287,7 @@ int main(int argc, char** argv) {
         });
     gl->forgetGLState();
     benchRounds::printHeading(44, "ours ms", 12, "plain GL");
+    benchRounds::printRow("load a 1024x1024 DXT1 panorama face, 32-bit", 44, 12, faces);
     benchRounds::printRow("lock, write a row, unlock 256x256 per frame", 44, 12, locks);
     benchRounds::printRow("make an effect program (link at first draw)", 44, 12, programs);
     delete device;

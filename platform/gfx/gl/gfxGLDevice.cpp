@@ -145,6 +145,18 @@ void gfxGLDevice::invalidateTextureBindings() {
     appliedValid = false;
 }
 
+void gfxGLDevice::keepSpareCopy(std::vector<uint8_t>& copy) {
+    if (copy.capacity() > 0 && copy.capacity() <= spareCopyLimit) spareCopy.swap(copy);
+    std::vector<uint8_t>().swap(copy);
+}
+
+void gfxGLDevice::zeroCopy(std::vector<uint8_t>& copy, size_t size) {
+    // A spare twice the size or more stays for a level that fits it better.
+    if (copy.capacity() < size && spareCopy.capacity() >= size && spareCopy.capacity() / 2 < size)
+        copy.swap(spareCopy);
+    copy.assign(size, 0);
+}
+
 void gfxGLDevice::forgetGLState() {
     userProgram = nullptr;
     appliedVersion = 0;
@@ -273,6 +285,7 @@ GLuint gfxGLDevice::_framebufferFor(gfxSurface* colour, gfxSurface* depth) {
         if (colour->getKind() == gfxSurface::textureLevel) {
             auto* t = static_cast<gfxGLTexture*>(colour->getTexture());
             if (t) t->makeStorage();
+            if (t) t->storeUnwritten();
             key.colourTexture = t ? t->name() : 0;
             key.face = colour->getFace();
             key.level = colour->getLevel();

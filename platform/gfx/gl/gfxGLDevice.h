@@ -36,6 +36,14 @@ public:
     // binds through here so that the device's record of the bindings stays true.
     void bindBuffer(GLenum target, GLuint buffer);
     void invalidateTextureBindings();
+    // A texture's level copy that was let go after its upload is kept for the next level that
+    // needs a copy of about its size: the files loaded one after the other (the panorama's
+    // faces, 4 MB each) are written into memory already in place instead of fresh pages. The
+    // device keeps one, of at most spareCopyLimit bytes; `copy` is left empty.
+    void keepSpareCopy(std::vector<uint8_t>& copy);
+    // Makes `copy` size zero bytes, in the spare copy's memory when it fits.
+    void zeroCopy(std::vector<uint8_t>& copy, size_t size);
+    static constexpr size_t spareCopyLimit = 16u << 20;
     // Other code drew with GL on this context: nothing bound is assumed any more.
     void forgetGLState();
     void forgetBuffer(GLuint buffer);
@@ -107,6 +115,7 @@ private:
     GLuint resolveFramebuffer = 0, resolveBuffer = 0;
     uint32_t resolveWidth = 0, resolveHeight = 0;
     std::vector<framebuffer> framebuffers;
+    std::vector<uint8_t> spareCopy;
     gfxGLShaderCache shaders;
     gfxGLShaderCache::program* program = nullptr;
     // The GL state as last set, so that only changes reach GL.

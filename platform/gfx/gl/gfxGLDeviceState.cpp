@@ -80,6 +80,7 @@ void gfxGLDevice::_applyState() {
     if (rs[gfxRS::multisampleAntialias]) want.flags |= multisample;
     for (int s = 0; s < 8; ++s) {
         auto* t = static_cast<gfxGLTexture*>(textures[s]);
+        if (t) t->storeUnwritten();
         want.texture2d[s] = t && !t->isCube() ? t->name() : 0;
         want.textureCube[s] = t && t->isCube() ? t->name() : 0;
         want.sampler[s] = _samplerFor(samplerStates[s], t && t->getLevelCount() > 1);

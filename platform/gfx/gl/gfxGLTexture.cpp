@@ -1,5 +1,7 @@
 #include "platform/gfx/gl/gfxGLTexture.h"
 
+#include <algorithm>
+
 #include "platform/gfx/gfxFormat.h"
 #include "platform/gfx/gfxZeroBytes.h"
 #include "platform/gfx/gl/gfxGLDevice.h"
@@ -34,13 +36,12 @@ bool drawableFormat(uint32_t format) {
 
 }  // namespace
 
-// A format GL holds starts without system copies: every level's zeros go to GL from one block
-// of zeros as large as level 0 (never written), and a level gets its copy when first locked.
+// A format GL holds starts without system copies and without GL storage: a level gets its
+// storage from its first upload, of the pixels written into it, and one that is used before it
+// was written gets zeros then (storeUnwritten), so that it reads as zeros as before.
 gfxGLTexture::gfxGLTexture(gfxDevice* d, bool cube, uint32_t w, uint32_t h, uint32_t levels, uint32_t usage,
                            uint32_t format, uint32_t pool)
     : gfxTexture(d, cube, w, h, levels, usage, format, pool, !drawableFormat(format)) {
-    const bool fromZeros = !isRenderTarget() && drawableFormat(format);
-    const gfxZeroBytes zeros(fromZeros ? gfxFormat::levelSize(format, getWidth(0), getHeight(0)) : 0);
     auto* device = static_cast<gfxGLDevice*>(d);
     device->makeCurrent();
     glGenTextures(1, &texture);
@@ -56,21 +57,19 @@ gfxGLTexture::gfxGLTexture(gfxDevice* d, bool cube, uint32_t w, uint32_t h, uint
     glTexParameteriv(target(), GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     GLenum internal, pixels, type;
     const bool drawable = glFormatOf(format, internal, pixels, type);
-    if (isRenderTarget() && drawable) {
-        _uploadPlaceholder(internal, pixels, type);
-    } else if (fromZeros) {
-        for (uint32_t f = 0; f < getFaceCount(); ++f)
-            for (uint32_t l = 0; l < getLevelCount(); ++l) _upload(f, l, zeros.data());
-    }
+    if (isRenderTarget() && drawable) _uploadPlaceholder(internal, pixels, type);
     glBindTexture(target(), 0);
     device->invalidateTextureBindings();
-    // The zeros are in GL now. Only a format GL cannot hold keeps its copies from the start
-    // (dynamic usage says nothing here: every lockable default-pool texture has it).
+    // Only a format GL cannot hold keeps its copies from the start (dynamic usage says nothing
+    // here: every lockable default-pool texture has it); the others' levels read as zeros.
     states.resize(static_cast<size_t>(getFaceCount()) * getLevelCount());
     bool keep = !drawable;
+    unwritten = drawable && !isRenderTarget();
     for (uint32_t f = 0; f < getFaceCount(); ++f)
         for (uint32_t l = 0; l < getLevelCount(); ++l) {
-            states[f * getLevelCount() + l].keep = keep;
+            levelCopy& c = states[f * getLevelCount() + l];
+            c.keep = keep;
+            c.stored = !unwritten;
             if (!keep && !isRenderTarget()) _letGo(f, l, zero);
         }
 }
@@ -103,6 +102,31 @@ void gfxGLTexture::makeStorage() {
     device->invalidateTextureBindings();
 }
 
+void gfxGLTexture::_storeUnwritten() {
+    if (!texture || !getDevice()) return;
+    auto* device = static_cast<gfxGLDevice*>(getDevice());
+    device->makeCurrent();
+    glActiveTexture(GL_TEXTURE7);
+    glBindTexture(target(), texture);
+    _uploadUnwrittenZeros();
+    glBindTexture(target(), 0);
+    device->invalidateTextureBindings();
+}
+
+void gfxGLTexture::_uploadUnwrittenZeros() {
+    unwritten = false;
+    // One block of zeros as large as the largest level without storage, for all of them.
+    size_t largest = 0;
+    for (uint32_t f = 0; f < getFaceCount(); ++f)
+        for (uint32_t l = 0; l < getLevelCount(); ++l)
+            if (!states[f * getLevelCount() + l].stored)
+                largest = std::max<size_t>(largest, gfxFormat::levelSize(getFormat(), getWidth(l), getHeight(l)));
+    const gfxZeroBytes zeros(largest);
+    for (uint32_t f = 0; f < getFaceCount(); ++f)
+        for (uint32_t l = 0; l < getLevelCount(); ++l)
+            if (!states[f * getLevelCount() + l].stored) _upload(f, l, zeros.data());
+}
+
 void gfxGLTexture::onDeviceGone() {
     // Locks still work without a device (unlocks no longer upload): bring every copy back
     // while GL still has the pixels.
@@ -125,7 +149,10 @@ void gfxGLTexture::_deleteTexture() {
 }
 
 void gfxGLTexture::_letGo(uint32_t face, uint32_t level, copyState state) {
-    std::vector<uint8_t>().swap(_levelData(face, level));
+    if (getDevice())
+        static_cast<gfxGLDevice*>(getDevice())->keepSpareCopy(_levelData(face, level));
+    else
+        std::vector<uint8_t>().swap(_levelData(face, level));
     states[face * getLevelCount() + level].state = state;
 }
 
@@ -134,7 +161,11 @@ bool gfxGLTexture::onLocking(uint32_t face, uint32_t level, uint32_t) {
     levelCopy& c = states[face * getLevelCount() + level];
     if (c.state == held) return true;
     if (c.state == zero) {
-        _levelData(face, level).assign(gfxFormat::levelSize(getFormat(), getWidth(level), getHeight(level)), 0);
+        const size_t size = gfxFormat::levelSize(getFormat(), getWidth(level), getHeight(level));
+        if (getDevice())
+            static_cast<gfxGLDevice*>(getDevice())->zeroCopy(_levelData(face, level), size);
+        else
+            _levelData(face, level).assign(size, 0);
         c.state = held;
         return true;
     }
@@ -187,6 +218,7 @@ void gfxGLTexture::_upload(uint32_t face, uint32_t level, const uint8_t* zeros) 
     if (!glFormatOf(getFormat(), internal, pixels, type)) return;
     GLenum t = isCube() ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
     GLsizei w = static_cast<GLsizei>(getWidth(level)), h = static_cast<GLsizei>(getHeight(level));
+    states[face * getLevelCount() + level].stored = true;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const std::vector<uint8_t>& copy = getLevelData(face, level);
     const uint8_t* bytes = zeros ? zeros : copy.data();
@@ -216,6 +248,8 @@ void gfxGLTexture::onUnlocked(uint32_t face, uint32_t level, bool readOnly) {
     glBindTexture(target(), texture);
     _upload(face, level);
     bool generate = level == 0 && (getUsage() & gfxUsage::autoGenMipmap) && !gfxFormat::isCompressed(getFormat());
+    // GL makes the lower levels only of a texture whose every face has its level 0.
+    if (generate && unwritten) _uploadUnwrittenZeros();
     if (generate) glGenerateMipmap(target());
     glBindTexture(target(), 0);
     device->invalidateTextureBindings();
@@ -226,6 +260,7 @@ void gfxGLTexture::onUnlocked(uint32_t face, uint32_t level, bool readOnly) {
 void gfxGLTexture::generateMipSubLevels() {
     if (!texture || !getDevice() || gfxFormat::isCompressed(getFormat())) return;
     makeStorage();
+    storeUnwritten();
     auto* device = static_cast<gfxGLDevice*>(getDevice());
     device->makeCurrent();
     glActiveTexture(GL_TEXTURE7);

@@ -9,6 +9,11 @@
 // locked again and again (each frame) costs one read-back, then locks as fast as ever, while
 // the many written once (files, glyph atlases) keep nothing.
 //
+// A texture that is not a render target starts all zeros without GL storage: a level gets its
+// storage at its first upload, from the pixels written into it, and the levels not yet written
+// get zeros when the texture is first used (sampled, attached, given mip levels). Loading a file
+// so costs one upload of each level instead of its zeros and then its pixels.
+//
 // A render-target texture starts all zeros. Until something draws into it, copies from or into
 // it, locks it or makes its mip levels, GL holds one zero texel per face in its place, which
 // samples exactly as the zeros of the whole size would: a target that is sampled but never
@@ -25,6 +30,11 @@ public:
     // render target that nothing has drawn into yet. Called before the texture is attached (to
     // draw into it or copy from or into it), locked or given mip levels.
     void makeStorage();
+    // Gives GL zeros for the levels that have no storage yet (never written). Called before GL
+    // uses the texture: before it is bound for drawing, attached or given mip levels.
+    void storeUnwritten() {
+        if (unwritten) _storeUnwritten();
+    }
     // Whether GL holds the texture at its whole size.
     bool hasStorage() const { return !placeholder; }
     // GL wrote the level itself (a blit into it): a system copy of it is out of date.
@@ -48,7 +58,8 @@ private:
     };
     struct levelCopy {
         copyState state = held;
-        bool keep = false;  // the copy stays after uploads
+        bool keep = false;    // the copy stays after uploads
+        bool stored = false;  // GL holds storage for the level (its pixels or zeros)
     };
     // Uploads the level's system copy, or, given zeros (at least the level's size), those.
     void _upload(uint32_t face, uint32_t level, const uint8_t* zeros = nullptr);
@@ -57,7 +68,10 @@ private:
     void _deleteTexture();
     void _subLevelsGenerated();
     void _uploadPlaceholder(GLenum internal, GLenum pixels, GLenum type);
+    void _storeUnwritten();
+    void _uploadUnwrittenZeros();  // with the texture bound
     GLuint texture = 0;
     bool placeholder = false;
+    bool unwritten = false;  // some level has no GL storage yet
     std::vector<levelCopy> states;  // face * levels + level
 };

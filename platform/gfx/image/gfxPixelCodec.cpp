@@ -185,8 +185,13 @@ bool decode(uint32_t f, const uint8_t* data, size_t size, uint32_t w, uint32_t h
             std::vector<uint8_t>& rgba) {
     if (!levelFits(f, size, w, h, pitch)) return false;
     rgba.assign(static_cast<size_t>(w) * h * 4, 0);
+    return decode(f, data, size, w, h, pitch, rgba.data());
+}
+
+bool decode(uint32_t f, const uint8_t* data, size_t size, uint32_t w, uint32_t h, uint32_t pitch, uint8_t* rgba) {
+    if (!levelFits(f, size, w, h, pitch)) return false;
     return eachPixel(f, data, w, h, pitch, [&](uint32_t x, uint32_t y, const uint8_t* px) {
-        std::memcpy(&rgba[(static_cast<size_t>(y) * w + x) * 4], px, 4);
+        std::memcpy(rgba + (static_cast<size_t>(y) * w + x) * 4, px, 4);
         return true;
     });
 }
@@ -224,9 +229,28 @@ bool encode(uint32_t f, const uint8_t* rgba, uint32_t w, uint32_t h, uint8_t* ou
         return true;
     }
     uint32_t bpp = pixelBytes(f);
+    if (f == gfxFmt::a8r8g8b8 || f == gfxFmt::x8r8g8b8 || f == gfxFmt::a8b8g8r8) {
+        // The 32-bit formats, a row at a time (the loader's panorama faces, 4 MB each).
+        const bool swap = f != gfxFmt::a8b8g8r8, opaque = f == gfxFmt::x8r8g8b8;
+        for (uint32_t y = 0; y < h; ++y) {
+            const uint8_t* s = rgba + static_cast<size_t>(y) * w * 4;
+            uint8_t* d = out + static_cast<size_t>(y) * pitch;
+            for (uint32_t x = 0; x < w; ++x, s += 4, d += 4) {
+                const uint8_t r = s[0], g = s[1], b = s[2], a = s[3];
+                d[0] = swap ? b : r;
+                d[1] = g;
+                d[2] = swap ? r : b;
+                d[3] = opaque ? 255 : a;
+            }
+        }
+        return true;
+    }
+    uint8_t px[4];
     for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x)
-            encodePixel(f, rgba + (static_cast<size_t>(y) * w + x) * 4, out + static_cast<size_t>(y) * pitch + x * bpp);
+        for (uint32_t x = 0; x < w; ++x) {
+            std::memcpy(px, rgba + (static_cast<size_t>(y) * w + x) * 4, 4);  // read whole before out is written
+            encodePixel(f, px, out + static_cast<size_t>(y) * pitch + x * bpp);
+        }
     return true;
 }
 

@@ -113,15 +113,8 @@ gfxResult openSource(gfxDevice* device, const void* data, size_t size, source& s
     return gfxOk;
 }
 
-// Level `level` of one face as RGBA.
-bool decodeLevel(source& s, uint32_t face, uint32_t level, std::vector<uint8_t>& rgba, uint32_t& w, uint32_t& h) {
-    if (s.dds) {
-        const gfxDdsFile::level* l = s.ddsLevel(face, level);
-        if (!l) return false;
-        w = l->width;
-        h = l->height;
-        return gfxPixelCodec::decode(s.info.pixelFormat, s.bytes + l->offset, l->size, w, h, l->pitch, rgba);
-    }
+// Decodes an image that is not DDS once, into s.plainPixels.
+bool decodePlain(source& s) {
     if (!s.plainDecoded) {
         if (s.size > static_cast<size_t>(INT_MAX)) return false;
         if (s.info.file == gfxImage::fileBMP && !bmpComplete(s.bytes, s.size)) return false;
@@ -138,8 +131,43 @@ bool decodeLevel(source& s, uint32_t face, uint32_t level, std::vector<uint8_t>&
         stbi_image_free(pixels);
         s.plainDecoded = true;
     }
+    return true;
+}
+
+// The size of level `level` of one face in the file.
+bool sourceSize(const source& s, uint32_t face, uint32_t level, uint32_t& w, uint32_t& h) {
+    if (s.dds) {
+        const gfxDdsFile::level* l = s.ddsLevel(face, level);
+        if (!l) return false;
+        w = l->width;
+        h = l->height;
+        return true;
+    }
     w = s.info.width;
     h = s.info.height;
+    return true;
+}
+
+// Level `level` of one face as RGBA, into w x h x 4 bytes at rgba (sourceSize gives w and h).
+bool decodeLevelInto(source& s, uint32_t face, uint32_t level, uint8_t* rgba) {
+    if (s.dds) {
+        const gfxDdsFile::level* l = s.ddsLevel(face, level);
+        return l && gfxPixelCodec::decode(s.info.pixelFormat, s.bytes + l->offset, l->size, l->width, l->height,
+                                          l->pitch, rgba);
+    }
+    if (!decodePlain(s)) return false;
+    std::memcpy(rgba, s.plainPixels.data(), s.plainPixels.size());
+    return true;
+}
+
+// Level `level` of one face as RGBA.
+bool decodeLevel(source& s, uint32_t face, uint32_t level, std::vector<uint8_t>& rgba, uint32_t& w, uint32_t& h) {
+    if (!sourceSize(s, face, level, w, h)) return false;
+    if (s.dds) {
+        const gfxDdsFile::level* l = s.ddsLevel(face, level);
+        return gfxPixelCodec::decode(s.info.pixelFormat, s.bytes + l->offset, l->size, w, h, l->pitch, rgba);
+    }
+    if (!decodePlain(s)) return false;
     rgba = s.plainPixels;
     return true;
 }
@@ -183,6 +211,29 @@ bool copyLevel(gfxTexture* texture, uint32_t face, uint32_t level, const source&
     return ok;
 }
 
+// Fills a texture of a single level in a 32-bit format from a file level of its size: the file's
+// pixels are decoded into the locked level itself and put into the texture's format there, so
+// that no decoded copy of the image is made (a panorama face is 4 MB of them). False when the
+// texture is not such a texture (ok then tells nothing) or, with ok false, when it failed.
+bool decodeIntoOnlyLevel(gfxTexture* texture, uint32_t face, source& s, uint32_t sourceFace, fill& f, bool& ok) {
+    const uint32_t format = texture->getFormat();
+    uint32_t w = 0, h = 0;
+    if (texture->getLevelCount() != 1 || gfxFormat::isCompressed(format) || gfxFormat::bytesPerPixel(format) != 4 ||
+        !gfxPixelCodec::canEncode(format) || !sourceSize(s, sourceFace, 0, w, h) || w != texture->getWidth(0) ||
+        h != texture->getHeight(0) || gfxFormat::pitch(format, w) != w * 4)
+        return false;
+    gfxLockedRect locked;
+    if (texture->lockRect(face, 0, locked, nullptr, 0) != gfxOk) {
+        ok = false;
+        return true;
+    }
+    auto* bits = static_cast<uint8_t*>(locked.bits);
+    ok = decodeLevelInto(s, sourceFace, 0, bits) && gfxPixelCodec::encode(format, bits, w, h, bits, w * 4);
+    if (ok) f.look(texture, 0, locked);
+    texture->unlockRect(face, 0);
+    return true;
+}
+
 // Fills every level of one face of the texture from face `sourceFace` of the file.
 bool fillFace(gfxTexture* texture, uint32_t face, source& s, uint32_t sourceFace, fill& f) {
     if (texture->isRenderTarget()) return true;  // a render target cannot be written
@@ -198,6 +249,8 @@ bool fillFace(gfxTexture* texture, uint32_t face, source& s, uint32_t sourceFace
         if (first == levels) return true;
     }
     if (!gfxPixelCodec::canEncode(texture->getFormat())) return false;
+    bool decoded = false;
+    if (first == 0 && decodeIntoOnlyLevel(texture, face, s, sourceFace, f, decoded)) return decoded;
     std::vector<uint8_t> rgba, next;
     uint32_t w = 0, h = 0;
     if (first > 0) {

@@ -176,6 +176,83 @@ TEST_F(GLDeviceTest, ReadOnlyLockOfANewTextureGivesZerosAndKeepsNothing) {
     t->release();
 }
 
+// A level gets its GL storage from its first upload; one never written still samples as zeros
+// (alpha included): a texture never written, drawn with alpha blending, leaves what is behind it,
+// and one whose level 0 alone was written draws that level at its size and zeros at half of it.
+TEST_F(GLDeviceTest, LevelsNeverWrittenSampleAsZeros) {
+    gfxTexture* blank = nullptr;
+    gfxTexture* top = nullptr;
+    ASSERT_EQ(device->createTexture(16, 16, 1, 0, gfxFmt::a8r8g8b8, gfxPool::managed, &blank), gfxOk);
+    ASSERT_EQ(device->createTexture(16, 16, 3, 0, gfxFmt::a8r8g8b8, gfxPool::managed, &top), gfxOk);
+    gfxLockedRect r;
+    ASSERT_EQ(top->lockRect(0, 0, r, nullptr, 0), gfxOk);
+    for (int i = 0; i < 16 * 16; ++i) static_cast<uint32_t*>(r.bits)[i] = 0xFFFF0000u;
+    ASSERT_EQ(top->unlockRect(0, 0), gfxOk);
+    for (uint32_t filter : {gfxSamp::minFilter, gfxSamp::magFilter, gfxSamp::mipFilter})
+        device->setSamplerState(0, filter, gfxTexF::point);
+    device->clear(gfxClear::target | gfxClear::zBuffer, 0xFF0000FF, 1.0f, 0);
+    device->setRenderState(gfxRS::alphaBlendEnable, 1);
+    device->setRenderState(gfxRS::srcBlend, gfxBlend::srcAlpha);
+    device->setRenderState(gfxRS::destBlend, gfxBlend::invSrcAlpha);
+    drawTexturedQuad(device, blank, 0, 0, 16, 16);
+    drawTexturedQuad(device, top, 20, 0, 36, 16);  // level 0
+    drawTexturedQuad(device, top, 40, 0, 48, 8);   // level 1
+    device->setRenderState(gfxRS::alphaBlendEnable, 0);
+    auto p = readBack();
+    EXPECT_EQ(pixel(p, 3, 3), 0xFF0000FFu);
+    EXPECT_EQ(pixel(p, 15, 15), 0xFF0000FFu);
+    EXPECT_EQ(pixel(p, 28, 8), 0xFFFF0000u);
+    EXPECT_EQ(pixel(p, 44, 4), 0xFF0000FFu);
+    // Drawn, the levels never written still lock as zeros and keep no copy.
+    for (gfxTexture* t : {blank, top}) {
+        const uint32_t level = t->getLevelCount() - 1;
+        ASSERT_EQ(t->lockRect(0, level, r, nullptr, gfxLock::readOnly), gfxOk);
+        const size_t size = gfxFormat::levelSize(t->getFormat(), t->getWidth(level), t->getHeight(level));
+        EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(r.bits), static_cast<uint8_t*>(r.bits) + size),
+                  std::vector<uint8_t>(size, 0));
+        t->unlockRect(0, level);
+        EXPECT_FALSE(static_cast<gfxGLTexture*>(t)->holdsCopy(0, level));
+    }
+    blank->release();
+    top->release();
+}
+
+// The memory of a copy let go after its upload serves the next texture's level of that size:
+// that level still starts as zeros, whatever the earlier texture held.
+TEST_F(GLDeviceTest, ALevelLockedAfterAnotherTexturesUploadStartsAsZeros) {
+    for (uint32_t format : {gfxFmt::a8r8g8b8, gfxFmt::dxt1}) {
+        SCOPED_TRACE(::testing::Message() << "format " << format);
+        gfxTexture* first = nullptr;
+        gfxTexture* next = nullptr;
+        ASSERT_EQ(device->createTexture(64, 64, 1, 0, format, gfxPool::managed, &first), gfxOk);
+        const size_t size = gfxFormat::levelSize(format, 64, 64);
+        gfxLockedRect r;
+        ASSERT_EQ(first->lockRect(0, 0, r, nullptr, 0), gfxOk);
+        const std::vector<uint8_t> bytes = pattern(size, 7);
+        std::memcpy(r.bits, bytes.data(), size);
+        ASSERT_EQ(first->unlockRect(0, 0), gfxOk);
+        ASSERT_EQ(device->createTexture(64, 64, 1, 0, format, gfxPool::managed, &next), gfxOk);
+        // One row (of blocks) written into the next texture; the rest stays zeros.
+        const gfxRect row = {0, 4, 64, 8};
+        ASSERT_EQ(next->lockRect(0, 0, r, &row, 0), gfxOk);
+        std::memset(r.bits, 0x5A, gfxFormat::pitch(format, 64));
+        ASSERT_EQ(next->unlockRect(0, 0), gfxOk);
+        ASSERT_EQ(next->lockRect(0, 0, r, nullptr, gfxLock::readOnly), gfxOk);
+        std::vector<uint8_t> expected(size, 0);
+        const size_t rowStart = static_cast<size_t>(gfxFormat::isCompressed(format) ? 1 : 4) * r.pitch;
+        std::memset(expected.data() + rowStart, 0x5A, gfxFormat::pitch(format, 64));
+        EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(r.bits), static_cast<uint8_t*>(r.bits) + size),
+                  expected);
+        next->unlockRect(0, 0);
+        // And the first texture still reads what was written into it.
+        ASSERT_EQ(first->lockRect(0, 0, r, nullptr, gfxLock::readOnly), gfxOk);
+        EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(r.bits), static_cast<uint8_t*>(r.bits) + size), bytes);
+        first->unlockRect(0, 0);
+        first->release();
+        next->release();
+    }
+}
+
 // A render target holds a single zero texel until something draws into it, and samples exactly
 // as its zeros at the whole size would (alpha included, which a format without alpha reads as
 // opaque). Drawing into it or copying from it gives it its whole storage first; a depth surface

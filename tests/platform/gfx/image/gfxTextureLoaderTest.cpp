@@ -122,6 +122,66 @@ TEST_F(LoaderFixture, MatchingDdsLevelsAreUploadedAsStored) {
     t->release();
 }
 
+// A 32-bit texture of one level is filled with exactly the bytes that decoding the file and
+// encoding the pixels in the texture's format give, face by face (the panorama's faces are loaded
+// so, from DXT1 files), and so is a texture of more levels, whose lower levels are built.
+TEST_F(LoaderFixture, ThirtyTwoBitLevelsHoldTheFilesPixelsEncodedExactly) {
+    // Six faces of varied DXT1 blocks: a gradient with an edge per face, some with both end colours
+    // equal or in the order that gives transparent black.
+    const uint32_t edge = 16;
+    std::string cube = imageFixtures::ddsHeader(edge, edge, 1, 0x31545844, true);
+    std::vector<std::vector<uint8_t>> faces;
+    for (int f = 0; f < 6; ++f) {
+        std::string blocks;
+        for (uint32_t i = 0; i < (edge / 4) * (edge / 4); ++i) {
+            uint8_t b[8];
+            for (int k = 0; k < 8; ++k) b[k] = static_cast<uint8_t>((i * 37 + k * 53 + f * 91) ^ (k == 1 ? i : 0));
+            blocks.append(reinterpret_cast<const char*>(b), 8);
+        }
+        cube += blocks;
+        std::vector<uint8_t> rgba;
+        ASSERT_TRUE(gfxPixelCodec::decode(gfxFmt::dxt1, reinterpret_cast<const uint8_t*>(blocks.data()), blocks.size(),
+                                          edge, edge, gfxFormat::pitch(gfxFmt::dxt1, edge), rgba));
+        faces.push_back(rgba);
+    }
+    const std::string single =
+        imageFixtures::ddsHeader(edge, edge, 1, 0x31545844) + cube.substr(128, (edge / 4) * (edge / 4) * 8);
+    auto encoded = [](uint32_t format, const std::vector<uint8_t>& rgba, uint32_t w, uint32_t h) {
+        std::vector<uint8_t> out(gfxFormat::levelSize(format, w, h));
+        EXPECT_TRUE(gfxPixelCodec::encode(format, rgba.data(), w, h, out.data(), gfxFormat::pitch(format, w)));
+        return out;
+    };
+    std::string plain = imageFixtures::image(imageFixtures::png, edge, edge, 4);
+    for (uint32_t format : {gfxFmt::a8r8g8b8, gfxFmt::x8r8g8b8, gfxFmt::a8b8g8r8}) {
+        SCOPED_TRACE(::testing::Message() << "format " << format);
+        gfxTexture* t = nullptr;
+        ASSERT_EQ(gfxTextureLoader::createCubeTextureFromFileInMemoryEx(device, cube.data(), cube.size(), 0, 1, 0,
+                                                                        format, gfxPool::managed, &t),
+                  gfxOk);
+        for (uint32_t f = 0; f < 6; ++f) EXPECT_EQ(t->getLevelData(f, 0), encoded(format, faces[f], edge, edge)) << f;
+        t->release();
+        ASSERT_EQ(gfxTextureLoader::createTextureFromFileInMemoryEx(device, single.data(), single.size(), 0, 0, 3, 0,
+                                                                    format, gfxPool::managed, &t),
+                  gfxOk);
+        std::vector<uint8_t> rgba = faces[0], next;
+        uint32_t w = edge, h = edge;
+        for (uint32_t l = 0; l < 3; ++l) {
+            EXPECT_EQ(t->getLevelData(0, l), encoded(format, rgba, w, h)) << "level " << l;
+            gfxPixelCodec::halve(rgba, w, h, next, w, h);
+            rgba.swap(next);
+        }
+        t->release();
+        // An image that is not DDS.
+        ASSERT_EQ(gfxTextureLoader::createTextureFromFileInMemoryEx(device, plain.data(), plain.size(), 0, 0, 1, 0,
+                                                                    format, gfxPool::managed, &t),
+                  gfxOk);
+        const std::vector<uint8_t> quadrants =
+            imageFixtures::pixels(edge, edge, 4, [](int x, int y, uint8_t p[4]) { imageFixtures::quadrants(edge, edge, x, y, p); });
+        EXPECT_EQ(t->getLevelData(0, 0), encoded(format, quadrants, edge, edge));
+        t->release();
+    }
+}
+
 TEST_F(LoaderFixture, CubeMapsTakeSixFacesOrOneImageOnEach) {
     std::string file = imageFixtures::dxt1Dds(8, 8, 1, 0x001F, 6);
     gfxTexture* t = nullptr;
