@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "app/site/vxCollisionObject_area.h"
 #include "app/site/vxCollisionObject_heightMap.h"
@@ -106,6 +107,7 @@ void sortIntoTiles(const std::vector<unsigned char>& list, const std::vector<int
         tile.firstIndex = int(next[i] * 3);
         tile.indexCount = int(counts[i] * 3);
         tile.group = int(i / size_t(side * side));
+        tile.cell = int(i % size_t(side * side));
         tiles.push_back(tile);
     }
     order.resize(triangles);
@@ -163,6 +165,41 @@ bool projectionEye(const simMatrix& m, simVector3& eye) {
                      inverse.m[2][2] / inverse.m[2][3]);
     return true;
 }
+
+}  // namespace
+
+std::vector<vxCollisionSet::tileBlock> vxCollisionSet::blocksOf(const std::vector<groundTile>& tiles) {
+    // Blocks of 4 x 4 tiles; a block's key is its group and its place in the group's grid.
+    constexpr int blockSide = 4, blocksPerSide = (tilesPerSide + blockSide - 1) / blockSide;
+    std::map<int, tileBlock> blocks;
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const groundTile& tile = tiles[i];
+        const int x = tile.cell % tilesPerSide / blockSide, y = tile.cell / tilesPerSide / blockSide;
+        auto [at, made] = blocks.try_emplace((tile.group * blocksPerSide + y) * blocksPerSide + x);
+        tileBlock& block = at->second;
+        for (int a = 0; a < 3; ++a) {
+            block.low[a] = made ? tile.low[a] : std::min(block.low[a], tile.low[a]);
+            block.high[a] = made ? tile.high[a] : std::max(block.high[a], tile.high[a]);
+        }
+        block.tiles.push_back(i);
+    }
+    std::vector<tileBlock> out;
+    for (auto& entry : blocks) out.push_back(std::move(entry.second));
+    return out;
+}
+
+void vxCollisionSet::findVisibleTiles(const simMatrix& m, std::vector<size_t>& out) const {
+    // A block wholly beyond one side of the widened view has all its tiles beyond it, as each
+    // tile's box lies within the block's: the tiles found are those the tile-by-tile test finds.
+    out.clear();
+    for (const tileBlock& block : tileBlocks)
+        if (boxInView(m, block.low, block.high))
+            for (size_t i : block.tiles)
+                if (boxInView(m, groundTiles[i].low, groundTiles[i].high)) out.push_back(i);
+    std::sort(out.begin(), out.end());
+}
+
+namespace {
 
 // Adds a tile's indices to a list of draws, to the last draw when they follow it.
 void addTileRange(std::vector<std::pair<int, int>>& ranges, const vxCollisionSet::groundTile& tile) {
@@ -393,6 +430,7 @@ void vxCollisionSet::buildRenderGeometry() {
             groundTiles.clear();
         }
     }
+    tileBlocks = blocksOf(groundTiles);
     // Once the indexed buffer holds the ground, its triangle list is not needed any more.
     if (groundBuffer && groundIndices) std::vector<unsigned char>().swap(groundVertices);
     if (loadEffects) _loadMaskEffects(skylineBuffer != nullptr, groundBuffer != nullptr);
@@ -443,9 +481,7 @@ void vxCollisionSet::renderMask(const maskView& view) {
         r->getTransform(simTransform_view, viewMatrix);
         r->getTransform(simTransform_projection, projection);
         viewProjection = viewMatrix * projection;
-        visibleTiles.clear();
-        for (size_t i = 0; i < groundTiles.size(); ++i)
-            if (boxInView(viewProjection, groundTiles[i].low, groundTiles[i].high)) visibleTiles.push_back(i);
+        findVisibleTiles(viewProjection, visibleTiles);
         groupCulls.assign(groundGrids.size() + 1, 0);
         const int away = cullModeFacingAway(viewProjection);
         simVector3 eye;

@@ -82,8 +82,21 @@ public:
         float low[3] = {0, 0, 0};
         float high[3] = {0, 0, 0};
         int group = 0;
+        int cell = 0;  // its place in the group's grid of tiles, row by row
     };
     std::vector<groundTile> groundTiles;
+    // Neighbouring tiles of a group (a square of the grid) with the bounds of all their vertices:
+    // the tiles of a block that lies wholly outside the view are not tested one by one.
+    struct tileBlock {
+        float low[3] = {0, 0, 0};
+        float high[3] = {0, 0, 0};
+        std::vector<size_t> tiles;  // ascending
+    };
+    std::vector<tileBlock> tileBlocks;
+    static std::vector<tileBlock> blocksOf(const std::vector<groundTile>& tiles);
+    // The tiles the row-vector view-projection matrix m can see, in ascending order: those whose
+    // box lies within the view, widened a little (tested block by block, then tile by tile).
+    void findVisibleTiles(const simMatrix& m, std::vector<size_t>& out) const;
     std::vector<const vxCollisionObject_heightMap*> groundGrids;  // group g is groundGrids[g - 1]
     // The cull mode (renderer state 13) that hides the triangles whose winding points away from
     // the eye of the row-vector view-projection matrix m: 1 (clockwise) or 2 (counter-clockwise)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -591,4 +592,75 @@ TEST(MaskPass, AHeightGridSeenFromAboveIsDrawnWithItsLowerSideCulled) {
         EXPECT_EQ(modes[1], deviceModes[expected]);
         EXPECT_EQ(scene.f.state()->getState(simRenderState_backfaceCullMode), 0u);  // given back
     }
+}
+
+// Tiles are looked for block by block: whichever way the eye turns, on the ground or beyond its
+// edge, every triangle with a corner in the view is among those drawn, and the tiles behind the
+// eye are left out.
+TEST(MaskPass, EveryTriangleInViewIsDrawnWhicheverWayTheEyeTurns) {
+    maskFixture f(50);  // 4802 triangles
+    ASSERT_EQ(f.result, 0);
+    f.site->collision.prepareRenderGeometry();
+    const vxCollisionSet& set = f.site->collision;
+    ASSERT_NE(set.groundIndices, nullptr);
+    ASSERT_GT(set.groundTiles.size(), 16u);
+    f.scene.effectFromData("mask_area.fx", "tech_mask_area");
+    f.scene.effectFromData("blank_area.fx", "tech_blank_area");
+    constexpr size_t size = vxCollisionSet::vertexSize;
+    std::vector<simVector3> corners;  // per index
+    {
+        auto* vertices = static_cast<const unsigned char*>(set.groundBuffer->lock(0, 0, -1));
+        auto* indices = static_cast<const uint16_t*>(set.groundIndices->lock(0, -1));
+        ASSERT_NE(vertices, nullptr);
+        ASSERT_NE(indices, nullptr);
+        for (int i = 0; i < set.groundIndices->getIndexCount(); ++i) {
+            float p[3];
+            std::memcpy(p, vertices + size_t(indices[i]) * size, sizeof(p));
+            corners.emplace_back(p[0], p[1], p[2]);
+        }
+        set.groundIndices->unlock();
+        set.groundBuffer->unlock();
+    }
+    const groundBounds bounds(set);
+    const float *low = bounds.low, *high = bounds.high;
+    const float midX = (low[0] + high[0]) / 2, midZ = (low[2] + high[2]) / 2, width = high[0] - low[0];
+    const simMatrix projection = simMatrixPerspectiveFovLH(1.0f, 4.0f / 3.0f, 0.5f, width * 10);
+    int views = 0, partViews = 0;
+    for (const simVector3& eye : {simVector3(midX, 1, midZ), simVector3(low[0] + width / 7, 30, high[2] - width / 5),
+                                  simVector3(low[0] - width / 3, 50, midZ)})
+        for (int turn = 0; turn < 24; ++turn)
+            for (float pitch : {-0.4f, 0.0f}) {
+                const float yaw = float(turn) * 0.2618f;
+                const simVector3 at = eye + simVector3(std::cos(yaw), pitch, std::sin(yaw));
+                const simMatrix view = simMatrixLookAtLH(eye, at, simVector3(0, 1, 0));
+                simRenderer* r = f.scene.f.renderer();
+                r->setTransform(simTransform_view, &view);
+                r->setTransform(simTransform_projection, &projection);
+                f.scene.f.calls().clear();
+                f.site->render();
+                std::vector<bool> drawn(corners.size(), false);
+                for (const auto& call : f.scene.f.calls()) {
+                    unsigned type, minIndex, vertexCount, startIndex, count;
+                    int base;
+                    if (std::sscanf(call.c_str(), "drawIndexedPrimitive %u %d %u %u %u %u", &type, &base, &minIndex,
+                                    &vertexCount, &startIndex, &count) == 6)
+                        for (unsigned i = startIndex; i < startIndex + count * 3 && i < drawn.size(); ++i) drawn[i] = true;
+                }
+                const simMatrix m = view * projection;
+                size_t missing = 0, drawnCount = 0;
+                for (size_t t = 0; t + 2 < corners.size(); t += 3) {
+                    bool inView = false;
+                    for (size_t k = t; k < t + 3; ++k) {
+                        const simVector4 c = simVec3Transform(corners[k], m);
+                        inView |= c.w > 0 && std::fabs(c.x) <= c.w && std::fabs(c.y) <= c.w;
+                    }
+                    if (inView && !drawn[t]) ++missing;
+                    drawnCount += drawn[t];
+                }
+                EXPECT_EQ(missing, 0u) << "eye " << eye.x << " " << eye.y << " " << eye.z << " turn " << turn;
+                ++views;
+                if (drawnCount > 0 && drawnCount < corners.size() / 3) ++partViews;
+            }
+    EXPECT_EQ(views, 144);
+    EXPECT_GT(partViews, 100) << "most views leave tiles out";
 }
