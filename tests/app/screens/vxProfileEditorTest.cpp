@@ -40,7 +40,7 @@ struct profileEditor : ::testing::Test {
         o.programFolder = CORVANE_PROGRAM_DIR;
         o.userFolder = folder.path();
         o.transmitter = "interval 10\n0 223 128 0 128 128 128 128 128\n";
-        o.drawEvery = 25;  // the wizard's logic does not wait for drawing
+        o.drawEvery = 5;
         session = std::make_unique<flightSession>(o);
         ASSERT_TRUE(session->started());
         session->frames(10);
