@@ -211,7 +211,9 @@ TEST(UpdateCheckInTheProgram, AServerSlowToReachKeepsTheWindowDrawnUntilTheConne
     p.sim->frames(3);  // the first frames prepare what drawing needs
     frames->drawn = 0;
     p.openScreen();
-    EXPECT_GE(frames->drawn, 10) << "the window was not drawn while the server was being reached";
+    // A window held by the connection attempt draws at most one frame in the 2 s; a sanitized run
+    // on two busy processors draws about ten, at times fewer.
+    EXPECT_GE(frames->drawn, 5) << "the window was not drawn while the server was being reached";
     log = p.sim->log();
     EXPECT_NE(log.find("vxGui_updates::onInitialise - connection failed"), std::string::npos);
     EXPECT_NE(p.element("messageBox_dialog"), nullptr);
