@@ -2,12 +2,12 @@
 // with a package waiting in the download folder and no manifest, the test finds the box on the
 // screen, compares its picture with a reference, answers it with a real key press and checks
 // what the installer did with that answer.
+#include <gtest/gtest.h>  // before X11's headers, whose None is a macro
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stb_image.h>
