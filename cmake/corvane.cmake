@@ -85,12 +85,13 @@ function(corvane_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CORVANE_PROGRAM_DIR})
 endfunction()
 
-# corvane_test(<name> [DEPS targets...] [SERIAL filter]): every .cpp of the calling folder becomes
-# one GoogleTest program; its tests are listed for ctest when ctest runs. The tests the GoogleTest
-# filter SERIAL names (ones that run several programs of their own on the real clock) run with no
-# other test beside them.
+# corvane_test(<name> [DEPS targets...] [SERIAL filter] [PROGRAM filter]): every .cpp of the calling
+# folder becomes one GoogleTest program; its tests are listed for ctest when ctest runs. The tests
+# the GoogleTest filter SERIAL names (ones that run several programs of their own on the real
+# clock) run with no other test beside them. The tests PROGRAM names start the whole simulator in
+# the test's own process and fly or click through it; they are labelled "program".
 function(corvane_test name)
-  cmake_parse_arguments(ARG "" "SERIAL;FLIGHTS" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SERIAL;PROGRAM" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} corvane_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
@@ -102,19 +103,20 @@ function(corvane_test name)
     # about half the time and the sanitizers check it as closely.
     target_compile_options(${name} PRIVATE -O0)
   endif()
-  # SERIAL: the tests (a gtest filter) that run alone. FLIGHTS: the long flights of models through
-  # the whole program, labelled "flights": the test command runs them from the plain tree, where
-  # they take a third of the time, while every other test of the program runs sanitized.
+  # SERIAL: the tests (a gtest filter) that run alone. PROGRAM: the tests that start the whole
+  # simulator in-process, labelled "program": the test command runs them from the plain tree, where
+  # they take about a third of their sanitized time, and every other test (each library's own) in
+  # the sanitized tree, where the explorer also walks the whole program (scripts/test.sh).
   set(grouped "")
   if(ARG_SERIAL)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_SERIAL}"
                          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES RUN_SERIAL TRUE)
     list(APPEND grouped "${ARG_SERIAL}")
   endif()
-  if(ARG_FLIGHTS)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_FLIGHTS}"
-                         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES LABELS flights)
-    list(APPEND grouped "${ARG_FLIGHTS}")
+  if(ARG_PROGRAM)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_PROGRAM}"
+                         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES LABELS program)
+    list(APPEND grouped "${ARG_PROGRAM}")
   endif()
   if(grouped)
     string(REPLACE ";" ":" grouped "${grouped}")

@@ -5,12 +5,17 @@
 #   file and message readers;
 # - the fuzz targets, side by side (as many at a time as jobs), each for CORVANE_FUZZ_SECONDS
 #   (default 20; 0 skips them) of processor time, beside the tests at the lowest priority;
-# - every test of that tree, leak detection on, among them the explorer, which flies the whole
-#   program at random on a few fixed seeds (ExplorerRun.*, tools/explorer);
+# - every test of that tree but those that start the whole simulator in-process (below), leak
+#   detection on: each library's own tests, the session tests that run programs of their own, and
+#   the explorer, which flies and clicks through the whole program at random on a few fixed seeds
+#   (ExplorerRun.*, tools/explorer) and in its scenarios, so that the sanitizers watch the paths a
+#   pilot takes;
 # - the suites whose code runs threads of its own (USB reader, hidraw, sound), built once more
 #   with ThreadSanitizer (build-tsan/), and their tests;
-# - from a plain tree of its own (build-plain/), the long flights of the models (the tests labelled
-#   "flights", tests/app/models) and the eight-program session test.
+# - from a plain tree of its own (build-plain/), the tests that start the whole simulator
+#   in-process (labelled "program": the flights, screens, dialogs and pictures of the program, in
+#   tests/app/*), which take about a third of their sanitized time there, and the eight-program
+#   session test.
 # Any sanitizer report fails its test or fuzz target, and so the run. The output ends with the
 # time each phase took and the ten slowest tests. CORVANE_JOBS sets the number of jobs (default:
 # the cores available).
@@ -51,7 +56,7 @@ print_phases() {
   echo
   echo "Slowest tests:"
   slowest_tests "${asan:-}/ctest-output.txt" "${tsan:-}/ctest-output.txt" "${plain:-}/ctest-output.txt" \
-    "${plain:-}/flights-output.txt" |
+    "${plain:-}/program-output.txt" |
     while read -r seconds name; do printf '  %-80s %7.1f s\n' "$name" "$seconds"; done
   exit "$rc"
 }
@@ -95,7 +100,7 @@ asan="${CORVANE_ASAN_BUILD_DIR:-$here/build-asan}"
 tsan="${CORVANE_TSAN_BUILD_DIR:-$here/build-tsan}"
 plain="${CORVANE_PLAIN_BUILD_DIR:-$here/build-plain}"
 # Each tree's ctest output of this run, for the slowest tests at the end.
-rm -f "$asan/ctest-output.txt" "$tsan/ctest-output.txt" "$plain/ctest-output.txt" "$plain/flights-output.txt"
+rm -f "$asan/ctest-output.txt" "$tsan/ctest-output.txt" "$plain/ctest-output.txt" "$plain/program-output.txt"
 # The tree is configured the same way whatever the fuzz time, so that changing it rebuilds nothing;
 # with 0 the fuzz targets are neither built nor run.
 clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
@@ -124,7 +129,7 @@ asan_tests() {
   seed_test_costs "$asan"
   warm_shader_cache
   local status=0
-  (cd "$asan" && ctest --output-on-failure --timeout 600 -j "$corvane_jobs" -LE '^flights$') 2>&1 |
+  (cd "$asan" && ctest --output-on-failure --timeout 600 -j "$corvane_jobs" -LE '^program$') 2>&1 |
     tee "$asan/ctest-output.txt" || status=$?
   if [ "$status" -ne 0 ]; then symbolized_rerun "$asan"; fi
   return "$status"
@@ -137,16 +142,16 @@ symbolized_rerun() {
   (cd "$1" && symbolized_options && ctest --output-on-failure --timeout 600 -j "$corvane_jobs" -R "$pattern") || true
 }
 
-# The fuzz targets run and two more trees are built while the tests of the sanitized tree run,
-# each at the lowest priority in a process group of its own: they take the processor time those
-# tests leave unused (while they wait on the programs they start, on files, on the real clock, and
+# The fuzz targets run and two more trees are built while the tests of the sanitized tree run (the
+# fuzz targets on through the plain tree's tests), each at the lowest priority in a process group
+# of its own: they take the processor time those tests leave unused (while they wait on the programs they start, on files, on the real clock, and
 # while the last tests finish) and whatever is left once they are done. A fuzz target's time is
 # processor time (scripts/fuzz.sh), so it fuzzes as long as it would alone.
 # - The suites whose code runs threads of its own, under ThreadSanitizer (build-tsan/). Only their
 #   programs are built; ctest's place-holders for the programs not built here are skipped.
-# - The plain tree (build-plain/, only what it needs) for the long flights, which take a third of
-#   their sanitized time there, and the eight-program session test: eight programs on the real
-#   clock need more processors than an instrumented run can promise them.
+# - The plain tree (build-plain/, only what it needs) for the tests that start the whole simulator,
+#   which take about a third of their sanitized time there, and the eight-program session test:
+#   eight programs on the real clock need more processors than an instrumented run can promise them.
 threaded=(test_app_controls test_platform_hid test_engine_sound test_platform_audio)
 background_pids=()
 # Starts a command in the background at the lowest priority, its output into a file.
@@ -175,7 +180,10 @@ fi
 background_build "$tsan" "${threaded[*]}" "${clang[@]}" -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF -DCORVANE_FUZZ=OFF \
   -DCORVANE_SANITIZE=thread "$@"
 tsan_build_pid="${background_pids[-1]}"
-background_build "$plain" "test_app_multiplayer test_app_models" -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF \
+# The test programs that hold tests labelled "program" (corvane_test's PROGRAM filter).
+program_suites=(test_app_competition test_app_core test_app_layout test_app_models test_app_multiplayer
+                test_app_recorder test_app_screens test_app_updates test_app_widgets)
+background_build "$plain" "${program_suites[*]}" -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF \
   -DCORVANE_FUZZ=OFF "$@"
 plain_build_pid="${background_pids[-1]}"
 stop_background_builds() {
@@ -193,10 +201,6 @@ background_rest() {
 
 phase "tests: sanitized tree (fuzz targets and thread-sanitized and plain trees beside)" asan_tests
 
-if [ -n "$fuzz_pid" ]; then
-  phase "fuzz targets (the rest; ${fuzz_seconds}s of processor time each, $corvane_jobs at a time)" \
-    background_rest "$fuzz_pid" "$asan/fuzz-output.txt"
-fi
 phase "build: thread-sanitized suites (the rest)" background_rest "$tsan_build_pid" "$tsan/build-output.txt"
 tsan_tests() {
   sanitizer_options "$tsan"
@@ -208,12 +212,19 @@ phase "tests: thread-sanitized suites" tsan_tests
 phase "build: plain tree (the rest)" background_rest "$plain_build_pid" "$plain/build-output.txt"
 plain_env=(SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
            MESA_SHADER_CACHE_DIR="$plain/mesa-shader-cache")
-# The long flights (the GL driver drawing on the tests' own threads, as in the sanitized run).
-plain_flights() {
+# The tests that start the whole simulator (the GL driver drawing on the tests' own threads, as in
+# the sanitized run), longest first; the fuzz targets still running fill what they leave unused.
+plain_program_tests() {
+  seed_test_costs "$plain"
   (cd "$plain" && env "${plain_env[@]}" LP_NUM_THREADS=0 ctest --output-on-failure --timeout 600 \
-    -j "$corvane_jobs" -L '^flights$' --no-tests=error) 2>&1 | tee "$plain/flights-output.txt"
+    -j "$corvane_jobs" -L '^program$' --no-tests=error) 2>&1 | tee "$plain/program-output.txt"
 }
-phase "plain tree: the long flights of the models" plain_flights
+phase "plain tree: the tests that start the whole simulator" plain_program_tests
+
+if [ -n "$fuzz_pid" ]; then
+  phase "fuzz targets (the rest; ${fuzz_seconds}s of processor time each, $corvane_jobs at a time)" \
+    background_rest "$fuzz_pid" "$asan/fuzz-output.txt"
+fi
 # Eight programs in one session on ENet loopback for two minutes of the real clock, once the
 # machine is free.
 plain_session() {
