@@ -75,8 +75,9 @@ phase "packages" "$here/scripts/deps.sh"
 # (Testing/Temporary/CTestCostData.txt, "<test> <runs> <seconds>" a line); a tree without that
 # file starts from tests/ctest-costs.txt: first the tests that run alone (SessionProcesses.*,
 # RUN_SERIAL), so that they run at the start instead of making the processors wait for them
-# half-way, then every other test with its seconds in a run of the sanitized tree. Refresh it
-# from that tree's file after a run.
+# half-way, then every other test with its seconds in the tree it runs in (the "program" tests'
+# from the plain tree, the others' from the sanitized one). Refresh it from those trees' files
+# after a run.
 seed_test_costs() {
   local costs="$1/Testing/Temporary/CTestCostData.txt"
   if [ ! -f "$costs" ] && [ -f "$here/tests/ctest-costs.txt" ]; then
