@@ -88,8 +88,9 @@ endfunction()
 # corvane_test(<name> [DEPS targets...] [SERIAL filter] [PROGRAM filter]): every .cpp of the calling
 # folder becomes one GoogleTest program; its tests are listed for ctest when ctest runs. The tests
 # the GoogleTest filter SERIAL names (ones that run several programs of their own on the real
-# clock) run with no other test beside them. The tests PROGRAM names start the whole simulator in
-# the test's own process and fly or click through it; they are labelled "program".
+# clock) run with no other test beside them, labelled "serial". The tests PROGRAM names start the
+# whole simulator in the test's own process and fly or click through it; they are labelled
+# "program".
 function(corvane_test name)
   cmake_parse_arguments(ARG "" "SERIAL;PROGRAM" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -103,14 +104,15 @@ function(corvane_test name)
     # about half the time and the sanitizers check it as closely.
     target_compile_options(${name} PRIVATE -O0)
   endif()
-  # SERIAL: the tests (a gtest filter) that run alone. PROGRAM: the tests that start the whole
-  # simulator in-process, labelled "program": the test command runs them from the plain tree, where
-  # they take about a third of their sanitized time, and every other test (each library's own) in
-  # the sanitized tree, where the explorer also walks the whole program (scripts/test.sh).
+  # SERIAL: the tests (a gtest filter) that run alone, labelled "serial" (programs of their own on
+  # the real clock). PROGRAM: the tests that start the whole simulator in-process, labelled
+  # "program". The test command runs both from the plain tree, where they take about a third of
+  # their sanitized time, and every other test (each library's own) in the sanitized tree, where the
+  # explorer also walks the whole program (scripts/test.sh).
   set(grouped "")
   if(ARG_SERIAL)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_SERIAL}"
-                         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES RUN_SERIAL TRUE)
+                         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES RUN_SERIAL TRUE LABELS serial)
     list(APPEND grouped "${ARG_SERIAL}")
   endif()
   if(ARG_PROGRAM)

@@ -5,17 +5,17 @@
 #   file and message readers;
 # - the fuzz targets, side by side (as many at a time as jobs), each for CORVANE_FUZZ_SECONDS
 #   (default 20; 0 skips them) of processor time, beside the tests at the lowest priority;
-# - every test of that tree but those that start the whole simulator in-process (below), leak
-#   detection on: each library's own tests, the session tests that run programs of their own, and
-#   the explorer, which flies and clicks through the whole program at random on a few fixed seeds
+# - every test of that tree but those that start the whole simulator (below), leak detection on:
+#   each library's own tests, the soak of eight session peers, and the explorer, which flies and clicks through the whole program at random on a few fixed seeds
 #   (ExplorerRun.*, tools/explorer) and in its scenarios, so that the sanitizers watch the paths a
 #   pilot takes;
 # - the suites whose code runs threads of its own (USB reader, hidraw, sound), built once more
 #   with ThreadSanitizer (build-tsan/), and their tests;
 # - from a plain tree of its own (build-plain/), the tests that start the whole simulator
-#   in-process (labelled "program": the flights, screens, dialogs and pictures of the program, in
-#   tests/app/*), which take about a third of their sanitized time there, and the eight-program
-#   session test.
+#   (labelled "program": the flights, screens, dialogs and pictures of the program in the test's
+#   own process, in tests/app/*; labelled "serial": sessions of several programs on the real clock,
+#   SessionProcesses.*), which take about a third of their sanitized time there; the eight-program
+#   session last, on a free machine.
 # Any sanitizer report fails its test or fuzz target, and so the run. The output ends with the
 # time each phase took and the ten slowest tests. CORVANE_JOBS sets the number of jobs (default:
 # the cores available).
@@ -130,7 +130,7 @@ asan_tests() {
   seed_test_costs "$asan"
   warm_shader_cache
   local status=0
-  (cd "$asan" && ctest --output-on-failure --timeout 600 -j "$corvane_jobs" -LE '^program$') 2>&1 |
+  (cd "$asan" && ctest --output-on-failure --timeout 600 -j "$corvane_jobs" -LE '^(program|serial)$') 2>&1 |
     tee "$asan/ctest-output.txt" || status=$?
   if [ "$status" -ne 0 ]; then symbolized_rerun "$asan"; fi
   return "$status"
@@ -214,11 +214,14 @@ phase "build: plain tree (the rest)" background_rest "$plain_build_pid" "$plain/
 plain_env=(SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
            MESA_SHADER_CACHE_DIR="$plain/mesa-shader-cache")
 # The tests that start the whole simulator (the GL driver drawing on the tests' own threads, as in
-# the sanitized run), longest first; the fuzz targets still running fill what they leave unused.
+# the sanitized run): first the sessions of several programs on the real clock, alone, then the
+# others longest first; the fuzz targets still running fill what they leave unused. Three
+# instrumented programs on two processors fell behind the real clock of a session test.
 plain_program_tests() {
   seed_test_costs "$plain"
   (cd "$plain" && env "${plain_env[@]}" LP_NUM_THREADS=0 ctest --output-on-failure --timeout 600 \
-    -j "$corvane_jobs" -L '^program$' --no-tests=error) 2>&1 | tee "$plain/program-output.txt"
+    -j "$corvane_jobs" -L '^(program|serial)$' -E '^SessionProcesses\.EightPilotsForTwoMinutes$' \
+    --no-tests=error) 2>&1 | tee "$plain/program-output.txt"
 }
 phase "plain tree: the tests that start the whole simulator" plain_program_tests
 
