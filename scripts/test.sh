@@ -6,7 +6,8 @@
 # - the fuzz targets, side by side (as many at a time as jobs), each for CORVANE_FUZZ_SECONDS
 #   (default 20; 0 skips them) of processor time, beside the tests at the lowest priority;
 # - every test of that tree but those that start the whole simulator (below), leak detection on:
-#   each library's own tests, the soak of eight session stacks on ENet loopback, and the explorer, which flies and clicks through the whole program at random on a few fixed seeds
+#   each library's own tests, the soak of eight session stacks on ENet loopback, and the explorer,
+#   which flies and clicks through the whole program at random on a few fixed seeds
 #   (ExplorerRun.*, tools/explorer) and in its scenarios, so that the sanitizers watch the paths a
 #   pilot takes;
 # - the suites whose code runs threads of its own (USB reader, hidraw, sound), built once more
