@@ -146,8 +146,9 @@ symbolized_rerun() {
 
 # The fuzz targets run and two more trees are built while the tests of the sanitized tree run (the
 # fuzz targets on through the plain tree's tests), each at the lowest priority in a process group
-# of its own: they take the processor time those tests leave unused (while they wait on the programs they start, on files, on the real clock, and
-# while the last tests finish) and whatever is left once they are done. A fuzz target's time is
+# of its own: they take the processor time those tests leave unused (while they wait on the
+# programs they start, on files, on the real clock, and while the last tests finish) and whatever
+# is left once they are done. A fuzz target's time is
 # processor time (scripts/fuzz.sh), so it fuzzes as long as it would alone.
 # - The suites whose code runs threads of its own, under ThreadSanitizer (build-tsan/). Only their
 #   programs are built; ctest's place-holders for the programs not built here are skipped.
@@ -182,7 +183,8 @@ fi
 background_build "$tsan" "${threaded[*]}" "${clang[@]}" -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF -DCORVANE_FUZZ=OFF \
   -DCORVANE_SANITIZE=thread "$@"
 tsan_build_pid="${background_pids[-1]}"
-# The test programs that hold tests labelled "program" (corvane_test's PROGRAM filter).
+# The test programs that hold tests labelled "program" or "serial" (corvane_test's PROGRAM and
+# SERIAL filters).
 program_suites=(test_app_competition test_app_core test_app_layout test_app_models test_app_multiplayer
                 test_app_recorder test_app_screens test_app_updates test_app_widgets)
 background_build "$plain" "${program_suites[*]}" -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF \
