@@ -85,30 +85,33 @@ function(corvane_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CORVANE_PROGRAM_DIR})
 endfunction()
 
-# corvane_test(<name> [DEPS targets...] [SERIAL filter] [PROGRAM filter]): every .cpp of the calling
-# folder becomes one GoogleTest program; its tests are listed for ctest when ctest runs. The tests
-# the GoogleTest filter SERIAL names (ones that run several programs of their own on the real
-# clock) run with no other test beside them, labelled "serial". The tests PROGRAM names start the
-# whole simulator in the test's own process and fly or click through it; they are labelled
-# "program".
+# corvane_test(<name> [DEPS targets...] [SERIAL patterns...] [PROGRAM patterns...]): every .cpp of
+# the calling folder becomes one GoogleTest program; its tests are listed for ctest when ctest runs.
+# The tests the SERIAL patterns name (ones that run several programs of their own on the real
+# clock) run with no other test beside them, labelled "serial". The tests the PROGRAM patterns
+# name start the whole simulator in the test's own process and fly or click through it; they are
+# labelled "program". Each pattern is a GoogleTest filter pattern ("Suite.*", "Suite.Test").
 function(corvane_test name)
-  cmake_parse_arguments(ARG "" "SERIAL;PROGRAM" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SERIAL;PROGRAM" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} corvane_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   # CORVANE_SOURCE_DIR and CORVANE_PROGRAM_DIR name the tree's folders (tests/support/testPaths.h).
   target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/testPaths.h)
   corvane_precompile(${name} tests)
-  if(corvane_sanitizers)
-    # A test program's own code is glue around the libraries it tests: unoptimised it builds in
-    # about half the time and the sanitizers check it as closely.
-    target_compile_options(${name} PRIVATE -O0)
+  # A test program's own code is glue around the libraries it tests: unoptimised it builds in
+  # about half the time, the sanitizers check it as closely, and the libraries keep the tree's
+  # optimisation.
+  target_compile_options(${name} PRIVATE -O0)
+  # SERIAL and PROGRAM tests run from the plain tree, where they take about a third of their
+  # sanitized time, and every other test (each library's own) in the sanitized tree, where the
+  # explorer also walks the whole program (scripts/test.sh). The plain tree builds the target
+  # program_suites: every test program that holds such tests.
+  if(ARG_SERIAL OR ARG_PROGRAM)
+    set_property(GLOBAL APPEND PROPERTY corvane_program_suites ${name})
   endif()
-  # SERIAL: the tests (a gtest filter) that run alone, labelled "serial" (programs of their own on
-  # the real clock). PROGRAM: the tests that start the whole simulator in-process, labelled
-  # "program". The test command runs both from the plain tree, where they take about a third of
-  # their sanitized time, and every other test (each library's own) in the sanitized tree, where the
-  # explorer also walks the whole program (scripts/test.sh).
+  string(REPLACE ";" ":" ARG_SERIAL "${ARG_SERIAL}")
+  string(REPLACE ";" ":" ARG_PROGRAM "${ARG_PROGRAM}")
   set(grouped "")
   if(ARG_SERIAL)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_SERIAL}"

@@ -183,12 +183,8 @@ fi
 background_build "$tsan" "${threaded[*]}" "${clang[@]}" -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF -DCORVANE_FUZZ=OFF \
   -DCORVANE_SANITIZE=thread "$@"
 tsan_build_pid="${background_pids[-1]}"
-# The test programs that hold tests labelled "program" or "serial" (corvane_test's PROGRAM and
-# SERIAL filters).
-program_suites=(test_app_competition test_app_core test_app_layout test_app_models test_app_multiplayer
-                test_app_recorder test_app_screens test_app_updates test_app_widgets)
-background_build "$plain" "${program_suites[*]}" -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF \
-  -DCORVANE_FUZZ=OFF "$@"
+# program_suites: the test programs that hold tests labelled "program" or "serial" (corvane_test).
+background_build "$plain" program_suites -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF -DCORVANE_FUZZ=OFF "$@"
 plain_build_pid="${background_pids[-1]}"
 stop_background_builds() {
   local pid

@@ -71,7 +71,12 @@ int vxUsbInterface::readerThread(vxUsbInterface* owner) {
 
 void vxUsbInterface::_run() {
     while (!stopRequested) {
-        readReport();
+        // A device without a clock of its own (a scripted one replayed on demand, as the tests
+        // and the flight runner use it) hands over its queued reports back to back: the next read
+        // waits for the next report, so the pause would only hold up the frame that waits for
+        // the reports it queued. A failed read still pauses, so an unplugged device is not polled
+        // in a tight loop.
+        if (readReport() && !readDevice->followsRealClock()) continue;
         // The 1 ms pause between reads; a stop request ends it at once.
         std::unique_lock<std::mutex> guard(pauseMutex);
         pauseWake.wait_for(guard, std::chrono::milliseconds(1), [this] { return stopRequested.load(); });
@@ -85,11 +90,11 @@ std::vector<int32_t> vxUsbInterface::getHistory(int channel) const {
     return std::vector<int32_t>(history[channel].begin(), history[channel].end());
 }
 
-void vxUsbInterface::readReport() {
+bool vxUsbInterface::readReport() {
     uint8_t report[9];
     std::memset(report, 0, sizeof(report));
     int n = readDevice ? readDevice->read(report, 9) : -1;
-    if (n < 2) return;
+    if (n < 2) return false;
 
     lock();
     std::memcpy(previousSample, currentSample, sizeof(currentSample));
@@ -107,6 +112,7 @@ void vxUsbInterface::readReport() {
     reportReceived = true;
     freshReport = true;
     unlock();
+    return true;
 }
 
 void vxUsbInterface::update() {

@@ -39,7 +39,9 @@ public:
     float getPreviousValue(int channel);
     float getSmoothedValue(int channel, bool mixed);
 
-    void readReport();
+    // Reads one report into the samples; false when the read gave none (a failure, an
+    // interruption or a report shorter than 2 bytes), which changes nothing.
+    bool readReport();
     static int readerThread(vxUsbInterface* owner);
 
     // False when the file is missing (the calibration stays as it was); a missing, short or

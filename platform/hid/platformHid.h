@@ -32,6 +32,11 @@ public:
     // A scripted device gives a copy of its script (with the problems of its lines); a real
     // device has none.
     virtual bool getScript(platformHidScript&) const { return false; }
+    // False for a device whose reports come only when its owner hands them over (a scripted
+    // device replayed on demand or pushed by a test): it has no clock of its own, so a reader
+    // need not pause between its queued reports. A cable, and a script replayed in real time,
+    // follow the real clock.
+    virtual bool followsRealClock() const { return true; }
 };
 
 class platformHidScriptedBus;

@@ -19,6 +19,7 @@ public:
         out = device->currentScript();
         return true;
     }
+    bool followsRealClock() const override { return device->followsRealClock(); }
 
 private:
     std::shared_ptr<platformHidScriptedDevice> device;
@@ -89,6 +90,11 @@ bool platformHidScriptedDevice::waitUntilIdle(int timeoutMs) {
     std::unique_lock<std::mutex> lock(mutex);
     return changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                             [&] { return unplugged || (queue.empty() && readerCameBack); });
+}
+
+bool platformHidScriptedDevice::followsRealClock() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return realTime;
 }
 
 int platformHidScriptedDevice::blockedReads() const {

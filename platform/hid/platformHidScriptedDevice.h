@@ -42,6 +42,9 @@ public:
 
     // The script the device replays (empty when reports are only pushed).
     platformHidScript currentScript() const;
+    // True while the script is replayed in real time (startRealTime); reports pushed or
+    // replayed on demand come only when the owner hands them over.
+    bool followsRealClock() const;
 
     // Opens a reading handle.
     std::unique_ptr<platformHidDevice> open(const std::string& path);
