@@ -191,6 +191,22 @@ TEST(ScriptedDevice, ReplaysAScriptOnDemand) {
     EXPECT_EQ(firstChannel[3], 200);
 }
 
+// The USB interface's reader pauses 1 ms between reads only of a device that follows the real
+// clock; a scripted device replayed on demand or pushed by a test has none.
+TEST(ScriptedDevice, FollowsTheRealClockOnlyWhileItReplaysInRealTime) {
+    platformHidScript s;
+    ASSERT_TRUE(s.parse("interval 10\n0 100 0 0 0 0 0 0 0\n"));
+    auto device = std::make_shared<platformHidScriptedDevice>();
+    auto handle = device->open("scripted:x");
+    EXPECT_FALSE(handle->followsRealClock());
+    device->useScript(s);
+    EXPECT_FALSE(handle->followsRealClock());
+    device->startRealTime(s);
+    EXPECT_TRUE(handle->followsRealClock());
+    device->useScript(s);
+    EXPECT_FALSE(handle->followsRealClock());
+}
+
 TEST(ScriptedBus, ListsOpensAndDeniesAsTold) {
     platformHidScriptedBus bus;
     bus.plug(0x1781, 0x0898, "cable");
@@ -252,6 +268,7 @@ TEST(Hidraw, ReadsAddTheReportIdAndCanBeInterrupted) {
     std::string error;
     auto device = platformHidrawDevice::open(node, error);
     ASSERT_NE(device, nullptr) << error;
+    EXPECT_TRUE(device->followsRealClock());  // a cable's reports come at its own rate
     int writer = ::open(node.c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(writer, 0);
 
