@@ -148,8 +148,8 @@ symbolized_rerun() {
 # fuzz targets on through the plain tree's tests), each at the lowest priority in a process group
 # of its own: they take the processor time those tests leave unused (while they wait on the
 # programs they start, on files, on the real clock, and while the last tests finish) and whatever
-# is left once they are done. A fuzz target's time is
-# processor time (scripts/fuzz.sh), so it fuzzes as long as it would alone.
+# is left once they are done. A fuzz target's time is processor time (scripts/fuzz.sh), so it
+# fuzzes as long as it would alone.
 # - The suites whose code runs threads of its own, under ThreadSanitizer (build-tsan/). Only their
 #   programs are built; ctest's place-holders for the programs not built here are skipped.
 # - The plain tree (build-plain/, only what it needs) for the tests that start the whole simulator,
