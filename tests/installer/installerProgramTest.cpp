@@ -25,9 +25,7 @@ namespace {
 
 // A stand-in for the simulator: a script that writes its arguments beside itself.
 void writeStandIn(const std::string& folder) {
-    std::string path = folder + "/CorvaneSim";
-    testSupport::writeFile(path, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/started.txt\"\n");
-    chmod(path.c_str(), 0755);
+    testSupport::writeArgumentRecorder(folder + "/CorvaneSim", folder + "/started.txt");
 }
 
 bool waitForFile(const std::string& path, int seconds) {

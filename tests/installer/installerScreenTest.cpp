@@ -186,9 +186,7 @@ TEST(InstallerScreen, TheManualInstallBoxIsPaintedAndTakesItsAnswer) {
         std::string installer = box.program + "corvaneUpdateInstaller";
         std::filesystem::copy_file(std::string(CORVANE_PROGRAM_DIR) + "/corvaneUpdateInstaller", installer);
         chmod(installer.c_str(), 0755);
-        testSupport::writeFile(box.program + "CorvaneSim",
-                               "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/started.txt\"\n");
-        chmod((box.program + "CorvaneSim").c_str(), 0755);
+        testSupport::writeArgumentRecorder(box.program + "CorvaneSim", box.program + "started.txt");
         // As the downloads leave it when the manifest is lost: a package and no manifest.
         box.putPackage("found.crv", tpw::package({}, {{"/Personal Settings/Settings/found.txt", "found"}}));
         // The installer's display and its authority file are written where the test finds them.
@@ -272,7 +270,6 @@ TEST(InstallerScreen, TheManualInstallBoxIsPaintedAndTakesItsAnswer) {
             EXPECT_TRUE(platformFiles::fileExists(box.downloads + "/found.crv"));
         }
         // Either way the simulator is started again.
-        for (int i = 0; i < 200 && !platformFiles::fileExists(box.program + "started.txt"); ++i) pause(50);
-        EXPECT_EQ(testSupport::readFile(box.program + "started.txt"), "-SETTINGSPATH\n" + box.settings + "\n") << text;
+        EXPECT_EQ(testSupport::waitForFileText(box.program + "started.txt", 10), "-SETTINGSPATH\n" + box.settings + "\n") << text;
     }
 }

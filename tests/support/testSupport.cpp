@@ -81,6 +81,19 @@ void writeFile(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
+void writeArgumentRecorder(const std::string& scriptPath, const std::string& recordPath) {
+    writeFile(scriptPath, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + recordPath + ".part'\nmv '" + recordPath + ".part' '" +
+                              recordPath + "'\n");
+    std::filesystem::permissions(scriptPath, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                                 std::filesystem::perms::others_exec);
+}
+
+std::string waitForFileText(const std::string& path, int seconds) {
+    for (int i = 0; i < seconds * 100 && !std::filesystem::exists(path); ++i) usleep(10000);
+    return readFile(path);
+}
+
 int freeUdpPort() { return netFreeLoopbackUdpPort(); }
 
 }  // namespace testSupport

@@ -45,4 +45,13 @@ int freeUdpPort();
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 
+// Writes an executable shell script at scriptPath that records its arguments in recordPath, one
+// per line. The record appears whole (written beside it, then renamed), so a test that waits for
+// the file never reads it half written.
+void writeArgumentRecorder(const std::string& scriptPath, const std::string& recordPath);
+
+// The text of the file at path once it exists, waiting up to the given seconds; "" if it never
+// appears.
+std::string waitForFileText(const std::string& path, int seconds);
+
 }  // namespace testSupport

@@ -27,18 +27,15 @@ struct standInViewer {
         const char* path = std::getenv("PATH");
         savedPath = path ? path : "";
         const std::string script = folder.path() + "/xdg-open";
-        testSupport::writeFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record() +
-                                           ".part\"\nmv \"" + record() + ".part\" \"" + record() + "\"\n");
-        ::chmod(script.c_str(), 0755);
+        testSupport::writeArgumentRecorder(script, record());
         setenv("PATH", (folder.path() + ":" + savedPath).c_str(), 1);
     }
     ~standInViewer() { setenv("PATH", savedPath.c_str(), 1); }
 
     // The arguments of the viewer's start, once it has written them; empty when it never ran.
     std::vector<std::string> arguments() const {
-        for (int i = 0; i < 1000 && !platformFiles::fileExists(record()); ++i) ::usleep(10000);
         std::vector<std::string> out;
-        std::string text = testSupport::readFile(record());
+        std::string text = testSupport::waitForFileText(record(), 10);
         size_t start = 0, end;
         while ((end = text.find('\n', start)) != std::string::npos) {
             out.push_back(text.substr(start, end - start));

@@ -213,8 +213,7 @@ TEST(UpdateDownloads, HandOverStartsTheInstallerAndEndsOrSaysWhyNot) {
     const std::string program = programFolder.path() + "/";
     std::filesystem::create_directory_symlink(std::string(CORVANE_PROGRAM_DIR) + "/resources", program + "resources");
     auto standIn = [&](const std::string& name, const std::string& record) {
-        testSupport::writeFile(program + name, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + program + record + "'\n");
-        chmod((program + name).c_str(), 0755);
+        testSupport::writeArgumentRecorder(program + name, program + record);
     };
     standIn("CorvaneSim", "restarted.txt");
 
@@ -245,8 +244,7 @@ TEST(UpdateDownloads, HandOverStartsTheInstallerAndEndsOrSaysWhyNot) {
     t.p.element("messageBox_buttonB")->callFunctionString("func_updates_onCompleteProcess", true);
     // The installer is started with the simulator's settings folder and process; the
     // simulator's loop ends and it shuts down normally, saving its options.
-    for (int i = 0; i < 200 && !platformFiles::fileExists(program + "installer.txt"); ++i) usleep(10000);
-    EXPECT_EQ(testSupport::readFile(program + "installer.txt"),
+    EXPECT_EQ(testSupport::waitForFileText(program + "installer.txt", 10),
               "-SETTINGSPATH\n" + t.p.root.path() + "\n-PID\n" + std::to_string(getpid()) + "\n");
     EXPECT_NE(t.p.sim->log().find("Update installer started: " + program + "corvaneUpdateInstaller\n"), std::string::npos);
     t.p.sim->frames(2);
@@ -265,8 +263,7 @@ TEST(UpdateDownloads, HandOverStartsTheInstallerAndEndsOrSaysWhyNot) {
     EXPECT_EQ(testSupport::readFile(program + "fromC.txt"), "from C");
     EXPECT_EQ(testSupport::readFile(t.p.user() + "Settings/installedUpdates.crv"), "a.crv;01/01/09;1;\nc.crv;03/01/09;1;\n");
     EXPECT_TRUE(folderNames(t.downloads()).empty());
-    for (int i = 0; i < 200 && !platformFiles::fileExists(program + "restarted.txt"); ++i) usleep(10000);
-    EXPECT_EQ(testSupport::readFile(program + "restarted.txt"), "-SETTINGSPATH\n" + t.p.root.path() + "\n");
+    EXPECT_EQ(testSupport::waitForFileText(program + "restarted.txt", 10), "-SETTINGSPATH\n" + t.p.root.path() + "\n");
 }
 
 // While a package arrives it lies under a temporary name, and takes its own only once its hash
