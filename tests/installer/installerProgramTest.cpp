@@ -28,14 +28,6 @@ void writeStandIn(const std::string& folder) {
     testSupport::writeArgumentRecorder(folder + "/CorvaneSim", folder + "/started.txt");
 }
 
-bool waitForFile(const std::string& path, int seconds) {
-    for (int i = 0; i < seconds * 20; ++i) {
-        if (platformFiles::fileExists(path)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 // Runs a program under a virtual X server. Several test programs (and other builds on the same
 // machine) start servers at once, so each starts its search for a free display at a number of
 // its own and tries again when the server could not be started.
@@ -155,8 +147,7 @@ TEST(InstallerProgram, InstallsAPackageUnderAVirtualDisplayAndStartsTheSimulator
     EXPECT_NE(text.find("bar 1000: "), std::string::npos) << text;
     EXPECT_FALSE(platformFiles::fileExists(box.temp.path() + "/escape.txt"));
     EXPECT_FALSE(platformFiles::fileExists(box.downloads + "/pack.crv"));
-    ASSERT_TRUE(waitForFile(box.program + "started.txt", 10)) << text;
-    EXPECT_EQ(testSupport::readFile(box.program + "started.txt"), "-SETTINGSPATH\n" + box.settings + "\n");
+    EXPECT_EQ(testSupport::waitForFileText(box.program + "started.txt", 10), "-SETTINGSPATH\n" + box.settings + "\n") << text;
 }
 
 TEST(InstallerProgram, WithoutADisplayInstallsWhatTheFolderHoldsAndStartsTheSimulator) {
@@ -177,7 +168,7 @@ TEST(InstallerProgram, WithoutADisplayInstallsWhatTheFolderHoldsAndStartsTheSimu
         << text;
     EXPECT_EQ(testSupport::readFile(box.user + "/Settings/found.txt"), "found");
     EXPECT_EQ(testSupport::readFile(box.user + "/Settings/installedUpdates.crv"), "found.crv;00/00/00;0;\n");
-    ASSERT_TRUE(waitForFile(box.program + "started.txt", 10)) << text;
+    EXPECT_EQ(testSupport::waitForFileText(box.program + "started.txt", 10), "-SETTINGSPATH\n" + box.settings + "\n") << text;
 }
 
 TEST(InstallerProgram, AMissingSimulatorIsReportedAsAFailedStart) {

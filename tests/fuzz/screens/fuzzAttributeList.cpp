@@ -38,7 +38,9 @@ void pushEntry(lua_State* L, const uint8_t*& p, const uint8_t* end) {
         case 4: lua_pushboolean(L, kind & 8); break;
         default: {
             static const char* const words[] = {"HEADER", "SUBCATEGORY", "CHECKBOX", "COMBO", "SLIDER", "WHEEL", "COLOUR", ""};
-            size_t n = p < end ? std::min<size_t>(*p++, size_t(end - p)) : 0;
+            // The length byte first, then what is left after it: never more than the input holds.
+            size_t n = p < end ? *p++ : 0;
+            n = std::min(n, size_t(end - p));
             std::string text(reinterpret_cast<const char*>(p), n);
             p += n;
             text += words[kind % 8];
