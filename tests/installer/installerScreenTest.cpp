@@ -209,8 +209,7 @@ TEST(InstallerScreen, TheManualInstallBoxIsPaintedAndTakesItsAnswer) {
         posix_spawnattr_destroy(&attributes);
         ASSERT_EQ(spawned, 0);
 
-        for (int i = 0; i < 600 && !platformFiles::fileExists(info); ++i) pause(50);
-        std::string lines = testSupport::readFile(info);
+        std::string lines = testSupport::waitForFileText(info, 30);
         size_t cut = lines.find('\n');
         Display* display = nullptr;
         if (cut != std::string::npos) {
