@@ -46,12 +46,71 @@ function(corvane_precompile name kind)
   endif()
 endfunction()
 
+# CORVANE_UNITY_BATCH=<n> (the test command's trees): the sources of each library and test program
+# are compiled <n> at a time as one file, in the order of their names. Every file of a folder
+# includes much the same headers, and the templates and inline functions they define are parsed,
+# instantiated and compiled once a batch instead of once a file: the trees build in about half the
+# processor time. The file of a batch names its sources relative to the source folder, so the
+# compiler cache serves it to every clone. Names at file scope (also in anonymous namespaces) must
+# then differ between the sources of a folder. 0 or 1 (the default) compiles each file alone, as a
+# developer's build does, where a file that forgets an include still fails.
+set(CORVANE_UNITY_BATCH 0 CACHE STRING "Sources of a library or test program compiled as one file (0: each alone)")
+# g++ warns of a class whose base lies in an anonymous namespace when the class is defined in an
+# included file, as it would be in a header; in a batch every source is an included file (a test
+# fixture and its tests), and the warning says nothing.
+if(CORVANE_UNITY_BATCH MATCHES "^[0-9]+$" AND CORVANE_UNITY_BATCH GREATER 1 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-subobject-linkage)
+endif()
+# corvane_batched_sources(<var> <target> <sources>...): the sources to build <target> from, batched
+# as above. C sources and, with batches off, every source are passed on as they are.
+function(corvane_batched_sources var target)
+  set(result "")
+  set(batch "")
+  set(count 0)
+  set(size "${CORVANE_UNITY_BATCH}")
+  if(NOT size MATCHES "^[0-9]+$" OR size LESS 2)
+    set(${var} ${ARGN} PARENT_SCOPE)
+    return()
+  endif()
+  set(sources ${ARGN})
+  list(APPEND sources "") # the end: the last batch is written
+  foreach(src IN LISTS sources)
+    if(src MATCHES "\\.c$")
+      list(APPEND result ${src})
+      continue()
+    endif()
+    if(NOT src STREQUAL "")
+      list(APPEND batch ${src})
+    endif()
+    list(LENGTH batch n)
+    if(n GREATER 0 AND (n EQUAL size OR src STREQUAL ""))
+      if(n EQUAL 1)
+        list(APPEND result ${batch})
+      else()
+        set(content "// Made by the build: these sources of ${target}, compiled as one file.\n")
+        foreach(member IN LISTS batch)
+          file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${member})
+          string(APPEND content "#include \"${rel}\"\n")
+        endforeach()
+        set(file ${CMAKE_CURRENT_BINARY_DIR}/batches/${target}_${count}.cpp)
+        # Written only when it changes, so that configuring again rebuilds nothing.
+        file(CONFIGURE OUTPUT ${file} CONTENT "${content}")
+        list(APPEND result ${file})
+        math(EXPR count "${count} + 1")
+      endif()
+      set(batch "")
+    endif()
+  endforeach()
+  set(${var} ${result} PARENT_SCOPE)
+endfunction()
+
 # corvane_library(<name> [DEPS targets...] [PKG pkg-config modules...])
 # Builds every .cpp of the calling folder into one static library; the folder's parent
 # directory is the include root, so headers are included as "engine/core/simConsole.h".
 function(corvane_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PKG" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  corvane_batched_sources(srcs ${name} ${srcs})
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   corvane_precompile(${name} library)
@@ -94,6 +153,7 @@ endfunction()
 function(corvane_test name)
   cmake_parse_arguments(ARG "" "" "DEPS;SERIAL;PROGRAM" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  corvane_batched_sources(srcs ${name} ${srcs})
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} corvane_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   # CORVANE_SOURCE_DIR and CORVANE_PROGRAM_DIR name the tree's folders (tests/support/testPaths.h).

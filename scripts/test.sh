@@ -106,11 +106,14 @@ rm -f "$asan/ctest-output.txt" "$tsan/ctest-output.txt" "$plain/ctest-output.txt
 # The tree is configured the same way whatever the fuzz time, so that changing it rebuilds nothing;
 # with 0 the fuzz targets are neither built nor run.
 clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+# Every tree compiles the sources of a library or test program eight at a time as one file: what
+# they include is compiled once a batch instead of once a file (cmake/corvane.cmake).
+batches=(-DCORVANE_UNITY_BATCH=8)
 targets=all
 if [ "$fuzz_seconds" != "0" ]; then targets="all fuzz_all"; fi
 phase "build: sanitized tree (tests, benchmarks, fuzz)" \
   env CORVANE_BUILD_DIR="$asan" CORVANE_TARGETS="$targets" \
-  "$here/scripts/build.sh" "${clang[@]}" -DCORVANE_TESTS=ON -DCORVANE_BENCH=ON -DCORVANE_FUZZ=ON \
+  "$here/scripts/build.sh" "${clang[@]}" "${batches[@]}" -DCORVANE_TESTS=ON -DCORVANE_BENCH=ON -DCORVANE_FUZZ=ON \
   -DCORVANE_SANITIZE=address "$@"
 
 # The GL driver compiles each shader once for the whole run, into the tree's shader cache. The
@@ -180,11 +183,11 @@ if [ "$fuzz_seconds" != "0" ]; then
   in_background "$asan/fuzz-output.txt" env CORVANE_FUZZ_BUILD_DIR="$asan" "$here/scripts/fuzz.sh"
   fuzz_pid="${background_pids[-1]}"
 fi
-background_build "$tsan" "${threaded[*]}" "${clang[@]}" -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF -DCORVANE_FUZZ=OFF \
+background_build "$tsan" "${threaded[*]}" "${clang[@]}" "${batches[@]}" -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF -DCORVANE_FUZZ=OFF \
   -DCORVANE_SANITIZE=thread "$@"
 tsan_build_pid="${background_pids[-1]}"
 # program_suites: the test programs that hold tests labelled "program" or "serial" (corvane_test).
-background_build "$plain" program_suites -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF -DCORVANE_FUZZ=OFF "$@"
+background_build "$plain" program_suites "${batches[@]}" -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF -DCORVANE_FUZZ=OFF "$@"
 plain_build_pid="${background_pids[-1]}"
 stop_background_builds() {
   local pid

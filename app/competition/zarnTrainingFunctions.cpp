@@ -19,8 +19,6 @@ program* g_program = nullptr;
 
 program& current() { return g_program ? *g_program : g_defaultProgram; }
 
-simGuiElement* element(const std::string& name) { return g_guiManager ? g_guiManager->getElement(name) : nullptr; }
-
 }  // namespace
 
 const std::vector<control>& controls() {
@@ -83,15 +81,15 @@ int program::currentMode(family kind) {
     return zarnCompetition::current() ? zarnCompetition::current()->getMode() : 0;
 }
 
-bool program::hasElement(const std::string& name) { return element(name) != nullptr; }
+bool program::hasElement(const std::string& name) { return guiElement(name) != nullptr; }
 
 float program::elementValue(const std::string& name) {
-    simGuiElement* e = element(name);
+    simGuiElement* e = guiElement(name);
     return e ? e->getValue() : 0.0f;
 }
 
 void program::setElementValue(const std::string& name, float value) {
-    if (simGuiElement* e = element(name)) e->setValue(value);
+    if (simGuiElement* e = guiElement(name)) e->setValue(value);
 }
 
 int program::option(const std::string& key) { return zarnCompetitionProgram::option(key); }

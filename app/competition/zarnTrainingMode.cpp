@@ -8,7 +8,7 @@
 
 namespace {
 zarnTrainingMode* g_trainingMode = nullptr;
-const char* const toolbarOf[5] = {nullptr, "hoverTraining.sim", "autorotationTraining.sim", "torqueTraining.sim",
+const char* const trainingToolbarOf[5] = {nullptr, "hoverTraining.sim", "autorotationTraining.sim", "torqueTraining.sim",
                                   "landingTraining.sim"};
 }  // namespace
 
@@ -27,7 +27,7 @@ void zarnTrainingMode::setMode(int newMode) {
     mode = newMode;
     destroyCollection("currentTrainingToolbarCollection");
     if (mode == 0) destroyAllModels();
-    else runScript("GUI/scripts/training", toolbarOf[mode]);
+    else runScript("GUI/scripts/training", trainingToolbarOf[mode]);
 }
 
 void zarnTrainingMode::restartModels() {

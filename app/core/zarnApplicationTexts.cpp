@@ -43,7 +43,7 @@ std::string stringAt(lua_State* L, int index) {
 }
 
 // The loaded texture of that name, or none.
-simTexture* loadedTexture(const std::string& name) {
+simTexture* textsTexture(const std::string& name) {
     if (!g_resources || name.empty()) return nullptr;
     return dynamic_cast<simTexture*>(g_resources->getResource(name, false));
 }
@@ -78,9 +78,9 @@ void zarnApplication::initialiseLanguages() {
             float textWidth = 0, textHeight = 0;
             measureGuiText(gui->getFont("simGuiFontId_bold"), request, textWidth, textHeight);
             languageDialogLayout(n, textWidth, width, firstFlagX);
-            new simGuiImage("blackBackground", -1600, -1200, 3200, 2400, loadedTexture("black.bmp"));
+            new simGuiImage("blackBackground", -1600, -1200, 3200, 2400, textsTexture("black.bmp"));
             auto* dialog = new simGuiDialogBox("dialog_chooseLanguage", 0, 0, width, 250, "Select Language", "centre",
-                                               loadedTexture("icon_world.bmp"));
+                                               textsTexture("icon_world.bmp"));
             dialog->setModal(true);
             gui->currentDialogForm = dialog;
             new simGuiLabel("label_chooseLanguage", 10, 75, 100, 1, "simGuiFontId_bold", request, "left");
@@ -110,7 +110,7 @@ void zarnApplication::initialiseLanguages() {
             int x = firstFlagX + 90 * i;
             auto* button =
                 new simGuiButton("button_language_" + displayName, x, 115, 74, 74, "", "func_initialLanguageSelection");
-            button->image = loadedTexture(flag);
+            button->image = textsTexture(flag);
             button->setDataString(0, displayName);
             button->setDataNumber(0, static_cast<float>(i));
             new simGuiLabel("label_language_" + displayName, x, 190, 74, 26, "", displayName, "centre");

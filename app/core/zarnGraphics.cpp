@@ -26,7 +26,7 @@ zarnGraphics* g_zarnGraphics = nullptr;
 
 namespace {
 
-simSceneCameras* sceneCameras() {
+simSceneCameras* graphicsSceneCameras() {
     return g_services.cameraHost ? g_services.cameraHost->getSceneCameras() : nullptr;
 }
 
@@ -212,7 +212,7 @@ bool zarnGraphics::splitScreenViewport(int i, int n, bool sideBySide, float w, f
 
 void zarnGraphics::arrangeViewports() {
     simGraphics::arrangeViewports();
-    simSceneCameras* list = sceneCameras();
+    simSceneCameras* list = graphicsSceneCameras();
     if (!list || !window) return;
     int n = list->getCount();
     bool sideBySide = zarnViewOptions::read().splitScreenSideBySide;

@@ -122,11 +122,11 @@ int onRecentFlyingSite(lua_State* L) {
     return 0;
 }
 
-bool inSession() { return g_zarnServices.isSessionClient && g_zarnServices.isSessionClient(); }
+bool menuInSession() { return g_zarnServices.isSessionClient && g_zarnServices.isSessionClient(); }
 
 // Pilot 1's slot, or the local user's in a session.
 int pilotSlot() {
-    if (!inSession()) return 0;
+    if (!menuInSession()) return 0;
     return g_zarnServices.localUserSlot ? g_zarnServices.localUserSlot() : -1;
 }
 
@@ -138,7 +138,7 @@ bool slotHasModel(int slot) {
 // application creates the emptied slots' models again from the options.
 int resetModel(lua_State*) {
     if (!g_zarnServices.destroyModel) return 0;
-    if (inSession()) {
+    if (menuInSession()) {
         const int slot = pilotSlot();
         if (slotHasModel(slot)) g_zarnServices.destroyModel(slot);
         return 0;

@@ -47,7 +47,7 @@ void frame(float x1, float y1, float x2, float y2) {
     drawGuiFrame(simVector2(x1, y1), simVector2(x2, y2), 2, white, 0);
 }
 
-bool inSession() {
+bool quickSelectInSession() {
     return g_zarnServices.isSessionClient && g_zarnServices.isSessionClient() && g_zarnServices.localUserSlot &&
            g_zarnServices.localUserSlot() >= 0;
 }
@@ -172,7 +172,7 @@ void zarnApplication::closeQuickSelect() {
         simLog("Quick select: the highlighted entry names no model; pilot 1 keeps the model flown\n");
         return;
     }
-    if (inSession()) {
+    if (quickSelectInSession()) {
         const int slot = g_zarnServices.localUserSlot();
         if (slot < 8 && g_zarnServices.hasModel && g_zarnServices.hasModel(slot) && g_zarnServices.destroyModel)
             g_zarnServices.destroyModel(slot);

@@ -26,7 +26,7 @@ using simDynamicMath::vec3;
 
 namespace {
 
-constexpr double pi = 3.1415;
+constexpr double loadingPi = 3.1415;
 const char* downloadsAddress = "https://corvane.example.org/downloads";
 
 // Field readers of the table on the top of the stack; a value of another type keeps the default.
@@ -319,7 +319,7 @@ int zarnObject::load(const zarnModelInfo& info) {
     lua_settop(L, top);
 
     // Orientation and launch.
-    setOrientation(float(yaw * 180 / pi - 180), float(pitch * 180 / pi));
+    setOrientation(float(yaw * 180 / loadingPi - 180), float(pitch * 180 / loadingPi));
     syncRenderTransforms();
     applyTrainingLocks();
 

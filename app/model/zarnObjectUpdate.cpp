@@ -30,7 +30,7 @@ constexpr double cyclicDegreesPerUnit = 0.08726389;  // five degrees per unit of
 constexpr size_t cyclicSamples = 20;
 
 // objectList[index] pushed (false: nothing pushed).
-bool pushEntry(lua_State* L, int index) {
+bool pushUpdateEntry(lua_State* L, int index) {
     lua_getglobal(L, "objectList");
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
@@ -144,7 +144,7 @@ void zarnObject::_fillFlightInformation() {
     if (!g_scriptManager) return;
     lua_State* L = g_scriptManager->getState();
     int top = lua_gettop(L);
-    if (pushEntry(L, index)) {
+    if (pushUpdateEntry(L, index)) {
         int t = lua_gettop(L);
         double value = 0;
         if (numberField(L, t, "gearStatus", value)) gearDown = value > 0.5;
@@ -218,7 +218,7 @@ void zarnObject::update() {
     bool rotorcraft = isRotorcraft(category, modelClass);
     if (L) {
         int top = lua_gettop(L);
-        if (rotorcraft && getBody("mainRotorShaft") && pushEntry(L, index)) {
+        if (rotorcraft && getBody("mainRotorShaft") && pushUpdateEntry(L, index)) {
             double speed = 0;
             if (numberField(L, lua_gettop(L), "mainRotorSpeed", speed) && std::isfinite(speed)) u = std::fabs(speed);
         }
@@ -272,7 +272,7 @@ void zarnObject::update() {
     if (holdApplied && L) {
         int top = lua_gettop(L);
         bool typeTable = false;
-        if (pushEntry(L, index)) {
+        if (pushUpdateEntry(L, index)) {
             lua_getfield(L, -1, "type");
             lua_remove(L, -2);
             typeTable = lua_istable(L, -1);
@@ -346,7 +346,7 @@ void zarnObject::_applyScriptOutputs(double dt, double u, bool rotorcraft) {
         if (!std::isfinite(mainRotorAngle)) mainRotorAngle = 0;
         double cyclic[2] = {0, 0}, tailSpeed = 0;
         int top = lua_gettop(L);
-        if (pushEntry(L, index)) {
+        if (pushUpdateEntry(L, index)) {
             numberElements(L, lua_gettop(L), "cyclic", cyclic, 2);
             numberField(L, lua_gettop(L), "tailRotorSpeed", tailSpeed);
         }

@@ -29,8 +29,7 @@ namespace {
 const char* const regions[] = {"Europe", "North America", "South America", "Australia",
                                "Africa", "Russia",        "Asia",          "Other"};
 
-simGuiElement* element(const char* name) { return g_guiManager ? g_guiManager->getElement(name) : nullptr; }
-simGuiTreeViewBox* tree() { return dynamic_cast<simGuiTreeViewBox*>(element("tree_sessionsFound")); }
+simGuiTreeViewBox* tree() { return dynamic_cast<simGuiTreeViewBox*>(guiElement("tree_sessionsFound")); }
 std::string text(const char* key) { return zarnApplication::getText(key); }
 
 simTexture* icon(const std::string& name) {
@@ -173,7 +172,7 @@ void buildTree() {
 }
 
 void refresh() {
-    simGuiElement* label = element("label_sessionDetails");
+    simGuiElement* label = guiElement("label_sessionDetails");
     if (!label || !g_zarnNetwork) return;
     label->setText(text("gui_menu_multiplayer_pleaseSelectSession"));
     zarnSessionApplication* app = g_zarnNetwork->getApplication();
@@ -200,7 +199,7 @@ void refreshRows() {
         if (!s) continue;
         row->text = rowText(*s);
         if (row == selected)
-            if (simGuiElement* label = element("label_sessionDetails")) label->setText(details(*s));
+            if (simGuiElement* label = guiElement("label_sessionDetails")) label->setText(details(*s));
         if (s->info.passwordProtected) {
             row->image = icon("multiplayer_session_password.bmp");
             if (s->info.sessionType != "Standard free-flight") row->image = icon("icon_competition.bmp");
@@ -209,7 +208,7 @@ void refreshRows() {
 }
 
 void showDetails() {
-    simGuiElement* label = element("label_sessionDetails");
+    simGuiElement* label = guiElement("label_sessionDetails");
     if (!label) return;
     label->setText(text("gui_menu_multiplayer_pleaseSelectSession"));
     if (zarnNetworkRemoteServer* s = selectedSession())
@@ -240,7 +239,7 @@ void join() {
 }
 
 void passwordJoin() {
-    simGuiElement* box = element("edit_password");
+    simGuiElement* box = guiElement("edit_password");
     zarnNetworkRemoteServer* s = selectedSession();
     if (!box || !s || !g_zarnNetwork) return;
     // The host checks the typed password (this program never holds the session's own).

@@ -22,10 +22,8 @@ namespace {
 
 const char* const menusFolder = "GUI/scripts/menus";
 
-simGuiElement* element(const char* name) { return g_guiManager ? g_guiManager->getElement(name) : nullptr; }
-
 void setText(const char* name, const std::string& text) {
-    if (simGuiElement* e = element(name)) e->setText(text);
+    if (simGuiElement* e = guiElement(name)) e->setText(text);
 }
 
 // A training or competition mode in progress keeps the pilot out of multiplayer.
@@ -46,7 +44,7 @@ void closeCollection(const char* name) {
 
 // The custom-port box: numbers 1000 to 9999 only; the automatic port shows 9002.
 void showPort(bool automatic) {
-    simGuiElement* box = element("edit_customPort");
+    simGuiElement* box = guiElement("edit_customPort");
     if (!box) return;
     if (automatic) {
         box->disable();
@@ -86,7 +84,7 @@ int signinInit(lua_State*) {
 }
 
 int autoSelectPortChanged(lua_State*) {
-    simGuiElement* check = element("check_autoSelectPort");
+    simGuiElement* check = guiElement("check_autoSelectPort");
     if (check) showPort(check->getValue() != 0);
     return 0;
 }
@@ -129,22 +127,22 @@ void createInit() {
     setText("edit_pilotName", o.multiplayer_pilotName);
     setText("edit_sessionName", o.multiplayer_sessionName);
     setText("edit_password", o.multiplayer_password);
-    if (simGuiElement* e = element("check_advertiseSession")) e->setValue(o.multiplayer_advertiseServer ? 1.0f : 0.0f);
-    if (simGuiElement* e = element("check_allowVoiceChat")) e->setValue(o.multiplayer_allowVoiceChat ? 1.0f : 0.0f);
-    if (simGuiElement* e = element("combo_maxPilots")) e->setValueAndNotify(o.multiplayer_maxPilots - 2, true);
-    if (auto* combo = dynamic_cast<simGuiComboBox*>(element("combo_location")))
+    if (simGuiElement* e = guiElement("check_advertiseSession")) e->setValue(o.multiplayer_advertiseServer ? 1.0f : 0.0f);
+    if (simGuiElement* e = guiElement("check_allowVoiceChat")) e->setValue(o.multiplayer_allowVoiceChat ? 1.0f : 0.0f);
+    if (simGuiElement* e = guiElement("combo_maxPilots")) e->setValueAndNotify(o.multiplayer_maxPilots - 2, true);
+    if (auto* combo = dynamic_cast<simGuiComboBox*>(guiElement("combo_location")))
         combo->selectItem(o.multiplayer_location, true);
 }
 
 bool create() {
     if (!g_zarnOptions) return false;
     zarnOptions& o = *g_zarnOptions;
-    if (simGuiElement* e = element("edit_pilotName")) o.multiplayer_pilotName = utils::filterWords(e->getText());
-    if (simGuiElement* e = element("edit_sessionName")) o.multiplayer_sessionName = utils::filterWords(e->getText());
-    if (simGuiElement* e = element("edit_password")) o.multiplayer_password = e->getText();
-    if (simGuiElement* e = element("check_advertiseSession")) o.multiplayer_advertiseServer = e->getValue() != 0;
-    if (simGuiElement* e = element("combo_maxPilots")) o.multiplayer_maxPilots = int(e->getValue()) + 2;
-    if (simGuiElement* e = element("combo_location")) o.multiplayer_location = e->getText();
+    if (simGuiElement* e = guiElement("edit_pilotName")) o.multiplayer_pilotName = utils::filterWords(e->getText());
+    if (simGuiElement* e = guiElement("edit_sessionName")) o.multiplayer_sessionName = utils::filterWords(e->getText());
+    if (simGuiElement* e = guiElement("edit_password")) o.multiplayer_password = e->getText();
+    if (simGuiElement* e = guiElement("check_advertiseSession")) o.multiplayer_advertiseServer = e->getValue() != 0;
+    if (simGuiElement* e = guiElement("combo_maxPilots")) o.multiplayer_maxPilots = int(e->getValue()) + 2;
+    if (simGuiElement* e = guiElement("combo_location")) o.multiplayer_location = e->getText();
     closeCollection(createCollection);
 
     zarnSessionSettings settings;
@@ -171,20 +169,20 @@ void signinInit() {
     if (!g_zarnOptions) return;
     setText("edit_pilotName", g_zarnOptions->multiplayer_pilotName);
     showPort(g_zarnOptions->multiplayer_autoSelectPort);
-    if (simGuiElement* e = element("check_autoSelectPort")) e->setValue(g_zarnOptions->multiplayer_autoSelectPort ? 1.0f : 0.0f);
+    if (simGuiElement* e = guiElement("check_autoSelectPort")) e->setValue(g_zarnOptions->multiplayer_autoSelectPort ? 1.0f : 0.0f);
 }
 
 bool signinAccept() {
     if (!g_zarnOptions) return false;
     std::string portText;
-    if (simGuiElement* e = element("edit_customPort")) portText = e->getText();
+    if (simGuiElement* e = guiElement("edit_customPort")) portText = e->getText();
     int port = std::atoi(portText.c_str());
     // A port outside the box's range is refused: the dialog stays.
     if (port < minimumPort || port > maximumPort) {
         if (g_zarnApplication) g_zarnApplication->addMessage(simMessageLogEntry(zarnApplication::getText("multiplayer_portOutOfRange"), 0));
         return false;
     }
-    if (simGuiElement* e = element("edit_pilotName")) g_zarnOptions->multiplayer_pilotName = utils::filterWords(e->getText());
+    if (simGuiElement* e = guiElement("edit_pilotName")) g_zarnOptions->multiplayer_pilotName = utils::filterWords(e->getText());
     if (g_options) g_options->multiplayer_clientPort = port;
     closeCollection(signinCollection);
     runMenuScript("joinMultiplayerSession.sim");

@@ -23,8 +23,7 @@
 
 namespace {
 
-simGuiElement* element(const char* name) { return g_guiManager ? g_guiManager->getElement(name) : nullptr; }
-simGuiListBox* list(const char* name) { return dynamic_cast<simGuiListBox*>(element(name)); }
+simGuiListBox* list(const char* name) { return dynamic_cast<simGuiListBox*>(guiElement(name)); }
 zarnNetworkClient* client() { return g_zarnNetwork ? g_zarnNetwork->getClient() : nullptr; }
 zarnNetworkServer* hostServer() { return g_zarnNetwork && client() ? g_zarnNetwork->getServer() : nullptr; }
 void message(const std::string& text, int type) {
@@ -65,7 +64,7 @@ zarnNetworkUser* selectedUser() {
 }
 
 template <void (*step)()>
-int run(lua_State*) {
+int usersRun(lua_State*) {
     step();
     return 0;
 }
@@ -83,7 +82,7 @@ void leave() {
 
 // The close button: the dialog's place (position and dock) is kept for the next time.
 void finished() {
-    if (auto* box = dynamic_cast<simGuiDialogBox*>(element("dialog_networkUsers"))) {
+    if (auto* box = dynamic_cast<simGuiDialogBox*>(guiElement("dialog_networkUsers"))) {
         if (g_zarnOptions) {
             g_zarnOptions->default_sessionInfo_position.x = float(box->x);
             g_zarnOptions->default_sessionInfo_position.y = float(box->y);
@@ -94,13 +93,13 @@ void finished() {
 }
 
 const simScriptFunction usersFunctions[] = {
-    {"func_multiplayer_toggleSpectate", &run<&toggleSpectate>, 0},
-    {"func_multiplayer_disconnect", &run<&leave>, 0},
-    {"func_multiplayer_viewUserInfo", &run<&zarnUsersDialog::open>, 0},
-    {"func_multiplayer_viewUserInfo_finished", &run<&finished>, 0},
-    {"func_multiplayer_viewUserInfo_kickUser", &run<&zarnUsersDialog::kickSelected>, 0},
-    {"func_multiplayer_viewUserInfo_banUser", &run<&zarnUsersDialog::banSelected>, 0},
-    {"func_multiplayer_viewUserInfo_unbanUser", &run<&zarnUsersDialog::unbanSelected>, 0},
+    {"func_multiplayer_toggleSpectate", &usersRun<&toggleSpectate>, 0},
+    {"func_multiplayer_disconnect", &usersRun<&leave>, 0},
+    {"func_multiplayer_viewUserInfo", &usersRun<&zarnUsersDialog::open>, 0},
+    {"func_multiplayer_viewUserInfo_finished", &usersRun<&finished>, 0},
+    {"func_multiplayer_viewUserInfo_kickUser", &usersRun<&zarnUsersDialog::kickSelected>, 0},
+    {"func_multiplayer_viewUserInfo_banUser", &usersRun<&zarnUsersDialog::banSelected>, 0},
+    {"func_multiplayer_viewUserInfo_unbanUser", &usersRun<&zarnUsersDialog::unbanSelected>, 0},
 };
 
 }  // namespace
@@ -121,7 +120,7 @@ std::string rowText(const zarnNetworkClient& c, const zarnNetworkUser& u, bool f
 void refresh() {
     zarnNetworkClient* c = client();
     simGuiListBox* users = list("list_users");
-    if (!c || !element("dialog_networkUsers") || !users) return;
+    if (!c || !guiElement("dialog_networkUsers") || !users) return;
     zarnNetworkUser* selected = selectedUser();
     std::string selectedKey = selected ? selected->address.text() : std::string();
     users->clear();
@@ -152,10 +151,10 @@ void refresh() {
 }
 
 void open() {
-    if (element("dialog_networkUsers")) return;
+    if (guiElement("dialog_networkUsers")) return;
     if (g_scriptManager) g_scriptManager->executeFile("GUI/scripts/menus", "networkUserInfo.sim", 0);
     // Where the pilot left it last time.
-    if (auto* box = dynamic_cast<simGuiDialogBox*>(element("dialog_networkUsers"))) {
+    if (auto* box = dynamic_cast<simGuiDialogBox*>(guiElement("dialog_networkUsers"))) {
         if (g_zarnOptions) {
             box->x = int(g_zarnOptions->default_sessionInfo_position.x);
             box->y = int(g_zarnOptions->default_sessionInfo_position.y);
@@ -165,7 +164,7 @@ void open() {
     refresh();
     if (!hostServer())
         for (const char* name : {"button_kick", "button_banUser", "button_unbanUser"})
-            if (simGuiElement* b = element(name)) b->disable();
+            if (simGuiElement* b = guiElement(name)) b->disable();
 }
 
 void kickSelected() {

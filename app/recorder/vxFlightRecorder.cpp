@@ -39,20 +39,18 @@ vxFlightRecorder* g_flightRecorder = nullptr;
 
 namespace {
 
-simGuiElement* element(const std::string& name) { return g_guiManager ? g_guiManager->getElement(name) : nullptr; }
-
 void setValue(const std::string& name, float value) {
-    if (simGuiElement* e = element(name)) e->setValue(value);
+    if (simGuiElement* e = guiElement(name)) e->setValue(value);
 }
 void setText(const std::string& name, const std::string& text) {
-    if (simGuiElement* e = element(name)) e->setText(text);
+    if (simGuiElement* e = guiElement(name)) e->setText(text);
 }
 void show(const std::string& name, bool visible) {
-    if (simGuiElement* e = element(name)) e->setVisible(visible);
+    if (simGuiElement* e = guiElement(name)) e->setVisible(visible);
 }
 bool held(const char* a, const char* b) {
-    simGuiElement* e = element(a);
-    if (!e) e = element(b);
+    simGuiElement* e = guiElement(a);
+    if (!e) e = guiElement(b);
     return e && e->getState() == 2;
 }
 
@@ -102,7 +100,7 @@ void vxFlightRecorder::update() {
     if (tuitionMode) placeTuitionBar();
     placeToolbarsBelowPanel();
     if (panelState != closed && g_zarnOptions) {
-        if (simGuiElement* dialog = element("flightRecorderDialog")) {
+        if (simGuiElement* dialog = guiElement("flightRecorderDialog")) {
             // The stored position (relative to the dock) is what the panel is placed at again.
             g_zarnOptions->default_flightRecorder_position.x = float(dialog->x);
             g_zarnOptions->default_flightRecorder_position.y = float(dialog->y);
@@ -353,7 +351,7 @@ void vxFlightRecorder::_showPoint(bool in) {
     const float point = in ? inPoint : outPoint;
     show(in ? "flightRecorder_clearIn" : "flightRecorder_clearOut", point != 0);
     show(in ? "flightRecorder_setIn" : "flightRecorder_setOut", point == 0);
-    if (auto* bar = dynamic_cast<simGuiProgressBar*>(element("flightRecorder_status")))
+    if (auto* bar = dynamic_cast<simGuiProgressBar*>(guiElement("flightRecorder_status")))
         (in ? bar->inPoint : bar->outPoint) = recordingLength > 0 ? point / recordingLength : 0;
 }
 
@@ -407,7 +405,7 @@ void vxFlightRecorder::setViewMode(int mode) {
 
 void vxFlightRecorder::setColour(const simColour& colour) {
     playbackColour = colour;
-    if (simGuiElement* e = element("flightRecorder_colourImage")) e->setColour(colour);
+    if (simGuiElement* e = guiElement("flightRecorder_colourImage")) e->setColour(colour);
 }
 
 void vxFlightRecorder::_fade(const std::vector<simGuiElement*>& elements, bool in, float ms) {
@@ -790,7 +788,7 @@ void vxFlightRecorder::placeToolbarsBelowPanel() {
     // top right, reaches over them (an 800-pixel window: the panel from x 385, the toolbars to
     // x 485). While the panel is shown there, they stand together just below it.
     float shift = 0;
-    simGuiElement* panel = panelState != closed && !tuitionMode ? element("flightRecorderDialog") : nullptr;
+    simGuiElement* panel = panelState != closed && !tuitionMode ? guiElement("flightRecorderDialog") : nullptr;
     if (panel && panel->isVisible()) {
         const float left = float(panel->getX()), bottom = float(panel->getY() + panel->getHeight());
         float top = 1e9f;

@@ -15,8 +15,6 @@ bool g_savedShowController = false;
 
 namespace {
 
-simGuiElement* element(const std::string& name) { return g_guiManager ? g_guiManager->getElement(name) : nullptr; }
-
 // A value from a script: a fraction or percentage that is not a finite number reads as none.
 bool finite(double v) { return std::isfinite(v); }
 
@@ -91,7 +89,7 @@ int loop(lua_State* L) {
     simScriptArguments args(L);
     std::string name = args.getString(0);
     if (vxFlightRecorder* r = g_flightRecorder) {
-        simGuiElement* e = element(name);
+        simGuiElement* e = guiElement(name);
         r->setLoop(e && e->getValue() != 0);
     }
     return 0;
@@ -124,7 +122,7 @@ int speedChanged(lua_State* L) {
     vxFlightRecorder* r = g_flightRecorder;
     if (!r || !finite(value) || value <= 0) return 0;
     r->setSpeed(float(value / 100));
-    if (simGuiElement* e = element("flightRecorder_speed")) e->setText(utils::format("%0.1f", value / 100));
+    if (simGuiElement* e = guiElement("flightRecorder_speed")) e->setText(utils::format("%0.1f", value / 100));
     return 0;
 }
 
@@ -137,7 +135,7 @@ int colourChanged(lua_State*) {
     vxFlightRecorder* r = g_flightRecorder;
     if (!r) return 0;
     auto slider = [](const char* name, int missing) {
-        simGuiElement* e = element(name);
+        simGuiElement* e = guiElement(name);
         if (!e) return missing;
         float v = e->getValue();
         if (!std::isfinite(v)) return missing;
@@ -173,7 +171,7 @@ int newMessage(lua_State*) {
     vxFlightRecorder* r = g_flightRecorder;
     if (!r) return 0;
     std::string text;
-    if (simGuiElement* e = element("flightRecorder_dev_messageText")) {
+    if (simGuiElement* e = guiElement("flightRecorder_dev_messageText")) {
         text = e->getText();
         e->setText("");
     }
@@ -190,7 +188,7 @@ int clearMessage(lua_State*) {
 }
 int attachCommentary(lua_State*) {
     vxFlightRecorder* r = g_flightRecorder;
-    simGuiElement* e = element("flightRecorder_dev_commentary");
+    simGuiElement* e = guiElement("flightRecorder_dev_commentary");
     if (!r || !e) return 0;
     std::string path = e->getText();
     r->attachCommentary(utils::getFolder(path), utils::getFileName(path));
@@ -200,7 +198,7 @@ int attachCommentary(lua_State*) {
 int toggleTransmitter(lua_State*) {
     if (!g_flightRecorder || !g_zarnOptions) return 0;
     g_zarnOptions->default_showController = !g_zarnOptions->default_showController;
-    if (simGuiElement* e = element("flightRecorder_tuitionMode_showTransmitter"))
+    if (simGuiElement* e = guiElement("flightRecorder_tuitionMode_showTransmitter"))
         e->setValue(g_zarnOptions->default_showController ? 1 : 0);
     return 0;
 }
@@ -210,7 +208,7 @@ int toggleCommentary(lua_State*) {
     if (!r) return 0;
     r->commentaryOn = !r->commentaryOn;
     if (r->commentaryInstance) r->commentaryInstance->setVolume(r->commentaryOn ? 100 : 0);
-    if (simGuiElement* e = element("flightRecorder_tuitionMode_playCommentary")) e->setValue(r->commentaryOn ? 1 : 0);
+    if (simGuiElement* e = guiElement("flightRecorder_tuitionMode_playCommentary")) e->setValue(r->commentaryOn ? 1 : 0);
     return 0;
 }
 

@@ -21,13 +21,12 @@ namespace vxRecordingsDialogs {
 
 namespace {
 
-simGuiElement* element(const std::string& name) { return g_guiManager ? g_guiManager->getElement(name) : nullptr; }
 std::string textOf(const std::string& name) {
-    simGuiElement* e = element(name);
+    simGuiElement* e = guiElement(name);
     return e ? e->getText() : std::string();
 }
 void setTextOf(const std::string& name, const std::string& text) {
-    if (simGuiElement* e = element(name)) e->setText(text);
+    if (simGuiElement* e = guiElement(name)) e->setText(text);
 }
 simTexture* loadedTexture(const std::string& name) {
     if (g_resources && !g_resources->getResource(name, false) && g_application)
@@ -66,7 +65,7 @@ void listLines(simGuiTreeViewBoxItem* parent, simGuiTreeViewBox* tree, const std
 
 // The selected item's file name (data slot 0), or empty.
 std::string selectedFile() {
-    auto* tree = dynamic_cast<simGuiTreeViewBox*>(element("tree_files"));
+    auto* tree = dynamic_cast<simGuiTreeViewBox*>(guiElement("tree_files"));
     simGuiTreeViewBoxItem* item = tree ? tree->getSelectedItem(true, true) : nullptr;
     return item ? item->data[0].text : std::string();
 }
@@ -89,7 +88,7 @@ void deleteSelected(const char* collection) {
     std::string file = selectedFile();
     if (file.empty()) return;
     std::string path = recordingsFolder() + file;
-    auto* tree = dynamic_cast<simGuiTreeViewBox*>(element("tree_files"));
+    auto* tree = dynamic_cast<simGuiTreeViewBox*>(guiElement("tree_files"));
     if (fileOpens(path)) {
         if (platformFiles::deleteFile(path)) {
             // The tree hands a removed item back to its caller.
@@ -108,7 +107,7 @@ void deleteSelected(const char* collection) {
 // ---- load dialog
 
 int loadInit(lua_State*) {
-    auto* tree = dynamic_cast<simGuiTreeViewBox*>(element("tree_files"));
+    auto* tree = dynamic_cast<simGuiTreeViewBox*>(guiElement("tree_files"));
     if (!tree) return 0;
     fillRecordingsTree(tree, false, "");
     if (simGuiTreeViewBoxItem* first = tree->getItem(0)) tree->setSelectedItem(first, true, true);
@@ -142,7 +141,7 @@ int saveInit(lua_State*) {
     setTextOf("edit_filename", "New recording");
     setTextOf("edit_pilot", "Corvane pilot");
     setTextOf("edit_description", "No description");
-    auto* tree = dynamic_cast<simGuiTreeViewBox*>(element("tree_files"));
+    auto* tree = dynamic_cast<simGuiTreeViewBox*>(guiElement("tree_files"));
     if (!tree) return 0;
     simGuiTreeViewBoxItem* match =
         fillRecordingsTree(tree, true, g_flightRecorder ? g_flightRecorder->currentFileName : std::string());
@@ -158,7 +157,7 @@ int saveInit(lua_State*) {
 }
 
 int saveSelected(lua_State*) {
-    auto* tree = dynamic_cast<simGuiTreeViewBox*>(element("tree_files"));
+    auto* tree = dynamic_cast<simGuiTreeViewBox*>(guiElement("tree_files"));
     simGuiTreeViewBoxItem* item = tree ? tree->getSelectedItem(true, true) : nullptr;
     if (!item || item->data[1].text.empty()) return 0;
     setTextOf("edit_filename", item->data[1].text);
@@ -166,7 +165,7 @@ int saveSelected(lua_State*) {
 }
 
 std::string targetPath() {
-    if (!element("edit_filename")) return std::string();
+    if (!guiElement("edit_filename")) return std::string();
     return recordingsFolder() + recordingFileName(textOf("edit_filename"));
 }
 

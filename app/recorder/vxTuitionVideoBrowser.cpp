@@ -24,8 +24,7 @@ std::vector<std::string> tuitionVideoList;
 
 namespace {
 
-simGuiElement* element(const std::string& name) { return g_guiManager ? g_guiManager->getElement(name) : nullptr; }
-simGuiTreeViewBox* videos() { return dynamic_cast<simGuiTreeViewBox*>(element("treeVideos")); }
+simGuiTreeViewBox* videos() { return dynamic_cast<simGuiTreeViewBox*>(guiElement("treeVideos")); }
 
 simTexture* icon(const std::string& name) {
     if (g_resources && !g_resources->getResource(name, false) && g_application)
@@ -122,9 +121,9 @@ int init(lua_State*) {
 int selected(lua_State*) {
     simGuiTreeViewBoxItem* item = selectedVideo();
     if (!item) return 0;
-    if (simGuiElement* label = element("label_videoName")) label->setText(item->text);
+    if (simGuiElement* label = guiElement("label_videoName")) label->setText(item->text);
     if (g_zarnOptions) g_zarnOptions->default_lastTuitionVideoPlayed = item->text;
-    if (auto* box = dynamic_cast<simGuiTextBox*>(element("text_videoDescription"))) {
+    if (auto* box = dynamic_cast<simGuiTextBox*>(guiElement("text_videoDescription"))) {
         box->clear();
         simColour black;
         black.set(255, 0, 0, 0);
@@ -165,7 +164,7 @@ int start(lua_State*) {
     }
     if (g_zarnOptions) g_zarnOptions->default_showController = true;
     for (const char* box : {"flightRecorder_tuitionMode_showTransmitter", "flightRecorder_tuitionMode_playCommentary"})
-        if (simGuiElement* e = element(box)) e->setValue(1);
+        if (simGuiElement* e = guiElement(box)) e->setValue(1);
     return 0;
 }
 

@@ -153,7 +153,7 @@ int onAdvanced(lua_State*) {
     return 0;
 }
 
-const simScriptFunction functions[] = {
+const simScriptFunction calibrateFunctions[] = {
     {"func_calibrateTransmitterWizard_update", &update, 3},
     {"func_calibrateTransmitterWizard_cancel", &cancel, 0},
     {"func_calibrateTransmitterWizard_confirmCancel", &confirmCancel, 0},
@@ -164,4 +164,4 @@ const simScriptFunction functions[] = {
 
 }  // namespace
 
-simScriptFunctionTable vxCalibrateTransmitterWizardFunctions() { return simScriptFunctionTable(functions); }
+simScriptFunctionTable vxCalibrateTransmitterWizardFunctions() { return simScriptFunctionTable(calibrateFunctions); }

@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const wizardName = "Advanced Transmitter Calibration";
+const char* const ccpmWizardName = "Advanced Transmitter Calibration";
 
 // The preset list's current text, kept for the rest of the run.
 std::string selectedPreset;
@@ -45,7 +45,7 @@ int backStage(int stage) {
     return -1;
 }
 
-const vxConnectionWatch& watch() {
+const vxConnectionWatch& ccpmWatch() {
     static const vxConnectionWatch w = [] {
         vxConnectionWatch c;
         c.firstStage = 2;
@@ -67,7 +67,7 @@ int onPresetSelected(lua_State*) {
     return 0;
 }
 
-int onStageChanged(lua_State* L) {
+int ccpmOnStageChanged(lua_State* L) {
     simScriptArguments args(L);
     const int stage = static_cast<int>(args.getNumber(1));
     vxWizard* wizard = vxScreenParts::findWizard(args.getString(0));
@@ -102,7 +102,7 @@ int onStageChanged(lua_State* L) {
     return 0;
 }
 
-int onUpdate(lua_State* L) {
+int ccpmOnUpdate(lua_State* L) {
     simScriptArguments args(L);
     const std::string name = args.getString(0);
     const int stage = static_cast<int>(args.getNumber(1));
@@ -114,23 +114,23 @@ int onUpdate(lua_State* L) {
             else next->disable();
         }
     }
-    watch().run(name, stage);
+    ccpmWatch().run(name, stage);
     return 0;
 }
 
-int cancel(lua_State*) {
+int ccpmCancel(lua_State*) {
     vxScreenParts::removeConnectionBoxes();
-    if (vxWizard* wizard = vxScreenParts::findWizard(wizardName)) wizard->cancel();
+    if (vxWizard* wizard = vxScreenParts::findWizard(ccpmWizardName)) wizard->cancel();
     return 0;
 }
 
-const simScriptFunction functions[] = {
-    {"func_calibrateTransmitterWizardCcpm_onUpdate", &onUpdate, 3},
-    {"func_calibrateTransmitterWizardCcpm_cancel", &cancel, 0},
-    {"func_calibrateTransmitterWizardCcpm_onStageChanged", &onStageChanged, 3},
+const simScriptFunction ccpmFunctions[] = {
+    {"func_calibrateTransmitterWizardCcpm_onUpdate", &ccpmOnUpdate, 3},
+    {"func_calibrateTransmitterWizardCcpm_cancel", &ccpmCancel, 0},
+    {"func_calibrateTransmitterWizardCcpm_onStageChanged", &ccpmOnStageChanged, 3},
     {"func_calibrateTransmitterWizardCcpm_onPresetSelected", &onPresetSelected, 0},
 };
 
 }  // namespace
 
-simScriptFunctionTable vxCcpmWizardFunctions() { return simScriptFunctionTable(functions); }
+simScriptFunctionTable vxCcpmWizardFunctions() { return simScriptFunctionTable(ccpmFunctions); }

@@ -27,7 +27,7 @@
 
 namespace {
 
-const char* const screenCollection = "yourControlsCollection";
+const char* const controlsScreenCollection = "yourControlsCollection";
 const char* const warningCollection = "currentWarningCollection";
 const char* const deleteCollection = "confirmDeleteMessageBoxCollection";
 const char* const nameCollection = "alreadyNamedMessageBoxCollection";
@@ -85,7 +85,7 @@ void returnToSplitScreen() {
         g_scriptManager->executeFile("GUI/scripts/system", "splitScreenSetup.sim", 0);
 }
 
-int init(lua_State*) {
+int controlsInit(lua_State*) {
     if (!g_guiManager) return 0;
     if (splitScreenSetupActive)
         if (simGuiElement* dialog = g_guiManager->getElement("dialog_yourControls"))
@@ -103,7 +103,7 @@ int init(lua_State*) {
     return 0;
 }
 
-int refresh(lua_State*) {
+int controlsRefresh(lua_State*) {
     fillTree();
     return 0;
 }
@@ -114,7 +114,7 @@ int profileSelected(lua_State*) {
     return 0;
 }
 
-int finished(lua_State*) {
+int controlsFinished(lua_State*) {
     simLog("[LUA_func_yourControls_finished-");
     vxControlProfile* chosen = rowProfile(selectedRow());
     if (manager()) manager()->selectedProfile = chosen;
@@ -124,19 +124,19 @@ int finished(lua_State*) {
         return 0;
     }
     manager()->setPilotProfile(setupPilot, chosen);
-    if (g_resources) g_resources->destroyCollection(screenCollection);
+    if (g_resources) g_resources->destroyCollection(controlsScreenCollection);
     returnToSplitScreen();
     simLog("-LUA_func_yourControls_finished]\n");
     return 0;
 }
 
-int cancel(lua_State*) {
+int controlsCancel(lua_State*) {
     if (manager()) manager()->selectedProfile = nullptr;
     if (!manager() || !manager()->getPilotProfile(0)) {
         warn(vxScreenParts::text("menu_yourControls_mustBeAssigned"));
         return 0;
     }
-    if (g_resources) g_resources->destroyCollection(screenCollection);
+    if (g_resources) g_resources->destroyCollection(controlsScreenCollection);
     returnToSplitScreen();
     return 0;
 }
@@ -243,28 +243,28 @@ int copyProfileConfirm(lua_State*) {
     return 0;
 }
 
-int openFromMenu(lua_State*) {
+int controlsOpenFromMenu(lua_State*) {
     if (zarnSplitScreenSetup::openForSeveralInterfaces()) return 0;
     setupPilot = 0;
     vxControlsScreen::open();
     return 0;
 }
 
-const simScriptFunction functions[] = {
-    {"func_yourControls_init", &init, 0},
-    {"func_yourControls_refresh", &refresh, 0},
+const simScriptFunction controlsFunctions[] = {
+    {"func_yourControls_init", &controlsInit, 0},
+    {"func_yourControls_refresh", &controlsRefresh, 0},
     {"func_yourControls_profileSelected", &profileSelected, 0},
     {"func_yourControls_editProfile", &editProfile, 0},
     {"func_yourControls_copyProfile", &copyProfile, 0},
     {"func_yourControls_copyProfile_confirm", &copyProfileConfirm, 0},
     {"func_yourControls_deleteProfile", &deleteProfile, 0},
     {"func_yourControls_deleteProfile_confirm", &deleteProfileConfirm, 0},
-    {"func_yourControls_finished", &finished, 0},
-    {"func_yourControls_cancel", &cancel, 0},
+    {"func_yourControls_finished", &controlsFinished, 0},
+    {"func_yourControls_cancel", &controlsCancel, 0},
 };
 
 const simScriptFunction menuFunctions[] = {
-    {"func_menu_yourControls", &openFromMenu, 2},
+    {"func_menu_yourControls", &controlsOpenFromMenu, 2},
 };
 
 }  // namespace
@@ -273,7 +273,7 @@ namespace vxControlsScreen {
 
 void open() { vxScreenParts::openScreen("dialog_yourControls", "yourControls.sim"); }
 
-simScriptFunctionTable screenFunctions() { return simScriptFunctionTable(functions); }
+simScriptFunctionTable screenFunctions() { return simScriptFunctionTable(controlsFunctions); }
 simScriptFunctionTable menuFunctions() { return simScriptFunctionTable(::menuFunctions); }
 
 }  // namespace vxControlsScreen

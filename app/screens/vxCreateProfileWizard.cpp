@@ -29,7 +29,7 @@
 
 namespace {
 
-const char* const wizardName = "Create new profile";
+const char* const createProfileWizardName = "Create new profile";
 const char* const quickMode = "radio_quick_mode";
 const char* const advancedMode = "radio_advanced_mode";
 
@@ -55,7 +55,7 @@ const detection detections[7] = {
 
 const detection* detectionOf(int stage) { return stage >= 2 && stage <= 8 ? &detections[stage - 2] : nullptr; }
 
-const vxConnectionWatch& watch() {
+const vxConnectionWatch& createProfileWatch() {
     static const vxConnectionWatch w = [] {
         vxConnectionWatch c;
         c.firstStage = 1;
@@ -71,10 +71,8 @@ const vxConnectionWatch& watch() {
     return w;
 }
 
-simGuiElement* element(const char* name) { return g_guiManager ? g_guiManager->getElement(name) : nullptr; }
-
 void setVisible(const char* name, bool visible) {
-    if (simGuiElement* e = element(name)) e->setVisible(visible);
+    if (simGuiElement* e = guiElement(name)) e->setVisible(visible);
 }
 
 void unmap(const char* control) {
@@ -99,7 +97,7 @@ void showFound(bool found, const std::string& inputText) {
     setVisible("label_channelNotFound", !found);
     setVisible("frame_channelFound", found);
     setVisible("label_channelFound", found);
-    if (simGuiElement* e = element("label_channelFound2")) {
+    if (simGuiElement* e = guiElement("label_channelFound2")) {
         e->setVisible(found);
         // A channel shows as "channel" and its number.
         e->setText(inputText.find("Controller channel") != std::string::npos && inputText.size() >= 11
@@ -109,7 +107,7 @@ void showFound(bool found, const std::string& inputText) {
     setVisible("progress_channelFound", found);
     setVisible("label_channelFound3", found);
     setVisible("button_channelFound4", found);
-    if (simGuiElement* next = element("Create new profile_button_next")) next->setText(found ? "Next >>" : "Skip");
+    if (simGuiElement* next = guiElement("Create new profile_button_next")) next->setText(found ? "Next >>" : "Skip");
 }
 
 // Whether some mapping of the profile already takes its input from this channel (0-based).
@@ -149,7 +147,7 @@ void detect(int stage) {
     const vxControlProfileMapping* mapping = profile->findMapping(d.control);
     if (mapping && mapping->inputType != vxControlProfileMapping::unmapped) {
         showFound(true, mapping->getInputText());
-        if (simGuiElement* bar = element("progress_channelFound")) {
+        if (simGuiElement* bar = guiElement("progress_channelFound")) {
             const float v = std::fmax(-1.0f, std::fmin(1.0f, mapping->getValue(0, true)));
             bar->setValue((v + 1.0f) * 0.5f);
         }
@@ -217,7 +215,7 @@ void openEditor(vxWizard* wizard) {
     g_resources->setCurrentCollection(saved);
 }
 
-int onStageChanged(lua_State* L) {
+int createProfileOnStageChanged(lua_State* L) {
     simScriptArguments args(L);
     const int stage = static_cast<int>(args.getNumber(1));
     vxWizard* wizard = vxScreenParts::findWizard(args.getString(0));
@@ -227,13 +225,13 @@ int onStageChanged(lua_State* L) {
         profile.reset();
         setupMode = quickMode;
         profileName = vxCustomProfiles::freeName("New Profile");
-        if (simGuiElement* box = element("createProfileWizard_profileName")) box->setText(profileName);
-        if (simGuiElement* quick = element(quickMode)) quick->setValue(1);
+        if (simGuiElement* box = guiElement("createProfileWizard_profileName")) box->setText(profileName);
+        if (simGuiElement* quick = guiElement(quickMode)) quick->setValue(1);
     } else if (stage == 1) {
         profile = std::make_unique<vxControlProfile>();
         profile->setName(profileName);
         profile->setFolder("Custom");
-        if (simGuiElement* next = element("Create new profile_button_next")) next->setText("Next >>");
+        if (simGuiElement* next = guiElement("Create new profile_button_next")) next->setText("Next >>");
         if (setupMode == advancedMode) openEditor(wizard);
     } else if (const detection* d = detectionOf(stage); d && profile) {
         if (stage == 2) {
@@ -251,11 +249,11 @@ int onStageChanged(lua_State* L) {
     return 0;
 }
 
-int onUpdate(lua_State* L) {
+int createProfileOnUpdate(lua_State* L) {
     simScriptArguments args(L);
     const int stage = static_cast<int>(args.getNumber(1));
     if (stage < 1 || stage > 8) return 0;
-    watch().run(args.getString(0), stage);
+    createProfileWatch().run(args.getString(0), stage);
     vxUsbInterface* usb = vxScreenParts::setupInterface();
     if (!usb || !usb->active || stage == 1 || !profile) return 0;
     detect(stage);
@@ -275,28 +273,28 @@ int onSetupModeChanged(lua_State* L) {
 }
 
 int onRetry(lua_State*) {
-    if (vxWizard* wizard = vxScreenParts::findWizard(wizardName)) wizard->setStage(wizard->getCurrentStage());
+    if (vxWizard* wizard = vxScreenParts::findWizard(createProfileWizardName)) wizard->setStage(wizard->getCurrentStage());
     return 0;
 }
 
 // The wizard's cancel function and the connection boxes' Cancel: it releases the wizard rather
 // than cancelling it, so that it runs once whichever way the pilot cancels.
-int onCancel(lua_State*) {
+int createProfileOnCancel(lua_State*) {
     vxScreenParts::removeConnectionBoxes();
     profile.reset();
-    if (vxWizard* wizard = vxScreenParts::findWizard(wizardName)) wizard->safeDelete();
+    if (vxWizard* wizard = vxScreenParts::findWizard(createProfileWizardName)) wizard->safeDelete();
     return 0;
 }
 
-const simScriptFunction functions[] = {
-    {"func_createProfileWizard_onStageChanged", &onStageChanged, 3},
+const simScriptFunction createProfileFunctions[] = {
+    {"func_createProfileWizard_onStageChanged", &createProfileOnStageChanged, 3},
     {"func_createProfileWizard_onProfileNameChanged", &onProfileNameChanged, 2},
     {"func_createProfileWizard_onSetupModeChanged", &onSetupModeChanged, 2},
-    {"func_createProfileWizard_onCancel", &onCancel, 0},
-    {"func_createProfileWizard_onUpdate", &onUpdate, 3},
+    {"func_createProfileWizard_onCancel", &createProfileOnCancel, 0},
+    {"func_createProfileWizard_onUpdate", &createProfileOnUpdate, 3},
     {"func_createProfileWizard_onRetry", &onRetry, 0},
 };
 
 }  // namespace
 
-simScriptFunctionTable vxCreateProfileWizardFunctions() { return simScriptFunctionTable(functions); }
+simScriptFunctionTable vxCreateProfileWizardFunctions() { return simScriptFunctionTable(createProfileFunctions); }

@@ -38,15 +38,13 @@ struct curveEditState {
     int dragged = -1;
 } edit;
 
-simGuiElement* element(const std::string& name) { return g_guiManager ? g_guiManager->getElement(name) : nullptr; }
-
 simGuiElement* dialog() {
-    simGuiElement* d = element("curve_dialog");
+    simGuiElement* d = guiElement("curve_dialog");
     return d && !d->isQueued() ? d : nullptr;
 }
 
 bool ticked(const char* name) {
-    simGuiElement* e = element(name);
+    simGuiElement* e = guiElement(name);
     return e && e->getValue() != 0;
 }
 
@@ -58,7 +56,7 @@ int onClickedCurve(lua_State* L) {
     const simScriptArguments args(L, 1);
     if (!args.isString(0) || !g_resources || !g_guiManager) return 0;
     edit.buttonName = args.getString(0);
-    simGuiElement* button = element(edit.buttonName);
+    simGuiElement* button = guiElement(edit.buttonName);
     auto* curve = button ? static_cast<vxControlCurve*>(button->getDataPointer(0)) : nullptr;
     if (!curve) return 0;
     edit.target = curve;
@@ -183,7 +181,7 @@ int onClickedFunction(lua_State* L) {
     const simScriptArguments args(L, 1);
     const std::string name = args.isString(0) ? args.getString(0) : std::string();
     if (name == "button_mirrorH" || name == "button_mirrorV") {
-        simGuiElement* other = element(name == "button_mirrorH" ? "button_mirrorV" : "button_mirrorH");
+        simGuiElement* other = guiElement(name == "button_mirrorH" ? "button_mirrorV" : "button_mirrorH");
         if (ticked(name.c_str()) && other) other->setValue(0);
         return 0;
     }
@@ -212,7 +210,7 @@ int onClickedPreset(lua_State* L) {
 int accept(lua_State*) {
     if (g_resources) g_resources->destroyCollection(dialogCollection);
     // The row may have gone meanwhile: its curve is written only while its button carries it.
-    simGuiElement* button = element(edit.buttonName);
+    simGuiElement* button = guiElement(edit.buttonName);
     if (edit.working && edit.target && button && button->getDataPointer(0) == edit.target) *edit.target = *edit.working;
     edit.working.reset();
     vxProfileEditor::rowChanged(edit.buttonName);

@@ -50,8 +50,6 @@ const unitRow unitRows[] = {
     {"Imperial", "ft", "mph", "ft\xB2", "lbs", "hp", "\xB0"},
 };
 
-simGuiElement* element(const char* name) { return g_guiManager ? g_guiManager->getElement(name) : nullptr; }
-
 void applyGraphicsLevel() {
     zarnOptions* o = g_zarnOptions;
     if (!o) return;
@@ -70,17 +68,17 @@ void applyGraphicsLevel() {
         g_zarnServices.setShadowSettings(mapSize, enabled, high);
 }
 
-int onStageChanged(lua_State* L) {
+int initialSetupOnStageChanged(lua_State* L) {
     simScriptArguments args(L);
     const int stage = static_cast<int>(args.getNumber(1));
     vxWizard* wizard = vxScreenParts::findWizard(args.getString(0));
     if (wizard) {
         wizard->setBackEnabled(true);
-        if (simGuiElement* cancel = wizard->getCancelButton()) cancel->disable();
+        if (simGuiElement* initialSetupCancel = wizard->getCancelButton()) initialSetupCancel->disable();
     }
     if (stage == 1) {
         graphicsLevel = "Medium";
-        if (simGuiElement* slider = element("slider_graphicsQuality")) slider->setValue(100.0f / 3.0f);
+        if (simGuiElement* slider = guiElement("slider_graphicsQuality")) slider->setValue(100.0f / 3.0f);
         // Opened in this stage's collection: it goes when the initial set-up leaves the stage.
         vxWizardDefinitions::open("Setup New Transmitter");
     } else if (stage == 2 && g_resources) {
@@ -96,13 +94,13 @@ int onStageChanged(lua_State* L) {
 }
 
 int graphicsQualityChanged(lua_State*) {
-    if (simGuiElement* slider = element("slider_graphicsQuality"))
+    if (simGuiElement* slider = guiElement("slider_graphicsQuality"))
         graphicsLevel = vxInitialSetup::levelOfSlider(slider->getValue(), graphicsLevel);
     return 0;
 }
 
 int unitsChanged(lua_State*) {
-    if (simGuiElement* combo = element("combo_units")) unitScheme = combo->getText();
+    if (simGuiElement* combo = guiElement("combo_units")) unitScheme = combo->getText();
     return 0;
 }
 
@@ -111,11 +109,11 @@ int onFinish(lua_State*) {
     return 0;
 }
 
-int cancel(lua_State*) { return 0; }
+int initialSetupCancel(lua_State*) { return 0; }
 
-const simScriptFunction functions[] = {
-    {"func_initialSetupWizard_cancel", &cancel, 0},
-    {"func_initialSetupWizard_onStageChanged", &onStageChanged, 3},
+const simScriptFunction initialSetupFunctions[] = {
+    {"func_initialSetupWizard_cancel", &initialSetupCancel, 0},
+    {"func_initialSetupWizard_onStageChanged", &initialSetupOnStageChanged, 3},
     {"func_initialSetupWizard_graphicsQualityChanged", &graphicsQualityChanged, 0},
     {"func_initialSetupWizard_unitsChanged", &unitsChanged, 0},
     {"func_initialSetupWizard_onFinish", &onFinish, 0},
@@ -164,4 +162,4 @@ bool applyUnitsToOptions(const std::string& scheme, zarnOptions& o) {
 
 }  // namespace vxInitialSetup
 
-simScriptFunctionTable vxInitialSetupWizardFunctions() { return simScriptFunctionTable(functions); }
+simScriptFunctionTable vxInitialSetupWizardFunctions() { return simScriptFunctionTable(initialSetupFunctions); }

@@ -28,9 +28,9 @@
 
 namespace {
 
-const char* const screenCollection = "yourKeysCollection";
-const char* const dialogCollection = "func_yourKeys_requestKeyPress";
-const char* const conflictCollection = "assignKey_conflict_collection";
+const char* const keysScreenCollection = "yourKeysCollection";
+const char* const keysDialogCollection = "func_yourKeys_requestKeyPress";
+const char* const keysConflictCollection = "assignKey_conflict_collection";
 
 zarnHotkey workingHotkeys[zarnHotkey::count];
 int pendingKeyRow = -1;
@@ -47,7 +47,7 @@ simGuiElement* cell(simGuiTable* t, const char* column, int row) {
     return e ? e->element : nullptr;
 }
 
-int selectedRow() {
+int selectedKeyRow() {
     simGuiTable* t = keyTable();
     const int row = t ? static_cast<int>(t->getValue()) : -1;
     return row >= 0 && row < zarnHotkey::count ? row : -1;
@@ -76,7 +76,7 @@ void captureHotkey(const simInputEvent& event, simFunctionArguments* arguments);
 
 void assignPendingKey(int row, const simInputEvent& event) {
     if (row >= 0 && row < zarnHotkey::count) workingHotkeys[row].set(event.code, event.control, event.shift);
-    if (g_resources) g_resources->destroyCollection(dialogCollection);
+    if (g_resources) g_resources->destroyCollection(keysDialogCollection);
     vxKeyDialog::stopListening(&captureHotkey);
     refreshKeyTable();
 }
@@ -92,33 +92,33 @@ vxControlProfileMapping* conflictingMapping(int key, int* pilotOut = nullptr) {
     return nullptr;
 }
 
-bool acceptedKey(int code) {
+bool keysAcceptedKey(int code) {
     return (code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9') || (code >= 112 && code <= 123) || code == 19 ||
            code == 32;
 }
 
 void captureHotkey(const simInputEvent& event, simFunctionArguments* arguments) {
     if (!vxKeyDialog::isOpen(&captureHotkey)) return;
-    if (event.type != simInputEvent::key || event.keyState != 1 || !acceptedKey(event.code)) return;
-    if (g_resources && g_resources->getCollection(conflictCollection) && g_guiManager->getElement("messageBox_dialog"))
+    if (event.type != simInputEvent::key || event.keyState != 1 || !keysAcceptedKey(event.code)) return;
+    if (g_resources && g_resources->getCollection(keysConflictCollection) && g_guiManager->getElement("messageBox_dialog"))
         return;  // the conflict is being answered
     pendingKeyRow = arguments ? arguments->number[0] : -1;
     pendingKeyEvent = event;
     if (!event.control && !event.shift)
         if (vxControlProfileMapping* m = conflictingMapping(event.code)) {
-            if (g_resources) g_resources->destroyCollection(conflictCollection);
+            if (g_resources) g_resources->destroyCollection(keysConflictCollection);
             simGuiMessageBox::showMessageBox(
                 vxScreenParts::texture("icon_warning.bmp"), "Keyboard conflict detected",
                 "A conflict has been detected with the following control: " + m->getDisplayName(),
                 vxScreenParts::texture("icon_warning_large.bmp"), "Ignore", "func_yourKeys_assignKey_conflict_ignore",
                 "Clear conflict", "func_yourKeys_assignKey_conflict_clear", "Try again",
-                "func_yourKeys_assignKey_conflict_retry", conflictCollection);
+                "func_yourKeys_assignKey_conflict_retry", keysConflictCollection);
             return;
         }
     assignPendingKey(pendingKeyRow, pendingKeyEvent);
 }
 
-int init(lua_State*) {
+int keysInit(lua_State*) {
     if (g_zarnOptions)
         for (int i = 0; i < zarnHotkey::count; ++i) workingHotkeys[i] = g_zarnOptions->hotkeys[i];
     simGuiTable* t = keyTable();
@@ -145,18 +145,18 @@ int init(lua_State*) {
 }
 
 int assign(lua_State*) {
-    const int row = selectedRow();
+    const int row = selectedKeyRow();
     simGuiElement* name = cell(keyTable(), "Function", row);
     if (row < 0 || !name) return 0;
-    vxKeyDialog::show(dialogCollection, vxKeyDialog::bullet() + name->getText(), "func_yourKeys_assignKey_onCancel()");
+    vxKeyDialog::show(keysDialogCollection, vxKeyDialog::bullet() + name->getText(), "func_yourKeys_assignKey_onCancel()");
     simFunctionArguments arguments;
     arguments.number[0] = row;
-    vxKeyDialog::listen(&captureHotkey, arguments, dialogCollection);
+    vxKeyDialog::listen(&captureHotkey, arguments, keysDialogCollection);
     return 0;
 }
 
 int clear(lua_State*) {
-    const int row = selectedRow();
+    const int row = selectedKeyRow();
     if (row < 0) return 0;
     workingHotkeys[row].set(0, false, false);
     refreshKeyTable();
@@ -164,7 +164,7 @@ int clear(lua_State*) {
 }
 
 int setDefault(lua_State*) {
-    const int row = selectedRow();
+    const int row = selectedKeyRow();
     if (row < 0 || !g_zarnOptions) return 0;
     workingHotkeys[row] = g_zarnOptions->defaultHotkeys[row];
     refreshKeyTable();
@@ -178,30 +178,30 @@ int resetAll(lua_State*) {
     return 0;
 }
 
-int finished(lua_State*) {
+int keysFinished(lua_State*) {
     if (g_zarnOptions)
         for (int i = 0; i < zarnHotkey::count; ++i) g_zarnOptions->hotkeys[i] = workingHotkeys[i];
-    if (g_resources) g_resources->destroyCollection(screenCollection);
+    if (g_resources) g_resources->destroyCollection(keysScreenCollection);
     return 0;
 }
 
-int cancel(lua_State*) {
-    if (g_resources) g_resources->destroyCollection(screenCollection);
+int keysCancel(lua_State*) {
+    if (g_resources) g_resources->destroyCollection(keysScreenCollection);
     return 0;
 }
 
 int keyDialogCancel(lua_State*) {
     if (g_resources) {
-        g_resources->destroyCollection(dialogCollection);
-        g_resources->destroyCollection(conflictCollection);
+        g_resources->destroyCollection(keysDialogCollection);
+        g_resources->destroyCollection(keysConflictCollection);
     }
     vxKeyDialog::stopListening(&captureHotkey);
     return 0;
 }
 
-int conflictIgnore(lua_State*) {
+int keysConflictIgnore(lua_State*) {
     assignPendingKey(pendingKeyRow, pendingKeyEvent);
-    if (g_resources) g_resources->destroyCollection(conflictCollection);
+    if (g_resources) g_resources->destroyCollection(keysConflictCollection);
     return 0;
 }
 
@@ -210,7 +210,7 @@ int conflictIgnore(lua_State*) {
 // saved, so that the cleared key stays cleared; a write that fails is told, and a stock copy
 // that cannot be written is not listed (the pilot keeps the stock profile and the key is not
 // assigned).
-int conflictClear(lua_State*) {
+int keysConflictClear(lua_State*) {
     const int key = pendingKeyEvent.code;
     for (int pass = 0; pass < 100; ++pass) {
         int pilot = -1;
@@ -229,44 +229,44 @@ int conflictClear(lua_State*) {
         if (!saved) vxCustomProfiles::showSaveFailed(target->getName());
         if (!copy) continue;
         if (!saved) {
-            if (g_resources) g_resources->destroyCollection(conflictCollection);
+            if (g_resources) g_resources->destroyCollection(keysConflictCollection);
             return 0;
         }
         custom->addProfile(copy.get());
         g_controlProfileManager->setPilotProfile(pilot, copy.release());
     }
-    return conflictIgnore(nullptr);
+    return keysConflictIgnore(nullptr);
 }
 
-int conflictRetry(lua_State*) {
-    if (g_resources) g_resources->destroyCollection(conflictCollection);
+int keysConflictRetry(lua_State*) {
+    if (g_resources) g_resources->destroyCollection(keysConflictCollection);
     return 0;
 }
 
-int openFromMenu(lua_State*) {
+int keysOpenFromMenu(lua_State*) {
     vxScreenParts::openScreen("dialog_yourKeys", "yourKeys.sim");
     return 0;
 }
 
-const simScriptFunction functionTable[] = {
-    {"func_yourKeys_init", &init, 0},
+const simScriptFunction keysFunctionTable[] = {
+    {"func_yourKeys_init", &keysInit, 0},
     {"func_yourKeys_assign", &assign, 0},
     {"func_yourKeys_clear", &clear, 0},
     {"func_yourKeys_default", &setDefault, 0},
     {"func_yourKeys_resetAll", &resetAll, 0},
-    {"func_yourKeys_finished", &finished, 0},
-    {"func_yourKeys_cancel", &cancel, 0},
+    {"func_yourKeys_finished", &keysFinished, 0},
+    {"func_yourKeys_cancel", &keysCancel, 0},
     {"func_yourKeys_assignKey_onCancel", &keyDialogCancel, 0},
-    {"func_yourKeys_assignKey_conflict_ignore", &conflictIgnore, 0},
-    {"func_yourKeys_assignKey_conflict_clear", &conflictClear, 0},
-    {"func_yourKeys_assignKey_conflict_retry", &conflictRetry, 0},
+    {"func_yourKeys_assignKey_conflict_ignore", &keysConflictIgnore, 0},
+    {"func_yourKeys_assignKey_conflict_clear", &keysConflictClear, 0},
+    {"func_yourKeys_assignKey_conflict_retry", &keysConflictRetry, 0},
 };
 
 const simScriptFunction menuTable[] = {
-    {"func_menu_yourKeys", &openFromMenu, 2},
+    {"func_menu_yourKeys", &keysOpenFromMenu, 2},
 };
 
 }  // namespace
 
-simScriptFunctionTable vxKeysScreenFunctions() { return simScriptFunctionTable(functionTable); }
+simScriptFunctionTable vxKeysScreenFunctions() { return simScriptFunctionTable(keysFunctionTable); }
 simScriptFunctionTable vxKeysScreenMenuFunctions() { return simScriptFunctionTable(menuTable); }

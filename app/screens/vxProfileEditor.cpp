@@ -57,12 +57,11 @@ std::deque<vxControlCurve> rowCurves[2];
 // the empty profile of the create-profile wizard. Listed (and given up) when saved.
 std::unique_ptr<vxControlProfile> unlisted;
 
-vxControlProfileManager* manager() { return g_controlProfileManager; }
-vxControlProfile* selected() { return manager() ? manager()->selectedProfile : nullptr; }
-simGuiElement* element(const std::string& name) { return g_guiManager ? g_guiManager->getElement(name) : nullptr; }
+vxControlProfileManager* editorManager() { return g_controlProfileManager; }
+vxControlProfile* selected() { return editorManager() ? editorManager()->selectedProfile : nullptr; }
 
 simGuiTable* table(const char* name) {
-    simGuiElement* e = element(name);
+    simGuiElement* e = guiElement(name);
     return e && e->getTypeName() == "simGuiTable" ? static_cast<simGuiTable*>(e) : nullptr;
 }
 
@@ -146,7 +145,7 @@ void tagRow(simGuiElement* e, const vxControlDefinition& d, int tableNumber, boo
 
 void fillInputList(simGuiComboBox& list, const vxControlDefinition& d) {
     list.clear();
-    for (const std::string& source : manager()->inputSourceNames) {
+    for (const std::string& source : editorManager()->inputSourceNames) {
         if (source == "Keyboard key(s)" && !d.keysAllowed) continue;
         list.addItem(source, false, nullptr, 0);
     }
@@ -238,26 +237,26 @@ void showMode() {
     const bool detailed = g_zarnOptions && g_zarnOptions->default_editControlProfile_detailedMode;
     if (simGuiTable* t = table(detailedTable)) t->setVisible(detailed);
     if (simGuiTable* t = table(simpleTable)) t->setVisible(!detailed);
-    if (simGuiElement* e = element("check_simpleControls")) e->setValue(detailed ? 0 : 1);
-    if (simGuiElement* e = element("check_detailedControls")) e->setValue(detailed ? 1 : 0);
+    if (simGuiElement* e = guiElement("check_simpleControls")) e->setValue(detailed ? 0 : 1);
+    if (simGuiElement* e = guiElement("check_detailedControls")) e->setValue(detailed ? 1 : 0);
 }
 
-int init(lua_State*) {
+int editorInit(lua_State*) {
     vxControlProfile* profile = selected();
     if (!profile || !g_resources || !g_guiManager) return 0;
     // A profile no folder lists is the editor's to keep until it is saved.
     bool listed = false;
-    for (int f = 0; f < manager()->getFolderCount() && !listed; ++f) {
-        vxControlProfileFolder* folder = manager()->getFolder(f);
+    for (int f = 0; f < editorManager()->getFolderCount() && !listed; ++f) {
+        vxControlProfileFolder* folder = editorManager()->getFolder(f);
         for (int i = 0; folder && i < folder->getProfileCount(); ++i)
             if (folder->getProfile(i) == profile) listed = true;
     }
     if (!listed && unlisted.get() != profile) unlisted.reset(profile);
     if (listed && unlisted) unlisted.reset();
     updating = true;
-    if (simGuiElement* name = element("edit_profileName")) name->setText(profile->getName());
-    buildTable(detailedTable, 0, manager()->detailedControls, *profile);
-    buildTable(simpleTable, 1, manager()->simpleControls, *profile);
+    if (simGuiElement* name = guiElement("edit_profileName")) name->setText(profile->getName());
+    buildTable(detailedTable, 0, editorManager()->detailedControls, *profile);
+    buildTable(simpleTable, 1, editorManager()->simpleControls, *profile);
     updating = false;
     showMode();
     return 0;
@@ -274,7 +273,7 @@ int modeChanged(lua_State* L) {
 }
 
 void showConnectionMessage(bool transmitter) {
-    if (element("messageBox_dialog")) return;
+    if (guiElement("messageBox_dialog")) return;
     simGuiDialogBox* box = simGuiMessageBox::showMessageBox(
         vxScreenParts::texture(transmitter ? "connectTransmitter.bmp" : "icon_connectInterface.bmp"),
         vxScreenParts::text("menu_editProfileError"),
@@ -309,17 +308,17 @@ void updateBars(simGuiTable* t, const std::vector<vxControlDefinition>& defs) {
     }
 }
 
-int update(lua_State*) {
+int editorUpdate(lua_State*) {
     if (!g_usbInterfaceManager) return 0;
     vxUsbInterface* usb = g_usbInterfaceManager->getInterface(setupPilot);
     if (!usb || !usb->active) {
         showConnectionMessage(usb != nullptr);
         return 0;
     }
-    if (element("messageBox_dialog") && g_resources) g_resources->destroyCollection("cannotCalibrateMessage");
-    if (!manager()) return 0;
-    updateBars(table(detailedTable), manager()->detailedControls);
-    updateBars(table(simpleTable), manager()->simpleControls);
+    if (guiElement("messageBox_dialog") && g_resources) g_resources->destroyCollection("cannotCalibrateMessage");
+    if (!editorManager()) return 0;
+    updateBars(table(detailedTable), editorManager()->detailedControls);
+    updateBars(table(simpleTable), editorManager()->simpleControls);
     return 0;
 }
 
@@ -395,7 +394,7 @@ void simpleRowChanged(const std::string& control) {
 void copyStockProfile() {
     vxControlProfile* profile = selected();
     if (!profile || profile->isCustom()) return;
-    simGuiElement* nameBox = element("edit_profileName");
+    simGuiElement* nameBox = guiElement("edit_profileName");
     const std::string typed = nameBox ? nameBox->getText() : std::string();
     // The copy's name never takes another custom profile's name or file.
     const std::string wanted = typed != profile->getName() && !typed.empty() ? typed : profile->getName() + " Copy";
@@ -404,7 +403,7 @@ void copyStockProfile() {
     auto copy = std::make_unique<vxControlProfile>(*profile);
     copy->setName(name);
     copy->setFolder("Custom");
-    manager()->selectedProfile = copy.get();
+    editorManager()->selectedProfile = copy.get();
     unlisted = std::move(copy);
     if (nameBox) nameBox->setText(name);
     const std::string collection = "cannotEditStockMessageBoxCollection";
@@ -435,7 +434,7 @@ int changed(lua_State* L) {
 int inputChanged(lua_State* L) {
     if (updating) return 0;
     const std::string name = simScriptArguments(L).getString(0);
-    simGuiElement* e = element(name);
+    simGuiElement* e = guiElement(name);
     if (!e) return 0;
     if (e->getText() == "Keyboard key(s)") {
         vxProfileEditor::requestKey(name, e->getDataString(1), e->getDataNumber(1) != 0);
@@ -445,14 +444,14 @@ int inputChanged(lua_State* L) {
     return 0;
 }
 
-void warn(const std::string& key) {
+void editorWarn(const std::string& key) {
     if (g_resources) g_resources->destroyCollection("currentWarningCollection");
     simGuiMessageBox::showWarningBox(vxScreenParts::text(key), "currentWarningCollection");
 }
 
 // Whether the profile is one of those listed in "Custom": the one that owns its file there.
 bool ownsCustomFile(const vxControlProfile* profile) {
-    vxControlProfileFolder* custom = manager()->findFolder("Custom");
+    vxControlProfileFolder* custom = editorManager()->findFolder("Custom");
     for (int i = 0; custom && i < custom->getProfileCount(); ++i)
         if (custom->getProfile(i) == profile) return true;
     return false;
@@ -461,10 +460,10 @@ bool ownsCustomFile(const vxControlProfile* profile) {
 int createProfile(lua_State*) {
     vxControlProfile* profile = selected();
     if (!profile) return 0;
-    simGuiElement* nameBox = element("edit_profileName");
+    simGuiElement* nameBox = guiElement("edit_profileName");
     const std::string name = nameBox ? nameBox->getText() : std::string("newUnnamedProfile");
     if (name.size() < 5) {
-        warn("menu_yourControls_nameMinLength");
+        editorWarn("menu_yourControls_nameMinLength");
         return 0;
     }
     // A profile another folder lists (a stock profile saved without a change) stays where it
@@ -472,11 +471,11 @@ int createProfile(lua_State*) {
     if (unlisted.get() != profile && !ownsCustomFile(profile)) {
         unlisted = std::make_unique<vxControlProfile>(*profile);
         profile = unlisted.get();
-        manager()->selectedProfile = profile;
+        editorManager()->selectedProfile = profile;
     }
     // Another custom profile's name, or its file, is refused.
     if (vxCustomProfiles::isTaken(name, profile)) {
-        warn("menu_yourControls_cannotSaveSameName");
+        editorWarn("menu_yourControls_cannotSaveSameName");
         return 0;
     }
     // The rows go into a copy that is written first; the profile takes them only once its
@@ -484,12 +483,12 @@ int createProfile(lua_State*) {
     vxControlProfile edited(*profile);
     edited.setName(name);
     edited.setFolder("Custom");
-    for (const auto* defs : {&manager()->detailedControls, &manager()->simpleControls}) {
-        simGuiTable* t = table(defs == &manager()->detailedControls ? detailedTable : simpleTable);
+    for (const auto* defs : {&editorManager()->detailedControls, &editorManager()->simpleControls}) {
+        simGuiTable* t = table(defs == &editorManager()->detailedControls ? detailedTable : simpleTable);
         for (const vxControlDefinition& d : *defs)
             if (!d.groupHeader) edited.setMapping(vxProfileEditor::readRow(t, d.name));
     }
-    vxControlProfileFolder* custom = manager()->makeFolder("Custom");
+    vxControlProfileFolder* custom = editorManager()->makeFolder("Custom");
     if (!custom || !edited.save()) {
         vxCustomProfiles::showSaveFailed(name);
         return 0;
@@ -513,10 +512,10 @@ int createProfile(lua_State*) {
     return 0;
 }
 
-const simScriptFunction functionTable[] = {
-    {"func_editControlProfile_init", &init, 0},
+const simScriptFunction editorFunctionTable[] = {
+    {"func_editControlProfile_init", &editorInit, 0},
     {"func_editControlProfile_modeChanged", &modeChanged, 1},
-    {"func_editControlProfile_update", &update, 0},
+    {"func_editControlProfile_update", &editorUpdate, 0},
     {"func_editControlProfile_changed", &changed, 1},
     {"func_editControlProfile_inputChanged", &inputChanged, 1},
     {"func_editControlProfile_createProfile", &createProfile, 0},
@@ -541,12 +540,12 @@ vxControlProfileMapping readRow(simGuiTable* t, const std::string& control) {
 }
 
 void refreshCurveButtons() {
-    if (!manager()) return;
+    if (!editorManager()) return;
     for (int number = 0; number < 2; ++number) {
-        const std::vector<vxControlDefinition>& defs = number ? manager()->simpleControls : manager()->detailedControls;
+        const std::vector<vxControlDefinition>& defs = number ? editorManager()->simpleControls : editorManager()->detailedControls;
         for (size_t i = 0; i < defs.size(); ++i) {
             auto* button = as<simGuiButton>(
-                element((number ? "simple_" : "") + utils::format("button_curve_%d", static_cast<int>(i))), "simGuiButton");
+                guiElement((number ? "simple_" : "") + utils::format("button_curve_%d", static_cast<int>(i))), "simGuiButton");
             const auto* curve = button ? static_cast<const vxControlCurve*>(button->getDataPointer(0)) : nullptr;
             if (curve) showCurveButton(button, *curve);
         }
@@ -561,7 +560,7 @@ void rowChanged(const std::string& elementName) {
         return contains(n, "mapping_comboInput") || contains(n, "check_reverseInput") || contains(n, "button_curve") ||
                contains(n, "edit_rangeMapping");
     };
-    simGuiElement* e = isRowElement(elementName) ? element(elementName) : nullptr;
+    simGuiElement* e = isRowElement(elementName) ? guiElement(elementName) : nullptr;
     if (e) {
         const std::string control = e->getDataString(0);
         if (e->getDataNumber(0) == 0) detailedRowChanged(control);
@@ -570,6 +569,6 @@ void rowChanged(const std::string& elementName) {
     copyStockProfile();
 }
 
-simScriptFunctionTable functions() { return simScriptFunctionTable(functionTable); }
+simScriptFunctionTable functions() { return simScriptFunctionTable(editorFunctionTable); }
 
 }  // namespace vxProfileEditor

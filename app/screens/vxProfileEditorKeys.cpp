@@ -20,8 +20,8 @@ extern bool vxProfileEditorUpdating;
 
 namespace {
 
-const char* const dialogCollection = "func_editControlProfile_requestKeyPress";
-const char* const conflictCollection = "editControlProfile_assignKey_conflict_collection";
+const char* const editorDialogCollection = "func_editControlProfile_requestKeyPress";
+const char* const editorConflictCollection = "editControlProfile_assignKey_conflict_collection";
 
 struct keyRequest {
     std::string inputList;
@@ -49,7 +49,7 @@ void applyKey(const std::string& inputList, const std::string& text) {
         vxProfileEditorUpdating = false;
     }
     vxKeyDialog::stopListening(&onKeyEvent);
-    if (g_resources) g_resources->destroyCollection(dialogCollection);
+    if (g_resources) g_resources->destroyCollection(editorDialogCollection);
     vxProfileEditor::rowChanged(inputList);
 }
 
@@ -72,46 +72,46 @@ void keyEntered(int key) {
         continueRequest();
         return;
     }
-    if (g_resources) g_resources->destroyCollection(conflictCollection);
+    if (g_resources) g_resources->destroyCollection(editorConflictCollection);
     simGuiMessageBox::showMessageBox(
         vxScreenParts::texture("icon_warning.bmp"), "Keyboard conflict detected",
         "A conflict has been detected with the following control: " + zarnApplication::getHotkeyActionName(hotkey),
         vxScreenParts::texture("icon_warning_large.bmp"), "Ignore", "func_editControlProfile_assignKey_conflict_ignore",
         "Clear conflict", "func_editControlProfile_assignKey_conflict_clear", "Try again",
-        "func_editControlProfile_assignKey_conflict_retry", conflictCollection);
+        "func_editControlProfile_assignKey_conflict_retry", editorConflictCollection);
 }
 
 // Letters and digits. The key codes are virtual-key codes: 0x61-0x7A are the number pad's
 // operators and F1-F11, which would show as the lower-case letters of those codes.
-bool acceptedKey(int code) { return (code >= 0x41 && code <= 0x5A) || (code >= 0x30 && code <= 0x39); }
+bool editorAcceptedKey(int code) { return (code >= 0x41 && code <= 0x5A) || (code >= 0x30 && code <= 0x39); }
 
 void onKeyEvent(const simInputEvent& event, simFunctionArguments*) {
     if (!vxKeyDialog::isOpen(&onKeyEvent)) return;
-    if (event.type != simInputEvent::key || event.keyState != 1 || !acceptedKey(event.code)) return;
+    if (event.type != simInputEvent::key || event.keyState != 1 || !editorAcceptedKey(event.code)) return;
     // One answer at a time: while the clash is asked about, further keys wait.
     if (g_guiManager && g_guiManager->getElement("messageBox_dialog") && g_resources &&
-        g_resources->getCollection(conflictCollection))
+        g_resources->getCollection(editorConflictCollection))
         return;
     keyEntered(event.code);
 }
 
-int conflictIgnore(lua_State*) {
-    if (g_resources) g_resources->destroyCollection(conflictCollection);
+int editorConflictIgnore(lua_State*) {
+    if (g_resources) g_resources->destroyCollection(editorConflictCollection);
     continueRequest();
     return 0;
 }
 
-int conflictClear(lua_State*) {
+int editorConflictClear(lua_State*) {
     for (int i = 0; i < 100 && g_zarnOptions; ++i) {
         const int hotkey = g_zarnOptions->findHotkey(request.pendingKey);
         if (hotkey < 0) break;
         g_zarnOptions->hotkeys[hotkey].keyCode = 0;
     }
-    return conflictIgnore(nullptr);
+    return editorConflictIgnore(nullptr);
 }
 
-int conflictRetry(lua_State*) {
-    if (g_resources) g_resources->destroyCollection(conflictCollection);
+int editorConflictRetry(lua_State*) {
+    if (g_resources) g_resources->destroyCollection(editorConflictCollection);
     return 0;
 }
 
@@ -119,8 +119,8 @@ int enterKeyCancel(lua_State* L) {
     const simScriptArguments args(L, 1);
     const std::string name = args.isString(0) ? args.getString(0) : request.inputList;
     if (g_resources) {
-        g_resources->destroyCollection(dialogCollection);
-        g_resources->destroyCollection(conflictCollection);
+        g_resources->destroyCollection(editorDialogCollection);
+        g_resources->destroyCollection(editorConflictCollection);
     }
     vxKeyDialog::stopListening(&onKeyEvent);
     simGuiComboBox* l = list(name);
@@ -129,11 +129,11 @@ int enterKeyCancel(lua_State* L) {
     return 0;
 }
 
-const simScriptFunction functionTable[] = {
+const simScriptFunction editorKeysFunctionTable[] = {
     {"func_editControlProfile_enterKey_onCancel", &enterKeyCancel, 1},
-    {"func_editControlProfile_assignKey_conflict_ignore", &conflictIgnore, 0},
-    {"func_editControlProfile_assignKey_conflict_clear", &conflictClear, 0},
-    {"func_editControlProfile_assignKey_conflict_retry", &conflictRetry, 0},
+    {"func_editControlProfile_assignKey_conflict_ignore", &editorConflictIgnore, 0},
+    {"func_editControlProfile_assignKey_conflict_clear", &editorConflictClear, 0},
+    {"func_editControlProfile_assignKey_conflict_retry", &editorConflictRetry, 0},
 };
 
 }  // namespace
@@ -145,15 +145,15 @@ void requestKey(const std::string& inputList, const std::string& displayName, bo
     request.inputList = inputList;
     request.displayName = displayName;
     request.singleKey = singleKey;
-    vxKeyDialog::show(dialogCollection, prompt(singleKey ? "" : "Decrease "),
+    vxKeyDialog::show(editorDialogCollection, prompt(singleKey ? "" : "Decrease "),
                       "func_editControlProfile_enterKey_onCancel(" + simScriptManager::quoteText(inputList) + ")");
     simFunctionArguments arguments;
     arguments.text[0] = inputList;
     arguments.text[1] = displayName;
     arguments.number[0] = singleKey ? 1 : 0;
-    vxKeyDialog::listen(&onKeyEvent, arguments, dialogCollection);
+    vxKeyDialog::listen(&onKeyEvent, arguments, editorDialogCollection);
 }
 
-simScriptFunctionTable keyFunctions() { return simScriptFunctionTable(functionTable); }
+simScriptFunctionTable keyFunctions() { return simScriptFunctionTable(editorKeysFunctionTable); }
 
 }  // namespace vxProfileEditor

@@ -34,8 +34,6 @@ simTexture* loadedTexture(const std::string& name) {
     return g_resources ? dynamic_cast<simTexture*>(g_resources->getResource(name, false)) : nullptr;
 }
 
-simRenderer* renderer() { return g_graphics ? g_graphics->renderer : nullptr; }
-
 simFont* themeFont(const char* id) { return g_guiManager ? g_guiManager->getFont(id) : nullptr; }
 
 uint32_t white(int alpha) { return (static_cast<uint32_t>(alpha) << 24) | 0xFFFFFFu; }
@@ -48,7 +46,7 @@ void thinFrame(float x1, float y1, float x2, float y2) {
 }
 
 void centredRectangle(float cx, float cy, float size, uint32_t colour, simTexture* texture) {
-    if (simRenderer* r = renderer())
+    if (simRenderer* r = currentRenderer())
         r->drawRectangle(simVector2(cx - size / 2, cy - size / 2), simVector2(cx + size / 2, cy + size / 2), colour,
                          texture);
 }
@@ -394,9 +392,9 @@ int vxQuickMenu::findVisibleIndex(const std::string& name) const {
 // Drawing
 
 void vxQuickMenu::render() {
-    if (!openFlag || !renderer() || !g_graphics->window) return;
+    if (!openFlag || !currentRenderer() || !g_graphics->window) return;
     const float w = g_graphics->window->renderWidth, h = g_graphics->window->renderHeight;
-    renderer()->drawRectangle(simVector2(0, 0), simVector2(w, h), 0x64000000u, nullptr);
+    currentRenderer()->drawRectangle(simVector2(0, 0), simVector2(w, h), 0x64000000u, nullptr);
     switch (currentPage) {
         case mainPage: drawMainPage(w, h); break;
         case sitePage:

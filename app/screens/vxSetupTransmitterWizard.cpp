@@ -90,7 +90,7 @@ int setupControlsProfileSelected(lua_State*) {
     return 0;
 }
 
-const simScriptFunction functions[] = {
+const simScriptFunction setupWizardFunctions[] = {
     {"func_setupTransmitterWizard_cancel", &setupTransmitterCancel, 0},
     {"func_setupTransmitterWizard_onStageChanged", &setupTransmitterOnStageChanged, 3},
     {"func_setupControlsWizard_onStageChanged", &setupControlsOnStageChanged, 3},
@@ -99,4 +99,4 @@ const simScriptFunction functions[] = {
 
 }  // namespace
 
-simScriptFunctionTable vxSetupTransmitterWizardFunctions() { return simScriptFunctionTable(functions); }
+simScriptFunctionTable vxSetupTransmitterWizardFunctions() { return simScriptFunctionTable(setupWizardFunctions); }

@@ -15,9 +15,9 @@
 
 namespace {
 
-const char* const dialogName = "dialog_yourTransmitter";
+const char* const transmitterDialogName = "dialog_yourTransmitter";
 
-simGuiElement* screenDialog() { return g_guiManager ? g_guiManager->getElement(dialogName) : nullptr; }
+simGuiElement* screenDialog() { return g_guiManager ? g_guiManager->getElement(transmitterDialogName) : nullptr; }
 
 // An element of the screen's own dialog (the wizards on top use the same names).
 simGuiElement* screenElement(const std::string& name) {
@@ -50,7 +50,7 @@ void showError(const std::string& key) {
 // Every frame while the screen exists. The bars follow the interface; a missing interface or a
 // silent transmitter shows the error line instead. A calibration wizard on top watches the
 // connection itself and puts up its own box, so the screen never adds a second one.
-int update(lua_State*) {
+int transmitterUpdate(lua_State*) {
     if (!g_usbInterfaceManager || !screenDialog()) return 0;
     vxUsbInterface* usb = vxScreenParts::setupInterface();
     if (!usb) {
@@ -67,9 +67,9 @@ int update(lua_State*) {
     return 0;
 }
 
-const simScriptFunction functions[] = {
+const simScriptFunction transmitterFunctions[] = {
     {"func_yourTransmitter_init", &init, 0},
-    {"func_yourTransmitter_update", &update, 0},
+    {"func_yourTransmitter_update", &transmitterUpdate, 0},
     {"func_yourTransmitter_finished", &finished, 0},
 };
 
@@ -77,7 +77,7 @@ const simScriptFunction functions[] = {
 
 namespace vxTransmitterScreen {
 
-simScriptFunctionTable screenFunctions() { return simScriptFunctionTable(functions); }
+simScriptFunctionTable screenFunctions() { return simScriptFunctionTable(transmitterFunctions); }
 
 void showTransmitterControls(bool show) {
     if (simGuiElement* button = screenElement("buttonCalibrate")) {

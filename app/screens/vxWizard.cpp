@@ -31,7 +31,7 @@ int onBack(lua_State* L) {
     return 0;
 }
 
-int onCancel(lua_State* L) {
+int wizardOnCancel(lua_State* L) {
     if (vxWizard* w = wizardNamed(L)) w->cancel();
     return 0;
 }
@@ -39,7 +39,7 @@ int onCancel(lua_State* L) {
 const simScriptFunction frameFunctions[] = {
     {"vxWizard_onNext", &onNext, 1},
     {"vxWizard_onBack", &onBack, 1},
-    {"vxWizard_onCancel", &onCancel, 1},
+    {"vxWizard_onCancel", &wizardOnCancel, 1},
 };
 
 simTexture* texture(const std::string& name) {

@@ -39,8 +39,7 @@ namespace {
 manipulator* centreMarker = nullptr;
 constexpr int lockFlag = 0;  // column number 0 of a variant item: 1 when locked
 
-simGuiElement* element(const std::string& name) { return g_guiManager ? g_guiManager->getElement(name) : nullptr; }
-simGuiComboBox* variantList() { return dynamic_cast<simGuiComboBox*>(element("combo_variantList")); }
+simGuiComboBox* variantList() { return dynamic_cast<simGuiComboBox*>(guiElement("combo_variantList")); }
 std::string text(const std::string& key) { return zarnApplication::getText(key); }
 
 simTexture* cached(const std::string& name) {
@@ -219,7 +218,7 @@ int init(lua_State*) {
     for (const std::string& v : zarnVariantFiles::listUserVariants(selection.modelName)) addVariant(list, v, false, false);
     if (list->findItem(selection.variantName)) list->selectItem(selection.variantName, true);
 
-    auto* schemes = dynamic_cast<simGuiComboBox*>(element("combo_scheme"));
+    auto* schemes = dynamic_cast<simGuiComboBox*>(guiElement("combo_scheme"));
     schemes->clear();
     addVariant(schemes, "Default", true, false);
     for (const std::string& s : zarnAircraftSelection::schemesOf(selection.modelName)) schemes->addItem(s, false, nullptr, 0);
@@ -230,7 +229,7 @@ int init(lua_State*) {
     const bool helicopter = g_zarnOptions && g_zarnOptions->modelCategory[pilot()] == 0;
     const char* views[] = {"3D", "top", "side", "front"};
     for (int i = 0; i < 4; ++i)
-        if (simGuiElement* b = element(orientations[i]))
+        if (simGuiElement* b = guiElement(orientations[i]))
             b->setAttribute("image", std::string(helicopter ? "orient_" : "orient_plane_") + views[i] + ".bmp");
 
     zarnAttributeDialog::centreOfGravity& cog = zarnAttributeDialog::cog();
@@ -260,7 +259,7 @@ int selectVariant(lua_State*) {
     s.variantName = list->getText().empty() ? std::string("Default") : list->getText();
     storeSelection(s);
     zarnAircraftSelection::current().variantName = s.variantName;
-    if (simGuiElement* name = element("edit_varName")) {
+    if (simGuiElement* name = guiElement("edit_varName")) {
         name->enable();
         if (locked(selectedItem(list))) name->disable();
     }
@@ -275,7 +274,7 @@ int newVariantHandler(lua_State*) {
 
 int variantNameChanged(lua_State* L) {
     simScriptArguments args(L, 1);
-    simGuiElement* box = element(args.getString(0));
+    simGuiElement* box = guiElement(args.getString(0));
     simGuiComboBox* list = variantList();
     simGuiComboBoxItem* item = selectedItem(list);
     if (!box || !list || !item || locked(item)) return 0;
@@ -333,7 +332,7 @@ int deleteVariant(lua_State*) {
 }
 
 int schemeChanged(lua_State*) {
-    auto* schemes = dynamic_cast<simGuiComboBox*>(element("combo_scheme"));
+    auto* schemes = dynamic_cast<simGuiComboBox*>(guiElement("combo_scheme"));
     if (!schemes) return 0;
     zarnModelSelection s = pilotSelection();
     s.schemeName = schemes->getText().empty() ? std::string("Default") : schemes->getText();
@@ -384,14 +383,14 @@ int changeUnits(lua_State* L) {
     closingForUnits = false;
     if (!g_scriptManager) return 0;
     g_scriptManager->executeFile("GUI/scripts/system", "systemSettings.sim", 0);
-    if (simGuiElement* groups = element("list_settingsGroups")) groups->setValueAndNotify(3, true);
+    if (simGuiElement* groups = guiElement("list_settingsGroups")) groups->setValueAndNotify(3, true);
     return 0;
 }
 
 int apply(lua_State*) {
     if (g_zarnApplication) g_zarnApplication->clearInflightTuningItems();
     deleteMarker();
-    simGuiElement* box = element("edit_varName");
+    simGuiElement* box = guiElement("edit_varName");
     const std::string name = box ? box->getText() : std::string("Default");
     zarnModelSelection s = pilotSelection();
     if (name == "Default" || name.empty() || zarnVariantFiles::isSystemVariant(s.modelName, name)) {

@@ -35,8 +35,7 @@ namespace {
 zarnModelSelection currentSelection;
 std::string header = "Physical";
 
-simGuiElement* element(const std::string& name) { return g_guiManager ? g_guiManager->getElement(name) : nullptr; }
-simGuiTreeViewBox* tree() { return dynamic_cast<simGuiTreeViewBox*>(element("treeAircraft")); }
+simGuiTreeViewBox* tree() { return dynamic_cast<simGuiTreeViewBox*>(guiElement("treeAircraft")); }
 std::string text(const std::string& key) { return zarnApplication::getText(key); }
 
 simTexture* cached(const std::string& name) {
@@ -130,11 +129,11 @@ modelFacts readFacts(const std::string& model) {
 }
 
 void setLabel(const std::string& name, const std::string& value) {
-    if (simGuiElement* e = element(name)) e->setText(value);
+    if (simGuiElement* e = guiElement(name)) e->setText(value);
 }
 
 void describe(const modelFacts& f) {
-    auto* box = dynamic_cast<simGuiTextBox*>(element("textbox_aircraftDescription"));
+    auto* box = dynamic_cast<simGuiTextBox*>(guiElement("textbox_aircraftDescription"));
     if (!box) return;
     box->clear();
     const simColour black;
@@ -153,7 +152,7 @@ void describe(const modelFacts& f) {
 }
 
 void fillSchemes(const std::string& model) {
-    auto* combo = dynamic_cast<simGuiComboBox*>(element("combo_scheme"));
+    auto* combo = dynamic_cast<simGuiComboBox*>(guiElement("combo_scheme"));
     if (!combo) return;
     combo->clear();
     combo->addItem("Default", false, nullptr, 0);
@@ -187,7 +186,7 @@ int init(lua_State*) {
         g_resources->loadResource(g_zarnApplication, "GUI/icons", "icon_pan.bmp", "noMipmaps | managedResourcePool", false, true, 0);
     aircraftPreviewState.clearPilot();
     if (splitScreenSetupActive)
-        if (simGuiElement* dialog = element("dialogSelectAircraft"))
+        if (simGuiElement* dialog = guiElement("dialogSelectAircraft"))
             dialog->setText(text("gui_selectAircraft") + utils::format(" - Pilot %d", setupPilot + 1));
     if (g_zarnApplication) g_zarnApplication->clearInflightTuningItems();
     if (sessionClient()) {
@@ -231,7 +230,7 @@ int aircraftSelected(lua_State*) {
     chosen.schemeName = "Default";
     currentSelection = chosen;
     aircraftPreviewState.resetOrientation();
-    if (simGuiElement* none = element("label_noneSelectedMessage")) none->setVisible(false);
+    if (simGuiElement* none = guiElement("label_noneSelectedMessage")) none->setVisible(false);
     if (g_application) g_application->beginLoading(10, false, "");
     if (g_resources) {
         g_resources->destroyCollection("aircraftSelectionPreview");
@@ -257,12 +256,12 @@ int aircraftSelected(lua_State*) {
     setLabel("label_aircraftName", facts.name + (chosen.variantName != "Default" ? " (" + chosen.variantName + ")" : ""));
     setLabel("label_aircraftClass", facts.className);
     describe(facts);
-    if (auto* icon = dynamic_cast<simGuiImage*>(element("image_aircraftIcon")))
+    if (auto* icon = dynamic_cast<simGuiImage*>(guiElement("image_aircraftIcon")))
         icon->setFrame(zarnAircraftTree::cachedPreview(chosen.modelName), 0);
     fillSchemes(chosen.modelName);
     if (g_resources) g_resources->setCurrentCollection("");
     if (item->parent && item->parent->text == "Favourites" && favouriteScheme != "Default")
-        if (auto* combo = dynamic_cast<simGuiComboBox*>(element("combo_scheme")))
+        if (auto* combo = dynamic_cast<simGuiComboBox*>(guiElement("combo_scheme")))
             if (combo->findItem(favouriteScheme)) combo->selectItem(favouriteScheme, true);
     if (g_application) g_application->endLoading();
     return 0;
@@ -270,7 +269,7 @@ int aircraftSelected(lua_State*) {
 
 int changeScheme(lua_State*) {
     simLog("\n\n[func_selectAircraft_changeScheme-");
-    if (auto* combo = dynamic_cast<simGuiComboBox*>(element("combo_scheme"))) {
+    if (auto* combo = dynamic_cast<simGuiComboBox*>(guiElement("combo_scheme"))) {
         currentSelection.schemeName = combo->getText().empty() ? std::string("Default") : combo->getText();
         simLog(currentSelection.schemeName);
     }

@@ -56,7 +56,6 @@ centreOfGravity centre;
 // Set while the dialog changes its own controls: their change handlers return at once.
 bool updating = false;
 
-simGuiElement* element(const std::string& name) { return g_guiManager ? g_guiManager->getElement(name) : nullptr; }
 bool live(simGuiElement* e) { return e && g_guiManager && g_guiManager->isElement(e); }
 
 zarnModelSelection pilotSelection() {
@@ -329,7 +328,7 @@ void visibilityPass(lua_State* L, int table) {
             reportSeriousError("Attribute not found: " + r.name);
             continue;
         }
-        auto* box = dynamic_cast<simGuiEditBox*>(element("attributeEditBox_" + std::to_string(n)));
+        auto* box = dynamic_cast<simGuiEditBox*>(guiElement("attributeEditBox_" + std::to_string(n)));
         if (!box) continue;
         const float value = box->getNumber(false);
         if (r.name == "Frontal_centre_of_gravity") centre.frontal = value;
@@ -362,7 +361,7 @@ simVector3 canopyOf(simGeometry& geometry) { return canopyPosition(geometry, nul
 
 int headerSelected(lua_State* L) {
     simScriptArguments args(L, 1);
-    simGuiElement* tab = element(args.getString(0));
+    simGuiElement* tab = guiElement(args.getString(0));
     for (simGuiElement* t : headerTabs)
         if (live(t)) t->setValue(0);
     if (!tab) return 0;
@@ -379,8 +378,8 @@ int headerSelected(lua_State* L) {
 simGuiElement* handlerElement(lua_State* L) {
     const int top = lua_gettop(L);
     if (top >= 2 && lua_type(L, top - 1) == LUA_TSTRING)
-        if (simGuiElement* e = element(lua_tostring(L, top - 1))) return e;
-    if (top >= 1 && lua_type(L, top) == LUA_TSTRING) return element(lua_tostring(L, top));
+        if (simGuiElement* e = guiElement(lua_tostring(L, top - 1))) return e;
+    if (top >= 1 && lua_type(L, top) == LUA_TSTRING) return guiElement(lua_tostring(L, top));
     return nullptr;
 }
 
@@ -419,7 +418,7 @@ int valueChanged(lua_State* L) {
 
 int keyHandler(lua_State* L) {
     simScriptArguments args(L, 2);
-    auto* box = dynamic_cast<simGuiEditBox*>(element(args.getString(0)));
+    auto* box = dynamic_cast<simGuiEditBox*>(guiElement(args.getString(0)));
     if (!box) return 0;
     const int key = int(args.getNumber(1));
     simKeyboard* keyboard = g_input ? g_input->keyboard : nullptr;
@@ -436,16 +435,16 @@ int keyHandler(lua_State* L) {
     box->setNumber(zarnApplication::convertMeasurement(original, rowTable[size_t(row)].units));
     box->endEdit();
     // Ending the edit may have rebuilt the controls (a locked variant's first change).
-    if (auto* again = dynamic_cast<simGuiEditBox*>(element(name))) again->beginEdit();
+    if (auto* again = dynamic_cast<simGuiEditBox*>(guiElement(name))) again->beginEdit();
     return 0;
 }
 
 int colourClicked(lua_State* L) {
     simScriptArguments args(L, 1);
     const std::string name = args.getString(0);
-    valueChangedFor(element(name));
+    valueChangedFor(guiElement(name));
     // A first change may have rebuilt the controls: the swatch is looked up again.
-    simGuiElement* swatch = element(name);
+    simGuiElement* swatch = guiElement(name);
     if (!swatch) return 0;
     auto* picker = new vxColourPicker(swatch->colour);
     picker->targetElement = swatch;
@@ -455,7 +454,7 @@ int colourClicked(lua_State* L) {
 // The four fill functions of combo rows; the item index is the stored value.
 simGuiComboBox* comboArgument(lua_State* L) {
     simScriptArguments args(L, 1);
-    return dynamic_cast<simGuiComboBox*>(element(args.getString(0)));
+    return dynamic_cast<simGuiComboBox*>(guiElement(args.getString(0)));
 }
 
 int fillItems(lua_State* L, std::initializer_list<const char*> items) {
@@ -574,7 +573,7 @@ void setupValues(bool build) {
     simLog("[func_editAircraft_setupValues");
     editorElementList.clear();
     const zarnModelSelection selection = pilotSelection();
-    if (simGuiElement* name = element("edit_varName")) name->setText(selection.variantName);
+    if (simGuiElement* name = guiElement("edit_varName")) name->setText(selection.variantName);
     if (selection.variantName == "Default" && g_zarnApplication) g_zarnApplication->clearInflightTuningItems();
     if (!g_scriptManager) return;
     lua_State* L = g_scriptManager->getState();
@@ -634,7 +633,7 @@ void setupValues(bool build) {
         headerTabs.clear();
         rowElements.assign(rowTable.size(), {});
         simGuiElement* form = g_guiManager->currentDialogForm;
-        g_guiManager->currentDialogForm = element("dialogEditAircraft");
+        g_guiManager->currentDialogForm = guiElement("dialogEditAircraft");
         simLog("headers...");
         simLog("edit boxes...");
         if (typeTable) buildRows(L, typeTable);

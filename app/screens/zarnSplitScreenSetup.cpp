@@ -24,8 +24,7 @@ namespace zarnSplitScreenSetup {
 
 namespace {
 
-simGuiElement* element(const std::string& name) { return g_guiManager ? g_guiManager->getElement(name) : nullptr; }
-simGuiElement* pilotElement(const char* format, int pilot) { return element(utils::format(format, pilot + 1)); }
+simGuiElement* pilotElement(const char* format, int pilot) { return guiElement(utils::format(format, pilot + 1)); }
 
 simTexture* texture(const std::string& name) {
     return g_resources ? dynamic_cast<simTexture*>(g_resources->getResource(name, false)) : nullptr;
@@ -93,7 +92,7 @@ int init(lua_State*) {
         setImage(pilotElement("button_pilot%d_calibrateTransmitter", i), texture("icon_transmitter.bmp"));
         enableButtons(i);
     }
-    if (simGuiElement* check = element("check_showMenuAutomatically"))
+    if (simGuiElement* check = guiElement("check_showMenuAutomatically"))
         check->setValue(g_zarnOptions->default_showHelperDialogs[1] ? 1.0f : 0.0f);
     return 0;
 }
@@ -101,7 +100,7 @@ int init(lua_State*) {
 int enablePilot(lua_State* L) {
     simScriptArguments args(L);
     const std::string name = args.getString(0);
-    simGuiElement* check = element(name);
+    simGuiElement* check = guiElement(name);
     if (!g_usbInterfaceManager || !check || !g_zarnOptions) return 0;
     int i = 0;
     if (name == "check_pilot2_enable") i = 1;
@@ -126,7 +125,7 @@ int enablePilot(lua_State* L) {
 
 int finished(lua_State*) {
     splitScreenSetupActive = false;
-    if (simGuiElement* check = element("check_showMenuAutomatically"))
+    if (simGuiElement* check = guiElement("check_showMenuAutomatically"))
         if (g_zarnOptions) g_zarnOptions->default_showHelperDialogs[1] = check->getValue() != 0;
     if (g_resources) g_resources->destroyCollection("setupSplitscreenCollection");
     return 0;
@@ -136,7 +135,7 @@ int finished(lua_State*) {
 void openPilotScreen(lua_State* L, const char* suffix, const char* folder, const char* file) {
     simScriptArguments args(L);
     const std::string name = args.getString(0);
-    if (!element(name)) return;
+    if (!guiElement(name)) return;
     setupPilot = 0;
     for (int n = 2; n <= 4; ++n)
         if (name == utils::format("button_pilot%d", n) + suffix) setupPilot = n - 1;

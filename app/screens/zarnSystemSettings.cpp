@@ -79,14 +79,13 @@ const unitBox unitBoxes[6] = {
     {"combo_power", "power", &workingCopy::power},          {"combo_angle", "angle", &workingCopy::angle},
 };
 
-simGuiElement* element(const std::string& name) { return g_guiManager ? g_guiManager->getElement(name) : nullptr; }
-simGuiComboBox* combo(const std::string& name) { return dynamic_cast<simGuiComboBox*>(element(name)); }
+simGuiComboBox* combo(const std::string& name) { return dynamic_cast<simGuiComboBox*>(guiElement(name)); }
 
 void setNumber(const char* name, float value) {
-    if (simGuiElement* e = element(name)) e->setValue(value);
+    if (simGuiElement* e = guiElement(name)) e->setValue(value);
 }
 void readFlag(const char* name, bool& field) {
-    if (simGuiElement* e = element(name)) field = e->getValue() != 0;
+    if (simGuiElement* e = guiElement(name)) field = e->getValue() != 0;
 }
 void selectText(const char* name, const std::string& text, bool notify) {
     if (simGuiComboBox* c = combo(name)) c->selectItem(text, notify);
@@ -106,7 +105,7 @@ std::vector<simDisplayMode> displayModes() {
 void buildThemeChooser() {
     if (!g_resources || !g_guiManager || !g_scriptManager) return;
     g_resources->setCurrentCollection("systemSettings_group");
-    g_guiManager->currentDialogForm = element("dialog_systemSettings");
+    g_guiManager->currentDialogForm = guiElement("dialog_systemSettings");
     std::vector<std::string> themes;
     simResources::listFolder("GUI/themes", "thm", themes, false, 0);
     int x = 402 - static_cast<int>(themes.size()) * 45;
@@ -164,14 +163,14 @@ void fillDisplayPage() {
     simRenderer* r = renderer();
     const simRendererCaps* caps = r ? r->caps : nullptr;
     if (caps && caps->pixelShaderMajor < 2) {
-        if (simGuiElement* e = element("check_sunGlow")) e->setValue(0), e->disable();
-        if (simGuiElement* e = element("combo_shadow")) e->disable();
+        if (simGuiElement* e = guiElement("check_sunGlow")) e->setValue(0), e->disable();
+        if (simGuiElement* e = guiElement("combo_shadow")) e->disable();
         if (simGuiComboBox* water = combo("combo_water"))
             for (int i = 1; i <= 2; ++i)
                 if (simGuiComboBoxItem* item = water->getItem(i)) item->enabled = false;
     }
     if (caps && !caps->antialiasing)
-        if (simGuiElement* e = element("check_antialiasing")) e->setValue(0), e->disable();
+        if (simGuiElement* e = guiElement("check_antialiasing")) e->setValue(0), e->disable();
     selectText("combo_shadow", copy.shadowQuality, false);
     selectText("combo_smoke", copy.smokeQuality, false);
     selectText("combo_water", copy.waterQuality, false);
@@ -191,7 +190,7 @@ void buildPage(int g) {
     switch (g) {
     case 0:
         setNumber("slider_cameraSpeed", static_cast<float>(copy.cameraSpeed));
-        if (simGuiElement* e = element("combo_crashBehaviour")) e->setValueAndNotify(copy.crashBehaviour, true);
+        if (simGuiElement* e = guiElement("combo_crashBehaviour")) e->setValueAndNotify(copy.crashBehaviour, true);
         buildThemeChooser();
         break;
     case 1:
@@ -214,10 +213,10 @@ void savePage(int g) {
     simLog("[func_systemSettings_saveSettings-");
     switch (g) {
     case 0:
-        if (simGuiElement* e = element("slider_cameraSpeed")) copy.cameraSpeed = e->getValue();
-        if (simGuiElement* e = element("combo_crashBehaviour")) copy.crashBehaviour = static_cast<int>(e->getValue());
+        if (simGuiElement* e = guiElement("slider_cameraSpeed")) copy.cameraSpeed = e->getValue();
+        if (simGuiElement* e = guiElement("combo_crashBehaviour")) copy.crashBehaviour = static_cast<int>(e->getValue());
         for (int i = 0;; ++i) {
-            simGuiElement* button = element(utils::format("radio_theme_%d", i));
+            simGuiElement* button = guiElement(utils::format("radio_theme_%d", i));
             if (!button) break;
             if (button->getValue() == 1.0f) {
                 copy.theme = button->getDataString(0);
@@ -226,9 +225,9 @@ void savePage(int g) {
         }
         break;
     case 1: {
-        if (simGuiElement* e = element("slider_graphicsQuality"))
+        if (simGuiElement* e = guiElement("slider_graphicsQuality"))
             copy.graphicsScheme = levelOfPosition(static_cast<int>(e->getValue()), copy.graphicsScheme);
-        if (simGuiElement* e = element("combo_resolution")) {
+        if (simGuiElement* e = guiElement("combo_resolution")) {
             const std::vector<simDisplayMode> modes = displayModes();
             const int i = static_cast<int>(e->getValue());
             if (i >= 0 && i < static_cast<int>(modes.size())) {
@@ -250,8 +249,8 @@ void savePage(int g) {
         break;
     }
     case 2:
-        if (simGuiElement* e = element("slider_soundVolume")) copy.volume = static_cast<int>(e->getValue());
-        if (simGuiElement* e = element("check_windsound")) copy.windSound = static_cast<int>(e->getValue());
+        if (simGuiElement* e = guiElement("slider_soundVolume")) copy.volume = static_cast<int>(e->getValue());
+        if (simGuiElement* e = guiElement("check_windsound")) copy.windSound = static_cast<int>(e->getValue());
         readText("combo_soundLibrary", copy.soundLibrary);
         break;
     case 3:
@@ -302,7 +301,7 @@ void fillFromOptions() {
 
 // While the volume slider's handle is dragged: the new volume at most once a second, with a beep.
 void previewSoundVolume(simFunctionArguments*) {
-    simGuiElement* slider = element("slider_soundVolume");
+    simGuiElement* slider = guiElement("slider_soundVolume");
     if (!slider || slider->getState() != 2) return;
     const uint32_t now = platformClock::milliseconds();
     if (now - lastVolumeBeep <= 1000) return;
@@ -317,7 +316,7 @@ void previewSoundVolume(simFunctionArguments*) {
 int init(lua_State*) {
     shownGroup = -1;
     fillFromOptions();
-    if (auto* list = dynamic_cast<simGuiListBox*>(element("list_settingsGroups"))) {
+    if (auto* list = dynamic_cast<simGuiListBox*>(guiElement("list_settingsGroups"))) {
         list->imageSize = 64;
         for (const page& p : pages) {
             const int row = list->addItem(p.text);
@@ -337,7 +336,7 @@ int init(lua_State*) {
 }
 
 int groupChanged(lua_State*) {
-    simGuiElement* list = element("list_settingsGroups");
+    simGuiElement* list = guiElement("list_settingsGroups");
     if (!list) return 0;
     const int g = static_cast<int>(list->getValue());
     lastShownGroup = g;
@@ -357,7 +356,7 @@ void applyShadows(const std::string& quality) {
 }
 
 void applySettings() {
-    simGuiElement* list = element("list_settingsGroups");
+    simGuiElement* list = guiElement("list_settingsGroups");
     zarnOptions* o = g_zarnOptions;
     if (!list || !o) return;
     simLog("Applying new system settings:\n");
@@ -471,7 +470,7 @@ int cancel(lua_State*) {
 // Graphics levels.
 int graphicsSchemeChanged(lua_State*) {
     std::string name = "High";
-    if (simGuiElement* slider = element("slider_graphicsQuality"))
+    if (simGuiElement* slider = guiElement("slider_graphicsQuality"))
         name = levelOfPosition(static_cast<int>(slider->getValue()), "High");
     simLog(name + "\n");
     copy.graphicsScheme = name;
@@ -537,13 +536,13 @@ int schemeChanged(lua_State*) {
     const std::string text = scheme->getText();
     if (text != "Metric" && text != "Imperial") return 0;
     for (const unitBox& u : unitBoxes)
-        if (simGuiElement* c = element(u.combo))
+        if (simGuiElement* c = guiElement(u.combo))
             c->setValue(text == "Imperial" && std::string(u.category) != "angle" ? 1.0f : 0.0f);
     return 0;
 }
 
 int unitChanged(lua_State*) {
-    if (simGuiElement* scheme = element("combo_scheme")) scheme->setValueAndNotify(2, true);
+    if (simGuiElement* scheme = guiElement("combo_scheme")) scheme->setValueAndNotify(2, true);
     return 0;
 }
 

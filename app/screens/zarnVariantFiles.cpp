@@ -57,8 +57,6 @@ std::string fixed(const char* format, double value, double fallback) {
     return utils::format(format, std::isfinite(value) ? value : (std::isfinite(fallback) ? fallback : 0.0));
 }
 
-simGuiElement* element(const std::string& name) { return g_guiManager ? g_guiManager->getElement(name) : nullptr; }
-
 std::string settingsFolder() { return g_application ? g_application->getSettingsFolder() : std::string(); }
 
 std::string setupModel() {
@@ -108,7 +106,7 @@ bool isTextValue(lua_State* L, int typeIndex, const std::string& field) {
 }
 
 float editBoxNumber(const std::string& name) {
-    auto* box = dynamic_cast<simGuiEditBox*>(element(name));
+    auto* box = dynamic_cast<simGuiEditBox*>(guiElement(name));
     return box ? box->getNumber(false) : 0.0f;
 }
 
@@ -125,7 +123,7 @@ rowValue editorValue(lua_State* L, int typeIndex, const attributeRow& row, int i
             v.modelValues = modelValueOf(L, typeIndex, row.field, nullptr);
             if (v.modelValues < 0) break;
             if (v.modelValues == 0) {
-                auto* box = dynamic_cast<simGuiEditBox*>(element("attributeEditBox_" + index));
+                auto* box = dynamic_cast<simGuiEditBox*>(guiElement("attributeEditBox_" + index));
                 v.present = box != nullptr;
                 if (box) v.numbers.push_back(zarnApplication::convertMeasurementInverse(box->getNumber(false), row.units));
                 break;
@@ -133,7 +131,7 @@ rowValue editorValue(lua_State* L, int typeIndex, const attributeRow& row, int i
             v.present = true;
             for (int k = 0; k < v.modelValues; ++k) {
                 const std::string name = utils::format("attributeEditBox_%d_element%d", i, k);
-                if (!element(name)) {
+                if (!guiElement(name)) {
                     v.present = false;
                     break;
                 }
@@ -146,13 +144,13 @@ rowValue editorValue(lua_State* L, int typeIndex, const attributeRow& row, int i
         case wheel: {
             const char* prefix = row.kind == checkBox ? "attributeCheckBox_" : row.kind == slider ? "attributeSlider_"
                                                                                                 : "attributeWheel_";
-            simGuiElement* e = element(prefix + index);
+            simGuiElement* e = guiElement(prefix + index);
             v.present = e != nullptr;
             if (e) v.numbers.push_back(e->getValue());
             break;
         }
         case combo: {
-            auto* box = dynamic_cast<simGuiComboBox*>(element("attributeComboBox_" + index));
+            auto* box = dynamic_cast<simGuiComboBox*>(guiElement("attributeComboBox_" + index));
             v.present = box != nullptr;
             v.comboText = isTextValue(L, typeIndex, row.field);
             if (box) {
@@ -162,7 +160,7 @@ rowValue editorValue(lua_State* L, int typeIndex, const attributeRow& row, int i
             break;
         }
         case colour: {
-            simGuiElement* e = element("attributeColour_" + index);
+            simGuiElement* e = guiElement("attributeColour_" + index);
             v.present = e != nullptr;
             if (e) v.numbers = {double(e->colour.alpha), double(e->colour.red), double(e->colour.green), double(e->colour.blue)};
             break;
@@ -187,7 +185,7 @@ zarnInflightTuningItem* tuningItem(const attributeRow& row, const rowValue& valu
     if (row.kind == slider || row.kind == wheel || row.kind == checkBox) {
         const char* prefix = row.kind == checkBox ? "attributeCheckBox_" : row.kind == slider ? "attributeSlider_"
                                                                                             : "attributeWheel_";
-        if (simGuiElement* e = element(prefix + index)) shown.push_back(e->getValue());
+        if (simGuiElement* e = guiElement(prefix + index)) shown.push_back(e->getValue());
     } else if (row.kind == number) {
         if (value.modelValues > 0)
             for (int k = 0; k < value.modelValues; ++k)
@@ -402,7 +400,7 @@ bool writeVariantFile(const std::string& variant) {
     for (size_t i = 0; i < rows.size(); ++i) {
         values.push_back(editorValue(L, typeIndex, rows[i], int(i)));
         if (rows[i].kind == header) continue;
-        simGuiElement* tune = element(utils::format("inflightEditableCheckbox_%d", int(i)));
+        simGuiElement* tune = guiElement(utils::format("inflightEditableCheckbox_%d", int(i)));
         if (tune && tune->getValue() != 0) items.push_back(tuningItem(rows[i], values.back(), int(i)));
     }
     lua_settop(L, top);

@@ -21,9 +21,8 @@ namespace {
 
 const char* const setupList = "list_weatherSetups";
 
-simGuiElement* element(const std::string& name) { return g_guiManager ? g_guiManager->getElement(name) : nullptr; }
-simGuiWheel* wheel(const std::string& name) { return dynamic_cast<simGuiWheel*>(element(name)); }
-simGuiListBox* list() { return dynamic_cast<simGuiListBox*>(element(setupList)); }
+simGuiWheel* wheel(const std::string& name) { return dynamic_cast<simGuiWheel*>(guiElement(name)); }
+simGuiListBox* list() { return dynamic_cast<simGuiListBox*>(guiElement(setupList)); }
 
 // The screen's wheels, list and dialogs as the GUI holds them.
 class guiElements : public vxWeatherSetupGui {
@@ -84,7 +83,7 @@ public:
     }
 
     bool getEditText(const std::string& name, std::string& text) override {
-        simGuiElement* e = element(name);
+        simGuiElement* e = guiElement(name);
         if (e) text = e->getText();
         return e != nullptr;
     }

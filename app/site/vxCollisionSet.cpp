@@ -29,8 +29,6 @@ namespace {
 // Position, normal, colour and three texture-coordinate pairs.
 constexpr uint32_t renderVertexFormat = 850;
 
-simRenderer* theRenderer() { return g_graphics ? g_graphics->renderer : nullptr; }
-
 simShaderEffect* findEffect(const char* name) {
     return g_resources ? dynamic_cast<simShaderEffect*>(g_resources->getResource(name, false)) : nullptr;
 }
@@ -287,7 +285,7 @@ bool vxCollisionSet::read(vxSiteFileReader& r, simResourceParent* textureParent)
     // are built when it first draws (a program that loads a site and never draws it, a run
     // drawn now and then, does not pay for them). Its effects load now, as the site does.
     // Without a renderer the lists are what the set keeps, and are built now.
-    if (theRenderer()) {
+    if (currentRenderer()) {
         renderGeometryPending = true;
         size_t groundTriangles = 0, skylineTriangles = 0;
         for (const auto& o : objects) o->countRenderTriangles(groundTriangles, skylineTriangles);
@@ -348,7 +346,7 @@ void vxCollisionSet::buildRenderGeometry() {
     if (groundTriangles) groundVertices.resize(groundTriangles * 3 * vertexSize);
     unsigned char* groundCursor = groundVertices.data();
     unsigned char* skylineCursor = nullptr;
-    if (skylineTriangles && theRenderer()) {
+    if (skylineTriangles && currentRenderer()) {
         skylineBuffer = new simVertexBuffer(int(skylineTriangles * 3), int(vertexSize), renderVertexFormat, true, true, true);
         skylineCursor = static_cast<unsigned char*>(skylineBuffer->lock(2, 0, -1));
         if (!skylineCursor) {
@@ -376,7 +374,7 @@ void vxCollisionSet::buildRenderGeometry() {
         groupOf.insert(groupOf.end(), added, group);
     }
     if (skylineBuffer) skylineBuffer->unlock();
-    if (!theRenderer()) return;
+    if (!currentRenderer()) return;
     auto make = [](const std::vector<unsigned char>& bytes) -> simVertexBuffer* {
         if (bytes.empty()) return nullptr;
         auto* buffer = new simVertexBuffer(int(bytes.size() / vertexSize), int(vertexSize), renderVertexFormat, true, true,
@@ -437,7 +435,7 @@ void vxCollisionSet::buildRenderGeometry() {
 }
 
 void vxCollisionSet::renderMask(const maskView& view) {
-    simRenderer* r = theRenderer();
+    simRenderer* r = currentRenderer();
     if (!r || !r->state) return;
     prepareRenderGeometry();
     simRendererState* s = r->state;
@@ -568,7 +566,7 @@ void vxCollisionSet::renderMask(const maskView& view) {
 }
 
 void vxCollisionSet::_drawTiles(simShaderEffect* effect, const std::vector<size_t>& tiles) {
-    simRenderer* r = theRenderer();
+    simRenderer* r = currentRenderer();
     for (size_t group = 0; group < groupCulls.size(); ++group) {
         visibleRanges.clear();
         for (size_t i : tiles)

@@ -19,7 +19,6 @@
 
 namespace {
 
-simRenderer* theRenderer() { return g_graphics ? g_graphics->renderer : nullptr; }
 simCamera* currentCamera() { return g_services.sceneRenderer ? g_services.sceneRenderer->getCurrentCamera() : nullptr; }
 
 // The cube's corners per face, in drawing order (side 1, centred on the viewer, y up).
@@ -106,7 +105,7 @@ void vxFlyingSite::reloadPanorama() {
 }
 
 void vxFlyingSite::precachePanorama() {
-    simRenderer* r = theRenderer();
+    simRenderer* r = currentRenderer();
     if (!r || !r->getDevice()) return;
     bool opened = !r->isSceneOpen();
     if (opened) r->beginScene(false, false, false);
@@ -120,7 +119,7 @@ void vxFlyingSite::precachePanorama() {
 }
 
 void vxFlyingSite::renderPanorama() {
-    simRenderer* r = theRenderer();
+    simRenderer* r = currentRenderer();
     simCamera* camera = currentCamera();
     if (panoramaKind != 0 || !r || !r->state || !camera) return;
     simRendererState* st = r->state;
@@ -193,7 +192,7 @@ void vxFlyingSite::renderPanorama() {
 
 void vxFlyingSite::renderSkyOrientation() {
     vxSiteOptions options = host ? host->getOptions() : vxSiteOptions();
-    simRenderer* r = theRenderer();
+    simRenderer* r = currentRenderer();
     simCamera* camera = currentCamera();
     if (!options.showSkyOrientation || !r || !r->state || !camera) return;
     simRendererState* st = r->state;
@@ -257,7 +256,7 @@ void vxFlyingSite::renderSkyOrientation() {
 
 void vxFlyingSite::renderSunGlow() {
     vxSiteOptions options = host ? host->getOptions() : vxSiteOptions();
-    simRenderer* r = theRenderer();
+    simRenderer* r = currentRenderer();
     simCamera* camera = currentCamera();
     if (dark || !options.sunGlow || lightType != 0 || !r || !r->state || !camera || !g_resources) return;
     auto* texture = dynamic_cast<simTexture*>(g_resources->getResource("sunGlow.bmp", false));

@@ -38,11 +38,9 @@ namespace {
 const uint32_t fvf3d = gfxFvf::xyz | gfxFvf::normal | gfxFvf::diffuse | gfxFvf::tex3;
 const uint32_t fvf2d = gfxFvf::xyzrhw | gfxFvf::diffuse | gfxFvf::tex1;
 
-simRenderer* theRenderer() { return g_graphics ? g_graphics->renderer : nullptr; }
+const simTextureBinding* waterBinding(const simTexture* t) { return t; }
 
-const simTextureBinding* binding(const simTexture* t) { return t; }
-
-simShaderEffect* findEffect(const char* name) {
+simShaderEffect* waterEffect(const char* name) {
     auto* e = g_resources ? dynamic_cast<simShaderEffect*>(g_resources->getResource(name, false)) : nullptr;
     return e && e->hasCompiledEffect() ? e : nullptr;
 }
@@ -57,7 +55,7 @@ simParticleType* findParticleType(const char* name) {
 
 simVertexBuffer* makeBuffer(int vertices, int stride, uint32_t format) { return vxMakeSiteBuffer(vertices, stride, format); }
 
-void drawWithEffect(simShaderEffect* effect, simVertexBuffer* buffer, bool firstPassOnly = false) {
+void drawWaterWithEffect(simShaderEffect* effect, simVertexBuffer* buffer, bool firstPassOnly = false) {
     vxDrawWithEffect(effect, buffer, buffer->getVertexCount(), firstPassOnly);
 }
 
@@ -77,7 +75,7 @@ const char* const waterEffects[][2] = {
 }  // namespace
 
 simVertexBuffer* vxMakeSiteBuffer(int vertices, int stride, uint32_t format) {
-    if (!theRenderer() || !theRenderer()->getDevice()) return nullptr;
+    if (!currentRenderer() || !currentRenderer()->getDevice()) return nullptr;
     return new simVertexBuffer(vertices, stride, format, true, false, true);
 }
 
@@ -184,7 +182,7 @@ bool vxFlyingSite_water::read(vxSiteFileReader& r) {
 
     // The mask: an empty one means none (the water draws unmasked); one that cannot be made
     // ends the set-up here.
-    if (!maskImage.empty() && theRenderer() && theRenderer()->getDevice()) {
+    if (!maskImage.empty() && currentRenderer() && currentRenderer()->getDevice()) {
         bool wasOk = !g_application || g_application->getStatus();
         maskTexture = new simTexture(site, maskTextureName, maskImage.data(), maskImage.size());
         if ((g_application && !g_application->getStatus()) || !maskTexture->getD3DTexture()) {
@@ -200,7 +198,7 @@ bool vxFlyingSite_water::read(vxSiteFileReader& r) {
     rippleCapacity = rippleVertexCapacity;
     rippleBuffer = makeBuffer(rippleVertexCapacity, sizeof(simScreenVertex), fvf2d);
     wakeBuffer = makeBuffer(wakeVertexCapacity, sizeof(simGeometryVertex), fvf3d);
-    if (g_resources && theRenderer()) {
+    if (g_resources && currentRenderer()) {
         for (const auto& e : waterEffects) g_resources->loadResource(site, "effects", e[0], e[1], false, true, 0);
         // White has no detail to filter: without mip levels the rasteriser samples one level
         // and skips the level's choice, for the same white.
@@ -227,7 +225,7 @@ std::string vxFlyingSite_water::effectiveQuality(const std::string& option, int 
 std::string vxFlyingSite_water::currentQuality() const {
     vxSiteHost* host = site ? site->getHost() : nullptr;
     std::string option = host ? host->getOptions().waterQuality : vxSiteOptions().waterQuality;
-    simRenderer* r = theRenderer();
+    simRenderer* r = currentRenderer();
     int major = r && r->caps ? r->caps->pixelShaderMajor : 0;
     return effectiveQuality(option, major, g_scene && g_scene->shadower.isActive());
 }
@@ -369,7 +367,7 @@ void vxFlyingSite_water::emitRipples(const void* model, const simVector3& modelD
 
 void vxFlyingSite_water::createRippleTarget(simResourceParent* parent, const std::string& waterQuality) {
     releaseRippleTarget();
-    simRenderer* r = theRenderer();
+    simRenderer* r = currentRenderer();
     if (!hasWater || maskFailed || waterQuality != "High" || !r || !r->getDevice()) return;
     rippleTargetTried = true;
     rippleParent = parent;
@@ -412,9 +410,9 @@ void vxFlyingSite_water::releaseRippleTarget() {
 }
 
 void vxFlyingSite_water::renderSurface() {
-    simRenderer* r = theRenderer();
+    simRenderer* r = currentRenderer();
     if (!surfaceBuffer || !r || !r->state) return;
-    simShaderEffect* blank = findEffect("blank_area.fx");
+    simShaderEffect* blank = waterEffect("blank_area.fx");
     if (!blank) return;
     simRendererState* st = r->state;
     const simMatrix identity;
@@ -427,7 +425,7 @@ void vxFlyingSite_water::renderSurface() {
     st->setState(simRenderState_texture0, static_cast<const simTextureBinding*>(nullptr));
     st->setState(simRenderState_alphaBlend, 1);
     st->setState(simRenderState_blendMode, 2);
-    drawWithEffect(blank, surfaceBuffer);
+    drawWaterWithEffect(blank, surfaceBuffer);
     st->setState(simRenderState_blendMode, 0);
     st->restoreState(simRenderState_texture0);
 }
@@ -451,7 +449,7 @@ void vxFlyingSite_water::rippleVertices(const vxFlyingSite_waterRipple& ripple, 
 }
 
 void vxFlyingSite_water::updateRippleTexture() {
-    simRenderer* r = theRenderer();
+    simRenderer* r = currentRenderer();
     if (!rippleBuffer || !hasRippleResources() || !r || !r->state || !r->getDevice()) return;
     if (ripples.empty() && ripplesDrawnLast == 0) return;
     ripplesDrawnLast = static_cast<int>(ripples.size());
@@ -459,7 +457,7 @@ void vxFlyingSite_water::updateRippleTexture() {
     gfxDevice* device = r->getDevice();
     st->setState(simRenderState_blendMode, 0);
     st->setState(simRenderState_shaderEffect, 0);
-    st->setState(simRenderState_texture0, binding(findTexture("rotorRipple.bmp")));
+    st->setState(simRenderState_texture0, waterBinding(findTexture("rotorRipple.bmp")));
     st->setState(simRenderState_depthWrite, 0);
     st->setState(simRenderState_depthFunction, 8);
     st->setState(simRenderState_alphaBlend, 1);
@@ -495,7 +493,7 @@ void vxFlyingSite_water::updateRippleTexture() {
 }
 
 void vxFlyingSite_water::render() {
-    simRenderer* r = theRenderer();
+    simRenderer* r = currentRenderer();
     if (!surfaceBuffer || !r || !r->state) return;
     simRendererState* st = r->state;
     const std::string quality = currentQuality();
@@ -515,16 +513,16 @@ void vxFlyingSite_water::render() {
         // device reset or load.
         if (!rippleTargetTried) createRippleTarget(site, quality);
         updateRippleTexture();
-        st->setState(simRenderState_texture0, binding(caustic));
-        st->setState(simRenderState_texture1, binding(mask));
-        st->setState(simRenderState_texture2, rippleTexture ? binding(rippleTexture) : none);
+        st->setState(simRenderState_texture0, waterBinding(caustic));
+        st->setState(simRenderState_texture1, waterBinding(mask));
+        st->setState(simRenderState_texture2, rippleTexture ? waterBinding(rippleTexture) : none);
         bool reflecting = g_scene && g_scene->reflector.isActive();
-        st->setState(simRenderState_texture3, reflecting ? binding(g_scene->reflector.reflectionMap) : none);
-        effect = findEffect("water.fx");
+        st->setState(simRenderState_texture3, reflecting ? waterBinding(g_scene->reflector.reflectionMap) : none);
+        effect = waterEffect("water.fx");
     } else if (quality == "Medium") {
-        st->setState(simRenderState_texture0, binding(caustic));
-        st->setState(simRenderState_texture1, binding(mask));
-        effect = findEffect("water_low.fx");
+        st->setState(simRenderState_texture0, waterBinding(caustic));
+        st->setState(simRenderState_texture1, waterBinding(mask));
+        effect = waterEffect("water_low.fx");
     }
     if (effect) {
         effect->setFloat("g_currentTime", time);
@@ -534,18 +532,18 @@ void vxFlyingSite_water::render() {
         // alpha 0, which leaves the pixel as it was.
         st->setState(simRenderState_alphaBlend, 1);
         st->setState(simRenderState_blendMode, 0);
-        drawWithEffect(effect, surfaceBuffer);
+        drawWaterWithEffect(effect, surfaceBuffer);
     }
     if (quality == "High" || quality == "Medium")
         for (int id = simRenderState_texture0; id <= simRenderState_texture3; ++id) st->setState(id, none);
     if (maskTexture)
-        if (simShaderEffect* particles = findEffect("waterRippleParticle.fx")) particles->setTexture("tex1", binding(maskTexture));
+        if (simShaderEffect* particles = waterEffect("waterRippleParticle.fx")) particles->setTexture("tex1", waterBinding(maskTexture));
 
     // The lighting pass: the sun's shadow and the caustic light on the water. At "Low" it is
     // the whole water. It is drawn without a shadow map too (the effect then leaves out the
     // shadow), so water never shows as a hole in the ground.
     bool low = quality == "Low" || quality == "Disabled";
-    simShaderEffect* lighting = findEffect(low ? "lighting_water_low.fx" : "lighting_water_high.fx");
+    simShaderEffect* lighting = waterEffect(low ? "lighting_water_low.fx" : "lighting_water_high.fx");
     if (!lighting) return;
     bool shadowed = g_scene && g_scene->shadower.isActive();
     if (shadowed) lighting->setMatrix("g_shadowerTransform", g_scene->shadower.shadowerTransform);
@@ -554,11 +552,11 @@ void vxFlyingSite_water::render() {
     r->setTransform(simTransform_world, &identity);
     st->setState(simRenderState_depthWrite, 1);
     st->setState(simRenderState_depthFunction, 4);
-    st->setState(simRenderState_texture0, binding(caustic));
-    st->setState(simRenderState_texture1, binding(mask));
+    st->setState(simRenderState_texture0, waterBinding(caustic));
+    st->setState(simRenderState_texture1, waterBinding(mask));
     st->setState(simRenderState_alphaBlend, 1);
     st->setState(simRenderState_blendMode, 0);
-    drawWithEffect(lighting, surfaceBuffer, true);
+    drawWaterWithEffect(lighting, surfaceBuffer, true);
     st->setState(simRenderState_texture0, none);
     st->setState(simRenderState_texture1, none);
 }
@@ -588,7 +586,7 @@ void vxFlyingSite_water::wakeVertices(const vxFlyingSite_wakeParticle& wake, sim
 }
 
 void vxFlyingSite_water::renderWakes() {
-    simRenderer* r = theRenderer();
+    simRenderer* r = currentRenderer();
     if (!wakeBuffer || wakes.empty() || !r || !r->state) return;
     simRendererState* st = r->state;
     const simMatrix identity;
@@ -598,7 +596,7 @@ void vxFlyingSite_water::renderWakes() {
         r->setTransform(simTransform_view, &view);
     }
     st->setState(simRenderState_shaderEffect, 0);
-    st->setState(simRenderState_texture0, binding(findTexture("wakeTexture_001.bmp")));
+    st->setState(simRenderState_texture0, waterBinding(findTexture("wakeTexture_001.bmp")));
     st->setState(simRenderState_textureFactorMode, 0);
     st->setState(simRenderState_lighting, 0);
     st->setState(simRenderState_depthFunction, 4);

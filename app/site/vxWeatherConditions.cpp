@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr float pi = 3.1415f;
+constexpr float conditionsPi = 3.1415f;
 
 bool changedDirection(const simVector3& a, const simVector3& b) { return a.x != b.x || a.y != b.y || a.z != b.z; }
 
@@ -23,10 +23,10 @@ float drawSpeedTarget(float s, float randomness) {
 }
 
 simVector3 drawHeadingTarget(const simVector3& direction, float randomness) {
-    float h = utils::vectorHeading(direction) / pi * 180.0f;
+    float h = utils::vectorHeading(direction) / conditionsPi * 180.0f;
     int n = int(2.0f * h + 1.0f);
     float H = h + (-h + float(vxRandomBelow(n))) * randomness / 100.0f;
-    return utils::headingVector(H / 180.0f * pi, 0);
+    return utils::headingVector(H / 180.0f * conditionsPi, 0);
 }
 
 float clampSetting(float v, float limit, bool& changed) {

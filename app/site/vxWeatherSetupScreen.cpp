@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr float pi = 3.1415f;
+constexpr float setupPi = 3.1415f;
 const char* const speedBase = "wheel_windSpeed_base";
 const char* const directionBase = "wheel_windDirection_base";
 const char* const randomnessBase = "wheel_randomness_base";
@@ -36,8 +36,8 @@ vxWeatherConditions vxWeatherSetupScreen::getWeatherFromWheels() {
     float v;
     if (gui->getWheelValue(speedBase, v)) c.baseSpeed = gui->convertMeasurementInverse(v, unit);
     if (gui->getWheelValue(speedGust, v)) c.gustSpeed = gui->convertMeasurementInverse(v, unit);
-    if (gui->getWheelValue(directionBase, v)) c.baseDirection = utils::headingVector(v / 180.0f * pi, 0);
-    if (gui->getWheelValue(directionGust, v)) c.gustDirection = utils::headingVector(v / 180.0f * pi, 0);
+    if (gui->getWheelValue(directionBase, v)) c.baseDirection = utils::headingVector(v / 180.0f * setupPi, 0);
+    if (gui->getWheelValue(directionGust, v)) c.gustDirection = utils::headingVector(v / 180.0f * setupPi, 0);
     if (gui->getWheelValue(randomnessBase, v)) c.baseRandomness = v;
     if (gui->getWheelValue(randomnessGust, v)) c.gustRandomness = v;
     if (gui->getWheelValue(gustFrequency, v)) c.gustFrequency = v;
@@ -52,8 +52,8 @@ void vxWeatherSetupScreen::setWheelsFromWeather(const vxWeatherConditions& c) {
     const std::string unit = gui->getVelocityUnit();
     gui->setWheelValue(speedBase, gui->convertMeasurement(c.baseSpeed, unit));
     gui->setWheelValue(speedGust, gui->convertMeasurement(c.gustSpeed, unit));
-    gui->setWheelValue(directionBase, utils::vectorHeading(c.baseDirection) / pi * 180.0f);
-    gui->setWheelValue(directionGust, utils::vectorHeading(c.gustDirection) / pi * 180.0f);
+    gui->setWheelValue(directionBase, utils::vectorHeading(c.baseDirection) / setupPi * 180.0f);
+    gui->setWheelValue(directionGust, utils::vectorHeading(c.gustDirection) / setupPi * 180.0f);
     gui->setWheelValue(randomnessBase, c.baseRandomness);
     gui->setWheelValue(randomnessGust, c.gustRandomness);
     gui->setWheelValue(gustFrequency, c.gustFrequency);

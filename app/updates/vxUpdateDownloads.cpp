@@ -44,8 +44,6 @@ bool transferCancelled = false;
 // no handler may start a second install or take the connection away meanwhile.
 bool installRunning = false;
 
-simGuiElement* element(const std::string& name) { return g_guiManager ? g_guiManager->getElement(name) : nullptr; }
-
 std::string downloadFolder() {
     return (g_application ? g_application->getSettingsFolder() : std::string()) + "Downloaded updates";
 }
@@ -81,7 +79,7 @@ void showProgressBox() {
     new simGuiProgressBar("update_progress_current", 10, 110, 430, 23);
     new simGuiLabel("label2", 10, 140, 400, 20, "", "All updates", "left");
     new simGuiProgressBar("update_progress_all", 10, 160, 430, 23);
-    if (simGuiElement* button = element("messageBox_buttonA")) {
+    if (simGuiElement* button = guiElement("messageBox_buttonA")) {
         button->x = 330;
         button->y = 215;
     }
@@ -283,10 +281,10 @@ void vxGui_updates::onCancelTransfer() {
 void vxGui_updates::onDownloadProgress(simInternetConnection*, float fraction, int) {
     downloadState& d = downloadProgress;
     if (std::fabs(d.lastShownFraction - fraction) >= 0.01f) {
-        if (simGuiElement* bar = element("update_progress_current")) bar->setValue(fraction);
+        if (simGuiElement* bar = guiElement("update_progress_current")) bar->setValue(fraction);
         double all = d.totalKB > 0 ? (fraction * d.fileSizeKB + d.doneKB) / static_cast<double>(d.totalKB) : 0.0;
-        if (simGuiElement* bar = element("update_progress_all")) bar->setValue(static_cast<float>(all));
-        if (simGuiElement* label = element("label_progress")) {
+        if (simGuiElement* bar = guiElement("update_progress_all")) bar->setValue(static_cast<float>(all));
+        if (simGuiElement* label = guiElement("label_progress")) {
             double seconds = d.transferStopwatch.getElapsed() / 1000.0;
             double rate = seconds > 0 ? fraction * d.fileSizeKB / seconds : 0.0;
             label->setText(utils::format("Downloading %d/%d - %s\n%d%% of %dKB @ %0.1f KB/s", d.fileIndex + 1, d.fileCount,

@@ -21,8 +21,6 @@ bool vxGui_updates::showInstalledUpdates = false;
 
 namespace {
 
-simGuiElement* element(const std::string& name) { return g_guiManager ? g_guiManager->getElement(name) : nullptr; }
-
 const char* const headerTexts[4] = {"Program updates (%d)", "Models (%d)", "Flying sites (%d)", "Extras (%d)"};
 
 void addCell(simGuiTableColumn* column, simGuiElement* cell) {
@@ -32,7 +30,7 @@ void addCell(simGuiTableColumn* column, simGuiElement* cell) {
 }  // namespace
 
 void vxGui_updates::buildTable() {
-    auto* table = dynamic_cast<simGuiTable*>(element("table_updates"));
+    auto* table = dynamic_cast<simGuiTable*>(guiElement("table_updates"));
     if (!table || !g_resources) return;
     table->clear();
     const char* titles[5] = {"Install", "Ignore", "Description", "Date", "Size"};
@@ -89,14 +87,14 @@ void vxGui_updates::buildTable() {
 }
 
 void vxGui_updates::setAutoCheckFromElement(const std::string& elementName) {
-    simGuiElement* box = element(elementName);
+    simGuiElement* box = guiElement(elementName);
     if (box && g_zarnOptions) g_zarnOptions->default_showHelperDialogs[3] = box->getValue() != 0;
 }
 
 void vxGui_updates::onInitialise() {
     if (isInstallRunning()) return;
     showInstalledUpdates = false;
-    if (simGuiElement* check = element("checkAutoCheck"))
+    if (simGuiElement* check = guiElement("checkAutoCheck"))
         check->setValue(g_zarnOptions && g_zarnOptions->default_showHelperDialogs[3] ? 1.0f : 0.0f);
     vxUpdateBoxes::show(zarnApplication::getText("gui_updates_checkingTitle"), zarnApplication::getText("gui_updates_checking"),
                         "", "");

@@ -45,7 +45,7 @@ float textWidth(simFont* font, const std::string& s) {
     return w;
 }
 
-void skinQuad(std::vector<simGuiQuad>& quads, float x1, float y1, float x2, float y2, uint32_t colour, float u1,
+void editSkinQuad(std::vector<simGuiQuad>& quads, float x1, float y1, float x2, float y2, uint32_t colour, float u1,
               float v1, float u2, float v2) {
     simGuiQuad q;
     q.setTextured(simVector2(x1, y1), simVector2(x2, y2), colour, u1 / 512.0f, v1 / 512.0f, u2 / 512.0f, v2 / 512.0f);
@@ -347,15 +347,15 @@ void simGuiEditBox::buildQuads(std::vector<simGuiQuad>& quads, float W) {
     const uint32_t c = guiWhite(static_cast<int>(getAlpha() * 255));
     const float X = static_cast<float>(getX()), Y = static_cast<float>(getY()), H = static_cast<float>(getHeight());
     const float u = offset;
-    skinQuad(quads, X, Y, X + 8, Y + 8, c, 256 + u, 64, 264 + u, 72);
-    skinQuad(quads, X + W - 8, Y, X + W, Y + 8, c, 280 + u, 64, 288 + u, 72);
-    skinQuad(quads, X + W - 8, Y + H - 8, X + W, Y + H, c, 280 + u, 78, 288 + u, 86);
-    skinQuad(quads, X, Y + H - 8, X + 8, Y + H, c, 256 + u, 78, 264 + u, 86);
-    skinQuad(quads, X + 8, Y, X + W - 8, Y + 8, c, 264 + u, 64, 265 + u, 72);
-    skinQuad(quads, X + W - 8, Y + 8, X + W, Y + H - 8, c, 280 + u, 78, 288 + u, 79);
-    skinQuad(quads, X + 8, Y + H - 8, X + W - 8, Y + H, c, 264 + u, 78, 265 + u, 86);
-    skinQuad(quads, X, Y + 8, X + 8, Y + H - 8, c, 256 + u, 78, 264 + u, 79);
-    skinQuad(quads, X + 8, Y + 8, X + W - 8, Y + H - 8, c, 264 + u, 72, 265 + u, 73);
+    editSkinQuad(quads, X, Y, X + 8, Y + 8, c, 256 + u, 64, 264 + u, 72);
+    editSkinQuad(quads, X + W - 8, Y, X + W, Y + 8, c, 280 + u, 64, 288 + u, 72);
+    editSkinQuad(quads, X + W - 8, Y + H - 8, X + W, Y + H, c, 280 + u, 78, 288 + u, 86);
+    editSkinQuad(quads, X, Y + H - 8, X + 8, Y + H, c, 256 + u, 78, 264 + u, 86);
+    editSkinQuad(quads, X + 8, Y, X + W - 8, Y + 8, c, 264 + u, 64, 265 + u, 72);
+    editSkinQuad(quads, X + W - 8, Y + 8, X + W, Y + H - 8, c, 280 + u, 78, 288 + u, 79);
+    editSkinQuad(quads, X + 8, Y + H - 8, X + W - 8, Y + H, c, 264 + u, 78, 265 + u, 86);
+    editSkinQuad(quads, X, Y + 8, X + 8, Y + H - 8, c, 256 + u, 78, 264 + u, 79);
+    editSkinQuad(quads, X + 8, Y + 8, X + W - 8, Y + H - 8, c, 264 + u, 72, 265 + u, 73);
 }
 
 void simGuiEditBox::draw() {

@@ -113,6 +113,12 @@ private:
 
 extern simGuiElementManager* g_guiManager;
 
+// The element of that name in the program's element manager; null when there is none, or no
+// manager.
+inline simGuiElement* guiElement(const std::string& name) {
+    return g_guiManager ? g_guiManager->getElement(name) : nullptr;
+}
+
 // Restarts a stopwatch from zero.
 void simRestartStopwatch(simStopwatch& clock);
 

@@ -21,7 +21,7 @@ void playOnce(simSoundeffect* sound) {
     if (sound) sound->play(false, 100, 200, simVector3(0, 0, 0), simVector3(0, 0, 0), nullptr);
 }
 
-simTexture* loadedTexture(const std::string& textureName) {
+simTexture* messageBoxTexture(const std::string& textureName) {
     return g_resources ? dynamic_cast<simTexture*>(g_resources->getResource(textureName, false)) : nullptr;
 }
 
@@ -111,7 +111,7 @@ simGuiDialogBox* simGuiMessageBox::showWarningBox(const std::string& text, const
         g_scriptManager->runString("function currentWarningMessageBoxFunction()\n" + closeSource(collection, false) +
                                    "\nend");
     simGuiDialogBox* dialog =
-        showMessageBox(loadedTexture("icon_warning.bmp"), "Warning", text, loadedTexture("icon_warning_large.bmp"), "Ok",
+        showMessageBox(messageBoxTexture("icon_warning.bmp"), "Warning", text, messageBoxTexture("icon_warning_large.bmp"), "Ok",
                        closeSource(collection, false), "", "", "", "", collection);
     if (g_guiManager) playOnce(g_guiManager->warningSound);
     return dialog;
@@ -123,7 +123,7 @@ simGuiDialogBox* simGuiMessageBox::showErrorBox(const std::string& text, bool cl
         g_scriptManager->runString("function currentErrorMessageBoxFunction() " + closeSource(collection, closeProgram) +
                                    " end");
     simGuiDialogBox* dialog =
-        showMessageBox(loadedTexture("icon_warning.bmp"), "Error", text, loadedTexture("icon_warning_large.bmp"), "Ok",
+        showMessageBox(messageBoxTexture("icon_warning.bmp"), "Error", text, messageBoxTexture("icon_warning_large.bmp"), "Ok",
                        closeSource(collection, closeProgram), "", "", "", "", collection);
     if (g_guiManager) playOnce(g_guiManager->errorSound);
     return dialog;

@@ -14,7 +14,7 @@
 
 namespace {
 
-void pushNumber(void* context) { lua_pushnumber(g_scriptManager->getState(), *static_cast<float*>(context)); }
+void pushRadioNumber(void* context) { lua_pushnumber(g_scriptManager->getState(), *static_cast<float*>(context)); }
 
 }  // namespace
 
@@ -44,7 +44,7 @@ void simGuiRadioButton::setVisible(bool show) {
 void simGuiRadioButton::activate() {
     if (group) group->select(this);
     float v = value;
-    callFunctionString(function, true, &pushNumber, &v);
+    callFunctionString(function, true, &pushRadioNumber, &v);
 }
 
 void simGuiRadioButton::handleInputEvent(const simInputEvent& event) {

@@ -30,7 +30,7 @@ simGuiElement* guiElementArgument(const simScriptArguments& args, int argument) 
 
 namespace {
 
-simTexture* loadedTexture(const std::string& name) {
+simTexture* scriptTexture(const std::string& name) {
     return g_resources ? dynamic_cast<simTexture*>(g_resources->getResource(name, false)) : nullptr;
 }
 
@@ -48,7 +48,7 @@ int createGuiDialogBox(lua_State* L) {
     int x = guiPixelArgument(a.getNumber(1)), y = guiPixelArgument(a.getNumber(2));
     int w = guiPixelArgument(a.getNumber(3)), h = guiPixelArgument(a.getNumber(4));
     std::string title = a.getString(5), alignment = a.getString(6), icon = a.getString(7);
-    new simGuiDialogBox(name, x, y, w, h, title, alignment, loadedTexture(icon));
+    new simGuiDialogBox(name, x, y, w, h, title, alignment, scriptTexture(icon));
     return 0;
 }
 
@@ -88,7 +88,7 @@ int createGuiImage(lua_State* L) {
     int x = guiPixelArgument(a.getNumber(1)), y = guiPixelArgument(a.getNumber(2));
     int w = guiPixelArgument(a.getNumber(3)), h = guiPixelArgument(a.getNumber(4));
     std::string texture = a.getString(5);
-    new simGuiImage(name, x, y, w, h, loadedTexture(texture));
+    new simGuiImage(name, x, y, w, h, scriptTexture(texture));
     return 0;
 }
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-void skinQuad(std::vector<simGuiQuad>& quads, float x1, float y1, float x2, float y2, uint32_t colour, float u1,
+void scrollSkinQuad(std::vector<simGuiQuad>& quads, float x1, float y1, float x2, float y2, uint32_t colour, float u1,
               float v1, float u2, float v2) {
     simGuiQuad q;
     q.setTextured(simVector2(x1, y1), simVector2(x2, y2), colour, u1 / 512.0f, v1 / 512.0f, u2 / 512.0f, v2 / 512.0f);
@@ -24,14 +24,14 @@ void drawGuiScrollBar(const simVector2& topLeft, const simVector2& bottomRight, 
     const float Ua = arrowColumn(upState), Ud = arrowColumn(downState);
     const float Ut = thumbState == 2 ? 224.0f : thumbState == 1 ? 192.0f : 160.0f;
     const float G = T + 16 + (ta + tb) / 2;
-    skinQuad(quads, R - 15, T, R, T + 16, 0xFFFFFFFFu, Ua, 64, Ua + 15, 80);
-    skinQuad(quads, R - 15, B - 16, R, B, 0xFFFFFFFFu, Ud, 80, Ud + 15, 64);
-    skinQuad(quads, R - 15, T + 15, R, B - 16, 0xFF8D8D8Du, 496, 496, 512, 512);
-    skinQuad(quads, R - 15, T + 17, R - 1, B - 17, 0xFFD9D9D9u, 496, 496, 512, 512);
-    skinQuad(quads, R - 15, T + 16 + ta, R - 1, T + 22 + ta, 0xFFFFFFFFu, Ut, 64, Ut + 14, 70);
-    skinQuad(quads, R - 15, T + 10 + tb, R - 1, T + 16 + tb, 0xFFFFFFFFu, Ut, 81, Ut + 14, 87);
-    skinQuad(quads, R - 15, T + 22 + ta, R - 1, T + 10 + tb, 0xFFFFFFFFu, Ut, 70, Ut + 14, 71);
-    skinQuad(quads, R - 15, G - 5, R - 1, G + 5, 0xFFFFFFFFu, Ut, 70, Ut + 14, 80);
+    scrollSkinQuad(quads, R - 15, T, R, T + 16, 0xFFFFFFFFu, Ua, 64, Ua + 15, 80);
+    scrollSkinQuad(quads, R - 15, B - 16, R, B, 0xFFFFFFFFu, Ud, 80, Ud + 15, 64);
+    scrollSkinQuad(quads, R - 15, T + 15, R, B - 16, 0xFF8D8D8Du, 496, 496, 512, 512);
+    scrollSkinQuad(quads, R - 15, T + 17, R - 1, B - 17, 0xFFD9D9D9u, 496, 496, 512, 512);
+    scrollSkinQuad(quads, R - 15, T + 16 + ta, R - 1, T + 22 + ta, 0xFFFFFFFFu, Ut, 64, Ut + 14, 70);
+    scrollSkinQuad(quads, R - 15, T + 10 + tb, R - 1, T + 16 + tb, 0xFFFFFFFFu, Ut, 81, Ut + 14, 87);
+    scrollSkinQuad(quads, R - 15, T + 22 + ta, R - 1, T + 10 + tb, 0xFFFFFFFFu, Ut, 70, Ut + 14, 71);
+    scrollSkinQuad(quads, R - 15, G - 5, R - 1, G + 5, 0xFFFFFFFFu, Ut, 70, Ut + 14, 80);
 }
 
 void handleGuiScrollBarParts(const simInputEvent& event, const simGuiScrollParts& parts, int states[3], bool& pressed,

@@ -11,6 +11,11 @@
 #include "engine/render/simWindow.h"
 #include "platform/gfx/gfxDevice.h"
 
+gfxDevice* currentDevice() {
+    simRenderer* renderer = currentRenderer();
+    return renderer ? renderer->getDevice() : nullptr;
+}
+
 simGraphics* g_graphics = nullptr;
 
 simGraphics::simGraphics(float x, float y, float width, float height, int mw, int mh, int mr, bool fullscreen,

@@ -8,6 +8,7 @@
 #include "engine/render/simRenderBindings.h"
 #include "platform/gfx/math/simMatrix.h"
 
+class gfxDevice;
 class simBoundingBox;
 class simGuiElement;
 class simLight;
@@ -99,6 +100,11 @@ public:
 };
 
 extern simGraphics* g_graphics;
+
+// The program's renderer; null before its graphics are made and after they are gone.
+inline simRenderer* currentRenderer() { return g_graphics ? g_graphics->renderer : nullptr; }
+// The current renderer's device; null without one.
+gfxDevice* currentDevice();
 
 // Creates the engine's default graphics object (800 x 600 in a window, one back buffer); the
 // program's system factory calls it.

@@ -10,12 +10,11 @@
 #include "platform/gfx/gfxDevice.h"
 
 namespace {
-simRenderer* theRenderer() { return g_graphics ? g_graphics->renderer : nullptr; }
 }  // namespace
 
 simIndexBuffer::simIndexBuffer(int count, bool wideIndices)
     : simDeviceDependantObject(true), indexCount(count), wide(wideIndices) {
-    simRenderer* r = theRenderer();
+    simRenderer* r = currentRenderer();
     gfxDevice* d = r ? r->getDevice() : nullptr;
     if (indexCount <= 0) return;
     if (!d) {
@@ -82,7 +81,7 @@ void simIndexBuffer::render(simVertexBuffer& vertices, int type, bool bind, int 
         reportSeriousError("simIndexBuffer::render - invalid parameters");
         return;
     }
-    simRenderer* r = theRenderer();
+    simRenderer* r = currentRenderer();
     if (!r) return;
     if (bind && r->state) r->state->setState(simRenderState_vertexBuffer, &vertices);
     gfxDevice* d = r->getDevice();

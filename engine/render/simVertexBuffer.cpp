@@ -12,8 +12,6 @@
 #include "platform/gfx/gfxDevice.h"
 
 namespace {
-simRenderer* theRenderer() { return g_graphics ? g_graphics->renderer : nullptr; }
-gfxDevice* theDevice() { return theRenderer() ? theRenderer()->getDevice() : nullptr; }
 void failStatus(const std::string& reason) {
     if (g_application) g_application->setStatus(false, reason);
 }
@@ -24,7 +22,7 @@ simVertexBuffer::simVertexBuffer(int count, int vertexStride, uint32_t format, b
     : simDeviceDependantObject(managed), vertexFormat(format), vertexCount(count), stride(vertexStride),
       writeOnly(writeOnlyFlag), staticHint(staticFlag) {
     usage = managed ? 0u : uint32_t(gfxUsage::dynamic);
-    simRenderer* r = theRenderer();
+    simRenderer* r = currentRenderer();
     if (!(r && r->caps && r->caps->hardwareLighting)) usage |= gfxUsage::softwareProcessing;
     if (writeOnly) usage |= gfxUsage::writeOnly;
     pool = managed ? gfxPool::managed : gfxPool::defaultPool;
@@ -35,14 +33,14 @@ simVertexBuffer::simVertexBuffer(int count, int vertexStride, uint32_t format, b
 }
 
 simVertexBuffer::~simVertexBuffer() {
-    simRenderer* r = theRenderer();
+    simRenderer* r = currentRenderer();
     if (r && r->state) r->state->forget(this);
     if (buffer) buffer->release();
     delete[] savedData;
 }
 
 bool simVertexBuffer::_create(std::string& errorName) {
-    gfxDevice* d = theDevice();
+    gfxDevice* d = currentDevice();
     if (!d) {
         errorName = gfxResultName(gfxErrInvalidCall);
         return false;
@@ -123,7 +121,7 @@ void simVertexBuffer::render(int type, bool bind, int count, int first) {
         reportSeriousError("simVertexBuffer::render - invalid parameters");
         return;
     }
-    simRenderer* r = theRenderer();
+    simRenderer* r = currentRenderer();
     if (!r) return;
     if (bind && r->state) r->state->setState(simRenderState_vertexBuffer, this);
     r->getDevice()->drawPrimitive(static_cast<uint32_t>(type), static_cast<uint32_t>(first), static_cast<uint32_t>(count));
@@ -131,7 +129,7 @@ void simVertexBuffer::render(int type, bool bind, int count, int first) {
 }
 
 void simVertexBuffer::setStreamSource(int stream, bool setFormat, int first) const {
-    simRenderer* r = theRenderer();
+    simRenderer* r = currentRenderer();
     if (!buffer || vertexCount <= 0 || !r) return;
     gfxDevice* d = r->getDevice();
     if (setFormat) d->setFVF(vertexFormat);

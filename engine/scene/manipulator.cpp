@@ -22,8 +22,6 @@ constexpr int keyControl = 0x11;
 constexpr float ringPi = 3.1415f;
 constexpr int ringSegments = 32;
 
-simRenderer* theRenderer() { return g_graphics ? g_graphics->renderer : nullptr; }
-
 const simVector3 unitAxes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 
 float& component(simVector3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
@@ -111,7 +109,7 @@ int manipulator::getMode() const {
 simVector3 manipulator::_project(const simVector3& p) const { return simVec3Project(p, viewport, projection, view, world); }
 
 void manipulator::_captureCamera() {
-    simRenderer* r = theRenderer();
+    simRenderer* r = currentRenderer();
     if (!r) return;
     r->getTransform(simTransform_world, world);
     r->getTransform(simTransform_view, view);
@@ -317,7 +315,7 @@ void manipulator::handleInputEvent(const simInputEvent& event) {
 
 void manipulator::render() {
     if (!enabled) return;
-    simRenderer* r = theRenderer();
+    simRenderer* r = currentRenderer();
     _captureCamera();
     computeHandles();
     if (centreScreen.z > 1) {

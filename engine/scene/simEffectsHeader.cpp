@@ -22,8 +22,6 @@
 
 namespace {
 
-simRenderer* theRenderer() { return g_graphics ? g_graphics->renderer : nullptr; }
-
 constexpr uint32_t particleVertexFormat = 850;  // position, normal, colour, three texture pairs
 
 uint8_t toByte(float v) {
@@ -70,7 +68,7 @@ void simEffectsHeader::setCapacity(int n) {
     delete vertexBuffer;
     vertexBuffer = nullptr;
     capacity = n < 0 ? 0 : n;
-    if (capacity == 0 || !theRenderer()) return;
+    if (capacity == 0 || !currentRenderer()) return;
     int vertices = capacity * 6 + 6;
     vertexBuffer = new simVertexBuffer(vertices, sizeof(simParticleVertex), particleVertexFormat, true, false, true);
     auto* data = static_cast<simParticleVertex*>(vertexBuffer->lock(1, 0, vertices));
@@ -183,7 +181,7 @@ simShaderEffect* simEffectsHeader::_standardEffect(const char* fileName, const c
 }
 
 void simEffectsHeader::render() {
-    simRenderer* r = theRenderer();
+    simRenderer* r = currentRenderer();
     if (!r || !r->state) return;
     simRendererState* s = r->state;
     simMatrix identity;

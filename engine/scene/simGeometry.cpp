@@ -23,7 +23,7 @@ constexpr uint64_t materialRecordMinimum = 128 + 4 + 12 * 4 + 6 * 4;
 constexpr uint64_t vertexRecordSize = sizeof(simGeometryVertex);
 // The vertex buffer's format: position, normal, diffuse colour, three texture pairs.
 constexpr uint32_t geometryVertexFormat = 850;
-constexpr uint64_t nodeRecordMinimum = 128 + 4 + 6 * 4 + 16 * 4 + 4 + 4;
+constexpr uint64_t geometryNodeRecordMinimum = 128 + 4 + 6 * 4 + 16 * 4 + 4 + 4;
 constexpr uint64_t layerRecordMinimum = 6 * 4 + 4 + 10 + 4;
 constexpr uint64_t rangeRecordSize = 6 * 4 + 4 + 4;
 constexpr uint64_t textureNameSize = 512;
@@ -105,7 +105,7 @@ bool simGeometry::readFromMemory(const std::string& bytes) {
 
     if (ok) {
         uint32_t rootCount = in.readU32();
-        if (!in.canRead(rootCount, nodeRecordMinimum)) in.fail();
+        if (!in.canRead(rootCount, geometryNodeRecordMinimum)) in.fail();
         for (uint32_t i = 0; i < rootCount && !in.failed(); ++i) {
             auto node = _readNode(in, nullptr, 0);
             if (node) rootNodes.push_back(std::move(node));
@@ -221,7 +221,7 @@ std::unique_ptr<simHeirachyNode> simGeometry::_readNode(simBinaryReader& in, sim
     }
 
     uint32_t childCount = in.readU32();
-    if (!in.canRead(childCount, nodeRecordMinimum)) in.fail();
+    if (!in.canRead(childCount, geometryNodeRecordMinimum)) in.fail();
     if (in.failed()) return nullptr;
 
     node->combinedMatrix = parent ? node->localMatrix * parent->combinedMatrix : node->localMatrix;

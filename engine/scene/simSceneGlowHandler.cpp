@@ -16,7 +16,6 @@
 #include "platform/gfx/gfxDevice.h"
 
 namespace {
-simRenderer* theRenderer() { return simSceneRenderTarget::renderer(); }
 
 simShaderEffect* effectResource(const char* file, const char* technique) {
     return simSceneRenderTarget::effect(file, technique);
@@ -69,7 +68,7 @@ void simSceneGlowHandler::setEnabled(bool on) {
     enabled = on;
     _release();
     if (!on) return;
-    simRenderer* r = theRenderer();
+    simRenderer* r = simSceneRenderTarget::renderer();
     gfxDevice* device = r ? r->getDevice() : nullptr;
     width = simSceneRenderTarget::renderWidth();
     height = simSceneRenderTarget::renderHeight();
@@ -105,7 +104,7 @@ void simSceneGlowHandler::setEnabled(bool on) {
 
 void simSceneGlowHandler::renderGlowSources() {
     if (!isActive() || !g_scene) return;
-    simRenderer* r = theRenderer();
+    simRenderer* r = simSceneRenderTarget::renderer();
     if (!r || !r->getDevice() || !g_services.sceneRenderer) return;
     gfxDevice* device = r->getDevice();
     auto previous = simSceneRenderTarget::bind(device, glowSurface, glowDepthSurface);
@@ -127,7 +126,7 @@ void simSceneGlowHandler::renderGlowSources() {
 void simSceneGlowHandler::_glowPass() {
     simShaderEffect* glowEffect = cached("glow.fx");
     if (!glowEffect) return;
-    simRenderer* r = theRenderer();
+    simRenderer* r = simSceneRenderTarget::renderer();
     simRendererState* st = r->state;
     st->setState(simRenderState_depthWrite, 1);
     st->setState(simRenderState_depthFunction, 4);
@@ -184,7 +183,7 @@ void simSceneGlowHandler::composite() {
     simShaderEffect* blurY = cached("glowblur_y.fx");
     if (!glowMap || !glowSurface || !glowDepthSurface || !blurX || !blurY) return;
     if (!downSample[0] || !downSample[1] || !downSampleSurface[0] || !downSampleSurface[1]) return;
-    simRenderer* r = theRenderer();
+    simRenderer* r = simSceneRenderTarget::renderer();
     if (!r || !r->state || !r->getDevice()) return;
     gfxDevice* device = r->getDevice();
     simRendererState* st = r->state;

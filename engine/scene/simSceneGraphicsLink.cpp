@@ -15,9 +15,8 @@
 #include "engine/scene/simShaderEffect.h"
 
 namespace {
-simRenderer* theRenderer() { return g_graphics ? g_graphics->renderer : nullptr; }
-simRendererState* theState() {
-    simRenderer* r = theRenderer();
+simRendererState* linkState() {
+    simRenderer* r = currentRenderer();
     return r ? r->state : nullptr;
 }
 }  // namespace
@@ -75,15 +74,15 @@ int simSceneGraphicsLink::getRenderHeight() const {
 }
 
 void simSceneGraphicsLink::setProjectionTransform(const simMatrix& projection) {
-    if (simRenderer* r = theRenderer()) r->setTransform(simTransform_projection, &projection);
+    if (simRenderer* r = currentRenderer()) r->setTransform(simTransform_projection, &projection);
 }
 
 void simSceneGraphicsLink::setViewTransform(const simMatrix& view) {
-    if (simRenderer* r = theRenderer()) r->setTransform(simTransform_view, &view);
+    if (simRenderer* r = currentRenderer()) r->setTransform(simTransform_view, &view);
 }
 
 void simSceneGraphicsLink::setViewport(int x, int y, int width, int height, float, float) {
-    if (simRenderer* r = theRenderer()) r->setViewport(x, y, width, height);
+    if (simRenderer* r = currentRenderer()) r->setViewport(x, y, width, height);
 }
 
 void simSceneGraphicsLink::arrangeViewports() {
@@ -97,16 +96,16 @@ void simSceneGraphicsLink::setCurrentCamera(simCamera* camera) {
 simSceneCameras* simSceneGraphicsLink::getSceneCameras() { return g_scene ? &g_scene->cameras : nullptr; }
 
 uintptr_t simSceneGraphicsLink::getState(int id) const {
-    simRendererState* s = theState();
+    simRendererState* s = linkState();
     return s ? s->getState(id) : 0;
 }
 
 void simSceneGraphicsLink::setState(int id, uintptr_t value) {
-    if (simRendererState* s = theState()) s->setState(id, value);
+    if (simRendererState* s = linkState()) s->setState(id, value);
 }
 
 void simSceneGraphicsLink::setWorldTransform(const simMatrix& world) {
-    if (simRenderer* r = theRenderer()) r->setTransform(simTransform_world, &world);
+    if (simRenderer* r = currentRenderer()) r->setTransform(simTransform_world, &world);
 }
 
 void simSceneGraphicsLink::setEffectUserValue(float value) {
@@ -126,7 +125,7 @@ void simSceneGraphicsLink::setCurrentCamera(simCamera* camera, int index) {
 }
 
 void simSceneGraphicsLink::setFullViewport() {
-    if (simRenderer* r = theRenderer()) r->setViewportFromCamera(nullptr);
+    if (simRenderer* r = currentRenderer()) r->setViewportFromCamera(nullptr);
 }
 
 void simSceneGraphicsLink::drawTriangles(uint32_t firstVertex, uint32_t triangleCount) {
@@ -188,7 +187,7 @@ void simSceneGraphicsLink::onCameraPassesEnd() {
     if (g_graphics) g_graphics->onCameraPassesEnd();
 }
 void simSceneGraphicsLink::setSceneTime(double milliseconds) {
-    if (simRenderer* r = theRenderer()) r->stats.timings[1] = static_cast<float>(milliseconds);
+    if (simRenderer* r = currentRenderer()) r->stats.timings[1] = static_cast<float>(milliseconds);
 }
 
 void simCreateSceneSystem() {

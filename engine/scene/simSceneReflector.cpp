@@ -11,10 +11,6 @@
 #include "engine/scene/simTexture.h"
 #include "platform/gfx/gfxDevice.h"
 
-namespace {
-simRenderer* theRenderer() { return simSceneRenderTarget::renderer(); }
-}  // namespace
-
 simSceneReflector::simSceneReflector() : simDeviceDependantObject(true) {
     simLog("Creating reflection handler...");
     setPlane(simVector3(0, 0, 0), simVector3(0, 1, 0));
@@ -48,7 +44,7 @@ void simSceneReflector::setEnabled(bool on) {
     enabled = on;
     _release();
     if (!on) return;
-    simRenderer* r = theRenderer();
+    simRenderer* r = simSceneRenderTarget::renderer();
     width = simSceneRenderTarget::renderWidth();
     height = simSceneRenderTarget::renderHeight();
     auto fail = [this](const char* message) {
@@ -73,7 +69,7 @@ void simSceneReflector::setEnabled(bool on) {
 
 void simSceneReflector::renderReflectionMap() {
     if (!isActive() || !g_scene) return;
-    simRenderer* r = theRenderer();
+    simRenderer* r = simSceneRenderTarget::renderer();
     simCamera* camera = g_services.sceneRenderer ? g_services.sceneRenderer->getCurrentCamera() : nullptr;
     if (!r || !r->state || !r->getDevice() || !camera) return;
     gfxDevice* device = r->getDevice();

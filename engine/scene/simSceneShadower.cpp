@@ -23,9 +23,8 @@
 #include "platform/gfx/gfxDevice.h"
 
 namespace {
-simRenderer* theRenderer() { return simSceneRenderTarget::renderer(); }
 
-simShaderEffect* effectResource(const char* file, const char* technique) {
+simShaderEffect* shadowEffectResource(const char* file, const char* technique) {
     return simSceneRenderTarget::effect(file, technique);
 }
 
@@ -46,11 +45,11 @@ simMatrix orthographic(float w, float h, float zn, float zf) { return simMatrixO
 
 simSceneShadower::simSceneShadower() : simDeviceDependantObject(true) {
     simLog("Creating shadow handler...");
-    effectResource("lighting_high.fx", "tech_lighting_high");
-    effectResource("lighting_low.fx", "tech_lighting_low");
-    effectResource("lighting_env_high.fx", "tech_lighting_env_high");
-    effectResource("lighting_env_low.fx", "tech_lighting_env_low");
-    effectResource("shadow.fx", "tech_shadow");
+    shadowEffectResource("lighting_high.fx", "tech_lighting_high");
+    shadowEffectResource("lighting_low.fx", "tech_lighting_low");
+    shadowEffectResource("lighting_env_high.fx", "tech_lighting_env_high");
+    shadowEffectResource("lighting_env_low.fx", "tech_lighting_env_low");
+    shadowEffectResource("shadow.fx", "tech_shadow");
     simLog("done\n");
 }
 
@@ -73,7 +72,7 @@ void simSceneShadower::settingsForQuality(const std::string& quality, float& siz
 }
 
 void simSceneShadower::setShadowSettings(float w, float h, bool on, bool high) {
-    simRenderer* r = theRenderer();
+    simRenderer* r = simSceneRenderTarget::renderer();
     if (!r || !r->caps || r->caps->pixelShaderMajor <= 1) {
         w = h = 0;
         on = high = false;
@@ -93,18 +92,18 @@ void simSceneShadower::onDeviceResetStart() { _release(); }
 void simSceneShadower::applySettings() {
     _release();
     lightingEffect.clear(), environmentEffect.clear(), lowLightingEffect.clear(), shadowEffect.clear();
-    simRenderer* r = theRenderer();
+    simRenderer* r = simSceneRenderTarget::renderer();
     if (r && r->state) r->state->setState(simRenderState_shadowMap, 0);
-    effectResource("lighting_low.fx", "tech_lighting_low");
+    shadowEffectResource("lighting_low.fx", "tech_lighting_low");
     lightingEffect = lowLightingEffect = "lighting_low.fx";
     if (width == 0 && height == 0) return;
-    effectResource("shadow.fx", "tech_shadow");
+    shadowEffectResource("shadow.fx", "tech_shadow");
     shadowEffect = "shadow.fx";
 
-    simShaderEffect* high = effectResource("lighting_high.fx", "tech_lighting_high");
-    simShaderEffect* low = effectResource("lighting_low.fx", "tech_lighting_low");
-    simShaderEffect* envHigh = effectResource("lighting_env_high.fx", "tech_lighting_env_high");
-    simShaderEffect* envLow = effectResource("lighting_env_low.fx", "tech_lighting_env_low");
+    simShaderEffect* high = shadowEffectResource("lighting_high.fx", "tech_lighting_high");
+    simShaderEffect* low = shadowEffectResource("lighting_low.fx", "tech_lighting_low");
+    simShaderEffect* envHigh = shadowEffectResource("lighting_env_high.fx", "tech_lighting_env_high");
+    simShaderEffect* envLow = shadowEffectResource("lighting_env_low.fx", "tech_lighting_env_low");
     auto swap = [](simShaderEffect* from, simShaderEffect* to) {
         if (g_scene && from && to && from != to)
             g_scene->replaceNodeStateValue(simRenderState_shaderEffect, asState(from), asState(to));
@@ -254,7 +253,7 @@ void simSceneShadower::_computeLightMatrices() {
 
 void simSceneShadower::renderShadowMap() {
     if (!isActive()) return;
-    simRenderer* r = theRenderer();
+    simRenderer* r = simSceneRenderTarget::renderer();
     if (!r || !r->state || !r->getDevice()) return;
     simRendererState* st = r->state;
     gfxDevice* device = r->getDevice();
@@ -319,7 +318,7 @@ void simSceneShadower::renderShadowMap() {
 void simSceneShadower::renderPlanarShadows() {
     if (width != 0 && height != 0) return;
     simLight* light = g_scene ? g_scene->lights.getFirstLight() : nullptr;
-    simRenderer* r = theRenderer();
+    simRenderer* r = simSceneRenderTarget::renderer();
     if (!light || !r || !r->state || !g_scene) return;
     simRendererState* st = r->state;
     if (simCamera* camera = g_services.sceneRenderer ? g_services.sceneRenderer->getCurrentCamera() : nullptr) {

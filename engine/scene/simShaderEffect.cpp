@@ -15,10 +15,6 @@
 
 namespace {
 
-gfxDevice* theDevice() {
-    return (g_graphics && g_graphics->renderer) ? g_graphics->renderer->getDevice() : nullptr;
-}
-
 struct version {
     int major, minor;
 };
@@ -75,7 +71,7 @@ void simShaderEffect::_reportFailure(const std::string& errorName, const std::st
 }
 
 void simShaderEffect::_releasePrograms() {
-    gfxDevice* d = theDevice();
+    gfxDevice* d = currentDevice();
     for (auto& passes : techniquePrograms)
         for (program& p : passes) {
             for (build& b : p.builds) {
@@ -105,7 +101,7 @@ bool simShaderEffect::createFromText(const std::string& text) {
         _reportFailure(gfxResultName(gfxErrInvalidCall), file.errors);
         return false;
     }
-    gfxDevice* d = theDevice();
+    gfxDevice* d = currentDevice();
     if (!d) {
         _reportFailure(gfxResultName(gfxErrInvalidCall), "there is no graphics device");
         return false;
@@ -183,7 +179,7 @@ unsigned simShaderEffect::_conditions() const {
     unsigned set = 0;
     const value* size = lightGlobalValues[8];
     if (size && size->data[0] <= 0.0f) set |= withoutShadowMap;
-    gfxDevice* d = theDevice();
+    gfxDevice* d = currentDevice();
     if (const gfxTexture* t = d ? d->getTexture(0) : nullptr) {
         // Outside the texture a border address reads the border colour instead of a texel.
         bool border = false;
@@ -198,7 +194,7 @@ unsigned simShaderEffect::_conditions() const {
 simShaderEffect::build* simShaderEffect::_buildFor(int pass, unsigned set) {
     program& entry = techniquePrograms[technique][pass];
     if (entry.builds[set].device) return &entry.builds[set];
-    gfxDevice* d = theDevice();
+    gfxDevice* d = currentDevice();
     if ((entry.failed & (1u << set)) || !d) return nullptr;
     const simShaderEffectFile::pass& source = file.techniques[technique].passes[pass];
     std::string defines;
@@ -338,7 +334,7 @@ void simShaderEffect::applyRendererState() {
 
 void simShaderEffect::beginPass(int pass) {
     gfxShaderProgram* p = getPassProgram(pass);
-    gfxDevice* d = theDevice();
+    gfxDevice* d = currentDevice();
     if (!p || !d) return;
     _takeObjectGlobals();
     program& entry = techniquePrograms[technique][pass];
@@ -366,7 +362,7 @@ void simShaderEffect::endPass() { currentPass = -1; }
 
 void simShaderEffect::end() {
     if (!compiled) return;
-    gfxDevice* d = theDevice();
+    gfxDevice* d = currentDevice();
     if (d && d->getShaderProgram()) d->setShaderProgram(nullptr);
 }
 

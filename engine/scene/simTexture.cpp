@@ -18,8 +18,6 @@
 uint64_t simTexture::nextSerial = 1;
 
 namespace {
-simRenderer* theRenderer() { return g_graphics ? g_graphics->renderer : nullptr; }
-gfxDevice* theDevice() { return theRenderer() ? theRenderer()->getDevice() : nullptr; }
 void setStatus(bool ok, const std::string& reason) {
     if (g_application) g_application->setStatus(ok, reason);
 }
@@ -42,7 +40,7 @@ simTexture::simTexture(simResourceParent* parent, const std::string& textureName
     usage = managed ? 0u : uint32_t(gfxUsage::dynamic);
     if (renderTarget) usage = gfxUsage::renderTarget;
     mipLevels = 1;
-    gfxDevice* device = theDevice();
+    gfxDevice* device = currentDevice();
     gfxResult result = gfxErrInvalidCall;
     if (device && w > 0 && h > 0)
         result = device->createTexture(static_cast<uint32_t>(w), static_cast<uint32_t>(h), 1, usage, format, pool,
@@ -62,7 +60,7 @@ simTexture::simTexture(simResourceParent* parent, const std::string& textureName
     hasAlpha = 1;
     pool = gfxPool::managed;
     usage = 0;
-    gfxDevice* device = theDevice();
+    gfxDevice* device = currentDevice();
     gfxResult result = device ? gfxTextureLoader::createTextureFromFileInMemory(device, bytes, count, &texture)
                               : gfxErrInvalidCall;
     if (result != gfxOk) {
@@ -75,7 +73,7 @@ simTexture::simTexture(simResourceParent* parent, const std::string& textureName
 }
 
 simTexture::~simTexture() {
-    simRenderer* r = theRenderer();
+    simRenderer* r = currentRenderer();
     if (r && r->state) r->state->forget(static_cast<const simTextureBinding*>(this));
     _releaseDeviceTextures();
 }
@@ -97,7 +95,7 @@ bool simTexture::_readImage(std::string& image) const {
 }
 
 int simTexture::_createFromImage(const std::string& image, uint32_t w, uint32_t h) {
-    gfxDevice* device = theDevice();
+    gfxDevice* device = currentDevice();
     if (!device) return gfxErrInvalidCall;
     gfxTexture* created = nullptr;
     gfxResult result;
@@ -115,7 +113,7 @@ int simTexture::_createFromImage(const std::string& image, uint32_t w, uint32_t 
 }
 
 std::string simTexture::_refusalReason(const gfxImage::info& info) const {
-    gfxDevice* device = theDevice();
+    gfxDevice* device = currentDevice();
     if (!device) return std::string();
     const gfxCaps& caps = device->getCaps();
     if (info.width > caps.maxTextureWidth || info.height > caps.maxTextureHeight)
@@ -127,7 +125,7 @@ std::string simTexture::_refusalReason(const gfxImage::info& info) const {
 }
 
 void simTexture::_loadFromFile() {
-    simRenderer* renderer = theRenderer();
+    simRenderer* renderer = currentRenderer();
     if (!renderer) {
         simLog("ERROR: (simTexture) - No renderer\n");
         return;
@@ -198,7 +196,7 @@ void simTexture::_loadFromFile() {
 }
 
 void simTexture::apply(int stage) {
-    simRenderer* renderer = theRenderer();
+    simRenderer* renderer = currentRenderer();
     if (!renderer || !renderer->state) return;
     simRendererState* state = renderer->state;
     const simTextureBinding* self = this;
@@ -231,7 +229,7 @@ void simTexture::onDeviceRestore() {
     if (!resetPending) return;
     resetPending = false;
     _releaseDeviceTextures();
-    gfxDevice* device = theDevice();
+    gfxDevice* device = currentDevice();
     if (!device) {
         reportSeriousError("simTexture - no renderer");
         return;

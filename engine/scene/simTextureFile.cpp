@@ -5,7 +5,7 @@
 const unsigned char simTextureFile::layoutMarker[8] = {0xFF, 0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02};
 
 namespace {
-bool has(const std::string& options, const char* word) { return options.find(word) != std::string::npos; }
+bool optionsHold(const std::string& options, const char* word) { return options.find(word) != std::string::npos; }
 }  // namespace
 
 bool simTextureFile::readStoredLayout(const std::string& file, std::string& image) {
@@ -54,26 +54,26 @@ simTextureFile::settings simTextureFile::chooseSettings(const gfxImage::info& im
         s.hasAlpha = 1;
         s.format = gfxImage::formatDXT5;
     }
-    if (has(options, "noCompression") || forceNoCompression) s.format = gfxImage::formatA8R8G8B8;
-    if (has(options, "forceSolid")) s.hasAlpha = 0;
+    if (optionsHold(options, "noCompression") || forceNoCompression) s.format = gfxImage::formatA8R8G8B8;
+    if (optionsHold(options, "forceSolid")) s.hasAlpha = 0;
 
     s.mipLevels = 1;
     s.hasMipmaps = false;
-    if (!forceNoMipmaps && !has(options, "noMipmaps")) {
+    if (!forceNoMipmaps && !optionsHold(options, "noMipmaps")) {
         bool inRange = image.width >= 128 && image.width <= 1024 && image.height >= 128 && image.height <= 1024;
-        if ((inRange || has(options, "forceMipmaps")) && deviceCanMipmap && image.width == image.height) {
+        if ((inRange || optionsHold(options, "forceMipmaps")) && deviceCanMipmap && image.width == image.height) {
             s.mipLevels = 4;
             s.hasMipmaps = true;
         }
     }
-    if (has(options, "managedResourcePool")) {
+    if (optionsHold(options, "managedResourcePool")) {
         s.pool = 1;
         s.usage = 0;
     } else {
         s.pool = 0;
         s.usage = 0x200;
     }
-    if (has(options, "renderTarget")) s.usage = 1;
-    s.cube = has(options, "cubemap");
+    if (optionsHold(options, "renderTarget")) s.usage = 1;
+    s.cube = optionsHold(options, "cubemap");
     return s;
 }

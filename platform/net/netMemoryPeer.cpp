@@ -6,13 +6,13 @@
 #include "platform/time/platformClock.h"
 
 namespace {
-void putAddress(std::vector<uint8_t>& out, const netAddress& a) {
+void putMemoryAddress(std::vector<uint8_t>& out, const netAddress& a) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(a.ip >> (8 * i)));
     out.push_back(uint8_t(a.port));
     out.push_back(uint8_t(a.port >> 8));
 }
 
-bool getAddress(const std::vector<uint8_t>& b, size_t at, netAddress& a) {
+bool getMemoryAddress(const std::vector<uint8_t>& b, size_t at, netAddress& a) {
     if (b.size() < at + 6) return false;
     a.ip = 0;
     for (int i = 0; i < 4; ++i) a.ip |= uint32_t(b[at + i]) << (8 * i);
@@ -161,7 +161,7 @@ void netMemoryPeer::arrive(const netMemoryNetwork::datagram& d) {
             links.push_back(l);
         }
         std::vector<uint8_t> seen;
-        putAddress(seen, d.from);
+        putMemoryAddress(seen, d.from);
         postTo(d.from, netMemoryNetwork::connectAccept, seen);
         deliver(d.from, {netId::newIncomingConnection});
         return;
@@ -188,7 +188,7 @@ void netMemoryPeer::arrive(const netMemoryNetwork::datagram& d) {
         deliver(d.from, {netId::disconnectionNotification});
         if (incoming) {
             std::vector<uint8_t> notice = {gracefulEnd};
-            putAddress(notice, d.from);
+            putMemoryAddress(notice, d.from);
             for (const link& o : links)
                 if (o.incoming && o.ready) postTo(o.address, netMemoryNetwork::remoteNotice, notice);
         }
@@ -197,7 +197,7 @@ void netMemoryPeer::arrive(const netMemoryNetwork::datagram& d) {
     case netMemoryNetwork::remoteNotice: {
         const link* l = findLink(d.from);
         netAddress gone;
-        if (!l || !l->ready || l->incoming || d.bytes.empty() || !getAddress(d.bytes, 1, gone)) return;
+        if (!l || !l->ready || l->incoming || d.bytes.empty() || !getMemoryAddress(d.bytes, 1, gone)) return;
         deliver(gone, {d.bytes[0] == gracefulEnd ? netId::remoteDisconnection : netId::remoteConnectionLost});
         return;
     }
@@ -255,7 +255,7 @@ void netMemoryPeer::checkTimeouts(double now) {
             deliver(l.address, {netId::connectionLost});
             if (l.incoming) {
                 std::vector<uint8_t> notice = {lostEnd};
-                putAddress(notice, l.address);
+                putMemoryAddress(notice, l.address);
                 for (const link& o : links)
                     if (o.incoming && o.ready) postTo(o.address, netMemoryNetwork::remoteNotice, notice);
             }

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* screenScript =
+const char* valueScreenScript =
     "-- A screen with a slider, a wheel, a progress bar, a table and a tree view.\n"
     "slides = 0\n"
     "function onSlide(name, value) slides = slides + 1 slider = name slid = value end\n"
@@ -40,7 +40,7 @@ const char* screenScript =
 // the table and the tree through their script functions; synthetic input drags the slider onto
 // a mark, scrubs the bar and picks a tree item, each reaching its Lua handler.
 TEST(GuiValueControlsScreen, RunsInTheSimulator) {
-    headlessSimulator sim("valueScreen.sim", screenScript);
+    headlessSimulator sim("valueScreen.sim", valueScreenScript);
     ASSERT_TRUE(sim.started());
     ASSERT_TRUE(g_scriptManager->executeFile("screens", "valueScreen.sim", 1));
     const struct {

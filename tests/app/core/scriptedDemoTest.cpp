@@ -17,7 +17,7 @@ namespace {
 
 constexpr double degrees = 180.0 / 3.14159265358979;
 
-int countOf(const std::string& text, const std::string& what) {
+int countOfText(const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
     return n;
@@ -83,8 +83,8 @@ TEST(ScriptedDemo, TheReadmeExampleTakesOffFliesItsCircuitAndLandsFromAFreshUser
     };
     flightRunResult r = runFlight(o);
     ASSERT_TRUE(r.started);
-    EXPECT_EQ(countOf(r.log, "has no calibration"), 1) << r.log;
-    EXPECT_EQ(countOf(r.log, "uses the calibration of its script: 0 / 128 / 255"), 1);
+    EXPECT_EQ(countOfText(r.log, "has no calibration"), 1) << r.log;
+    EXPECT_EQ(countOfText(r.log, "uses the calibration of its script: 0 / 128 / 255"), 1);
     EXPECT_DOUBLE_EQ(throttleAt(r, 1000), -1) << "idle on channel 3";
     EXPECT_DOUBLE_EQ(throttleAt(r, 2500), 1) << "full throttle on channel 3";
     EXPECT_GT(liftedAt, 2000);
@@ -142,9 +142,9 @@ TEST(ScriptedDemo, AMissingShortOrEmptyCalibrationIsLoggedAndTheProgramGoesOn) {
         flightRunResult r = runFlight(o);
         ASSERT_TRUE(r.started);
         if (*c.logged) {
-            EXPECT_EQ(countOf(r.log, c.logged), 1) << r.log;
+            EXPECT_EQ(countOfText(r.log, c.logged), 1) << r.log;
         }
-        EXPECT_EQ(countOf(r.log, "uses the calibration of its script"), c.throttle == 64.0 / 127 ? 1 : 0);
+        EXPECT_EQ(countOfText(r.log, "uses the calibration of its script"), c.throttle == 64.0 / 127 ? 1 : 0);
         EXPECT_NEAR(throttleAt(r, 1200), c.throttle, 1e-4);
         EXPECT_FALSE(r.rows.empty());
         EXPECT_TRUE(r.optionsWritten) << "the program went on to a normal quit";
@@ -165,10 +165,10 @@ TEST(ScriptedDemo, ATransmitterScriptWithBadLinesIsLoggedLineByLineAndTheRestIsU
     flightRunOptions o = freshRun(folder, script, 2);
     flightRunResult r = runFlight(o);
     ASSERT_TRUE(r.started);
-    EXPECT_EQ(countOf(r.log, "scripted transmitter"), 3) << r.log;
-    EXPECT_EQ(countOf(r.log, "line 4: expected eight channel values 0..255 (skipped)"), 1) << r.log;
-    EXPECT_EQ(countOf(r.log, "line 5: calibration must be"), 1);
-    EXPECT_EQ(countOf(r.log, "line 6: expected a time in ms and eight channel values (skipped)"), 1);
+    EXPECT_EQ(countOfText(r.log, "scripted transmitter"), 3) << r.log;
+    EXPECT_EQ(countOfText(r.log, "line 4: expected eight channel values 0..255 (skipped)"), 1) << r.log;
+    EXPECT_EQ(countOfText(r.log, "line 5: calibration must be"), 1);
+    EXPECT_EQ(countOfText(r.log, "line 6: expected a time in ms and eight channel values (skipped)"), 1);
     EXPECT_DOUBLE_EQ(throttleAt(r, 400), -1);
     EXPECT_DOUBLE_EQ(throttleAt(r, 1000), 1);
     EXPECT_TRUE(r.optionsWritten);

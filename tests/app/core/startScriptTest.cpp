@@ -21,7 +21,7 @@ extern char** environ;
 // must then play to their null devices instead of reporting a missing sound device in a box.
 namespace {
 
-bool waitForText(const std::string& path, const std::string& text, int seconds) {
+bool waitForScriptText(const std::string& path, const std::string& text, int seconds) {
     for (int i = 0; i < seconds * 20; ++i) {
         if (testSupport::readFile(path).find(text) != std::string::npos) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -101,7 +101,7 @@ bool startAndClose(const std::string& settings, std::string& log) {
     pid_t pid = startScript(settings);
     if (pid <= 0) return false;
     const std::string path = settings + "/CorvaneSim/diagnostic.log";
-    bool running = waitForText(path, "Entering program runtime...\n", 120);
+    bool running = waitForScriptText(path, "Entering program runtime...\n", 120);
     endGroup(pid, running);
     log = testSupport::readFile(path);
     return running;

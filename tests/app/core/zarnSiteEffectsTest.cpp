@@ -80,8 +80,8 @@ bool onPicture(zarnCamera* camera, const picture& p, const simVector3& point, in
 
 // The program from a returning pilot's settings with the scripted transmitter plugged in at
 // idle (the model stands on the runway), after the loading screen has faded out (500 ms).
-struct runningProgram {
-    explicit runningProgram(const std::string& extraOptions) {
+struct effectsProgram {
+    explicit effectsProgram(const std::string& extraOptions) {
         flightRunOptions o;
         o.programFolder = CORVANE_PROGRAM_DIR;
         o.userFolder = folder.path();
@@ -114,7 +114,7 @@ const char* const effectOptions =
 // flying field is not dark. A change of the options while the site is loaded takes effect at
 // the next frame.
 TEST(SiteEffectsInTheProgram, TheGlowPassFollowsTheSunGlowAndGlowOptions) {
-    runningProgram sim(effectOptions);
+    effectsProgram sim(effectOptions);
     ASSERT_TRUE(sim.started());
     ASSERT_NE(sim.app->flyingSite, nullptr);
     ASSERT_EQ(sim.app->flyingSite->dark, 0);
@@ -136,7 +136,7 @@ TEST(SiteEffectsInTheProgram, TheGlowPassFollowsTheSunGlowAndGlowOptions) {
 // Looking toward the sun: with the sun glow on, the glow pass draws the glow texture where the
 // sun is and adds its blur onto the frame; with it off the sky is the panorama alone.
 TEST(SiteEffectsInTheProgram, TheSunGlowsInTheSky) {
-    runningProgram sim(effectOptions);
+    effectsProgram sim(effectOptions);
     ASSERT_TRUE(sim.started());
     vxFlyingSite* site = sim.app->flyingSite;
     ASSERT_NE(site, nullptr);
@@ -188,7 +188,7 @@ TEST(SiteEffectsInTheProgram, TheSunGlowsInTheSky) {
 // as the model touches it, each lies along the model's way, and the water there shows the
 // white foam. The model's drawing extras (its pilot figure) are drawn in the same pass.
 TEST(SiteEffectsInTheProgram, WakesLieBehindAModelOnThePond) {
-    runningProgram sim(effectOptions);
+    effectsProgram sim(effectOptions);
     ASSERT_TRUE(sim.started());
     vxFlyingSite* site = sim.app->flyingSite;
     ASSERT_TRUE(site->water.hasWater);
@@ -254,7 +254,7 @@ TEST(SiteEffectsInTheProgram, WakesLieBehindAModelOnThePond) {
 // A slow model's wake lies along the model's heading, not along the way it drifts; a fast
 // model's along its way.
 TEST(SiteEffectsInTheProgram, AWakeFollowsTheModelsHeading) {
-    runningProgram sim(effectOptions);
+    effectsProgram sim(effectOptions);
     ASSERT_TRUE(sim.started());
     vxFlyingSite* site = sim.app->flyingSite;
     ASSERT_NE(site, nullptr);
@@ -286,7 +286,7 @@ TEST(SiteEffectsInTheProgram, AWakeFollowsTheModelsHeading) {
 // The windsock's cloth is lit by the sun like the rest of the site: with the sun put out (no
 // diffuse or ambient light) the cloth goes dark, as the ground around it does.
 TEST(SiteEffectsInTheProgram, TheWindsockClothIsLitByTheSun) {
-    runningProgram sim(std::string(effectOptions) + "options.default_showWindsock = 1\n");
+    effectsProgram sim(std::string(effectOptions) + "options.default_showWindsock = 1\n");
     ASSERT_TRUE(sim.started());
     vxFlyingSite* site = sim.app->flyingSite;
     ASSERT_NE(site, nullptr);
@@ -324,7 +324,7 @@ TEST(SiteEffectsInTheProgram, TheWindsockClothIsLitByTheSun) {
 // A model carrying the training gear: the frame draws the gear under the body
 // "undercarriageParent", and the shadow pass is handed the gear's box among its casters.
 TEST(SiteEffectsInTheProgram, TheTrainingGearIsDrawnAndCastsItsBox) {
-    runningProgram sim(effectOptions);
+    effectsProgram sim(effectOptions);
     ASSERT_TRUE(sim.started());
     zarnObject* model = sim.app->getModel(0);
     simDynamicObjectBody* fuselage = model->getBody("fuselage");

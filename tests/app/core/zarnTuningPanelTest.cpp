@@ -30,7 +30,7 @@ zarnInflightTuningItem* makeItem(const std::string& name, int kind, int count, c
     return item;
 }
 
-simGuiElement* element(const std::string& name) { return g_guiManager->getElement(name); }
+simGuiElement* panelElement(const std::string& name) { return g_guiManager->getElement(name); }
 
 // The elements of the panel's collection, by name, in creation order.
 std::vector<std::string> panelNames() {
@@ -42,7 +42,7 @@ std::vector<std::string> panelNames() {
     return names;
 }
 
-double luaNumber(const char* expression) {
+double panelLuaNumber(const char* expression) {
     lua_State* L = g_scriptManager->getState();
     g_scriptManager->runString(std::string("tuningResult = ") + expression);
     lua_getglobal(L, "tuningResult");
@@ -80,7 +80,7 @@ TEST(TuningPanel, LaysOutItemsWithTheirControls) {
         {"rotorPitch_inflightButton_1", 5, 269, 20, 23, ""},
     };
     for (const place& p : places) {
-        simGuiElement* e = element(p.name);
+        simGuiElement* e = panelElement(p.name);
         ASSERT_NE(e, nullptr) << p.name;
         EXPECT_EQ(e->getX(), p.x) << p.name;
         EXPECT_EQ(e->getY(), p.y) << p.name;
@@ -88,19 +88,19 @@ TEST(TuningPanel, LaysOutItemsWithTheirControls) {
         EXPECT_EQ(e->getHeight(), p.height) << p.name;
         EXPECT_EQ(e->getDataString(0), p.data) << p.name;
     }
-    auto* wheel = dynamic_cast<simGuiWheel*>(element("rotorPitch_inflightWheel_1"));
+    auto* wheel = dynamic_cast<simGuiWheel*>(panelElement("rotorPitch_inflightWheel_1"));
     ASSERT_NE(wheel, nullptr);
     EXPECT_FLOAT_EQ(wheel->getValue(), 2);
     EXPECT_EQ(wheel->getText(), "deg");
     EXPECT_FLOAT_EQ(wheel->rangeMin, -10);
     EXPECT_EQ(wheel->function, "func_inflightTuning_itemChanged");
-    auto* edit = dynamic_cast<simGuiEditBox*>(element("rotorPitch_inflightEditBox_1"));
+    auto* edit = dynamic_cast<simGuiEditBox*>(panelElement("rotorPitch_inflightEditBox_1"));
     ASSERT_NE(edit, nullptr);
     EXPECT_FLOAT_EQ(edit->getValue(), 2);
-    EXPECT_EQ(element("rotorPitch_inflightButton_0")->getDataPointer(0), list.front());
-    EXPECT_EQ(element("rotorPitch_inflightButton_0")->getText(), std::string(1, static_cast<char>(0xAB)));
+    EXPECT_EQ(panelElement("rotorPitch_inflightButton_0")->getDataPointer(0), list.front());
+    EXPECT_EQ(panelElement("rotorPitch_inflightButton_0")->getText(), std::string(1, static_cast<char>(0xAB)));
     EXPECT_EQ(list.front()->controls.size(), 2u);  // the wheels only
-    EXPECT_EQ(element("image_div"), nullptr);
+    EXPECT_EQ(panelElement("image_div"), nullptr);
 
     // An on/off item, one without units, a null entry and one without values.
     list.push_back(makeItem("retracts_CHECKBOX", 3, 1));
@@ -109,15 +109,15 @@ TEST(TuningPanel, LaysOutItemsWithTheirControls) {
     list.push_back(makeItem("empty", 0, 0));
     const float end = zarnTuningPanel::build(list);
     EXPECT_FLOAT_EQ(end, 45 + 42 + 2 * 107 + 42 + 50 + 42 + 107 + 42);
-    auto* box = dynamic_cast<simGuiCheckBox*>(element("retracts_CHECKBOX_inflightCheckbox_0"));
+    auto* box = dynamic_cast<simGuiCheckBox*>(panelElement("retracts_CHECKBOX_inflightCheckbox_0"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->getText(), "Enabled");
     EXPECT_EQ(box->getDataString(0), "retracts_0");
     EXPECT_EQ(box->getX(), 27);
     EXPECT_EQ(box->getY(), 301 + 42);
-    EXPECT_EQ(element("retracts_CHECKBOX_inflightButton_0")->getY(), 301 + 42 + 5);
-    EXPECT_EQ(dynamic_cast<simGuiWheel*>(element("gain_inflightWheel_0"))->getText(), "");
-    EXPECT_EQ(element("empty_inflightWheel_0"), nullptr);
+    EXPECT_EQ(panelElement("retracts_CHECKBOX_inflightButton_0")->getY(), 301 + 42 + 5);
+    EXPECT_EQ(dynamic_cast<simGuiWheel*>(panelElement("gain_inflightWheel_0"))->getText(), "");
+    EXPECT_EQ(panelElement("empty_inflightWheel_0"), nullptr);
     // Dividers: after each item that is not in the last place (the null entry counts).
     int dividers = 0;
     for (const std::string& n : panelNames()) dividers += n == "image_div";
@@ -125,22 +125,22 @@ TEST(TuningPanel, LaysOutItemsWithTheirControls) {
 
     // Closing the first item rebuilds the panel from y 45 with the others' tuned values.
     list.back()->values[0] = 0;
-    dynamic_cast<simGuiWheel*>(element("gain_inflightWheel_0"))->setValue(7.5f);
+    dynamic_cast<simGuiWheel*>(panelElement("gain_inflightWheel_0"))->setValue(7.5f);
     g_scriptManager->callGlobalFunction("func_inflightTuning_itemChanged", {"gain_inflightWheel_0"});
     EXPECT_FLOAT_EQ((*std::next(list.begin(), 2))->values[0], 7.5f);
     g_scriptManager->callGlobalFunction("func_inflightTuning_closeItem", {"rotorPitch_inflightButton_1"});
     sim.frames(1);
     EXPECT_EQ(list.size(), 4u);
-    EXPECT_EQ(element("rotorPitch_inflightWheel_0"), nullptr);
-    ASSERT_NE(element("retracts_CHECKBOX_inflightCheckbox_0"), nullptr);
-    EXPECT_EQ(element("retracts_CHECKBOX_inflightCheckbox_0")->getY(), 45 + 42);
-    EXPECT_FLOAT_EQ(element("gain_inflightWheel_0")->getValue(), 7.5f);
+    EXPECT_EQ(panelElement("rotorPitch_inflightWheel_0"), nullptr);
+    ASSERT_NE(panelElement("retracts_CHECKBOX_inflightCheckbox_0"), nullptr);
+    EXPECT_EQ(panelElement("retracts_CHECKBOX_inflightCheckbox_0")->getY(), 45 + 42);
+    EXPECT_FLOAT_EQ(panelElement("gain_inflightWheel_0")->getValue(), 7.5f);
 
     // Clear: no items, no panel.
     g_scriptManager->callGlobalFunction("func_inflightTuning_clearAll", {"button_inflight_clear"});
     sim.frames(1);
     EXPECT_TRUE(list.empty());
-    EXPECT_EQ(element("image_sidebar"), nullptr);
+    EXPECT_EQ(panelElement("image_sidebar"), nullptr);
     EXPECT_TRUE(panelNames().empty());
 }
 
@@ -158,36 +158,36 @@ TEST(TuningPanel, ControlsTuneTheRunningModel) {
     list.push_back(makeItem("retracts_CHECKBOX", 3, 1));
     sim.app->buildInflightTuningPanel();
 
-    element("rotorPitch_inflightWheel_1")->setValue(6.5f);
+    panelElement("rotorPitch_inflightWheel_1")->setValue(6.5f);
     g_scriptManager->callGlobalFunction("func_inflightTuning_itemChanged", {"rotorPitch_inflightWheel_1"});
-    EXPECT_DOUBLE_EQ(luaNumber("objectList[0].type.rotorPitch[2]"), 6.5);
-    EXPECT_DOUBLE_EQ(luaNumber("objectList[0].type.rotorPitch[1]"), 1);
-    EXPECT_FLOAT_EQ(element("rotorPitch_inflightEditBox_1")->getValue(), 6.5f);
+    EXPECT_DOUBLE_EQ(panelLuaNumber("objectList[0].type.rotorPitch[2]"), 6.5);
+    EXPECT_DOUBLE_EQ(panelLuaNumber("objectList[0].type.rotorPitch[1]"), 1);
+    EXPECT_FLOAT_EQ(panelElement("rotorPitch_inflightEditBox_1")->getValue(), 6.5f);
     EXPECT_FLOAT_EQ(list.front()->values[1], 6.5f);
 
-    auto* edit = dynamic_cast<simGuiEditBox*>(element("gain_inflightEditBox_0"));
+    auto* edit = dynamic_cast<simGuiEditBox*>(panelElement("gain_inflightEditBox_0"));
     edit->setNumber(99);  // clamped to the item's range
     g_scriptManager->callGlobalFunction("func_inflightTuning_itemEditChanged", {"gain_inflightEditBox_0"});
-    EXPECT_DOUBLE_EQ(luaNumber("objectList[0].type.gain"), 10);
-    EXPECT_FLOAT_EQ(element("gain_inflightWheel_0")->getValue(), 10);
+    EXPECT_DOUBLE_EQ(panelLuaNumber("objectList[0].type.gain"), 10);
+    EXPECT_FLOAT_EQ(panelElement("gain_inflightWheel_0")->getValue(), 10);
 
-    element("retracts_CHECKBOX_inflightCheckbox_0")->setValue(1);
+    panelElement("retracts_CHECKBOX_inflightCheckbox_0")->setValue(1);
     g_scriptManager->callGlobalFunction("func_inflightTuning_itemChanged", {"retracts_CHECKBOX_inflightCheckbox_0"});
     // The field without its kind word, as a variant file sets it.
-    EXPECT_DOUBLE_EQ(luaNumber("objectList[0].type.retracts"), 1);
+    EXPECT_DOUBLE_EQ(panelLuaNumber("objectList[0].type.retracts"), 1);
 
     // The model is gone: logged, nothing written, nothing crashes.
     g_scriptManager->runString("objectList[0] = nil");
-    element("gain_inflightWheel_0")->setValue(3);
+    panelElement("gain_inflightWheel_0")->setValue(3);
     g_scriptManager->callGlobalFunction("func_inflightTuning_itemChanged", {"gain_inflightWheel_0"});
     EXPECT_NE(sim.log().find("no attribute \"gain\""), std::string::npos);
     EXPECT_TRUE(sim.app->isRunning());
 
     // A control that names no listed item, a close button of another panel, a missing element.
     g_scriptManager->callGlobalFunction("func_inflightTuning_itemChanged", {"noSuchElement"});
-    element("gain_inflightWheel_0")->setDataString(0, "gain_");
+    panelElement("gain_inflightWheel_0")->setDataString(0, "gain_");
     g_scriptManager->callGlobalFunction("func_inflightTuning_itemChanged", {"gain_inflightWheel_0"});
-    element("gain_inflightButton_0")->setDataPointer(0, &list);
+    panelElement("gain_inflightButton_0")->setDataPointer(0, &list);
     g_scriptManager->callGlobalFunction("func_inflightTuning_closeItem", {"gain_inflightButton_0"});
     EXPECT_EQ(list.size(), 3u);
     // Save opens the model-editing screen, which this program does not have yet: logged.
@@ -207,12 +207,12 @@ TEST(TuningPanel, AWheelWritesItsValueOnce) {
                                "local handler = func_inflightTuning_itemEditChanged "
                                "func_inflightTuning_itemEditChanged = function(...) "
                                "editCalls = editCalls + 1 return handler(...) end");
-    element("gain_inflightWheel_0")->setValue(7.25f);
+    panelElement("gain_inflightWheel_0")->setValue(7.25f);
     g_scriptManager->callGlobalFunction("func_inflightTuning_itemChanged", {"gain_inflightWheel_0"});
-    EXPECT_DOUBLE_EQ(luaNumber("editCalls"), 0);
-    EXPECT_DOUBLE_EQ(luaNumber("objectList[0].type.gain"), 7.25);
-    EXPECT_FLOAT_EQ(element("gain_inflightEditBox_0")->getValue(), 7.25f);
-    EXPECT_EQ(element("gain_inflightEditBox_0")->getText(), "7.25");
+    EXPECT_DOUBLE_EQ(panelLuaNumber("editCalls"), 0);
+    EXPECT_DOUBLE_EQ(panelLuaNumber("objectList[0].type.gain"), 7.25);
+    EXPECT_FLOAT_EQ(panelElement("gain_inflightEditBox_0")->getValue(), 7.25f);
+    EXPECT_EQ(panelElement("gain_inflightEditBox_0")->getText(), "7.25");
 }
 
 // The edit box holds the item's range with every digit, whatever its size.
@@ -229,7 +229,7 @@ TEST(TuningPanel, TheEditBoxKeepsTheItemsRangeExactly) {
         item->values[0] = r.low;
         sim.app->inflightTuningItems.push_back(item);
         sim.app->buildInflightTuningPanel();
-        auto* edit = dynamic_cast<simGuiEditBox*>(element("gain_inflightEditBox_0"));
+        auto* edit = dynamic_cast<simGuiEditBox*>(panelElement("gain_inflightEditBox_0"));
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->rangeLow, static_cast<double>(r.low)) << r.low;
         EXPECT_EQ(edit->rangeHigh, static_cast<double>(r.high)) << r.high;

@@ -19,7 +19,7 @@
 // on the runway's line with small rudder corrections. Each run prints its row of the table.
 namespace {
 
-constexpr double degrees = 180.0 / 3.14159265358979;
+constexpr double degreesPerRadian = 180.0 / 3.14159265358979;
 
 struct takeOffCase {
     const char* name;
@@ -87,8 +87,8 @@ takeOffResult fly(const takeOffCase& c) {
         }
         started = true;
         if (m->crashed) r.crashed = true;
-        double swing = std::remainder(std::atan2(m->forward.x, m->forward.z) - startHeading, 2 * M_PI) * degrees;
-        double pitch = std::asin(std::max(-1.0, std::min(1.0, double(m->forward.y)))) * degrees;
+        double swing = std::remainder(std::atan2(m->forward.x, m->forward.z) - startHeading, 2 * M_PI) * degreesPerRadian;
+        double pitch = std::asin(std::max(-1.0, std::min(1.0, double(m->forward.y)))) * degreesPerRadian;
         if (c.corrections) {
             // Small corrections about the rudder held by the script: a tenth of full rudder for
             // every three degrees off the line, with a third of a second's lead on the swing (a
@@ -202,9 +202,9 @@ TEST(TakeOffTable, AModelOnItsNoseHasCrashedAndIsReset) {
                 start = m->position;
                 // Turned nose down about the main wheels (9.5 ahead of and 25 below the centre
                 // of gravity), held still.
-                const float a = c.pitchDown / float(degrees);
+                const float a = c.pitchDown / float(degreesPerRadian);
                 const float up = 25 * std::cos(a) + 9.5f * std::sin(a);
-                m->setOrientation(float(std::atan2(m->forward.x, m->forward.z) * degrees), c.pitchDown);
+                m->setOrientation(float(std::atan2(m->forward.x, m->forward.z) * degreesPerRadian), c.pitchDown);
                 m->setPosition(start.x, start.y - 25 + up, start.z, true);
                 return;
             }

@@ -21,7 +21,7 @@ struct multiplayerProgram : headlessSimulator {
     explicit multiplayerProgram(const std::string& extra = std::string())
         : headlessSimulator((installMultiplayerServices(), extra)) {}
 };
-simGuiElement* el(const char* name) { return g_guiManager->getElement(name); }
+simGuiElement* dialogElement(const char* name) { return g_guiManager->getElement(name); }
 bool call(const char* function) { return g_scriptManager->callGlobalFunction(function, {}); }
 bool logged(const std::string& text) {
     for (int i = 0; i < g_zarnApplication->getMessageCount(); ++i)
@@ -40,19 +40,19 @@ TEST(multiplayerDialogs, createRoundTripsItsOptionsAndHostsTheSession) {
     g_zarnOptions->multiplayer_location = "Asia";
     g_zarnOptions->multiplayer_advertiseServer = false;
     ASSERT_TRUE(call("func_multiplayer_createSession"));
-    ASSERT_NE(el("menu_createMultiplayerSession"), nullptr);
-    EXPECT_EQ(int(el("combo_maxPilots")->getValue()), 6);
-    EXPECT_EQ(el("combo_location")->getText(), "Asia");
-    EXPECT_EQ(el("check_advertiseSession")->getValue(), 0.0f);
-    auto* regions = dynamic_cast<simGuiComboBox*>(el("combo_location"));
+    ASSERT_NE(dialogElement("menu_createMultiplayerSession"), nullptr);
+    EXPECT_EQ(int(dialogElement("combo_maxPilots")->getValue()), 6);
+    EXPECT_EQ(dialogElement("combo_location")->getText(), "Asia");
+    EXPECT_EQ(dialogElement("check_advertiseSession")->getValue(), 0.0f);
+    auto* regions = dynamic_cast<simGuiComboBox*>(dialogElement("combo_location"));
     ASSERT_NE(regions, nullptr);
     EXPECT_EQ(regions->getItemCount(), 8);
-    el("edit_sessionName")->setText("Evening flying");
-    el("edit_password")->setText("Se cret");
-    el("combo_maxPilots")->setValue(0);
-    dynamic_cast<simGuiComboBox*>(el("combo_location"))->selectItem("Europe", false);
+    dialogElement("edit_sessionName")->setText("Evening flying");
+    dialogElement("edit_password")->setText("Se cret");
+    dialogElement("combo_maxPilots")->setValue(0);
+    dynamic_cast<simGuiComboBox*>(dialogElement("combo_location"))->selectItem("Europe", false);
     ASSERT_TRUE(call("func_createMultiplayerSession_create"));
-    EXPECT_EQ(el("menu_createMultiplayerSession"), nullptr);
+    EXPECT_EQ(dialogElement("menu_createMultiplayerSession"), nullptr);
     EXPECT_EQ(g_zarnOptions->multiplayer_sessionName, "Evening flying");
     EXPECT_EQ(g_zarnOptions->multiplayer_password, "Se cret");
     EXPECT_EQ(g_zarnOptions->multiplayer_maxPilots, 2);
@@ -85,23 +85,23 @@ TEST(multiplayerDialogs, signinShowsTheAutomaticPortAndRefusesOnesOutOfRange) {
     ASSERT_TRUE(p.started());
     g_zarnOptions->multiplayer_autoSelectPort = true;
     ASSERT_TRUE(call("func_multiplayer_joinSession"));
-    ASSERT_NE(el("menu_multiplayerSignin"), nullptr);
-    EXPECT_EQ(el("edit_customPort")->getText(), "9002");
-    EXPECT_FALSE(el("edit_customPort")->isEnabled());
-    el("check_autoSelectPort")->setValue(0);
+    ASSERT_NE(dialogElement("menu_multiplayerSignin"), nullptr);
+    EXPECT_EQ(dialogElement("edit_customPort")->getText(), "9002");
+    EXPECT_FALSE(dialogElement("edit_customPort")->isEnabled());
+    dialogElement("check_autoSelectPort")->setValue(0);
     ASSERT_TRUE(call("func_multiplayerSignin_autoSelectPortChanged"));
-    EXPECT_EQ(el("edit_customPort")->getText(), "9712");
+    EXPECT_EQ(dialogElement("edit_customPort")->getText(), "9712");
     EXPECT_TRUE(g_zarnOptions->multiplayer_autoSelectPort) << "the box does not change the option";
     struct row {
         const char* typed;
         bool accepted;
     };
     for (row r : {row{"80", false}, row{"12345", false}, row{"abc", false}, row{"4321", true}}) {
-        el("edit_customPort")->setText(r.typed);
+        dialogElement("edit_customPort")->setText(r.typed);
         EXPECT_EQ(zarnMultiplayerDialogs::signinAccept(), r.accepted) << r.typed;
     }
     EXPECT_EQ(g_options->multiplayer_clientPort, 4321);
-    EXPECT_EQ(el("menu_multiplayerSignin"), nullptr);
+    EXPECT_EQ(dialogElement("menu_multiplayerSignin"), nullptr);
 }
 
 #include <atomic>
@@ -158,8 +158,8 @@ TEST(multiplayerDialogs, anAdvertisedSessionIsListedOnTheMasterServerWithoutItsP
                              "options.multiplayer_advertiseServer = 1\noptions.multiplayer_masterServerIp = \"127.0.0.1\"\n");
         ASSERT_TRUE(p.started());
         ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_createSession", {}));
-        el("edit_password")->setText("secret");
-        dynamic_cast<simGuiComboBox*>(el("combo_location"))->selectItem("Europe", false);
+        dialogElement("edit_password")->setText("secret");
+        dynamic_cast<simGuiComboBox*>(dialogElement("combo_location"))->selectItem("Europe", false);
         ASSERT_TRUE(zarnMultiplayerDialogs::create());
         std::vector<netMasterStandIn::entry> entries;
         for (int i = 0; i < 500 && entries.empty(); ++i) {
@@ -200,7 +200,7 @@ TEST(multiplayerDialogs, aHostsWeatherWaitsForItsOwnAdmissionToASessionWithAPass
     ASSERT_TRUE(call("func_multiplayer_createSession"));
     p.frames(30);   // the dialog's controls take clicks after their first 250 ms
     auto clickOn = [&](const char* name) {
-        simGuiElement* e = el(name);
+        simGuiElement* e = dialogElement(name);
         ASSERT_NE(e, nullptr) << name;
         p.moveMouse(float(e->getX() + e->getWidth() / 2), float(e->getY() + e->getHeight() / 2));
         p.click();

@@ -14,7 +14,7 @@ namespace z = zarnNetworkMessages;
 
 namespace {
 
-std::set<std::string> usersOf(const zarnNetworkSession& s) {
+std::set<std::string> soakUsersOf(const zarnNetworkSession& s) {
     std::set<std::string> out;
     for (const auto& u : s.getUsers())
         out.insert(u->addressText + " " + u->pilotName + " " + std::to_string(u->pilotSlot) + " " +
@@ -57,10 +57,10 @@ TEST(SessionSoak, EightPilotsForTenMinutesOnALossyLink) {
     for (sessionProgram* p : pilots) {
         ASSERT_NE(p->client(), nullptr) << p->app.pilot;
         EXPECT_FALSE(p->app.heard(simNetworkServer::kickText)) << p->app.pilot << " was kicked";
-        EXPECT_EQ(usersOf(*p->client()), usersOf(*host.server())) << p->app.pilot;
+        EXPECT_EQ(soakUsersOf(*p->client()), soakUsersOf(*host.server())) << p->app.pilot;
         EXPECT_EQ(p->net->pendingDeferred(), 0u);
     }
-    EXPECT_EQ(usersOf(*host.client()), usersOf(*host.server()));
+    EXPECT_EQ(soakUsersOf(*host.client()), soakUsersOf(*host.server()));
     EXPECT_LE(host.server()->getFlyingUserCount(), 4);
     EXPECT_LE(world.network.inFlight(), inFlightAtHalf + 64) << "the queues stay flat";
     EXPECT_TRUE(pilots[0]->app.heard("Pilot2 says: line 15"));

@@ -28,7 +28,7 @@ void setText(const char* name, const std::string& text) {
     e->setText(text);
 }
 
-bool call(const char* function) { return g_scriptManager->callGlobalFunction(function, {}); }
+bool callDialogScript(const char* function) { return g_scriptManager->callGlobalFunction(function, {}); }
 
 std::vector<std::string> childTexts(const simGuiTreeViewBoxItem* item) {
     std::vector<std::string> out;
@@ -59,16 +59,16 @@ TEST(RecordingsDialogs, SaveListLoadAndDeleteInTheProgram) {
     r->flyingSites.push_back({"flyingField", 0, 200});
     r->recordingLength = 20000;
 
-    ASSERT_TRUE(call("flightRecorder_save"));
+    ASSERT_TRUE(callDialogScript("flightRecorder_save"));
     ASSERT_NE(tree(), nullptr);
     EXPECT_EQ(g_guiManager->getElement("edit_filename")->getText(), "New recording");
     setText("edit_filename", "");
-    ASSERT_TRUE(call("func_saveRecording_save"));
+    ASSERT_TRUE(callDialogScript("func_saveRecording_save"));
     EXPECT_NE(tree(), nullptr) << "an empty name is refused and the dialog stays";
     setText("edit_filename", "Flight #1 (new)");
     setText("edit_pilot", "Test pilot");
     setText("edit_description", "Two loops");
-    ASSERT_TRUE(call("func_saveRecording_save"));
+    ASSERT_TRUE(callDialogScript("func_saveRecording_save"));
     EXPECT_EQ(tree(), nullptr) << "the dialog closed";
     const std::string folder = vxRecordingsDialogs::recordingsFolder();
     ASSERT_TRUE(platformFiles::fileExists(folder + "Flight_#1_(new).vxr"));
@@ -77,7 +77,7 @@ TEST(RecordingsDialogs, SaveListLoadAndDeleteInTheProgram) {
     testSupport::writeFile(folder + "club/copy.vxr", testSupport::readFile(folder + "Flight_#1_(new).vxr"));
 
     s.frames(2);
-    ASSERT_TRUE(call("flightRecorder_load"));
+    ASSERT_TRUE(callDialogScript("flightRecorder_load"));
     ASSERT_NE(tree(), nullptr);
     ASSERT_EQ(tree()->root->getChildCount(), 2);
     const simGuiTreeViewBoxItem* first = tree()->root->getChild(0);
@@ -101,24 +101,24 @@ TEST(RecordingsDialogs, SaveListLoadAndDeleteInTheProgram) {
     // The sub-folder's recording loads.
     tree()->setSelectedItem(tree()->root->getChild(1), false, false);
     r->clear();
-    ASSERT_TRUE(call("func_loadRecording_load"));
+    ASSERT_TRUE(callDialogScript("func_loadRecording_load"));
     EXPECT_EQ(tree(), nullptr);
     EXPECT_EQ(r->getModelCount(), 1);
     EXPECT_EQ(r->currentFileName, "copy.vxr");
     EXPECT_EQ(r->getDescription(), "Two loops");
 
     // Delete with the question.
-    ASSERT_TRUE(call("flightRecorder_load"));
+    ASSERT_TRUE(callDialogScript("flightRecorder_load"));
     tree()->setSelectedItem(tree()->root->getChild(1), false, false);
-    ASSERT_TRUE(call("func_loadRecording_delete"));
-    ASSERT_TRUE(call("func_loadRecording_deleteConfirmed"));
+    ASSERT_TRUE(callDialogScript("func_loadRecording_delete"));
+    ASSERT_TRUE(callDialogScript("func_loadRecording_deleteConfirmed"));
     EXPECT_FALSE(platformFiles::fileExists(folder + "club/copy.vxr"));
     EXPECT_EQ(tree()->root->getChildCount(), 1);
     g_scriptManager->runString("destroyCollection(\"loadRecordingCollection\")");
 
     // The save dialog selects the recording last loaded and offers its texts.
     r->currentFileName = "Flight_#1_(new).vxr";
-    ASSERT_TRUE(call("flightRecorder_save"));
+    ASSERT_TRUE(callDialogScript("flightRecorder_save"));
     EXPECT_EQ(g_guiManager->getElement("edit_filename")->getText(), "Flight #1 (new)");
     EXPECT_EQ(g_guiManager->getElement("edit_pilot")->getText(), "Test pilot");
     s.frames(2);

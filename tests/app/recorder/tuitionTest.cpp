@@ -25,7 +25,7 @@ flightRunOptions tuitionProgram(const std::string& userFolder) {
     return recorderProgram(userFolder, "options.default_showController = 0\n");
 }
 
-bool call(const char* function) { return g_scriptManager->callGlobalFunction(function, {}); }
+bool callTuitionScript(const char* function) { return g_scriptManager->callGlobalFunction(function, {}); }
 
 // A recording of 100 s with a commentary of 60 s (a generated sound in the user's folder).
 void attachCommentaryOf60s(const testSupport::tempFolder& user, vxFlightRecorder* r) {
@@ -59,8 +59,8 @@ TEST(TuitionBrowser, AVideoPlaysFromTheBrowserAndStopReturnsToIt) {
     testSupport::tempFolder user;
     flightSession s(tuitionProgram(user.path()));
     ASSERT_TRUE(s.started());
-    ASSERT_TRUE(call("flightRecorder_open"));  // the standard panel was open before
-    ASSERT_TRUE(call("func_menu_tuitionVideoBrowser"));
+    ASSERT_TRUE(callTuitionScript("flightRecorder_open"));  // the standard panel was open before
+    ASSERT_TRUE(callTuitionScript("func_menu_tuitionVideoBrowser"));
     auto* tree = dynamic_cast<simGuiTreeViewBox*>(g_guiManager->getElement("treeVideos"));
     ASSERT_NE(tree, nullptr);
     ASSERT_GE(tree->root->getChildCount(), 1);
@@ -68,7 +68,7 @@ TEST(TuitionBrowser, AVideoPlaysFromTheBrowserAndStopReturnsToIt) {
     ASSERT_FALSE(vxTuitionVideoBrowser::tuitionVideoList.empty());
     EXPECT_EQ(g_guiManager->getElement("label_videoName")->getText(), "First flight");
     EXPECT_EQ(g_zarnOptions->default_lastTuitionVideoPlayed, "First flight");
-    ASSERT_TRUE(call("func_tuitionVideoBrowser_start"));
+    ASSERT_TRUE(callTuitionScript("func_tuitionVideoBrowser_start"));
     EXPECT_EQ(g_guiManager->getElement("treeVideos"), nullptr) << "the browser closed";
     vxFlightRecorder* r = g_flightRecorder;
     EXPECT_TRUE(r->tuitionMode);
@@ -91,11 +91,11 @@ TEST(TuitionBrowser, AVideoPlaysFromTheBrowserAndStopReturnsToIt) {
         ASSERT_EQ(r->recordingState, vxFlightRecorder::playing) << "at " << r->currentTime;
     }
     EXPECT_TRUE(wrapped);
-    ASSERT_TRUE(call("flightRecorder_stop"));
+    ASSERT_TRUE(callTuitionScript("flightRecorder_stop"));
     EXPECT_EQ(r->panelState, vxFlightRecorder::closed);
     EXPECT_FALSE(g_zarnOptions->default_showController) << "restored";
     EXPECT_NE(g_guiManager->getElement("treeVideos"), nullptr) << "the browser opened again";
-    ASSERT_TRUE(call("func_tuitionVideoBrowser_finished"));
+    ASSERT_TRUE(callTuitionScript("func_tuitionVideoBrowser_finished"));
     EXPECT_EQ(g_guiManager->getElement("treeVideos"), nullptr);
 }
 
@@ -103,13 +103,13 @@ TEST(TuitionBrowser, AVideoThatCannotLoadStopsAndSaysSo) {
     testSupport::tempFolder user;
     flightSession s(tuitionProgram(user.path()));
     ASSERT_TRUE(s.started());
-    ASSERT_TRUE(call("func_menu_tuitionVideoBrowser"));
+    ASSERT_TRUE(callTuitionScript("func_menu_tuitionVideoBrowser"));
     auto* tree = dynamic_cast<simGuiTreeViewBox*>(g_guiManager->getElement("treeVideos"));
     ASSERT_NE(tree, nullptr);
     simGuiTreeViewBoxItem* video = tree->getSelectedItem(true, true);
     ASSERT_NE(video, nullptr);
     video->data[0].text = user.file("missing.vxr");
-    ASSERT_TRUE(call("func_tuitionVideoBrowser_start"));
+    ASSERT_TRUE(callTuitionScript("func_tuitionVideoBrowser_start"));
     EXPECT_EQ(g_flightRecorder->recordingState, vxFlightRecorder::idle);
     EXPECT_EQ(g_flightRecorder->panelState, vxFlightRecorder::closed);
     EXPECT_FALSE(g_zarnOptions->default_showController);

@@ -28,7 +28,7 @@
 // the attribute pages, the first change making a user copy, renaming and Finished.
 namespace {
 
-simGuiComboBox* combo(const std::string& name) { return dynamic_cast<simGuiComboBox*>(g_guiManager->getElement(name)); }
+simGuiComboBox* comboNamed(const std::string& name) { return dynamic_cast<simGuiComboBox*>(g_guiManager->getElement(name)); }
 simGuiEditBox* editBox(const std::string& name) { return dynamic_cast<simGuiEditBox*>(g_guiManager->getElement(name)); }
 
 std::vector<std::string> items(simGuiComboBox* c) {
@@ -38,7 +38,7 @@ std::vector<std::string> items(simGuiComboBox* c) {
 }
 
 // The row index of a row name in the editor's attribute rows; -1 when absent.
-int rowOf(const std::string& name) {
+int editorRowOf(const std::string& name) {
     const auto& rows = zarnAttributeDialog::rows();
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i].name == name) return int(i);
@@ -62,24 +62,24 @@ TEST(AircraftEditor, AFirstChangeCopiesDefaultAndARenameLeavesOneFile) {
     g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
     openEditor(sim);
     ASSERT_NE(g_guiManager->getElement("dialogEditAircraft"), nullptr);
-    EXPECT_EQ(items(combo("combo_variantList")), (std::vector<std::string>{"Default", "clipped"}));
+    EXPECT_EQ(items(comboNamed("combo_variantList")), (std::vector<std::string>{"Default", "clipped"}));
     EXPECT_FALSE(g_guiManager->getElement("edit_varName")->isEnabled());
-    const int roll = rowOf("rollAuthority");
+    const int roll = editorRowOf("rollAuthority");
     ASSERT_GE(roll, 0);
     simGuiEditBox* box = editBox("attributeEditBox_" + std::to_string(roll));
     ASSERT_NE(box, nullptr);
     EXPECT_FLOAT_EQ(box->getNumber(false), 0.48f);
     // A two-value row has two boxes 34 pixels wide; a label with a line break makes a 44-pixel row.
-    const int trim = rowOf("Trim");
+    const int trim = editorRowOf("Trim");
     ASSERT_NE(g_guiManager->getElement("attributeEditBox_" + std::to_string(trim) + "_element1"), nullptr);
-    EXPECT_EQ(g_guiManager->getElement("attributeFrame_" + std::to_string(rowOf("Wingspan")))->getHeight(), 44);
+    EXPECT_EQ(g_guiManager->getElement("attributeFrame_" + std::to_string(editorRowOf("Wingspan")))->getHeight(), 44);
 
     box->setNumber(0.9);
     sim.steps(2);
     EXPECT_EQ(g_zarnOptions->default_model[0].variantName, "Copy");
     ASSERT_TRUE(platformFiles::fileExists(userVariant("Copy")));
     EXPECT_NE(testSupport::readFile(userVariant("Copy")).find("  newObjectType.rollAuthority = 0.900000\n"), std::string::npos);
-    EXPECT_EQ(combo("combo_variantList")->getText(), "Copy");
+    EXPECT_EQ(comboNamed("combo_variantList")->getText(), "Copy");
     EXPECT_TRUE(g_guiManager->getElement("edit_varName")->isEnabled());
 
     // Renamed: the new file is written and the old one goes.
@@ -120,8 +120,8 @@ TEST(AircraftEditorImages, TheControlsPage) {
     g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
     openEditor(sim);
     g_scriptManager->runString("func_editAircraft_headerSelected('headerCheckbox_1')");
-    EXPECT_EQ(g_guiManager->getElement("attributeEditBox_" + std::to_string(rowOf("Weight")))->isVisible(), false);
-    EXPECT_EQ(g_guiManager->getElement("attributeEditBox_" + std::to_string(rowOf("rollAuthority")))->isVisible(), true);
+    EXPECT_EQ(g_guiManager->getElement("attributeEditBox_" + std::to_string(editorRowOf("Weight")))->isVisible(), false);
+    EXPECT_EQ(g_guiManager->getElement("attributeEditBox_" + std::to_string(editorRowOf("rollAuthority")))->isVisible(), true);
     mouse.moveTo(5, 5);
     sim.steps(100);
     sim.app->redraw();
@@ -139,7 +139,7 @@ TEST(AircraftEditor, MarkedAttributesBecomeTuningItems) {
     ASSERT_TRUE(sim.started());
     g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
     openEditor(sim);
-    const int pitch = rowOf("pitchAuthority_SLIDER");
+    const int pitch = editorRowOf("pitchAuthority_SLIDER");
     simGuiElement* mark = g_guiManager->getElement("inflightEditableCheckbox_" + std::to_string(pitch));
     ASSERT_NE(mark, nullptr);
     mark->setValue(1);
@@ -196,7 +196,7 @@ TEST(AircraftEditor, UndoMarkerAndUnits) {
     ASSERT_TRUE(sim.started());
     g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
     openEditor(sim);
-    const std::string roll = "attributeEditBox_" + std::to_string(rowOf("rollAuthority"));
+    const std::string roll = "attributeEditBox_" + std::to_string(editorRowOf("rollAuthority"));
     editBox(roll)->setNumber(0.9);
     ASSERT_EQ(g_zarnOptions->default_model[0].variantName, "Copy");
     ASSERT_FLOAT_EQ(editBox(roll)->getNumber(false), 0.9f);
@@ -242,19 +242,19 @@ TEST(AircraftEditor, AShippedVariantIsCopiedOnItsFirstChange) {
     ASSERT_TRUE(sim.started());
     g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "clipped", "Default");
     openEditor(sim);
-    EXPECT_EQ(combo("combo_variantList")->getText(), "clipped");
-    const int trim = rowOf("Trim");
+    EXPECT_EQ(comboNamed("combo_variantList")->getText(), "clipped");
+    const int trim = editorRowOf("Trim");
     simGuiElement* first = g_guiManager->getElement("attributeEditBox_" + std::to_string(trim) + "_element0");
     simGuiElement* second = g_guiManager->getElement("attributeEditBox_" + std::to_string(trim) + "_element1");
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     // The single boxes of the page start where the first element box does.
-    simGuiElement* single = g_guiManager->getElement("attributeEditBox_" + std::to_string(rowOf("rollAuthority")));
+    simGuiElement* single = g_guiManager->getElement("attributeEditBox_" + std::to_string(editorRowOf("rollAuthority")));
     EXPECT_EQ(first->getX(), single->getX());
     EXPECT_EQ(second->getX() - first->getX(), 34);
     EXPECT_EQ(second->getWidth(), 34);
     // The shipped variant's value is shown: clipped ailerons roll harder.
-    EXPECT_FLOAT_EQ(editBox("attributeEditBox_" + std::to_string(rowOf("rollAuthority")))->getNumber(false), 0.56f);
+    EXPECT_FLOAT_EQ(editBox("attributeEditBox_" + std::to_string(editorRowOf("rollAuthority")))->getNumber(false), 0.56f);
     dynamic_cast<simGuiEditBox*>(second)->setNumber(0.05);
     EXPECT_EQ(g_zarnOptions->default_model[0].variantName, "clipped Copy");
     const std::string copy = testSupport::readFile(userVariant("clipped Copy"));
@@ -295,9 +295,9 @@ TEST(AircraftEditor, TheWingSectionListHoldsTheShippedAirfoils) {
     for (const opening& o : openings) {
         g_scriptManager->runString(o.before);
         openEditor(sim);
-        const int row = rowOf("Airfoil_COMBO");
+        const int row = editorRowOf("Airfoil_COMBO");
         ASSERT_GE(row, 0);
-        simGuiComboBox* list = combo("attributeComboBox_" + std::to_string(row));
+        simGuiComboBox* list = comboNamed("attributeComboBox_" + std::to_string(row));
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(items(list), o.items) << o.before;
         for (int i = 0; i < list->getItemCount(); ++i) {

@@ -23,7 +23,7 @@
 // beside the tests. CORVANE_WRITE_REFERENCES=1 writes the references instead.
 namespace {
 
-const int W = 96, H = 64;
+const int waterW = 96, waterH = 64;
 
 class waterHost : public vxSiteHost {
 public:
@@ -50,7 +50,7 @@ public:
     }
 };
 
-std::string referencePath(const std::string& name) {
+std::string waterReference(const std::string& name) {
     return std::string(CORVANE_SOURCE_DIR) + "/tests/app/site/reference/" + name;
 }
 
@@ -93,8 +93,8 @@ class waterImage : public ::testing::Test {
 protected:
     // edge: a mask dry in the east, seen from high above its east edge.
     void load(const std::string& quality, bool shadows, bool edge = false) {
-        s = std::make_unique<effectTest::sceneFixture>(renderTest::fixture::opengl, static_cast<float>(W),
-                                                       static_cast<float>(H),
+        s = std::make_unique<effectTest::sceneFixture>(renderTest::fixture::opengl, static_cast<float>(waterW),
+                                                       static_cast<float>(waterH),
                                                        [](float w, float h) { return new siteGraphics(w, h); });
         ASSERT_TRUE(s->f.app->getStatus()) << s->f.log();
         for (const char* e : {"water", "water_low", "lighting_water_high", "lighting_water_low", "blank_area",
@@ -158,9 +158,9 @@ protected:
         if (s->f.device()->getBackBuffer(0, &back) != gfxOk) return pixels;
         gfxLockedRect r;
         if (back->lockRect(r, nullptr, gfxLock::readOnly) == gfxOk) {
-            for (int y = 0; y < H; ++y) {
+            for (int y = 0; y < waterH; ++y) {
                 const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(r.bits) + y * r.pitch);
-                for (int x = 0; x < W; ++x) pixels.push_back(row[x] | 0xFF000000u);
+                for (int x = 0; x < waterW; ++x) pixels.push_back(row[x] | 0xFF000000u);
             }
             back->unlockRect();
         }
@@ -168,7 +168,7 @@ protected:
         return pixels;
     }
     static int channel(uint32_t c, int k) { return static_cast<int>((c >> (8 * k)) & 0xFF); }
-    static uint32_t at(const std::vector<uint32_t>& p, int x, int y) { return p[static_cast<size_t>(y) * W + x]; }
+    static uint32_t at(const std::vector<uint32_t>& p, int x, int y) { return p[static_cast<size_t>(y) * waterW + x]; }
     // The mean of red minus blue over a rectangle: high where the orange box (or its mirror image) is.
     static double warmth(const std::vector<uint32_t>& p, int x0, int y0, int x1, int y1) {
         double sum = 0;
@@ -177,19 +177,19 @@ protected:
         return sum / ((x1 - x0) * (y1 - y0));
     }
     void compare(const std::vector<uint32_t>& got, const std::string& name) {
-        ASSERT_EQ(got.size(), static_cast<size_t>(W * H));
+        ASSERT_EQ(got.size(), static_cast<size_t>(waterW * waterH));
         particleTextures::image img;
-        img.size = W;
+        img.size = waterW;
         img.pixels = got;
         if (const char* write = std::getenv("CORVANE_WRITE_REFERENCES"); write && *write == '1') {
             std::string bytes = particleTextures::encodeTga(img);
-            bytes[14] = static_cast<char>(H);
+            bytes[14] = static_cast<char>(waterH);
             bytes[15] = 0;
-            testSupport::writeFile(referencePath(name), bytes);
+            testSupport::writeFile(waterReference(name), bytes);
             return;
         }
-        std::string bytes = testSupport::readFile(referencePath(name));
-        ASSERT_GE(bytes.size(), 18u + W * H * 4) << referencePath(name);
+        std::string bytes = testSupport::readFile(waterReference(name));
+        ASSERT_GE(bytes.size(), 18u + waterW * waterH * 4) << waterReference(name);
         int off = 0;
         for (size_t i = 0; i < got.size(); ++i) {
             const auto* e = reinterpret_cast<const uint8_t*>(bytes.data() + 18 + i * 4);
@@ -197,7 +197,7 @@ protected:
             for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(channel(got[i], c) - static_cast<int>(e[c])));
             if (most > 12) ++off;
         }
-        EXPECT_LE(off, W * H / 100) << name << ": " << off << " pixels differ";
+        EXPECT_LE(off, waterW * waterH / 100) << name << ": " << off << " pixels differ";
     }
 
     std::unique_ptr<effectTest::sceneFixture> s;
@@ -220,7 +220,7 @@ TEST_F(waterImage, HighWaterMirrorsTheBoxAndShowsARipple) {
     ASSERT_TRUE(g_scene->reflector.isActive()) << s->f.log();
     EXPECT_EQ(site->water.currentQuality(), "High");
     std::vector<uint32_t> calm = draw();
-    ASSERT_EQ(calm.size(), static_cast<size_t>(W * H));
+    ASSERT_EQ(calm.size(), static_cast<size_t>(waterW * waterH));
     // A ring on the water between the camera and the box.
     auto* ripple = new vxFlyingSite_waterRipple(&site->water, nullptr, simVector3(250, 0, 200), 40, 0.004f);
     ASSERT_TRUE(site->water.addRipple(ripple));
@@ -229,17 +229,17 @@ TEST_F(waterImage, HighWaterMirrorsTheBoxAndShowsARipple) {
 
     // The sky is above the horizon, water below it; the box stands in the middle and its mirror
     // image lies under it on the water.
-    uint32_t sky = at(calm, 4, 2), water = at(calm, 4, H - 3);
+    uint32_t sky = at(calm, 4, 2), water = at(calm, 4, waterH - 3);
     EXPECT_GT(channel(sky, 0), channel(water, 0) + 20) << std::hex << sky << " " << water;
-    double boxWarmth = warmth(calm, W / 2 - 3, 18, W / 2 + 3, 24);
-    double mirrorWarmth = warmth(calm, W / 2 - 3, 36, W / 2 + 3, 40);
+    double boxWarmth = warmth(calm, waterW / 2 - 3, 18, waterW / 2 + 3, 24);
+    double mirrorWarmth = warmth(calm, waterW / 2 - 3, 36, waterW / 2 + 3, 40);
     double openWater = warmth(calm, 4, 36, 10, 40);
     EXPECT_GT(boxWarmth, 60);
     EXPECT_GT(mirrorWarmth, openWater + 20) << "the box is mirrored in the water";
     // The ripple changes the water around it and nothing above the horizon.
     int changedBelow = 0, changedAbove = 0;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
+    for (int y = 0; y < waterH; ++y)
+        for (int x = 0; x < waterW; ++x)
             if (at(calm, x, y) != at(rippled, x, y)) ++(y > 30 ? changedBelow : changedAbove);
     EXPECT_GT(changedBelow, 10);
     EXPECT_EQ(changedAbove, 0);
@@ -260,14 +260,14 @@ TEST_F(waterImage, EachQualityDrawsWaterWithoutAHole) {
         EXPECT_EQ(site->water.currentQuality(), r.effective);
         EXPECT_EQ(host.options.waterQuality, r.option) << "the option is left as the user chose it";
         std::vector<uint32_t> frame = draw();
-        ASSERT_EQ(frame.size(), static_cast<size_t>(W * H));
+        ASSERT_EQ(frame.size(), static_cast<size_t>(waterW * waterH));
         uint32_t sky = at(frame, 4, 2);
-        for (int x : {4, W / 2, W - 5}) {
-            uint32_t w = at(frame, x, H - 3);
+        for (int x : {4, waterW / 2, waterW - 5}) {
+            uint32_t w = at(frame, x, waterH - 3);
             EXPECT_GT(channel(sky, 0), channel(w, 0) + 20) << std::hex << w;
             EXPECT_GT(channel(w, 0), channel(w, 2)) << "bluish water " << std::hex << w;
         }
-        EXPECT_LT(warmth(frame, W / 2 - 3, 36, W / 2 + 3, 40), 30) << "no mirror image without reflections";
+        EXPECT_LT(warmth(frame, waterW / 2 - 3, 36, waterW / 2 + 3, 40), 30) << "no mirror image without reflections";
         TearDown();
     }
 }
@@ -279,12 +279,12 @@ TEST_F(waterImage, BeyondADryEdgeOfTheMaskThePanoramaShowsUntouched) {
         SCOPED_TRACE(quality);
         ASSERT_NO_FATAL_FAILURE(load(quality, true, true));
         std::vector<uint32_t> frame = draw();
-        ASSERT_EQ(frame.size(), static_cast<size_t>(W * H));
+        ASSERT_EQ(frame.size(), static_cast<size_t>(waterW * waterH));
         // Looking north, the east (the dry side, beyond the mask) is on the left; the panorama
         // below the horizon is 0x404040.
-        for (int y : {H / 4, H / 2, 3 * H / 4}) {
+        for (int y : {waterH / 4, waterH / 2, 3 * waterH / 4}) {
             EXPECT_EQ(at(frame, 3, y), 0xFF404040u) << std::hex << at(frame, 3, y);
-            const uint32_t water = at(frame, W - 4, y);
+            const uint32_t water = at(frame, waterW - 4, y);
             EXPECT_NE(water, 0xFF404040u);
             EXPECT_GT(channel(water, 0), channel(water, 2)) << "bluish water " << std::hex << water;
         }

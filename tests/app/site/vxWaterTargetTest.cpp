@@ -12,7 +12,7 @@
 // at the "High" water quality only, and made again after a lost device is reset.
 namespace {
 
-class waterHost : public vxSiteHost {
+class targetHost : public vxSiteHost {
 public:
     vxSiteOptions getOptions() override { return options; }
     vxSiteOptions options;
@@ -39,7 +39,7 @@ struct pondFixture {
         result = site->load(scene.f.folder.file("pond.vxf"));
     }
     effectTest::sceneFixture scene;
-    waterHost host;
+    targetHost host;
     std::unique_ptr<vxFlyingSite> site;
     int result = -1;
 };

@@ -13,9 +13,9 @@ using guiTest::typeText;
 
 namespace {
 
-enum { up = 38, down = 40, left = 37, right = 39 };
+enum { upKey = 38, downKey = 40, leftKey = 37, rightKey = 39 };
 
-simGuiTreeViewBoxItem* add(simGuiTreeViewBoxItem* parent, const std::string& text) {
+simGuiTreeViewBoxItem* addRow(simGuiTreeViewBoxItem* parent, const std::string& text) {
     return parent->addChild(new simGuiTreeViewBoxItem(text, nullptr, false, parent->tree));
 }
 
@@ -23,15 +23,15 @@ simGuiTreeViewBoxItem* add(simGuiTreeViewBoxItem* parent, const std::string& tex
 simGuiTreeViewBox* sampleTree(fixture& f, int height = 300) {
     f.run("calls = {}\nfunction onSelect(tree, text) calls[#calls + 1] = tree .. ':' .. text end\n");
     auto* tree = new simGuiTreeViewBox("tree", 100, 100, 200, height, "stored", "onSelect");
-    simGuiTreeViewBoxItem* a = add(tree->root, "A");
-    add(add(a, "a1"), "a1x");
-    add(a, "a2");
-    add(add(tree->root, "B"), "b1");
-    add(add(tree->root, "C"), "c1");
+    simGuiTreeViewBoxItem* a = addRow(tree->root, "A");
+    addRow(addRow(a, "a1"), "a1x");
+    addRow(a, "a2");
+    addRow(addRow(tree->root, "B"), "b1");
+    addRow(addRow(tree->root, "C"), "c1");
     return tree;
 }
 
-std::string calls(fixture& f) {
+std::string callsOf(fixture& f) {
     f.run("joined = table.concat(calls, ' ') calls = {}");
     return f.text("joined");
 }
@@ -67,7 +67,7 @@ TEST(GuiTreeViewBox, ExpandCollapseAndSingleExpansion) {
     EXPECT_TRUE(a->collapsed);
     EXPECT_TRUE(a1->collapsed);
     EXPECT_EQ(tree->getText(), "A");
-    EXPECT_EQ(calls(f), "tree:A");
+    EXPECT_EQ(callsOf(f), "tree:A");
     // Clicking it again expands only it: its children show collapsed.
     clickItem(f, tree, a);
     EXPECT_FALSE(a->collapsed);
@@ -95,10 +95,10 @@ TEST(GuiTreeViewBox, KeyboardWalk) {
         const char* to;
     };
     const walkCase walks[] = {
-        {"A", down, "a1"},   {"a1", down, "a1x"}, {"a1x", down, "a2"}, {"a2", down, "B"},
-        {"b1", down, "C"},   {"c1", down, "C"},   // the last row, nested: its top-level ancestor
-        {"C", up, "b1"},     {"B", up, "a2"},     {"a2", up, "a1x"},   {"a1", up, "A"},
-        {"A", up, "A"},      // a top-level first row stays
+        {"A", downKey, "a1"},   {"a1", downKey, "a1x"}, {"a1x", downKey, "a2"}, {"a2", downKey, "B"},
+        {"b1", downKey, "C"},   {"c1", downKey, "C"},   // the last row, nested: its top-level ancestor
+        {"C", upKey, "b1"},     {"B", upKey, "a2"},     {"a2", upKey, "a1x"},   {"a1", upKey, "A"},
+        {"A", upKey, "A"},      // a top-level first row stays
     };
     for (const auto& w : walks) {
         tree->selectedItem = tree->findItem(w.from);
@@ -106,21 +106,21 @@ TEST(GuiTreeViewBox, KeyboardWalk) {
         ASSERT_NE(tree->selectedItem, nullptr);
         EXPECT_EQ(tree->selectedItem->text, w.to) << w.from << " key " << w.key;
     }
-    EXPECT_EQ(calls(f), "tree:a1 tree:a1x tree:a2 tree:B tree:C tree:C tree:b1 tree:a2 tree:a1x tree:A tree:A");
+    EXPECT_EQ(callsOf(f), "tree:a1 tree:a1x tree:a2 tree:B tree:C tree:C tree:b1 tree:a2 tree:a1x tree:A tree:A");
     // A top-level last row stays selected.
     tree->selectedItem = tree->findItem("C");
     tree->findItem("C")->collapse();
-    f.key(down, 2);
+    f.key(downKey, 2);
     EXPECT_EQ(tree->selectedItem->text, "C");
     // Right expands, Left collapses, each notifying.
-    f.key(right, 2);
+    f.key(rightKey, 2);
     EXPECT_FALSE(tree->selectedItem->collapsed);
-    f.key(left, 2);
+    f.key(leftKey, 2);
     EXPECT_TRUE(tree->selectedItem->collapsed);
-    EXPECT_EQ(calls(f), "tree:C tree:C tree:C");
+    EXPECT_EQ(callsOf(f), "tree:C tree:C tree:C");
     // Without a selection keys do nothing.
     tree->selectedItem = nullptr;
-    f.key(down, 2);
+    f.key(downKey, 2);
     EXPECT_EQ(tree->selectedItem, nullptr);
 }
 
@@ -128,7 +128,7 @@ TEST(GuiTreeViewBox, SelectItemExpandsAndScrollsInStepsOfTwo) {
     fixture f;
     f.run("function onSelect() end");
     auto* tree = new simGuiTreeViewBox("tree", 100, 100, 200, 100, "", "onSelect");
-    for (int i = 0; i < 10; ++i) add(add(tree->root, "T" + std::to_string(i)), "child" + std::to_string(i));
+    for (int i = 0; i < 10; ++i) addRow(addRow(tree->root, "T" + std::to_string(i)), "child" + std::to_string(i));
     tree->collapseAll();
     // An item below the view: its row's bottom ends 2..4 pixels above the tree's bottom edge.
     simGuiTreeViewBoxItem* found = tree->selectItem("child7", true, true);
@@ -187,7 +187,7 @@ TEST(GuiTreeViewBox, RemovalSelectionAndDrawing) {
     // Hostile texts: very long, control characters, bytes no code page maps, "#CLEAR".
     tree->setText(std::string(20000, 'W'));
     tree->setText("\x01\x02\t\x81\x8d\x8f\x90\x9d#CLEAR");
-    add(tree->findItem("C"), std::string(300, '\xff'));
+    addRow(tree->findItem("C"), std::string(300, '\xff'));
     f.render();
     f.advance(1000);
     f.render();
@@ -250,7 +250,7 @@ TEST(GuiTreeViewBox, LabelEditRenamesTheClickedItem) {
     EXPECT_EQ(g_guiManager->focusedEditBox, editor);
     // The arrow keys belong to the editor: the selection stays and Left and Right leave the
     // item as it is.
-    for (int key : {down, up, left, right}) {
+    for (int key : {downKey, upKey, leftKey, rightKey}) {
         f.key(key, 2);
         EXPECT_EQ(tree->selectedItem, a2) << "key " << key;
         EXPECT_FALSE(a2->collapsed) << "key " << key;
@@ -305,15 +305,15 @@ TEST(GuiTreeViewBox, ArrowKeysLeaveTheTreeWhileAnEditBoxHasTheFocus) {
     simGuiTreeViewBoxItem* a = tree->findItem("A");
     tree->selectedItem = a;
     edit->beginEdit();
-    for (int key : {down, up, left, right}) {
+    for (int key : {downKey, upKey, leftKey, rightKey}) {
         f.key(key, 2);
         EXPECT_EQ(tree->selectedItem, a) << "key " << key;
         EXPECT_FALSE(a->collapsed) << "key " << key;
     }
-    EXPECT_EQ(calls(f), "");
+    EXPECT_EQ(callsOf(f), "");
     edit->endEdit();
-    f.key(left, 2);
+    f.key(leftKey, 2);
     EXPECT_TRUE(a->collapsed);
-    f.key(down, 2);
+    f.key(downKey, 2);
     EXPECT_EQ(tree->selectedItem->text, "B");
 }

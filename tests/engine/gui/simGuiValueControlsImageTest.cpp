@@ -20,7 +20,7 @@ using guiTest::renderGui;
 // drawn on OpenGL (offscreen) and compared with a reference kept with the tests.
 namespace {
 
-simGuiTreeViewBoxItem* add(simGuiTreeViewBoxItem* parent, const std::string& text, bool bold = false) {
+simGuiTreeViewBoxItem* addItem(simGuiTreeViewBoxItem* parent, const std::string& text, bool bold = false) {
     return parent->addChild(new simGuiTreeViewBoxItem(text, nullptr, bold, parent->tree));
 }
 
@@ -50,10 +50,10 @@ TEST_F(GuiValueControlsImage, ScreenWithOneOfEach) {
               0)
         << f->log();
     auto* tree = static_cast<simGuiTreeViewBox*>(f->element("models"));
-    simGuiTreeViewBoxItem* models = add(tree->root, "Models", true);
-    add(models, "Trainer 40");
-    add(models, "Glider");
-    add(add(tree->root, "Sites"), "Airfield")->parent->collapse();
+    simGuiTreeViewBoxItem* models = addItem(tree->root, "Models", true);
+    addItem(models, "Trainer 40");
+    addItem(models, "Glider");
+    addItem(addItem(tree->root, "Sites"), "Airfield")->parent->collapse();
     tree->selectedItem = models->getChild(0);
 
     auto* table = static_cast<simGuiTable*>(f->element("scores"));

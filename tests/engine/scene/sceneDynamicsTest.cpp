@@ -18,7 +18,7 @@ using namespace physicsTest;
 
 namespace {
 
-class plainObject : public simSceneObject {
+class dynamicObject : public simSceneObject {
 public:
     void prepareForRender() override {}
 };
@@ -132,7 +132,7 @@ TEST(SceneDynamics, DetachedPartTakesTheDrawnNodesPlaceAndItsLeafFollowsTheBody)
     m.roots[0].children.push_back(boxAt(m, "wing", vec3(20, 2, 10), vec3(30, 0, 0)));
     std::unique_ptr<simGeometry> geometry = readGeometry(m);
     simScene scene;
-    plainObject drawn;
+    dynamicObject drawn;
     mat4 placed = simDynamicMath::translationMatrix(vec3(5, 300, 7));
     geometry->createSceneLeaves(&scene, &drawn, &placed, 0, false, false);
     simSceneLeaf* wingLeaf = drawn.findLeaf("wing");

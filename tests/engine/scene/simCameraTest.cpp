@@ -35,7 +35,7 @@ public:
 };
 
 // A camera placed by its eye position, as the application's camera composes its view.
-class eyeCamera : public simCamera {
+class viewCamera : public simCamera {
 public:
     using simCamera::simCamera;
     void updateMatrices() override {
@@ -129,7 +129,7 @@ TEST_F(CameraTest, ViewportsAreClampedToTheRenderArea) {
 }
 
 TEST_F(CameraTest, LookAtBuildsTheOrientationAndIgnoresStraightDown) {
-    eyeCamera cam("cam", {0, 0, 0}, 3.0, 1.0, 1000.0);
+    viewCamera cam("cam", {0, 0, 0}, 3.0, 1.0, 1000.0);
     cam.updateMatrices();
     cam.lookAt({0, 0, 10});
     // Looking toward +z: the view's +Z axis points back at the camera, (0, 0, -1).
@@ -148,7 +148,7 @@ TEST_F(CameraTest, LookAtBuildsTheOrientationAndIgnoresStraightDown) {
 }
 
 TEST_F(CameraTest, UpdateMatricesTracksPositionAndMotion) {
-    eyeCamera cam("cam", {1, 2, 3}, 3.0, 1.0, 1000.0);
+    viewCamera cam("cam", {1, 2, 3}, 3.0, 1.0, 1000.0);
     cam.updateMatrices();
     EXPECT_NEAR(cam.position.x, 1.0f, 1e-5f);
     EXPECT_NEAR(cam.position.z, 3.0f, 1e-5f);
@@ -176,7 +176,7 @@ TEST_F(CameraTest, UpdateMatricesTracksPositionAndMotion) {
 
 TEST_F(CameraTest, PointsAndSpheresAgainstTheFrustum) {
     // At the origin looking down -z; near plane at 1 + 3, far at 100000.
-    eyeCamera cam("cam", {0, 0, 0}, 3.0, 1.0, 100000.0);
+    viewCamera cam("cam", {0, 0, 0}, 3.0, 1.0, 100000.0);
     cam.updateMatrices();
     struct { simVector3 p; bool inside; } points[] = {
         {{0, 0, -10}, true},
@@ -205,7 +205,7 @@ TEST_F(CameraTest, PointsAndSpheresAgainstTheFrustum) {
 }
 
 TEST_F(CameraTest, EasesPositionDirectionAndNearOffset) {
-    eyeCamera cam("cam", {0, 0, 0}, 3.0, 1.0, 1000.0);
+    viewCamera cam("cam", {0, 0, 0}, 3.0, 1.0, 1000.0);
     cam.updateMatrices();
     cam.update();  // starts the delta-time stopwatch from here
     cam.positionTarget = {10, 0, 0};

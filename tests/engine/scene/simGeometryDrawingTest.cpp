@@ -55,7 +55,7 @@ public:
     std::vector<std::string> printed;
 };
 
-class plainObject : public simSceneObject {
+class drawnObject : public simSceneObject {
 public:
     void prepareForRender() override {}
 };
@@ -181,7 +181,7 @@ TEST_F(GeometryDrawingTest, AnimatedDrawingInterpolatesTheKeys) {
 
 TEST_F(GeometryDrawingTest, ForASceneObjectEachRangeUsesItsLeaf) {
     simScene scene;
-    plainObject object;
+    drawnObject object;
     geometry->createSceneLeaves(&scene, &object, nullptr, 0, false, false);
     simSceneLeaf* leaf = object.findLeaf("body");
     leaf->setTransform(simMatrixTranslation(0, 0, 5));

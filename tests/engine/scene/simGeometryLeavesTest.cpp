@@ -39,7 +39,7 @@ public:
     std::vector<simMaterialRecord*> applied;
 };
 
-class plainObject : public simSceneObject {
+class leafObject : public simSceneObject {
 public:
     void prepareForRender() override {}
 };
@@ -78,7 +78,7 @@ protected:
 
 TEST_F(GeometryLeavesTest, EveryRangeBecomesALeafWithItsNodesKindAndFlags) {
     renderer.states[simSceneRenderer::lighting] = 1;
-    plainObject object;
+    leafObject object;
     geometry->createSceneLeaves(&scene, &object, nullptr, 0, true, true);
     ASSERT_EQ(object.nodeRecords.size(), 6u);
     ASSERT_EQ(object.leaves.size(), 6u);
@@ -123,7 +123,7 @@ TEST_F(GeometryLeavesTest, LeafMatricesFollowTheBaseMatrixAndTheCurrentKey) {
     simAnimationKey key;
     key.matrix = simMatrixTranslation(0, 5, 0);
     geometry->findNode("gear__col")->currentKey = &key;
-    plainObject object;
+    leafObject object;
     simMatrix placed = simMatrixTranslation(10, 0, 0);
     geometry->createSceneLeaves(&scene, &object, &placed, 0, false, false);
     simMatrix root = geometry->baseMatrix * placed;
@@ -131,21 +131,21 @@ TEST_F(GeometryLeavesTest, LeafMatricesFollowTheBaseMatrixAndTheCurrentKey) {
     EXPECT_EQ(object.findLeaf("gear__col")->world, key.matrix * root);
     EXPECT_EQ(object.nodeMatrices[geometry->findNode("gear__col")->index], key.matrix * root);
     key.disabled = 1;
-    plainObject second;
+    leafObject second;
     geometry->createSceneLeaves(&scene, &second, &placed, 0, false, false);
     EXPECT_EQ(second.findLeaf("gear__col")->world, root);
     geometry->findNode("gear__col")->currentKey = nullptr;
 }
 
 TEST_F(GeometryLeavesTest, WithoutASceneOrVerticesNoLeavesAreMade) {
-    plainObject object;
+    leafObject object;
     geometry->createSceneLeaves(nullptr, &object, nullptr, 0, true, false);
     EXPECT_TRUE(object.leaves.empty());
     ASSERT_FALSE(boxes.shown.empty());
     EXPECT_EQ(boxes.shown[0].text, "simHeirachyNode::createSceneLeaves - no scene supplied");
 
     simGeometry empty(nullptr, "", "");
-    plainObject other;
+    leafObject other;
     empty.createSceneLeaves(&scene, &other, nullptr, 0, true, false);
     EXPECT_TRUE(other.leaves.empty());
 }

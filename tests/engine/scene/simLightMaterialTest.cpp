@@ -14,7 +14,7 @@ using effectTest::sceneFixture;
 
 namespace {
 
-class texture : public simTextureBinding {
+class lightTexture : public simTextureBinding {
 public:
     gfxTexture* getDeviceTexture() const override { return nullptr; }
     gfxTexture* getDeviceCubeTexture() const override { return nullptr; }
@@ -123,7 +123,7 @@ TEST(Material, DefaultsAndColourFloats) {
 }
 
 TEST(Material, TextureListEdits) {
-    texture a, b, c;
+    lightTexture a, b, c;
     simMaterial m;
     m.setTexture(&a, 1);  // beyond an empty list
     EXPECT_TRUE(m.textures.empty());
@@ -141,7 +141,7 @@ TEST(Material, TextureListEdits) {
 TEST(Material, ApplyingSetsTheStatesThroughTheCache) {
     sceneFixture s;
     simRendererState* st = s.f.state();
-    texture t;
+    lightTexture t;
     std::unique_ptr<simShaderEffect> effect(s.effectFromData("lighting_low.fx", "tech_lighting_low"));
     const struct {
         float reflectivity, transparency;
@@ -179,7 +179,7 @@ TEST(Material, ApplyingSetsTheStatesThroughTheCache) {
 
 TEST(Material, GeometryMaterialsFindTheirTextures) {
     sceneFixture s;
-    texture white, paint;
+    lightTexture white, paint;
     auto savedFind = simMaterial::findTexture;
     simMaterial::findTexture = [&](const std::string& n) -> const simTextureBinding* {
         if (n == "white.bmp") return &white;

@@ -13,9 +13,9 @@
 // images kept beside the tests. CORVANE_WRITE_REFERENCES=1 writes the references instead.
 namespace {
 
-const int W = 96, H = 64;
+const int particleW = 96, particleH = 64;
 
-std::string referencePath(const std::string& name) {
+std::string particleReference(const std::string& name) {
     return std::string(CORVANE_SOURCE_DIR) + "/tests/engine/scene/reference/" + name;
 }
 
@@ -25,9 +25,9 @@ bool readTga(const std::string& path, particleTextures::image& out) {
     if (bytes.size() < 18 || bytes[2] != 2 || static_cast<uint8_t>(bytes[16]) != 32) return false;
     int width = static_cast<uint8_t>(bytes[12]) | (static_cast<uint8_t>(bytes[13]) << 8);
     int height = static_cast<uint8_t>(bytes[14]) | (static_cast<uint8_t>(bytes[15]) << 8);
-    if (width != W || height != H || bytes.size() < 18 + static_cast<size_t>(W * H * 4)) return false;
-    out.size = W;
-    out.pixels.resize(static_cast<size_t>(W) * H);
+    if (width != particleW || height != particleH || bytes.size() < 18 + static_cast<size_t>(particleW * particleH * 4)) return false;
+    out.size = particleW;
+    out.pixels.resize(static_cast<size_t>(particleW) * particleH);
     for (size_t i = 0; i < out.pixels.size(); ++i) {
         const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + 18 + i * 4);
         out.pixels[i] = (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
@@ -35,12 +35,12 @@ bool readTga(const std::string& path, particleTextures::image& out) {
     return true;
 }
 
-std::string encodeRect(const std::vector<uint32_t>& pixels) {
+std::string particleRect(const std::vector<uint32_t>& pixels) {
     particleTextures::image img;
-    img.size = W;
+    img.size = particleW;
     img.pixels = pixels;
     std::string bytes = particleTextures::encodeTga(img);
-    bytes[14] = static_cast<char>(H);  // the tool writes squares; this image is W x H
+    bytes[14] = static_cast<char>(particleH);  // the tool writes squares; this image is W x H
     bytes[15] = 0;
     return bytes;
 }
@@ -48,8 +48,8 @@ std::string encodeRect(const std::vector<uint32_t>& pixels) {
 class particleImage : public ::testing::Test {
 protected:
     void SetUp() override {
-        f = std::make_unique<particleTest::fixture>(renderTest::fixture::opengl, static_cast<float>(W),
-                                                    static_cast<float>(H));
+        f = std::make_unique<particleTest::fixture>(renderTest::fixture::opengl, static_cast<float>(particleW),
+                                                    static_cast<float>(particleH));
         ASSERT_TRUE(f->s.f.app->getStatus()) << f->s.f.log();
         f->s.f.state()->setState(simRenderState_clearColour, 0xFF203040u);
         for (const char* name : {"standardParticle.fx", "motionParticle.fx", "planarMotionParticle.fx"}) {
@@ -71,9 +71,9 @@ protected:
         if (f->s.f.device()->getBackBuffer(0, &back) != gfxOk) return pixels;
         gfxLockedRect r;
         if (back->lockRect(r, nullptr, gfxLock::readOnly) == gfxOk) {
-            for (int y = 0; y < H; ++y) {
+            for (int y = 0; y < particleH; ++y) {
                 const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(r.bits) + y * r.pitch);
-                for (int x = 0; x < W; ++x) pixels.push_back(row[x] | 0xFF000000u);
+                for (int x = 0; x < particleW; ++x) pixels.push_back(row[x] | 0xFF000000u);
             }
             back->unlockRect();
         }
@@ -82,13 +82,13 @@ protected:
     }
     // Every channel within the tolerance on all but a few edge pixels.
     void compare(const std::vector<uint32_t>& got, const std::string& name) {
-        ASSERT_EQ(got.size(), static_cast<size_t>(W * H));
+        ASSERT_EQ(got.size(), static_cast<size_t>(particleW * particleH));
         if (const char* write = std::getenv("CORVANE_WRITE_REFERENCES"); write && *write == '1') {
-            testSupport::writeFile(referencePath(name), encodeRect(got));
+            testSupport::writeFile(particleReference(name), particleRect(got));
             return;
         }
         particleTextures::image expected;
-        ASSERT_TRUE(readTga(referencePath(name), expected)) << referencePath(name);
+        ASSERT_TRUE(readTga(particleReference(name), expected)) << particleReference(name);
         int off = 0, worst = 0;
         for (size_t i = 0; i < got.size(); ++i) {
             int most = 0;
@@ -99,7 +99,7 @@ protected:
             worst = std::max(worst, most);
             if (most > 12) ++off;
         }
-        EXPECT_LE(off, W * H / 100) << name << ": " << off << " pixels differ, worst by " << worst;
+        EXPECT_LE(off, particleW * particleH / 100) << name << ": " << off << " pixels differ, worst by " << worst;
     }
     // Sets a type's keys exactly (no random colour offsets).
     static void keys(simParticleType* t, std::vector<simParticleFrame> frames) { t->frames = std::move(frames); }
@@ -126,8 +126,8 @@ TEST_F(particleImage, ASmokeTrailGrowsAndFadesAlongItsLength) {
     // The youngest puff (right) is brighter at its centre than the oldest (left).
     uint32_t background = image[0];
     EXPECT_EQ(background & 0xFFFFFFu, 0x203040u);
-    int left = brightness(image[(H / 2) * W + 14]), right = brightness(image[(H / 2) * W + 70]);
-    EXPECT_GT(right, left + 60) << std::hex << image[(H / 2) * W + 14] << " " << image[(H / 2) * W + 70];
+    int left = brightness(image[(particleH / 2) * particleW + 14]), right = brightness(image[(particleH / 2) * particleW + 70]);
+    EXPECT_GT(right, left + 60) << std::hex << image[(particleH / 2) * particleW + 14] << " " << image[(particleH / 2) * particleW + 70];
     EXPECT_GT(left, brightness(background) + 20);
     compare(image, "particleSmokeTrail.tga");
 }
@@ -142,8 +142,8 @@ TEST_F(particleImage, AMotionBlurredParticleStreaksAlongItsVelocity) {
     ASSERT_FALSE(image.empty());
     int background = brightness(image[0]);
     // Lit along the streak's line through the centre, dark across it.
-    EXPECT_GT(brightness(image[(H / 2) * W + W / 2]), background + 150);
-    EXPECT_LT(brightness(image[4 * W + 4]), background + 10);
+    EXPECT_GT(brightness(image[(particleH / 2) * particleW + particleW / 2]), background + 150);
+    EXPECT_LT(brightness(image[4 * particleW + 4]), background + 10);
     compare(image, "particleMotionBlur.tga");
 }
 
@@ -157,9 +157,9 @@ TEST_F(particleImage, AParticleFartherAwayIsDrawnSmaller) {
     ASSERT_FALSE(image.empty());
     int background = brightness(image[0]);
     int near = 0, far = 0;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            if (brightness(image[static_cast<size_t>(y) * W + x]) > background + 60) (x < W / 2 ? near : far)++;
+    for (int y = 0; y < particleH; ++y)
+        for (int x = 0; x < particleW; ++x)
+            if (brightness(image[static_cast<size_t>(y) * particleW + x]) > background + 60) (x < particleW / 2 ? near : far)++;
     ASSERT_GT(far, 0);
     // Covered area falls with the square of the distance: about a quarter.
     EXPECT_NEAR(static_cast<double>(far) / near, 0.25, 0.12) << near << " near, " << far << " far";
@@ -181,12 +181,12 @@ TEST_F(particleImage, FlatParticlesLieOnTheGroundSeenFromAbove) {
     std::vector<uint32_t> image = draw();
     ASSERT_FALSE(image.empty());
     int background = brightness(image[0]);
-    auto lit = [&](int x, int y) { return brightness(image[static_cast<size_t>(y) * W + x]) > background + 60; };
-    int leftColumn = -1, rightColumn = -1, rightTop = H, rightBottom = -1, leftTop = H, leftBottom = -1;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
+    auto lit = [&](int x, int y) { return brightness(image[static_cast<size_t>(y) * particleW + x]) > background + 60; };
+    int leftColumn = -1, rightColumn = -1, rightTop = particleH, rightBottom = -1, leftTop = particleH, leftBottom = -1;
+    for (int y = 0; y < particleH; ++y)
+        for (int x = 0; x < particleW; ++x) {
             if (!lit(x, y)) continue;
-            if (x < W / 2) {
+            if (x < particleW / 2) {
                 leftColumn = x;
                 leftTop = std::min(leftTop, y);
                 leftBottom = std::max(leftBottom, y);
@@ -217,8 +217,8 @@ TEST_F(particleImage, CameraFacingParticlesTurnWithTheCamera) {
     ASSERT_FALSE(image.empty());
     int background = brightness(image[0]);
     int wide = 0, tall = 0;
-    for (int x = 0; x < W; ++x) wide += brightness(image[static_cast<size_t>(H / 2) * W + x]) > background + 60;
-    for (int y = 0; y < H; ++y) tall += brightness(image[static_cast<size_t>(y) * W + W / 2]) > background + 60;
+    for (int x = 0; x < particleW; ++x) wide += brightness(image[static_cast<size_t>(particleH / 2) * particleW + x]) > background + 60;
+    for (int y = 0; y < particleH; ++y) tall += brightness(image[static_cast<size_t>(y) * particleW + particleW / 2]) > background + 60;
     EXPECT_GT(wide, 4);
     EXPECT_NEAR(wide, tall, 3);
 }

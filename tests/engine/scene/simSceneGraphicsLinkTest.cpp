@@ -16,16 +16,16 @@
 
 namespace {
 
-class eyeCamera : public simCamera {
+class linkCamera : public simCamera {
 public:
-    explicit eyeCamera(simVector3 eye) : simCamera("eye", eye, 3.0, 1.0, 1000.0) {}
+    explicit linkCamera(simVector3 eye) : simCamera("eye", eye, 3.0, 1.0, 1000.0) {}
     void updateMatrices() override {
         composeViewFromEye();
         simCamera::updateMatrices();
     }
 };
 
-class plainObject : public simSceneObject {
+class linkObject : public simSceneObject {
 public:
     void prepareForRender() override {}
 };
@@ -53,7 +53,7 @@ protected:
 TEST_F(SceneOnRendererTest, TheGraphicsObjectMakesTheSceneAndTheCameraJoinsIt) {
     ASSERT_NE(g_scene, nullptr);
     EXPECT_EQ(graphics->scene, g_scene);
-    auto* camera = new eyeCamera({0, 0, 10});  // the scene deletes its cameras
+    auto* camera = new linkCamera({0, 0, 10});  // the scene deletes its cameras
     EXPECT_EQ(g_scene->cameras.mainCamera, camera);
     EXPECT_EQ(graphics->currentCamera, camera);
     EXPECT_EQ(camera->viewportWidth, 800);
@@ -64,7 +64,7 @@ TEST_F(SceneOnRendererTest, TheGraphicsObjectMakesTheSceneAndTheCameraJoinsIt) {
 }
 
 TEST_F(SceneOnRendererTest, GeometryLeavesAreDrawnThroughTheDevice) {
-    new eyeCamera({0, 0, 10});
+    new linkCamera({0, 0, 10});
     geoWriter::model m = sceneFixtures::modelWithRoots({{"body", 1}});
     m.roots[0].children.push_back(sceneFixtures::boxNode(m, "hidden__shad", 1));
     geoWriter::computeBounds(m);
@@ -73,7 +73,7 @@ TEST_F(SceneOnRendererTest, GeometryLeavesAreDrawnThroughTheDevice) {
     ASSERT_NE(geometry.vertexBuffer, nullptr);
     EXPECT_EQ(geometry.vertexBuffer->getVertexCount(), 72);
     {
-        plainObject object;
+        linkObject object;
         geometry.createSceneLeaves(g_scene, &object, nullptr, 0, true, false);
         f.calls().clear();
         graphics->redraw();
@@ -93,11 +93,11 @@ TEST_F(SceneOnRendererTest, GeometryLeavesAreDrawnThroughTheDevice) {
 }
 
 TEST_F(SceneOnRendererTest, ALostDeviceRestoresTheCameraAndTheGeometryDrawsAgain) {
-    struct countingCamera : eyeCamera {
-        countingCamera() : eyeCamera({0, 0, 10}) {}
+    struct countingCamera : linkCamera {
+        countingCamera() : linkCamera({0, 0, 10}) {}
         void updateMatrices() override {
             ++updates;
-            eyeCamera::updateMatrices();
+            linkCamera::updateMatrices();
         }
         int updates = 0;
     };
@@ -105,7 +105,7 @@ TEST_F(SceneOnRendererTest, ALostDeviceRestoresTheCameraAndTheGeometryDrawsAgain
     geoWriter::model m = sceneFixtures::modelWithRoots({{"body", 1}});
     simGeometry geometry(nullptr, "", "");
     ASSERT_TRUE(geometry.readFromMemory(geoWriter::encodeGeometry(m)));
-    plainObject object;
+    linkObject object;
     geometry.createSceneLeaves(g_scene, &object, nullptr, 0, true, false);
     graphics->redraw();
     int before = camera->updates;

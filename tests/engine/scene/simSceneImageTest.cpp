@@ -19,7 +19,7 @@ using effectTest::sceneFixture;
 // program's effects, and expected pixels computed from the lighting formula.
 namespace {
 
-const int W = 64, H = 48;
+const int sceneW = 64, sceneH = 48;
 
 struct rgb {
     int r, g, b;
@@ -28,7 +28,7 @@ struct rgb {
 class imageScene : public ::testing::Test {
 protected:
     void SetUp() override {
-        s = std::make_unique<sceneFixture>(renderTest::fixture::opengl, static_cast<float>(W), static_cast<float>(H));
+        s = std::make_unique<sceneFixture>(renderTest::fixture::opengl, static_cast<float>(sceneW), static_cast<float>(sceneH));
         ASSERT_TRUE(s->f.app->getStatus()) << s->f.log();
         s->f.state()->setState(simRenderState_clearColour, 0xFF000000u);
     }
@@ -89,12 +89,12 @@ protected:
         ASSERT_EQ(s->f.device()->getBackBuffer(0, &back), gfxOk);
         gfxLockedRect r;
         ASSERT_EQ(back->lockRect(r, nullptr, gfxLock::readOnly), gfxOk);
-        pixels.assign(static_cast<const uint8_t*>(r.bits), static_cast<const uint8_t*>(r.bits) + W * H * 4);
+        pixels.assign(static_cast<const uint8_t*>(r.bits), static_cast<const uint8_t*>(r.bits) + sceneW * sceneH * 4);
         back->unlockRect();
         back->release();
     }
     rgb at(int x, int y) const {
-        const uint8_t* p = &pixels[(static_cast<size_t>(y) * W + x) * 4];
+        const uint8_t* p = &pixels[(static_cast<size_t>(y) * sceneW + x) * 4];
         return {p[2], p[1], p[0]};
     }
     void expectPixel(int x, int y, rgb expected, int tolerance, const std::string& what) const {
@@ -112,7 +112,7 @@ protected:
     std::vector<uint8_t> pixels;
 };
 
-geoWriter::material surface(const char* name, float diffuse, const float emissive[3], float transparency,
+geoWriter::material sceneSurface(const char* name, float diffuse, const float emissive[3], float transparency,
                             std::vector<std::string> textureNames) {
     geoWriter::material m;
     m.name = name;
@@ -142,7 +142,7 @@ TEST_F(imageScene, ATexturedLitCubeFollowsTheLightingFormula) {
         simColour white;
         white.set(255, 255, 255, 255);
         new simLight("sunlight", simLight::directionalLight, nullptr, &direction, 5000, 1, &white, nullptr, nullptr);
-        simGeometry* cube = box({0, 0, 0}, 1, surface("crate", 0.5f, none, 0, {"crate.bmp"}));
+        simGeometry* cube = box({0, 0, 0}, 1, sceneSurface("crate", 0.5f, none, 0, {"crate.bmp"}));
         ASSERT_NE(cube, nullptr);
         EXPECT_NE(cube->getMaterial(0)->drawing->getTexture(0), nullptr);
         addToScene(cube);
@@ -154,7 +154,7 @@ TEST_F(imageScene, ATexturedLitCubeFollowsTheLightingFormula) {
         rgb expected{static_cast<int>(texel.r * factor + 0.5f), static_cast<int>(texel.g * factor + 0.5f),
                      static_cast<int>(texel.b * factor + 0.5f)};
         for (int dx : {-4, 0, 4})
-            for (int dy : {-4, 0, 4}) expectPixel(W / 2 + dx, H / 2 + dy, expected, 3, "front face");
+            for (int dy : {-4, 0, 4}) expectPixel(sceneW / 2 + dx, sceneH / 2 + dy, expected, 3, "front face");
         expectPixel(2, 2, {0, 0, 0}, 0, "background");
 
         // Next round: a fresh scene content.
@@ -172,8 +172,8 @@ TEST_F(imageScene, ABlendedLeafIsDrawnOverTheOpaqueOneBehindIt) {
     new eyeCamera({0, 0, 5});
     const float red[3] = {1, 0, 0}, blue[3] = {0, 0, 1};
     // The glass is created first and lies nearer: it must still be drawn after the box.
-    simGeometry* glass = box({1.0f, 0, 1.25f}, 1.5f, surface("glass", 0, blue, 0.5f, {}));
-    simGeometry* wall = box({0, 0, 0}, 2, surface("wall", 0, red, 0, {}));
+    simGeometry* glass = box({1.0f, 0, 1.25f}, 1.5f, sceneSurface("glass", 0, blue, 0.5f, {}));
+    simGeometry* wall = box({0, 0, 0}, 2, sceneSurface("wall", 0, red, 0, {}));
     ASSERT_TRUE(glass && wall);
     s->f.state()->setState(simRenderState_alphaBlend, 0);
     addToScene(glass);
@@ -184,7 +184,7 @@ TEST_F(imageScene, ABlendedLeafIsDrawnOverTheOpaqueOneBehindIt) {
 
     // Columns: the box alone, the box behind the glass's front face (its back face lies behind
     // the box), the glass's front face alone over the background; the row through the middle.
-    int y = H / 2;
+    int y = sceneH / 2;
     int boxAlone = 22, both = 41, glassAlone = 59;
     expectPixel(boxAlone, y, {255, 0, 0}, 2, "box");
     expectPixel(both, y, {128, 0, 128}, 3, "glass over box");
@@ -196,22 +196,22 @@ TEST_F(imageScene, TwoCamerasDrawIntoTheirOwnViewports) {
     loadEffect();
     auto* left = new eyeCamera({0, 0, 4}, "left");
     auto* right = new eyeCamera({100, 0, 4}, "right");
-    left->setViewport(0, 0, W / 2, H);
-    right->setViewport(W / 2, 0, W / 2, H);
+    left->setViewport(0, 0, sceneW / 2, sceneH);
+    right->setViewport(sceneW / 2, 0, sceneW / 2, sceneH);
     const float red[3] = {1, 0, 0}, green[3] = {0, 1, 0};
-    simGeometry* a = box({0, 0, 0}, 1, surface("a", 0, red, 0, {}));
-    simGeometry* b = box({100, 0, 0}, 1, surface("b", 0, green, 0, {}));
+    simGeometry* a = box({0, 0, 0}, 1, sceneSurface("a", 0, red, 0, {}));
+    simGeometry* b = box({100, 0, 0}, 1, sceneSurface("b", 0, green, 0, {}));
     ASSERT_TRUE(a && b);
     addToScene(a);
     addToScene(b);
     draw();
 
-    expectPixel(W / 4, H / 2, {255, 0, 0}, 2, "left camera");
-    expectPixel(3 * W / 4, H / 2, {0, 255, 0}, 2, "right camera");
+    expectPixel(sceneW / 4, sceneH / 2, {255, 0, 0}, 2, "left camera");
+    expectPixel(3 * sceneW / 4, sceneH / 2, {0, 255, 0}, 2, "right camera");
     // Each camera sees its box in the middle of its own viewport only.
-    expectPixel(W / 2 - 2, H / 2, {0, 0, 0}, 0, "left viewport edge");
-    expectPixel(W / 2 + 2, H / 2, {0, 0, 0}, 0, "right viewport edge");
-    expectPixel(W / 4, 2, {0, 0, 0}, 0, "left viewport top");
+    expectPixel(sceneW / 2 - 2, sceneH / 2, {0, 0, 0}, 0, "left viewport edge");
+    expectPixel(sceneW / 2 + 2, sceneH / 2, {0, 0, 0}, 0, "right viewport edge");
+    expectPixel(sceneW / 4, 2, {0, 0, 0}, 0, "left viewport top");
 }
 
 TEST_F(imageScene, AnEffectThatDoesNotCompileIsReportedWithTheCompilersText) {

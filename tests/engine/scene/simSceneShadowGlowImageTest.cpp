@@ -25,9 +25,9 @@ using effectTest::sceneFixture;
 // CORVANE_WRITE_REFERENCES=1 writes the references instead.
 namespace {
 
-const int W = 96, H = 64;
+const int glowW = 96, glowH = 64;
 
-std::string referencePath(const std::string& name) {
+std::string glowReference(const std::string& name) {
     return std::string(CORVANE_SOURCE_DIR) + "/tests/engine/scene/reference/" + name;
 }
 
@@ -36,8 +36,8 @@ bool readTga(const std::string& path, std::vector<uint32_t>& out) {
     if (bytes.size() < 18 || bytes[2] != 2 || static_cast<uint8_t>(bytes[16]) != 32) return false;
     int width = static_cast<uint8_t>(bytes[12]) | (static_cast<uint8_t>(bytes[13]) << 8);
     int height = static_cast<uint8_t>(bytes[14]) | (static_cast<uint8_t>(bytes[15]) << 8);
-    if (width != W || height != H || bytes.size() < 18 + static_cast<size_t>(W * H * 4)) return false;
-    out.resize(static_cast<size_t>(W) * H);
+    if (width != glowW || height != glowH || bytes.size() < 18 + static_cast<size_t>(glowW * glowH * 4)) return false;
+    out.resize(static_cast<size_t>(glowW) * glowH);
     for (size_t i = 0; i < out.size(); ++i) {
         const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + 18 + i * 4);
         out[i] = (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
@@ -45,17 +45,17 @@ bool readTga(const std::string& path, std::vector<uint32_t>& out) {
     return true;
 }
 
-std::string encodeRect(const std::vector<uint32_t>& pixels) {
+std::string glowRect(const std::vector<uint32_t>& pixels) {
     particleTextures::image img;
-    img.size = W;
+    img.size = glowW;
     img.pixels = pixels;
     std::string bytes = particleTextures::encodeTga(img);
-    bytes[14] = static_cast<char>(H);
+    bytes[14] = static_cast<char>(glowH);
     bytes[15] = 0;
     return bytes;
 }
 
-geoWriter::material surface(const char* name, float diffuse, float emissive, float ambient) {
+geoWriter::material glowSurface(const char* name, float diffuse, float emissive, float ambient) {
     geoWriter::material m;
     m.name = name;
     m.textures = {"white.bmp"};
@@ -84,7 +84,7 @@ public:
 class shadowGlowImage : public ::testing::Test {
 protected:
     void SetUp() override {
-        s = std::make_unique<sceneFixture>(renderTest::fixture::opengl, static_cast<float>(W), static_cast<float>(H),
+        s = std::make_unique<sceneFixture>(renderTest::fixture::opengl, static_cast<float>(glowW), static_cast<float>(glowH),
                                            [](float w, float h) { return new groundGraphics(w, h); });
         ASSERT_TRUE(s->f.app->getStatus()) << s->f.log();
         s->f.state()->setState(simRenderState_clearColour, 0xFF000000u);
@@ -148,24 +148,24 @@ protected:
         if (s->f.device()->getBackBuffer(0, &back) != gfxOk) return pixels;
         gfxLockedRect r;
         if (back->lockRect(r, nullptr, gfxLock::readOnly) == gfxOk) {
-            for (int y = 0; y < H; ++y) {
+            for (int y = 0; y < glowH; ++y) {
                 const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(r.bits) + y * r.pitch);
-                for (int x = 0; x < W; ++x) pixels.push_back(row[x] | 0xFF000000u);
+                for (int x = 0; x < glowW; ++x) pixels.push_back(row[x] | 0xFF000000u);
             }
             back->unlockRect();
         }
         back->release();
         return pixels;
     }
-    static int green(const std::vector<uint32_t>& p, int x, int y) { return (p[static_cast<size_t>(y) * W + x] >> 8) & 0xFF; }
+    static int green(const std::vector<uint32_t>& p, int x, int y) { return (p[static_cast<size_t>(y) * glowW + x] >> 8) & 0xFF; }
     void compare(const std::vector<uint32_t>& got, const std::string& name) {
-        ASSERT_EQ(got.size(), static_cast<size_t>(W * H));
+        ASSERT_EQ(got.size(), static_cast<size_t>(glowW * glowH));
         if (const char* write = std::getenv("CORVANE_WRITE_REFERENCES"); write && *write == '1') {
-            testSupport::writeFile(referencePath(name), encodeRect(got));
+            testSupport::writeFile(glowReference(name), glowRect(got));
             return;
         }
         std::vector<uint32_t> expected;
-        ASSERT_TRUE(readTga(referencePath(name), expected)) << referencePath(name);
+        ASSERT_TRUE(readTga(glowReference(name), expected)) << glowReference(name);
         int off = 0, worst = 0;
         for (size_t i = 0; i < got.size(); ++i) {
             int most = 0;
@@ -175,7 +175,7 @@ protected:
             worst = std::max(worst, most);
             if (most > 12) ++off;
         }
-        EXPECT_LE(off, W * H / 100) << name << ": " << off << " pixels differ, worst by " << worst;
+        EXPECT_LE(off, glowW * glowH / 100) << name << ": " << off << " pixels differ, worst by " << worst;
     }
     // The ground (its top at y = 0) and a box floating above it, lit from above and a little to
     // the side, seen from above at an angle.
@@ -187,8 +187,8 @@ protected:
         white.set(255, 255, 255, 255);
         ambient.set(255, 60, 60, 60);
         new simLight("sun", simLight::directionalLight, nullptr, &direction, 5000, 1, &white, nullptr, &ambient);
-        simGeometry* ground = box({0, -0.1f, 0}, {16, 0.2f, 16}, surface("ground", 0.7f, 0, 0.5f), 4);
-        simGeometry* caster = box({0, 1.5f, 0}, {1.5f, 1.5f, 1.5f}, surface("caster", 0.8f, 0, 1));
+        simGeometry* ground = box({0, -0.1f, 0}, {16, 0.2f, 16}, glowSurface("ground", 0.7f, 0, 0.5f), 4);
+        simGeometry* caster = box({0, 1.5f, 0}, {1.5f, 1.5f, 1.5f}, glowSurface("caster", 0.8f, 0, 1));
         ASSERT_TRUE(ground && caster);
         plainObject* floor = add(ground, lighting, false, false);
         static_cast<groundGraphics*>(s->graphics)->ground = floor->leaves;
@@ -226,14 +226,14 @@ TEST_F(shadowGlowImage, TheBoxShadowsTheGroundAtEveryShadowQuality) {
     g_options->default_reflections = false;
     // Straight below the box, shifted along the light; and a corner of the ground far from it.
     simCamera* camera = g_scene->cameras.cameras[0];
-    simViewport viewport{0, 0, static_cast<float>(W), static_cast<float>(H), 0, 1};
+    simViewport viewport{0, 0, static_cast<float>(glowW), static_cast<float>(glowH), 0, 1};
     for (const quality& q : qualities) {
         SCOPED_TRACE(q.option);
         g_options->default_shadowQuality = q.option;
         g_scene->applyQualityOptions();
         EXPECT_EQ(g_scene->shadower.isActive(), q.map);
         std::vector<uint32_t> image = draw();
-        ASSERT_EQ(image.size(), static_cast<size_t>(W * H));
+        ASSERT_EQ(image.size(), static_cast<size_t>(glowW * glowH));
         simVector3 shade = simVec3Project({1.2f, 0, 0.9f}, viewport, camera->projection, camera->view, simMatrix());
         simVector3 lit = simVec3Project({-4, 0, 4}, viewport, camera->projection, camera->view, simMatrix());
         int inShadow = green(image, static_cast<int>(shade.x), static_cast<int>(shade.y));
@@ -251,7 +251,7 @@ TEST_F(shadowGlowImage, AGlowingLeafShinesWithItsBlurAroundIt) {
     simColour whiteLight;
     whiteLight.set(255, 255, 255, 255);
     new simLight("sun", simLight::directionalLight, nullptr, &direction, 5000, 1, &whiteLight, nullptr, nullptr);
-    geoWriter::material lamp = surface("lamp", 0, 1, 0);
+    geoWriter::material lamp = glowSurface("lamp", 0, 1, 0);
     lamp.glow = 1;
     simGeometry* leaf = box({0, 0, 0}, {1, 1, 0.2f}, lamp);
     ASSERT_TRUE(leaf);
@@ -266,14 +266,14 @@ TEST_F(shadowGlowImage, AGlowingLeafShinesWithItsBlurAroundIt) {
     g_scene->glowHandler.setEnabled(true);
     ASSERT_TRUE(g_scene->glowHandler.isActive());
     std::vector<uint32_t> plain = draw();
-    ASSERT_EQ(plain.size(), static_cast<size_t>(W * H));
+    ASSERT_EQ(plain.size(), static_cast<size_t>(glowW * glowH));
 
     g_options->default_glows = true;
     std::vector<uint32_t> glowing = draw();
-    ASSERT_EQ(glowing.size(), static_cast<size_t>(W * H));
+    ASSERT_EQ(glowing.size(), static_cast<size_t>(glowW * glowH));
     // The lamp covers the middle; just outside it the blur lights the background.
-    int cx = W / 2, cy = H / 2;
-    simVector3 edge = simVec3Project({0.7f, 0, 0.1f}, simViewport{0, 0, W, H, 0, 1},
+    int cx = glowW / 2, cy = glowH / 2;
+    simVector3 edge = simVec3Project({0.7f, 0, 0.1f}, simViewport{0, 0, glowW, glowH, 0, 1},
                                      g_scene->cameras.cameras[0]->projection, g_scene->cameras.cameras[0]->view,
                                      simMatrix());
     int ex = static_cast<int>(edge.x);

@@ -64,9 +64,9 @@ public:
 };
 
 // Looks down -z from the origin.
-class eyeCamera : public simCamera {
+class sceneEyeCamera : public simCamera {
 public:
-    eyeCamera() : simCamera("eye", {0, 0, 0}, 0.0, 1.0, 1000.0) {}
+    sceneEyeCamera() : simCamera("eye", {0, 0, 0}, 0.0, 1.0, 1000.0) {}
     void updateMatrices() override {
         composeViewFromEye();
         simCamera::updateMatrices();
@@ -78,7 +78,7 @@ protected:
     SceneTest() {
         drawLog = &drawn;
         scene = std::make_unique<simScene>();
-        camera = new eyeCamera();
+        camera = new sceneEyeCamera();
         camera->updateMatrices();
         renderer.camera = camera;
     }
@@ -106,7 +106,7 @@ protected:
     fakeRenderer renderer;
     std::vector<std::string> drawn;
     std::unique_ptr<simScene> scene;
-    eyeCamera* camera = nullptr;
+    sceneEyeCamera* camera = nullptr;
     std::vector<std::unique_ptr<fakeItem>> items;
     std::vector<std::unique_ptr<testObject>> objects;
 };
@@ -300,7 +300,7 @@ TEST_F(SceneTest, RenderPreparesObjectsAndDrawsOncePerCamera) {
     scene->render(false, false);  // no camera in the scene: nothing at all
     EXPECT_EQ(o.prepared, 0);
     scene->cameras.cameras.push_back(camera);
-    auto* second = new eyeCamera();
+    auto* second = new sceneEyeCamera();
     scene->cameras.cameras.push_back(second);
     o.changed = true;
     scene->render(false, false);

@@ -32,7 +32,7 @@ const char* const onePass =
     "@pass\n@vertex\nvoid main() { gl_Position = gfxClipPosition(g_worldViewProjMatrix * vec4(inPosition, 1.0)); }\n"
     "@fragment\nout vec4 c;\nvoid main() { c = gColourMultiplier; }\n";
 
-class texture : public simTextureBinding {
+class effectTexture : public simTextureBinding {
 public:
     gfxTexture* getDeviceTexture() const override { return nullptr; }
     gfxTexture* getDeviceCubeTexture() const override { return nullptr; }
@@ -112,7 +112,7 @@ TEST(ShaderEffect, EveryGlobalIsSetByName) {
     s.f.renderer()->setTransform(simTransform_world, &world);
 
     // The renderer's textures and material reach the effect when it is begun.
-    texture textures[8];
+    effectTexture textures[8];
     simRendererState* st = s.f.state();
     for (int i = 0; i < 6; ++i) st->setState(simRenderState_texture0 + i, &textures[i]);
     st->setState(simRenderState_environmentMap, &textures[6]);

@@ -11,7 +11,7 @@
 // rasteriser) with a texture loaded from a PNG file.
 namespace {
 
-const int W = 64, H = 48;
+const int textureW = 64, textureH = 48;
 
 std::vector<uint8_t> readBack() {
     std::vector<uint8_t> out;
@@ -19,7 +19,7 @@ std::vector<uint8_t> readBack() {
     if (g_graphics->renderer->getDevice()->getBackBuffer(0, &back) != gfxOk) return out;
     gfxLockedRect r;
     if (back->lockRect(r, nullptr, gfxLock::readOnly) == gfxOk) {
-        out.assign(static_cast<const uint8_t*>(r.bits), static_cast<const uint8_t*>(r.bits) + W * H * 4);
+        out.assign(static_cast<const uint8_t*>(r.bits), static_cast<const uint8_t*>(r.bits) + textureW * textureH * 4);
         back->unlockRect();
     }
     back->release();
@@ -28,7 +28,7 @@ std::vector<uint8_t> readBack() {
 
 // Red, green, blue of a read-back pixel (stored B, G, R, A).
 void rgbAt(const std::vector<uint8_t>& px, int x, int y, int out[3]) {
-    const uint8_t* p = &px[(static_cast<size_t>(y) * W + x) * 4];
+    const uint8_t* p = &px[(static_cast<size_t>(y) * textureW + x) * 4];
     out[0] = p[2];
     out[1] = p[1];
     out[2] = p[0];
@@ -38,7 +38,7 @@ void rgbAt(const std::vector<uint8_t>& px, int x, int y, int out[3]) {
 
 TEST(TextureImage, APngTexturedRectangleShowsTheImage) {
     renderTest::fixture f(renderTest::fixture::opengl);
-    f.createGraphics(W, H, 800, 600);
+    f.createGraphics(textureW, textureH, 800, 600);
     ASSERT_TRUE(f.app->getStatus()) << f.log();
     f.state()->setState(simRenderState_clearColour, 0xFF000000u);
     std::string path = f.folder.file("quadrants.png");
@@ -52,7 +52,7 @@ TEST(TextureImage, APngTexturedRectangleShowsTheImage) {
         f.drawGui([t]() { g_graphics->renderer->drawRectangle({8, 8}, {40, 40}, 0xFFFFFFFFu, t); });
         g_graphics->redraw();
         std::vector<uint8_t> first = readBack();
-        ASSERT_EQ(first.size(), size_t(W * H * 4));
+        ASSERT_EQ(first.size(), size_t(textureW * textureH * 4));
         struct Probe {
             int x, y, rgb[3];
         } probes[] = {

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string marker() { return std::string(reinterpret_cast<const char*>(simTextureFile::layoutMarker), 8); }
+std::string layoutMarkerText() { return std::string(reinterpret_cast<const char*>(simTextureFile::layoutMarker), 8); }
 
 // A PNG that does not compress well (more than 2000 bytes for 32 x 32).
 std::string noisyPng(int w, int h) {
@@ -159,7 +159,7 @@ TEST_F(TextureTest, MarkedFilesAreReadInTheirStoredLayout) {
         // The rearranged file handed over unmarked is no image: the blocks are out of order.
         {"unmarked.png", bigMarked.substr(8), 0},
         // 2001 to 2007 bytes cannot hold the two blocks of the layout.
-        {"short.png", marker() + std::string(1996, 'x'), 0},
+        {"short.png", layoutMarkerText() + std::string(1996, 'x'), 0},
     };
     for (const auto& c : cases) {
         g_application->setStatus(true, "before");
