@@ -850,7 +850,7 @@ void vxFlightRecorder::drawMessages() {
     }
 }
 
-void vxFlightRecorder::newMessage(const std::string& text) { messages.push_back({text, currentTime, 0}); }
+void vxFlightRecorder::newMessage(const std::string& text) { messages.push_back({text, currentTime, 0, false, {}}); }
 
 int vxFlightRecorder::currentMessage() const {
     for (size_t i = 0; i < messages.size(); ++i) {

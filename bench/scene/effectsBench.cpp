@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
     struct configuration {
         const char* name;
         std::function<void()> set;
-        std::function<void()> without;
+        std::function<void()> without = nullptr;
     };
     simScene& scene = *g_scene;
     // The plain frame: no map, and no leaf casting a shadow (the planar pass then only draws its

@@ -4,7 +4,7 @@
 
 #include "engine/core/simScriptManager.h"
 
-simScriptArguments::simScriptArguments(lua_State* state) : state(state) {
+simScriptArguments::simScriptArguments(lua_State* state) {
     argumentCount = lua_isnumber(state, lua_upvalueindex(1)) ? static_cast<int>(lua_tonumber(state, lua_upvalueindex(1)))
                                                              : lua_gettop(state);
 }

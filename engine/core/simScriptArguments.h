@@ -14,7 +14,7 @@ public:
     // The count registered with the function; a function registered without a table reads
     // every value of the call.
     explicit simScriptArguments(lua_State* state);
-    simScriptArguments(lua_State* state, int argumentCount) : state(state), argumentCount(argumentCount) {}
+    simScriptArguments(lua_State*, int argumentCount) : argumentCount(argumentCount) {}
 
     int count() const { return argumentCount; }
     std::string getString(int argument) const;
@@ -32,6 +32,5 @@ public:
     bool pushTableElement(int index, int argument) const;
 
 private:
-    lua_State* state;
     int argumentCount;
 };

@@ -73,7 +73,6 @@ private:
     enum blockKind { blockNone, blockPrelude, blockVertex, blockFragment };
     std::string fileName;
     blockKind block = blockNone;
-    int blockLine = 0;
     bool sawHeader = false;
     bool sawPrelude = false;
     struct rawPass {

@@ -385,9 +385,9 @@ void netEnetPeer::advertise(const std::string& hostName, uint16_t port, const ui
 void netEnetPeer::setMaximumMessageSize(size_t bytes) {
     netPeer::setMaximumMessageSize(bytes);
     if (!host) return;
-    host->maximumPacketSize = bytes ? bytes : ENET_HOST_DEFAULT_MAXIMUM_PACKET_SIZE;
+    host->maximumPacketSize = bytes ? bytes : size_t(ENET_HOST_DEFAULT_MAXIMUM_PACKET_SIZE);
     // What a connection may keep waiting in fragments and undelivered packets.
-    host->maximumWaitingData = bytes ? 4 * bytes : ENET_HOST_DEFAULT_MAXIMUM_WAITING_DATA;
+    host->maximumWaitingData = bytes ? 4 * bytes : size_t(ENET_HOST_DEFAULT_MAXIMUM_WAITING_DATA);
 }
 
 void netEnetPeer::ping(const std::string& hostName, uint16_t port) {

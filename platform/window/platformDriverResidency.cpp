@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+// Only an instrumented build keeps or preloads the drivers.
+#if defined(__SANITIZE_ADDRESS__)
 namespace {
 
 const char* const vendorLibraries[] = {"libEGL_mesa.so.0", "libGLX_mesa.so.0"};
@@ -22,6 +24,7 @@ std::string loadedFrom(const char* library) {
 }
 
 }  // namespace
+#endif
 
 void platformDriverResidency::keepGraphicsDriversLoaded() {
 #if defined(__SANITIZE_ADDRESS__)

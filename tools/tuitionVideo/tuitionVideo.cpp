@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
         if (ms == 1000) r->record();
         if (ms == 18500 && r->recordingState == vxFlightRecorder::recordingState_) {
             r->stop();
-            for (const timedMessage& m : messages) r->messages.push_back({m.text, m.start, m.end});
+            for (const timedMessage& m : messages) r->messages.push_back({m.text, m.start, m.end, false, {}});
             saved = r->save(target, {"First flight", "Corvane pilot",
                                      "The first flight of the Pitts Special: take-off, a gentle climb, a turn and "
                                      "level flight."});

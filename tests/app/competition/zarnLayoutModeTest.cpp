@@ -161,7 +161,7 @@ TEST(zarnCompetitionDrawing, TheBombPointsAlongItsVelocity) {
         EXPECT_NEAR(nose.z, 10 * c.nose.z, 1e-3) << c.velocity.x << "," << c.velocity.y << "," << c.velocity.z;
         EXPECT_NEAR(std::sqrt(top.x * top.x + top.y * top.y + top.z * top.z), 10, 1e-3);
         EXPECT_NEAR(top.x * nose.x + top.y * nose.y + top.z * nose.z, 0, 1e-3);
-        if (c.top.y > 0.5f) EXPECT_GT(top.y, 0);
+        if (c.top.y > 0.5f) { EXPECT_GT(top.y, 0); }
     }
 }
 

@@ -83,7 +83,7 @@ TEST(zarnTrainingFunctions, ChangeHandlersStoreTheirDialogAndRestart) {
             int expected = 1;
             for (const auto& ck : c.controlToKey) {
                 EXPECT_EQ(p.options.count(ck.second), stored ? 1u : 0u) << c.dialog << " " << ck.second << " " << s;
-                if (stored) EXPECT_EQ(p.options[ck.second], expected++) << c.dialog << " " << ck.second;
+                if (stored) { EXPECT_EQ(p.options[ck.second], expected++) << c.dialog << " " << ck.second; }
             }
             EXPECT_EQ(p.trainingRestarts, stored && c.kind == training ? 1 : 0) << c.dialog << " " << s;
             EXPECT_EQ(p.competitionRestarts, stored && c.kind == competition ? 1 : 0) << c.dialog << " " << s;

@@ -128,7 +128,7 @@ TEST(ControlProfileManager, RunsKeyHandlingPerPilotEachStep) {
     manager.setPilotProfile(3, keys);
     simInput* input = new simInput();
     simKeyboard* keyboard = new simKeyboard();
-    keyboard->keyDown['D'] = true;
+    keyboard->keyDown[int('D')] = true;
     manager.update();
     for (int step = 0; step < 50; ++step) {
         env.clock.advanceMs(10);

@@ -92,7 +92,7 @@ TEST(ModelPositioning, TheMouseChoosesAnArrowOfTheCurrentStartOrAnotherStart) {
         std::vector<zarnModelPositioning::markerLook> looks = mode.choose(markers, r.mouseX, r.mouseY, current);
         ASSERT_EQ(looks.size(), 2u);
         EXPECT_EQ(mode.isSelected(), r.selected) << r.what;
-        if (r.selected) EXPECT_EQ(mode.getWorkingSpot().name, r.workingName) << r.what;
+        if (r.selected) { EXPECT_EQ(mode.getWorkingSpot().name, r.workingName) << r.what; }
         EXPECT_TRUE(looks[0].current);
         EXPECT_EQ(looks[0].redArrow, r.currentRed) << r.what;
         EXPECT_EQ(looks[0].redAlpha, r.currentAlpha) << r.what;

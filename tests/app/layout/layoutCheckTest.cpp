@@ -379,7 +379,7 @@ TEST(LayoutCheck, DialogsTheScreensOpen) {
             const std::string screen = sizeName(size) + " " + f.name;
             f.open(p, mouse);
             p.frames(30);
-            if (f.shown) EXPECT_NE(g_guiManager->getElement(f.shown), nullptr) << screen << ": " << f.shown << " not shown";
+            if (f.shown) { EXPECT_NE(g_guiManager->getElement(f.shown), nullptr) << screen << ": " << f.shown << " not shown"; }
             p.check(screen);
             if (f.close) f.close(p, mouse);
             closeElementsSince(before);

@@ -180,7 +180,7 @@ TEST(EveryModel, AbsurdTunedValuesAreClampedAndReportedOnce) {
     for (const char* r : reports) {
         size_t first = o.run.log.find(r);
         EXPECT_NE(first, std::string::npos) << r;
-        if (first != std::string::npos) EXPECT_EQ(o.run.log.find(r, first + 1), std::string::npos) << r;
+        if (first != std::string::npos) { EXPECT_EQ(o.run.log.find(r, first + 1), std::string::npos) << r; }
     }
     EXPECT_TRUE(o.finite);
     EXPECT_FALSE(o.crashed);

@@ -127,8 +127,8 @@ TEST(RecorderInTheProgram, ARecordedFlightSavedAndLoadedPlaysBackWhereItFlew) {
         // The camera follows the played model; the instruments show its recorded values.
         ASSERT_NE(s.app->playerCameras[0], nullptr);
         EXPECT_EQ(s.app->playerCameras[0]->getTrackingTarget(), played);
-        if (g_transmitterDisplay) EXPECT_EQ(g_transmitterDisplay->controls.engine, played->currentState.aircraftState.engine);
-        if (g_variometer) EXPECT_EQ(g_variometer->modelPosition.y, played->currentState.position.y);
+        if (g_transmitterDisplay) { EXPECT_EQ(g_transmitterDisplay->controls.engine, played->currentState.aircraftState.engine); }
+        if (g_variometer) { EXPECT_EQ(g_variometer->modelPosition.y, played->currentState.position.y); }
     }
     EXPECT_GT(checked, 500);
     EXPECT_LT(worst, 0.1) << "cm";

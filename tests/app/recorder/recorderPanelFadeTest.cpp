@@ -39,7 +39,7 @@ TEST(RecorderPanelFades, ThePanelFadesOver250MsAsItOpensMinimisesRestoresAndClos
     };
     int at = 0;
     for (const step& st : steps) {
-        if (st.call) ASSERT_TRUE(g_scriptManager->callGlobalFunction(st.call, {})) << st.call;
+        if (st.call) { ASSERT_TRUE(g_scriptManager->callGlobalFunction(st.call, {})) << st.call; }
         s.frames(st.frames);
         at += st.frames * 10;
         for (const char* name : {"flightRecorderDialog", "flightRecorder_play"}) {

@@ -67,7 +67,7 @@ TEST(RecorderPanel, TheTuitionBarWithAMessageAgainstItsReference) {
     r->open(true, "Rolls");
     r->models.push_back(recordedModelFixture(101));
     r->recordingLength = 10000;
-    r->messages = {{"Hold the sticks still", 0, 9000}};
+    r->messages = {{"Hold the sticks still", 0, 9000, false, {}}};
     r->play();
     s.frames(40);
     const frameCapture::picture frame = frameCapture::lastFrame();

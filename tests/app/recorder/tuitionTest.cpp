@@ -188,7 +188,7 @@ TEST_F(commentaryOnLoopback, StartsAtThePlaybackTimeAndPlaysOnFromThere) {
         s.frames(11);  // a sound does not start twice within 100 ms
         playFrom(w.start);
         ASSERT_EQ(bool(r->commentaryInstance), w.plays) << w.start;
-        if (w.plays) EXPECT_NEAR(r->commentaryInstance->getPlayPosition(), w.start, 1.0f) << w.start;
+        if (w.plays) { EXPECT_NEAR(r->commentaryInstance->getPlayPosition(), w.start, 1.0f) << w.start; }
     }
     r->stop();
     s.frames(11);

@@ -259,8 +259,8 @@ TEST(RecordingFile, ASaveThatCannotBeWrittenKeepsTheOldFile) {
     chmod(folder.path().c_str(), 0500);
     bool saved = recorder.save(path, {"t", "p", "d"});
     chmod(folder.path().c_str(), 0700);
-    if (geteuid() != 0) EXPECT_FALSE(saved);
-    if (!saved) EXPECT_EQ(testSupport::readFile(path), "old recording");
+    if (geteuid() != 0) { EXPECT_FALSE(saved); }
+    if (!saved) { EXPECT_EQ(testSupport::readFile(path), "old recording"); }
     EXPECT_FALSE(recorder.save(folder.file("no/such/folder.vxr"), {}));
     // A save that works replaces the file whole.
     EXPECT_TRUE(recorder.save(path, {"t", "p", "d"}));
@@ -343,7 +343,7 @@ TEST(RecordingFile, WhatABodyMayTakeInMemoryIsBoundedByItsSize) {
         std::string reason;
         EXPECT_EQ(vxRecordingFile::parse(file, h, b, reason), r.reads) << r.frames;
         EXPECT_NE(reason.find(r.reason), std::string::npos) << reason;
-        if (r.reads && !b.models.empty()) EXPECT_EQ(b.models[0]->frames.size(), size_t(r.frames));
+        if (r.reads && !b.models.empty()) { EXPECT_EQ(b.models[0]->frames.size(), size_t(r.frames)); }
     }
     // A recording as the writer makes it reads within the bound.
     vxRecordingBody fixture = recordingFixture();

@@ -240,9 +240,9 @@ TEST_F(calibrationRun, ChannelsThatDidNotMoveAreNamedAndNotSaved) {
         if (!c.savedOnSecondNext) continue;
         for (int ch = 0; ch < 8; ++ch) {
             const vxUsbCalibration::range& r = usb->calibration.active[ch];
-            if (ch < 6) EXPECT_EQ(r.max, maximum[ch]) << ch;
-            else EXPECT_EQ(r.max - r.min, 0) << ch;  // the earlier (empty) calibration, not the still capture
-            if (ch >= 6) EXPECT_EQ(r.centre, 0) << ch;
+            if (ch < 6) { EXPECT_EQ(r.max, maximum[ch]) << ch; }
+            else { EXPECT_EQ(r.max - r.min, 0) << ch; }  // the earlier (empty) calibration, not the still capture
+            if (ch >= 6) { EXPECT_EQ(r.centre, 0) << ch; }
         }
     }
 }

@@ -58,7 +58,7 @@ struct swashPlate : ::testing::Test {
     }
     void next(int expectedStage) {
         ASSERT_TRUE(mouse.clickWizard("Advanced Transmitter Calibration", "next"));
-        if (expectedStage >= 0) ASSERT_EQ(wizard()->getCurrentStage(), expectedStage);
+        if (expectedStage >= 0) { ASSERT_EQ(wizard()->getCurrentStage(), expectedStage); }
     }
     // The helicopter's sticks (elevator, aileron, collective pitch, -1..1) through the
     // transmitter's swash-plate mixing into channels 1-3, 100 counts either side of 128.

@@ -111,7 +111,7 @@ TEST(QuickMenu, SelectSwitchTiming) {
         }
         for (const switchStep& s : c.steps) pilot.set(s.s, s.on, s.ms);
         EXPECT_EQ(g_quickMenu->isOpen(), c.open);
-        if (c.open) EXPECT_EQ(g_quickMenu->getMainSelection(), c.mainSelection);
+        if (c.open) { EXPECT_EQ(g_quickMenu->getMainSelection(), c.mainSelection); }
         EXPECT_EQ(pilot.menuBarVisible(), !c.open);
         // Closed again for the next case.
         while (g_quickMenu->isOpen()) g_quickMenu->back();

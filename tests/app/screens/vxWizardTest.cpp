@@ -187,7 +187,7 @@ TEST_F(wizardFixture, TheSetUpStagesNeverCallAClosedWizardOpen) {
     sim.frames(1);
     for (const char* opened : {"Calibrate Transmitter", "Setup Controls"}) {
         ASSERT_TRUE(mouse.clickWizard("Setup New Transmitter", "next")) << opened;
-        if (!openWizardNamed(opened)) ASSERT_TRUE(mouse.clickWizard("Setup New Transmitter", "next")) << opened;
+        if (!openWizardNamed(opened)) { ASSERT_TRUE(mouse.clickWizard("Setup New Transmitter", "next")) << opened; }
         ASSERT_NE(openWizardNamed(opened), nullptr) << opened;
         ASSERT_TRUE(mouse.clickWizard(opened, "cancel")) << opened;
         sim.frames(2);

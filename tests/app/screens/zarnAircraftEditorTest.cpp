@@ -305,11 +305,13 @@ TEST(AircraftEditor, TheWingSectionListHoldsTheShippedAirfoils) {
             EXPECT_EQ(list->getItem(i)->image != nullptr, text != "No icon" && text != "Bad icon") << text;
         }
         EXPECT_EQ(list->getText(), "Flat bottom");  // the model's Airfoil 0
-        if (o.items.size() > 3)
-            for (const char* named : {"\"broken\"", "\"nameless\""})
+        if (o.items.size() > 3) {
+            for (const char* named : {"\"broken\"", "\"nameless\""}) {
                 EXPECT_NE(sim.log().find(std::string("the airfoil entry ") + named + " of airfoilData has no name"),
                           std::string::npos)
                     << named;
+            }
+        }
         g_scriptManager->runString("func_editAircraft_cancel()");
         sim.steps(2);
     }
