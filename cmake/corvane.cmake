@@ -176,14 +176,58 @@ function(corvane_test name)
                          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES LABELS program)
     list(APPEND grouped "${ARG_PROGRAM}")
   endif()
+  set(rest "")
   if(grouped)
     string(REPLACE ";" ":" grouped "${grouped}")
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${grouped}"
+    set(rest "-${grouped}")
+  endif()
+  if(CORVANE_SUITE_PROCESSES)
+    corvane_suite_tests(${name} "${rest}")
+  elseif(rest)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${rest}"
                          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
+endfunction()
+
+# CORVANE_SUITE_PROCESSES=ON (the test command's sanitized trees): the tests of a test program that
+# are neither "program" nor "serial" run up to eight of one suite in a process, as one ctest test
+# named after the suite ("<Suite>", or "<Suite>#<k>" for its k-th group), instead of each in a
+# process of its own. Starting an instrumented test program and ending it (loading and relocating
+# it, the GL driver and LLVM, the leak check at exit) cost more processor time than most of its
+# tests; grouped, the sanitized tests take less than half of it. Every test still runs, in the
+# order its program defines, and a failure or a sanitizer report fails its group. Each group
+# writes GoogleTest's report of its tests into <tree>/gtest-results/, whose results and times the
+# test command prints. OFF (the default) gives each test a ctest test and a process of its own.
+option(CORVANE_SUITE_PROCESSES "ctest runs up to eight tests of a suite in one process" OFF)
+set(corvane_suite_script ${CMAKE_CURRENT_LIST_DIR}/corvaneSuiteTests.cmake)
+# corvane_suite_tests(<target> <filter>): lists the target's tests that the GoogleTest filter
+# selects when ctest runs (as gtest_discover_tests' PRE_TEST mode does, again whenever the program
+# is newer than the list) and adds a ctest test for each group (cmake/corvaneSuiteTests.cmake).
+function(corvane_suite_tests target filter)
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites)
+  string(CONCAT content
+    "if(EXISTS \"$<TARGET_FILE:${target}>\")\n"
+    "  if(NOT EXISTS \"${base}_tests.cmake\" OR\n"
+    "     NOT \"${base}_tests.cmake\" IS_NEWER_THAN \"$<TARGET_FILE:${target}>\" OR\n"
+    "     NOT \"${base}_tests.cmake\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
+    "    set(corvane_suite_executable [==[$<TARGET_FILE:${target}>]==])\n"
+    "    set(corvane_suite_working_dir [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
+    "    set(corvane_suite_filter [==[${filter}]==])\n"
+    "    set(corvane_suite_per_process 8)\n"
+    "    set(corvane_suite_results [==[${CMAKE_BINARY_DIR}/gtest-results]==])\n"
+    "    set(corvane_suite_tests_file [==[${base}_tests.cmake]==])\n"
+    "    set(corvane_suite_timeout 60)\n"
+    "    include([==[${corvane_suite_script}]==])\n"
+    "  endif()\n"
+    "  include(\"${base}_tests.cmake\")\n"
+    "else()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+    "endif()\n")
+  file(GENERATE OUTPUT ${base}_include.cmake CONTENT "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
 endfunction()
 
 # corvane_path_constants(<target> <macro> <path> [<macro> <path>]...): each macro names a file or

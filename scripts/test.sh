@@ -59,6 +59,12 @@ print_phases() {
   slowest_tests "${asan:-}/ctest-output.txt" "${tsan:-}/ctest-output.txt" "${plain:-}/ctest-output.txt" \
     "${plain:-}/program-output.txt" |
     while read -r seconds name; do printf '  %-80s %7.1f s\n' "$name" "$seconds"; done
+  if [ -d "${asan:-}/gtest-results" ] || [ -d "${tsan:-}/gtest-results" ]; then
+    echo
+    echo "Tests run grouped (GoogleTest's reports):"
+    grouped_counts "${asan:-}"
+    grouped_counts "${tsan:-}"
+  fi
   exit "$rc"
 }
 trap print_phases EXIT
@@ -87,14 +93,36 @@ seed_test_costs() {
   fi
 }
 
-# The ten tests that took longest in this run, from the output of the ctest runs given.
+# The ten tests that took longest in this run, from the output of the ctest runs given and, for
+# the tests that ran grouped in a process (CORVANE_SUITE_PROCESSES), from GoogleTest's report of
+# each group (<tree>/gtest-results/<group>.xml) instead of the group's ctest time.
 slowest_tests() {
-  local f
+  local f tree seconds name
   for f in "$@"; do
     [ -f "$f" ] || continue
+    tree="$(dirname "$f")"
     sed -n 's/^.*Test *#[0-9]*: \([^ ]*\) .* \([0-9][0-9.]*\) sec$/\2 \1/p' "$f" |
-      awk -v tree="$(basename "$(dirname "$f")")" '{printf "%s %s (%s)\n", $1, $2, tree}'
+      while read -r seconds name; do
+        [ -f "$tree/gtest-results/${name//\//_}.xml" ] || echo "$seconds $name ($(basename "$tree"))"
+      done
+    if [ -d "$tree/gtest-results" ]; then
+      cat "$tree"/gtest-results/*.xml 2>/dev/null |
+        sed -n 's/^ *<testcase name="\([^"]*\)".* time="\([0-9.]*\)".* classname="\([^"]*\)".*$/\2 \3.\1/p' |
+        awk -v tree="$(basename "$tree")" '{printf "%s %s (%s)\n", $1, $2, tree}'
+    fi
   done | sort -rn | awk 'NR <= 10'  # reads to the end: no broken pipe for sort
+}
+# What GoogleTest reports of the tests a tree ran grouped: one line for the counts at the end.
+grouped_counts() {
+  local tree="$1" groups
+  [ -d "$tree/gtest-results" ] || return 0
+  groups="$(find "$tree/gtest-results" -name '*.xml' | wc -l)"
+  cat "$tree"/gtest-results/*.xml 2>/dev/null |
+    awk -v tree="$(basename "$tree")" -v groups="$groups" '
+      /^ *<testcase / { run++; open = ($0 !~ /\/>$/); if ($0 ~ /result="skipped"/) skipped++ }
+      /^ *<failure / { if (open) failed++; open = 0 }
+      END { if (run) printf "  %-12s %d tests in %d processes: %d passed, %d skipped, %d failed\n",
+                            tree, run, groups, run - skipped - failed, skipped, failed }'
 }
 
 # The one sanitized tree: tests, benchmarks and fuzz targets from the same objects.
@@ -103,18 +131,22 @@ tsan="${CORVANE_TSAN_BUILD_DIR:-$here/build-tsan}"
 plain="${CORVANE_PLAIN_BUILD_DIR:-$here/build-plain}"
 # Each tree's ctest output of this run, for the slowest tests at the end.
 rm -f "$asan/ctest-output.txt" "$tsan/ctest-output.txt" "$plain/ctest-output.txt" "$plain/program-output.txt"
+rm -rf "$asan/gtest-results" "$tsan/gtest-results"
 # The tree is configured the same way whatever the fuzz time, so that changing it rebuilds nothing;
 # with 0 the fuzz targets are neither built nor run.
 clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 # Every tree compiles the sources of a library or test program eight at a time as one file: what
 # they include is compiled once a batch instead of once a file (cmake/corvane.cmake).
 batches=(-DCORVANE_UNITY_BATCH=8)
+# In the sanitized trees, ctest runs up to eight tests of a suite in one process (cmake/corvane.cmake):
+# starting and ending an instrumented program cost more than most of its tests.
+grouped=(-DCORVANE_SUITE_PROCESSES=ON)
 targets=all
 if [ "$fuzz_seconds" != "0" ]; then targets="all fuzz_all"; fi
 phase "build: sanitized tree (tests, benchmarks, fuzz)" \
   env CORVANE_BUILD_DIR="$asan" CORVANE_TARGETS="$targets" \
-  "$here/scripts/build.sh" "${clang[@]}" "${batches[@]}" -DCORVANE_TESTS=ON -DCORVANE_BENCH=ON -DCORVANE_FUZZ=ON \
-  -DCORVANE_SANITIZE=address "$@"
+  "$here/scripts/build.sh" "${clang[@]}" "${batches[@]}" "${grouped[@]}" -DCORVANE_TESTS=ON -DCORVANE_BENCH=ON \
+  -DCORVANE_FUZZ=ON -DCORVANE_SANITIZE=address "$@"
 
 # The GL driver compiles each shader once for the whole run, into the tree's shader cache. The
 # session tests, which run programs on the real clock, start first: a short drawn flight fills the
@@ -132,12 +164,24 @@ warm_shader_cache() {
 asan_tests() {
   sanitizer_options "$asan"
   seed_test_costs "$asan"
+  unique_test_names "$asan"
   warm_shader_cache
   local status=0
   (cd "$asan" && ctest --output-on-failure --timeout 600 -j "$corvane_jobs" -LE '^(program|serial)$') 2>&1 |
     tee "$asan/ctest-output.txt" || status=$?
   if [ "$status" -ne 0 ]; then symbolized_rerun "$asan"; fi
   return "$status"
+}
+# A grouped suite's tests are named after the suite: a suite of one name in two test programs
+# would give two tests one name, and one report file.
+unique_test_names() {
+  local twice
+  twice="$(cd "$1" && ctest -N | sed -n 's/^ *Test *#[0-9]*: //p' | sort | uniq -d)"
+  if [ -n "$twice" ]; then
+    echo "Tests of one name in two test programs of $1 (rename the suite in one of them):"
+    echo "$twice"
+    return 1
+  fi
 }
 symbolized_rerun() {
   local failed="$1/Testing/Temporary/LastTestsFailed.log" pattern
@@ -183,8 +227,8 @@ if [ "$fuzz_seconds" != "0" ]; then
   in_background "$asan/fuzz-output.txt" env CORVANE_FUZZ_BUILD_DIR="$asan" "$here/scripts/fuzz.sh"
   fuzz_pid="${background_pids[-1]}"
 fi
-background_build "$tsan" "${threaded[*]}" "${clang[@]}" "${batches[@]}" -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF -DCORVANE_FUZZ=OFF \
-  -DCORVANE_SANITIZE=thread "$@"
+background_build "$tsan" "${threaded[*]}" "${clang[@]}" "${batches[@]}" "${grouped[@]}" -DCORVANE_TESTS=ON \
+  -DCORVANE_BENCH=OFF -DCORVANE_FUZZ=OFF -DCORVANE_SANITIZE=thread "$@"
 tsan_build_pid="${background_pids[-1]}"
 # program_suites: the test programs that hold tests labelled "program" or "serial" (corvane_test).
 background_build "$plain" program_suites "${batches[@]}" -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF -DCORVANE_FUZZ=OFF "$@"

@@ -41,7 +41,7 @@ float dropBox(world& w, probe& o, float x, float height, float z) {
 
 }  // namespace
 
-TEST(Collision, BoxSettlesOnAHeightMapAtTheGridHeight) {
+TEST(SiteCollision, BoxSettlesOnAHeightMapAtTheGridHeight) {
     struct gridCase {
         float height, originX, x, z;
     };
@@ -58,7 +58,7 @@ TEST(Collision, BoxSettlesOnAHeightMapAtTheGridHeight) {
     }
 }
 
-TEST(Collision, HeightMapGridFollowsItsCells) {
+TEST(SiteCollision, HeightMapGridFollowsItsCells) {
     world w;
     vxCollisionSet set;
     vxCollisionObject_heightMap map(&set);
@@ -83,7 +83,7 @@ TEST(Collision, HeightMapGridFollowsItsCells) {
 // upper side only; the side tells which way the triangles' winding points it. The triangle
 // under the eye is the witness: its winding normal points to the eye exactly when the answer is
 // +1, whatever the size's signs or a turning or mirroring matrix. Elsewhere both sides may show.
-TEST(Collision, AHeightGridSeenFromAboveShowsOnlyItsUpperSide) {
+TEST(SiteCollision, AHeightGridSeenFromAboveShowsOnlyItsUpperSide) {
     vxCollisionSet set;
     simMatrix mirrorX;
     mirrorX.m[0][0] = -1;
@@ -135,7 +135,7 @@ TEST(Collision, AHeightGridSeenFromAboveShowsOnlyItsUpperSide) {
     }
 }
 
-TEST(Collision, SurfaceAreaOverridesTheGroundMaterial) {
+TEST(SiteCollision, SurfaceAreaOverridesTheGroundMaterial) {
     world w;
     vxfWriter::site s = bareSite();
     s.objects.push_back(vxfWriter::makeHeightMap("ground", 1, {0, 0, 0}, {8000, 0, 8000}, 9, std::vector<float>(81, 0)));
@@ -158,7 +158,7 @@ TEST(Collision, SurfaceAreaOverridesTheGroundMaterial) {
     EXPECT_FLOAT_EQ(onGrass.last.mu, 0.4f);
 }
 
-TEST(Collision, SolidAreaMakesNoContactOutsideItsTriangles) {
+TEST(SiteCollision, SolidAreaMakesNoContactOutsideItsTriangles) {
     world w;
     vxfWriter::site s = bareSite();
     s.objects.push_back(vxfWriter::makeRectangleArea("deck", 1, 2, 0, 150, 0, 1000, 1000, 0));
@@ -173,7 +173,7 @@ TEST(Collision, SolidAreaMakesNoContactOutsideItsTriangles) {
     EXPECT_EQ(deck->getMaterial(simDynamicMath::vec3(200, 150, -100), deck->planeGeom, nullptr), deck->material.get());
 }
 
-TEST(Collision, SlopedSolidAreaIsAMesh) {
+TEST(SiteCollision, SlopedSolidAreaIsAMesh) {
     world w;
     vxfWriter::site s = bareSite();
     vxfWriter::object ramp = vxfWriter::makeRectangleArea("ramp", 1, 0, 0, 0, 0, 2000, 2000, 0);
@@ -190,7 +190,7 @@ TEST(Collision, SlopedSolidAreaIsAMesh) {
     EXPECT_TRUE(o.collided);
 }
 
-TEST(Collision, PlanePrimitiveUsesTheFilesSign) {
+TEST(SiteCollision, PlanePrimitiveUsesTheFilesSign) {
     world w;
     vxfWriter::site s = bareSite();
     vxfWriter::object plane = vxfWriter::makePrimitive("floor", 0, 4, {}, {});
@@ -204,7 +204,7 @@ TEST(Collision, PlanePrimitiveUsesTheFilesSign) {
     EXPECT_NEAR(dropBox(w, o, 0, 400, 0), 150, 2.0f);
 }
 
-TEST(Collision, PrimitivesTurnInODEAsTheyAreDrawn) {
+TEST(SiteCollision, PrimitivesTurnInODEAsTheyAreDrawn) {
     const vxfWriter::vec3 rotations[] = {{0, 0, 0}, {0, 0.7f, 0}, {0.3f, -0.4f, 0.9f}, {1.2f, 2.5f, -0.6f}};
     for (const auto& r : rotations) {
         world w;
@@ -232,7 +232,7 @@ TEST(Collision, PrimitivesTurnInODEAsTheyAreDrawn) {
     }
 }
 
-TEST(Collision, UnknownSurfaceKindReportsMaterialNotFound) {
+TEST(SiteCollision, UnknownSurfaceKindReportsMaterialNotFound) {
     world w;
     vxfWriter::site s = bareSite();
     s.objects.push_back(vxfWriter::makeHeightMap("ground", 3, {}, {1000, 0, 1000}, 3, std::vector<float>(9, 0)));
@@ -244,7 +244,7 @@ TEST(Collision, UnknownSurfaceKindReportsMaterialNotFound) {
     EXPECT_EQ(w.site->collision.objects.size(), 1u);
 }
 
-TEST(Collision, DegenerateShapesMakeNoGeometry) {
+TEST(SiteCollision, DegenerateShapesMakeNoGeometry) {
     world w;
     vxfWriter::site s = bareSite();
     s.objects.push_back(vxfWriter::makePrimitive("flat box", 2, 0, {}, {100, 0, 100}));
@@ -257,7 +257,7 @@ TEST(Collision, DegenerateShapesMakeNoGeometry) {
     for (const auto& o : w.site->collision.objects) EXPECT_EQ(o->geom, nullptr) << o->name;
 }
 
-TEST(Collision, RenderGeometryTakesVisibleSolidsOnly) {
+TEST(SiteCollision, RenderGeometryTakesVisibleSolidsOnly) {
     world w;
     vxfWriter::site s = bareSite();
     s.objects.push_back(vxfWriter::makeHeightMap("ground", 0, {}, {1000, 0, 1000}, 2, std::vector<float>(4, 0)));
@@ -296,7 +296,7 @@ TEST(Collision, RenderGeometryTakesVisibleSolidsOnly) {
     EXPECT_FLOAT_EQ(first[4], 1.0f);
 }
 
-TEST(Collision, PrimitivesAreDrawnWithTheirUnitShapes) {
+TEST(SiteCollision, PrimitivesAreDrawnWithTheirUnitShapes) {
     world w;
     vxfWriter::site s = bareSite();
     s.objects.push_back(vxfWriter::makePrimitive("crate", 2, 0, {100, 50, 0}, {200, 100, 200}));

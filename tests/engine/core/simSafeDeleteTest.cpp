@@ -94,7 +94,7 @@ TEST(SafeDeletion, DestroyingACollectionQueuesItsMembersForTheEndOfTheUpdate) {
     EXPECT_EQ(h.app().findUpdateFunction(&countCall), nullptr);
 }
 
-TEST(DeferredMessages, RunInArrivalOrderIncludingThosePostedMeanwhile) {
+TEST(EngineDeferredMessages, RunInArrivalOrderIncludingThosePostedMeanwhile) {
     testSupport::headlessHarness h;
     std::vector<std::string> log;
     h.app().postDeferredMessage(new countingMessage(log, "a", true));
@@ -114,7 +114,7 @@ struct countedMessage : simDeferredMessage {
 };
 }  // namespace
 
-TEST(DeferredMessages, ThoseStillQueuedAtTheEndAreDeletedWithTheApplication) {
+TEST(EngineDeferredMessages, ThoseStillQueuedAtTheEndAreDeletedWithTheApplication) {
     int destroyed = 0;
     {
         testSupport::headlessHarness h;
