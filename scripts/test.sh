@@ -5,7 +5,8 @@
 #   file and message readers;
 # - the fuzz targets, side by side (as many at a time as jobs), each for CORVANE_FUZZ_SECONDS
 #   (default 20; 0 skips them) of processor time, beside the tests at the lowest priority;
-# - every test of that tree but those that start the whole simulator (below), leak detection on:
+# - every test of that tree but those that start the whole simulator (below), leak detection on,
+#   up to eight tests of a suite in one process (cmake/corvane.cmake, CORVANE_SUITE_PROCESSES):
 #   each library's own tests, the soak of eight session stacks on ENet loopback, and the explorer,
 #   which flies and clicks through the whole program at random on a few fixed seeds
 #   (ExplorerRun.*, tools/explorer) and in its scenarios, so that the sanitizers watch the paths a
