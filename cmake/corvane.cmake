@@ -197,10 +197,11 @@ endfunction()
 # named after the suite ("<Suite>", or "<Suite>#<k>" for its k-th group), instead of each in a
 # process of its own. Starting an instrumented test program and ending it (loading and relocating
 # it, the GL driver and LLVM, the leak check at exit) cost more processor time than most of its
-# tests; grouped, the sanitized tests take less than half of it. Every test still runs, in the
-# order its program defines, and a failure or a sanitizer report fails its group. Each group
-# writes GoogleTest's report of its tests into <tree>/gtest-results/, whose results and times the
-# test command prints. OFF (the default) gives each test a ctest test and a process of its own.
+# tests; grouped, the sanitized tests take about half the processor time. Every test still runs,
+# in the order its program defines, and a failure or a sanitizer report fails its group. Each
+# group writes GoogleTest's report of its tests into <tree>/gtest-results/, whose results and
+# times the test command prints. OFF (the default) gives each test a ctest test and a process of
+# its own.
 option(CORVANE_SUITE_PROCESSES "ctest runs up to eight tests of a suite in one process" OFF)
 set(corvane_suite_script ${CMAKE_CURRENT_LIST_DIR}/corvaneSuiteTests.cmake)
 # corvane_suite_tests(<target> <filter>): lists the target's tests that the GoogleTest filter

@@ -165,7 +165,7 @@ warm_shader_cache() {
 asan_tests() {
   sanitizer_options "$asan"
   seed_test_costs "$asan"
-  unique_test_names "$asan"
+  unique_test_names "$asan" || return 1
   warm_shader_cache
   local status=0
   (cd "$asan" && ctest --output-on-failure --timeout 600 -j "$corvane_jobs" -LE '^(program|serial)$') 2>&1 |
