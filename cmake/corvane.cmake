@@ -181,13 +181,11 @@ function(corvane_test name)
     string(REPLACE ";" ":" grouped "${grouped}")
     set(rest "-${grouped}")
   endif()
+  # An empty filter lists every test.
   if(CORVANE_SUITE_PROCESSES)
     corvane_suite_tests(${name} "${rest}")
-  elseif(rest)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${rest}"
-                         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   else()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${rest}"
                          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
 endfunction()
