@@ -1,5 +1,6 @@
 #include "app/multiplayer/zarnNetworkServer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/model/vxModelStateMessages.h"
@@ -78,6 +79,30 @@ void zarnNetworkServer::update() {
         }
     }
     simNetworkServer::update();
+    for (const netAddress& a : silentUsers(announceTimeoutMs)) {
+        logOnce("unannounced", a, "Server: a user that did not say who it is in time was removed: " + a.text() + "\n");
+        kickUser(a);
+    }
+}
+
+std::vector<netAddress> zarnNetworkServer::silentUsers(double ms) const {
+    zarnNetworkClient* own = network->getClient();
+    const netAddress self = own ? own->getExternalAddress() : netAddress();
+    std::vector<std::pair<double, netAddress>> found;
+    for (const auto& u : users)
+        if (!u->announced && u->address != self && u->ageWatch.getElapsed() >= ms)
+            found.emplace_back(-u->ageWatch.getElapsed(), u->address);
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<netAddress> out;
+    for (const auto& f : found) out.push_back(f.second);
+    return out;
+}
+
+bool zarnNetworkServer::makeRoomForJoiner() {
+    std::vector<netAddress> silent = silentUsers(announceGraceMs);
+    if (silent.empty()) return false;
+    kickUser(silent.front());
+    return true;
 }
 
 void zarnNetworkServer::updateSessionInfo() {
@@ -268,6 +293,7 @@ bool zarnNetworkServer::handleMessage(const netPacket& packet) {
         if (!z::arePlainNames(m.selection))
             return refuse(sender, id, "model, variant or scheme name that is not a plain name");
         if (hasControlBytes(m.pilotName)) return refuse(sender, id, "pilot name with control bytes");
+        user->announced = true;
         network->post(new vxDeferredMessage_updateUser(network, m, true));
         if (network->masterClient) {
             std::string slot = std::to_string(user->pilotSlot);

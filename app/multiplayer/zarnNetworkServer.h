@@ -24,6 +24,16 @@ public:
     int getUserCount() const override { return int(userCount()); }
     int getMaxUsers() const override { return maxUsers; }
     bool acceptText(const netAddress& sender, std::string& text, int& type) override;
+    bool makeRoomForJoiner() override;
+
+    // A user tells who it is (its pilot record, 91) as it joins; until then the host's own
+    // client does not know it, so it is neither listed among the pilots nor pinged, and could
+    // hold a pilot's place unseen. One that has not done so this long after it was admitted is
+    // removed...
+    static constexpr double announceTimeoutMs = 5000.0;
+    // ...and a joiner that finds the session full takes the place of one that has been silent
+    // this long (a pilot's program sends its record with its request to join, or just after).
+    static constexpr double announceGraceMs = 1000.0;
 
     void updateSessionInfo();
     void relayToUsers(const uint8_t* data, size_t length, bool reliable, bool ordered, bool excludeSender,
@@ -53,5 +63,8 @@ private:
     // admitted: its first record waits here and is applied when it becomes a user.
     std::vector<std::pair<netAddress, std::vector<uint8_t>>> earlyUpdates;
     bool refuse(const netAddress& sender, uint8_t id, const std::string& reason);
+    // Users other than the host's own that have not told who they are, silent for at least ms,
+    // oldest first.
+    std::vector<netAddress> silentUsers(double ms) const;
     std::set<std::string> refusalsLogged;
 };

@@ -58,6 +58,8 @@ public:
     // the newest ping out when it is not known) and forgets that ping and the older ones.
     double takePingClockShift(float sentTime);
     simStopwatch ageWatch;
+    // On the host: the user has told who it is (its pilot record, 91, was taken).
+    bool announced = false;
     bool ready = false;
     double knownOlderThan = -1.0;
     int modelChanges = 0;

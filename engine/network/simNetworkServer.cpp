@@ -20,14 +20,22 @@ simNetworkServer::simNetworkServer(simNetwork* owner, uint16_t port, int maxUser
     beaconStopwatch.reset();
     beaconStopwatch.start();
     peer = netCreatePeer();
-    // Room for every user, the facilitator, one more connection to answer "full" with 84, and
-    // the connections that wait to join or are being closed.
-    if (!peer || !peer->startup(std::max(0, maxUsers) + 2 + 2 * maxPendingPerAddress, port)) {
+    // Incoming places for every user, every waiting connection and one more, so that a newcomer
+    // always reaches this server, which then keeps the waiting ones within their places (a
+    // joiner beyond the users' places waits too, and is answered 84). The peer's slots hold as
+    // many again for connections being closed (each keeps its slot until the other end
+    // confirms, at most netPeer::closingTimeoutMs), the facilitator and a connection opened
+    // back to a joiner. One address may hold the users' places (pilots behind one router),
+    // its own waiting connections, as many being closed and one arriving: never every slot.
+    const int users = std::max(0, maxUsers);
+    const int incomingPlaces = users + waitingPlaces + 1;
+    if (peer) peer->setMaximumConnectionsPerAddress(users + 2 * maxPendingPerAddress + 1);
+    if (!peer || !peer->startup(2 * incomingPlaces + 2, port)) {
         simLog("simNetworkServer - GetRakServerInterface - failed");
         peer.reset();
         return;
     }
-    peer->setMaximumIncomingConnections(std::max(0, maxUsers) + 1);
+    peer->setMaximumIncomingConnections(incomingPlaces);
     localPort = peer->localPort();
 }
 
@@ -115,18 +123,46 @@ void simNetworkServer::acceptJoiner(const netAddress& sender) {
     int fromAddress = 0;
     for (const pendingConnection& p : pending)
         if (p.address.ip == sender.ip) ++fromAddress;
-    if (fromAddress >= maxPendingPerAddress) {
+    if (fromAddress >= maxPendingPerAddress || !freeWaitingPlace(sender)) {
         logOnce("flood", sender,
                 "Server: too many connections waiting to join from " + sender.dotted() + "; further ones are closed\n");
         // Closed at once, without a notice: the slot is free for the next joiner.
         peer->closeConnection(sender, false);
         return;
     }
-    simLog("Server: ID_NEW_INCOMING_CONNECTION\n");
+    // Once per address in a while: connections that come and go at once cannot fill the log.
+    logOnce("incoming", sender, "Server: ID_NEW_INCOMING_CONNECTION\n");
     pendingConnection p;
     p.address = sender;
     p.age.start();
     pending.push_back(p);
+}
+
+bool simNetworkServer::freeWaitingPlace(const netAddress& sender) {
+    if (int(pending.size()) < waitingPlaces) return true;
+    // The address that holds the most waiting connections gives one up, the oldest; the
+    // sender's own address keeps its connections and the newcomer is refused instead.
+    uint32_t most = sender.ip;
+    int mostCount = 0, senderCount = 0;
+    for (const pendingConnection& p : pending) {
+        int n = 0;
+        for (const pendingConnection& q : pending)
+            if (q.address.ip == p.address.ip) ++n;
+        if (p.address.ip == sender.ip) senderCount = n;
+        if (n > mostCount) mostCount = n, most = p.address.ip;
+    }
+    if (most == sender.ip || mostCount <= senderCount) return false;
+    for (const pendingConnection& p : pending) {
+        if (p.address.ip != most) continue;
+        const netAddress oldest = p.address;
+        logOnce("made room", oldest,
+                "Server: a connection waiting to join from " + oldest.dotted() +
+                    " was closed to make room for another address\n");
+        forget(oldest);
+        peer->closeConnection(oldest, false);
+        return true;
+    }
+    return false;
 }
 
 void simNetworkServer::expectJoinerAt(const netAddress& address) {
@@ -177,6 +213,9 @@ void simNetworkServer::admit(const netAddress& sender) {
         refuseConnection(sender, simNetworkMessages::writeTextMessage(kickText, 0));
         return;
     }
+    // A session full of users that never told who they are makes room for the joiner.
+    if (getUserCount() >= getMaxUsers() && makeRoomForJoiner())
+        logOnce("silent user", sender, "Server: a silent user made room for a joiner from " + sender.dotted() + "\n");
     if (getUserCount() < getMaxUsers()) {
         pending.erase(std::remove_if(pending.begin(), pending.end(),
                                      [&](const pendingConnection& p) { return p.address == sender; }),
@@ -193,7 +232,7 @@ void simNetworkServer::dropSilentConnections() {
     for (size_t i = 0; i < pending.size();) {
         if (pending[i].age.getElapsed() > admissionTimeoutMs) {
             netAddress a = pending[i].address;
-            simLog("Server: a connection that did not join in time was closed: " + a.text() + "\n");
+            logOnce("silent", a, "Server: a connection that did not join in time was closed: " + a.text() + "\n");
             pending.erase(pending.begin() + long(i));
             peer->closeConnection(a, true);
             continue;
@@ -244,12 +283,15 @@ void simNetworkServer::update() {
         }
         case netId::disconnectionNotification:
         case netId::connectionLost: {
+            // Only a user's end is told: a connection that waited to join and went (as a flood's
+            // do) leaves no line.
+            bool wasUser = isAdmitted(sender);
+            forget(sender);
+            if (!wasUser) break;
             simLog(id == netId::disconnectionNotification
                        ? "Server: ID_DISCONNECTION_NOTIFICATION: A user left the session\n"
                        : "Server: ID_CONNECTION_LOST: A user left the session\n");
-            bool wasUser = isAdmitted(sender);
-            forget(sender);
-            if (wasUser) onQuitUser(sender);
+            onQuitUser(sender);
             break;
         }
         case simNetworkMessages::connectToSession: {

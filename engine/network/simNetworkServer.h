@@ -24,6 +24,9 @@ public:
     virtual bool handleMessage(const netPacket& packet) { return false; }
     virtual int getUserCount() const { return 0; }
     virtual int getMaxUsers() const { return 0; }
+    // Asked when a joiner finds the session full: whether a user was removed to make room (the
+    // application's server removes one that never told who it is). The base removes none.
+    virtual bool makeRoomForJoiner() { return false; }
     // Whether a text (89) from an admitted user may be relayed, and the text relayed; the base
     // relays every text as it came.
     virtual bool acceptText(const netAddress& sender, std::string& text, int& type) { return true; }
@@ -56,6 +59,13 @@ public:
     // Connections one address may hold before they join: further ones are closed at once, so
     // that one address cannot keep the session full.
     static constexpr int maxPendingPerAddress = 4;
+    // Connections that may wait to join at once, from every address together. They have places
+    // of their own beside the users' (the network layer takes maxUsers + waitingPlaces + 1
+    // incoming connections), so waiting connections never make a session look full; and as
+    // one address holds fewer than all of them, a joiner from another address always finds
+    // one. When all are taken, a newcomer takes the place of the oldest waiting connection of
+    // the address that holds the most, unless that is its own.
+    static constexpr int waitingPlaces = 2 * maxPendingPerAddress;
     // Wrong password answers one connection may give before it is closed.
     static constexpr int maxWrongAnswers = 3;
     // After this many wrong answers from one address, it waits before its next try: 1 s, then
@@ -106,6 +116,9 @@ protected:
     std::vector<expectedJoiner> connectingBack;
     // Takes a new connection as one that waits to join, unless its address is refused.
     void acceptJoiner(const netAddress& sender);
+    // When every waiting place is taken, frees one for a connection from sender's address: true
+    // when there is one for it (another address's oldest waiting connection was closed).
+    bool freeWaitingPlace(const netAddress& sender);
     struct logMark {
         std::string key;
         simStopwatch since;

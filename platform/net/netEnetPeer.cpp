@@ -86,6 +86,7 @@ bool netEnetPeer::startup(int maxConnections, uint16_t port) {
     if (!host) return false;
     enet_socket_set_option(host->socket, ENET_SOCKOPT_BROADCAST, 1);
     host->intercept = interceptOffline;
+    if (maxPerAddress > 0) host->duplicatePeers = size_t(maxPerAddress);
     if (maximumMessageSize) setMaximumMessageSize(maximumMessageSize);
     hosts()[host] = this;
     ENetAddress bound;
@@ -214,6 +215,19 @@ void netEnetPeer::handleEvent(ENetEvent& event) {
     case ENET_EVENT_TYPE_CONNECT: {
         link* l = findLink(event.peer);
         if (l) return;  // our own attempt: it counts when the other end tells its view of us
+        // One socket, one connection: the session knows a connection by its address and port,
+        // so a second one from the same socket would be many to this peer and one to the
+        // session, never counted or closed as what it is. It is dropped at once (its place is
+        // free again); one being closed from before gives way to the new one.
+        if (link* same = findIncoming(fromEnet(event.peer->address))) {
+            if (!same->refused) {
+                enet_peer_reset(event.peer);
+                return;
+            }
+            ENetPeer* closing = same->peer;
+            enet_peer_reset(closing);
+            removeLink(closing);
+        }
         enet_peer_timeout(event.peer, 0, timeoutMs, timeoutMs);
         link in;
         in.peer = event.peer;
@@ -226,6 +240,7 @@ void netEnetPeer::handleEvent(ENetEvent& event) {
             in.refused = true;
             links.push_back(in);
             sendNotice(event.peer, {full});
+            enet_peer_timeout(event.peer, 0, closingTimeoutMs, closingTimeoutMs);
             enet_peer_disconnect_later(event.peer, gracefulMark);
             return;
         }
@@ -330,6 +345,12 @@ const netEnetPeer::link* netEnetPeer::findLink(const netAddress& address) const 
     return nullptr;
 }
 
+netEnetPeer::link* netEnetPeer::findIncoming(const netAddress& address) {
+    for (link& l : links)
+        if (l.incoming && l.address == address) return &l;
+    return nullptr;
+}
+
 void netEnetPeer::removeLink(ENetPeer* peer) {
     links.erase(std::remove_if(links.begin(), links.end(), [peer](const link& l) { return l.peer == peer; }),
                 links.end());
@@ -342,19 +363,27 @@ void netEnetPeer::sendNotice(ENetPeer* peer, const std::vector<uint8_t>& bytes) 
 }
 
 void netEnetPeer::closeConnection(const netAddress& target, bool notify) {
-    link* l = findLink(target);
-    if (!l) return;
-    ENetPeer* p = l->peer;
-    if (notify && p->state == ENET_PEER_STATE_CONNECTED) {
-        // The link stays until the other end confirms, but no longer counts. What was sent to it
-        // before (a kick's text) leaves first.
-        l->refused = true;
-        enet_peer_disconnect_later(p, gracefulMark);
-        enet_host_flush(host);
-    } else {
-        enet_peer_reset(p);
-        removeLink(p);
+    // Every connection with that address goes (an incoming one and one this peer opened).
+    std::vector<ENetPeer*> peers;
+    for (const link& l : links)
+        if (l.address == target) peers.push_back(l.peer);
+    for (ENetPeer* p : peers) {
+        link* l = findLink(p);
+        // One already being closed with its notice goes on closing.
+        if (notify && l->refused) continue;
+        if (notify && p->state == ENET_PEER_STATE_CONNECTED) {
+            // The link stays until the other end confirms, but no longer counts. What was sent to
+            // it before (a kick's text) leaves first; an end that never confirms gives the place
+            // back after closingTimeoutMs.
+            l->refused = true;
+            enet_peer_timeout(p, 0, closingTimeoutMs, closingTimeoutMs);
+            enet_peer_disconnect_later(p, gracefulMark);
+        } else {
+            enet_peer_reset(p);
+            removeLink(p);
+        }
     }
+    if (!peers.empty()) enet_host_flush(host);
 }
 
 netAddress netEnetPeer::externalAddress(const netAddress& towards) const {

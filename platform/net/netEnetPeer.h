@@ -59,6 +59,7 @@ private:
     link* findLink(_ENetPeer* peer);
     link* findLink(const netAddress& address);
     const link* findLink(const netAddress& address) const;
+    link* findIncoming(const netAddress& address);
     void removeLink(_ENetPeer* peer);
     void sendNotice(_ENetPeer* peer, const std::vector<uint8_t>& bytes);
     bool sendOffline(const netAddress& to, const std::vector<uint8_t>& bytes);

@@ -66,8 +66,13 @@ public:
     // each pretended computer an address of its own (127.0.0.x).
     void bindTo(const std::string& dottedAddress) { bindAddress = dottedAddress; }
     // How many of the connections others may open to this peer; further ones are answered with
-    // noFreeIncomingConnections.
+    // noFreeIncomingConnections. Connections are known by address and port: a second connection
+    // that one socket opens while its first stands is closed at once, unreported and uncounted.
     virtual void setMaximumIncomingConnections(int count) = 0;
+    // How many connections (standing, being made or being closed) one IPv4 address may hold at
+    // once, whatever its ports; further attempts from it are ignored, so that one address cannot
+    // take every place of the peer (0: no limit of its own). Set before startup.
+    virtual void setMaximumConnectionsPerAddress(int count) { maxPerAddress = count; }
     // Starts a connection; the result says only whether the attempt started.
     virtual bool connect(const std::string& host, uint16_t port) = 0;
     // Closes every connection (telling the other ends) and the peer; blockMs is how long it may
@@ -81,6 +86,9 @@ public:
                       bool broadcast) = 0;
     // Takes the next packet; false when none is pending.
     virtual bool receive(netPacket& out) = 0;
+    // Closes the connection to target. With notify the other end is told after what was sent to
+    // it has left; the connection no longer counts at once and keeps its place in the peer at
+    // most closingTimeoutMs while the other end confirms.
     virtual void closeConnection(const netAddress& target, bool notify) = 0;
     // This peer's address as the connection to towards sees it; unassigned when not known.
     virtual netAddress externalAddress(const netAddress& towards) const = 0;
@@ -116,6 +124,9 @@ public:
     // Offline answers (pongs, answered advertisements) one source address gets per second.
     static constexpr int offlineRepliesPerSecond = 8;
     static constexpr uint32_t defaultTimeoutMs = 10000;
+    // How long a connection being closed with a notice waits for the other end to confirm: one
+    // that never answers gives its place back after this, not after defaultTimeoutMs.
+    static constexpr uint32_t closingTimeoutMs = 2000;
 
     // Where offline messages to an unreachable broadcast address go as well, so that programs
     // on one computer find each other without a network route.
@@ -124,6 +135,7 @@ public:
 protected:
     uint64_t payloadSent = 0;
     size_t maximumMessageSize = 0;
+    int maxPerAddress = 0;
     std::string bindAddress;
 };
 
