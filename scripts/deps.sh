@@ -9,6 +9,7 @@ PKGS=(
   libfaudio-dev libopenal-dev
   libhidapi-dev libudev-dev
   libcurl4-openssl-dev libssl-dev libenet-dev libgtk-3-dev
+  nftables  # the session tests' router: a packet filter rule in a network of their own
   libode-dev liblua5.1-0-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev lld

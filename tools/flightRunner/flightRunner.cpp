@@ -25,6 +25,8 @@
 #include "app/multiplayer/zarnMultiplayer.h"
 #include "app/multiplayer/zarnNetwork.h"
 #include "app/multiplayer/zarnNetworkClient.h"
+#include "app/multiplayer/zarnNetworkMasterClient.h"
+#include "app/multiplayer/zarnSessionApplication.h"
 #include "engine/core/simOptions.h"
 #include "engine/core/simConsole.h"
 #include "engine/render/simGraphics.h"
@@ -140,12 +142,13 @@ namespace {
 // Starts the session the options ask for, as the create and join dialogs do.
 void startSession(const std::string& session) {
     if (session.empty() || !g_zarnNetwork || !g_options || !g_zarnOptions) return;
-    if (session == "host") {
+    if (session == "host" || session == "host-listed") {
         zarnSessionSettings s;
         s.port = uint16_t(g_options->multiplayer_serverPort);
         s.sessionName = g_zarnOptions->multiplayer_sessionName;
         s.password = g_zarnOptions->multiplayer_password;
         s.maxUsers = g_zarnOptions->multiplayer_maxPilots;
+        s.advertise = session == "host-listed";
         g_zarnNetwork->hostSession(s, uint16_t(g_options->multiplayer_clientPort), 5000);
         return;
     }
@@ -156,6 +159,10 @@ void startSession(const std::string& session) {
     found.port = std::atoi(session.c_str() + last + 1);
     found.isLocal = session.compare(0, first, "join") == 0;
     g_zarnNetwork->createClient(uint16_t(g_options->multiplayer_clientPort));
+    // The search that found a listed session left its link to the master server.
+    if (session.compare(0, first, "join-listed") == 0)
+        new zarnNetworkMasterClient(g_zarnNetwork, g_zarnNetwork->getApplication()->masterServerHost(),
+                                    zarnNetworkMasterClient::masterPort(), zarnNetworkMasterClient::localPort());
     if (zarnNetworkClient* c = g_zarnNetwork->getClient()) {
         c->setJoinPassword(g_zarnOptions->multiplayer_password);
         c->connectToServer(found, 5000);

@@ -55,7 +55,10 @@ struct flightRunOptions {
     // A multiplayer session to fly in, as the create and join dialogs start one: "host" hosts a
     // session on the options' server port; "join:<address>:<port>" joins one on the LAN;
     // "join-facilitated:<address>:<port>" joins through the facilitator (the options' master
-    // server address). Empty: none.
+    // server address). "host-listed" hosts a session listed on the master server, as the create
+    // dialog's "List the session on the internet" does; "join-listed:<address>:<port>" joins
+    // such a session as one the search found there, whose master-server link stays (it asks the
+    // host to connect back when the direct way is closed). Empty: none.
     std::string session;
     // The frames keep to the real clock (the run meets other programs); otherwise the clock is
     // a manual one that each frame advances.

@@ -716,6 +716,93 @@ long residentKb(pid_t pid) {
     return -1;
 }
 
+// The reverse join between two programs on ENet, in a network of their own made by the test:
+// the host's router (a packet filter rule of that network) drops every new connection to the
+// session's port that the host did not open itself, as a router without a forwarded port does.
+// The joiner finds the session listed on the master server (the stand-in), reaches the
+// facilitator, tries the direct way three times in vain, then asks through the master server to
+// be connected back: the host's connection to it passes the router (the host opened it), and the
+// joiner is admitted and flies; each program shows the other's model.
+TEST(SessionProcesses, TheReverseJoinCrossesARouterThatClosesTheDirectWay) {
+    if (!ownNetworkAvailable()) GTEST_SKIP() << "this machine gives tests no network of their own (unshare -rn)";
+    testSupport::tempFolder folder;
+    // The network is the test's own: the usual ports are free in it.
+    const int serverPort = 9003, hostClientPort = 9012, joinerClientPort = 9002, facilitatorPort = 9000,
+              masterPort = 9004;
+    testSupport::writeFile(folder.file("router.nft"),
+                           "table inet router {\n"
+                           "  chain input {\n"
+                           "    type filter hook input priority 0; policy accept;\n"
+                           "    udp dport " + std::to_string(serverPort) + " udp sport != " +
+                               std::to_string(hostClientPort) + " ct state new counter drop\n"
+                           "  }\n"
+                           "}\n");
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const std::string drawEvery = "100";
+#else
+    const std::string drawEvery = "10";
+#endif
+    auto program = [&](const std::string& name, const std::string& session, int clientPort, int masterLocalPort,
+                       int seconds) {
+        const std::string runtime = folder.file(name + ".runtime");
+        ::mkdir(runtime.c_str(), 0700);
+        testSupport::writeFile(folder.file(name + ".options"),
+                               "options.multiplayer_serverPort = " + std::to_string(serverPort) +
+                                   "\noptions.multiplayer_clientPort = " + std::to_string(clientPort) +
+                                   "\noptions.multiplayer_pilotName = \"" + name +
+                                   "\"\noptions.multiplayer_sessionName = \"Behind a router\"" +
+                                   "\noptions.multiplayer_masterServerIp = \"127.0.0.1\"\n");
+        return "env XDG_RUNTIME_DIR='" + runtime + "' CORVANE_FLIGHT_SESSION='" + session +
+               "' CORVANE_FLIGHT_LOG='" + folder.file(name + ".log") + "' CORVANE_FLIGHT_SESSION_CSV='" +
+               folder.file(name + ".session.csv") + "' CORVANE_FLIGHT_OPTIONS=\"$(cat '" +
+               folder.file(name + ".options") + "')\" CORVANE_FLIGHT_DRAW_EVERY=" + drawEvery +
+               " CORVANE_FACILITATOR_PORT=" + std::to_string(facilitatorPort) +
+               " CORVANE_MASTER_PORT=" + std::to_string(masterPort) +
+               " CORVANE_MASTER_LOCAL_PORT=" + std::to_string(masterLocalPort) + " '" +
+               std::string(CORVANE_PROGRAM_DIR) + "/flightRunner' " + std::to_string(seconds) + " standard '" +
+               folder.file(name + ".csv") + "' > '" + folder.file(name + ".out") + "' 2>&1 &\n";
+    };
+    const std::string at = "127.0.0.1:" + std::to_string(serverPort);
+    std::string script = "ip link set lo up || exit 1\n"
+                         "nft -f '" + folder.file("router.nft") + "' || exit 3\n"
+                         "'" + std::string(CORVANE_NET_FACILITATOR) + "' " + std::to_string(facilitatorPort) + " 75 " +
+                         std::to_string(masterPort) + " > '" + folder.file("facilitator.out") + "' 2>&1 &\n" +
+                         program("Host", "host-listed", hostClientPort, 9005, 70) + "sleep 4\n" +
+                         program("Ann", "join-listed:" + at, joinerClientPort, 9015, 50) +
+                         "wait\n"
+                         "nft list ruleset > '" + folder.file("ruleset.txt") + "'\n";
+    testSupport::writeFile(folder.file("run.sh"), script);
+    pid_t both = spawn({"/usr/bin/unshare", "-rn", "/bin/sh", folder.file("run.sh")}, {}, folder.file("run.out"));
+    ASSERT_GT(both, 0);
+    EXPECT_TRUE(waitFor(both, 400)) << testSupport::readFile(folder.file("run.out"));
+
+    const std::string hostLog = testSupport::readFile(folder.file("Host.log")),
+                      annLog = testSupport::readFile(folder.file("Ann.log")),
+                      annOut = testSupport::readFile(folder.file("Ann.out"));
+    // The router dropped the direct tries; the joiner went round through the master server.
+    const std::string rules = testSupport::readFile(folder.file("ruleset.txt"));
+    const size_t packets = rules.find("counter packets ");
+    ASSERT_NE(packets, std::string::npos) << rules << testSupport::readFile(folder.file("run.out"));
+    EXPECT_GT(std::atoi(rules.c_str() + packets + 16), 0) << rules;
+    const std::string annText = annLog + annOut;
+    EXPECT_NE(annText.find("All tries failed"), std::string::npos) << linesWith(annText, {"onnect", "tries"});
+    EXPECT_NE(annText.find("Connecting backwards to session"), std::string::npos) << linesWith(annText, {"onnect", "tries"});
+    EXPECT_NE(hostLog.find("Server: connected back to a joiner"), std::string::npos)
+        << linesWith(hostLog, {"onnect", "88", "Attempting"});
+    EXPECT_NE(annOut.find("flightRunner: in the session as pilot"), std::string::npos) << annOut;
+    // Each program shows the other's model.
+    auto hostRows = readRows(folder.file("Host.session.csv")), annRows = readRows(folder.file("Ann.session.csv"));
+    const int annSlot = localSlotOf(annRows);
+    ASSERT_GE(annSlot, 1) << linesWith(annLog + hostLog, {"onnect", "refused", "kick"});
+    auto rowsSeeingBoth = [annSlot](const std::vector<sessionRow>& rows) {
+        int n = 0;
+        for (const sessionRow& r : rows) n += r.localSlot >= 0 && r.has[0] && r.has[annSlot];
+        return n;
+    };
+    EXPECT_GT(rowsSeeingBoth(hostRows), 10);
+    EXPECT_GT(rowsSeeingBoth(annRows), 10);
+}
+
 // Hostile peers against a host program (the real one, on ENet loopback) while a second program
 // flies in its session: password guesses, a flood of connections from one address, a kicked
 // pilot that will not leave, a connection attempt (88) from a stranger, a message of 8 MB before
