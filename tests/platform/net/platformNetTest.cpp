@@ -15,6 +15,7 @@
 #include "platform/net/netOfflineFrame.h"
 #include "platform/net/netPeer.h"
 #include "platform/time/platformClock.h"
+#include "tests/support/netSocketStranger.h"
 
 namespace {
 
@@ -315,6 +316,46 @@ struct pushingClock : platformManualClock {
 
 // A leaver on a clock that only moves when told (the tests', the flight runner's) whose host
 // does not answer (its program is the one ending, or it is gone): the wait for the host's
+// One socket that opens many connections to a host holds one: the others are dropped at once,
+// unreported and uncounted, so a joiner from another socket still finds a place; closing the
+// socket's address closes what it holds.
+TEST(NetEnetPeerOneSocket, HoldsOneConnectionAndIsClosedAsOne) {
+    std::unique_ptr<netPeer> server = netCreatePeer();
+    ASSERT_TRUE(server->startup(8, 0));
+    server->setMaximumIncomingConnections(2);
+    netSocketStranger stranger("127.0.0.2");
+    stranger.open("127.0.0.1", server->localPort(), 6);
+    int told = 0;
+    auto pump = [&](int ms) {
+        for (int i = 0; i < ms; ++i) {
+            netPacket packet;
+            while (server->receive(packet))
+                if (!packet.data.empty() && packet.data[0] == netId::newIncomingConnection) ++told;
+            stranger.pump(0);
+            platformClock::sleep(1);
+        }
+    };
+    pump(500);
+    EXPECT_EQ(told, 1);
+    ASSERT_EQ(server->connectionList().size(), 1u);
+    const netAddress held = server->connectionList()[0];
+    EXPECT_EQ(held, netAddress::make("127.0.0.2", stranger.port()));
+    std::unique_ptr<netPeer> joiner = netCreatePeer();
+    ASSERT_TRUE(joiner->startup(2, 0));
+    ASSERT_TRUE(joiner->connect("127.0.0.1", server->localPort()));
+    bool accepted = false;
+    for (int i = 0; i < 3000 && !accepted; ++i) {
+        netPacket packet;
+        while (joiner->receive(packet))
+            if (!packet.data.empty() && packet.data[0] == netId::connectionAccepted) accepted = true;
+        pump(1);
+    }
+    EXPECT_TRUE(accepted) << "a joiner from another socket found no place";
+    server->closeConnection(held, true);
+    EXPECT_FALSE(server->isConnectedTo(held));
+    EXPECT_EQ(server->connectionList().size(), 1u);
+}
+
 // goodbye ends after a round that waited in vain without the clock moving, instead of lasting
 // until ENet gives the host up.
 TEST(NetEnetPeerShutdown, OnAClockThatDoesNotMoveTheWaitForAnAnswerEndsByItself) {
