@@ -244,6 +244,13 @@ int localSlotOf(const std::vector<sessionRow>& rows) {
     return -1;
 }
 
+// How many rows of a program in the session show the host's model and the slot's.
+int rowsSeeingHostAnd(const std::vector<sessionRow>& rows, int slot) {
+    int n = 0;
+    for (const sessionRow& r : rows) n += r.localSlot >= 0 && r.has[0] && r.has[slot];
+    return n;
+}
+
 // Starts the flight runner as one pilot of a session for some seconds: its own runtime folder (so
 // that several programs run at once), its log and session rows in the folder, the session's
 // server port and a free client port of its own, and the extra environment given.
@@ -629,13 +636,8 @@ TEST(SessionProcesses, TwoProgramsOnOneComputerFindEachOther) {
     auto hostRows = readRows(folder.file("Host.session.csv")), annRows = readRows(folder.file("Ann.session.csv"));
     const int annSlot = localSlotOf(annRows);
     ASSERT_GE(annSlot, 1);
-    auto rowsSeeingBoth = [annSlot](const std::vector<sessionRow>& rows) {
-        int n = 0;
-        for (const sessionRow& r : rows) n += r.localSlot >= 0 && r.has[0] && r.has[annSlot];
-        return n;
-    };
-    EXPECT_GT(rowsSeeingBoth(hostRows), 10);
-    EXPECT_GT(rowsSeeingBoth(annRows), 10);
+    EXPECT_GT(rowsSeeingHostAnd(hostRows, annSlot), 10);
+    EXPECT_GT(rowsSeeingHostAnd(annRows, annSlot), 10);
 }
 
 // A stranger's peer on its own loopback address (127.0.0.x), as another computer would be.
@@ -783,7 +785,9 @@ TEST(SessionProcesses, TheReverseJoinCrossesARouterThatClosesTheDirectWay) {
     const std::string rules = testSupport::readFile(folder.file("ruleset.txt"));
     const size_t packets = rules.find("counter packets ");
     ASSERT_NE(packets, std::string::npos) << rules << testSupport::readFile(folder.file("run.out"));
-    EXPECT_GT(std::atoi(rules.c_str() + packets + 16), 0) << rules;
+    const int dropped = std::atoi(rules.c_str() + packets + 16);
+    RecordProperty("direct_packets_dropped", dropped);
+    EXPECT_GT(dropped, 0) << rules;
     const std::string annText = annLog + annOut;
     EXPECT_NE(annText.find("All tries failed"), std::string::npos) << linesWith(annText, {"onnect", "tries"});
     EXPECT_NE(annText.find("Connecting backwards to session"), std::string::npos) << linesWith(annText, {"onnect", "tries"});
@@ -794,13 +798,10 @@ TEST(SessionProcesses, TheReverseJoinCrossesARouterThatClosesTheDirectWay) {
     auto hostRows = readRows(folder.file("Host.session.csv")), annRows = readRows(folder.file("Ann.session.csv"));
     const int annSlot = localSlotOf(annRows);
     ASSERT_GE(annSlot, 1) << linesWith(annLog + hostLog, {"onnect", "refused", "kick"});
-    auto rowsSeeingBoth = [annSlot](const std::vector<sessionRow>& rows) {
-        int n = 0;
-        for (const sessionRow& r : rows) n += r.localSlot >= 0 && r.has[0] && r.has[annSlot];
-        return n;
-    };
-    EXPECT_GT(rowsSeeingBoth(hostRows), 10);
-    EXPECT_GT(rowsSeeingBoth(annRows), 10);
+    RecordProperty("host_rows_seeing_both", rowsSeeingHostAnd(hostRows, annSlot));
+    RecordProperty("joiner_rows_seeing_both", rowsSeeingHostAnd(annRows, annSlot));
+    EXPECT_GT(rowsSeeingHostAnd(hostRows, annSlot), 10);
+    EXPECT_GT(rowsSeeingHostAnd(annRows, annSlot), 10);
 }
 
 // Hostile peers against a host program (the real one, on ENet loopback) while a second program
