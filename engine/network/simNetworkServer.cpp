@@ -149,7 +149,10 @@ bool simNetworkServer::freeWaitingPlace(const netAddress& sender) {
         for (const pendingConnection& q : pending)
             if (q.address.ip == p.address.ip) ++n;
         if (p.address.ip == sender.ip) senderCount = n;
-        if (n > mostCount) mostCount = n, most = p.address.ip;
+        if (n > mostCount) {
+            mostCount = n;
+            most = p.address.ip;
+        }
     }
     if (most == sender.ip || mostCount <= senderCount) return false;
     for (const pendingConnection& p : pending) {
