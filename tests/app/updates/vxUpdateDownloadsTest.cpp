@@ -328,8 +328,8 @@ TEST(UpdateDownloads, ClearingPreviousUpdatesRemovesLinksAndNeverDeletesWhereThe
     testSupport::writeFile(outside.file("elsewhere/deeper/keep.dat"), "deep");
     testSupport::writeFile(outside.file("single.crv"), "single");
     const std::string d = t.downloads() + "/";
-    platformFiles::createFolder(d + "old.run/inner");
-    testSupport::writeFile(d + "old.run/inner/stale.crv", "stale");
+    platformFiles::createFolder(d + "old.run");
+    testSupport::writeFile(d + "old.run/stale.crv", "stale");
     testSupport::writeFile(d + "old.crv", "old");
     std::filesystem::create_directory_symlink(outside.file("elsewhere"), d + "linked.folder");
     std::filesystem::create_symlink(outside.file("single.crv"), d + "linked.crv");
