@@ -27,11 +27,13 @@ void simOptionsReader::reportUnread(const std::vector<std::string>& keys, const 
 
 bool simOptionsReader::number(const char* key, double& out, const double* fallback) {
     scripts.pushTableField(key);
-    // NaN and the infinities (0/0, 1/0 in the file) are no values: treated like a key of the wrong kind.
-    bool ok = scripts.isNumber(0, 1) && usable(scripts.getNumber(0, 1));
+    // NaN and the infinities (0/0, 1/0 in the file) are no values: treated like a key of the
+    // wrong kind, and reported even where a missing key quietly takes its fallback.
+    const bool number = scripts.isNumber(0, 1);
+    bool ok = number && usable(scripts.getNumber(0, 1));
     if (ok) out = scripts.getNumber(0, 1);
     else if (fallback) out = *fallback;
-    else missing.push_back(key);
+    if (!ok && (!fallback || number)) missing.push_back(key);
     scripts.pop(1);
     return ok;
 }

@@ -262,13 +262,17 @@ TEST(ApplicationOptions, NumbersThatAreNotFiniteKeepTheirDefaultsAndAreReported)
         testSupport::messageBoxRecorder boxes;
         zarnOptions loaded;
         ASSERT_TRUE(loaded.load("options.sim")) << bad;
-        EXPECT_EQ(written(loaded), defaults) << bad;
+        // The engine's sun glow takes 1, as when its key is missing; every other key its default.
+        EXPECT_EQ(written(loaded), withValue(defaults, "default_sunGlow", "1")) << bad;
         // The engine's keys and the application's, each read in its own pass, each named once.
         size_t reports = 0;
+        const std::string head = "missing or invalid options, defaults kept: ";
         for (const auto& b : boxes.shown) {
-            if (b.text.find("missing or invalid options, defaults kept: ") == std::string::npos) continue;
+            const size_t list = b.text.find(head);
+            if (list == std::string::npos) continue;
             ++reports;
-            for (size_t at = b.text.find(", "); at != std::string::npos; at = b.text.find(", ", at + 1)) ++reports;
+            for (size_t at = b.text.find(", ", list + head.size()); at != std::string::npos; at = b.text.find(", ", at + 1))
+                ++reports;
         }
         EXPECT_EQ(reports, static_cast<size_t>(replaced)) << bad;
         for (const char* key : {"default_crashBehaviour, ", "default_cameraSpeed, ", "default_windSound, ",
