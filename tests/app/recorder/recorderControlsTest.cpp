@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "app/core/zarnApplication.h"
+#include "app/core/zarnApplicationServices.h"
+#include "engine/render/simGraphics.h"
 #include "app/core/zarnOptions.h"
 #include "app/recorder/vxFlightRecorder.h"
 #include "app/recorder/vxRecordingsDialogs.h"
 #include "app/screens/vxQuickMenu.h"
+#include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/core/utils.h"
 #include "engine/gui/simGuiElement.h"
@@ -90,7 +93,10 @@ void writeRecordingFile(const std::string& path, float length, const std::string
 // the loop box, the speed box and the colour are those in force.
 TEST(RecorderControls, ATuitionVideoPlaysAsItWasMadeAndThePanelShowsWhatIsInForce) {
     testSupport::tempFolder user;
-    flightSession s(recorderProgram(user.path(), "options.default_showController = 0\n", 10));
+    flightRunOptions o = recorderProgram(user.path(), "options.default_showController = 0\n", 10);
+    o.transmitter = standardFlightScript();
+    o.frameMs = 20;
+    flightSession s(o);
     ASSERT_TRUE(s.started());
     vxFlightRecorder* r = g_flightRecorder;
     ASSERT_TRUE(callRecorder("flightRecorder_open"));
@@ -121,7 +127,7 @@ TEST(RecorderControls, ATuitionVideoPlaysAsItWasMadeAndThePanelShowsWhatIsInForc
     EXPECT_EQ(drawn.alpha, 255);
     const float before = r->currentTime;
     s.frames(100);
-    EXPECT_NEAR(r->currentTime - before, 1000, 150) << "one second of playback a second";
+    EXPECT_NEAR(r->currentTime - before, 2000, 200) << "two seconds of playback in two seconds";
     EXPECT_EQ(valueOf("flightRecorder_tuitionMode_play"), 1) << "playing: the box offers the pause";
 
     clickControl(s, "flightRecorder_tuitionMode_play");
@@ -211,11 +217,12 @@ TEST(RecorderControls, EverySiteChangeIsRecordedWhicheverPathMadeIt) {
     flightSession s(o);
     ASSERT_TRUE(s.started());
     vxFlightRecorder* r = g_flightRecorder;
-    const std::string sites = user.path() + "/CorvaneSim/Flying sites/";
+    // The user's copy of the program's site, with the preview the quick menu shows it by.
+    const std::string sites = simResources::getSearchBase(1) + "/Flying sites/";
+    const std::string field = std::string(CORVANE_PROGRAM_DIR) + "/resources/environments/flyingField/flyingField";
     platformFiles::createFolder(sites);
-    ASSERT_TRUE(platformFiles::copyFile(std::string(CORVANE_PROGRAM_DIR) +
-                                            "/resources/environments/flyingField/flyingField.vxf",
-                                        sites + "copyField.vxf"));
+    ASSERT_TRUE(platformFiles::copyFile(field + ".vxf", sites + "copyField.vxf"));
+    ASSERT_TRUE(platformFiles::copyFile(field + "preview.dds", sites + "copyFieldpreview.dds"));
     ASSERT_EQ(s.app->currentFlyingSiteName, "flyingField");
     ASSERT_NE(g_quickMenu, nullptr);
     ASSERT_TRUE(callRecorder("flightRecorder_open"));
