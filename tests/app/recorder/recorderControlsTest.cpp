@@ -34,22 +34,22 @@ bool callRecorder(const char* function, const std::vector<std::string>& argument
     return g_scriptManager->callGlobalFunction(function, arguments);
 }
 
-simGuiElement* control(const char* name) { return g_guiManager->getElement(name); }
+simGuiElement* recorderControl(const char* name) { return g_guiManager->getElement(name); }
 
-float valueOf(const char* name) {
-    simGuiElement* e = control(name);
+float recorderValue(const char* name) {
+    simGuiElement* e = recorderControl(name);
     return e ? e->getValue() : -1;
 }
 
-std::string textOf(const char* name) {
-    simGuiElement* e = control(name);
+std::string recorderText(const char* name) {
+    simGuiElement* e = recorderControl(name);
     return e ? e->getText() : "(missing)";
 }
 
 // The pilot's mouse on a control: a moment to reach it (buttons ignore clicks in their first
 // 250 ms and the bars fade in), then a move to its middle and a click.
 void clickControl(flightSession& s, const char* name) {
-    simGuiElement* e = control(name);
+    simGuiElement* e = recorderControl(name);
     ASSERT_NE(e, nullptr) << name;
     postMouseMoveTo(int(e->getX() + e->getWidth() / 2), int(e->getY() + e->getHeight() / 2));
     s.frames(60);
@@ -59,7 +59,7 @@ void clickControl(flightSession& s, const char* name) {
 
 // A slider of the panel moved to a value, as a drag leaves it.
 void slideTo(const char* name, int value) {
-    simGuiElement* e = control(name);
+    simGuiElement* e = recorderControl(name);
     ASSERT_NE(e, nullptr) << name;
     e->setValueAndNotify(value, true);
 }
@@ -104,14 +104,14 @@ TEST(RecorderControls, ATuitionVideoPlaysAsItWasMadeAndThePanelShowsWhatIsInForc
     slideTo("flightRecorder_colour_G", 0);
     slideTo("flightRecorder_colour_B", 0);
     ASSERT_FLOAT_EQ(r->playbackSpeed, 2.0f);
-    EXPECT_EQ(textOf("flightRecorder_speed"), "2.0");
+    EXPECT_EQ(recorderText("flightRecorder_speed"), "2.0");
     const simColour red = r->playbackColour;
     ASSERT_EQ(red.green, 0);
 
     const std::string video = user.file("lesson.vxr");
     writeRecordingFile(video, 20000, "lesson.wav");
     ASSERT_TRUE(callRecorder("func_menu_tuitionVideoBrowser"));
-    auto* tree = dynamic_cast<simGuiTreeViewBox*>(control("treeVideos"));
+    auto* tree = dynamic_cast<simGuiTreeViewBox*>(recorderControl("treeVideos"));
     ASSERT_NE(tree, nullptr);
     simGuiTreeViewBoxItem* selected = tree->getSelectedItem(true, true);
     ASSERT_NE(selected, nullptr);
@@ -128,23 +128,23 @@ TEST(RecorderControls, ATuitionVideoPlaysAsItWasMadeAndThePanelShowsWhatIsInForc
     const float before = r->currentTime;
     s.frames(100);
     EXPECT_NEAR(r->currentTime - before, 2000, 200) << "two seconds of playback in two seconds";
-    EXPECT_EQ(valueOf("flightRecorder_tuitionMode_play"), 1) << "playing: the box offers the pause";
+    EXPECT_EQ(recorderValue("flightRecorder_tuitionMode_play"), 1) << "playing: the box offers the pause";
 
     clickControl(s, "flightRecorder_tuitionMode_play");
     EXPECT_EQ(r->recordingState, vxFlightRecorder::paused);
-    EXPECT_EQ(valueOf("flightRecorder_tuitionMode_play"), 0);
+    EXPECT_EQ(recorderValue("flightRecorder_tuitionMode_play"), 0);
     clickControl(s, "flightRecorder_tuitionMode_play");
     EXPECT_EQ(r->recordingState, vxFlightRecorder::playing);
-    EXPECT_EQ(valueOf("flightRecorder_tuitionMode_play"), 1);
+    EXPECT_EQ(recorderValue("flightRecorder_tuitionMode_play"), 1);
 
     clickControl(s, "flightRecorder_tuitionMode_stop");
     EXPECT_EQ(r->panelState, vxFlightRecorder::closed);
     ASSERT_TRUE(callRecorder("func_tuitionVideoBrowser_finished"));
     ASSERT_TRUE(callRecorder("flightRecorder_open"));
-    EXPECT_EQ(valueOf("flightRecorder_loop"), r->loopPlayback ? 1 : 0);
+    EXPECT_EQ(recorderValue("flightRecorder_loop"), r->loopPlayback ? 1 : 0);
     EXPECT_FLOAT_EQ(r->playbackSpeed, 1.0f);
-    EXPECT_EQ(textOf("flightRecorder_speed"), "1.0");
-    EXPECT_EQ(valueOf("flightRecorder_slider_speed"), 100);
+    EXPECT_EQ(recorderText("flightRecorder_speed"), "1.0");
+    EXPECT_EQ(recorderValue("flightRecorder_slider_speed"), 100);
     EXPECT_TRUE(r->drawnTint() == red) << "the panel's colour is the pilot's again";
 }
 
@@ -161,27 +161,27 @@ TEST(RecorderControls, EveryControlShowsTheStateItControls) {
     ASSERT_EQ(r->recordingState, vxFlightRecorder::recordingState_);
     s.frames(30);
     EXPECT_EQ(r->recordingLength, 0) << "held: time stands still";
-    EXPECT_EQ(valueOf("flightRecorder_record"), 1);
-    EXPECT_EQ(textOf("flightRecorder_label"), "[REC: 00:00:00]");
+    EXPECT_EQ(recorderValue("flightRecorder_record"), 1);
+    EXPECT_EQ(recorderText("flightRecorder_label"), "[REC: 00:00:00]");
     clickControl(s, "flightRecorder_record");
     EXPECT_EQ(r->recordingState, vxFlightRecorder::idle);
-    EXPECT_EQ(valueOf("flightRecorder_record"), 0);
-    EXPECT_EQ(textOf("flightRecorder_label"), "[idle]");
+    EXPECT_EQ(recorderValue("flightRecorder_record"), 0);
+    EXPECT_EQ(recorderText("flightRecorder_label"), "[idle]");
 
     writeRecordingFile(user.file("flight.vxr"), 20000);
     ASSERT_TRUE(r->load(user.file("flight.vxr")));
     clickControl(s, "flightRecorder_play");
     ASSERT_EQ(r->recordingState, vxFlightRecorder::playing);
-    EXPECT_EQ(valueOf("flightRecorder_play"), 1);
+    EXPECT_EQ(recorderValue("flightRecorder_play"), 1);
     ASSERT_TRUE(callRecorder("flightRecorder_status_onScrub", {"flightRecorder_status", "0.5"}));
     EXPECT_EQ(r->recordingState, vxFlightRecorder::paused);
     EXPECT_NEAR(r->currentTime, 10000, 1);
-    EXPECT_EQ(valueOf("flightRecorder_play"), 0) << "paused: the box offers play";
+    EXPECT_EQ(recorderValue("flightRecorder_play"), 0) << "paused: the box offers play";
     s.frames(20);
-    EXPECT_EQ(valueOf("flightRecorder_play"), 0);
+    EXPECT_EQ(recorderValue("flightRecorder_play"), 0);
     clickControl(s, "flightRecorder_play");
     EXPECT_EQ(r->recordingState, vxFlightRecorder::playing);
-    EXPECT_EQ(valueOf("flightRecorder_play"), 1);
+    EXPECT_EQ(recorderValue("flightRecorder_play"), 1);
 }
 
 // A recording that went from the folder after the Load dialog listed it: the pilot is told, the
@@ -198,7 +198,7 @@ TEST(RecorderControls, ARecordingThatCannotBeOpenedIsReportedAndTheHeldOneKept) 
     writeRecordingFile(folder + "gone.vxr", 5000);
     ASSERT_TRUE(callRecorder("flightRecorder_open"));
     clickControl(s, "flightRecorder_load");
-    auto* tree = dynamic_cast<simGuiTreeViewBox*>(control("tree_files"));
+    auto* tree = dynamic_cast<simGuiTreeViewBox*>(recorderControl("tree_files"));
     ASSERT_NE(tree, nullptr);
     ASSERT_EQ(tree->root->getChildCount(), 1);
     ASSERT_TRUE(platformFiles::deleteFile(folder + "gone.vxr"));
