@@ -98,6 +98,9 @@ bool zarnApplication::loadFlyingSite(const std::string& name, bool ownLoadingPha
         zarnRecentLists::noteFlyingSite(g_zarnOptions->recentFlyingSites, name);
     }
     refreshRecentFlyingSitesMenu();
+    // Every path that changes the site comes through here (the flying-site screen, recently
+    // used, the quick menu, a session), so a running recording notes each change.
+    if (g_zarnServices.recordFlyingSite) g_zarnServices.recordFlyingSite(name);
     setSiteShown(true);
     // Whichever menu, screen or session loaded the site, a running competition starts a new
     // round on it (before the models are built at its start positions).

@@ -8,6 +8,7 @@
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnOptions.h"
 #include "engine/core/simConsole.h"
+#include "engine/core/simOptionsReader.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/core/utils.h"
 #include "platform/files/platformFiles.h"
@@ -16,6 +17,12 @@
 namespace {
 
 using entry = zarnOptionKeys::entry;
+
+// Keys (and list elements, as "key[n]") whose number was NaN or infinite: each keeps the value
+// it had and is reported once the file is read.
+using unusableKeys = std::vector<std::string>;
+
+std::string elementName(const std::string& key, int i) { return key + "[" + std::to_string(i) + "]"; }
 
 // Truncation toward zero that stays defined for NaN and for values outside the int range.
 int toInt(double v) {
@@ -70,7 +77,7 @@ entry make(zarnOptionKeys::kind type, const std::string& key, void* field, zarnO
 }
 
 // Reads a scalar key whose value is on top of the stack.
-void readScalar(const entry& e, lua_State* L) {
+void readScalar(const entry& e, lua_State* L, unusableKeys& unusable) {
     using K = zarnOptionKeys;
     bool isText = e.type == K::text;
     bool passes = isText ? textTest(L) : numberTest(L);
@@ -94,18 +101,15 @@ void readScalar(const entry& e, lua_State* L) {
         return;
     }
     double v = plain ? plainNumber() : numberOnTop(L);
+    if (!simOptionsReader::usable(v)) {
+        unusable.push_back(e.key);
+        return;
+    }
     switch (e.type) {
         case K::flag: *static_cast<bool*>(e.field) = v != 0; break;
         case K::integer: *static_cast<int*>(e.field) = toInt(v); break;
         case K::real: *static_cast<float*>(e.field) = toFloat(v); break;
-        case K::dbl:
-            // Not a number: the value the option had is kept.
-            if (!(v == v)) {
-                simLog("Options: " + e.key + " is not a number; its value is kept\n");
-                break;
-            }
-            *static_cast<double*>(e.field) = finite(v);
-            break;
+        case K::dbl: *static_cast<double*>(e.field) = v; break;
         default: break;
     }
 }
@@ -115,12 +119,17 @@ void pushElement(lua_State* L, int i) { lua_rawgeti(L, -1, i); }
 
 int listLength(lua_State* L) { return static_cast<int>(lua_objlen(L, -1)); }
 
-// Elements 1..count of the list on top, each stored only when it is a number.
+// Elements 1..count of the list on top, each stored only when it is a finite number.
 template <typename T, typename Store>
-void readNumberElements(lua_State* L, int count, T* out, Store store) {
+void readNumberElements(lua_State* L, int count, T* out, Store store, const std::string& key,
+                        unusableKeys& unusable) {
     for (int i = 0; i < count; ++i) {
         pushElement(L, i + 1);
-        if (numberTest(L)) store(out[i], numberOnTop(L));
+        if (numberTest(L)) {
+            double v = numberOnTop(L);
+            if (simOptionsReader::usable(v)) store(out[i], v);
+            else unusable.push_back(elementName(key, i + 1));
+        }
         lua_pop(L, 1);
     }
 }
@@ -130,6 +139,13 @@ double plainElementNumber(lua_State* L, int i) {
     double v = plainNumber();
     lua_pop(L, 1);
     return v;
+}
+
+// Element i read without a test into a float, kept when it is NaN or infinite.
+void plainElementInto(lua_State* L, int i, float& field, const std::string& key, unusableKeys& unusable) {
+    double v = plainElementNumber(L, i);
+    if (simOptionsReader::usable(v)) field = toFloat(v);
+    else unusable.push_back(elementName(key, i));
 }
 
 std::string plainElementText(lua_State* L, int i) {
@@ -151,16 +167,19 @@ zarnModelSelection readSelection(lua_State* L, int first) {
 // mistyped key ends each list. A bound keeps a hostile file from making millions of entries.
 constexpr int listBound = 10000;
 
-void readLists(zarnOptions& o, lua_State* L) {
+void readLists(zarnOptions& o, lua_State* L, unusableKeys& unusable) {
     for (int n = 1; n <= listBound; ++n) {
-        pushField(L, utils::format("favouriteModel%d", n));
+        const std::string key = utils::format("favouriteModel%d", n);
+        pushField(L, key);
         if (!listTest(L)) {
             lua_pop(L, 1);
             break;
         }
         zarnFavouriteModel f;
         f.text = plainElementText(L, 1);
-        f.folder = plainElementNumber(L, 2) != 0;
+        const double folder = plainElementNumber(L, 2);
+        if (simOptionsReader::usable(folder)) f.folder = folder != 0;
+        else unusable.push_back(elementName(key, 2));
         f.selection = readSelection(L, 3);
         f.randomNumber = static_cast<int>(platformRandom::next());
         o.favourites.push_back(f);
@@ -186,14 +205,14 @@ void readLists(zarnOptions& o, lua_State* L) {
     }
 }
 
-void readEntry(zarnOptions& o, const entry& e, lua_State* L) {
+void readEntry(zarnOptions& o, const entry& e, lua_State* L, unusableKeys& unusable) {
     using K = zarnOptionKeys;
     switch (e.type) {
         case K::blank:
         case K::comment:
             return;
         case K::lists:
-            readLists(o, L);
+            readLists(o, L, unusable);
             return;
         default:
             break;
@@ -205,7 +224,7 @@ void readEntry(zarnOptions& o, const entry& e, lua_State* L) {
         case K::real:
         case K::dbl:
         case K::text:
-            readScalar(e, L);
+            readScalar(e, L, unusable);
             break;
         case K::developer:
             if (numberTest(L) && numberOnTop(L) == 1) o.developerVersion = true;
@@ -213,23 +232,26 @@ void readEntry(zarnOptions& o, const entry& e, lua_State* L) {
         case K::pair:
             if (listTest(L)) {
                 auto* p = static_cast<zarnOptionPair*>(e.field);
-                p->x = toFloat(plainElementNumber(L, 1));
-                p->y = toFloat(plainElementNumber(L, 2));
+                plainElementInto(L, 1, p->x, e.key, unusable);
+                plainElementInto(L, 2, p->y, e.key, unusable);
             }
             break;
         case K::vector3:
             if (listTest(L))
-                readNumberElements(L, 3, static_cast<float*>(e.field), [](float& f, double v) { f = toFloat(v); });
+                readNumberElements(L, 3, static_cast<float*>(e.field), [](float& f, double v) { f = toFloat(v); },
+                                   e.key, unusable);
             break;
         case K::helperFlags:
             if (listTest(L)) {
                 int n = listLength(L) < 4 ? listLength(L) : 4;
-                readNumberElements(L, n, static_cast<bool*>(e.field), [](bool& f, double v) { f = v != 0; });
+                readNumberElements(L, n, static_cast<bool*>(e.field), [](bool& f, double v) { f = v != 0; }, e.key,
+                                   unusable);
             }
             break;
         case K::showDataFlags:
             if (listTest(L))
-                readNumberElements(L, 50, static_cast<bool*>(e.field), [](bool& f, double v) { f = v != 0; });
+                readNumberElements(L, 50, static_cast<bool*>(e.field), [](bool& f, double v) { f = v != 0; }, e.key,
+                                   unusable);
             break;
         case K::model:
             if (listTest(L)) {
@@ -240,11 +262,11 @@ void readEntry(zarnOptions& o, const entry& e, lua_State* L) {
         case K::startPosition:
             if (listTest(L)) {
                 zarnStartPosition& s = o.default_modelStart[e.index];
-                s.x = toFloat(plainElementNumber(L, 1));
-                s.y = toFloat(plainElementNumber(L, 2));
-                s.z = toFloat(plainElementNumber(L, 3));
-                s.angle1 = toFloat(plainElementNumber(L, 4));
-                s.angle2 = toFloat(plainElementNumber(L, 5));
+                plainElementInto(L, 1, s.x, e.key, unusable);
+                plainElementInto(L, 2, s.y, e.key, unusable);
+                plainElementInto(L, 3, s.z, e.key, unusable);
+                plainElementInto(L, 4, s.angle1, e.key, unusable);
+                plainElementInto(L, 5, s.angle2, e.key, unusable);
                 s.name = plainElementText(L, 6);
                 s.kind = 5;
             }
@@ -257,7 +279,8 @@ void readEntry(zarnOptions& o, const entry& e, lua_State* L) {
                     if (listTest(L)) {
                         zarnHotkey& h = o.hotkeys[i];
                         double parts[3] = {static_cast<double>(h.keyCode), h.ctrl ? 1.0 : 0.0, h.shift ? 1.0 : 0.0};
-                        readNumberElements(L, 3, parts, [](double& f, double v) { f = v; });
+                        readNumberElements(L, 3, parts, [](double& f, double v) { f = v; },
+                                           elementName(e.key, i + 1), unusable);
                         h.set(toInt(parts[0]), parts[1] != 0, parts[2] != 0);
                     }
                     lua_pop(L, 1);
@@ -272,7 +295,8 @@ void readEntry(zarnOptions& o, const entry& e, lua_State* L) {
                     if (listTest(L)) {
                         simColour& c = o.savedColours[i];
                         int parts[4] = {c.alpha, c.red, c.green, c.blue};
-                        readNumberElements(L, 4, parts, [](int& f, double v) { f = toInt(v); });
+                        readNumberElements(L, 4, parts, [](int& f, double v) { f = toInt(v); },
+                                           elementName(e.key, i + 1), unusable);
                         c.alpha = parts[0];
                         c.red = parts[1];
                         c.green = parts[2];
@@ -559,10 +583,12 @@ std::vector<zarnOptionKeys::entry> zarnOptionKeys::table(zarnOptions& o) {
 
 void zarnOptionKeys::readKeys(zarnOptions& options, lua_State* L) {
     int top = lua_gettop(L);
+    unusableKeys unusable;
     for (const entry& e : table(options)) {
-        readEntry(options, e, L);
+        readEntry(options, e, L, unusable);
         lua_settop(L, top);
     }
+    simOptionsReader::reportUnread(unusable, "zarnOptions::load");
     // The language in use is the one chosen at the previous run.
     options.activeLanguage = options.language;
 }

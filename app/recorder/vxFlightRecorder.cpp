@@ -185,11 +185,22 @@ void vxFlightRecorder::recordStep() {
         return;
     }
     _recordFrames();
+    _showRecording();
+}
+
+void vxFlightRecorder::_showRecording() {
     setValue("flightRecorder_play", 0);
+    setValue("flightRecorder_tuitionMode_play", 0);
     setValue("flightRecorder_record", 1);
     std::string label = timeLabel("REC", currentTime);
     setText("flightRecorder_label", label);
     setText("flightRecorder_tuitionMode_label", label);
+}
+
+void vxFlightRecorder::_showPlaying() {
+    const float checked = recordingState == playing ? 1.0f : 0.0f;
+    setValue("flightRecorder_play", checked);
+    setValue("flightRecorder_tuitionMode_play", checked);
 }
 
 void vxFlightRecorder::playStep() {
@@ -199,7 +210,8 @@ void vxFlightRecorder::playStep() {
         nodeBounds.insert(nodeBounds.end(), m->nodeBounds.begin(), m->nodeBounds.end());
     }
     _replaySites();
-    setValue("flightRecorder_play", 1);
+    // A step shown while paused (a seek, fast-forward or rewind) leaves the boxes on play.
+    _showPlaying();
     setValue("flightRecorder_record", 0);
     float fraction = recordingLength > 0 ? currentTime / recordingLength : 0;
     setValue("flightRecorder_status", fraction);
@@ -266,6 +278,8 @@ void vxFlightRecorder::record() {
     clear();
     recordingState = recordingState_;
     stepClock.start();
+    // The boxes and labels say so at once, also while the simulation is held and no step runs.
+    _showRecording();
     if (g_zarnOptions) recordFlyingSite(g_zarnOptions->default_flyingSite);
     if (g_zarnApplication)
         for (int i = 0; i < 8; ++i)
@@ -291,6 +305,7 @@ void vxFlightRecorder::pause() {
     if (recordingState != playing) return;
     stepClock.stop();
     recordingState = paused;
+    _showPlaying();
     for (auto& m : models) m->pausePlayback();
     commentaryStop();
 }
@@ -380,6 +395,7 @@ void vxFlightRecorder::clearOut() {
 void vxFlightRecorder::setSpeed(float factor) {
     if (!std::isfinite(factor) || factor <= 0 || factor == playbackSpeed) return;
     playbackSpeed = factor;
+    _showSpeed();
     for (auto& m : models) m->setPlaybackSpeed(factor);
     if (factor != 1.0f) commentaryStop();
     else if (recordingState == playing) commentaryStart();
@@ -401,6 +417,25 @@ void vxFlightRecorder::setViewMode(int mode) {
     } else if (mode == 2 && camera->getTrackingTarget()) {
         camera->setTrackingTarget(nullptr);
     }
+}
+
+void vxFlightRecorder::_showSpeed() {
+    setText("flightRecorder_speed", utils::format("%0.1f", playbackSpeed));
+    setValue("flightRecorder_slider_speed", playbackSpeed * 100);
+}
+
+void vxFlightRecorder::setLoop(bool loop) {
+    loopPlayback = loop;
+    setValue("flightRecorder_loop", loop ? 1.0f : 0.0f);
+}
+
+const simColour& vxFlightRecorder::drawnTint() const {
+    static const simColour untinted = [] {
+        simColour c;
+        c.set(255, 255, 255, 255);
+        return c;
+    }();
+    return tuitionMode ? untinted : playbackColour;
 }
 
 void vxFlightRecorder::setColour(const simColour& colour) {
@@ -447,6 +482,9 @@ void vxFlightRecorder::open(bool tuition, const std::string& title) {
     panelState = open_;
     // One bar at a time: a tuition video replaces the standard panel and the other way round.
     if (tuition) {
+        // A tuition video plays in real time, as its commentary does, whatever speed the panel
+        // was left at (the panel's colour is not used for it either, see drawnTint).
+        setSpeed(1.0f);
         _hide(panelElements);
         _fade(tuitionElements, true, panelFadeMs);
         setText("flightRecorder_tuitionMode_title", title);
@@ -679,6 +717,7 @@ bool vxFlightRecorder::load(const std::string& path) {
     std::string bytes;
     if (!platformFiles::readFile(path, bytes)) {
         simLog("ERROR: File handle not opened\n");
+        tell("The recording could not be opened: " + path);
         return false;
     }
     // Nothing changes until the whole file is read.

@@ -51,7 +51,8 @@ public:
     void clearOut();
     void setSpeed(float factor);
     void setViewMode(int mode);
-    void setLoop(bool loop) { loopPlayback = loop; }
+    // Also sets the panel's loop box, so that it shows whether playback loops.
+    void setLoop(bool loop);
     void setColour(const simColour& colour);
     void open(bool tuition, const std::string& title);
     void minimise();
@@ -67,6 +68,9 @@ public:
     static bool readHeader(vxRecordingHeader& header, FILE* file) { return header.read(file); }
     bool isPlaybackCameraActive() const;
     bool isPlayingBack() const { return recordingState == playing || recordingState == paused; }
+    // The tint the played models are drawn with: the panel's colour, or none (white) for a
+    // tuition video, which shows the recorded colours.
+    const simColour& drawnTint() const;
     vxFlightRecorderModel* getModel(int index) const;
     int getModelCount() const { return int(models.size()); }
     int getFlyingSiteCount() const { return int(flyingSites.size()); }
@@ -161,6 +165,12 @@ private:
     // The standard panel shown with its drop-downs closed, its in and out controls refreshed and
     // the view mode given.
     void _showPanel(int mode);
+    // The play boxes of both bars: checked while playing, so that they offer the pause.
+    void _showPlaying();
+    // Both bars' boxes and labels while recording, at the current time.
+    void _showRecording();
+    // The speed box's text and the speed slider at the playback speed.
+    void _showSpeed();
     // The set and clear buttons of the in point (or the out point) and its marker on the bar.
     void _showPoint(bool in);
     // Sets the in point (or the out point, never below the in point) within the recording.

@@ -460,7 +460,7 @@ void vxFlightRecorderModel::_renderNodes(int pass, const simMatrix* extra) {
     r->setState(simSceneRenderer::depthWrite, 1);
     r->setState(simSceneRenderer::depthFunction, 4);
     r->setState(simSceneRenderer::alphaBlend, pass);
-    const simColour& tint = g_flightRecorder->playbackColour;
+    const simColour& tint = g_flightRecorder->drawnTint();
     for (int n = 0; n < geometry->getNodeCount() && n < int(nodeArray.size()); ++n) {
         simHeirachyNode* node = geometry->getNode(n);
         if (!node || !node->isDrawn()) continue;

@@ -121,8 +121,8 @@ int speedChanged(lua_State* L) {
     double value = args.getNumber(1);
     vxFlightRecorder* r = g_flightRecorder;
     if (!r || !finite(value) || value <= 0) return 0;
+    // The speed box shows the new speed (setSpeed sets it).
     r->setSpeed(float(value / 100));
-    if (simGuiElement* e = guiElement("flightRecorder_speed")) e->setText(utils::format("%0.1f", value / 100));
     return 0;
 }
 

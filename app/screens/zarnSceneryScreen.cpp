@@ -146,8 +146,8 @@ int accept(lua_State*) {
             return 0;
         }
         if (g_zarnApplication) g_zarnApplication->sendMessage(message);
-    } else if (g_zarnApplication && g_zarnApplication->loadFlyingSite(name, true)) {
-        if (g_zarnServices.recordFlyingSite) g_zarnServices.recordFlyingSite(name);
+    } else if (g_zarnApplication) {
+        g_zarnApplication->loadFlyingSite(name, true);
     }
     for (zarnStartPosition& start : o->default_modelStart) start.angle1 = start.angle2 = 0;
     // The cache collects at its next pass instead of waiting for its interval: the old site's

@@ -85,14 +85,7 @@ void simOptions::_readValues() {
     r.integer("multiplayer_clientPort", multiplayer_clientPort, &clientPort);
     r.integer("multiplayer_serverPort", multiplayer_serverPort, &serverPort);
 
-    if (!r.missing.empty()) {
-        std::string keys;
-        for (const auto& k : r.missing) {
-            simLog("ERROR: options: missing or invalid value for " + k + ", default kept\n");
-            keys += (keys.empty() ? "" : ", ") + k;
-        }
-        reportSeriousError("simOptions::load - missing or invalid options, defaults kept: " + keys);
-    }
+    simOptionsReader::reportUnread(r.missing, "simOptions::load");
 }
 
 bool simOptions::save(const std::string& fileName) {

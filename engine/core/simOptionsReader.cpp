@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "engine/core/simConsole.h"
 #include "engine/core/simScriptManager.h"
+#include "engine/core/utils.h"
 
 int simOptionsReader::toInt(double v) {
     if (!(v == v)) return 0;
@@ -11,13 +13,27 @@ int simOptionsReader::toInt(double v) {
     return static_cast<int>(v);
 }
 
+bool simOptionsReader::usable(double v) { return std::isfinite(v); }
+
+void simOptionsReader::reportUnread(const std::vector<std::string>& keys, const std::string& caller) {
+    if (keys.empty()) return;
+    std::string list;
+    for (const auto& k : keys) {
+        simLog("ERROR: options: missing or invalid value for " + k + ", default kept\n");
+        list += (list.empty() ? "" : ", ") + k;
+    }
+    reportSeriousError(caller + " - missing or invalid options, defaults kept: " + list);
+}
+
 bool simOptionsReader::number(const char* key, double& out, const double* fallback) {
     scripts.pushTableField(key);
-    // NaN and the infinities (0/0, 1/0 in the file) are no values: treated like a key of the wrong kind.
-    bool ok = scripts.isNumber(0, 1) && std::isfinite(scripts.getNumber(0, 1));
+    // NaN and the infinities (0/0, 1/0 in the file) are no values: treated like a key of the
+    // wrong kind, and reported even where a missing key quietly takes its fallback.
+    const bool number = scripts.isNumber(0, 1);
+    bool ok = number && usable(scripts.getNumber(0, 1));
     if (ok) out = scripts.getNumber(0, 1);
     else if (fallback) out = *fallback;
-    else missing.push_back(key);
+    if (!ok && (!fallback || number)) missing.push_back(key);
     scripts.pop(1);
     return ok;
 }

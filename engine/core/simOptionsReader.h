@@ -30,6 +30,12 @@ public:
 
     // Truncation toward zero that stays defined for values outside the int range and for NaN.
     static int toInt(double v);
+    // Whether a number read from the file can be stored: NaN and the infinities (0/0, 1/0) are
+    // no values, treated like a value of the wrong kind.
+    static bool usable(double v);
+    // Logs each key that kept its value and shows them together as one serious error naming
+    // the caller; nothing when the list is empty.
+    static void reportUnread(const std::vector<std::string>& keys, const std::string& caller);
 
     std::vector<std::string> missing;
 

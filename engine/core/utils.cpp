@@ -61,14 +61,16 @@ bool fileExists(const std::string& path) { return platformFiles::fileExists(path
 bool changeFolder(const std::string& path) { return platformFiles::changeFolder(path); }
 
 namespace {
-// Entries of folder/pattern as copyFolder and deleteFolder choose them.
+// Entries of folder/pattern as copyFolder and deleteFolder choose them. A link to a folder is
+// listed with the files: deleting removes the link itself, and neither walk enters it, so a
+// link can never lead a delete or a copy outside the folder it was given (nor round a loop).
 void chooseEntries(const std::string& folder, const std::string& pattern, bool recursive,
                    std::vector<std::string>& folders, std::vector<std::string>& files) {
     std::vector<platformFiles::entry> entries;
     if (!platformFiles::listFolder(folder, pattern, entries)) return;
     for (const auto& e : entries) {
         if (e.name.empty() || e.name.back() == '.') continue;
-        if (e.folder) {
+        if (e.folder && !e.link) {
             if (recursive) folders.push_back(e.name);
         } else {
             files.push_back(e.name);

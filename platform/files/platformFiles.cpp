@@ -125,8 +125,8 @@ bool listFolder(const std::string& folder, const std::string& pattern, std::vect
         std::string name = e.path().filename().string();
         if (name == "." || name == "..") continue;
         if (!wildcardMatch(pattern.empty() ? "*" : pattern, name)) continue;
-        std::error_code ec2;
-        out.push_back({name, e.is_directory(ec2)});
+        std::error_code ec2, ec3;
+        out.push_back({name, e.is_directory(ec2), e.is_symlink(ec3)});
     }
     std::sort(out.begin(), out.end(), [](const entry& a, const entry& b) { return a.name < b.name; });
     return true;

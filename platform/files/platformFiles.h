@@ -32,10 +32,12 @@ bool changeFolder(const std::string& path);
 
 struct entry {
     std::string name;
-    bool folder = false;
+    bool folder = false;  // a folder, or a link to one
+    bool link = false;    // a symbolic link (to a file, a folder or nothing)
 };
 // Lists the folder's entries whose names match a wildcard pattern ("*", "*.geo", "a?c"),
-// "." and ".." excluded, sorted by name. False when the folder cannot be listed.
+// "." and ".." excluded, sorted by name. False when the folder cannot be listed. Whatever walks
+// a folder to delete or write into it removes a link and never enters it.
 bool listFolder(const std::string& folder, const std::string& pattern, std::vector<entry>& out);
 bool wildcardMatch(const std::string& pattern, const std::string& name);
 // The time of the last change to a file or folder (for a folder: an entry added, removed or

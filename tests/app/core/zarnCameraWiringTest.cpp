@@ -124,7 +124,7 @@ TEST_F(cameraWiring, PanoramaSetsTheZoomLimitOfEveryCamera) {
 }
 
 // The saved manual zoom comes back at start; a value out of range is clamped and one that is
-// not a number leaves 0, each logged and stored corrected.
+// not a finite number keeps the default 0, each logged and stored corrected.
 TEST(savedManualZoom, ComesBackAtStartClampedAndLogged) {
     unsetenv("CORVANE_SCRIPTED_USB");
     struct row {
@@ -132,7 +132,7 @@ TEST(savedManualZoom, ComesBackAtStartClampedAndLogged) {
         double zoom;
         bool logged;
     } rows[] = {
-        {"1/0", 5, true}, {"0/0", 0, true}, {"2.5", 2.5, false}, {"-1", -1, false},
+        {"1/0", 0, true}, {"0/0", 0, true}, {"-1/0", 0, true}, {"2.5", 2.5, false}, {"-1", -1, false},
         {"0", 0, false},        {"100", 5, true}, {"-7", -1, true},
     };
     for (const row& r : rows) {

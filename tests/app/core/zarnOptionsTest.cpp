@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -223,6 +224,64 @@ TEST(ApplicationOptions, EveryKeyHasItsDefaultAndItsLoadRule) {
         ASSERT_TRUE(loaded.load("options.sim")) << c.key;
         EXPECT_EQ(valueOf(written(loaded), c.key), c.afterWrongKind) << c.key;
         EXPECT_EQ(static_cast<int>(boxes.shown.size()), c.reports) << c.key;
+    }
+}
+
+// Every number of a written file (engine and application keys, list elements too) replaced by a
+// value that is not a finite number: each keeps its default, and each is reported by name.
+TEST(ApplicationOptions, NumbersThatAreNotFiniteKeepTheirDefaultsAndAreReported) {
+    optionsFrame h;
+    std::string defaults;
+    {
+        zarnOptions fresh;
+        defaults = written(fresh);
+    }
+    for (const char* bad : {"0/0", "1/0", "-1/0", "-(0/0)", "\"nan\"", "\"-inf\""}) {
+        // Each number outside quotes becomes the bad value; texts stay as they are.
+        std::string text;
+        int replaced = 0;
+        bool quoted = false;
+        for (size_t i = 0; i < defaults.size(); ++i) {
+            const char c = defaults[i];
+            const bool startsNumber = !quoted && (std::isdigit(static_cast<unsigned char>(c)) || c == '-') &&
+                                      i > 0 && std::string(" ,{").find(defaults[i - 1]) != std::string::npos;
+            if (c == '"') quoted = !quoted;
+            if (!startsNumber) {
+                text += c;
+                continue;
+            }
+            size_t end = i + 1;
+            while (end < defaults.size() && (std::isdigit(static_cast<unsigned char>(defaults[end])) || defaults[end] == '.'))
+                ++end;
+            text += bad;
+            ++replaced;
+            i = end - 1;
+        }
+        ASSERT_GT(replaced, 200) << bad;
+        h.writeOptions(text);
+        testSupport::messageBoxRecorder boxes;
+        zarnOptions loaded;
+        ASSERT_TRUE(loaded.load("options.sim")) << bad;
+        // The engine's sun glow takes 1, as when its key is missing; every other key its default.
+        EXPECT_EQ(written(loaded), withValue(defaults, "default_sunGlow", "1")) << bad;
+        // The engine's keys and the application's, each read in its own pass, each named once.
+        size_t reports = 0;
+        const std::string head = "missing or invalid options, defaults kept: ";
+        for (const auto& b : boxes.shown) {
+            const size_t list = b.text.find(head);
+            if (list == std::string::npos) continue;
+            ++reports;
+            for (size_t at = b.text.find(", ", list + head.size()); at != std::string::npos; at = b.text.find(", ", at + 1))
+                ++reports;
+        }
+        EXPECT_EQ(reports, static_cast<size_t>(replaced)) << bad;
+        for (const char* key : {"default_crashBehaviour, ", "default_cameraSpeed, ", "default_windSound, ",
+                                "default_showHelperDialogs[2], ", "default_binoculars_position[1], ",
+                                "default_modelStart_1[4], ", "hotkeys[3][1], ", "default_masterVolume"}) {
+            bool named = false;
+            for (const auto& b : boxes.shown) named = named || b.text.find(key) != std::string::npos;
+            EXPECT_TRUE(named) << bad << " " << key;
+        }
     }
 }
 

@@ -316,3 +316,30 @@ TEST(UpdateDownloads, APackageTakesItsNameOnlyOnceCheckedAndNoOtherEntryTakesIt)
     for (const auto& r : p.server.requests())
         EXPECT_TRUE(r.path == "/files/update_file_listing.crv" || r.path == "/files/models/a.crv") << r.path;
 }
+
+// Links left in the download folder (by the pilot, another program or an old run) are removed
+// when the previous updates are cleared; what they point to, outside the folder, is untouched.
+TEST(UpdateDownloads, ClearingPreviousUpdatesRemovesLinksAndNeverDeletesWhereTheyPoint) {
+    threePackages t;
+    t.start();
+    testSupport::tempFolder outside;
+    platformFiles::createFolder(outside.file("elsewhere/deeper"));
+    testSupport::writeFile(outside.file("elsewhere/keep.crv"), "keep");
+    testSupport::writeFile(outside.file("elsewhere/deeper/keep.dat"), "deep");
+    testSupport::writeFile(outside.file("single.crv"), "single");
+    const std::string d = t.downloads() + "/";
+    platformFiles::createFolder(d + "old.run");
+    testSupport::writeFile(d + "old.run/stale.crv", "stale");
+    testSupport::writeFile(d + "old.crv", "old");
+    std::filesystem::create_directory_symlink(outside.file("elsewhere"), d + "linked.folder");
+    std::filesystem::create_symlink(outside.file("single.crv"), d + "linked.crv");
+    std::filesystem::create_symlink(outside.file("nothing.crv"), d + "dangling.crv");
+    std::filesystem::create_directory_symlink(d, d + "loop.back");
+    t.p.call("func_updates_onInstall");
+    EXPECT_EQ(folderNames(t.downloads()), (std::vector<std::string>{"a.crv", "b.crv", "c.crv", "update_manifest.crv"}))
+        << t.p.sim->log();
+    EXPECT_EQ(testSupport::readFile(outside.file("elsewhere/keep.crv")), "keep");
+    EXPECT_EQ(testSupport::readFile(outside.file("elsewhere/deeper/keep.dat")), "deep");
+    EXPECT_EQ(testSupport::readFile(outside.file("single.crv")), "single");
+    EXPECT_NE(t.p.sim->log().find("  Clearing previous updates...done\n"), std::string::npos);
+}

@@ -186,12 +186,12 @@ TEST(Options, NonFiniteNumbersKeepTheDefaultAndAreReported) {
         o.default_masterVolume = 80;
         ASSERT_TRUE(o.load("options.sim")) << c.value;
         EXPECT_EQ(o.default_masterVolume, 80) << c.value;      // required: the value held is kept
-        EXPECT_EQ(o.default_windowSize_x, 1024) << c.value;    // has a default: the default
+        EXPECT_EQ(o.default_windowSize_x, 1024) << c.value;    // has a default: the default, reported too
         EXPECT_EQ(o.default_simulationSpeed, 100) << c.value;  // an integer key alike
         ASSERT_EQ(f.boxes.shown.size(), 1u) << c.value;
         EXPECT_EQ(f.boxes.shown[0].text,
                   "simOptions::load - missing or invalid options, defaults kept: default_simulationSpeed, "
-                  "default_masterVolume")
+                  "default_windowSize_x, default_masterVolume")
             << c.value;
         EXPECT_NE(f.log().find("ERROR: options: missing or invalid value for default_masterVolume, default kept\n"),
                   std::string::npos)

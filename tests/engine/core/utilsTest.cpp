@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -173,4 +174,30 @@ TEST(Utils, CopyAndDeleteFolders) {
     EXPECT_FALSE(utils::fileExists(t.file("dst/a.txt")));
     EXPECT_FALSE(utils::fileExists(t.file("missing")));
     EXPECT_FALSE(utils::changeFolder(t.file("missing")));
+}
+
+// A link inside a folder is copied or removed as an entry of its own and never entered: a delete
+// through it would reach files outside the folder, and a link back up would never end.
+TEST(Utils, FolderWalksNeverEnterLinks) {
+    testSupport::tempFolder t;
+    utils::createFolder(t.file("outside/sub"));
+    testSupport::writeFile(t.file("outside/a.txt"), "a");
+    testSupport::writeFile(t.file("outside/sub/b.txt"), "b");
+    utils::createFolder(t.file("src/real"));
+    testSupport::writeFile(t.file("src/real/r.txt"), "r");
+    std::filesystem::create_directory_symlink(t.file("outside"), t.file("src/linked"));
+    std::filesystem::create_directory_symlink(t.file("src"), t.file("src/real/up"));
+    std::filesystem::create_symlink(t.file("outside/a.txt"), t.file("src/file.txt"));
+    utils::createFolder(t.file("dst"));
+    utils::copyFolder(t.file("src"), t.file("dst"), "*", true);
+    EXPECT_EQ(testSupport::readFile(t.file("dst/real/r.txt")), "r");
+    EXPECT_EQ(testSupport::readFile(t.file("dst/file.txt")), "a");
+    EXPECT_FALSE(platformFiles::folderExists(t.file("dst/linked")));
+    EXPECT_FALSE(platformFiles::folderExists(t.file("dst/real/up")));
+    utils::deleteFolder(t.file("src"), "*", true);
+    std::vector<platformFiles::entry> left;
+    ASSERT_TRUE(platformFiles::listFolder(t.file("src"), "*", left));
+    EXPECT_TRUE(left.empty());
+    EXPECT_EQ(testSupport::readFile(t.file("outside/a.txt")), "a");
+    EXPECT_EQ(testSupport::readFile(t.file("outside/sub/b.txt")), "b");
 }

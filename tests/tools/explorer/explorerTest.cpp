@@ -69,28 +69,48 @@ struct plantCase {
     const char* twin;
     const char* found;  // what the failing run prints
 };
-const plantCase plantCases[] = {
-    {"closeless", "closeable", "a modal dialog that no action can close: dialog_explorerPlant"},
-    {"overread", "inbounds", "heap-buffer-overflow"},
-    {"error", "quiet", "an unexplained error in the log: ERROR (explorerPlant::show): the planted fault"},
-};
+
+// The explorer program beside the test is built with the test's own flags: a read past the end
+// of a list is seen only where AddressSanitizer watches the program's memory.
+bool explorerAddressSanitized() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#endif
+#endif
+    return false;
+}
+
+void expectPlantFoundAndTwinPasses(const plantCase& c) {
+    const std::string run = "--seed 3 --steps 12 --start returning --plant ";
+    const explorerProcess faulty = runExplorerProgram(run + c.fault);
+    EXPECT_NE(faulty.exitCode, 0) << c.fault << "\n" << faulty.output;
+    EXPECT_NE(faulty.output.find(c.found), std::string::npos) << c.fault << "\n" << faulty.output;
+    // The seed and the steps are given, so that the failure can be replayed.
+    EXPECT_NE(faulty.output.find("explorer: seed 3"), std::string::npos) << faulty.output;
+    EXPECT_NE(faulty.steps.find("# explorer seed 3 start returning plant " + std::string(c.fault)), std::string::npos);
+
+    const explorerProcess sound = runExplorerProgram(run + c.twin);
+    EXPECT_EQ(sound.exitCode, 0) << c.twin << "\n" << sound.output;
+    EXPECT_NE(sound.output.find("passed"), std::string::npos) << c.twin << "\n" << sound.output;
+}
 
 }  // namespace
 
 TEST(Explorer, FindsEachPlantedFaultAndNotItsAbsence) {
-    for (const plantCase& c : plantCases) {
-        const std::string run = "--seed 3 --steps 12 --start returning --plant ";
-        const explorerProcess faulty = runExplorerProgram(run + c.fault);
-        EXPECT_NE(faulty.exitCode, 0) << c.fault << "\n" << faulty.output;
-        EXPECT_NE(faulty.output.find(c.found), std::string::npos) << c.fault << "\n" << faulty.output;
-        // The seed and the steps are given, so that the failure can be replayed.
-        EXPECT_NE(faulty.output.find("explorer: seed 3"), std::string::npos) << faulty.output;
-        EXPECT_NE(faulty.steps.find("# explorer seed 3 start returning plant " + std::string(c.fault)), std::string::npos);
+    const plantCase cases[] = {
+        {"closeless", "closeable", "a modal dialog that no action can close: dialog_explorerPlant"},
+        {"error", "quiet", "an unexplained error in the log: ERROR (explorerPlant::show): the planted fault"},
+    };
+    for (const plantCase& c : cases) expectPlantFoundAndTwinPasses(c);
+}
 
-        const explorerProcess sound = runExplorerProgram(run + c.twin);
-        EXPECT_EQ(sound.exitCode, 0) << c.twin << "\n" << sound.output;
-        EXPECT_NE(sound.output.find("passed"), std::string::npos) << c.twin << "\n" << sound.output;
-    }
+TEST(Explorer, FindsAPlantedReadPastAListUnderAddressSanitizer) {
+    if (!explorerAddressSanitized())
+        GTEST_SKIP() << "needs AddressSanitizer: only a tree built with it (build-asan/) sees a read past a list";
+    expectPlantFoundAndTwinPasses({"overread", "inbounds", "heap-buffer-overflow"});
 }
 
 TEST(Explorer, ReplaysTheStepsOfAFailedRunToTheSameFailure) {
