@@ -3,6 +3,9 @@
 // that set the whole calibration at once.
 #include <lua.hpp>
 
+#include <algorithm>
+#include <iterator>
+
 #include "app/controls/vxUsbInterface.h"
 #include "app/screens/vxConnectionWatch.h"
 #include "app/screens/vxScreenParts.h"
@@ -10,7 +13,6 @@
 #include "app/screens/vxWizardDefinitions.h"
 #include "app/screens/vxWizardList.h"
 #include "engine/core/simResources.h"
-#include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
 
@@ -20,6 +22,27 @@ const char* const ccpmWizardName = "Advanced Transmitter Calibration";
 
 // The preset list's current text, kept for the rest of the run.
 std::string selectedPreset;
+
+// The calibration the wizard found when it opened, put back when the pilot cancels it: a
+// cancelled run must not leave a capture running (every channel would read from an empty
+// capture) nor the mixing table that the range capture cleared.
+struct ccpmCalibrationBefore {
+    bool taken = false;
+    vxUsbCalibration::range active[8];
+    float mixing[8][8] = {};
+    // The wizard has written the calibration file since it opened.
+    bool saved = false;
+};
+ccpmCalibrationBefore calibrationBefore;
+
+void rememberCalibration(vxUsbInterface& usb) {
+    usb.lock();
+    std::copy(std::begin(usb.calibration.active), std::end(usb.calibration.active), calibrationBefore.active);
+    std::copy(&usb.calibration.mixing[0][0], &usb.calibration.mixing[0][0] + 64, &calibrationBefore.mixing[0][0]);
+    usb.unlock();
+    calibrationBefore.taken = true;
+    calibrationBefore.saved = false;
+}
 
 bool isPreset(const std::string& name) { return name == "Esky 0406a" || name == "Esky 0906a"; }
 
@@ -77,6 +100,8 @@ int ccpmOnStageChanged(lua_State* L) {
     // earlier stage (a lost connection) must not leave it disabled.
     if (simGuiElement* next = wizard ? wizard->getNextButton() : nullptr)
         if (stage < 9 || stage > 11) next->enable();
+    // Stages 0 and 1 change nothing: the calibration shown on them is the one a cancel keeps.
+    if (stage <= 1 && usb) rememberCalibration(*usb);
     bool saved = true;
     if (stage == 2 && isPreset(selectedPreset)) {
         if (usb) saved = applyPreset(*usb);
@@ -88,6 +113,7 @@ int ccpmOnStageChanged(lua_State* L) {
             c.beginCapture();
         } else if (stage == 8) {
             saved = c.acceptCapture();
+            calibrationBefore.saved = true;
         } else if (stage == 9) {
             c.endCcpmCapture();
             c.beginCcpmCapture();
@@ -95,6 +121,7 @@ int ccpmOnStageChanged(lua_State* L) {
             c.nextCcpmStage();
         } else if (stage == 12) {
             saved = c.finishCcpmCapture();
+            calibrationBefore.saved = true;
         }
     }
     // The values are in use even when the file could not be written: the pilot is told.
@@ -124,11 +151,31 @@ int ccpmCancel(lua_State*) {
     return 0;
 }
 
+// The wizard's cancel function (its Cancel button and a connection box's Cancel): both captures
+// end and the calibration it found when it opened is in use again, in the file too when the
+// wizard had written it.
+int ccpmOnCancel(lua_State*) {
+    vxUsbInterface* usb = vxScreenParts::setupInterface();
+    if (!usb) return 0;
+    vxUsbCalibration& c = usb->calibration;
+    c.cancelCapture();
+    c.endCcpmCapture();
+    if (!calibrationBefore.taken) return 0;
+    usb->lock();
+    std::copy(std::begin(calibrationBefore.active), std::end(calibrationBefore.active), c.active);
+    std::copy(&calibrationBefore.mixing[0][0], &calibrationBefore.mixing[0][0] + 64, &c.mixing[0][0]);
+    usb->unlock();
+    if (calibrationBefore.saved && !usb->saveCalibration()) vxScreenParts::showCalibrationSaveFailed();
+    calibrationBefore.taken = false;
+    return 0;
+}
+
 const simScriptFunction ccpmFunctions[] = {
     {"func_calibrateTransmitterWizardCcpm_onUpdate", &ccpmOnUpdate, 3},
     {"func_calibrateTransmitterWizardCcpm_cancel", &ccpmCancel, 0},
     {"func_calibrateTransmitterWizardCcpm_onStageChanged", &ccpmOnStageChanged, 3},
     {"func_calibrateTransmitterWizardCcpm_onPresetSelected", &onPresetSelected, 0},
+    {"func_calibrateTransmitterWizardCcpm_onCancel", &ccpmOnCancel, 3},
 };
 
 }  // namespace

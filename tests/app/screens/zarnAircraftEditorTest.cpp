@@ -359,3 +359,4 @@ TEST(AircraftEditor, DraggingTheMarkerMovesItAndNotTheModel) {
     EXPECT_NE(aircraftPreviewState.pitch, pitch);
     g_scriptManager->runString("func_editAircraft_cancel()");
 }
+
