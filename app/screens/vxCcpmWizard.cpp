@@ -3,9 +3,6 @@
 // that set the whole calibration at once.
 #include <lua.hpp>
 
-#include <algorithm>
-#include <iterator>
-
 #include "app/controls/vxUsbInterface.h"
 #include "app/screens/vxConnectionWatch.h"
 #include "app/screens/vxScreenParts.h"
@@ -22,27 +19,6 @@ const char* const ccpmWizardName = "Advanced Transmitter Calibration";
 
 // The preset list's current text, kept for the rest of the run.
 std::string selectedPreset;
-
-// The calibration the wizard found when it opened, put back when the pilot cancels it: a
-// cancelled run must not leave a capture running (every channel would read from an empty
-// capture) nor the mixing table that the range capture cleared.
-struct ccpmCalibrationBefore {
-    bool taken = false;
-    vxUsbCalibration::range active[8];
-    float mixing[8][8] = {};
-    // The wizard has written the calibration file since it opened.
-    bool saved = false;
-};
-ccpmCalibrationBefore calibrationBefore;
-
-void rememberCalibration(vxUsbInterface& usb) {
-    usb.lock();
-    std::copy(std::begin(usb.calibration.active), std::end(usb.calibration.active), calibrationBefore.active);
-    std::copy(&usb.calibration.mixing[0][0], &usb.calibration.mixing[0][0] + 64, &calibrationBefore.mixing[0][0]);
-    usb.unlock();
-    calibrationBefore.taken = true;
-    calibrationBefore.saved = false;
-}
 
 bool isPreset(const std::string& name) { return name == "Esky 0406a" || name == "Esky 0906a"; }
 
@@ -101,7 +77,9 @@ int ccpmOnStageChanged(lua_State* L) {
     if (simGuiElement* next = wizard ? wizard->getNextButton() : nullptr)
         if (stage < 9 || stage > 11) next->enable();
     // Stages 0 and 1 change nothing: the calibration shown on them is the one a cancel keeps.
-    if (stage <= 1 && usb) rememberCalibration(*usb);
+    // Opened by "Calibrate Transmitter" in the middle of its capture, the calibration that one
+    // found is kept.
+    if (stage <= 1 && usb && !usb->calibration.capturing) vxScreenParts::rememberCalibration(*usb);
     bool saved = true;
     if (stage == 2 && isPreset(selectedPreset)) {
         if (usb) saved = applyPreset(*usb);
@@ -113,7 +91,7 @@ int ccpmOnStageChanged(lua_State* L) {
             c.beginCapture();
         } else if (stage == 8) {
             saved = c.acceptCapture();
-            calibrationBefore.saved = true;
+            vxScreenParts::calibrationSaved();
         } else if (stage == 9) {
             c.endCcpmCapture();
             c.beginCcpmCapture();
@@ -121,7 +99,7 @@ int ccpmOnStageChanged(lua_State* L) {
             c.nextCcpmStage();
         } else if (stage == 12) {
             saved = c.finishCcpmCapture();
-            calibrationBefore.saved = true;
+            vxScreenParts::calibrationSaved();
         }
     }
     // The values are in use even when the file could not be written: the pilot is told.
@@ -151,22 +129,10 @@ int ccpmCancel(lua_State*) {
     return 0;
 }
 
-// The wizard's cancel function (its Cancel button and a connection box's Cancel): both captures
-// end and the calibration it found when it opened is in use again, in the file too when the
-// wizard had written it.
+// The wizard's cancel function (its Cancel button and a connection box's Cancel): the
+// calibration it found when it opened is in use again.
 int ccpmOnCancel(lua_State*) {
-    vxUsbInterface* usb = vxScreenParts::setupInterface();
-    if (!usb) return 0;
-    vxUsbCalibration& c = usb->calibration;
-    c.cancelCapture();
-    c.endCcpmCapture();
-    if (!calibrationBefore.taken) return 0;
-    usb->lock();
-    std::copy(std::begin(calibrationBefore.active), std::end(calibrationBefore.active), c.active);
-    std::copy(&calibrationBefore.mixing[0][0], &calibrationBefore.mixing[0][0] + 64, &c.mixing[0][0]);
-    usb->unlock();
-    if (calibrationBefore.saved && !usb->saveCalibration()) vxScreenParts::showCalibrationSaveFailed();
-    calibrationBefore.taken = false;
+    if (vxUsbInterface* usb = vxScreenParts::setupInterface()) vxScreenParts::restoreCalibration(*usb);
     return 0;
 }
 

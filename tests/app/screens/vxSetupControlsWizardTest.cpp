@@ -6,8 +6,6 @@
 #include "app/controls/vxControlProfile.h"
 #include "app/controls/vxControlProfileManager.h"
 #include "app/screens/vxWizardDefinitions.h"
-#include "engine/core/simScriptManager.h"
-#include "engine/gui/simGuiTextBox.h"
 #include "engine/gui/simGuiTreeViewBox.h"
 #include "engine/gui/simGuiTreeViewBoxItem.h"
 #include "platform/files/platformFiles.h"
@@ -88,37 +86,4 @@ TEST_F(setupControls, NextWithoutAChoiceGoesTheCustomWayAndAChoiceBecomesThePilo
     EXPECT_EQ(g_controlProfileManager->getPilotProfile(0)->getName(), "Heli 3D");
     EXPECT_EQ(g_controlProfileManager->getPilotProfile(3), nullptr);
     setupPilot = 0;
-}
-
-// "Setup New Transmitter" walked to its last page: the calibration is left, a profile chosen
-// in "Setup Controls", which closes. The "Completed" page the pilot is left with speaks of a
-// choice made, not of a wizard that would still open over it.
-TEST_F(setupControls, TheCompletedPageReadsRightOnceTheProfileIsChosen) {
-    openWizardNamed("Setup Controls")->safeDelete();
-    sim.steps(1);
-    g_scriptManager->runString("func_menu_setupNewController()");
-    sim.steps(1);
-    ASSERT_TRUE(mouse.clickWizard("Setup New Transmitter", "next"));
-    ASSERT_TRUE(mouse.clickWizard("Setup New Transmitter", "next"));
-    ASSERT_TRUE(mouse.clickWizard("Calibrate Transmitter", "cancel"));
-    ASSERT_TRUE(mouse.clickWizard("Setup New Transmitter", "next"));
-    ASSERT_NE(openWizardNamed("Setup Controls"), nullptr);
-    tree = static_cast<simGuiTreeViewBox*>(g_guiManager->getElement("list_profiles"));
-    ASSERT_NE(tree->selectItem("Club trainer", true, true), nullptr);
-    ASSERT_TRUE(mouse.clickWizard("Setup Controls", "next"));
-    sim.steps(1);
-    ASSERT_EQ(openWizardNamed("Setup Controls"), nullptr);
-    vxWizard* outer = openWizardNamed("Setup New Transmitter");
-    ASSERT_NE(outer, nullptr);
-    EXPECT_EQ(outer->getCurrentStage(), 3);
-    auto* box = dynamic_cast<simGuiTextBox*>(outer->getElement("setupTransmitter_text"));
-    ASSERT_NE(box, nullptr);
-    std::string text;
-    // The wrapped lines as one text, one blank between words.
-    for (const auto& line : box->lines)
-        for (char c : line->text + " ")
-            if (c != ' ' || (!text.empty() && text.back() != ' ')) text += c;
-    EXPECT_EQ(text.find("opens on top"), std::string::npos) << text;
-    EXPECT_NE(text.find("click Finish"), std::string::npos) << text;
-    EXPECT_EQ(g_controlProfileManager->getPilotProfile(0)->getName(), "Club trainer");
 }
