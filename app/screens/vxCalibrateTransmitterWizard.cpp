@@ -122,7 +122,7 @@ int onStageChanged(lua_State* L) {
 
 // The wizard's cancel function (its Cancel button and Yes on the question): the calibration it
 // found when it opened is in use again.
-int onCancel(lua_State*) {
+int calibrateOnCancel(lua_State*) {
     if (vxUsbInterface* usb = vxScreenParts::setupInterface()) vxScreenParts::restoreCalibration(*usb);
     return 0;
 }
@@ -170,7 +170,7 @@ const simScriptFunction calibrateFunctions[] = {
     {"func_calibrateTransmitterWizard_onStageChanged", &onStageChanged, 3},
     {"func_calibrateTransmitterWizard_onRepeat", &onRepeat, 0},
     {"func_calibrateTransmitterWizard_onAdvanced", &onAdvanced, 0},
-    {"func_calibrateTransmitterWizard_onCancel", &onCancel, 3},
+    {"func_calibrateTransmitterWizard_onCancel", &calibrateOnCancel, 3},
 };
 
 }  // namespace

@@ -77,7 +77,7 @@ struct editorOpening {
     zarnModelSelection selection;
     std::string folder;
     std::map<std::string, std::string> files;
-} opening;
+} editorAtOpening;
 
 // The model's variant files in its user-variant folder: name and bytes.
 std::map<std::string, std::string> variantFilesIn(const std::string& folder, const std::string& model) {
@@ -94,23 +94,23 @@ std::map<std::string, std::string> variantFilesIn(const std::string& folder, con
 }
 
 void rememberOpening(const zarnModelSelection& selection) {
-    opening.selection = selection;
-    opening.folder = zarnVariantFiles::userVariantFolder(selection.modelName);
-    opening.files = variantFilesIn(opening.folder, selection.modelName);
+    editorAtOpening.selection = selection;
+    editorAtOpening.folder = zarnVariantFiles::userVariantFolder(selection.modelName);
+    editorAtOpening.files = variantFilesIn(editorAtOpening.folder, selection.modelName);
 }
 
 // Puts the model's variant files back as they were at opening: files made since go, changed and
 // removed ones come back. A file that cannot be put back is logged.
 void restoreOpeningFiles() {
-    if (opening.folder.empty()) return;
-    const std::map<std::string, std::string> now = variantFilesIn(opening.folder, opening.selection.modelName);
+    if (editorAtOpening.folder.empty()) return;
+    const std::map<std::string, std::string> now = variantFilesIn(editorAtOpening.folder, editorAtOpening.selection.modelName);
     for (const auto& file : now)
-        if (!opening.files.count(file.first) && !platformFiles::deleteFile(opening.folder + "/" + file.first))
+        if (!editorAtOpening.files.count(file.first) && !platformFiles::deleteFile(editorAtOpening.folder + "/" + file.first))
             simLogLine("ERROR (zarnAircraftEditor::cancel): could not remove the variant file " + file.first);
-    for (const auto& file : opening.files) {
+    for (const auto& file : editorAtOpening.files) {
         const auto found = now.find(file.first);
         if (found != now.end() && found->second == file.second) continue;
-        if (!platformFiles::writeFileAtomically(opening.folder + "/" + file.first, file.second))
+        if (!platformFiles::writeFileAtomically(editorAtOpening.folder + "/" + file.first, file.second))
             simLogLine("ERROR (zarnAircraftEditor::cancel): could not restore the variant file " + file.first);
     }
 }
@@ -376,8 +376,8 @@ int deleteVariant(lua_State*) {
     if (v == "Default" || zarnVariantFiles::isSystemVariant(s.modelName, v) || locked(selectedItem(list))) return 0;
     if (!zarnVariantFiles::deleteUserVariant(s.modelName, v)) return 0;
     // The pilot confirmed the delete: Cancel does not bring the file back.
-    opening.files.erase(s.modelName + "_" + v + ".vxv");
-    if (opening.selection.variantName == v) opening.selection.variantName = "Default";
+    editorAtOpening.files.erase(s.modelName + "_" + v + ".vxv");
+    if (editorAtOpening.selection.variantName == v) editorAtOpening.selection.variantName = "Default";
     list->selectItem("Default", true);
     return 0;
 }
@@ -466,8 +466,8 @@ int apply(lua_State*) {
 
 int cancel(lua_State*) {
     restoreOpeningFiles();
-    storeSelection(opening.selection);
-    zarnAircraftSelection::current() = opening.selection;
+    storeSelection(editorAtOpening.selection);
+    zarnAircraftSelection::current() = editorAtOpening.selection;
     closeScreen();
     return 0;
 }

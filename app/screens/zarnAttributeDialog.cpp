@@ -236,20 +236,23 @@ void buildRows(lua_State* L, int table) {
                 made(new simGuiLabel("attributeName_" + index, 53, y, 275, 22, "simGuiFontId_main", r.label, "left"), i, r);
                 simGuiElement* control = nullptr;
                 const std::string unit = zarnApplication::getMeasurementUnit(r.units);
+                // Range and value in the pilot's unit, like every figure shown with a unit.
+                const std::string low = utils::format("%f", zarnApplication::toDisplayUnit(r.low, r.units));
+                const std::string high = utils::format("%f", zarnApplication::toDisplayUnit(r.high, r.units));
                 if (slider) {
                     control = new simGuiSlider("attributeSlider_" + index, 39, r0 + 63, 259, 24, "func_editAircraft_valueChanged");
-                    control->setAttribute("rangeLow", utils::format("%f", zarnApplication::toDisplayUnit(r.low, r.units)));
-                    control->setAttribute("rangeHigh", utils::format("%f", zarnApplication::toDisplayUnit(r.high, r.units)));
+                    control->setAttribute("rangeLow", low);
+                    control->setAttribute("rangeHigh", high);
                 } else {
                     control = new simGuiWheel("attributeWheel_" + index, 39, r0 + 67, "", "func_editAircraft_valueChanged");
-                    control->setAttribute("rangeMin", utils::format("%f", zarnApplication::toDisplayUnit(r.low, r.units)));
-                    control->setAttribute("rangeMax", utils::format("%f", zarnApplication::toDisplayUnit(r.high, r.units)));
+                    control->setAttribute("rangeMin", low);
+                    control->setAttribute("rangeMax", high);
                 }
                 control->setAttribute("unitsText", unit);
                 made(control, i, r);
                 valueElement(control, r.field);
-                // Shown, like every figure with a unit, in the pilot's unit.
-                control->setValue(float(shownValue(r, 0, zarnApplication::toDisplayUnit(numberOr(L, table, r.field, r.defaultValue), r.units))));
+                const double value = numberOr(L, table, r.field, r.defaultValue);
+                control->setValue(float(shownValue(r, 0, zarnApplication::toDisplayUnit(value, r.units))));
                 r0 += slider ? 55 : 128;
                 break;
             }

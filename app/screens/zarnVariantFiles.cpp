@@ -147,7 +147,9 @@ rowValue editorValue(lua_State* L, int typeIndex, const attributeRow& row, int i
             simGuiElement* e = guiElement(prefix + index);
             v.present = e != nullptr;
             // A slider's or wheel's value is in the pilot's unit, as the edit boxes' are.
-            if (e) v.numbers.push_back(row.kind == checkBox ? e->getValue() : zarnApplication::fromDisplayUnit(e->getValue(), row.units));
+            if (e)
+                v.numbers.push_back(row.kind == checkBox ? e->getValue()
+                                                         : zarnApplication::fromDisplayUnit(e->getValue(), row.units));
             break;
         }
         case combo: {

@@ -66,6 +66,18 @@ int rowOf(const std::string& name) {
     return -1;
 }
 
+// The program with the screens, flying the script from a fresh user folder.
+std::unique_ptr<flightSession> editAndFlySession(const std::string& userFolder) {
+    installScreenSystems();
+    flightRunOptions o;
+    o.programFolder = CORVANE_PROGRAM_DIR;
+    o.userFolder = userFolder;
+    o.transmitter = script;
+    o.quitAtEnd = false;
+    o.drawEvery = 10;
+    return std::make_unique<flightSession>(o);
+}
+
 struct flight {
     testSupport::tempFolder folder;
     std::unique_ptr<flightSession> session;
@@ -74,14 +86,7 @@ struct flight {
     // Both flights go through the editor, so that both models are rebuilt at the same moment;
     // only the roll authority differs.
     explicit flight(double rollAuthority) {
-        installScreenSystems();
-        flightRunOptions o;
-        o.programFolder = CORVANE_PROGRAM_DIR;
-        o.userFolder = folder.path();
-        o.transmitter = script;
-        o.quitAtEnd = false;
-        o.drawEvery = 10;
-        session = std::make_unique<flightSession>(o);
+        session = editAndFlySession(folder.path());
         if (!session->started()) return;
         session->frames(30);
         editRollAuthority(rollAuthority);
@@ -142,15 +147,9 @@ TEST(EditAndFly, AnEditedVariantFliesAndIsDeletedBackToDefault) {
 // flies the variant chosen before; a renamed and changed variant comes back under its name with
 // its values. The pilot's clicks on New and Cancel do it.
 TEST(EditAndFly, CancelUndoesWhatTheEditorMade) {
-    installScreenSystems();
     testSupport::tempFolder folder;
-    flightRunOptions o;
-    o.programFolder = CORVANE_PROGRAM_DIR;
-    o.userFolder = folder.path();
-    o.transmitter = script;
-    o.quitAtEnd = false;
-    o.drawEvery = 10;
-    flightSession session(o);
+    std::unique_ptr<flightSession> started = editAndFlySession(folder.path());
+    flightSession& session = *started;
     ASSERT_TRUE(session.started());
     session.frames(30);
     screenMouse mouse([&session](int n) { session.frames(n); });

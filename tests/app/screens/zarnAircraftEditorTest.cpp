@@ -359,4 +359,3 @@ TEST(AircraftEditor, DraggingTheMarkerMovesItAndNotTheModel) {
     EXPECT_NE(aircraftPreviewState.pitch, pitch);
     g_scriptManager->runString("func_editAircraft_cancel()");
 }
-
