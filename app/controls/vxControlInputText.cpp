@@ -2,6 +2,52 @@
 
 #include "engine/core/utils.h"
 
+namespace {
+
+// The names of the codes 0x61-0x7A, in code order.
+const char* const namedKeys[] = {"Num 1", "Num 2", "Num 3", "Num 4", "Num 5", "Num 6", "Num 7", "Num 8", "Num 9",
+                                 "Num *", "Num +", "Num Sep", "Num -", "Num .", "Num /", "F1", "F2", "F3",
+                                 "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11"};
+const int firstNamedKey = 0x61;
+
+// The code of a key name: a named key, or one character; -1 for anything else.
+int keyCodeOfName(const std::string& name) {
+    for (int i = 0; i < int(sizeof namedKeys / sizeof namedKeys[0]); ++i)
+        if (name == namedKeys[i]) return firstNamedKey + i;
+    return name.size() == 1 ? static_cast<unsigned char>(name[0]) : -1;
+}
+
+// "Keyboard 'name'" and "Keyboard 'name'-'name'" with the names keyDisplayName writes.
+bool parseNamedKeys(const std::string& rest, vxControlInput& in) {
+    if (rest.size() < 2 || rest.back() != '\'') return false;
+    const std::string body = rest.substr(0, rest.size() - 1);
+    const size_t dash = body.find("'-'");
+    if (dash == std::string::npos) {
+        const int a = keyCodeOfName(body);
+        if (a < 0) return false;
+        in = {1, a, 0};
+        return true;
+    }
+    const int a = keyCodeOfName(body.substr(0, dash)), b = keyCodeOfName(body.substr(dash + 3));
+    if (a < 0 || b < 0) return false;
+    in = {2, a, b};
+    return true;
+}
+
+}  // namespace
+
+std::string keyDisplayName(int code) {
+    if (code >= firstNamedKey && code < firstNamedKey + int(sizeof namedKeys / sizeof namedKeys[0]))
+        return namedKeys[code - firstNamedKey];
+    return std::string(1, static_cast<char>(code));
+}
+
+std::string displayInputText(int type, int a, int b) {
+    if (type == 1) return "Keyboard '" + keyDisplayName(a) + "'";
+    if (type == 2) return "Keyboard '" + keyDisplayName(a) + "'-'" + keyDisplayName(b) + "'";
+    return formatInputText(type, a, b);
+}
+
 vxControlInput parseInputText(const std::string& text) {
     vxControlInput in;
     for (int c = 1; c <= 8; ++c) {
@@ -19,8 +65,9 @@ vxControlInput parseInputText(const std::string& text) {
             return in;
         }
     }
-    // Only the two shapes the formatter writes name keys: "Keyboard 'c'" and "Keyboard 'c'-'d'".
-    // Any other text (the list item "Keyboard key(s)" among them) names none.
+    // Only the shapes the formatters write name keys: "Keyboard 'c'" and "Keyboard 'c'-'d'", with
+    // a character or a key's name. Any other text (the list item "Keyboard key(s)" among them)
+    // names none.
     const std::string prefix = "Keyboard '";
     if (text.compare(0, prefix.size(), prefix) == 0) {
         if (text.size() == 12 && text[11] == '\'') {
@@ -30,6 +77,8 @@ vxControlInput parseInputText(const std::string& text) {
             in.type = 2;
             in.a = static_cast<unsigned char>(text[10]);
             in.b = static_cast<unsigned char>(text[14]);
+        } else {
+            parseNamedKeys(text.substr(prefix.size()), in);
         }
         return in;
     }

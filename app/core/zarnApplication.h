@@ -82,10 +82,15 @@ public:
     // Localised texts: the key's text in the language (empty: the active language), falling
     // back to the "english" table when the language has none; empty when the key is missing.
     static std::string getText(const std::string& key, const std::string& language = std::string());
-    // Measurement units (the script table `conversions`).
+    // Measurement units (the script table `conversions`). getMeasurementUnit takes an internal
+    // unit ("kg", "m") and gives the pilot's unit of its category; the conversions take the
+    // unit a value is shown in.
     static std::string getMeasurementUnit(const std::string& unit);
     static double convertMeasurement(double value, const std::string& unit);
     static double convertMeasurementInverse(double value, const std::string& unit);
+    // A value in an internal unit ("kg", "m") in the pilot's unit of that category, and back.
+    static double toDisplayUnit(double value, const std::string& internalUnit);
+    static double fromDisplayUnit(double value, const std::string& internalUnit);
     // The category (0-5) of a model, from the folder below "objects/aircraft" that holds its
     // geometry file.
     static int getModelCategory(const std::string& modelName);

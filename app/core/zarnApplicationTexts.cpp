@@ -266,6 +266,14 @@ double zarnApplication::convertMeasurementInverse(double value, const std::strin
     return convert(value, unit, true);
 }
 
+double zarnApplication::toDisplayUnit(double value, const std::string& internalUnit) {
+    return convertMeasurement(value, getMeasurementUnit(internalUnit));
+}
+
+double zarnApplication::fromDisplayUnit(double value, const std::string& internalUnit) {
+    return convertMeasurementInverse(value, getMeasurementUnit(internalUnit));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Model categories
 

@@ -141,6 +141,9 @@ bool zarnOptions::load(const std::string& fileName) {
     }
     _readApplicationKeys();
     lua_settop(L, top);
+    // Earlier first-start set-ups wrote the pound as "lbs", a unit the conversion table does not
+    // list: read as "lb", so that weights are converted to pounds.
+    if (default_units_weight == "lbs") default_units_weight = "lb";
 
     if (g_application && g_application->getCommandLineValue("-SAFEMODE") != "NULL") {
         simLog("Safe-mode...");

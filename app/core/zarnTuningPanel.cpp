@@ -181,13 +181,15 @@ bool zarnTuningPanel::writeToModel(const zarnInflightTuningItem& item, int index
                 const int type = lua_gettop(L);
                 lua_pushlstring(L, field.data(), field.size());
                 lua_rawget(L, type);
+                // The panel shows the pilot's units; the model computes in internal ones.
+                const double internal = zarnApplication::fromDisplayUnit(value, item.units);
                 if (lua_type(L, -1) == LUA_TNUMBER) {
                     lua_pushlstring(L, field.data(), field.size());
-                    lua_pushnumber(L, value);
+                    lua_pushnumber(L, internal);
                     lua_rawset(L, type);
                     written = true;
                 } else if (lua_istable(L, -1)) {
-                    lua_pushnumber(L, value);
+                    lua_pushnumber(L, internal);
                     lua_rawseti(L, -2, index + 1);
                     written = true;
                 }
@@ -231,6 +233,8 @@ float zarnTuningPanel::build(const std::list<zarnInflightTuningItem*>& items) {
         title->setAttribute("style", "simGuiTextBoxStyle_noFrame");
         y += 42;
         const bool showUnits = item->units != "1";
+        // The values are in the pilot's unit of the attribute's category.
+        const std::string unitText = zarnApplication::getMeasurementUnit(item->units);
         for (int j = 0; j < shownValues(*item); ++j) {
             const float v = item->values[j];
             const std::string data = controlData(*item, j);
@@ -252,7 +256,7 @@ float zarnTuningPanel::build(const std::list<zarnInflightTuningItem*>& items) {
                 wheel->rangeMin = item->rangeLow;
                 wheel->rangeMax = item->rangeHigh;
                 wheel->setValue(v);
-                if (showUnits) wheel->setText(item->units);
+                if (showUnits) wheel->setText(unitText);
                 wheel->setDataString(0, data);
                 auto* edit = new simGuiEditBox(utils::format("%s_inflightEditBox_%d", item->name.c_str(), j), 25,
                                                static_cast<int>(y + 75), 60, 23, "func_inflightTuning_itemEditChanged");
@@ -261,7 +265,7 @@ float zarnTuningPanel::build(const std::list<zarnInflightTuningItem*>& items) {
                 edit->rangeLow = item->rangeLow;
                 edit->rangeHigh = item->rangeHigh;
                 edit->setValue(v);
-                if (showUnits) edit->setAttribute("units", item->units);
+                if (showUnits) edit->setAttribute("units", unitText);
                 edit->setDataString(0, data);
                 makeCloseButton(item, j, y + 75);
                 y += 107;

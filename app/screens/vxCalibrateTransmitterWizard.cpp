@@ -93,6 +93,8 @@ int onStageChanged(lua_State* L) {
     vxWizard* wizard = vxScreenParts::findWizard(name);
     vxUsbInterface* usb = vxScreenParts::setupInterface();
     if (wizard) wizard->setBackEnabled(stage < 2);
+    // Stages 0 and 1 change nothing: the calibration shown on them is the one a cancel keeps.
+    if (stage <= 1 && usb) vxScreenParts::rememberCalibration(*usb);
     if (stage == 3 && usb) {
         usb->calibration.cancelCapture();
         usb->calibration.beginCapture();
@@ -113,7 +115,15 @@ int onStageChanged(lua_State* L) {
         usb->unlock();
         // The capture is in use from now on even when the file cannot be written: the pilot is told.
         if (!usb->calibration.acceptCapture()) vxScreenParts::showCalibrationSaveFailed();
+        vxScreenParts::calibrationSaved();
     }
+    return 0;
+}
+
+// The wizard's cancel function (its Cancel button and Yes on the question): the calibration it
+// found when it opened is in use again.
+int calibrateOnCancel(lua_State*) {
+    if (vxUsbInterface* usb = vxScreenParts::setupInterface()) vxScreenParts::restoreCalibration(*usb);
     return 0;
 }
 
@@ -160,6 +170,7 @@ const simScriptFunction calibrateFunctions[] = {
     {"func_calibrateTransmitterWizard_onStageChanged", &onStageChanged, 3},
     {"func_calibrateTransmitterWizard_onRepeat", &onRepeat, 0},
     {"func_calibrateTransmitterWizard_onAdvanced", &onAdvanced, 0},
+    {"func_calibrateTransmitterWizard_onCancel", &calibrateOnCancel, 3},
 };
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "app/screens/vxWizardList.h"
 #include "engine/core/simResources.h"
 #include "engine/gui/simGuiElement.h"
-#include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
 
 namespace {
@@ -77,6 +76,10 @@ int ccpmOnStageChanged(lua_State* L) {
     // earlier stage (a lost connection) must not leave it disabled.
     if (simGuiElement* next = wizard ? wizard->getNextButton() : nullptr)
         if (stage < 9 || stage > 11) next->enable();
+    // Stages 0 and 1 change nothing: the calibration shown on them is the one a cancel keeps.
+    // Opened by "Calibrate Transmitter" in the middle of its capture, the calibration that one
+    // found is kept.
+    if (stage <= 1 && usb && !usb->calibration.capturing) vxScreenParts::rememberCalibration(*usb);
     bool saved = true;
     if (stage == 2 && isPreset(selectedPreset)) {
         if (usb) saved = applyPreset(*usb);
@@ -88,6 +91,7 @@ int ccpmOnStageChanged(lua_State* L) {
             c.beginCapture();
         } else if (stage == 8) {
             saved = c.acceptCapture();
+            vxScreenParts::calibrationSaved();
         } else if (stage == 9) {
             c.endCcpmCapture();
             c.beginCcpmCapture();
@@ -95,6 +99,7 @@ int ccpmOnStageChanged(lua_State* L) {
             c.nextCcpmStage();
         } else if (stage == 12) {
             saved = c.finishCcpmCapture();
+            vxScreenParts::calibrationSaved();
         }
     }
     // The values are in use even when the file could not be written: the pilot is told.
@@ -124,11 +129,19 @@ int ccpmCancel(lua_State*) {
     return 0;
 }
 
+// The wizard's cancel function (its Cancel button and a connection box's Cancel): the
+// calibration it found when it opened is in use again.
+int ccpmOnCancel(lua_State*) {
+    if (vxUsbInterface* usb = vxScreenParts::setupInterface()) vxScreenParts::restoreCalibration(*usb);
+    return 0;
+}
+
 const simScriptFunction ccpmFunctions[] = {
     {"func_calibrateTransmitterWizardCcpm_onUpdate", &ccpmOnUpdate, 3},
     {"func_calibrateTransmitterWizardCcpm_cancel", &ccpmCancel, 0},
     {"func_calibrateTransmitterWizardCcpm_onStageChanged", &ccpmOnStageChanged, 3},
     {"func_calibrateTransmitterWizardCcpm_onPresetSelected", &onPresetSelected, 0},
+    {"func_calibrateTransmitterWizardCcpm_onCancel", &ccpmOnCancel, 3},
 };
 
 }  // namespace

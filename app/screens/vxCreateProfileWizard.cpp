@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/controls/vxControlInputText.h"
 #include "app/controls/vxControlProfile.h"
 #include "app/controls/vxControlProfileFolder.h"
 #include "app/controls/vxControlProfileManager.h"
@@ -146,7 +147,7 @@ void detect(int stage) {
     if (d.keysFirst) detectKeys(d);
     const vxControlProfileMapping* mapping = profile->findMapping(d.control);
     if (mapping && mapping->inputType != vxControlProfileMapping::unmapped) {
-        showFound(true, mapping->getInputText());
+        showFound(true, displayInputText(mapping->inputType, mapping->a, mapping->b));
         if (simGuiElement* bar = guiElement("progress_channelFound")) {
             const float v = std::fmax(-1.0f, std::fmin(1.0f, mapping->getValue(0, true)));
             bar->setValue((v + 1.0f) * 0.5f);

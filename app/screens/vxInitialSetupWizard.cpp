@@ -47,7 +47,7 @@ struct unitRow {
 };
 const unitRow unitRows[] = {
     {"Metric", "m", "m/s", "m\xB2", "kg", "kw", "\xB0"},
-    {"Imperial", "ft", "mph", "ft\xB2", "lbs", "hp", "\xB0"},
+    {"Imperial", "ft", "mph", "ft\xB2", "lb", "hp", "\xB0"},
 };
 
 void applyGraphicsLevel() {

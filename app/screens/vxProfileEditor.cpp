@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/controls/vxControlDefinition.h"
+#include "app/controls/vxControlInputText.h"
 #include "app/controls/vxControlProfile.h"
 #include "app/controls/vxControlProfileFolder.h"
 #include "app/controls/vxControlProfileManager.h"
@@ -212,7 +213,7 @@ void buildTable(const char* tableName, int number, const std::vector<vxControlDe
                                          "func_editControlProfile_inputChanged");
         tagRow(input, d, number, true);
         fillInputList(*input, d);
-        const std::string text = m->getInputText();
+        const std::string text = displayInputText(m->inputType, m->a, m->b);
         if (isKeyInput(m->inputType) && !input->findItem(text)) input->addItem(text, false, nullptr, 0);
         addCell(columns[colInput], input);
         if (number == 1 && m->inputType == vxControlProfileMapping::multipleInputs) {
@@ -336,7 +337,7 @@ void copyRow(const char* sourceTable, const std::string& source, const char* tar
         if (w.invert) w.invert->setValue(m.reverse != invert ? 1.0f : 0.0f);
         if (vxControlCurve* curve = rowCurve(w)) *curve = m.curve;
         if (!w.input) continue;
-        const std::string text = m.getInputText();
+        const std::string text = displayInputText(m.inputType, m.a, m.b);
         if (isKeyInput(m.inputType)) {
             if (!w.input->findItem(text)) w.input->addItem(text, false, nullptr, 0);
             w.input->selectItem(text, true);

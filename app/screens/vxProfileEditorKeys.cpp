@@ -3,6 +3,7 @@
 // hotkeys, or the pilot has said how to settle the clash.
 #include <lua.hpp>
 
+#include "app/controls/vxControlInputText.h"
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnOptions.h"
 #include "app/screens/vxKeyDialog.h"
@@ -11,7 +12,6 @@
 #include "engine/core/simInputEvent.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
-#include "engine/core/utils.h"
 #include "engine/gui/simGuiComboBox.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiMessageBox.h"
@@ -64,9 +64,8 @@ void continueRequest() {
 
 void keyEntered(int key) {
     request.pendingKey = key;
-    request.pendingText = request.singleKey ? utils::format("Keyboard '%c'", static_cast<char>(key))
-                                            : utils::format("Keyboard '%c'-'%c'", static_cast<char>(request.firstKey),
-                                                            static_cast<char>(key));
+    // The row shows the keys' names; the mapping stores their codes, as profile files hold them.
+    request.pendingText = request.singleKey ? displayInputText(1, key, 0) : displayInputText(2, request.firstKey, key);
     const int hotkey = g_zarnOptions ? g_zarnOptions->findHotkey(key) : -1;
     if (hotkey == -1) {
         continueRequest();
@@ -81,9 +80,11 @@ void keyEntered(int key) {
         "func_editControlProfile_assignKey_conflict_retry", editorConflictCollection);
 }
 
-// Letters and digits. The key codes are virtual-key codes: 0x61-0x7A are the number pad's
-// operators and F1-F11, which would show as the lower-case letters of those codes.
-bool editorAcceptedKey(int code) { return (code >= 0x41 && code <= 0x5A) || (code >= 0x30 && code <= 0x39); }
+// Letters, digits, and the virtual-key codes 0x61-0x7A: the number pad's 1-9 and operators and
+// F1-F11, shown by their names.
+bool editorAcceptedKey(int code) {
+    return (code >= 0x41 && code <= 0x5A) || (code >= 0x30 && code <= 0x39) || (code >= 0x61 && code <= 0x7A);
+}
 
 void onKeyEvent(const simInputEvent& event, simFunctionArguments*) {
     if (!vxKeyDialog::isOpen(&onKeyEvent)) return;

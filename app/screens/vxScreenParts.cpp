@@ -1,6 +1,7 @@
 #include "app/screens/vxScreenParts.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "app/controls/vxControlProfile.h"
 #include "app/controls/vxControlProfileFolder.h"
@@ -97,6 +98,41 @@ void showCalibrationSaveFailed() {
                                      text("menu_calibrationSaveError_text"), texture("icon_warning_large.bmp"),
                                      text("common_ok"), simGuiMessageBox::closeSource(collection, false), "", "", "",
                                      "", collection);
+}
+
+namespace {
+
+struct calibrationBeforeWizard {
+    bool taken = false;
+    vxUsbCalibration::range active[8];
+    float mixing[8][8] = {};
+    bool saved = false;
+} calibrationBefore;
+
+}  // namespace
+
+void rememberCalibration(vxUsbInterface& usb) {
+    usb.lock();
+    std::copy(std::begin(usb.calibration.active), std::end(usb.calibration.active), calibrationBefore.active);
+    std::copy(&usb.calibration.mixing[0][0], &usb.calibration.mixing[0][0] + 64, &calibrationBefore.mixing[0][0]);
+    usb.unlock();
+    calibrationBefore.taken = true;
+    calibrationBefore.saved = false;
+}
+
+void calibrationSaved() { calibrationBefore.saved = true; }
+
+void restoreCalibration(vxUsbInterface& usb) {
+    vxUsbCalibration& c = usb.calibration;
+    c.cancelCapture();
+    c.endCcpmCapture();
+    if (!calibrationBefore.taken) return;
+    usb.lock();
+    std::copy(std::begin(calibrationBefore.active), std::end(calibrationBefore.active), c.active);
+    std::copy(&calibrationBefore.mixing[0][0], &calibrationBefore.mixing[0][0] + 64, &c.mixing[0][0]);
+    usb.unlock();
+    if (calibrationBefore.saved && !usb.saveCalibration()) showCalibrationSaveFailed();
+    calibrationBefore.taken = false;
 }
 
 }  // namespace vxScreenParts

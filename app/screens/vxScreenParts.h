@@ -37,4 +37,14 @@ void removeConnectionBoxes();
 // A message box that tells the pilot the calibration could not be saved (it stays in use).
 void showCalibrationSaveFailed();
 
+// The calibration a calibration wizard found when it opened, put back when the pilot cancels
+// it: a cancelled run must leave no capture running (every channel would read from an empty
+// capture) nor the mixing table that the range capture cleared. rememberCalibration takes the
+// interface's end points and mixing; calibrationSaved notes that the wizard wrote the file;
+// restoreCalibration ends both captures, puts the remembered calibration back and, when the
+// wizard had written the file, writes it again.
+void rememberCalibration(vxUsbInterface& usb);
+void calibrationSaved();
+void restoreCalibration(vxUsbInterface& usb);
+
 }  // namespace vxScreenParts

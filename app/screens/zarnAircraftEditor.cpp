@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <map>
 
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnApplicationServices.h"
@@ -31,6 +32,7 @@
 #include "engine/scene/manipulator.h"
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simTexture.h"
+#include "platform/files/platformFiles.h"
 
 namespace zarnAircraftEditor {
 
@@ -66,6 +68,51 @@ void removeFlyingModels() {
 void deleteMarker() {
     delete centreMarker;
     centreMarker = nullptr;
+}
+
+// What Cancel puts back: the pilot's selection and the model's user variant files (file name
+// and bytes) as they were when the editor opened. New, the copy that a first change makes and
+// a rename write those files at once; Cancel undoes them. A confirmed delete stays done.
+struct editorOpening {
+    zarnModelSelection selection;
+    std::string folder;
+    std::map<std::string, std::string> files;
+} editorAtOpening;
+
+// The model's variant files in its user-variant folder: name and bytes.
+std::map<std::string, std::string> variantFilesIn(const std::string& folder, const std::string& model) {
+    std::map<std::string, std::string> files;
+    std::vector<platformFiles::entry> entries;
+    if (folder.empty() || !platformFiles::listFolder(folder, "*.vxv", entries)) return files;
+    const std::string prefix = model + "_";
+    for (const platformFiles::entry& e : entries) {
+        std::string bytes;
+        if (!e.folder && e.name.compare(0, prefix.size(), prefix) == 0 && platformFiles::readFile(folder + "/" + e.name, bytes))
+            files[e.name] = bytes;
+    }
+    return files;
+}
+
+void rememberOpening(const zarnModelSelection& selection) {
+    editorAtOpening.selection = selection;
+    editorAtOpening.folder = zarnVariantFiles::userVariantFolder(selection.modelName);
+    editorAtOpening.files = variantFilesIn(editorAtOpening.folder, selection.modelName);
+}
+
+// Puts the model's variant files back as they were at opening: files made since go, changed and
+// removed ones come back. A file that cannot be put back is logged.
+void restoreOpeningFiles() {
+    if (editorAtOpening.folder.empty()) return;
+    const std::map<std::string, std::string> now = variantFilesIn(editorAtOpening.folder, editorAtOpening.selection.modelName);
+    for (const auto& file : now)
+        if (!editorAtOpening.files.count(file.first) && !platformFiles::deleteFile(editorAtOpening.folder + "/" + file.first))
+            simLogLine("ERROR (zarnAircraftEditor::cancel): could not remove the variant file " + file.first);
+    for (const auto& file : editorAtOpening.files) {
+        const auto found = now.find(file.first);
+        if (found != now.end() && found->second == file.second) continue;
+        if (!platformFiles::writeFileAtomically(editorAtOpening.folder + "/" + file.first, file.second))
+            simLogLine("ERROR (zarnAircraftEditor::cancel): could not restore the variant file " + file.first);
+    }
 }
 
 // Set while "Change units" closes the screen: the settings reopen it afterwards.
@@ -135,6 +182,7 @@ int init(lua_State*) {
     g_resources->loadResource(g_zarnApplication, "GUI/icons", "icon_pan.bmp", "noMipmaps | managedResourcePool", false, true, 0);
     removeFlyingModels();
     const zarnModelSelection selection = pilotSelection();
+    rememberOpening(selection);
     zarnModelSelection& shown = zarnAircraftSelection::current();
     shown.modelName = selection.modelName;
     shown.schemeName = selection.schemeName;
@@ -327,6 +375,9 @@ int deleteVariant(lua_State*) {
     const std::string& v = s.variantName;
     if (v == "Default" || zarnVariantFiles::isSystemVariant(s.modelName, v) || locked(selectedItem(list))) return 0;
     if (!zarnVariantFiles::deleteUserVariant(s.modelName, v)) return 0;
+    // The pilot confirmed the delete: Cancel does not bring the file back.
+    editorAtOpening.files.erase(s.modelName + "_" + v + ".vxv");
+    if (editorAtOpening.selection.variantName == v) editorAtOpening.selection.variantName = "Default";
     list->selectItem("Default", true);
     return 0;
 }
@@ -414,6 +465,9 @@ int apply(lua_State*) {
 }
 
 int cancel(lua_State*) {
+    restoreOpeningFiles();
+    storeSelection(editorAtOpening.selection);
+    zarnAircraftSelection::current() = editorAtOpening.selection;
     closeScreen();
     return 0;
 }

@@ -142,7 +142,7 @@ void describe(const modelFacts& f) {
     box->addLine(simGuiTextLine(f.name, bold, black));
     box->addLine(simGuiTextLine(f.className, bold, black));
     const auto line = [&](const char* label, double value, const char* unit) {
-        box->addLine(simGuiTextLine(utils::format("%s: %0.1f%s", label, zarnApplication::convertMeasurement(value, unit),
+        box->addLine(simGuiTextLine(utils::format("%s: %0.1f%s", label, zarnApplication::toDisplayUnit(value, unit),
                                                   zarnApplication::getMeasurementUnit(unit).c_str()),
                                     main, black));
     };

@@ -236,19 +236,23 @@ void buildRows(lua_State* L, int table) {
                 made(new simGuiLabel("attributeName_" + index, 53, y, 275, 22, "simGuiFontId_main", r.label, "left"), i, r);
                 simGuiElement* control = nullptr;
                 const std::string unit = zarnApplication::getMeasurementUnit(r.units);
+                // Range and value in the pilot's unit, like every figure shown with a unit.
+                const std::string low = utils::format("%f", zarnApplication::toDisplayUnit(r.low, r.units));
+                const std::string high = utils::format("%f", zarnApplication::toDisplayUnit(r.high, r.units));
                 if (slider) {
                     control = new simGuiSlider("attributeSlider_" + index, 39, r0 + 63, 259, 24, "func_editAircraft_valueChanged");
-                    control->setAttribute("rangeLow", utils::format("%f", r.low));
-                    control->setAttribute("rangeHigh", utils::format("%f", r.high));
+                    control->setAttribute("rangeLow", low);
+                    control->setAttribute("rangeHigh", high);
                 } else {
                     control = new simGuiWheel("attributeWheel_" + index, 39, r0 + 67, "", "func_editAircraft_valueChanged");
-                    control->setAttribute("rangeMin", utils::format("%f", r.low));
-                    control->setAttribute("rangeMax", utils::format("%f", r.high));
+                    control->setAttribute("rangeMin", low);
+                    control->setAttribute("rangeMax", high);
                 }
                 control->setAttribute("unitsText", unit);
                 made(control, i, r);
                 valueElement(control, r.field);
-                control->setValue(float(shownValue(r, 0, numberOr(L, table, r.field, r.defaultValue))));
+                const double value = numberOr(L, table, r.field, r.defaultValue);
+                control->setValue(float(shownValue(r, 0, zarnApplication::toDisplayUnit(value, r.units))));
                 r0 += slider ? 55 : 128;
                 break;
             }
@@ -289,13 +293,13 @@ void buildRows(lua_State* L, int table) {
                     box->setKeyHandlerFunction("func_editAircraft_keyHandler");
                     box->setAttribute("numericOnlyFloat", "1");
                     if (bounded) {
-                        box->rangeLow = zarnApplication::convertMeasurement(r.low, r.units);
-                        box->rangeHigh = zarnApplication::convertMeasurement(r.high, r.units);
+                        box->rangeLow = zarnApplication::toDisplayUnit(r.low, r.units);
+                        box->rangeHigh = zarnApplication::toDisplayUnit(r.high, r.units);
                     }
                     double modelValue = r.defaultValue;
                     if (kind == 1) modelValue = v.numbers[0];
                     else if (kind == 3 && size_t(k) < v.numbers.size()) modelValue = v.numbers[size_t(k)];
-                    box->showNumber(shownValue(r, k, zarnApplication::convertMeasurement(modelValue, r.units)));
+                    box->showNumber(shownValue(r, k, zarnApplication::toDisplayUnit(modelValue, r.units)));
                     if (previousBox) {
                         previousBox->setTabStopElement(box->getName());
                         box->setReverseTabStopElement(previousBox->getName());
@@ -432,7 +436,7 @@ int keyHandler(lua_State* L) {
     const valueRecord& v = valueTable[size_t(row)];
     const double original = size_t(k) < v.numbers.size() ? v.numbers[size_t(k)] : rowTable[size_t(row)].defaultValue;
     const std::string name = box->getName();
-    box->setNumber(zarnApplication::convertMeasurement(original, rowTable[size_t(row)].units));
+    box->setNumber(zarnApplication::toDisplayUnit(original, rowTable[size_t(row)].units));
     box->endEdit();
     // Ending the edit may have rebuilt the controls (a locked variant's first change).
     if (auto* again = dynamic_cast<simGuiEditBox*>(guiElement(name))) again->beginEdit();

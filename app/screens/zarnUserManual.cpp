@@ -8,10 +8,12 @@
 #include <cstdlib>
 
 #include "app/core/zarnApplication.h"
+#include "engine/core/simApplication.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptArguments.h"
 #include "engine/core/simScriptManager.h"
+#include "engine/core/simUpdateFunction.h"
 #include "engine/gui/simGuiMessageBox.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simWindow.h"
@@ -64,6 +66,76 @@ void askForWindowedMode(const std::string& yesSource) {
                                      "currentMessageBoxCollection");
 }
 
+void showNotFoundBox() {
+    simGuiMessageBox::showErrorBox(
+        "Corvane was unable to find the user documentation on your computer.\n\n"
+        "You can download the documentation from the downloads section of the Corvane web site, "
+        "https://www.corvane.example/downloads.",
+        false, "currentErrorCollection");
+}
+
+// Without a viewer nothing else would show: the pilot is told where the manual is.
+void showNoViewerBox(const std::string& path) {
+    simGuiMessageBox::showErrorBox("Corvane could not open the user manual: no program to show it was found "
+                                   "on this computer.\n\nThe manual is the file " + path + ".",
+                                   false, "currentErrorCollection");
+}
+
+// The openers started and not yet ended, with the document each was given. The opener starts
+// the viewer and reports by its exit status whether it could: 2 the document is missing, 3 no
+// program on this computer shows documents of its kind.
+struct startedOpener {
+    pid_t process;
+    std::string path;
+};
+std::vector<startedOpener> runningOpeners;
+
+void checkOpeners(simFunctionArguments*) {
+    std::vector<startedOpener> ended;
+    for (auto it = runningOpeners.begin(); it != runningOpeners.end();) {
+        int status = 0;
+        if (!platformShell::hasEnded(it->process, status)) {
+            ++it;
+            continue;
+        }
+        if (status == 2) {
+            simLogLine("ERROR (zarnUserManual::openDocument): xdg-open did not find " + it->path);
+            showNotFoundBox();
+        } else if (status == 3) {
+            simLogLine("ERROR (zarnUserManual::openDocument): xdg-open found no program to show " + it->path +
+                       " (exit status 3)");
+            showNoViewerBox(it->path);
+        } else if (status != 0) {
+            simLogLine("ERROR (zarnUserManual::openDocument): xdg-open could not show " + it->path + " (exit status " +
+                       std::to_string(status) + ")");
+        }
+        it = runningOpeners.erase(it);
+    }
+    if (runningOpeners.empty() && g_application)
+        if (simUpdateFunction* watch = g_application->findUpdateFunction(&checkOpeners)) watch->safeDelete();
+}
+
+// Keeps an eye on the started opener from the main loop: its exit status is looked at once it
+// ends, and a failure is told to the pilot.
+void watchOpener(pid_t process, const std::string& path) {
+    if (!g_application) {
+        platformShell::reapInBackground(process);
+        return;
+    }
+    if (!g_application->findUpdateFunction(&checkOpeners)) {
+        // Openers left by an application that has ended are only collected.
+        for (const startedOpener& left : runningOpeners) platformShell::reapInBackground(left.process);
+        runningOpeners.clear();
+        // The watch belongs to no screen: closing the dialog whose help button was pressed
+        // leaves it running.
+        const std::string remembered = g_resources ? g_resources->getCurrentCollection() : std::string();
+        if (g_resources) g_resources->setCurrentCollection("general");
+        g_application->addUpdateFunction(new simUpdateFunction(&checkOpeners, 0, nullptr));
+        if (g_resources) g_resources->setCurrentCollection(remembered);
+    }
+    runningOpeners.push_back({process, path});
+}
+
 // Opens the document below "resources/manual/": the window leaves full screen first, then the
 // desktop's viewer starts with the document's path as its one argument.
 void openDocument(const std::string& relative) {
@@ -77,11 +149,7 @@ void openDocument(const std::string& relative) {
     const std::string path = resolvePage(programFolder, relative, missing);
     if (path.empty()) {
         if (missing) {
-            simGuiMessageBox::showErrorBox(
-                "Corvane was unable to find the user documentation on your computer.\n\n"
-                "You can download the documentation from the downloads section of the Corvane web site, "
-                "https://www.corvane.example/downloads.",
-                false, "currentErrorCollection");
+            showNotFoundBox();
         } else {
             simLogLine("ERROR (zarnUserManual::openDocument): the manual page \"" + printable(relative) +
                        "\" is refused: it is not a document inside the manual folder");
@@ -93,13 +161,10 @@ void openDocument(const std::string& relative) {
     pid_t process = 0;
     if (opener.empty() || !platformShell::startProgram(opener, {path}, error, &process)) {
         simLogLine("ERROR (zarnUserManual::openDocument): the manual viewer could not be started: " + error);
-        // Without a viewer nothing else would show: the pilot is told where the manual is.
-        simGuiMessageBox::showErrorBox("Corvane could not open the user manual: no program to show it was found "
-                                       "on this computer.\n\nThe manual is the file " + path + ".",
-                                       false, "currentErrorCollection");
+        showNoViewerBox(path);
         return;
     }
-    platformShell::reapInBackground(process);
+    watchOpener(process, path);
 }
 
 // The page: the last Lua argument.

@@ -125,7 +125,7 @@ rowValue editorValue(lua_State* L, int typeIndex, const attributeRow& row, int i
             if (v.modelValues == 0) {
                 auto* box = dynamic_cast<simGuiEditBox*>(guiElement("attributeEditBox_" + index));
                 v.present = box != nullptr;
-                if (box) v.numbers.push_back(zarnApplication::convertMeasurementInverse(box->getNumber(false), row.units));
+                if (box) v.numbers.push_back(zarnApplication::fromDisplayUnit(box->getNumber(false), row.units));
                 break;
             }
             v.present = true;
@@ -135,7 +135,7 @@ rowValue editorValue(lua_State* L, int typeIndex, const attributeRow& row, int i
                     v.present = false;
                     break;
                 }
-                v.numbers.push_back(zarnApplication::convertMeasurementInverse(editBoxNumber(name), row.units));
+                v.numbers.push_back(zarnApplication::fromDisplayUnit(editBoxNumber(name), row.units));
             }
             break;
         }
@@ -146,7 +146,10 @@ rowValue editorValue(lua_State* L, int typeIndex, const attributeRow& row, int i
                                                                                                 : "attributeWheel_";
             simGuiElement* e = guiElement(prefix + index);
             v.present = e != nullptr;
-            if (e) v.numbers.push_back(e->getValue());
+            // A slider's or wheel's value is in the pilot's unit, as the edit boxes' are.
+            if (e)
+                v.numbers.push_back(row.kind == checkBox ? e->getValue()
+                                                         : zarnApplication::fromDisplayUnit(e->getValue(), row.units));
             break;
         }
         case combo: {
@@ -177,8 +180,8 @@ zarnInflightTuningItem* tuningItem(const attributeRow& row, const rowValue& valu
     item->units = row.units;
     item->kind = row.kind;
     item->valueCount = row.kind == number && value.modelValues > 0 ? value.modelValues : 1;
-    item->rangeLow = float(zarnApplication::convertMeasurement(row.low, row.units));
-    item->rangeHigh = float(zarnApplication::convertMeasurement(row.high, row.units));
+    item->rangeLow = float(zarnApplication::toDisplayUnit(row.low, row.units));
+    item->rangeHigh = float(zarnApplication::toDisplayUnit(row.high, row.units));
     item->modelSlot = setupPilot;
     const std::string index = std::to_string(i);
     std::vector<float> shown;

@@ -70,3 +70,15 @@ void platformShell::reapInBackground(pid_t process) {
         }
     }).detach();
 }
+
+bool platformShell::hasEnded(pid_t process, int& exitStatus) {
+    exitStatus = -1;
+    if (process <= 0) return true;
+    int status = 0;
+    pid_t result;
+    while ((result = ::waitpid(process, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (result == 0) return false;
+    if (result == process && WIFEXITED(status)) exitStatus = WEXITSTATUS(status);
+    return true;
+}

@@ -20,4 +20,9 @@ std::string findProgram(const std::string& name);
 // and the caller never waits for it.
 void reapInBackground(pid_t process);
 
+// Whether a started program has ended, without waiting for it: true once it has, with its exit
+// status (-1 when a signal ended it, or when it is not a child of this process); false while it
+// runs. A program once reported as ended is collected and not reported again.
+bool hasEnded(pid_t process, int& exitStatus);
+
 }  // namespace platformShell

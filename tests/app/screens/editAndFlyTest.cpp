@@ -17,6 +17,7 @@
 #include "engine/gui/simGuiEditBox.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "platform/files/platformFiles.h"
+#include "tests/app/screens/screenTestSupport.h"
 #include "tests/support/testSupport.h"
 #include "tools/flightRunner/flightRunner.h"
 
@@ -65,6 +66,18 @@ int rowOf(const std::string& name) {
     return -1;
 }
 
+// The program with the screens, flying the script from a fresh user folder.
+std::unique_ptr<flightSession> editAndFlySession(const std::string& userFolder) {
+    installScreenSystems();
+    flightRunOptions o;
+    o.programFolder = CORVANE_PROGRAM_DIR;
+    o.userFolder = userFolder;
+    o.transmitter = script;
+    o.quitAtEnd = false;
+    o.drawEvery = 10;
+    return std::make_unique<flightSession>(o);
+}
+
 struct flight {
     testSupport::tempFolder folder;
     std::unique_ptr<flightSession> session;
@@ -73,14 +86,7 @@ struct flight {
     // Both flights go through the editor, so that both models are rebuilt at the same moment;
     // only the roll authority differs.
     explicit flight(double rollAuthority) {
-        installScreenSystems();
-        flightRunOptions o;
-        o.programFolder = CORVANE_PROGRAM_DIR;
-        o.userFolder = folder.path();
-        o.transmitter = script;
-        o.quitAtEnd = false;
-        o.drawEvery = 10;
-        session = std::make_unique<flightSession>(o);
+        session = editAndFlySession(folder.path());
         if (!session->started()) return;
         session->frames(30);
         editRollAuthority(rollAuthority);
@@ -135,4 +141,64 @@ TEST(EditAndFly, AnEditedVariantFliesAndIsDeletedBackToDefault) {
     EXPECT_EQ(list->getText(), "Default");
     EXPECT_EQ(g_zarnOptions->default_model[0].variantName, "Default");
     g_scriptManager->runString("func_editAircraft_cancel()");
+}
+
+// Cancel undoes what the editor made since it opened: the copy made by New goes and the pilot
+// flies the variant chosen before; a renamed and changed variant comes back under its name with
+// its values. The pilot's clicks on New and Cancel do it.
+TEST(EditAndFly, CancelUndoesWhatTheEditorMade) {
+    testSupport::tempFolder folder;
+    std::unique_ptr<flightSession> started = editAndFlySession(folder.path());
+    flightSession& session = *started;
+    ASSERT_TRUE(session.started());
+    session.frames(30);
+    screenMouse mouse([&session](int n) { session.frames(n); });
+    const std::string variants = simResources::getSearchBase(1) + "/variants/fixedWing/pittsSpecial_";
+    const auto openEditor = [&session] {
+        g_scriptManager->runString("func_menu_editAircraft('mainMenuBar', 'gui_menu_model_edit')");
+        session.frames(2);
+    };
+    const auto flownVariant = [&session] {
+        zarnObject* model = session.app->getModel(0);
+        return model ? model->modelSelection.variantName : std::string("(no model)");
+    };
+    ASSERT_EQ(flownVariant(), "Default");
+
+    // New, then Cancel: no file is left and "Default" flies.
+    openEditor();
+    ASSERT_TRUE(mouse.clickOn("buttonNewVariant"));
+    ASSERT_TRUE(platformFiles::fileExists(variants + "Copy.vxv"));
+    ASSERT_EQ(g_zarnOptions->default_model[0].variantName, "Copy");
+    ASSERT_TRUE(mouse.clickOn("buttonCancel"));
+    session.frames(5);
+    EXPECT_EQ(g_guiManager->getElement("dialogEditAircraft"), nullptr);
+    EXPECT_FALSE(platformFiles::fileExists(variants + "Copy.vxv"));
+    EXPECT_EQ(g_zarnOptions->default_model[0], zarnModelSelection("pittsSpecial", "Default", "Default"));
+    EXPECT_EQ(flownVariant(), "Default");
+
+    // A variant of the pilot's own, kept with Finished.
+    openEditor();
+    ASSERT_TRUE(mouse.clickOn("buttonNewVariant"));
+    g_scriptManager->runString("func_editAircraft_apply()");
+    session.frames(5);
+    ASSERT_EQ(flownVariant(), "Copy");
+    const std::string kept = testSupport::readFile(variants + "Copy.vxv");
+    ASSERT_FALSE(kept.empty());
+
+    // Renamed and changed, then Cancel: the variant is back as it was, the renamed file gone.
+    openEditor();
+    simGuiElement* name = g_guiManager->getElement("edit_varName");
+    ASSERT_NE(name, nullptr);
+    name->setText("Renamed");
+    g_scriptManager->runString("func_editAircraft_variantNameChanged('edit_varName')");
+    ASSERT_TRUE(platformFiles::fileExists(variants + "Renamed.vxv"));
+    auto* roll = dynamic_cast<simGuiEditBox*>(g_guiManager->getElement("attributeEditBox_" + std::to_string(rowOf("rollAuthority"))));
+    ASSERT_NE(roll, nullptr);
+    roll->setNumber(0.9);
+    ASSERT_TRUE(mouse.clickOn("buttonCancel"));
+    session.frames(5);
+    EXPECT_FALSE(platformFiles::fileExists(variants + "Renamed.vxv"));
+    EXPECT_EQ(testSupport::readFile(variants + "Copy.vxv"), kept);
+    EXPECT_EQ(g_zarnOptions->default_model[0], zarnModelSelection("pittsSpecial", "Copy", "Default"));
+    EXPECT_EQ(flownVariant(), "Copy");
 }

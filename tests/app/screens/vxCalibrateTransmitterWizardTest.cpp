@@ -263,3 +263,33 @@ TEST_F(calibrationRun, ATransmitterThatIsOffIsShownAndNothingIsSaved) {
     EXPECT_EQ(wizard()->getCurrentStage(), 2);
     EXPECT_FALSE(platformFiles::fileExists(calibrationFile()));
 }
+
+// Cancel once the capture has begun keeps the calibration that was there before: no capture
+// is left running, the centred sticks read their centre and the file is as it was.
+TEST_F(calibrationRun, CancelKeepsTheCalibrationThatWasThereBefore) {
+    walkThrough(false);
+    std::string before;
+    ASSERT_TRUE(platformFiles::readFile(calibrationFile(), before));
+    vxUsbInterface& usb = *g_usbInterfaceManager->getInterface(0);
+    ASSERT_EQ(usb.calibration.write(), before);
+    if (!g_guiManager->getElement("dialog_yourTransmitter")) {
+        g_scriptManager->runString("func_menu_yourTransmitter('mainMenuBar', 'gui_menu_system_yourTransmitter')");
+        session->frames(1);
+    }
+    ASSERT_TRUE(mouse.clickOn(g_guiManager->getElementIn(g_guiManager->getElement("dialog_yourTransmitter"),
+                                                         "buttonCalibrate")));
+    next(1);
+    next(2);
+    next(3);
+    session->frames(5);
+    ASSERT_TRUE(usb.calibration.capturing);
+    ASSERT_TRUE(mouse.clickWizard("Calibrate Transmitter", "cancel"));
+    session->frames(12);
+    EXPECT_EQ(wizard(), nullptr);
+    EXPECT_FALSE(usb.calibration.capturing);
+    EXPECT_EQ(usb.calibration.write(), before);
+    std::string file;
+    ASSERT_TRUE(platformFiles::readFile(calibrationFile(), file));
+    EXPECT_EQ(file, before);
+    for (int c = 0; c < 8; ++c) EXPECT_NEAR(usb.getSmoothedValue(c, false), 0.0f, 0.02f) << c + 1;
+}

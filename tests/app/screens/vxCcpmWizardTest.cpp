@@ -173,3 +173,64 @@ TEST_F(swashPlate, APresetThatCannotBeSavedIsToldAndStaysInUse) {
     EXPECT_EQ(usb().calibration.active[3].max, 174);
     EXPECT_TRUE(usb().calibration.usesMixing());
 }
+
+// Cancel keeps the calibration the wizard found: after the centring stage (a range capture
+// running), after the range was taken over and saved (stage 9), and through a connection box's
+// Cancel, the channels read as before, nothing is captured and the file holds what it held.
+TEST_F(swashPlate, CancelKeepsTheCalibrationThatWasThereBefore) {
+    // A calibration in use and saved: the first preset.
+    next(1);
+    g_scriptManager->runString("gui_setData('list_CcpmPresets', 1) func_calibrateTransmitterWizardCcpm_onPresetSelected()");
+    next(-1);
+    frames(1);
+    ASSERT_EQ(wizard(), nullptr);
+    const std::string before = usb().calibration.write();
+    std::string file;
+    ASSERT_TRUE(platformFiles::readFile(usb().getCalibrationPath(), file));
+    ASSERT_EQ(file, before);
+
+    struct cancelCase {
+        const char* how;
+        int stage;        // the stage the pilot cancels on
+        bool throughBox;  // the transmitter goes silent and its box's Cancel is clicked
+    };
+    const cancelCase cases[] = {{"after centring", 3, false}, {"after the range", 9, false}, {"through the box", 4, true}};
+    for (const cancelCase& c : cases) {
+        SCOPED_TRACE(c.how);
+        g_scriptManager->runString("func_yourTransmitter_onCalibrate()");
+        ASSERT_TRUE(mouse.clickOn("calibrate_advanced"));
+        frames(1);
+        ASSERT_NE(wizard(), nullptr);
+        if (c.stage == 9) {
+            walkToStage9();
+        } else {
+            for (int stage = 1; stage <= c.stage; ++stage) next(stage);
+            for (uint8_t v : {28, 228, 128}) {
+                for (uint8_t& r : raw) r = v;
+                frames(5);
+            }
+        }
+        if (c.throughBox) {
+            sim.steps(30);
+            ASSERT_NE(g_guiManager->getElement("messageBox_dialog_Tx"), nullptr);
+            // The transmitter stays silent while the pilot's hand reaches the box.
+            screenMouse silent{[this](int n) { sim.steps(n); }};
+            ASSERT_TRUE(silent.clickOn(g_guiManager->getElementIn(g_guiManager->getElement("messageBox_dialog_Tx"),
+                                                                  "messageBox_buttonA")));
+        } else {
+            ASSERT_TRUE(mouse.clickWizard("Advanced Transmitter Calibration", "cancel"));
+        }
+        frames(3);
+        EXPECT_EQ(wizard(), nullptr);
+        EXPECT_FALSE(usb().calibration.capturing);
+        EXPECT_EQ(usb().calibration.ccpmStage, 0);
+        EXPECT_EQ(usb().calibration.write(), before);
+        ASSERT_TRUE(platformFiles::readFile(usb().getCalibrationPath(), file));
+        EXPECT_EQ(file, before);
+        // The sticks centred on the preset's centre of channel 1 read the centre, not an end.
+        raw[0] = 137;
+        frames(12);
+        EXPECT_NEAR(usb().getSmoothedValue(0, false), 0.0f, 0.01f);
+        raw[0] = 128;
+    }
+}

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/controls/vxControlInputText.h"
 #include "app/controls/vxControlProfile.h"
 #include "app/controls/vxControlProfileFolder.h"
 #include "app/controls/vxControlProfileManager.h"
@@ -346,7 +347,7 @@ TEST_F(keyAssignment, TakesOneKeyOrAPairIntoTheRow) {
 
     askForKey("flaps");
     EXPECT_EQ(boldPrompt(), "\x95" "Decrease Flaps");
-    press(*session, 112);  // F1 (code 0x70, a 'p'): not a key the dialog takes
+    press(*session, 0x7B);  // F12: not a key the dialog takes
     press(*session, 'F');
     EXPECT_EQ(boldPrompt(), "\x95" "Increase Flaps");
     press(*session, 'V');
@@ -406,6 +407,48 @@ TEST_F(keyAssignment, AKeyForASimpleRowMarkedMultipleInputsIsKept) {
     vxControlProfile* saved = g_controlProfileManager->findProfileInFolder("Custom", "Keyed simple rows");
     ASSERT_NE(saved, nullptr);
     for (const keyCase& c : cases) EXPECT_EQ(saved->findMapping(c.simple)->getInputText(), c.text) << c.simple;
+}
+
+// The number pad's keys and F1-F11 (codes 0x61-0x7A) are taken like letters: the row shows their
+// names, the profile keeps their codes, and the saved profile opens again on the same names.
+TEST_F(keyAssignment, NumberPadKeysAndFunctionKeysAreTakenByTheirNames) {
+    struct keyCase {
+        const char* control;
+        std::vector<int> keys;
+        const char* shown;
+        int a, b;
+    };
+    const keyCase cases[] = {
+        {"retract_gear", {0x70}, "Keyboard 'F1'", 0x70, 0},
+        {"flaps", {0x6D, 0x6B}, "Keyboard 'Num -'-'Num +'", 0x6D, 0x6B},
+        {"bomb_drop", {0x7A}, "Keyboard 'F11'", 0x7A, 0},
+        {"air_brake", {0x6A, 0x6F}, "Keyboard 'Num *'-'Num /'", 0x6A, 0x6F},
+    };
+    for (const keyCase& c : cases) {
+        SCOPED_TRACE(c.shown);
+        askForKey(c.control);
+        ASSERT_TRUE(dialogOpen());
+        for (int key : c.keys) press(*session, key);
+        EXPECT_FALSE(dialogOpen());
+        EXPECT_EQ(input(false, c.control)->getText(), c.shown);
+    }
+    setName("Named keys");
+    run("func_editControlProfile_createProfile()");
+    vxControlProfile* saved = g_controlProfileManager->findProfileInFolder("Custom", "Named keys");
+    ASSERT_NE(saved, nullptr);
+    openEditorOn("Named keys");
+    for (const keyCase& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const vxControlProfileMapping* m = saved->findMapping(c.control);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->inputType, c.b ? 2 : 1);
+        EXPECT_EQ(m->a, c.a);
+        EXPECT_EQ(m->b, c.b);
+        EXPECT_EQ(input(false, c.control)->getText(), c.shown);
+    }
+    // The form profile files hold for F1 is still read as F1.
+    EXPECT_EQ(parseInputText("Keyboard 'p'").a, 0x70);
+    EXPECT_EQ(formatInputText(1, 0x70, 0), "Keyboard 'p'");
 }
 
 TEST_F(keyAssignment, AHotkeysKeyAsksAndClearConflictUnbindsIt) {

@@ -197,6 +197,7 @@ TEST_F(wizardFixture, TheSetUpStagesNeverCallAClosedWizardOpen) {
         std::string text;
         for (const auto& line : box->lines) text += line->text + " ";
         EXPECT_EQ(text.find("is open"), std::string::npos) << text;
+        EXPECT_EQ(text.find("opens on top"), std::string::npos) << text;
         EXPECT_NE(text.find("When it has closed"), std::string::npos) << text;
     }
 }

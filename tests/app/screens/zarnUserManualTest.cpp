@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -203,5 +204,71 @@ TEST(UserManual, WithoutAViewerTheBoxOverADialogClosesWithItsButton) {
                                        "destroyCollection('selectionScreen') destroyCollection('aboutBox')");
             sim.steps(2);
         }
+    }
+}
+
+// The opener is there but cannot show the document: xdg-open exits with 3 ("no method
+// available") when no viewer is installed and with 2 when the file is missing. The pilot who
+// chooses Help -> User manual, or presses the "?" of Program setup, Change flying site or About,
+// is told, and the log says why.
+TEST(UserManual, AnOpenerThatFindsNoViewerIsToldToThePilot) {
+    struct failingOpener {
+        testSupport::tempFolder folder;
+        std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+        explicit failingOpener(int status) {
+            const std::string script = folder.path() + "/xdg-open";
+            testSupport::writeFile(script, "#!/bin/sh\nexit " + std::to_string(status) + "\n");
+            ::chmod(script.c_str(), 0755);
+            setenv("PATH", (folder.path() + ":" + saved).c_str(), 1);
+        }
+        ~failingOpener() { setenv("PATH", saved.c_str(), 1); }
+    };
+    struct openCase {
+        int status;          // the opener's exit status
+        const char* open;    // the Lua the menu entry runs
+        const char* dialog;  // the dialog whose "?" the pilot presses; none for the menu entry
+        const char* text;    // the start of the box's text
+        const char* page;    // the document the box names ("" when it names none)
+        const char* logged;
+    };
+    const openCase cases[] = {
+        {3, "func_menu_userManual('mainMenuBar', 'gui_menu_help_userManual')", "",
+         "Corvane could not open the user manual", "/english/index.html", "xdg-open found no program to show"},
+        {3, "func_menu_systemSettings('mainMenuBar', 'gui_menu_system_programSetup')", "dialog_systemSettings",
+         "Corvane could not open the user manual", "/english/systemSettings.html", "xdg-open found no program to show"},
+        {3, "func_menu_selectScenery('mainMenuBar', 'gui_menu_flyingsite_change')", "dialogSelectScenery",
+         "Corvane could not open the user manual", "/english/selectScenery.html", "xdg-open found no program to show"},
+        {3, "func_menu_about('mainMenuBar', 'gui_menu_help_about')", "dialog_aboutBox",
+         "Corvane could not open the user manual", "/english/aboutBox.html", "xdg-open found no program to show"},
+        {2, "func_menu_userManual('mainMenuBar', 'gui_menu_help_userManual')", "",
+         "Corvane was unable to find the user documentation on your computer.", "", "xdg-open did not find"},
+    };
+    for (const openCase& c : cases) {
+        SCOPED_TRACE(std::string(c.open) + " " + std::to_string(c.status));
+        failingOpener opener(c.status);
+        screenSimulator sim;
+        ASSERT_TRUE(sim.started());
+        screenMouse mouse{[&sim](int n) { sim.steps(n); }};
+        g_scriptManager->runString(c.open);
+        sim.steps(1);
+        if (*c.dialog) {
+            ASSERT_NE(g_guiManager->getElement(c.dialog), nullptr);
+            ASSERT_TRUE(mouse.clickOn(std::string(c.dialog) + "_button_help"));
+        }
+        // The opener ends on its own time: the program looks at it on every step.
+        simGuiElement* box = nullptr;
+        for (int i = 0; i < 1000 && !box; ++i) {
+            sim.steps(1);
+            box = g_guiManager->getElement("messageBox_dialog");
+            if (!box) usleep(5000);
+        }
+        ASSERT_NE(box, nullptr) << "a box is shown";
+        simGuiElement* label = g_guiManager->getElementIn(box, "messageBox_label");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getText().rfind(c.text, 0), 0u) << label->getText();
+        EXPECT_NE(label->getText().find(c.page), std::string::npos) << label->getText();
+        EXPECT_NE(sim.log().find(std::string("ERROR (zarnUserManual::openDocument): ") + c.logged), std::string::npos);
+        ASSERT_TRUE(mouse.clickOn("messageBox_buttonA"));
+        EXPECT_EQ(liveElementsNamed("messageBox_dialog"), 0) << "the box closes";
     }
 }
