@@ -194,6 +194,7 @@ TEST(multiplayerDialogs, anAdvertisedSessionIsListedOnTheMasterServerWithoutItsP
 }
 
 #include "app/multiplayer/zarnNetworkClient.h"
+#include "app/widgets/vxWidgetServices.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simKeyboard.h"
 
@@ -266,6 +267,7 @@ std::vector<std::string> chatLines() {
 // sign-in and create dialogs' boxes (pilot name, port, session password) stays in those boxes
 // and never becomes a chat line; the chat line still takes what is typed into it afterwards.
 TEST(multiplayerDialogs, textTypedIntoTheDialogsNeverBecomesAChatLine) {
+    installWidgetServices();  // the program's message bar, as the program installs it
     multiplayerProgram p(std::string(ports) + "options.default_showMessageBar = 1\n"
                                               "options.multiplayer_autoSelectPort = 0\n");
     ASSERT_TRUE(p.started());
