@@ -2,6 +2,8 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
+
 #include "app/multiplayer/zarnJoinSessionDialog.h"
 #include "app/multiplayer/zarnUsersDialog.h"
 
@@ -160,7 +162,8 @@ void zarnSessionProgram::showWaitNotice(const std::string& title, const std::str
     simGuiElement* previousForm = g_guiManager->currentDialogForm;
     g_guiManager->currentDialogForm = box;
     g_resources->setCurrentCollection("currentMessageBoxCollection");
-    new simGuiProgressBar(barName, 10, 120, 375, 26);
+    // As wide as the box lets it be: a short text makes a narrower box.
+    new simGuiProgressBar(barName, 10, 120, std::min(375, box->getWidth() - 20), 26);
     g_resources->setCurrentCollection("");
     g_guiManager->currentDialogForm = previousForm;
     // On screen before the wait: once more than the frames the window keeps in flight.

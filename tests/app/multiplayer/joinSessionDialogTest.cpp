@@ -132,6 +132,7 @@ struct waitPictures {
     frameCapture::picture first, middle;
     float middleValue = -1;
     int barX = 0, barY = 0, barW = 0, barH = 0;
+    int boxRight = 0;  // the notice box's right edge
 };
 
 waitPictures watchWait(const char* barName, const std::function<void()>& wait) {
@@ -148,6 +149,7 @@ waitPictures watchWait(const char* barName, const std::function<void()>& wait) {
             w.barY = bar->getY();
             w.barW = bar->getWidth();
             w.barH = bar->getHeight();
+            if (simGuiElement* box = bar->getParent()) w.boxRight = box->getX() + box->getWidth();
         } else if (value >= 0.3f && value <= 0.7f && w.middleValue < 0) {
             w.middle = frameCapture::lastFrame();
             w.middleValue = value;
@@ -189,6 +191,7 @@ void expectNoticeAndAdvancingBar(const waitPictures& w, const frameCapture::pict
     ASSERT_GE(w.barX, 0);
     ASSERT_LE(w.barX + w.barW, w.first.width);
     ASSERT_LE(w.barY + w.barH, w.first.height);
+    EXPECT_LE(w.barX + w.barW, w.boxRight - 5) << "the bar stands inside its notice";
     // The notice stands where the flight view was: its box and text cover the area above the bar.
     EXPECT_GT(boxPixelsChanged(before, w.first, w), w.barW * 20) << "the notice is not in the shown frame";
     // At the start the bar is empty: its two ends look alike. Halfway its left end is filled and
