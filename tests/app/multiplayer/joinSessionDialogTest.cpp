@@ -257,6 +257,8 @@ TEST(joinSessionDialog, thePortAdviceFitsWhereItIsShown) {
     el("edit_customPort")->setText("9734");
     ASSERT_TRUE(zarnMultiplayerDialogs::signinAccept());
     squatter->shutdown(0);
+    p.frames(10);
+    frameCapture::keep(frameCapture::lastFrame(), "port_advice");
     ASSERT_NE(tree(), nullptr);
     const std::string row = tree()->root->getChild(0)->getChild(0)->text;
     EXPECT_EQ(row, "The port 9734 could not be opened");
