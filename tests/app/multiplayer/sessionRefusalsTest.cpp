@@ -53,6 +53,15 @@ struct refusalWorld {
         found.isLocal = true;
         p.net->getClient()->connectToServer(found, 5000);
     }
+    // A pilot that has joined and been admitted.
+    refusalProgram& admitted(const std::string& pilot) {
+        refusalProgram& p = add(pilot);
+        join(p);
+        pump(1000);
+        EXPECT_NE(p.net->getClient(), nullptr);
+        EXPECT_TRUE(p.net->getClient() && p.net->getClient()->getLocalUser()) << pilot << " was not admitted";
+        return p;
+    }
     void pumpOthers(const refusalProgram* except) {
         for (auto& q : programs)
             if (q.get() != except) {
@@ -101,9 +110,7 @@ TEST(SessionRefusals, RefusalsAfterConnectingAreShownInTheirOwnWords) {
         SCOPED_TRACE("a full session");
         refusalWorld world;
         world.host(2);
-        refusalProgram& bob = world.add("Bob");
-        world.join(bob);
-        world.pump(1000);
+        refusalProgram& bob = world.admitted("Bob");
         ASSERT_TRUE(bob.app.heard(establishedText)) << heardLines(bob.app);
         refusalProgram& ann = world.add("Ann");
         world.join(ann);
@@ -116,9 +123,7 @@ TEST(SessionRefusals, RefusalsAfterConnectingAreShownInTheirOwnWords) {
         SCOPED_TRACE("a banned address");
         refusalWorld world;
         refusalProgram& host = world.host(8);
-        refusalProgram& ann = world.add("Ann");
-        world.join(ann);
-        world.pump(1000);
+        refusalProgram& ann = world.admitted("Ann");
         ASSERT_NE(ann.net->getClient(), nullptr);
         host.net->getServer()->banUser(ann.net->getClient()->getExternalAddress());
         world.pump(1000);
@@ -167,11 +172,8 @@ TEST(SessionRefusals, KickBanAndTheHostsCloseAreToldAsWhatTheyAre) {
         SCOPED_TRACE(c.name);
         refusalWorld world;
         refusalProgram& host = world.host(8);
-        refusalProgram& ann = world.add("Ann");
-        world.join(ann);
-        world.pump(1000);
+        refusalProgram& ann = world.admitted("Ann");
         ASSERT_NE(ann.net->getClient(), nullptr);
-        ASSERT_NE(ann.net->getClient()->getLocalUser(), nullptr);
         const auto callsBefore = ann.app.calls.size();
         c.remove(host, ann.net->getClient()->getExternalAddress());
         world.pump(1500);
