@@ -349,13 +349,20 @@ bool zarnNetworkClient::connectThroughFacilitator(float timeoutMs, int tries) {
     for (int t = 0; t < tries && peer; ++t) {
         if (!netResolve(app->masterServerHost(), simNetwork::facilitatorPort(), facilitatorAddress)) break;
         peer->connect(app->masterServerHost(), simNetwork::facilitatorPort());
-        simStopwatch wait;
+        simStopwatch wait, frame;
         wait.start();
+        frame.start();
         while (wait.getElapsed() < timeoutMs) {
             network->update();
             if (isConnectedTo(facilitatorAddress)) {
                 simLog("connected\n");
                 return true;
+            }
+            // The window keeps showing the join's notice meanwhile (its bar moves in the tries).
+            if (frame.getElapsed() > 100) {
+                frame.reset();
+                frame.start();
+                app->redrawWithProgress(-1.0f);
             }
             platformClock::sleep(1);
         }
