@@ -7,6 +7,7 @@
 #include "engine/core/simBoundingBox.h"
 #include "engine/render/simGraphics.h"
 
+class zarnHotkey;
 class simCamera;
 class simVertexBuffer;
 class vxFlyingSite;
@@ -74,6 +75,8 @@ public:
     // scene camera 0 exists and follows a target.
     static std::string spectatorLine(const std::vector<zarnSessionPilot>& pilots, int spectatedSlot, bool cameraFollows,
                                      const std::string& flyKey);
+    // A hotkey as the spectator line names it: "Ctrl+" and "Shift+" before the key's name.
+    static std::string hotkeyText(const zarnHotkey& key);
     // A label's top-left corner for a projected point: 25 pixels right of it (offset), a point
     // behind the camera mirrored, kept 3 pixels inside the screen.
     static simVector2 labelPlacement(const simVector3& projected, bool inFront, float offset, float textWidth,

@@ -8,6 +8,7 @@
 #include "app/core/zarnOptions.h"
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnGraphics.h"
+#include "app/core/zarnHotkey.h"
 #include "app/core/zarnQuickSelect.h"
 #include "app/model/zarnObject.h"
 #include "app/site/vxWeather.h"
@@ -67,6 +68,13 @@ void drawPrompt(simRenderer* r, simFont* font, const std::string& text, float cx
 }
 
 }  // namespace
+
+std::string zarnGraphics::hotkeyText(const zarnHotkey& key) {
+    // The key's name as the Keys screen shows it; a key without one by its code.
+    std::string name = formatKeyName(key.keyCode, false, false);
+    if (name.empty()) name = utils::format("key %d", key.keyCode);
+    return (key.ctrl ? "Ctrl+" : "") + std::string(key.shift ? "Shift+" : "") + name;
+}
 
 std::string zarnGraphics::spectatorLine(const std::vector<zarnSessionPilot>& pilots, int spectatedSlot,
                                         bool cameraFollows, const std::string& flyKey) {
@@ -238,8 +246,7 @@ void zarnGraphics::renderOverlay() {
             mainFont->drawText(p.name, corner.x, corner.y, argb(255, 0xFFFFFF));
         }
         const zarnHotkey& key = g_zarnOptions ? g_zarnOptions->hotkeys[2] : zarnHotkey();
-        std::string keyText = (key.ctrl ? "Ctrl+" : "") + std::string(key.shift ? "Shift+" : "") +
-                              (key.keyCode > 0 && key.keyCode < 128 && std::isalnum(key.keyCode) ? std::string(1, char(key.keyCode)) : utils::format("key %d", key.keyCode));
+        std::string keyText = hotkeyText(key);
         bool follows = g_zarnApplication->playerCameras[0] && g_zarnApplication->cameraTargets[0];
         std::string line = spectatorLine(pilots, g_zarnApplication->spectatedUser, follows, keyText);
         if (!line.empty()) {

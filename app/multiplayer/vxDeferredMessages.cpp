@@ -118,6 +118,8 @@ void vxDeferredMessage_updateUser::executeOnClient() {
                             app->getModelCategory(message.selection.modelName));
         if (client->isLocalUser(added)) {
             // Admitted (a refused password leaves the join dialog open for another try).
+            const std::string host = client->takeAwaitedHost();
+            if (!host.empty()) app->addMessage("Connection established to: " + host, 3);
             app->closeJoinDialog();
             zarnModelSelection selection = app->currentModelSelection();
             app->setPlayerModel(selection);

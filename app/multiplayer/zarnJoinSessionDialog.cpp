@@ -22,6 +22,7 @@
 #include "engine/gui/simGuiMessageBox.h"
 #include "engine/gui/simGuiTreeViewBox.h"
 #include "engine/gui/simGuiTreeViewBoxItem.h"
+#include "engine/render/simFont.h"
 #include "engine/scene/simTexture.h"
 
 namespace {
@@ -31,6 +32,42 @@ const char* const regions[] = {"Europe", "North America", "South America", "Aust
 
 simGuiTreeViewBox* tree() { return dynamic_cast<simGuiTreeViewBox*>(guiElement("tree_sessionsFound")); }
 std::string text(const char* key) { return zarnApplication::getText(key); }
+
+// The text broken at blanks into lines no wider than the label (in its own font); a word wider
+// than the label stands on a line of its own.
+std::string wrapToLabel(const std::string& text, simGuiElement& label) {
+    simFont* font = g_guiManager ? g_guiManager->getFont("simGuiFontId_main") : nullptr;
+    if (!font) return text;
+    auto width = [font](const std::string& s) {
+        gfxRect r;
+        font->getTextRect(s, -1, r);
+        return int(r.right - r.left);
+    };
+    const int room = label.getWidth() - 4;
+    std::string out, line, word;
+    auto flushWord = [&] {
+        if (word.empty()) return;
+        if (!line.empty() && width(line + " " + word) > room) {
+            out += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        word.clear();
+    };
+    for (char ch : text) {
+        if (ch == ' ') {
+            flushWord();
+        } else if (ch == '\n') {
+            flushWord();
+            out += line + "\n";
+            line.clear();
+        } else {
+            word += ch;
+        }
+    }
+    flushWord();
+    return out + line;
+}
 
 simTexture* icon(const std::string& name) {
     simResource* r = g_resources ? g_resources->getResource(name, false) : nullptr;
@@ -145,6 +182,14 @@ void buildTree() {
     if (found.empty()) {
         addItem(internet, text(up ? "gui_multiplayer_noSessionsFound" : "multiplayer_noMasterServer"), "");
         addItem(local, portFailed ? zarnNetwork::portInUseText(c->localPort) : text("gui_multiplayer_noSessionsFound"), "");
+        // The advice in full where there is room for it: the details beside the list.
+        if (portFailed)
+            if (simGuiElement* label = guiElement("label_sessionDetails")) {
+                std::string advice;
+                for (const std::string& line : zarnNetwork::portInUseAdvice(c->localPort))
+                    advice += (advice.empty() ? "" : "\n\n") + line;
+                label->setText(wrapToLabel(advice, *label));
+            }
         return;
     }
     simGuiTreeViewBoxItem* regionItems[8] = {};

@@ -184,6 +184,8 @@ bool signinAccept() {
     }
     if (simGuiElement* e = guiElement("edit_pilotName")) g_zarnOptions->multiplayer_pilotName = utils::filterWords(e->getText());
     if (g_options) g_options->multiplayer_clientPort = port;
+    // The pilot's choice of an automatic or own port is kept for the next sign-in.
+    if (simGuiElement* e = guiElement("check_autoSelectPort")) g_zarnOptions->multiplayer_autoSelectPort = e->getValue() != 0;
     closeCollection(signinCollection);
     runMenuScript("joinMultiplayerSession.sim");
     return true;

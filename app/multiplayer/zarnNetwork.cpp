@@ -66,24 +66,30 @@ void zarnNetwork::createServer(const zarnSessionSettings& settings) {
     application->refreshSessionMenus();
 }
 
-std::string zarnNetwork::portInUseText(uint16_t port) {
-    return "The port " + std::to_string(port) +
-           " could not be opened - another program on this computer (a second simulator?) may be using it. "
-           "Choose another port: in the Join dialog's sign-in, untick \"Choose the port automatically\" and type a "
-           "free port from 1000 to 9999";
+std::string zarnNetwork::portInUseText(uint16_t port) { return "The port " + std::to_string(port) + " could not be opened"; }
+
+std::vector<std::string> zarnNetwork::portInUseAdvice(uint16_t port) {
+    return {portInUseText(port) + " - another program on this computer (a second simulator?) may be using it.",
+            "To choose another port: at sign-in, untick \"Choose the port automatically\" and type a free port "
+            "(1000 to 9999)."};
 }
 
 void zarnNetwork::createClient(uint16_t port) {
     delete client;
     client = nullptr;
     new zarnNetworkClient(this, port);
-    if (client && !client->getPeer()) application->addMessage(portInUseText(port), 0);
+    if (client && !client->getPeer())
+        for (const std::string& line : portInUseAdvice(port)) application->addMessage(line, 0);
     application->destroyAllModels(true);
     application->refreshSessionMenus();
 }
 
 void zarnNetwork::disconnect() {
+    // Every way out of a session (leaving, a kick, a ban, the host's close, a lost connection)
+    // leaves none of the session's competition or layout modes behind.
+    const bool wasInSession = client && client->connected;
     simNetwork::disconnect();
+    if (wasInSession) application->resetModes();
     delete masterClient;
     application->closeUsersDialog();
     application->refreshSessionMenus();

@@ -80,8 +80,11 @@ public:
     size_t pendingDeferred() const { return deferred.size(); }
     static bool isAlive(const zarnNetwork* network);
 
-    // What the pilot is told when this program's port for sessions cannot be opened.
+    // What the pilot is told when this program's port for sessions cannot be opened: the short
+    // line (for the Join dialog's list) and the advice, in lines short enough for the message
+    // bar at its default width.
     static std::string portInUseText(uint16_t port);
+    static std::vector<std::string> portInUseAdvice(uint16_t port);
     // Refreshes the session menus when the session's state (none, hosting, joined) changed.
     void followSessionState();
 

@@ -40,12 +40,29 @@ bool zarnNetworkClient::isLocalUser(const zarnNetworkUser* user) const { return 
 bool zarnNetworkClient::isRemoteUser(const zarnNetworkUser* user) const { return user && user != getLocalUser(); }
 
 void zarnNetworkClient::onDisconnected(const std::string& why) {
-    // The host refused the password typed at the prompt: the pilot may try again.
-    if (why.find(simNetworkServer::passwordText) != std::string::npos) {
-        zarnSessionApplication* app = network->getApplication();
+    zarnSessionApplication* app = network->getApplication();
+    // The host refused the password typed at the prompt: the pilot may try again. Any other
+    // refusal the host gave (full, too many wrong passwords) is shown as the host said it.
+    if (why.find(simNetworkServer::passwordText) != std::string::npos)
         app->addMessage(app->localText("multiplayer_incorrectPassword"), 0);
-    }
+    else if (!why.empty())
+        app->addMessage(why, 0);
+    awaitedHost.clear();
     network->post(new vxDeferredMessage_disconnectNetwork(network));
+}
+
+std::string zarnNetworkClient::takeAwaitedHost() {
+    std::string host;
+    host.swap(awaitedHost);
+    return host;
+}
+
+void zarnNetworkClient::onConnectionWait(double elapsedMs, double timeoutMs) {
+    // Only a join shows its wait (the host's own connection to its server is immediate).
+    if (!joining || timeoutMs <= 0 || joinBar.getElapsed() <= 100) return;
+    joinBar.reset();
+    joinBar.start();
+    network->getApplication()->redrawWithProgress(float(elapsedMs / timeoutMs));
 }
 
 void zarnNetworkClient::onQuitUser(const netAddress& address) {
@@ -273,12 +290,16 @@ void zarnNetworkClient::connectToServer(const zarnNetworkRemoteServer& session, 
         explicit joinFlag(bool& f) : flag(f) { flag = true; }
         ~joinFlag() { flag = false; }
     } during(joining);
+    joinBar.reset();
+    joinBar.start();
     if (session.isLocal) {
         serverHost = session.address;
         attemptConnection(session.address, port, timeoutMs);
         app->closeWaitNotice();
         if (isConnectedTo(resolveAddress(session.address, port))) {
-            app->addMessage("Connection established to: " + session.address, 3);
+            // Connected, not yet admitted: "Connection established" is told when the host's
+            // record of this program arrives; a refusal is told instead.
+            awaitedHost = session.address;
         } else {
             app->addMessage("There was a problem connecting to the session", 0);
             simLog("-zarnNetworkClient::connectToServer]");
@@ -312,6 +333,7 @@ void zarnNetworkClient::connectToServer(const zarnNetworkRemoteServer& session, 
             return;
         }
         connected = true;
+        awaitedHost = session.address;
         std::vector<uint8_t> join = simNetworkMessages::writeConnectToSession();
         send(join.data(), join.size(), true, true);
         onNewUser(getExternalAddress());
@@ -327,13 +349,20 @@ bool zarnNetworkClient::connectThroughFacilitator(float timeoutMs, int tries) {
     for (int t = 0; t < tries && peer; ++t) {
         if (!netResolve(app->masterServerHost(), simNetwork::facilitatorPort(), facilitatorAddress)) break;
         peer->connect(app->masterServerHost(), simNetwork::facilitatorPort());
-        simStopwatch wait;
+        simStopwatch wait, frame;
         wait.start();
+        frame.start();
         while (wait.getElapsed() < timeoutMs) {
             network->update();
             if (isConnectedTo(facilitatorAddress)) {
                 simLog("connected\n");
                 return true;
+            }
+            // The window keeps showing the join's notice meanwhile (its bar moves in the tries).
+            if (frame.getElapsed() > 100) {
+                frame.reset();
+                frame.start();
+                app->redrawWithProgress(-1.0f);
             }
             platformClock::sleep(1);
         }

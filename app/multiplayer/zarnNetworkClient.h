@@ -29,6 +29,10 @@ public:
     // Sends this program's user record to the host (a model, name or spectating change).
     void sendUserUpdate(const zarnModelSelection& selection, bool spectating, const std::string& pilotName);
 
+    // The host this program connected to and waits to be admitted by ("" when none): the
+    // admission is told with it, once. Taking it clears it.
+    std::string takeAwaitedHost();
+
     netAddress facilitatorAddress;
     zarnNetwork* network;
 
@@ -36,6 +40,9 @@ private:
     // Set while connectToServer tries its ways in: a failed try is its to report, not the end of
     // the session.
     bool joining = false;
+    std::string awaitedHost;
+    simStopwatch joinBar;
+    void onConnectionWait(double elapsedMs, double timeoutMs) override;
     bool connectThroughFacilitator(float timeoutMs, int tries);
     bool tryConnection(const std::string& host, float triesMs, int tries, bool reverse);
     void sendPing(zarnNetworkUser& user);

@@ -55,7 +55,13 @@ zarnNetworkServer::zarnNetworkServer(zarnNetwork* owner, const zarnSessionSettin
 zarnNetworkServer::~zarnNetworkServer() {
     simLog("Destroying server...");
     if (network->masterClient) network->masterClient->delist();
-    while (!users.empty()) kickUser(users.front()->address);
+    // The pilots are told the host quit, before the host's own user leaves: they leave on that
+    // one notice, not as kicked and not again on seeing the host's user go.
+    std::vector<netAddress> others;
+    for (const auto& u : users)
+        if (u->pilotSlot != 0) others.push_back(u->address);
+    for (const netAddress& a : others) kickUser(a, hostQuitText);
+    while (!users.empty()) kickUser(users.front()->address, std::string());
     // Let the kick notices leave before the peer closes.
     simStopwatch wait;
     wait.start();

@@ -2,6 +2,8 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
+
 #include "app/multiplayer/zarnJoinSessionDialog.h"
 #include "app/multiplayer/zarnUsersDialog.h"
 
@@ -25,6 +27,14 @@
 #include "engine/scene/simTexture.h"
 
 namespace {
+// One frame of a blocking wait drawn and shown: the graphics object's redraw ends the scene
+// without presenting it (the main loop presents after its frame cap), so the wait presents it.
+void presentSessionWaitFrame() {
+    if (!g_services.graphics) return;
+    g_services.graphics->redraw();
+    g_services.graphics->present();
+}
+
 simTexture* guiTexture(const std::string& name) {
     if (!g_resources || !g_zarnApplication) return nullptr;
     g_resources->loadResource(g_zarnApplication, "GUI", name, "noMipmaps", false, true, 0);
@@ -141,7 +151,7 @@ void zarnSessionProgram::redrawWithProgress(float progress) {
     if (progress >= 0 && g_guiManager)
         for (const char* name : {"session_join_progress", "session_search_progress"})
             if (auto* bar = dynamic_cast<simGuiProgressBar*>(g_guiManager->getElement(name))) bar->setValue(progress);
-    if (g_services.graphics) g_services.graphics->redraw();
+    presentSessionWaitFrame();
 }
 
 void zarnSessionProgram::showWaitNotice(const std::string& title, const std::string& text, const std::string& barName) {
@@ -152,11 +162,12 @@ void zarnSessionProgram::showWaitNotice(const std::string& title, const std::str
     simGuiElement* previousForm = g_guiManager->currentDialogForm;
     g_guiManager->currentDialogForm = box;
     g_resources->setCurrentCollection("currentMessageBoxCollection");
-    new simGuiProgressBar(barName, 10, 120, 375, 26);
+    // As wide as the box lets it be: a short text makes a narrower box.
+    new simGuiProgressBar(barName, 10, 120, std::min(375, box->getWidth() - 20), 26);
     g_resources->setCurrentCollection("");
     g_guiManager->currentDialogForm = previousForm;
     // On screen before the wait: once more than the frames the window keeps in flight.
-    for (int i = 0; i < 3 && g_services.graphics; ++i) g_services.graphics->redraw();
+    for (int i = 0; i < 3; ++i) presentSessionWaitFrame();
 }
 
 void zarnSessionProgram::closeWaitNotice() {

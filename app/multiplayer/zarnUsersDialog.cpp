@@ -160,6 +160,8 @@ void open() {
             box->y = int(g_zarnOptions->default_sessionInfo_position.y);
             box->alignment = g_zarnOptions->default_sessionInfo_dockPosition;
         }
+        // Docked or not, the pilot may drag it away by its title (and dock it again at an edge).
+        box->positionable = true;
     }
     refresh();
     if (!hostServer())
@@ -175,7 +177,7 @@ void kickSelected() {
         message(zarnApplication::getText("gui_multiplayer_cannotKickSelf"), 1);
         return;
     }
-    server->kickUser(u->address);
+    server->kickUser(u->address, simNetworkServer::kickedText);
     refresh();
 }
 

@@ -221,7 +221,10 @@ void vxMessageBar::sendLine(const std::string& entered) {
     }
     if (editBoxAlive(editBox)) {
         editBox->setText("");
-        editBox->beginEdit();
+        // Typing goes on in the chat line unless the pilot went on to another box (its edit
+        // ended because that box took the typing).
+        simGuiElement* focused = g_guiManager ? g_guiManager->focusedEditBox : nullptr;
+        if (!focused || focused == editBox) editBox->beginEdit();
     }
     if (!fullMode) close();
 }

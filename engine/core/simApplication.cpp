@@ -101,12 +101,6 @@ simApplication::simApplication(const simVersion& v, const std::string& name, pla
     g_application = this;
     title = name + " v" + version.toText();
 
-    if (!allowSeveralInstances && platformWindowClass::existsElsewhere(title)) {
-        platformWindowClass::activateOther(title);
-        setStatus(false, "simApplication_multipleProgramInstance");
-        return;
-    }
-
     std::vector<std::string> tokens = splitCommandLine(getProcessCommandLine());
     if (!tokens.empty()) programFolder = utils::getFolder(tokens[0]);
     for (size_t i = 1; i < tokens.size(); ++i) {
@@ -115,6 +109,13 @@ simApplication::simApplication(const simVersion& v, const std::string& name, pla
     }
     std::string settingsPath = getCommandLineValue("-SETTINGSPATH");
     settingsFolder = platformFiles::settingsRootFolder(settingsPath == "NULL" ? nullptr : settingsPath.c_str());
+    instanceClass = instanceClassName(title, settingsFolder);
+
+    if (!allowSeveralInstances && platformWindowClass::existsElsewhere(instanceClass)) {
+        platformWindowClass::activateOther(instanceClass);
+        setStatus(false, "simApplication_multipleProgramInstance");
+        return;
+    }
     localDataFolder = platformFiles::localDataFolder();
 
     windowClassAtom = 0;
@@ -139,6 +140,20 @@ simApplication::simApplication(const simVersion& v, const std::string& name, pla
     registerScriptFunctions();
 }
 
+std::string simApplication::instanceClassName(const std::string& name, const std::string& folder) {
+    // The folder as the file system knows it (one folder named two ways is one folder), hashed
+    // (FNV-1a) so that the lock's file name stays short whatever the path.
+    std::string canonical = platformFiles::canonicalFolder(folder);
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : canonical) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return name + " " + hex;
+}
+
 std::unique_ptr<platformThread> simApplication::createThread(std::function<void()> body) {
     return std::make_unique<platformThread>(std::move(body));
 }
@@ -148,7 +163,7 @@ void simApplication::_registerClass(platformInstance* inst) {
     // The class lock is what lets a second instance find this one. When it cannot be taken
     // (another process holds it, or its file cannot be made) the failure is reported and
     // start-up goes on with the status unchanged.
-    windowClassAtom = title.empty() ? 0 : platformWindowClass::registerClass(title);
+    windowClassAtom = title.empty() ? 0 : platformWindowClass::registerClass(instanceClass);
     if (windowClassAtom == 0) reportSeriousError("simApplication::_registerClass - window-class not registered");
 }
 
@@ -184,7 +199,7 @@ simApplication::~simApplication() {
         p->clear();
         delete p;
     }
-    if (windowClassAtom != 0) platformWindowClass::unregisterClass(title);
+    if (windowClassAtom != 0) platformWindowClass::unregisterClass(instanceClass);
     if (ownsWindow) {
         delete window;
         window = nullptr;
@@ -539,7 +554,7 @@ void simApplication::redraw() {
 }
 
 void simApplication::pumpMessages() {
-    if (platformWindowClass::takeActivationRequest(title) && window) {
+    if (platformWindowClass::takeActivationRequest(instanceClass) && window) {
         window->restore();
         window->raise();
     }

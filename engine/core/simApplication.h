@@ -81,6 +81,11 @@ public:
     std::string getLocalDataFolder() const { return localDataFolder; }
     std::string getProgramFolder() const { return programFolder; }
     std::string getTitle() const { return title; }
+    // The name of the single-instance lock: the title and the settings folder the program runs
+    // on. Two programs on one computer with settings folders of their own both run; a second
+    // start on the same folder finds the first.
+    static std::string instanceClassName(const std::string& title, const std::string& settingsFolder);
+    std::string getInstanceClassName() const { return instanceClass; }
     const simVersion& getVersion() const { return version; }
     double getAccumulatedTime() const { return accumulator; }
     double getDynamicsTime() const { return dynamicsTime; }
@@ -151,6 +156,7 @@ protected:
     simVersion version;
     std::string programFolder;
     std::string title;
+    std::string instanceClass;
     std::string settingsFolder;
     std::string localDataFolder;
     std::string loadingTitle;

@@ -110,6 +110,7 @@ void simGuiEditBox::showNumber(double number) {
 float simGuiEditBox::getNumber(bool fromBuffer) { return static_cast<float>(readNumber(fromBuffer ? buffer : text)); }
 
 void simGuiEditBox::beginEdit() {
+    simGuiElement* previous = g_guiManager ? g_guiManager->focusedEditBox : nullptr;
     state = editing;
     simRestartStopwatch(editGuard);
     buffer = text;
@@ -118,6 +119,12 @@ void simGuiEditBox::beginEdit() {
     if (g_guiManager) {
         g_guiManager->focusedEditBox = this;
         g_guiManager->bringToFront(this);
+    }
+    // One box takes the typing: the box that had it ends its edit as a click elsewhere ends it
+    // (after the focus has moved here, so that its function cannot take the focus back).
+    if (previous && previous != this && g_guiManager->isElement(previous) && previous->getTypeName() == "simGuiEditBox") {
+        simGuiEditBox* other = static_cast<simGuiEditBox*>(previous);
+        if (other->state == editing) other->_commit();
     }
 }
 
@@ -253,6 +260,8 @@ void simGuiEditBox::handleInputEvent(const simInputEvent& event) {
     }
 
     if (state != editing || editGuard.getElapsed() <= 100) return;
+    // Keys and characters go to the box that has the focus only.
+    if (g_guiManager && g_guiManager->focusedEditBox != this) return;
     const bool repeat = keyRepeat.getElapsed() > 900;
 
     if (event.type == simInputEvent::key && keyReleased(event)) {

@@ -187,6 +187,7 @@ void simNetworkClient::attemptConnection(const std::string& host, uint16_t port,
         // The program's own server (a host joining its own session) answers meanwhile.
         if (owner && owner->getServer()) owner->getServer()->update();
         update();
+        onConnectionWait(wait.getElapsed(), timeoutMs);
         platformClock::sleep(1);
     }
     if (isConnectedTo(serverAddress)) {

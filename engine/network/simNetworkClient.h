@@ -25,6 +25,9 @@ public:
     virtual bool handleMessage(const netPacket& packet) { return false; }
     // A text the host sent (89): added to the application's message log.
     virtual void onTextMessage(const std::string& text, int type);
+    // Called in every round of attemptConnection's wait (elapsed and time-out in ms): the
+    // application keeps its window drawn while the program waits.
+    virtual void onConnectionWait(double elapsedMs, double timeoutMs) {}
 
     void attemptConnection(const std::string& host, uint16_t port, float timeoutMs);
     void send(const uint8_t* data, size_t length, bool reliable, bool ordered);

@@ -9,6 +9,9 @@
 const char* const simNetworkServer::fullText = "The session you are trying to join is full - please try again later";
 const char* const simNetworkServer::kickText =
     "The host has kicked you from the session - this may be due to high lag with this server";
+const char* const simNetworkServer::kickedText = "The host has kicked you from the session";
+const char* const simNetworkServer::bannedText = "The host has banned you from the session";
+const char* const simNetworkServer::hostQuitText = "We have been disconnected because the host quit the session";
 const char* const simNetworkServer::passwordText = "The session password you gave is not correct";
 const char* const simNetworkServer::waitText =
     "Too many wrong passwords came from your address - please wait a while before you try again";
@@ -114,10 +117,10 @@ void simNetworkServer::refuseConnection(const netAddress& address, const std::ve
 
 void simNetworkServer::acceptJoiner(const netAddress& sender) {
     forget(sender);
-    // A banned address is refused at once, told it was kicked.
+    // A banned address is refused at once, told it is banned.
     if (isBanned(sender)) {
         logOnce("banned", sender, "Server: a banned address was refused: " + sender.dotted() + "\n");
-        refuseConnection(sender, simNetworkMessages::writeTextMessage(kickText, 0));
+        refuseConnection(sender, simNetworkMessages::writeTextMessage(bannedText, 0));
         return;
     }
     int fromAddress = 0;
@@ -209,11 +212,10 @@ void simNetworkServer::forget(const netAddress& address) {
 }
 
 void simNetworkServer::admit(const netAddress& sender) {
-    // A banned address is refused before it becomes a user: it is told it was kicked and sees
-    // its own leave.
+    // A banned address is refused before it becomes a user: it is told it is banned.
     if (isBanned(sender)) {
         logOnce("banned", sender, "Server: a banned address was refused: " + sender.dotted() + "\n");
-        refuseConnection(sender, simNetworkMessages::writeTextMessage(kickText, 0));
+        refuseConnection(sender, simNetworkMessages::writeTextMessage(bannedText, 0));
         return;
     }
     // A session full of users that never told who they are makes room for the joiner.
@@ -395,12 +397,14 @@ void simNetworkServer::send(const uint8_t* data, size_t length, bool, bool, bool
             peer->send(data, length, netReliability::reliableOrdered, user, false);
 }
 
-void simNetworkServer::kickUser(const netAddress& user) {
+void simNetworkServer::kickUser(const netAddress& user, const std::string& why) {
     // A copy: the user's record (which the caller may have named) goes in onQuitUser.
     const netAddress address = user;
     onQuitUser(address);
-    std::vector<uint8_t> text = simNetworkMessages::writeTextMessage(kickText, 0);
-    send(text.data(), text.size(), true, true, false, address);
+    if (!why.empty()) {
+        std::vector<uint8_t> text = simNetworkMessages::writeTextMessage(why, 0);
+        send(text.data(), text.size(), true, true, false, address);
+    }
     std::vector<uint8_t> leave = simNetworkMessages::writeRequestDisconnect(address);
     send(leave.data(), leave.size(), true, true, true, netAddress());
     forget(address);
@@ -412,7 +416,7 @@ void simNetworkServer::banUser(const netAddress& user) {
     const netAddress address = user;
     if (isBanned(address)) return;
     banList.push_back(address.dotted());
-    kickUser(address);
+    kickUser(address, bannedText);
 }
 
 void simNetworkServer::unbanUser(const netAddress& address) {

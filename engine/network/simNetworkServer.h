@@ -32,7 +32,9 @@ public:
     virtual bool acceptText(const netAddress& sender, std::string& text, int& type) { return true; }
 
     void send(const uint8_t* data, size_t length, bool reliable, bool ordered, bool broadcast, const netAddress& address);
-    void kickUser(const netAddress& address);
+    // Tells the user why (a text message, none when why is empty), has every user see it leave
+    // and closes its connection. The default text is the lag kick's.
+    void kickUser(const netAddress& address, const std::string& why = kickText);
     void banUser(const netAddress& address);
     void unbanUser(const netAddress& address);
     bool isBanned(const netAddress& address) const;
@@ -76,6 +78,11 @@ public:
     static constexpr double failureMemoryMs = 600000.0;
     static const char* const fullText;
     static const char* const kickText;
+    // What a user removed by the host's own choice is told: kicked, banned (also a banned
+    // address that tries to join again), or the host closed the session.
+    static const char* const kickedText;
+    static const char* const bannedText;
+    static const char* const hostQuitText;
     static const char* const passwordText;
     static const char* const waitText;
 

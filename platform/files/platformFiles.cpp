@@ -48,6 +48,17 @@ std::string settingsRootFolder(const char* settingsPathValue) {
     return settingsPathValue ? std::string(settingsPathValue) : documentsFolder();
 }
 
+std::string canonicalFolder(const std::string& path) {
+    std::string plain = normalise(path);
+    if (char* resolved = ::realpath(plain.c_str(), nullptr)) {
+        std::string result(resolved);
+        std::free(resolved);
+        return result;
+    }
+    while (plain.size() > 1 && plain.back() == '/') plain.pop_back();
+    return plain;
+}
+
 std::string userFolderOf(const std::string& settingsRoot) {
     std::string root = settingsRoot;
     while (root.size() > 1 && (root.back() == '/' || root.back() == '\\')) root.pop_back();

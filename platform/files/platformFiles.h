@@ -21,6 +21,9 @@ std::string userFolder(const char* settingsPathValue);
 std::string executablePath();
 
 std::string normalise(const std::string& path);
+// The folder's absolute path with links and "." and ".." resolved, when it exists; otherwise the
+// path normalised, without a final '/'.
+std::string canonicalFolder(const std::string& path);
 
 bool createFolder(const std::string& path);  // with every missing parent
 bool folderExists(const std::string& path);

@@ -165,6 +165,7 @@ gfxResult gfxDevice::present(const gfxRect* source, const gfxRect* destination) 
         lost = true;
     }
     if (lost) return gfxErrDeviceLost;
+    if (presentWatcher) presentWatcher();
     return _backendPresent(source, destination);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,9 @@ public:
 
     // Every call as a line of text ("setRenderState 22 3"), when a log is attached.
     std::vector<std::string>* callLog = nullptr;
+    // Called at every present before the frame is shown, while the back buffer holds it: what
+    // reaches the screen, for the tests that look at it.
+    std::function<void()> presentWatcher;
     size_t countCalls(const std::string& prefix) const;
 
     // For resources and backends.

@@ -140,21 +140,34 @@ TEST(CorvaneSimProgram, FirstStartWaitsForTheLanguageAndCanBeClosedThere) {
     EXPECT_NE(options.find("options.language = \"Unknown\""), std::string::npos) << options;
 }
 
-// A second start while the simulator runs raises the first one's window and ends at once, with
-// no log of its own; it says so on standard error.
-TEST(CorvaneSimProgram, SecondStartSaysTheFirstIsRunningAndEnds) {
-    testSupport::tempFolder first, second;
+// A second start on the settings folder of a running simulator raises the first one's window
+// and ends at once, with no log of its own; it says so on standard error. A start on another
+// settings folder (a second pilot on the same computer, same user, same runtime folder) runs
+// beside it.
+TEST(CorvaneSimProgram, SecondStartOnTheSameSettingsSaysTheFirstIsRunningAndAnotherFolderRuns) {
+    testSupport::tempFolder first, second, errorsFolder;
     pid_t pid = startProgram(first.path());
     ASSERT_GT(pid, 0);
     std::string log = first.path() + "/CorvaneSim/diagnostic.log";
     ASSERT_TRUE(waitForText(log, "query user...", 30)) << testSupport::readFile(log);
-    std::string errors = second.file("stderr.txt");
-    pid_t again = startProgram(second.path(), errors);
+    const std::string logBefore = testSupport::readFile(log);
+    std::string errors = errorsFolder.file("stderr.txt");
+    pid_t again = startProgram(first.path(), errors);
     ASSERT_GT(again, 0);
     ASSERT_TRUE(endsCleanly(again));
     EXPECT_NE(testSupport::readFile(errors).find("CorvaneSim v2.00.n is already running"), std::string::npos)
         << testSupport::readFile(errors);
-    EXPECT_FALSE(platformFiles::fileExists(second.path() + "/CorvaneSim/diagnostic.log"));
+    EXPECT_EQ(testSupport::readFile(log).compare(0, logBefore.size(), logBefore), 0)
+        << "the second start wrote over the first one's log";
+
+    std::string besideErrors = errorsFolder.file("beside.txt");
+    pid_t beside = startProgram(second.path(), besideErrors);
+    ASSERT_GT(beside, 0);
+    std::string besideLog = second.path() + "/CorvaneSim/diagnostic.log";
+    EXPECT_TRUE(waitForText(besideLog, "query user...", 30)) << testSupport::readFile(besideLog);
+    EXPECT_EQ(testSupport::readFile(besideErrors).find("already running"), std::string::npos);
+    kill(beside, SIGTERM);
+    EXPECT_TRUE(endsCleanly(beside));
     kill(pid, SIGTERM);
     EXPECT_TRUE(endsCleanly(pid));
 }

@@ -119,3 +119,164 @@ TEST(joinSessionDialog, theSignInSearchesAndTheTreeGroupsTheSessions) {
     g_scriptManager->callGlobalFunction("func_multiplayerPassword_cancel", {});
     EXPECT_EQ(el("menu_multiplayerPassword"), nullptr);
 }
+
+#include "app/multiplayer/zarnNetworkClient.h"
+#include "engine/gui/simGuiProgressBar.h"
+#include "tests/app/core/frameCapture.h"
+
+namespace {
+// The frames that reached the screen while a wait's progress bar was up: the first one, one
+// near the middle of the wait, and how many there were.
+struct waitPictures {
+    int presented = 0;
+    frameCapture::picture first, middle;
+    float middleValue = -1;
+    int barX = 0, barY = 0, barW = 0, barH = 0;
+    int boxRight = 0;  // the notice box's right edge
+};
+
+waitPictures watchWait(const char* barName, const std::function<void()>& wait) {
+    waitPictures w;
+    gfxDevice* device = g_graphics->renderer->getDevice();
+    device->presentWatcher = [&w, barName] {
+        auto* bar = dynamic_cast<simGuiProgressBar*>(el(barName));
+        if (!bar) return;
+        ++w.presented;
+        const float value = bar->getValue();
+        if (w.presented == 1) {
+            w.first = frameCapture::lastFrame();
+            w.barX = bar->getX();
+            w.barY = bar->getY();
+            w.barW = bar->getWidth();
+            w.barH = bar->getHeight();
+            if (simGuiElement* box = bar->getParent()) w.boxRight = box->getX() + box->getWidth();
+        } else if (value >= 0.3f && value <= 0.7f && w.middleValue < 0) {
+            w.middle = frameCapture::lastFrame();
+            w.middleValue = value;
+        }
+    };
+    wait();
+    device->presentWatcher = nullptr;
+    return w;
+}
+
+// How different two columns of the bar are (the summed colour difference down the bar's middle
+// rows), at fractions of its width.
+int columnDifference(const frameCapture::picture& p, const waitPictures& w, float a, float b) {
+    int diff = 0;
+    const int xa = w.barX + int(a * float(w.barW)), xb = w.barX + int(b * float(w.barW));
+    for (int y = w.barY + w.barH / 4; y < w.barY + 3 * w.barH / 4; ++y)
+        for (int c = 0; c < 3; ++c) diff += std::abs(int(p.at(xa, y)[c]) - int(p.at(xb, y)[c]));
+    return diff;
+}
+
+// How many pixels of the notice's box (above the bar) differ between two pictures.
+int boxPixelsChanged(const frameCapture::picture& a, const frameCapture::picture& b, const waitPictures& w) {
+    int changed = 0;
+    for (int y = std::max(0, w.barY - 110); y < w.barY; ++y)
+        for (int x = std::max(0, w.barX); x < std::min(a.width, w.barX + w.barW); ++x)
+            if (std::abs(int(a.at(x, y)[0]) - int(b.at(x, y)[0])) + std::abs(int(a.at(x, y)[1]) - int(b.at(x, y)[1])) +
+                    std::abs(int(a.at(x, y)[2]) - int(b.at(x, y)[2])) > 30)
+                ++changed;
+    return changed;
+}
+
+void expectNoticeAndAdvancingBar(const waitPictures& w, const frameCapture::picture& before, const char* name) {
+    SCOPED_TRACE(name);
+    ASSERT_GT(w.presented, 5) << "the wait's frames did not reach the screen";
+    ASSERT_FALSE(w.first.rgb.empty());
+    ASSERT_FALSE(w.middle.rgb.empty()) << "no frame near the middle of the wait was shown";
+    frameCapture::keep(w.first, std::string(name) + "_first");
+    frameCapture::keep(w.middle, std::string(name) + "_middle");
+    ASSERT_GE(w.barX, 0);
+    ASSERT_LE(w.barX + w.barW, w.first.width);
+    ASSERT_LE(w.barY + w.barH, w.first.height);
+    EXPECT_LE(w.barX + w.barW, w.boxRight - 5) << "the bar stands inside its notice";
+    // The notice stands where the flight view was: its box and text cover the area above the bar.
+    EXPECT_GT(boxPixelsChanged(before, w.first, w), w.barW * 20) << "the notice is not in the shown frame";
+    // At the start the bar is empty: its two ends look alike. Halfway its left end is filled and
+    // its right end not yet.
+    EXPECT_LT(columnDifference(w.first, w, 0.15f, 0.85f), 40 * w.barH);
+    EXPECT_GT(columnDifference(w.middle, w, 0.15f, 0.85f), 40 * w.barH) << "bar at " << w.middleValue;
+}
+}  // namespace
+
+// The search of the sign-in's accept and a join that waits for its host both keep the window
+// showing: their notices and progress bars reach the screen, and the bars advance.
+TEST(joinSessionDialog, theSearchAndTheJoinShowTheirNoticeAndBarOnScreen) {
+    joinProgram p;
+    ASSERT_TRUE(p.started());
+    p.frames(10);
+    const frameCapture::picture before = frameCapture::lastFrame();
+    ASSERT_FALSE(before.rgb.empty());
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_joinSession", {}));
+    el("edit_customPort")->setText("9734");
+    waitPictures search =
+        watchWait("session_search_progress", [] { ASSERT_TRUE(zarnMultiplayerDialogs::signinAccept()); });
+    expectNoticeAndAdvancingBar(search, before, "search");
+    p.frames(10);
+
+    // From the Join dialog, a session whose host does not answer: the join waits its whole time.
+    ASSERT_NE(g_zarnNetwork->getClient(), nullptr);
+    zarnNetworkRemoteServer silent;
+    silent.address = "127.0.0.1";
+    silent.port = 9739;
+    silent.isLocal = true;
+    const frameCapture::picture beforeJoin = frameCapture::lastFrame();
+    waitPictures join =
+        watchWait("session_join_progress", [&] { g_zarnNetwork->getClient()->connectToServer(silent, 5000); });
+    expectNoticeAndAdvancingBar(join, beforeJoin, "join");
+}
+
+#include <sstream>
+
+#include "app/core/zarnOptions.h"
+#include "engine/render/simFont.h"
+#include "platform/net/netPeer.h"
+
+namespace {
+int shownWidth(const char* fontName, const std::string& text) {
+    simFont* font = g_guiManager->getFont(fontName);
+    if (!font) return 1 << 20;
+    gfxRect r;
+    font->getTextRect(text, -1, r);
+    return int(r.right - r.left);
+}
+}  // namespace
+
+// The port the sign-in chose is taken: the advice is said where it fits. The list's row is short
+// enough for the tree (beside its icon and indent), each line of the message log for the message
+// bar at its default width (inside its frame and scroll strip), and the details beside the list
+// hold the whole advice in lines of their width.
+TEST(joinSessionDialog, thePortAdviceFitsWhereItIsShown) {
+    joinProgram p;
+    ASSERT_TRUE(p.started());
+    std::unique_ptr<netPeer> squatter = netCreatePeer();
+    ASSERT_TRUE(squatter->startup(4, 9734));
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_joinSession", {}));
+    el("edit_customPort")->setText("9734");
+    ASSERT_TRUE(zarnMultiplayerDialogs::signinAccept());
+    squatter->shutdown(0);
+    p.frames(10);
+    frameCapture::keep(frameCapture::lastFrame(), "port_advice");
+    ASSERT_NE(tree(), nullptr);
+    const std::string row = tree()->root->getChild(0)->getChild(0)->text;
+    EXPECT_EQ(row, "The port 9734 could not be opened");
+    const int treeIndent = 2 * (tree()->iconSize + 8);
+    EXPECT_LT(shownWidth("simGuiFontId_main", row) + treeIndent, el("tree_sessionsFound")->getWidth()) << row;
+    ASSERT_EQ(g_zarnOptions->default_messageBar_size.x, 800.0f) << "the message bar's default width";
+    const float barText = g_zarnOptions->default_messageBar_size.x - 30;
+    int adviceLines = 0;
+    for (int i = 0; i < g_zarnApplication->getMessageCount(); ++i) {
+        const simMessageLogEntry* m = g_zarnApplication->getMessage(i);
+        if (m->text.find("9734") == std::string::npos && m->text.find("Choose the port") == std::string::npos) continue;
+        ++adviceLines;
+        EXPECT_LT(shownWidth("simGuiFontId_small", m->text), barText) << m->text;
+    }
+    EXPECT_EQ(adviceLines, 2);
+    const std::string details = el("label_sessionDetails")->getText();
+    EXPECT_NE(details.find("Choose the port automatically"), std::string::npos) << details;
+    std::istringstream lines(details);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(shownWidth("simGuiFontId_main", line), el("label_sessionDetails")->getWidth()) << line;
+}

@@ -9,6 +9,7 @@
 #include "app/multiplayer/zarnNetwork.h"
 #include "app/multiplayer/zarnNetworkServer.h"
 #include "engine/core/simOptions.h"
+#include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiComboBox.h"
 #include "engine/gui/simGuiElement.h"
@@ -102,6 +103,13 @@ TEST(multiplayerDialogs, signinShowsTheAutomaticPortAndRefusesOnesOutOfRange) {
     }
     EXPECT_EQ(g_options->multiplayer_clientPort, 4321);
     EXPECT_EQ(dialogElement("menu_multiplayerSignin"), nullptr);
+    // The next sign-in comes back as the pilot left it: the own port, not ticked with 9002.
+    EXPECT_FALSE(g_zarnOptions->multiplayer_autoSelectPort);
+    g_resources->destroyCollection("menu_joinMultiplayerSession");
+    ASSERT_TRUE(call("func_multiplayer_joinSession"));
+    EXPECT_EQ(dialogElement("check_autoSelectPort")->getValue(), 0.0f);
+    EXPECT_EQ(dialogElement("edit_customPort")->getText(), "4321");
+    EXPECT_TRUE(dialogElement("edit_customPort")->isEnabled());
 }
 
 #include <atomic>
@@ -186,6 +194,7 @@ TEST(multiplayerDialogs, anAdvertisedSessionIsListedOnTheMasterServerWithoutItsP
 }
 
 #include "app/multiplayer/zarnNetworkClient.h"
+#include "app/widgets/vxWidgetServices.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simKeyboard.h"
 
@@ -219,4 +228,84 @@ TEST(multiplayerDialogs, aHostsWeatherWaitsForItsOwnAdmissionToASessionWithAPass
     EXPECT_NE(log.find("Server: A new user has joined the session"), std::string::npos) << log;
     EXPECT_EQ(log.find("not a user of the session"), std::string::npos) << log;
     g_zarnNetwork->disconnect();
+}
+
+namespace {
+// What a pilot does with the mouse and keyboard in the running program.
+void clickInto(multiplayerProgram& p, const char* element) {
+    simGuiElement* e = dialogElement(element);
+    ASSERT_NE(e, nullptr) << element;
+    p.moveMouse(float(e->getX() + e->getWidth() / 2), float(e->getY() + e->getHeight() / 2));
+    p.frames(12);  // past the edit boxes' guard time
+    p.click();
+    p.frames(12);
+}
+void typeText(multiplayerProgram& p, const std::string& text) {
+    for (char c : text) {
+        simInputEvent e;
+        e.type = simInputEvent::character;
+        e.code = static_cast<unsigned char>(c);
+        g_input->postEvent(e);
+        p.frames(1);
+    }
+}
+void pressEnter(multiplayerProgram& p) {
+    p.key(13, 1);
+    p.frames(1);
+    p.key(13, 0);
+    p.frames(2);
+}
+std::vector<std::string> chatLines() {
+    std::vector<std::string> lines;
+    for (int i = 0; i < g_zarnApplication->getMessageCount(); ++i)
+        if (g_zarnApplication->getMessage(i)->type == 2) lines.push_back(g_zarnApplication->getMessage(i)->text);
+    return lines;
+}
+}  // namespace
+
+// The message bar is open and the pilot has just chatted in it: what is then typed into the
+// sign-in and create dialogs' boxes (pilot name, port, session password) stays in those boxes
+// and never becomes a chat line; the chat line still takes what is typed into it afterwards.
+TEST(multiplayerDialogs, textTypedIntoTheDialogsNeverBecomesAChatLine) {
+    installWidgetServices();  // the program's message bar, as the program installs it
+    multiplayerProgram p(std::string(ports) + "options.default_showMessageBar = 1\n"
+                                              "options.multiplayer_autoSelectPort = 0\n");
+    ASSERT_TRUE(p.started());
+    p.frames(20);
+    ASSERT_NE(dialogElement("vxMessageBar_editBox"), nullptr);
+    clickInto(p, "vxMessageBar_editBox");
+    typeText(p, "hello");
+    pressEnter(p);
+    ASSERT_EQ(chatLines(), std::vector<std::string>{"hello"});
+
+    ASSERT_TRUE(call("func_multiplayer_joinSession"));
+    p.frames(5);
+    clickInto(p, "edit_pilotName");
+    dialogElement("edit_pilotName")->setText("");
+    typeText(p, "Zed");
+    clickInto(p, "edit_customPort");
+    typeText(p, "4711");
+    clickInto(p, "edit_pilotName");
+    EXPECT_NE(dialogElement("edit_pilotName")->getText().find("Zed"), std::string::npos);
+    EXPECT_NE(dialogElement("edit_customPort")->getText().find("4711"), std::string::npos);
+    g_resources->destroyCollection("menu_multiplayerSignin");
+    p.frames(5);
+
+    ASSERT_TRUE(call("func_multiplayer_createSession"));
+    p.frames(5);
+    clickInto(p, "edit_password");
+    typeText(p, "topsecret");
+    clickInto(p, "edit_sessionName");
+    EXPECT_NE(dialogElement("edit_password")->getText().find("topsecret"), std::string::npos);
+    g_resources->destroyCollection("menu_createMultiplayerSession");
+    p.frames(5);
+
+    for (const std::string& line : chatLines())
+        for (const char* typed : {"Zed", "4711", "topsecret"})
+            EXPECT_EQ(line.find(typed), std::string::npos) << "chat line \"" << line << "\" holds " << typed;
+    // The chat line itself still works.
+    clickInto(p, "vxMessageBar_editBox");
+    typeText(p, "again");
+    pressEnter(p);
+    EXPECT_EQ(chatLines(), (std::vector<std::string>{"hello", "again"}));
 }

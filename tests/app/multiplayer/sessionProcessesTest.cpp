@@ -251,15 +251,22 @@ int rowsSeeingHostAnd(const std::vector<sessionRow>& rows, int slot) {
     return n;
 }
 
-// Starts the flight runner as one pilot of a session for some seconds: its own runtime folder (so
-// that several programs run at once), its log and session rows in the folder, the session's
-// server port and a free client port of its own, and the extra environment given.
+// The one runtime folder of the user who starts the programs of a test: several programs on one
+// computer share it, as they do when one user starts them (each runs on a settings folder of
+// its own).
+std::string sharedRuntimeFolder(const testSupport::tempFolder& folder) {
+    const std::string runtime = folder.file("runtime");
+    ::mkdir(runtime.c_str(), 0700);
+    return runtime;
+}
+
+// Starts the flight runner as one pilot of a session for some seconds: the user's one runtime
+// folder, its log and session rows in the folder, the session's server port and a free client
+// port of its own, and the extra environment given.
 pid_t startPilot(const testSupport::tempFolder& folder, const std::string& name, const std::string& session,
                  int serverPort, double seconds, std::map<std::string, std::string> env,
                  const std::string& shotPrefix = std::string()) {
-    std::string runtime = folder.file(name + ".runtime");
-    ::mkdir(runtime.c_str(), 0700);
-    env["XDG_RUNTIME_DIR"] = runtime;
+    env["XDG_RUNTIME_DIR"] = sharedRuntimeFolder(folder);
     env["CORVANE_FLIGHT_SESSION"] = session;
     env["CORVANE_FLIGHT_LOG"] = folder.file(name + ".log");
     env["CORVANE_FLIGHT_OPTIONS"] = "options.multiplayer_serverPort = " + std::to_string(serverPort) +
@@ -457,8 +464,11 @@ TEST(SessionProcesses, TwoProgramsThroughTheDialogs) {
     EXPECT_NE(annJoined.find("button_kick: disabled"), std::string::npos) << annJoined;
     EXPECT_NE(hostJoined.find("button_kick: enabled"), std::string::npos) << hostJoined;
     EXPECT_NE(dialogRows(annLog, "spectating").find("users row: Ann|[spectating]|(Local)"), std::string::npos);
-    // Kicked once, banned once (and refused once while banned), the ban lifted.
-    EXPECT_GE(count(annLog, "The host has kicked you from the session"), 3u);
+    // Kicked once, banned once (and refused once while banned), each told as what it is and
+    // none as a kick for lag; the ban lifted.
+    EXPECT_GE(count(annLog, simNetworkServer::kickedText), 1u);
+    EXPECT_GE(count(annLog, simNetworkServer::bannedText), 2u);
+    EXPECT_EQ(count(annLog, "high lag"), 0u);
     EXPECT_NE(dialogRows(hostLog, "banned").find("banned row: 127.0.0.1\n"), std::string::npos);
     EXPECT_EQ(dialogRows(hostLog, "unbanned").find("banned row:"), std::string::npos);
     EXPECT_EQ(annLog.find("Flight step failed"), std::string::npos) << annLog;
@@ -499,8 +509,10 @@ std::string menuLine(const std::string& rows, const std::string& key) {
     return a == std::string::npos ? "(no entry " + key + ")" : rows.substr(a, rows.find('\n', a) - a);
 }
 
-// Two programs on one computer, each started with fresh settings as the README says: the first
-// creates a session through its dialog; the second's search on the automatic port is told that
+// The README's recipe for two programs on one computer, as written: one user with one runtime
+// folder starts the simulator twice, each on a settings folder of its own (the single-instance
+// lock is per settings folder, so both run); the first creates a session through its dialog
+// with the dialog's defaults; the second's search on the automatic port is told that
 // the port is taken and how to choose another, signs in on another port and finds the session on
 // the local network, joins it through the dialogs, sees the host's model, chats, spectates and
 // leaves. Both run in a network of their own with no route (the loopback interface only), so
@@ -515,7 +527,6 @@ TEST(SessionProcesses, TwoProgramsOnOneComputerFindEachOther) {
                                   "await element edit_sessionName\n"
                                   "text edit_pilotName Host\n"
                                   "text edit_sessionName Same computer\n"
-                                  "value check_advertiseSession 0\n"
                                   "call func_createMultiplayerSession_create\n"
                                   "await users 1\n"
                                   "wait 1\n"
@@ -572,11 +583,12 @@ TEST(SessionProcesses, TwoProgramsOnOneComputerFindEachOther) {
 #else
     const std::string drawEvery = "10";
 #endif
-    // Each program: its own runtime folder, steps, log and session rows; nothing else.
+    // As the README has a user start them: one user, one runtime folder, each program on a
+    // settings folder of its own (the runner makes one per run). Each program: its steps, log
+    // and session rows; nothing else.
+    const std::string runtime = sharedRuntimeFolder(folder);
     std::string script = "ip link set lo up || exit 1\n";
     for (const std::string name : {"Host", "Ann"}) {
-        const std::string runtime = folder.file(name + ".runtime");
-        ::mkdir(runtime.c_str(), 0700);
         script += "env XDG_RUNTIME_DIR='" + runtime + "' CORVANE_FLIGHT_STEPS='" + folder.file(name + ".steps") +
                   "' CORVANE_FLIGHT_LOG='" + folder.file(name + ".log") + "' CORVANE_FLIGHT_SESSION_CSV='" +
                   folder.file(name + ".session.csv") + "' CORVANE_FLIGHT_REAL_CLOCK=1 CORVANE_FLIGHT_DRAW_EVERY=" +
@@ -746,8 +758,7 @@ TEST(SessionProcesses, TheReverseJoinCrossesARouterThatClosesTheDirectWay) {
 #endif
     auto program = [&](const std::string& name, const std::string& session, int clientPort, int masterLocalPort,
                        int seconds) {
-        const std::string runtime = folder.file(name + ".runtime");
-        ::mkdir(runtime.c_str(), 0700);
+        const std::string runtime = sharedRuntimeFolder(folder);
         testSupport::writeFile(folder.file(name + ".options"),
                                "options.multiplayer_serverPort = " + std::to_string(serverPort) +
                                    "\noptions.multiplayer_clientPort = " + std::to_string(clientPort) +
@@ -826,9 +837,7 @@ TEST(SessionProcesses, HostilePeersLeaveTheFlyingPilotsFlying) {
                       double seconds) {
         env["CORVANE_FLIGHT_SESSION_CSV"] = folder.file(name + ".session.csv");
         env["CORVANE_FLIGHT_DRAW_EVERY"] = "100";
-        std::string runtime = folder.file(name + ".runtime");
-        ::mkdir(runtime.c_str(), 0700);
-        env["XDG_RUNTIME_DIR"] = runtime;
+        env["XDG_RUNTIME_DIR"] = sharedRuntimeFolder(folder);
         env["CORVANE_FLIGHT_SESSION"] = session;
         env["CORVANE_FLIGHT_LOG"] = folder.file(name + ".log");
         env["CORVANE_FLIGHT_OPTIONS"] = "options.multiplayer_serverPort = " + std::to_string(serverPort) +
@@ -1035,8 +1044,8 @@ TEST(SessionProcesses, AHostAndTwoClientsFlyTogetherChatAndLeave) {
     EXPECT_NE(bobLog.find("2 Ann says: hello from Ann"), std::string::npos);
     EXPECT_NE(hostLog.find("3 Ann has left the session"), std::string::npos);
     EXPECT_FALSE(hostRows.back().has[annSlot]);
-    EXPECT_TRUE(bobLog.find("The host has kicked you from the session") != std::string::npos ||
-                bobLog.find("We have been disconnected because the host quit the session") != std::string::npos);
+    EXPECT_EQ(count(bobLog, simNetworkServer::hostQuitText), 1u);
+    EXPECT_EQ(count(bobLog, "high lag"), 0u);
     EXPECT_NE(testSupport::readFile(folder.file("facilitator.out")).find("connected"), std::string::npos);
     EXPECT_NE(bobLog.find("Connection successful - joining..."), std::string::npos) << "Bob came through the facilitator";
 }

@@ -225,7 +225,9 @@ TEST(Session, TheHostsQuitIsTold) {
     sessionProgram& a = world.join("Ann");
     host.net->disconnect();
     world.run(500);
-    EXPECT_TRUE(a.app.heard(simNetworkServer::kickText));
+    // Told as what it is, once, and not as a kick for lag.
+    EXPECT_EQ(a.app.heardCount(simNetworkServer::hostQuitText), 1);
+    EXPECT_FALSE(a.app.heard(simNetworkServer::kickText));
     EXPECT_EQ(a.client(), nullptr);
 }
 
@@ -237,7 +239,7 @@ TEST(Session, KickBanAndUnban) {
     host.server()->banUser(ann);
     world.run(300);
     EXPECT_EQ(host.server()->findUserByAddress(ann), nullptr);
-    EXPECT_TRUE(a.app.heard(simNetworkServer::kickText));
+    EXPECT_TRUE(a.app.heard(simNetworkServer::bannedText));
     EXPECT_EQ(a.client(), nullptr);
     EXPECT_EQ(host.server()->getBannedAddress(0), ann.dotted());
     host.server()->banUser(ann);
@@ -251,7 +253,7 @@ TEST(Session, KickBanAndUnban) {
     a.client()->connectToServer(found, 5000);
     world.run(300);
     EXPECT_EQ(host.server()->getUserCount(), 1);
-    EXPECT_TRUE(a.app.heard(simNetworkServer::kickText));
+    EXPECT_TRUE(a.app.heard(simNetworkServer::bannedText));
     host.server()->unbanUser(ann);
     host.server()->unbanUser(ann);
     EXPECT_EQ(host.server()->getBannedAddress(0), "");
@@ -614,7 +616,7 @@ TEST(Session, ABannedAddressIsRefusedAtOnce) {
     rawPeer back(world, "127.0.0.61");
     back.connect(world, false);
     world.run(100);
-    EXPECT_TRUE(saysText(back.take(), simNetworkMessages::textMessage, simNetworkServer::kickText));
+    EXPECT_TRUE(saysText(back.take(), simNetworkMessages::textMessage, simNetworkServer::bannedText));
     EXPECT_FALSE(back.peer->isConnectedTo(back.server));
     EXPECT_EQ(host.server()->getUserCount(), 1);
 }

@@ -79,10 +79,12 @@ struct fakeSessionApplication : zarnSessionApplication {
     void closeWaitNotice() override { notices.push_back("closed"); }
     std::vector<std::string> notices;
 
-    bool heard(const std::string& text) const {
+    bool heard(const std::string& text) const { return heardCount(text) > 0; }
+    int heardCount(const std::string& text) const {
+        int n = 0;
         for (const auto& m : messages)
-            if (m.first == text) return true;
-        return false;
+            if (m.first == text) ++n;
+        return n;
     }
 };
 

@@ -8,6 +8,8 @@
 #include "app/multiplayer/zarnUsersDialog.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/core/simInput.h"
+#include "engine/core/simMouse.h"
 #include "engine/gui/simGuiListBox.h"
 #include "engine/scene/simTexture.h"
 #include "sessionWorld.h"
@@ -86,6 +88,25 @@ TEST(usersDialog, theHostsDialogInTheProgramRefusesToKickOrBanItself) {
     EXPECT_EQ(g_guiManager->getElement("dialog_networkUsers"), nullptr);
     EXPECT_EQ(g_zarnOptions->default_sessionInfo_position.x, 70.0f);
     EXPECT_EQ(g_zarnOptions->default_sessionInfo_position.y, 60.0f);
+
+    // Docked where it opens by default (at the right edge), the pilot drags it away by its title
+    // with the mouse; its close keeps the new place, undocked.
+    g_zarnOptions->default_sessionInfo_dockPosition = 12;
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_viewUserInfo", {}));
+    p.frames(40);  // past the dialog's first moments, which take no input
+    dialog = g_guiManager->getElement("dialog_networkUsers");
+    ASSERT_NE(dialog, nullptr);
+    const int dockedX = dialog->getX(), dockedY = dialog->getY();
+    p.moveMouse(float(dockedX + 60), float(dockedY + 10));
+    g_input->mouse->setButton(0, true);
+    p.frames(2);
+    for (int step = 0; step < 10; ++step) p.moveMouse(float(dockedX + 60 - 20 * (step + 1)), float(dockedY + 10 + 5 * (step + 1)));
+    g_input->mouse->setButton(0, false);
+    p.frames(2);
+    EXPECT_LT(dialog->getX(), dockedX - 100) << "the docked dialog did not move";
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_viewUserInfo_finished", {}));
+    EXPECT_LT(g_zarnOptions->default_sessionInfo_position.x, float(dockedX - 100));
+    EXPECT_EQ(g_zarnOptions->default_sessionInfo_dockPosition, 0);
     ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_disconnect", {}));
     p.frames(50);
 }

@@ -113,14 +113,18 @@ TEST(Application, ConstructionSetsTitleStatusAndSystems) {
     EXPECT_NE(g_resources, nullptr);
 }
 
+// The lock is per settings folder: a second start on the folder of a running program stops
+// without logging; a start on another folder goes ahead beside it.
 TEST(Application, SecondInstanceStopsWithoutLogging) {
+    testSupport::tempFolder folder, otherFolder;
+    const std::string lockName = simApplication::instanceClassName("DupTest v2.00.n", folder.path());
     int ready[2], release[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(release), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        platformWindowClass::registerClass("DupTest v2.00.n");
+        platformWindowClass::registerClass(lockName);
         char c = 1;
         (void)!write(ready[1], &c, 1);
         (void)!read(release[0], &c, 1);
@@ -128,12 +132,17 @@ TEST(Application, SecondInstanceStopsWithoutLogging) {
     }
     char c;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
-    testSupport::tempFolder folder;
-    auto app = makeApp("prog -SETTINGSPATH " + folder.path(), false, "DupTest");
+    // The same folder named another way is the same folder.
+    auto app = makeApp("prog -SETTINGSPATH " + folder.path() + "/.", false, "DupTest");
     EXPECT_FALSE(app->getStatus());
     EXPECT_EQ(app->getStatusReason(), "simApplication_multipleProgramInstance");
     EXPECT_EQ(g_console, nullptr);
     EXPECT_EQ(g_profiler, nullptr);  // nothing after the test was created
+    app.reset();
+    auto beside = makeApp("prog -SETTINGSPATH " + otherFolder.path(), false, "DupTest");
+    EXPECT_TRUE(beside->getStatus());
+    EXPECT_TRUE(beside->hasWindowClass());
+    beside.reset();
     (void)!write(release[1], &c, 1);
     int status = 0;
     waitpid(child, &status, 0);
@@ -146,11 +155,12 @@ TEST(Application, SecondInstanceStopsWithoutLogging) {
 // registration fails, the failure is reported with its error and start-up goes on.
 TEST(Application, ClassLockThatCannotBeTakenIsReported) {
     testSupport::messageBoxRecorder boxes;
-    std::string path = platformWindowClass::lockPath("LockTest v2.00.n");
+    testSupport::tempFolder folder;
+    const std::string lockName = simApplication::instanceClassName("LockTest v2.00.n", folder.path());
+    std::string path = platformWindowClass::lockPath(lockName);
     int holder = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
-    testSupport::tempFolder folder;
     auto app = makeApp("prog -SETTINGSPATH " + folder.path(), true, "LockTest");
     EXPECT_FALSE(app->hasWindowClass());
     EXPECT_TRUE(app->getStatus());
@@ -163,9 +173,9 @@ TEST(Application, ClassLockThatCannotBeTakenIsReported) {
     // A lock that can be taken gives a class; a second registration gives the same atom.
     auto free = makeApp("prog -SETTINGSPATH " + folder.path(), true, "LockTest");
     EXPECT_TRUE(free->hasWindowClass());
-    uint16_t atom = platformWindowClass::registerClass("LockTest v2.00.n");
+    uint16_t atom = platformWindowClass::registerClass(lockName);
     EXPECT_NE(atom, 0);
-    EXPECT_EQ(platformWindowClass::registerClass("LockTest v2.00.n"), atom);
+    EXPECT_EQ(platformWindowClass::registerClass(lockName), atom);
     EXPECT_EQ(boxes.shown.size(), 1u);
 }
 

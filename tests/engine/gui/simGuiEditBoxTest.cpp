@@ -87,6 +87,36 @@ TEST(GuiEditBox, StateMachineCommitCancelAndFocus) {
     EXPECT_EQ(f.number("commits"), 2);
 }
 
+// A box still editing when another takes the typing (as a chat line that opens itself again
+// after each line): the new box has the focus, the old one ends its edit with what it held,
+// and what is typed from then on goes into the new box only.
+TEST(GuiEditBox, TypingGoesOnlyToTheBoxWithTheFocus) {
+    fixture f;
+    f.run("chatSent = {}\nfunction onChat(name, text) chatSent[#chatSent + 1] = text end\n");
+    auto* chat = new simGuiEditBox("chat", 100, 300, 200, 30, "onChat");
+    auto* name = recordingBox(f, "name");
+    chat->beginEdit();
+    f.advance(150);
+    typeText("hi");
+    f.advance(10);
+    // The other box begins its edit while the chat line still edits (a press on it that the
+    // chat line's own function answered by editing again).
+    name->beginEdit();
+    f.advance(150);
+    EXPECT_EQ(g_guiManager->focusedEditBox, name);
+    EXPECT_EQ(chat->getState(), 0) << "the chat line ended its edit";
+    typeText("Zed");
+    f.advance(10);
+    tapKey(13);
+    f.advance(10);
+    EXPECT_EQ(name->getText(), "Zed");
+    EXPECT_EQ(f.text("lastText"), "Zed");
+    EXPECT_EQ(chat->getText(), "hi");
+    f.run("chatCommits = #chatSent\nlastChat = chatSent[#chatSent]\n");
+    EXPECT_EQ(f.number("chatCommits"), 1) << "the chat line sent only what was typed into it";
+    EXPECT_EQ(f.text("lastChat"), "hi");
+}
+
 TEST(GuiEditBox, CaretAndSelectAll) {
     struct edit {
         const char* what;
