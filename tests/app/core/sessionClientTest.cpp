@@ -38,9 +38,20 @@ protected:
         netMemoryNetwork::install(nullptr);
     }
 
-    // The other pilot's program hosts the session (its own pilot "Host" flying its model); then
-    // this program starts with its transmitter and joins it.
+    // This program starts with its transmitter; the other pilot's program hosts a session (its
+    // own pilot "Host" flying its model), which this program then joins as the join dialog does.
     void start(const std::string& hostModel = "pittsSpecial", const std::string& transmitter = flying) {
+        flightRunOptions o;
+        o.programFolder = CORVANE_PROGRAM_DIR;
+        o.userFolder = folder.path();
+        o.transmitter = transmitter;
+        o.quitAtEnd = false;
+        o.drawEvery = 25;
+        o.extraOptions = "options.multiplayer_pilotName = \"Me\"\n";
+        program = std::make_unique<flightSession>(o);
+        ASSERT_TRUE(program->started());
+        app = program->app;
+
         network.setNextPeerAddress("127.0.0.1");
         host = std::make_unique<sessionProgram>();
         host->app.pilot = "Host";
@@ -50,28 +61,30 @@ protected:
         settings.sessionName = "Evening flying";
         settings.maxUsers = 8;
         ASSERT_TRUE(host->net->hostSession(settings, 0, 5000));
+        frames(30);
+        ASSERT_NE(host->client()->getLocalUser(), nullptr) << "the host admitted its own pilot";
         host->client()->sendUserUpdate(zarnModelSelection(hostModel, "Default", "Default"), false, "Host");
+        frames(30);
+
         network.setNextPeerAddress("127.0.0.2");
-        flightRunOptions o;
-        o.programFolder = CORVANE_PROGRAM_DIR;
-        o.userFolder = folder.path();
-        o.transmitter = transmitter;
-        o.quitAtEnd = false;
-        o.drawEvery = 25;
-        o.session = "join:127.0.0.1:" + std::to_string(sessionHostPort);
-        program = std::make_unique<flightSession>(o);
-        ASSERT_TRUE(program->started());
-        app = program->app;
-        ASSERT_NE(g_zarnNetwork->getClient(), nullptr);
+        g_zarnNetwork->createClient(0);
+        ASSERT_NE(client(), nullptr);
+        zarnNetworkRemoteServer found;
+        found.address = "127.0.0.1";
+        found.port = sessionHostPort;
+        found.isLocal = true;
+        client()->connectToServer(found, 5000);
         frames(300);
-        ASSERT_NE(localUser(), nullptr) << "the host admitted the program's pilot";
+        ASSERT_NE(localUser(), nullptr) << "the host admitted this program's pilot";
     }
 
     // Frames of both programs, 10 ms each.
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
-            host->net->update();
-            host->net->executeDeferred();
+            if (host) {
+                host->net->update();
+                host->net->executeDeferred();
+            }
             if (observer) observer->take();
             program->frames(1);
         }
@@ -100,6 +113,8 @@ protected:
         return app->cameraTargets[0] ? app->cameraTargets[0]->getModel() : nullptr;
     }
     void rightClick() {
+        g_input->postMouseMoveTo(500, 400);
+        frames(1);
         g_input->mouse->setButton(2, true);
         frames(2);
         g_input->mouse->setButton(2, false);

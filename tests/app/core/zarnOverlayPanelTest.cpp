@@ -58,13 +58,12 @@ protected:
             if (i.what == simDrawTrace::picture && i.x0 == x0 && i.y0 == y0 && i.x1 == x1 && i.y1 == y1) return true;
         return false;
     }
-    // The pointer over (x, y) for a drawn frame, then a left click there.
+    // The pointer over (x, y) for a drawn frame, then a left click there (before the next frame).
     void clickAt(float x, float y) {
         postMouseMove(int(x), int(y));
         session->frame(true);
         g_input->mouse->setButton(0, true);
         g_input->mouse->setButton(0, false);
-        session->frame(false);
     }
     static void postMouseMove(int x, int y) { g_input->postMouseMoveTo(x, y); }
 
