@@ -165,10 +165,6 @@ TEST_F(pittsWithSound, HostileNetworkMessagesAndScriptCallsChangeNothing) {
     std::vector<uint8_t> emptySlot = good;
     emptySlot[1] = 5;
     hostile.push_back(emptySlot);
-    vxModelStateMessage more = m;
-    more.bodies.resize(size_t(bodies + 1));  // a body beyond the model's
-    more.time = 200;
-    hostile.push_back(vxModelStateMessages::write(more));
     for (const auto& bytes : hostile) EXPECT_FALSE(vxModelNetworking::receiveBytes(bytes.data(), bytes.size()));
     EXPECT_EQ(model->networking.snapshots().size(), 1u);
     EXPECT_NE(f.log().find("Model state message refused: model key"), std::string::npos);
@@ -177,6 +173,14 @@ TEST_F(pittsWithSound, HostileNetworkMessagesAndScriptCallsChangeNothing) {
     for (int i = 0; i < 50; ++i)
         for (const auto& bytes : hostile) EXPECT_FALSE(vxModelNetworking::receiveBytes(bytes.data(), bytes.size()));
     EXPECT_EQ(f.log().substr(logged).find("Model state message refused"), std::string::npos) << f.log().substr(logged);
+    // A body beyond this copy of the model's is dropped; the bodies it has are kept.
+    vxModelStateMessage more = m;
+    more.bodies.resize(size_t(bodies + 1));
+    more.time = 200;
+    std::vector<uint8_t> moreBytes = vxModelStateMessages::write(more);
+    EXPECT_TRUE(vxModelNetworking::receiveBytes(moreBytes.data(), moreBytes.size()));
+    ASSERT_EQ(model->networking.snapshots().size(), 2u);
+    EXPECT_EQ(model->networking.snapshots().back()->bodies.size(), size_t(bodies));
 
     // The pilot's own copy of the model may have started more sounds than this copy has: their
     // states are kept for the sounds this copy has and the rest skipped, not the message refused
