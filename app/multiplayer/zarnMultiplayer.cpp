@@ -190,12 +190,13 @@ void syncNetworkModels() {
     if (app->playerCameraCount() > 1) app->deletePlayerCamera(1);
 }
 
-// Pilot 1 is not ready (no control profile or no receiving transmitter) while the local user
-// flies: the user is told, becomes a spectator at once, the host hears of it (the four texts
-// unchanged) and the menu's spectate entry now offers to fly.
+// Pilot 1 is not ready (no control profile or no receiving transmitter) while the local user of
+// a joined session flies: the user is told, becomes a spectator at once, the host hears of it
+// (the four texts unchanged) and the menu's spectate entry now offers to fly.
 void spectateWithoutTransmitter() {
     zarnNetworkUser* me = localUser();
-    if (!me || me->spectating || !g_zarnApplication) return;
+    // The session's host counts as having no client part: its own pilot is not made a spectator.
+    if (!me || me->spectating || !g_zarnApplication || g_zarnNetwork->getServer()) return;
     g_zarnApplication->addMessage(simMessageLogEntry(
         "Cannot switch to flight-mode - you must connect your interface and have your transmitter switched on", 3));
     me->setSpectator(true);

@@ -104,6 +104,17 @@ std::vector<double> wind() {
     return out;
 }
 
+// A loop of n samples from raw (n + fade long): its tail beyond n is faded into its start, so
+// that the loop's end meets its beginning.
+std::vector<double> crossFaded(const std::vector<double>& raw, int n, int fade) {
+    std::vector<double> out(raw.begin(), raw.begin() + n);
+    for (int i = 0; i < fade; ++i) {
+        double w = double(i) / fade;
+        out[size_t(i)] = raw[size_t(i)] * w + raw[size_t(n + i)] * (1 - w);
+    }
+    return out;
+}
+
 std::vector<double> outdoorWind() {
     // Four seconds; the swell has a period of two, so the loop's ends meet at the same level,
     // and the noise is cross-faded end into start.
@@ -119,12 +130,7 @@ std::vector<double> outdoorWind() {
         h += (white - h) * 0.5;
         raw[i] = swell * (b * 6.0 + 0.05 * (white - h));
     }
-    std::vector<double> out(raw.begin(), raw.begin() + n);
-    for (int i = 0; i < fade; ++i) {
-        double w = double(i) / fade;
-        out[size_t(i)] = raw[size_t(i)] * w + raw[size_t(n + i)] * (1 - w);
-    }
-    return out;
+    return crossFaded(raw, n, fade);
 }
 
 std::vector<double> waterWake() {
@@ -141,12 +147,7 @@ std::vector<double> waterWake() {
         previous = white;
         raw[i] = lap * (1.8 * low + 0.35 * band);
     }
-    std::vector<double> out(raw.begin(), raw.begin() + n);
-    for (int i = 0; i < fade; ++i) {
-        double w = double(i) / fade;
-        out[size_t(i)] = raw[size_t(i)] * w + raw[size_t(n + i)] * (1 - w);
-    }
-    return out;
+    return crossFaded(raw, n, fade);
 }
 
 std::vector<double> impact() {

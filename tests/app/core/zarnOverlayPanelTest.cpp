@@ -16,28 +16,12 @@
 #include "engine/render/simDrawTrace.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simWindow.h"
-#include "tests/support/testSupport.h"
-#include "tools/flightRunner/flightRunner.h"
+#include "tests/app/core/runningProgram.h"
 
 namespace {
 
-class overlayPanel : public ::testing::Test {
+class overlayPanel : public runningProgram {
 protected:
-    void start(const std::string& model, const std::string& extraOptions = std::string()) {
-        flightRunOptions o;
-        o.programFolder = CORVANE_PROGRAM_DIR;
-        o.userFolder = folder.path();
-        o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
-        o.model = model;
-        o.quitAtEnd = false;
-        o.drawEvery = 25;
-        o.extraOptions = extraOptions;
-        session = std::make_unique<flightSession>(o);
-        ASSERT_TRUE(session->started());
-        app = session->app;
-        session->frames(30);
-        ASSERT_NE(app->getModel(0), nullptr);
-    }
     // What one drawn frame puts on screen.
     std::vector<simDrawTrace::item> drawnFrame() {
         simDrawTrace trace;
@@ -66,11 +50,6 @@ protected:
         g_input->mouse->setButton(0, false);
     }
     static void postMouseMove(int x, int y) { g_input->postMouseMoveTo(x, y); }
-
-    testSupport::tempFolder folder;
-    testSupport::messageBoxRecorder boxes;
-    std::unique_ptr<flightSession> session;
-    zarnApplication* app = nullptr;
 };
 
 }  // namespace
@@ -80,7 +59,7 @@ protected:
 // the first five kinds in a column around the middle. Clicks refuel the model, re-arm a failure
 // that has struck and remove the crashed model; a failure not yet struck takes no click.
 TEST_F(overlayPanel, ArmedFailuresShowThePanelAndItsClicksActOnTheModel) {
-    start("pittsSpecial", "options.default_crashBehaviour = 4\n");
+    start("options.default_crashBehaviour = 4\n");
     const float w = float(g_graphics->window->renderWidth), h = float(g_graphics->window->renderHeight);
     EXPECT_TRUE(ownedBy(drawnFrame(), "failurePanel").empty()) << "nothing armed: no panel";
 
@@ -119,7 +98,7 @@ TEST_F(overlayPanel, ArmedFailuresShowThePanelAndItsClicksActOnTheModel) {
 // A glider that has stood on the ground for two seconds is shown the hint to launch it, in a band
 // across the top of the view.
 TEST_F(overlayPanel, AGliderOnTheGroundIsShownHowToLaunchIt) {
-    start("skylarkGlider", "options.default_crashBehaviour = 4\n");
+    start("options.default_crashBehaviour = 4\n", "skylarkGlider");
     zarnObject* glider = app->getModel(0);
     ASSERT_EQ(glider->category, 2);
     for (int i = 0; i < 3000 && !(glider->inContact && glider->stopwatches[zarnObject::contactWatch].getElapsed() > 2100);

@@ -103,6 +103,20 @@ struct effectsProgram {
     zarnApplication* app = nullptr;
 };
 
+// The model set down on the pond's middle, then sent along its heading at 5 m/s for 20 frames;
+// answers that heading (level, unit length).
+vec3 slideOverThePond(effectsProgram& sim, zarnObject* model) {
+    const float level = sim.app->flyingSite->water.waterPoint.y;
+    model->setPosition(-2600, level + 12, 5800, true);
+    for (auto* b : model->bodies) b->refresh();
+    sim.frames(1);
+    vec3 f(model->forward.x, 0, model->forward.z);
+    f = f * (1 / std::sqrt(f.x * f.x + f.z * f.z));
+    model->simDynamicObject::setLinearVelocity(f * 500, false);
+    sim.frames(20);
+    return f;
+}
+
 const char* const effectOptions =
     "options.default_shadowQuality = \"High\"\n"
     "options.default_waterQuality = \"High\"\n"
@@ -199,13 +213,7 @@ TEST(SiteEffectsInTheProgram, WakesLieBehindAModelOnThePond) {
 
     // The model set down on the pond's middle, then sent along its heading at 5 m/s.
     const float level = site->water.waterPoint.y;
-    model->setPosition(-2600, level + 12, 5800, true);
-    for (auto* b : model->bodies) b->refresh();
-    sim.frames(1);
-    vec3 f(model->forward.x, 0, model->forward.z);
-    f = f * (1 / std::sqrt(f.x * f.x + f.z * f.z));
-    model->simDynamicObject::setLinearVelocity(f * 500, false);
-    sim.frames(20);
+    const vec3 f = slideOverThePond(sim, model);
     ASSERT_FALSE(site->water.wakes.empty());
     const vec3 p = model->getPosition();
     for (const vxFlyingSite_wakeParticle* w : site->water.wakes) {
@@ -336,14 +344,7 @@ TEST(SiteEffectsInTheProgram, TheWakeSoundWaitsSilentUntilTheModelIsOnTheWater) 
     EXPECT_EQ(wake->distanceScale, 5);
     EXPECT_EQ(wake->handle->getVolume(), 0) << "silent on the grass";
 
-    const float level = site->water.waterPoint.y;
-    model->setPosition(-2600, level + 12, 5800, true);
-    for (auto* b : model->bodies) b->refresh();
-    sim.frames(1);
-    vec3 f(model->forward.x, 0, model->forward.z);
-    f = f * (1 / std::sqrt(f.x * f.x + f.z * f.z));
-    model->simDynamicObject::setLinearVelocity(f * 500, false);
-    sim.frames(20);
+    slideOverThePond(sim, model);
     ASSERT_TRUE(wake->handle);
     EXPECT_GT(wake->handle->getVolume(), 0) << "heard on the pond";
 }
