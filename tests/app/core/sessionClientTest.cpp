@@ -23,6 +23,8 @@
 #include "tests/app/multiplayer/sessionWorld.h"
 #include "tests/support/testSupport.h"
 #include "tools/flightRunner/flightRunner.h"
+#include "tools/siteWriter/vxfSiteDescription.h"
+#include "platform/files/platformFiles.h"
 
 namespace {
 
@@ -40,7 +42,8 @@ protected:
 
     // This program starts with its transmitter; the other pilot's program hosts a session (its
     // own pilot "Host" flying its model), which this program then joins as the join dialog does.
-    void start(const std::string& hostModel = "pittsSpecial", const std::string& transmitter = flying) {
+    void start(const std::string& hostModel = "pittsSpecial", const std::string& hostSite = "flyingField",
+               const std::string& transmitter = flying) {
         flightRunOptions o;
         o.programFolder = CORVANE_PROGRAM_DIR;
         o.userFolder = folder.path();
@@ -56,6 +59,8 @@ protected:
         host = std::make_unique<sessionProgram>();
         host->app.pilot = "Host";
         host->app.installedModels.push_back(hostModel);
+        host->app.site = hostSite;
+        host->app.installedSites.push_back(hostSite);
         zarnSessionSettings settings;
         settings.port = sessionHostPort;
         settings.sessionName = "Evening flying";
@@ -232,6 +237,24 @@ TEST_F(sessionClient, AModelNotInstalledHereIsToldOnce) {
                          1),
               1);
     EXPECT_TRUE(client()->getUsers()[size_t(userIndex("Host"))]->modelState);
+}
+
+// On a field whose only start position lies at the pilot's place no model can start: the pilot
+// is told to wait, and no model is built.
+TEST_F(sessionClient, WithoutAFreeStartPositionThePilotWaits) {
+    vxfWriter::site crowded;
+    std::string error;
+    ASSERT_TRUE(vxfWriter::parseDescription("title Crowded field\nterrain \"ground\" 0 20000 21 8000 0 1\n"
+                                            "spot \"default 1\" 5 100 100 0\n",
+                                            folder.path(), crowded, error))
+        << error;
+    platformFiles::createFolder(folder.path() + "/CorvaneSim/Flying sites");
+    testSupport::writeFile(folder.path() + "/CorvaneSim/Flying sites/crowdedField.vxf", vxfWriter::encode(crowded));
+    start("pittsSpecial", "crowdedField");
+    ASSERT_EQ(app->currentFlyingSiteName, "crowdedField");
+    EXPECT_EQ(messagesOf("Waiting for free start position...", 1), 1) << "told (the log keeps one of a repeated line)";
+    EXPECT_EQ(modelOf(localUser()->pilotName), nullptr);
+    EXPECT_EQ(modelOf("Host"), nullptr) << "another pilot's model waits silently";
 }
 
 // Destroying the pilot's own model (as a new choice of model does) tells the host, which relays
