@@ -35,10 +35,10 @@ void zarnApplication::setCameraMaximumZoom(float zoom) {
 }
 
 void zarnApplication::createFirstCamera() {
-    // It stands at the pilot's place looking out over the field, so that the site is seen before
-    // a model (or, without a transmitter, none) is there to follow.
+    // It stands at the pilot's eye point and looks down in front of the pilot until a model is
+    // there to follow.
     createPlayerCamera(0);
-    aimHeldView();
+    playerCameras[0]->lookAt(simVector3(0, -140, 120));
     // The manual zoom the pilot left at the last run.
     playerCameras[0]->setManualZoom(zarnViewOptions::readManualZoom());
     playerCameras[0]->update();

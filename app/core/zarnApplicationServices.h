@@ -77,6 +77,13 @@ struct zarnApplicationServices {
     // Multiplayer: the client's pass over the session users' models; the local user's pilot
     // name; sending a typed chat line (its text already cut to the message's field) to the host.
     std::function<void()> syncNetworkModels;
+    // Multiplayer: while the local user spectates, the first camera follows the spectated user's
+    // model (nothing while no user is spectated).
+    std::function<void()> followSpectatedUser;
+    // Multiplayer: the local user flies while pilot 1 has no control profile or no receiving
+    // transmitter: it is told why, becomes a spectator (the host is told) and the menu entry
+    // offers to fly again. Nothing while it spectates already or has no local user.
+    std::function<void()> spectateWithoutTransmitter;
     std::function<std::string()> localPilotName;
     std::function<void(const std::string& text, int type)> sendChatLine;
     // Multiplayer: the session's pilots (none outside a session).
@@ -123,6 +130,8 @@ struct zarnApplicationServices {
     std::function<void()> openQuickSelect;
     std::function<void()> quickSelectNext;
     std::function<void()> closeQuickSelect;
+    // The quick menu is open (the simulation is held meanwhile).
+    std::function<bool()> isQuickMenuOpen;
 
     // Start-up creations of the in-flight systems: quick menu, streamers, widgets, recorder,
     // weather (given the user's conditions), message bar; then the main menu bar, hidden.

@@ -105,8 +105,9 @@ bool zarnApplication::loadFlyingSite(const std::string& name, bool ownLoadingPha
     // Whichever menu, screen or session loaded the site, a running competition starts a new
     // round on it (before the models are built at its start positions).
     if (g_zarnServices.restartCompetition) g_zarnServices.restartCompetition();
-    // Until a model is there to follow, the pilot looks out over the new field.
-    aimHeldView();
+    // Until a model is there to follow, the pilot looks out over a newly chosen field (at start
+    // the first camera keeps its view in front of the pilot).
+    if (initialised) aimHeldView();
     updateLocalModels();
     if (ownLoadingPhase) endLoading();
     setStatus(true, "success");

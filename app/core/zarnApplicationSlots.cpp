@@ -9,6 +9,8 @@
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnOptions.h"
 #include "app/core/zarnRecentLists.h"
+#include "app/model/vxModelStateMessages.h"
+#include "app/model/zarnModelSession.h"
 #include "app/model/zarnObject.h"
 #include "app/site/vxFlyingSite.h"
 #include "app/site/vxWeather.h"
@@ -25,6 +27,7 @@ const zarnModelSelection& noSelection() {
     return none;
 }
 vec3 toVec3(const simVector3& v) { return vec3(v.x, v.y, v.z); }
+bool playbackCameraActive() { return g_zarnServices.isPlaybackCameraActive && g_zarnServices.isPlaybackCameraActive(); }
 }  // namespace
 
 const zarnModelSelection& zarnApplication::getPlayerModel(int slot) const {
@@ -78,6 +81,16 @@ zarnObject* zarnApplication::createModel(const zarnModelInfo& request) {
 
 void zarnApplication::destroyModel(zarnObject* model) {
     if (!model) return;
+    // The local user's model in a session: the host and the other pilots remove it too.
+    zarnModelSession* session = zarnModelSession::current();
+    if (session && session->findOwner(model) == zarnModelSession::localUser) {
+        vxModelStateMessage message;
+        message.id = vxModelStateMessage::destroyModel;
+        message.modelIndex = uint32_t(model->index);
+        message.modelKey = model->getModelKey();
+        std::vector<uint8_t> bytes = vxModelStateMessages::write(message);
+        session->send(bytes.data(), bytes.size(), true);
+    }
     stopFollowingModel(model);
     if (!model->isQueued()) model->safeDelete();
 }
@@ -100,7 +113,7 @@ bool zarnApplication::wantsModel(int player) const {
     if (players[player] || choice.modelName.empty() || choice.modelName == "None") return false;
     if (!g_controlProfileManager || !g_controlProfileManager->getPilotProfile(player)) return false;
     if (player > 0 && getCompetitionMode() == 4) return false;
-    return true;
+    return !playbackCameraActive();
 }
 
 void zarnApplication::updateLocalModels() {
@@ -116,12 +129,12 @@ void zarnApplication::updateLocalModels() {
             request.spotIndex = i;
             request.isNetworkModel = 0;
             zarnObject* model = createModel(request);
-            // While the recorder's camera follows a recorded model, a new model does not take it.
-            bool recorderCamera = g_zarnServices.isPlaybackCameraActive && g_zarnServices.isPlaybackCameraActive();
-            if (model && cameras() > i && !(i == 0 && recorderCamera)) followModel(i, model);
+            if (model && cameras() > i) followModel(i, model);
         }
+        // While the recorder's camera shows a recording, the pilots' own models are put away.
         bool usable = g_usbInterfaceManager->getInterface(i) && g_controlProfileManager &&
-                      g_controlProfileManager->getPilotProfile(i) && g_zarnOptions->default_playerEnabled[i];
+                      g_controlProfileManager->getPilotProfile(i) && g_zarnOptions->default_playerEnabled[i] &&
+                      !playbackCameraActive();
         if (players[i] && !usable) destroyModel(players[i]);
         if (!players[i] && cameras() > i && cameras() > 1) deletePlayerCamera(i);
     }

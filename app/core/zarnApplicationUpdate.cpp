@@ -51,11 +51,9 @@ simTexture* guiTexture(const std::string& name) {
 
 bool zarnApplication::decideHold() const {
     bool hold = false;
-    if (isSessionClientNow()) {
-        // In a session the local user spectates instead; the transmitter does not hold.
-    } else if (g_zarnServices.isRecorderPlayingBack && g_zarnServices.isRecorderPlayingBack()) {
-        // A recording plays back without a transmitter.
-    } else {
+    if (!isSessionClientNow()) {
+        // Outside a session the transmitters hold the simulation; in a session the local user
+        // spectates instead (update).
         zarnObject* first = players[0];
         bool grace = first && first->stopwatches[zarnObject::runningWatch].getElapsed() < 1000;
         if (!pilotReady(0) && !grace) hold = true;
@@ -64,7 +62,10 @@ bool zarnApplication::decideHold() const {
     }
     if (g_graphics && g_graphics->window && g_graphics->window->getWindowState() == 0) hold = true;
     if (flyingSite && positioning.isOn()) hold = true;
+    if (g_zarnServices.isQuickMenuOpen && g_zarnServices.isQuickMenuOpen()) hold = true;
     if (g_guiManager && g_guiManager->modalDialog) hold = true;
+    // A recording plays back whatever the steps above decided.
+    if (g_zarnServices.isRecorderPlayingBack && g_zarnServices.isRecorderPlayingBack()) hold = false;
     return hold;
 }
 
@@ -76,6 +77,9 @@ void zarnApplication::update() {
     if (pilotOneReady && !ready && !isSessionClientNow())
         simLog("The transmitter of pilot 1 stopped sending: the simulation is held\n");
     pilotOneReady = ready;
+    // A session's local user cannot fly without a ready transmitter: it becomes a spectator.
+    if (!ready && isSessionClientNow() && g_zarnServices.spectateWithoutTransmitter)
+        g_zarnServices.spectateWithoutTransmitter();
     // Flight needs the transmitter: keyboard-only flight stays impossible.
     if (decideHold()) holdSimulation();
     profilerEnd("App-onUpdate");
@@ -93,6 +97,7 @@ void zarnApplication::update() {
     if (!modal && modelPassStopwatch.getElapsed() > 100 && flyingSite && !flyingSite->isQueued()) {
         if (isSessionClient()) {
             if (g_zarnServices.syncNetworkModels) g_zarnServices.syncNetworkModels();
+            if (g_zarnServices.followSpectatedUser) g_zarnServices.followSpectatedUser();
         } else {
             updateLocalModels();
         }

@@ -14,6 +14,7 @@ class vxFlyingSite;
 class vxWeather;
 class vxModelSmokeList;
 class vxModelSmokeParticle;
+class zarnObject;
 
 // The simulator's graphics object: the engine's frame hooks filled with the application's
 // drawing (the flying site, the models' extras, smoke puffs and water wakes, the sun's glow,
@@ -71,9 +72,10 @@ public:
         int deviceState = 0;  // 0 no interface, 1 no live transmitter, 2 receiving
     };
     enum connectionPromptKind { noPrompt = 0, connectInterface, selectControlProfile, connectTransmitter };
-    // The spectator line of a session: empty unless the local pilot spectates. followsTarget:
-    // scene camera 0 exists and follows a target.
-    static std::string spectatorLine(const std::vector<zarnSessionPilot>& pilots, int spectatedSlot, bool cameraFollows,
+    // The spectator line of a session: empty unless the local pilot spectates. spectatedUser is
+    // an index into the session's pilots (-1: none); cameraFollows: scene camera 0 is missing or
+    // follows a target (free look is shown only while it exists and follows nothing).
+    static std::string spectatorLine(const std::vector<zarnSessionPilot>& pilots, int spectatedUser, bool cameraFollows,
                                      const std::string& flyKey);
     // A hotkey as the spectator line names it: "Ctrl+" and "Shift+" before the key's name.
     static std::string hotkeyText(const zarnHotkey& key);
@@ -139,6 +141,25 @@ public:
 
     // The 2-D overlay of the flight view: the chat notice and the message log.
     void renderOverlay();
+
+    // The model the overlay reports on: slot 0's outside a session; in one the local user's, or
+    // while it spectates the spectated user's; none while a modal dialog is open.
+    static zarnObject* followedModel();
+    // The failure panel down the right edge for the followed model, while any failure setting is
+    // armed: out of fuel, crashed (when a crash waits for a click) and the first five failures.
+    void drawFailurePanel(zarnObject* model, float w, float h);
+    // A picture of the failure panel that takes a click, as last drawn.
+    enum failureAction { refuelModel = 0, removeCrashedModel = 1, resetModelFailure = 2 };
+    struct failureTarget {
+        float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        failureAction action = refuelModel;
+        int failure = 0;
+        const zarnObject* model = nullptr;
+    };
+    std::vector<failureTarget> failureTargets;
+    // A left click at (x, y) on the failure panel: refuels, removes the crashed model (the
+    // application builds it again) or re-arms the failure under it. False when none was there.
+    bool clickFailurePanel(int x, int y);
     // Which prompt the eight pilots' links call for: pilot 1's interface first, then a missing
     // control profile, then a transmitter that is not sending.
     static connectionPromptKind connectionPrompt(const pilotLink pilots[8]);

@@ -22,6 +22,8 @@
 #include "engine/core/simResources.h"
 #include "engine/core/utils.h"
 #include "engine/core/utilsVectors.h"
+#include "engine/core/simInput.h"
+#include "engine/core/simMouse.h"
 #include "engine/scene/simTexture.h"
 #include "platform/gfx/gfxDevice.h"
 #include "platform/time/platformClock.h"
@@ -67,6 +69,21 @@ void drawPrompt(simRenderer* r, simFont* font, const std::string& text, float cx
                          static_cast<const simTextureBinding*>(texture));
 }
 
+simTexture* overlayTexture(const std::string& name) {
+    return g_resources ? dynamic_cast<simTexture*>(g_resources->getResource(name, false)) : nullptr;
+}
+
+// Pictures that take a click pulse: 177 + 77 sin(t / 100) of alpha.
+float pulsingAlpha() { return float(177 + int(77 * std::sin(platformClock::milliseconds() / 100))); }
+
+// Point or linear filtering of texture stage 0.
+void setOverlayFiltering(simRenderer* r, bool linear) {
+    if (gfxDevice* d = r->getDevice()) {
+        d->setSamplerState(0, gfxSamp::magFilter, linear ? gfxTexF::linear : gfxTexF::point);
+        d->setSamplerState(0, gfxSamp::minFilter, linear ? gfxTexF::linear : gfxTexF::point);
+    }
+}
+
 }  // namespace
 
 std::string zarnGraphics::hotkeyText(const zarnHotkey& key) {
@@ -76,7 +93,104 @@ std::string zarnGraphics::hotkeyText(const zarnHotkey& key) {
     return (key.ctrl ? "Ctrl+" : "") + std::string(key.shift ? "Shift+" : "") + name;
 }
 
-std::string zarnGraphics::spectatorLine(const std::vector<zarnSessionPilot>& pilots, int spectatedSlot,
+zarnObject* zarnGraphics::followedModel() {
+    zarnApplication* app = g_zarnApplication;
+    if (!app || (g_guiManager && g_guiManager->modalDialog)) return nullptr;
+    std::vector<zarnSessionPilot> pilots =
+        g_zarnServices.sessionPilots ? g_zarnServices.sessionPilots() : std::vector<zarnSessionPilot>();
+    if (pilots.empty()) return app->getModel(0);
+    for (const zarnSessionPilot& p : pilots) {
+        if (!p.local) continue;
+        if (!p.spectating) return app->getModel(p.slot);
+        const int watched = app->spectatedUser;
+        return watched >= 0 && watched < int(pilots.size()) ? app->getModel(pilots[size_t(watched)].slot) : nullptr;
+    }
+    return nullptr;
+}
+
+void zarnGraphics::drawFailurePanel(zarnObject* model, float w, float h) {
+    failureTargets.clear();
+    zarnApplication* app = g_zarnApplication;
+    if (!model || !app || !renderer || !renderer->state) return;
+    bool armed = false;
+    for (const auto& setting : app->failureSettings)
+        if (setting[0] != 0) armed = true;
+    if (!armed) return;
+    simDrawOwnerScope panel("failurePanel");
+    simRendererState* st = renderer->state;
+    setOverlayFiltering(renderer, false);
+    st->setState(simRenderState_textureAddressU, unsigned(gfxTAddr::clamp));
+    st->setState(simRenderState_textureAddressV, unsigned(gfxTAddr::clamp));
+    const uintptr_t mipFilter = st->getState(simRenderState_mipFilter);
+    st->setState(simRenderState_mipFilter, 0);
+    // The strip darkens toward the screen's edge (its picture is dark on its left).
+    renderer->drawRectangleTexCoords({w - 48, 0}, {w, h}, 0xFFFFFFFFu,
+                                     static_cast<const simTextureBinding*>(overlayTexture("black_fade_horizontal.bmp")),
+                                     1, 0, 0, 1);
+    const int mx = g_input && g_input->mouse ? g_input->mouse->x : -1;
+    const int my = g_input && g_input->mouse ? g_input->mouse->y : -1;
+    // A picture that takes a click: pulsing, blue under the mouse.
+    auto clickable = [&](const char* picture, float x1, float y1, float x2, float y2, failureAction action, int failure) {
+        const bool hovered = mx >= x1 && mx <= x2 && my >= y1 && my <= y2;
+        const uint32_t colour = hovered ? 0xFF9B9BFFu : argb(pulsingAlpha(), 0xFFFFFF);
+        renderer->drawRectangle({x1, y1}, {x2, y2}, colour, static_cast<const simTextureBinding*>(overlayTexture(picture)));
+        failureTarget target;
+        target.x1 = x1, target.y1 = y1, target.x2 = x2, target.y2 = y2;
+        target.action = action;
+        target.failure = failure;
+        target.model = model;
+        failureTargets.push_back(target);
+    };
+    if (model->outOfFuel) clickable("icon_failureActive_fuel.bmp", w - 34, 50, w - 2, 114, refuelModel, 0);
+    if (model->crashed && g_zarnOptions && g_zarnOptions->default_crashBehaviour == 4)
+        clickable("icon_failureActive_crashed.bmp", w - 34, 116, w - 2, 180, removeCrashedModel, 0);
+    static const char* const pictures[5] = {"icon_failureActive_engine.bmp", "icon_failureActive_elevator.bmp",
+                                            "icon_failureActive_aileron.bmp", "icon_failureActive_rudder.bmp",
+                                            "icon_failureActive_tailRotor.bmp"};
+    int shown = 0;
+    for (int kind = 0; kind < 5; ++kind)
+        if (app->failureSettings[kind][0] != 0) ++shown;
+    const float top = float(int(h / 2 - 34.0f * float(shown) / 2));
+    int i = 0;
+    for (int kind = 0; kind < 5; ++kind) {
+        if (app->failureSettings[kind][0] == 0) continue;
+        const float y = top + 34.0f * float(i++);
+        if (model->failures[kind].active)
+            clickable(pictures[kind], w - 34, y, w - 2, y + 32, resetModelFailure, kind);
+        else  // armed, not yet triggered: shown still
+            renderer->drawRectangle({w - 34, y}, {w - 2, y + 32}, 0xFFFFFFFFu,
+                                    static_cast<const simTextureBinding*>(overlayTexture(pictures[kind])));
+    }
+    setOverlayFiltering(renderer, true);
+    st->setState(simRenderState_textureAddressU, unsigned(gfxTAddr::wrap));
+    st->setState(simRenderState_textureAddressV, unsigned(gfxTAddr::wrap));
+    st->setState(simRenderState_mipFilter, mipFilter);
+}
+
+bool zarnGraphics::clickFailurePanel(int x, int y) {
+    zarnApplication* app = g_zarnApplication;
+    if (!app) return false;
+    for (const failureTarget& t : failureTargets) {
+        if (x < t.x1 || x > t.x2 || y < t.y1 || y > t.y2) continue;
+        // The model drawn must still be in its slot.
+        zarnObject* model = nullptr;
+        for (int slot = 0; slot < 8; ++slot)
+            if (app->getModel(slot) == t.model) model = app->getModel(slot);
+        if (!model) return false;
+        switch (t.action) {
+            case refuelModel: model->flightTime = 0; break;
+            case removeCrashedModel:
+                if (!model->isQueued()) model->safeDelete();
+                break;
+            case resetModelFailure: model->resetFailure(t.failure); break;
+        }
+        failureTargets.clear();
+        return true;
+    }
+    return false;
+}
+
+std::string zarnGraphics::spectatorLine(const std::vector<zarnSessionPilot>& pilots, int spectatedUser,
                                         bool cameraFollows, const std::string& flyKey) {
     const zarnSessionPilot* local = nullptr;
     for (const zarnSessionPilot& p : pilots)
@@ -84,8 +198,8 @@ std::string zarnGraphics::spectatorLine(const std::vector<zarnSessionPilot>& pil
     if (!local || !local->spectating) return std::string();
     const std::string tail = " - Right button cycles focused pilot - Press " + flyKey + " to fly";
     if (!cameraFollows) return "Spectating - Free look" + tail;
-    for (const zarnSessionPilot& p : pilots)
-        if (spectatedSlot >= 0 && p.slot == spectatedSlot) return "Spectating - " + p.name + tail;
+    if (spectatedUser >= 0 && spectatedUser < int(pilots.size()))
+        return "Spectating - " + pilots[size_t(spectatedUser)].name + tail;
     return std::string();
 }
 
@@ -184,6 +298,9 @@ void zarnGraphics::renderOverlay() {
 
     // The in-flight instruments.
     if (extras.instrumentWidgets) extras.instrumentWidgets();
+    // The failure panel of the followed model.
+    zarnObject* followed = followedModel();
+    drawFailurePanel(followed, w, h);
     if (extras.competitionOverlay) {
         simDrawOwnerScope competition("competitionOverlay");
         extras.competitionOverlay();
@@ -247,7 +364,8 @@ void zarnGraphics::renderOverlay() {
         }
         const zarnHotkey& key = g_zarnOptions ? g_zarnOptions->hotkeys[2] : zarnHotkey();
         std::string keyText = hotkeyText(key);
-        bool follows = g_zarnApplication->playerCameras[0] && g_zarnApplication->cameraTargets[0];
+        // Free look only while camera 0 exists and follows nothing.
+        bool follows = !g_zarnApplication->playerCameras[0] || g_zarnApplication->cameraTargets[0];
         std::string line = spectatorLine(pilots, g_zarnApplication->spectatedUser, follows, keyText);
         if (!line.empty()) {
             float tw = textWidth(mainFont, line, -1);
@@ -264,6 +382,14 @@ void zarnGraphics::renderOverlay() {
     if (g_zarnServices.drawRecorderMessages) {
         simDrawOwnerScope recorder("recorderMessages");
         g_zarnServices.drawRecorderMessages();
+    }
+
+    // The glider-launch hint: the followed glider has stood on the ground for two seconds and is
+    // flown here.
+    if (followed && followed->category == 2 && followed->stopwatches[zarnObject::contactWatch].getElapsed() > 2000 &&
+        (!followed->isNetworkModel || followed->isOwnedHere())) {
+        renderer->drawRectangle({10, 55}, {w - 10, 75}, argb(150, 0), nullptr);
+        mainFont->drawTextCentred(zarnApplication::getText("message_launchGlider"), w / 2, 65, argb(255, 0xFFFFFF));
     }
 
     // The message bar.

@@ -2,6 +2,7 @@
 
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnGraphics.h"
 #include "app/core/zarnOptions.h"
 #include "engine/core/simEngineServices.h"
 #include "engine/core/simInputEvent.h"
@@ -27,6 +28,9 @@ void zarnInput::postEvent(simInputEvent& event) {
         if (g_zarnServices.isSessionClient && g_zarnServices.isSessionClient() && g_zarnServices.cycleSpectatedUser)
             g_zarnServices.cycleSpectatedUser();
     }
+    // A left click on a picture of the failure panel acts on the followed model.
+    if (event.type == simInputEvent::mouseButton && event.button == 0 && event.buttonState == 2 && g_zarnGraphics)
+        g_zarnGraphics->clickFailurePanel(event.x, event.y);
     if (event.type != simInputEvent::key) return;
 
     // Ctrl+Tab opens the aircraft quick-select bar or moves to the next favourite; releasing

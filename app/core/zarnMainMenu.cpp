@@ -315,6 +315,8 @@ void zarnApplication::initialiseMainMenu() {
     // Every entry works or says why it cannot: handlers no subsystem registered get the
     // application's own or a stand-in that logs the missing screen.
     zarnMainMenu::registerMissingHandlers(mainMenuBar);
+    // Hidden under the loading screen; the end of start-up shows it.
+    mainMenuBar->setVisible(false);
     simLog("done\n");
 }
 

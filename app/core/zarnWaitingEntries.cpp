@@ -58,6 +58,8 @@ void forEachService(F&& visit) {
     CORVANE_SERVICE(announceModelChange);
     CORVANE_SERVICE(cycleSpectatedUser);
     CORVANE_SERVICE(syncNetworkModels);
+    CORVANE_SERVICE(followSpectatedUser);
+    CORVANE_SERVICE(spectateWithoutTransmitter);
     CORVANE_SERVICE(localPilotName);
     CORVANE_SERVICE(sendChatLine);
     CORVANE_SERVICE(sendSessionMessage);
@@ -73,6 +75,7 @@ void forEachService(F&& visit) {
     CORVANE_SERVICE(openQuickSelect);
     CORVANE_SERVICE(quickSelectNext);
     CORVANE_SERVICE(closeQuickSelect);
+    CORVANE_SERVICE(isQuickMenuOpen);
     CORVANE_SERVICE(createInflightSystems);
     CORVANE_SERVICE(initialiseMainMenu);
     CORVANE_SERVICE(showMainMenu);

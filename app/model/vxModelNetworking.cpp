@@ -151,8 +151,19 @@ vxModelNetworking::result vxModelNetworking::stateAt(float time, vxModelNetworki
             out.sounds[i].volume = lerp(p.volume, q.volume, f);
             out.sounds[i].pitch = lerp(p.pitch, q.pitch, f);
         }
-        // The control record is a set of switch and stick positions: the earlier snapshot's.
-        out.control = a->control;
+        // The sticks and switches and the script inputs move smoothly between the two snapshots;
+        // whether the interface was receiving is the earlier snapshot's.
+        const vxModelControlState &p = a->control, &q = b->control;
+        float span = q.time - p.time;
+        float f = span != 0 ? (time - p.time) / span : 1.0f;
+        if (!(f >= 0)) f = 0;
+        if (f > 1) f = 1;
+        out.control = p;
+        out.control.time = time;
+        for (int k = 0; k < vxAircraftState::valueCount; ++k)
+            out.control.aircraft.value(k) = p.aircraft.value(k) * (1 - f) + q.aircraft.value(k) * f;
+        for (int k = 0; k < vxModelControlState::scriptInputCount; ++k)
+            out.control.scriptInputs[k] = p.scriptInputs[k] * (1 - f) + q.scriptInputs[k] * f;
         return interpolated;
     }
     if (list.empty()) return nothing;
@@ -293,10 +304,7 @@ bool vxModelNetworking::receive(const vxModelStateMessage& m) {
     }
     switch (m.id) {
         case vxModelStateMessage::bodyStates:
-            if (m.bodies.size() > size_t(bodyCount)) {
-                logRefusal("body count " + utils::toText(int(m.bodies.size())) + " exceeds the model's");
-                return false;
-            }
+            // Bodies beyond this copy of the model's are dropped (setBodyState); the others are kept.
             for (size_t i = 0; i < m.bodies.size(); ++i) setBodyState(int(i), m.bodies[i], m.time);
             return true;
         case vxModelStateMessage::soundStates:

@@ -5,6 +5,7 @@
 
 #include "app/model/zarnModelHost.h"
 #include "app/model/zarnModelNames.h"
+#include "app/model/zarnModelSession.h"
 #include "app/model/zarnObject.h"
 #include "app/model/zarnObjectScriptSupport.h"
 #include "engine/core/simApplication.h"
@@ -18,6 +19,7 @@
 #include "engine/physics/simDynamics.h"
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simSceneLeaf.h"
+#include "engine/sound/simSoundeffect.h"
 #include "platform/random/platformRandom.h"
 #include "platform/time/platformClock.h"
 
@@ -315,8 +317,26 @@ int zarnObject::load(const zarnModelInfo& info) {
     loaded = true;
     networking.refreshCounts();
     lua_settop(L, top);
-    _callTypeFunction("create", {double(index), 0.0});
+    // In a session the model of another pilot is built in role 2 and driven by the network.
+    zarnModelSession* session = isNetworkModel ? zarnModelSession::current() : nullptr;
+    const zarnModelSession::owner user = session ? session->findOwner(this) : zarnModelSession::noUser;
+    const bool remoteModel = user == zarnModelSession::remoteUser;
+    _callTypeFunction("create", {double(index), remoteModel ? 2.0 : 0.0});
     lua_settop(L, top);
+    if (user != zarnModelSession::noUser) {
+        controlId = remoteModel ? 1 : 0;
+        if (L) {
+            lua_getglobal(L, "objectList");
+            if (lua_istable(L, -1)) {
+                lua_rawgeti(L, -1, index);
+                if (lua_istable(L, -1)) {
+                    lua_pushnumber(L, controlId);
+                    lua_setfield(L, -2, "controlId");
+                }
+            }
+            lua_settop(L, top);
+        }
+    }
 
     // Orientation and launch.
     setOrientation(float(yaw * 180 / loadingPi - 180), float(pitch * 180 / loadingPi));
@@ -338,6 +358,11 @@ int zarnObject::load(const zarnModelInfo& info) {
     if (handLaunched) launch(1500, 0);
     if (training == 1 || training == 3) breakable = false;
     host.reapplyInflightTuning();
+    // Another pilot's model stands still until the network gives it its pose.
+    if (remoteModel) {
+        disable();
+        freeze();
+    }
 
     // Ground ray below the first body.
     if (simDynamicObjectBody* main = mainBody()) {
@@ -354,6 +379,11 @@ int zarnObject::load(const zarnModelInfo& info) {
     motionBounceBody = getBody("motionBounceObject");
     canopyLeaf = findLeaf("__helper_canopy");
     motionBounceLeaf = findLeaf("__helper_motionBounceObject");
+
+    // The wake sound, silent until the model touches the water.
+    if (host.hasWater() && g_resources)
+        if (auto* wake = dynamic_cast<simSoundeffect*>(g_resources->getResource("wake_sound.wav", false)))
+            playSoundEffect(wake, "wake_sound.wav", 0, true, true, 5);
 
     setCollisionId(2);
     creationTime = platformClock::milliseconds();

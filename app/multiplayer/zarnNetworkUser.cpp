@@ -10,6 +10,7 @@ zarnNetworkUser::zarnNetworkUser(const netAddress& a, const std::string& name, c
     pilotSlot = slot;
     flyingSlot = -1;
     ageWatch.start();
+    modelAttemptWatch.start();
     pingTimeoutWatch.start();
     pingIntervalWatch.start();
     modelSelection.modelName.clear();

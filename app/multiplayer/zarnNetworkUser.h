@@ -63,6 +63,11 @@ public:
     bool ready = false;
     double knownOlderThan = -1.0;
     int modelChanges = 0;
+    // True while the user's model is not installed here (an icon is shown in its place).
     bool modelState = false;
+    // The client tries to build the user's model at most once a second (started with the
+    // record); the model last told to be missing here, so that it is told once.
+    simStopwatch modelAttemptWatch;
+    std::string notedModelName;
     float lastPosition[3] = {0, 0, 0};
 };

@@ -470,6 +470,7 @@ void vxQuickMenu::drawModelCard(modelNode& node, float& x, float& y, int& counte
 
 void installQuickMenu() {
     zarnApplicationServices& s = g_zarnServices;
+    s.isQuickMenuOpen = [] { return g_quickMenu && g_quickMenu->isOpen(); };
     s.joinInflightSystems(
         [] {
             if (!g_quickMenu) new vxQuickMenu();

@@ -11,7 +11,9 @@
 //   variometer_tone.wav  the variometer's loopable tone: a soft square-ish 700 Hz note, a whole
 //                    number of cycles long (the variometer sets its pitch and beeps it);
 //   balloon_pop.wav  a competition balloon bursting: a sharp burst of bright noise with a short
-//                    low knock under it, gone within 150 ms.
+//                    low knock under it, gone within 150 ms;
+//   wake_sound.wav   the loopable wash of a hull through water: a bright hiss over a low rush
+//                    that laps four times a second, two seconds long.
 // Usage: soundWriter <aircraft folder> <sounds folder>
 #include <cmath>
 #include <cstdint>
@@ -102,6 +104,17 @@ std::vector<double> wind() {
     return out;
 }
 
+// A loop of n samples from raw (n + fade long): its tail beyond n is faded into its start, so
+// that the loop's end meets its beginning.
+std::vector<double> crossFaded(const std::vector<double>& raw, int n, int fade) {
+    std::vector<double> out(raw.begin(), raw.begin() + n);
+    for (int i = 0; i < fade; ++i) {
+        double w = double(i) / fade;
+        out[size_t(i)] = raw[size_t(i)] * w + raw[size_t(n + i)] * (1 - w);
+    }
+    return out;
+}
+
 std::vector<double> outdoorWind() {
     // Four seconds; the swell has a period of two, so the loop's ends meet at the same level,
     // and the noise is cross-faded end into start.
@@ -117,12 +130,24 @@ std::vector<double> outdoorWind() {
         h += (white - h) * 0.5;
         raw[i] = swell * (b * 6.0 + 0.05 * (white - h));
     }
-    std::vector<double> out(raw.begin(), raw.begin() + n);
-    for (int i = 0; i < fade; ++i) {
-        double w = double(i) / fade;
-        out[size_t(i)] = raw[size_t(i)] * w + raw[size_t(n + i)] * (1 - w);
+    return crossFaded(raw, n, fade);
+}
+
+std::vector<double> waterWake() {
+    // Two seconds, a whole number of laps, the noise cross-faded end into start as the wind's.
+    const int n = rate * 2, fade = rate / 5;
+    std::vector<double> raw(size_t(n + fade));
+    double low = 0, band = 0, previous = 0;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        double t = double(i) / rate;
+        double lap = 0.7 + 0.3 * std::sin(2 * pi * 4.0 * t);
+        double white = noise();
+        low += (white - low) * 0.05;
+        band += ((white - previous) - band) * 0.3;
+        previous = white;
+        raw[i] = lap * (1.8 * low + 0.35 * band);
     }
-    return out;
+    return crossFaded(raw, n, fade);
 }
 
 std::vector<double> impact() {
@@ -192,7 +217,7 @@ int main(int argc, char** argv) {
     bool ok = writeWav(folder + "/pittsEngine.wav", engine()) && writeWav(folder + "/pittsWind.wav", wind()) &&
               writeWav(folder + "/pittsImpact.wav", impact()) && writeWav(sounds + "/wind_sound.wav", outdoorWind()) &&
               writeWav(sounds + "/variometer_tone.wav", variometerTone()) &&
-              writeWav(sounds + "/balloon_pop.wav", balloonPop()) &&
+              writeWav(sounds + "/balloon_pop.wav", balloonPop()) && writeWav(sounds + "/wake_sound.wav", waterWake()) &&
               writeWav(folder + "/kestrelRotor.wav", motorLoop(882, 30, 6.0, 0.3)) &&
               writeWav(folder + "/otterMotor.wav", motorLoop(147, 150, 0, 0.5));
     if (!ok) std::fprintf(stderr, "soundWriter: could not write the sounds into %s and %s\n", folder.c_str(), sounds.c_str());

@@ -8,13 +8,14 @@
 #include "tests/support/testSupport.h"
 #include "tools/flightRunner/flightRunner.h"
 
-// The real program on "flyingField" with "pittsSpecial", flown by a scripted transmitter that
-// sends neutral sticks and no throttle, on the manual clock; started by start(), which runs 30
-// frames and checks that the model and the pilot's camera are there.
+// The real program on "flyingField" with "pittsSpecial" (or the model given), flown by a scripted
+// transmitter that sends neutral sticks and no throttle, on the manual clock; started by start(),
+// which runs 30 frames and checks that the model and the pilot's camera are there.
 class runningProgram : public ::testing::Test {
 protected:
-    void start(const std::string& extraOptions = std::string()) {
+    void start(const std::string& extraOptions = std::string(), const std::string& model = "pittsSpecial") {
         flightRunOptions o;
+        o.model = model;
         o.programFolder = CORVANE_PROGRAM_DIR;
         o.userFolder = folder.path();
         o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/core/zarnApplication.h"
+#include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnCamera.h"
 #include "app/core/zarnCameraTrackingTarget.h"
 #include "app/core/zarnInflightTuningItem.h"
@@ -22,13 +23,15 @@
 #include "engine/core/utilsVectors.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/gui/simGuiMenuBar.h"
+#include "platform/gfx/math/simMatrix.h"
 #include "tests/app/core/frameCapture.h"
 #include "tests/app/core/headlessSimulator.h"
 #include "tests/app/core/runningProgram.h"
 #include "tests/support/testSupport.h"
 #include "tools/flightRunner/flightRunner.h"
 
-// The pilot's camera in the running program: the view held without a transmitter, the zoom
+// The pilot's camera in the running program: the view at start without a transmitter, the zoom
 // limit of the panorama, the manual zoom kept between runs and reset from the menu, and the
 // menu's and the model scripts' functions around the camera and the model (positioning mode,
 // throwing, values tuned in flight).
@@ -63,25 +66,50 @@ std::string wideFace() {
 
 }  // namespace
 
-// Without a receiving interface the pilot looks out over the field: sky above, grass below,
-// the horizon in between.
-TEST(heldView, LooksOutOverTheFieldFromThePilotsPlace) {
+// At start the first camera stands at the pilot's eye point and looks down at the point in front
+// of the pilot, (0, -140, 120); without a receiving interface no model comes to take it, and the
+// site's load does not turn it. The menu bar stays hidden under the loading screen and shows at
+// its end.
+TEST(heldView, LooksDownInFrontOfThePilotAtStart) {
     unsetenv("CORVANE_SCRIPTED_USB");
+    // Whether the menu bar is shown while the site loads under the loading screen.
+    auto siteLoading = g_zarnServices.loadFlyingSite;
+    int barShownWhileLoading = -1;
+    g_zarnServices.loadFlyingSite = [&barShownWhileLoading](const std::string& name) {
+        zarnApplication* app = g_zarnApplication;
+        if (app && app->mainMenuBar) barShownWhileLoading = app->mainMenuBar->isVisible() ? 1 : 0;
+        return app && app->loadFlyingSite(name, false);
+    };
     headlessSimulator sim;
+    g_zarnServices.loadFlyingSite = siteLoading;
     ASSERT_TRUE(sim.started());
+    EXPECT_EQ(barShownWhileLoading, 0);
+    ASSERT_NE(sim.app->mainMenuBar, nullptr);
+    EXPECT_TRUE(sim.app->mainMenuBar->isVisible()) << "shown at the end of start-up";
     sim.frames(300);  // the loading screen has faded
     ASSERT_NE(sim.app->flyingSite, nullptr);
     ASSERT_EQ(sim.app->getModel(0), nullptr) << "no interface: no model";
     ASSERT_TRUE(sim.app->decideHold());
+    zarnCamera* camera = sim.app->playerCameras[0];
+    ASSERT_NE(camera, nullptr);
+    camera->updateMatrices();
+    simMatrix world;
+    ASSERT_TRUE(simMatrixInverse(world, camera->view));
+    // The view looks down its negative z axis.
+    const simVector3 eye(world.m[3][0], world.m[3][1], world.m[3][2]);
+    const simVector3 look = simVec3Normalize(simVector3(-world.m[2][0], -world.m[2][1], -world.m[2][2]));
+    EXPECT_NEAR(eye.y, 160, 1e-3);
+    const simVector3 wanted = simVec3Normalize(simVector3(0, -140, 120) - eye);
+    EXPECT_GT(simVec3Dot(look, wanted), 0.9999f) << look.x << " " << look.y << " " << look.z;
     frameCapture::picture frame = frameCapture::lastFrame();
     ASSERT_EQ(frame.width, 1024);
     frameCapture::keep(frame, "heldView_full");
-    double sky[3], grass[3];
-    frameCapture::meanColour(frame, 0, 40, frame.width, 200, sky);
-    frameCapture::meanColour(frame, 0, 620, frame.width, 760, grass);
-    EXPECT_GT(sky[2], sky[1]) << "blue sky above";
-    EXPECT_GT(sky[2], 150);
-    EXPECT_GT(grass[1], grass[2] + 30) << "green field below";
+    // The field in front of the pilot fills the view: green at the top and at the bottom.
+    double top[3], bottom[3];
+    frameCapture::meanColour(frame, 0, 40, frame.width, 200, top);
+    frameCapture::meanColour(frame, 0, 620, frame.width, 760, bottom);
+    EXPECT_GT(top[1], top[2] + 30) << "grass at the top";
+    EXPECT_GT(bottom[1], bottom[2] + 30) << "grass at the bottom";
     // Below the menu bar and above the connection prompt, against the reference.
     frameCapture::picture view;
     view.width = frame.width;

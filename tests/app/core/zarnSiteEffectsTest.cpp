@@ -26,6 +26,7 @@
 #include "engine/render/simWindow.h"
 #include "engine/scene/simLight.h"
 #include "engine/scene/simScene.h"
+#include "engine/sound/simSoundeffectInstance.h"
 #include "engine/scene/simTexture.h"
 #include "platform/gfx/gfxDevice.h"
 #include "tests/app/core/downsizedFrame.h"
@@ -101,6 +102,20 @@ struct effectsProgram {
     std::unique_ptr<flightSession> session;
     zarnApplication* app = nullptr;
 };
+
+// The model set down on the pond's middle, then sent along its heading at 5 m/s for 20 frames;
+// answers that heading (level, unit length).
+vec3 slideOverThePond(effectsProgram& sim, zarnObject* model) {
+    const float level = sim.app->flyingSite->water.waterPoint.y;
+    model->setPosition(-2600, level + 12, 5800, true);
+    for (auto* b : model->bodies) b->refresh();
+    sim.frames(1);
+    vec3 f(model->forward.x, 0, model->forward.z);
+    f = f * (1 / std::sqrt(f.x * f.x + f.z * f.z));
+    model->simDynamicObject::setLinearVelocity(f * 500, false);
+    sim.frames(20);
+    return f;
+}
 
 const char* const effectOptions =
     "options.default_shadowQuality = \"High\"\n"
@@ -198,13 +213,7 @@ TEST(SiteEffectsInTheProgram, WakesLieBehindAModelOnThePond) {
 
     // The model set down on the pond's middle, then sent along its heading at 5 m/s.
     const float level = site->water.waterPoint.y;
-    model->setPosition(-2600, level + 12, 5800, true);
-    for (auto* b : model->bodies) b->refresh();
-    sim.frames(1);
-    vec3 f(model->forward.x, 0, model->forward.z);
-    f = f * (1 / std::sqrt(f.x * f.x + f.z * f.z));
-    model->simDynamicObject::setLinearVelocity(f * 500, false);
-    sim.frames(20);
+    const vec3 f = slideOverThePond(sim, model);
     ASSERT_FALSE(site->water.wakes.empty());
     const vec3 p = model->getPosition();
     for (const vxFlyingSite_wakeParticle* w : site->water.wakes) {
@@ -319,6 +328,25 @@ TEST(SiteEffectsInTheProgram, TheWindsockClothIsLitByTheSun) {
     const double darkCloth = dark.brightness(x - 1, y - 1, x + 2, y + 2);
     EXPECT_GT(litCloth, 60.0);
     EXPECT_LT(darkCloth, litCloth * 0.25) << litCloth << " " << darkCloth;
+}
+
+// On a site with water every model starts its wake sound when it is built: looping, following
+// the model, silent until the model moves on the water, which makes it heard.
+TEST(SiteEffectsInTheProgram, TheWakeSoundWaitsSilentUntilTheModelIsOnTheWater) {
+    effectsProgram sim(effectOptions);
+    ASSERT_TRUE(sim.started());
+    vxFlyingSite* site = sim.app->flyingSite;
+    ASSERT_TRUE(site->water.hasWater);
+    zarnObject* model = sim.app->getModel(0);
+    zarnObject::soundHolder* wake = model->findSound("wake_sound.wav", 0);
+    ASSERT_NE(wake, nullptr);
+    ASSERT_TRUE(wake->handle);
+    EXPECT_EQ(wake->distanceScale, 5);
+    EXPECT_EQ(wake->handle->getVolume(), 0) << "silent on the grass";
+
+    slideOverThePond(sim, model);
+    ASSERT_TRUE(wake->handle);
+    EXPECT_GT(wake->handle->getVolume(), 0) << "heard on the pond";
 }
 
 // A model carrying the training gear: the frame draws the gear under the body

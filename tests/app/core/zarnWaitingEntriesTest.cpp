@@ -13,6 +13,7 @@
 #include "app/core/zarnMainMenu.h"
 #include "app/core/zarnWaitingEntries.h"
 #include "app/recorder/vxRecorderServices.h"
+#include "app/screens/vxQuickMenu.h"
 #include "app/widgets/vxWidgetServices.h"
 #include "app/updates/vxGui_updates.h"
 #include "app/multiplayer/zarnMultiplayer.h"
@@ -57,6 +58,7 @@ TEST(WaitingEntries, EveryServiceEntryIsFilledByItsSubsystemOrWaits) {
     installCompetitionServices();
     zarnApplication::installModelAndSiteServices();
     installUpdateServices();
+    installQuickMenu();
     std::vector<std::string> filled = zarnWaitingEntries::fillServices();
     for (const auto& entry : zarnWaitingEntries::serviceEntries())
         EXPECT_TRUE(entry.second) << entry.first << " stays empty and is not on the waiting list";

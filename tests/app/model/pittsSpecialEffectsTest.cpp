@@ -6,6 +6,7 @@
 
 #include "tests/app/model/modelTestFixture.h"
 
+#include "app/model/vxModelNetworking.h"
 #include "app/model/vxModelSmokeList.h"
 #include "app/model/vxModelStateMessages.h"
 #include "app/model/zarnModelSession.h"
@@ -164,10 +165,6 @@ TEST_F(pittsWithSound, HostileNetworkMessagesAndScriptCallsChangeNothing) {
     std::vector<uint8_t> emptySlot = good;
     emptySlot[1] = 5;
     hostile.push_back(emptySlot);
-    vxModelStateMessage more = m;
-    more.bodies.resize(size_t(bodies + 1));  // a body beyond the model's
-    more.time = 200;
-    hostile.push_back(vxModelStateMessages::write(more));
     for (const auto& bytes : hostile) EXPECT_FALSE(vxModelNetworking::receiveBytes(bytes.data(), bytes.size()));
     EXPECT_EQ(model->networking.snapshots().size(), 1u);
     EXPECT_NE(f.log().find("Model state message refused: model key"), std::string::npos);
@@ -176,6 +173,14 @@ TEST_F(pittsWithSound, HostileNetworkMessagesAndScriptCallsChangeNothing) {
     for (int i = 0; i < 50; ++i)
         for (const auto& bytes : hostile) EXPECT_FALSE(vxModelNetworking::receiveBytes(bytes.data(), bytes.size()));
     EXPECT_EQ(f.log().substr(logged).find("Model state message refused"), std::string::npos) << f.log().substr(logged);
+    // A body beyond this copy of the model's is dropped; the bodies it has are kept.
+    vxModelStateMessage more = m;
+    more.bodies.resize(size_t(bodies + 1));
+    more.time = 200;
+    std::vector<uint8_t> moreBytes = vxModelStateMessages::write(more);
+    EXPECT_TRUE(vxModelNetworking::receiveBytes(moreBytes.data(), moreBytes.size()));
+    ASSERT_EQ(model->networking.snapshots().size(), 2u);
+    EXPECT_EQ(model->networking.snapshots().back()->bodies.size(), size_t(bodies));
 
     // The pilot's own copy of the model may have started more sounds than this copy has: their
     // states are kept for the sounds this copy has and the rest skipped, not the message refused
@@ -277,6 +282,106 @@ TEST(ModelNetworkState, OneModelsMessagesMoveAnother) {
     EXPECT_NEAR(p.z, expected.bodies[0].position[2], 1e-3);
     EXPECT_NEAR(p.x, local->bodies[0]->getPosition().x, 50);  // not at its own start 5 m away
     EXPECT_EQ(last.control.aircraft.engine, local->controlState.engine);
+}
+
+// Between two snapshots another pilot's sticks and switches and the script inputs move
+// smoothly, as its bodies do, not in 100 ms steps; whether its interface was receiving is the
+// earlier snapshot's. A body-state message with more bodies than this copy of the model has is
+// kept for the bodies it has.
+TEST(ModelNetworkState, ControlsAndScriptInputsAreInterpolatedAndExtraBodiesDropped) {
+    fixture f(CORVANE_PROGRAM_DIR);
+    f.addGround(0);
+    zarnObject* remote = f.load("pittsSpecial", 1);
+    ASSERT_TRUE(remote);
+    twoPilotSession session;
+    zarnModelSession::install(&session);
+    remote->isNetworkModel = true;
+    remote->holdApplied = true;
+    f.run("objectList[1].scriptInputs = {}\n");
+    const int32_t key = remote->getModelKey();
+    auto deliver = [](const vxModelStateMessage& m) {
+        std::vector<uint8_t> bytes = vxModelStateMessages::write(m);
+        return vxModelNetworking::receiveBytes(bytes.data(), bytes.size());
+    };
+    for (int k = 0; k < 2; ++k) {
+        const float time = 1000.0f + 100.0f * float(k);
+        vxModelStateMessage control;
+        control.id = vxModelStateMessage::aircraftState;
+        control.modelIndex = 1;
+        control.modelKey = key;
+        control.time = time;
+        control.control.aircraft.engine = k == 0 ? -1.0f : 1.0f;
+        control.control.aircraft.left_aileron = k == 0 ? 0.2f : 0.6f;
+        control.control.aircraft.receiving = k == 0 ? 1 : 0;
+        control.control.scriptInputs[0] = k == 0 ? 10.0f : 20.0f;
+        control.control.scriptInputs[11] = k == 0 ? -4.0f : 4.0f;
+        ASSERT_TRUE(deliver(control));
+        vxModelStateMessage bodies;
+        bodies.id = vxModelStateMessage::bodyStates;
+        bodies.modelIndex = 1;
+        bodies.modelKey = key;
+        bodies.time = time;
+        bodies.bodies.resize(remote->bodies.size() + 2);
+        for (auto& b : bodies.bodies) {
+            b.position[0] = k == 0 ? 0.0f : 100.0f;
+            b.position[1] = 500;
+            b.quaternion[0] = 1;
+        }
+        ASSERT_TRUE(deliver(bodies)) << "the extra bodies are dropped, not the message";
+    }
+    // Shown 200 ms behind the session clock (the owner's ping is below 100 ms): halfway.
+    session.time = 1250;
+    f.step(1);
+    zarnModelSession::install(nullptr);
+    EXPECT_FLOAT_EQ(remote->controlState.engine, 0.0f);
+    EXPECT_FLOAT_EQ(remote->controlState.left_aileron, 0.4f);
+    EXPECT_EQ(remote->controlState.receiving, 1);
+    float inputs[vxModelControlState::scriptInputCount] = {};
+    remote->getScriptInputs(inputs, vxModelControlState::scriptInputCount);
+    EXPECT_FLOAT_EQ(inputs[0], 15.0f);
+    EXPECT_FLOAT_EQ(inputs[11], 0.0f);
+    EXPECT_NEAR(remote->bodies[0]->getPosition().x, 50.0, 1.0);
+}
+
+// Another pilot's model is built in role 2, driven by controller 1, and stands disabled and
+// frozen until the network gives it its pose; the local pilot's own session model is built in
+// role 0 and flown with controller 0.
+TEST(ModelNetworkState, AnotherPilotsModelIsBuiltForTheNetworkAndFrozen) {
+    struct roleCase {
+        const char* name;
+        int slot;
+        int role, controlId;
+        bool frozen;
+    };
+    const roleCase cases[] = {{"another pilot's", 1, 2, 1, true}, {"the local pilot's", 0, 0, 0, false}};
+    for (const roleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture f;
+        f.addGround(0);
+        f.writeModel("box", modelScript("box", "t.geometry = 'box.geo'\nt.version = '2.00.a'\n",
+                                         "createdRole = role\n"
+                                         "object_initialise(index, 1)\n"
+                                         "object_addBody(index, 'hull', 10, 0, 0, 0, 'hull', 0)\n"
+                                         "object_addBodyShape(index, 'hull', 'hull', 'box')\n"
+                                         "object_finaliseShapes(index, 0, 0, 0)\n"
+                                         "objectList[index] = {}\n"));
+        f.writeGeometry("box", "box.geo", boxModel({{"hull", vec3(40, 20, 100), vec3(0, 0, 0)}}));
+        f.host.start.position = vec3(1000, 100, 0);
+        twoPilotSession session;
+        zarnModelSession::install(&session);
+        zarnModelInfo info;
+        info.selection.modelName = "box";
+        info.index = c.slot;
+        info.isNetworkModel = 1;
+        zarnObject* model = f.factory.createModel(info);
+        zarnModelSession::install(nullptr);
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(f.number("createdRole"), c.role);
+        EXPECT_EQ(model->controlId, c.controlId);
+        EXPECT_EQ(f.number("objectList[" + std::to_string(c.slot) + "].controlId"), c.controlId);
+        EXPECT_EQ(model->frozen, c.frozen);
+        EXPECT_EQ(model->disabled, c.frozen);
+    }
 }
 
 // A snapshot that holds only a control state, or a body state whose rotation has no length,

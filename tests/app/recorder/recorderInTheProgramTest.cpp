@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "app/core/zarnApplication.h"
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnCamera.h"
 #include "app/model/zarnObject.h"
@@ -13,7 +14,11 @@
 #include "app/widgets/vxTransmitterDisplay.h"
 #include "app/widgets/vxVariometer.h"
 #include "app/widgets/vxWidgetServices.h"
+#include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
+#include "engine/gui/simGuiElementManager.h"
+#include "engine/render/simGraphics.h"
+#include "engine/render/simWindow.h"
 #include "tests/app/core/frameCapture.h"
 #include "tests/support/testSupport.h"
 #include "tools/flightRunner/flightRunner.h"
@@ -136,4 +141,42 @@ TEST(RecorderInTheProgram, ARecordedFlightSavedAndLoadedPlaysBackWhereItFlew) {
     r->stop();
     ASSERT_TRUE(r->save(second.file("again.vxr"), {"Standard", "Test pilot", "The standard flight"}));
     EXPECT_EQ(bodyOf(testSupport::readFile(second.file("again.vxr"))), bodyOf(saved));
+}
+
+// A flight recorded and played back in the same program: while the recorder's camera shows the
+// recording the pilot's own model is put away and not built again; nothing holds the playback
+// (a minimised window or an open question); once the panel closes the model comes back.
+TEST(RecorderInTheProgram, PlaybackPutsTheLiveModelAwayAndIsNeverHeld) {
+    testSupport::tempFolder folder;
+    flightRunOptions o = programOptions(folder.path(), true);
+    flightSession s(o);
+    ASSERT_TRUE(s.started());
+    s.frames(50);
+    ASSERT_NE(s.app->getModel(0), nullptr);
+    vxFlightRecorder* r = g_flightRecorder;
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_open", {}));
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_record", {}));
+    s.frames(200);
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_record", {}));  // stops
+    ASSERT_EQ(r->getModelCount(), 1);
+    r->setViewMode(1);
+    r->play();
+    s.frames(3);
+    ASSERT_TRUE(r->isPlaybackCameraActive());
+    EXPECT_EQ(s.app->getModel(0), nullptr) << "the live model is put away";
+    s.frames(50);
+    EXPECT_EQ(s.app->getModel(0), nullptr) << "and not built again";
+    ASSERT_TRUE(r->isPlayingBack());
+    g_graphics->window->setWindowState(0);
+    EXPECT_FALSE(s.app->decideHold()) << "a minimised window does not hold the playback";
+    g_graphics->window->setWindowState(1);
+    s.app->showQuitConfirmation();
+    ASSERT_NE(g_guiManager->modalDialog, nullptr);
+    EXPECT_FALSE(s.app->decideHold()) << "an open question does not hold the playback";
+    g_resources->destroyCollection("quitMessageBox");
+    r->stop();
+    r->setViewMode(0);
+    s.frames(200);
+    EXPECT_NE(s.app->getModel(0), nullptr) << "the pilot's model is back";
 }

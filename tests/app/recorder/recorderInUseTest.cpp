@@ -368,7 +368,7 @@ TEST(RecorderInUse, RecordingStopsBeforeItsFileWouldBeTooLargeToLoad) {
 
 // While the shipped tuition video plays, the flight-information panel, the variometer and the
 // transmitter display show the played model's recorded values and the binoculars show it; after
-// the video they show the pilot's own model again.
+// the video the pilot's own model is built again and they show it.
 TEST(RecorderInUse, TheInstrumentsFollowTheTuitionVideoAndThePilotAfterIt) {
     testSupport::tempFolder user;
     flightRunOptions o = recorderProgram(user.path(),
@@ -412,6 +412,9 @@ TEST(RecorderInUse, TheInstrumentsFollowTheTuitionVideoAndThePilotAfterIt) {
 
     ASSERT_TRUE(call("flightRecorder_stop"));
     ASSERT_TRUE(call("func_tuitionVideoBrowser_finished"));
+    // The pilot's model was put away while the video's camera showed it; it is built again.
+    EXPECT_EQ(s.app->getModel(0), nullptr);
+    for (int i = 0; i < 30; ++i) s.frame(i % 10 == 0);
     zarnObject* live = s.app->getModel(0);
     ASSERT_NE(live, nullptr);
     for (int i = 0; i < 30; ++i) s.frame(i % 10 == 0);

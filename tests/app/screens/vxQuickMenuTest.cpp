@@ -118,6 +118,20 @@ TEST(QuickMenu, SelectSwitchTiming) {
     }
 }
 
+// While the quick menu is open the simulation is held; closed, it runs again.
+TEST(QuickMenu, AnOpenMenuHoldsTheSimulation) {
+    quickMenuPilot pilot;
+    ASSERT_TRUE(pilot.ready());
+    pilot.idle(200);
+    EXPECT_FALSE(pilot.sim->app->decideHold());
+    pilot.openMenu();
+    ASSERT_TRUE(g_quickMenu->isOpen());
+    EXPECT_TRUE(pilot.sim->app->decideHold());
+    while (g_quickMenu->isOpen()) g_quickMenu->back();
+    pilot.idle(50);
+    EXPECT_FALSE(pilot.sim->app->decideHold());
+}
+
 // Left and right act on the rising edge and repeat every 500 ms while held.
 TEST(QuickMenu, LeftAndRightRepeatWhileHeld) {
     quickMenuPilot pilot;

@@ -1,0 +1,284 @@
+// The running program as the client of a session on the in-memory network: a session hosted by
+// another pilot's program ("Host"), which the program joins as the join dialog does and plays
+// frame by frame with it on the manual clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "app/core/zarnApplication.h"
+#include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnMainMenu.h"
+#include "app/core/zarnModelCameraTarget.h"
+#include "app/model/vxModelStateMessages.h"
+#include "app/model/zarnObject.h"
+#include "app/multiplayer/zarnNetwork.h"
+#include "app/multiplayer/zarnNetworkClient.h"
+#include "engine/core/simInput.h"
+#include "engine/core/simMouse.h"
+#include "engine/gui/simGuiMenuBarItem.h"
+#include "engine/render/simDrawTrace.h"
+#include "engine/network/simNetworkMessages.h"
+#include "tests/app/multiplayer/sessionWorld.h"
+#include "tests/support/testSupport.h"
+#include "tools/flightRunner/flightRunner.h"
+#include "tools/siteWriter/vxfSiteDescription.h"
+#include "platform/files/platformFiles.h"
+
+namespace {
+
+constexpr uint16_t sessionHostPort = 9003;
+
+class sessionClient : public ::testing::Test {
+protected:
+    void SetUp() override { netMemoryNetwork::install(&network); }
+    void TearDown() override {
+        observer.reset();
+        program.reset();
+        host.reset();
+        netMemoryNetwork::install(nullptr);
+    }
+
+    // This program starts with its transmitter; the other pilot's program hosts a session (its
+    // own pilot "Host" flying its model), which this program then joins as the join dialog does.
+    void start(const std::string& hostModel = "pittsSpecial", const std::string& hostSite = "flyingField",
+               const std::string& transmitter = flying) {
+        flightRunOptions o;
+        o.programFolder = CORVANE_PROGRAM_DIR;
+        o.userFolder = folder.path();
+        o.transmitter = transmitter;
+        o.quitAtEnd = false;
+        o.drawEvery = 25;
+        o.extraOptions = "options.multiplayer_pilotName = \"Me\"\n";
+        program = std::make_unique<flightSession>(o);
+        ASSERT_TRUE(program->started());
+        app = program->app;
+
+        network.setNextPeerAddress("127.0.0.1");
+        host = std::make_unique<sessionProgram>();
+        host->app.pilot = "Host";
+        host->app.installedModels.push_back(hostModel);
+        host->app.site = hostSite;
+        host->app.installedSites.push_back(hostSite);
+        zarnSessionSettings settings;
+        settings.port = sessionHostPort;
+        settings.sessionName = "Evening flying";
+        settings.maxUsers = 8;
+        ASSERT_TRUE(host->net->hostSession(settings, 0, 5000));
+        frames(30);
+        ASSERT_NE(host->client()->getLocalUser(), nullptr) << "the host admitted its own pilot";
+        host->client()->sendUserUpdate(zarnModelSelection(hostModel, "Default", "Default"), false, "Host");
+        frames(30);
+
+        network.setNextPeerAddress("127.0.0.2");
+        g_zarnNetwork->createClient(0);
+        ASSERT_NE(client(), nullptr);
+        zarnNetworkRemoteServer found;
+        found.address = "127.0.0.1";
+        found.port = sessionHostPort;
+        found.isLocal = true;
+        client()->connectToServer(found, 5000);
+        frames(300);
+        ASSERT_NE(localUser(), nullptr) << "the host admitted this program's pilot";
+    }
+
+    // Frames of both programs, 10 ms each.
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            if (host) {
+                host->net->update();
+                host->net->executeDeferred();
+            }
+            if (observer) observer->take();
+            program->frames(1);
+        }
+    }
+
+    zarnNetworkClient* client() const { return g_zarnNetwork ? g_zarnNetwork->getClient() : nullptr; }
+    zarnNetworkUser* localUser() const { return client() ? client()->getLocalUser() : nullptr; }
+    // The user named so in this program's copy of the session's list, and its index there.
+    int userIndex(const std::string& name) const {
+        const auto& users = client()->getUsers();
+        for (size_t i = 0; i < users.size(); ++i)
+            if (users[i]->pilotName == name) return int(i);
+        return -1;
+    }
+    zarnObject* modelOf(const std::string& name) const {
+        int i = userIndex(name);
+        return i < 0 ? nullptr : app->getModel(client()->getUsers()[size_t(i)]->pilotSlot);
+    }
+    int messagesOf(const std::string& text, int type) const {
+        int n = 0;
+        for (int i = 0; i < app->getMessageCount(); ++i)
+            if (app->getMessage(i)->text == text && app->getMessage(i)->type == type) ++n;
+        return n;
+    }
+    zarnObject* followedByCameraZero() const {
+        return app->cameraTargets[0] ? app->cameraTargets[0]->getModel() : nullptr;
+    }
+    void rightClick() {
+        g_input->postMouseMoveTo(500, 400);
+        frames(1);
+        g_input->mouse->setButton(2, true);
+        frames(2);
+        g_input->mouse->setButton(2, false);
+        frames(2);
+    }
+
+    // A third pilot's connection that only listens: what the host relays to the users.
+    struct listeningPeer {
+        listeningPeer() {
+            peer = netCreatePeer();
+            peer->startup(2, 0);
+            peer->connect("127.0.0.1", sessionHostPort);
+        }
+        void join() {
+            std::vector<uint8_t> b = simNetworkMessages::writeConnectToSession();
+            peer->send(b.data(), b.size(), netReliability::reliableOrdered, netAddress::make("127.0.0.1", sessionHostPort),
+                       false);
+        }
+        void take() {
+            netPacket p;
+            while (peer->receive(p)) received.push_back(p);
+        }
+        std::unique_ptr<netPeer> peer;
+        std::vector<netPacket> received;
+    };
+
+    static constexpr const char* flying = "interval 10\n0 128 128 0 128 0 0 0 0\n";
+    testSupport::tempFolder folder;
+    testSupport::messageBoxRecorder boxes;
+    netMemoryNetwork network;
+    std::unique_ptr<sessionProgram> host;
+    std::unique_ptr<flightSession> program;
+    std::unique_ptr<listeningPeer> observer;
+    zarnApplication* app = nullptr;
+};
+
+}  // namespace
+
+// While the pilot spectates, each right click watches the next pilot who has a model here, and
+// after the last one nobody (camera 0 then follows nothing); the camera follows whoever is
+// watched.
+TEST_F(sessionClient, RightClicksCycleTheWatchedPilotsAndEndWithNone) {
+    start();
+    zarnObject* hostModel = modelOf("Host");
+    ASSERT_NE(hostModel, nullptr) << "the host's model is built here";
+    ASSERT_NE(modelOf(localUser()->pilotName), nullptr) << "the pilot flies";
+    g_zarnServices.toggleSpectate();
+    frames(100);
+    ASSERT_TRUE(localUser()->spectating);
+    EXPECT_EQ(modelOf(localUser()->pilotName), nullptr);
+    EXPECT_EQ(app->spectatedUser, -1);
+    EXPECT_EQ(followedByCameraZero(), nullptr);
+
+    rightClick();
+    EXPECT_EQ(app->spectatedUser, userIndex("Host"));
+    EXPECT_EQ(followedByCameraZero(), hostModel);
+    rightClick();
+    EXPECT_EQ(app->spectatedUser, -1) << "after the last pilot, nobody";
+    EXPECT_EQ(followedByCameraZero(), nullptr);
+    rightClick();
+    EXPECT_EQ(app->spectatedUser, userIndex("Host")) << "and round again";
+    // The camera follows the watched pilot's model when it comes back after leaving.
+    app->followModel(0, nullptr);
+    frames(2);
+    EXPECT_EQ(followedByCameraZero(), hostModel);
+    // Without camera 0 the spectator line still names the watched pilot (free look is only for
+    // a camera that follows nothing).
+    app->deletePlayerCamera(0);
+    simDrawTrace trace;
+    {
+        simDrawTraceScope scope(trace);
+        program->frame(true);
+    }
+    bool named = false;
+    for (const auto& item : trace.items)
+        if (item.what == simDrawTrace::text && item.content.rfind("Spectating - Host - Right button", 0) == 0) named = true;
+    EXPECT_TRUE(named);
+}
+
+// A client's pilot whose transmitter stops cannot fly on: told why once, made a spectator at
+// once (the host hears of it), its model goes and the menu offers to fly again. The simulation
+// is not held for it.
+TEST_F(sessionClient, ATransmitterThatStopsMakesThePilotASpectator) {
+    start();
+    const std::string me = localUser()->pilotName;
+    ASSERT_NE(modelOf(me), nullptr);
+    const std::string refusal =
+        "Cannot switch to flight-mode - you must connect your interface and have your transmitter switched on";
+    program->stopTransmitter();
+    frames(200);
+    EXPECT_TRUE(localUser()->spectating);
+    EXPECT_EQ(messagesOf(refusal, 3), 1);
+    EXPECT_EQ(modelOf(me), nullptr);
+    EXPECT_FALSE(app->decideHold());
+    zarnNetworkUser* meOnHost = nullptr;
+    for (const auto& u : host->server()->getUsers())
+        if (u->pilotName == me) meOnHost = u.get();
+    ASSERT_NE(meOnHost, nullptr);
+    EXPECT_TRUE(meOnHost->spectating) << "the host was told";
+    EXPECT_EQ(meOnHost->modelSelection.modelName, "pittsSpecial") << "the texts were left as they were";
+    simGuiMenuBarItem* entry = zarnMainMenu::findEntry("gui_menu_multiplayer_spectate");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->getText(), zarnApplication::getText("gui_menu_multiplayer_fly"));
+    frames(200);
+    EXPECT_EQ(messagesOf(refusal, 3), 1) << "said once";
+}
+
+// A pilot flying a model that is not installed here is shown as an icon and said once, however
+// often the model is looked for; the look is made once a second.
+TEST_F(sessionClient, AModelNotInstalledHereIsToldOnce) {
+    start("jetRanger");
+    frames(300);
+    EXPECT_EQ(modelOf("Host"), nullptr);
+    EXPECT_EQ(messagesOf("Host is flying a model you do not have installed (jetRanger). An icon will be displayed instead.",
+                         1),
+              1);
+    EXPECT_TRUE(client()->getUsers()[size_t(userIndex("Host"))]->modelState);
+}
+
+// On a field whose only start position lies at the pilot's place no model can start: the pilot
+// is told to wait, and no model is built.
+TEST_F(sessionClient, WithoutAFreeStartPositionThePilotWaits) {
+    vxfWriter::site crowded;
+    std::string error;
+    ASSERT_TRUE(vxfWriter::parseDescription("title Crowded field\nterrain \"ground\" 0 20000 21 8000 0 1\n"
+                                            "spot \"default 1\" 5 100 100 0\n",
+                                            folder.path(), crowded, error))
+        << error;
+    platformFiles::createFolder(folder.path() + "/CorvaneSim/Flying sites");
+    testSupport::writeFile(folder.path() + "/CorvaneSim/Flying sites/crowdedField.vxf", vxfWriter::encode(crowded));
+    start("pittsSpecial", "crowdedField");
+    ASSERT_EQ(app->currentFlyingSiteName, "crowdedField");
+    EXPECT_EQ(messagesOf("Waiting for free start position...", 1), 1) << "told (the log keeps one of a repeated line)";
+    EXPECT_EQ(modelOf(localUser()->pilotName), nullptr);
+    EXPECT_EQ(modelOf("Host"), nullptr) << "another pilot's model waits silently";
+}
+
+// Destroying the pilot's own model (as a new choice of model does) tells the host, which relays
+// it to the other pilots: message 101 with the model's slot and key.
+TEST_F(sessionClient, TheOwnModelDestroyedIsAnnouncedToTheOtherPilots) {
+    start();
+    network.setNextPeerAddress("127.0.0.3");
+    observer = std::make_unique<listeningPeer>();
+    frames(5);
+    observer->join();
+    frames(50);
+    zarnObject* mine = modelOf(localUser()->pilotName);
+    ASSERT_NE(mine, nullptr);
+    const int slot = mine->index;
+    const int32_t key = mine->getModelKey();
+    observer->received.clear();
+    app->destroyModel(mine);
+    frames(20);
+    bool announced = false;
+    for (const netPacket& p : observer->received) {
+        vxModelStateMessage m;
+        std::string reason;
+        if (!p.data.empty() && p.data[0] == 101 && vxModelStateMessages::read(p.data.data(), p.data.size(), m, reason))
+            announced = announced || (int(m.modelIndex) == slot && m.modelKey == key);
+    }
+    EXPECT_TRUE(announced);
+}
