@@ -166,19 +166,20 @@ void zarnGraphics::renderOverlay() {
     simDrawOwnerScope owner("overlay");
 
     // The model-positioning markers when a flying site is loaded.
-    if (g_zarnApplication && g_zarnApplication->flyingSite) g_zarnApplication->positioning.drawMarkers();
+    if (g_zarnApplication && g_zarnApplication->flyingSite)
+        keepingStates([] { g_zarnApplication->positioning.drawMarkers(); });
 
     // In a session: a placeholder at the last reported place of every pilot who flies a model
     // that is not installed here, drawn through the scene.
     std::vector<zarnSessionPilot> pilots = g_zarnServices.sessionPilots ? g_zarnServices.sessionPilots()
                                                                         : std::vector<zarnSessionPilot>();
-    drawPlaceholders(pilots);
+    keepingStates([this, &pilots] { drawPlaceholders(pilots); });
 
     // The in-flight instruments.
-    if (extras.instrumentWidgets) extras.instrumentWidgets();
+    keepingStates(extras.instrumentWidgets);
     if (extras.competitionOverlay) {
         simDrawOwnerScope competition("competitionOverlay");
-        extras.competitionOverlay();
+        keepingStates(extras.competitionOverlay);
     }
 
     // Connection prompts, unless a recording plays back, a dialog is open or the first-run
@@ -256,11 +257,11 @@ void zarnGraphics::renderOverlay() {
     // The messages of a recording that plays back.
     if (g_zarnServices.drawRecorderMessages) {
         simDrawOwnerScope recorder("recorderMessages");
-        g_zarnServices.drawRecorderMessages();
+        keepingStates(g_zarnServices.drawRecorderMessages);
     }
 
     // The message bar.
-    if (extras.messageBarWidget) extras.messageBarWidget();
+    keepingStates(extras.messageBarWidget);
 
     // The message log, bottom left, while the message bar is not shown.
     bool barExists = g_zarnServices.messageBarExists && g_zarnServices.messageBarExists();
