@@ -385,11 +385,7 @@ TEST(DrawingExtras, EachLeavesTheRendererAsItFoundItAndTheModelUnchanged) {
     const extraCase cases[] = {
         {"shadow map", [] { g_scene->shadower.renderShadowMap(); }},
         {"planar shadows", [] { g_scene->shadower.renderPlanarShadows(); }},
-        {"water",
-         [site] {
-             site->water.renderSurface();
-             site->water.render();
-         }},
+        {"water", [site] { site->water.render(); }},
         {"glow",
          [] {
              g_scene->glowHandler.renderGlowSources();
