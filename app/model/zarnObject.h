@@ -113,21 +113,6 @@ public:
     // while it is not compiled.
     static uintptr_t shadowPassEffect();
     static uintptr_t schemeTextureOf(const std::string& model, const std::string& scheme);
-    // While it lives, the scene's lighting effect lights without the shadow map's lookup: a
-    // model drawn again outside the scene's passes (played back, in the binocular inset) is one
-    // of the map's casters, and its lit faces would find themselves in its own shadow and be
-    // drawn dark. The map's size comes back when it ends.
-    class unshadowedLighting {
-    public:
-        explicit unshadowedLighting(uintptr_t effect);
-        ~unshadowedLighting();
-        unshadowedLighting(const unshadowedLighting&) = delete;
-        unshadowedLighting& operator=(const unshadowedLighting&) = delete;
-
-    private:
-        class simShaderEffect* lighting = nullptr;
-        float mapSize = 0;
-    };
 
     // Rotor animation helpers: the cyclic shaping sign(x) |x|^0.7 and the main rotor's turn in
     // one step of dt ms at rotor speed u with the governor speed G.

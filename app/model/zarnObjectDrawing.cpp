@@ -72,17 +72,6 @@ uintptr_t zarnObject::sceneLightingEffect() {
     return reinterpret_cast<uintptr_t>(static_cast<simShaderEffectBinding*>(lighting));
 }
 
-zarnObject::unshadowedLighting::unshadowedLighting(uintptr_t effect) {
-    auto* e = dynamic_cast<simShaderEffect*>(reinterpret_cast<simShaderEffectBinding*>(effect));
-    if (!e || !e->getParameter("g_shadow_mapSize", &mapSize, 1) || mapSize <= 0) return;
-    lighting = e;
-    lighting->setFloat("g_shadow_mapSize", 0);
-}
-
-zarnObject::unshadowedLighting::~unshadowedLighting() {
-    if (lighting) lighting->setFloat("g_shadow_mapSize", mapSize);
-}
-
 uintptr_t zarnObject::schemeTextureOf(const std::string& model, const std::string& scheme) {
     if (scheme == "Default" || !g_resources) return 0;
     // The renderer's texture state holds the texture's binding, which is not the first base of a
@@ -99,7 +88,6 @@ void zarnObject::drawInBinocularView() {
     const uintptr_t effect = sceneLightingEffect();
     if (!effect) return;
     simRendererStateBlock inset;
-    unshadowedLighting lit(effect);
     const uintptr_t scheme = schemeTextureOf(modelSelection.modelName, modelSelection.schemeName);
     const std::string base = modelSelection.modelName + ".bmp";
     r->setState(simSceneRenderer::vertexBuffer, r->getVertexBufferState(*geometry));

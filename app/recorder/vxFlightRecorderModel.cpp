@@ -460,7 +460,6 @@ void vxFlightRecorderModel::_renderNodes(int pass, const simMatrix* extra) {
     // The played model's states, effect and tint are its own: the scene after it is drawn as
     // it would be without it.
     simRendererStateBlock played;
-    zarnObject::unshadowedLighting lit(effect);
     r->setState(simSceneRenderer::vertexBuffer, r->getVertexBufferState(*geometry));
     r->setState(simSceneRenderer::depthWrite, 1);
     r->setState(simSceneRenderer::depthFunction, 4);

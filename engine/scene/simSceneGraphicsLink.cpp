@@ -144,10 +144,6 @@ void simSceneGraphicsLink::drawTrianglesWithEffect(uint32_t firstVertex, uint32_
         drawTriangles(firstVertex, triangleCount);
         return;
     }
-    // The colour tints these triangles only: the effect keeps the multiplier it had for
-    // whatever is drawn with it next (the flying site's ground is drawn with the same effect).
-    float before[4] = {1, 1, 1, 1};
-    const bool had = effect->getParameter("gColourMultiplier", before, 4);
     effect->setVector("gColourMultiplier", simVector4(c[0], c[1], c[2], c[3]));
     effect->applyRendererState();
     for (int pass = 0; pass < effect->getPassCount(); ++pass) {
@@ -156,7 +152,6 @@ void simSceneGraphicsLink::drawTrianglesWithEffect(uint32_t firstVertex, uint32_
         effect->endPass();
     }
     effect->end();
-    if (had) effect->setVector("gColourMultiplier", simVector4(before[0], before[1], before[2], before[3]));
 }
 
 void simSceneGraphicsLink::print(const char* text) {

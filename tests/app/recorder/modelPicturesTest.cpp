@@ -117,20 +117,16 @@ struct legPixels {
 legPixels undercarriageLegs(restingProgram& p, const std::function<picture()>& grab) {
     zarnObject& m = *p.model();
     legPixels out;
-    p.frame();
-    const picture whole = grab();
-    setNodeAlpha(m, "gearLegs", 0, false);
-    p.frame();
-    const picture withoutLegs = grab();
-    setNodeAlpha(m, "gearLegs", 255, false);
-    setNodeAlpha(m, "gearLegs", 0, true);
-    p.frame();
-    const picture legsAlone = grab();
-    setNodeAlpha(m, "gearLegs", 0, false);
-    p.frame();
-    const picture nothing = grab();
-    setNodeAlpha(m, "gearLegs", 255, false);
-    setNodeAlpha(m, "gearLegs", 255, true);
+    // The frame with the legs and the rest of the model each shown (255) or hidden (0).
+    const auto drawn = [&](int legs, int rest) {
+        setNodeAlpha(m, "gearLegs", legs, false);
+        setNodeAlpha(m, "gearLegs", rest, true);
+        p.frame();
+        return grab();
+    };
+    const picture whole = drawn(255, 255), withoutLegs = drawn(0, 255), legsAlone = drawn(255, 0),
+                  nothing = drawn(0, 0);
+    drawn(255, 255);
     out.visible = countOf(differingPixels(whole, withoutLegs));
     out.alone = countOf(differingPixels(legsAlone, nothing));
     return out;
@@ -177,25 +173,8 @@ TEST(ModelDrawing, APlayedModelIsDrawnLikeTheLiveOneAndItsColourTintsOnlyIt) {
     look = simVec3Normalize(look);
     const simVector3 right(look.z, 0, -look.x);
     const simVector3 offset = right * 400.0f;
-    auto m = std::make_unique<vxFlightRecorderModel>();
-    ASSERT_TRUE(m->attach(live));
-    m->recording = true;
-    for (float t : {0.0f, 100.0f, 200.0f}) m->recordFrame(t);
-    m->recording = false;
-    m->startTime = 0;
-    m->endTime = 200;
-    const simMatrix move = simMatrixTranslation(offset.x, offset.y, offset.z);
-    for (auto& f : m->frames) {
-        for (auto& n : f.nodes) n.matrix = n.matrix * move;
-        f.objectState.position = f.objectState.position + offset;
-    }
+    ASSERT_TRUE(playRecordedCopy(live, offset));
     vxFlightRecorder* r = g_flightRecorder;
-    ASSERT_NE(r, nullptr);
-    r->models.push_back(std::move(m));
-    r->recordingLength = 200;
-    r->recordingState = vxFlightRecorder::paused;
-    r->currentTime = 100;
-    r->playStep();
     p.frame();
 
     // The played model's pixels: the frame with its drawing against the frame without.
@@ -333,27 +312,6 @@ void resetTheModel(restingProgram& p) {
     p.session->frames(120);
 }
 
-// A paused playback of the live model 4 m beside it, so that the recorder's drawing runs.
-void playBeside(restingProgram& p) {
-    zarnObject* live = p.model();
-    auto m = std::make_unique<vxFlightRecorderModel>();
-    ASSERT_TRUE(m->attach(live));
-    m->recording = true;
-    for (float t : {0.0f, 100.0f, 200.0f}) m->recordFrame(t);
-    m->recording = false;
-    m->startTime = 0;
-    m->endTime = 200;
-    const simMatrix move = simMatrixTranslation(400, 0, 0);
-    for (auto& f : m->frames)
-        for (auto& n : f.nodes) n.matrix = n.matrix * move;
-    vxFlightRecorder* r = g_flightRecorder;
-    r->models.push_back(std::move(m));
-    r->recordingLength = 200;
-    r->recordingState = vxFlightRecorder::paused;
-    r->currentTime = 100;
-    r->playStep();
-}
-
 }  // namespace
 
 // Each drawing extra of the flight view, drawn through the call the frame makes, leaves every
@@ -370,7 +328,8 @@ TEST(DrawingExtras, EachLeavesTheRendererAsItFoundItAndTheModelUnchanged) {
                                 "options.default_shadowQuality = \"High\"\n");
     ASSERT_TRUE(p.session->started());
     ASSERT_NE(p.model(), nullptr);
-    playBeside(p);
+    // A paused playback of the model 4 m beside it, so that the recorder's drawing runs.
+    ASSERT_TRUE(playRecordedCopy(p.model(), simVector3(400, 0, 0)));
     resetTheModel(p);
     const std::vector<std::vector<uintptr_t>> leafStates = drawnLeafStates(*p.model());
     ASSERT_FALSE(leafStates.empty());
