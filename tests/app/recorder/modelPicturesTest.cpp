@@ -155,8 +155,8 @@ TEST(ModelDrawing, TheHiddenPartsOfAModelAtRestAreNotDrawn) {
 
 // A recording of the model in "blue" played back beside it, paused: the played model is lit and
 // painted like the live one (its pixels as bright, within a quarter, and blue), and its playback
-// colour tints it alone: with the colour at red every pixel of the site outside the played model
-// stays as it was with white.
+// colour tints it alone: with the colour at red the site and the live model outside the played
+// model (and its edge) stay as they were with white.
 TEST(ModelDrawing, APlayedModelIsDrawnLikeTheLiveOneAndItsColourTintsOnlyIt) {
     restingProgram p("blue");
     ASSERT_TRUE(p.session->started());
