@@ -103,47 +103,49 @@ void zarnGraphics::onCameraPassStart(const simMatrix* passMatrix) {
     simGraphics::onCameraPassStart(passMatrix);
     if (vxFlyingSite* site = flyingSite()) {
         site->render();
-        if (extras.competitionMarkers) extras.competitionMarkers();
+        keepingStates(extras.competitionMarkers);
     }
 }
 
 void zarnGraphics::onNodePassEnd(const simMatrix* passMatrix) {
     simGraphics::onNodePassEnd(passMatrix);
-    if (extras.recorderModelsPass1) extras.recorderModelsPass1(passMatrix);
+    keepingStates(extras.recorderModelsPass1, passMatrix);
 }
 
 void zarnGraphics::onOpaquePassEnd(const simMatrix* passMatrix) {
     simGraphics::onOpaquePassEnd(passMatrix);
-    if (extras.competitionObjects) extras.competitionObjects();
+    keepingStates(extras.competitionObjects);
     // The models' extras (pilot figure, training gear) lit and shadowed as the models are.
     simShaderEffect* lighting = g_zarnApplication ? g_zarnApplication->getLightingEffect() : nullptr;
     uintptr_t effect = lighting && lighting->hasCompiledEffect()
                            ? reinterpret_cast<uintptr_t>(static_cast<simShaderEffectBinding*>(lighting))
                            : 0;
     for (int slot = 0; slot < 8; ++slot)
-        if (zarnObject* model = zarnModelHost::current().getModel(slot)) model->drawAttachments(effect);
-    if (extras.streamers) extras.streamers(passMatrix);
-    renderSmoke();
-    if (vxFlyingSite* site = flyingSite()) site->water.renderWakes();
+        if (zarnObject* model = zarnModelHost::current().getModel(slot))
+            keepingStates([model, effect] { model->drawAttachments(effect); });
+    keepingStates(extras.streamers, passMatrix);
+    keepingStates([this] { renderSmoke(); });
+    if (vxFlyingSite* site = flyingSite()) keepingStates([site] { site->water.renderWakes(); });
 }
 
 void zarnGraphics::onSortedPassEnd(const simMatrix* passMatrix) {
     simGraphics::onSortedPassEnd(passMatrix);
-    if (extras.recorderModelsPass2) extras.recorderModelsPass2(passMatrix);
+    keepingStates(extras.recorderModelsPass2, passMatrix);
 }
 
 void zarnGraphics::onShadowCastersEnd() {
     simGraphics::onShadowCastersEnd();
-    if (extras.recorderPlayback) extras.recorderPlayback();
-    if (extras.streamerShadows) extras.streamerShadows();
+    keepingStates(extras.recorderPlayback);
+    keepingStates(extras.streamerShadows);
     for (int slot = 0; slot < 8; ++slot)
-        if (zarnObject* model = zarnModelHost::current().getModel(slot)) model->drawAttachmentShadows();
-    if (extras.competitionShadows) extras.competitionShadows();
+        if (zarnObject* model = zarnModelHost::current().getModel(slot))
+            keepingStates([model] { model->drawAttachmentShadows(); });
+    keepingStates(extras.competitionShadows);
 }
 
 void zarnGraphics::onPlanarShadowsMarked(const simLight* light) {
     simGraphics::onPlanarShadowsMarked(light);
-    if (extras.recorderPlaybackPass) extras.recorderPlaybackPass(light);
+    keepingStates(extras.recorderPlaybackPass, light);
 }
 
 void zarnGraphics::onGlowSourcesStart() {
@@ -170,9 +172,11 @@ void zarnGraphics::redraw() {
     if (!renderer || !window || !renderer->state || window->state == 0) return;
     if (!renderer->state->deviceValid && !renderer->handleLostDevice()) return;
     renderer->state->setState(simRenderState_viewportCamera, static_cast<const simCameraBinding*>(nullptr));
-    // The panorama covers the whole view when a site is loaded: only depth and stencil are
-    // cleared then.
-    renderer->beginScene(flyingSite() == nullptr, true, true);
+    // A site's panorama with all its pictures covers the whole view: only depth and stencil
+    // are cleared then. Without a site, or with pictures missing, the picture is cleared too,
+    // so that no earlier frame (a menu, a dialog) stays where the panorama does not draw.
+    const vxFlyingSite* site = flyingSite();
+    renderer->beginScene(!site || !site->panoramaCoversView(), true, true);
     renderFrame(false, false);
     renderer->endScene(false, nullptr);
 }
@@ -184,7 +188,7 @@ void zarnGraphics::onGuiRenderStart() {
 
 void zarnGraphics::onGuiRenderEnd() {
     simGraphics::onGuiRenderEnd();
-    if (extras.quickMenu) extras.quickMenu();
+    keepingStates(extras.quickMenu);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,10 +2,12 @@
 #include "app/core/zarnApplicationServices.h"
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/simBoundingBox.h"
 #include "engine/render/simGraphics.h"
+#include "engine/render/simRendererStateBlock.h"
 
 class zarnHotkey;
 class simCamera;
@@ -99,6 +101,16 @@ public:
         std::string text;
     };
 
+    // Runs one drawer of the flight view (nothing when it is an empty entry) inside a renderer
+    // state block: the states and transforms it sets for itself are put back when it is done,
+    // so that what is drawn after it looks as it would without it.
+    template <class F, class... A>
+    static void keepingStates(const F& draw, A&&... args) {
+        if (!drawerPresent(draw)) return;
+        simRendererStateBlock block;
+        draw(std::forward<A>(args)...);
+    }
+
     zarnGraphics();
     ~zarnGraphics() override;
     void printTypeName() const;
@@ -183,6 +195,14 @@ public:
 
     simVertexBuffer* smokeVertexBuffer = nullptr;
     extraDrawing extras;
+
+private:
+    template <class F>
+    static bool drawerPresent(const F&) { return true; }
+    template <class S>
+    static bool drawerPresent(const std::function<S>& f) { return bool(f); }
+
+public:
     // The models' training-gear boxes handed to the shadow pass's caster list this frame.
     std::vector<simBoundingBox> trainingGearBoxes;
 };

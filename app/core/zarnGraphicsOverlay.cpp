@@ -288,22 +288,23 @@ void zarnGraphics::renderOverlay() {
     simDrawOwnerScope owner("overlay");
 
     // The model-positioning markers when a flying site is loaded.
-    if (g_zarnApplication && g_zarnApplication->flyingSite) g_zarnApplication->positioning.drawMarkers();
+    if (g_zarnApplication && g_zarnApplication->flyingSite)
+        keepingStates([] { g_zarnApplication->positioning.drawMarkers(); });
 
     // In a session: a placeholder at the last reported place of every pilot who flies a model
     // that is not installed here, drawn through the scene.
     std::vector<zarnSessionPilot> pilots = g_zarnServices.sessionPilots ? g_zarnServices.sessionPilots()
                                                                         : std::vector<zarnSessionPilot>();
-    drawPlaceholders(pilots);
+    keepingStates([this, &pilots] { drawPlaceholders(pilots); });
 
     // The in-flight instruments.
-    if (extras.instrumentWidgets) extras.instrumentWidgets();
+    keepingStates(extras.instrumentWidgets);
     // The failure panel of the followed model.
     zarnObject* followed = followedModel();
-    drawFailurePanel(followed, w, h);
+    keepingStates([this, followed, w, h] { drawFailurePanel(followed, w, h); });
     if (extras.competitionOverlay) {
         simDrawOwnerScope competition("competitionOverlay");
-        extras.competitionOverlay();
+        keepingStates(extras.competitionOverlay);
     }
 
     // Connection prompts, unless a recording plays back, a dialog is open or the first-run
@@ -381,19 +382,21 @@ void zarnGraphics::renderOverlay() {
     // The messages of a recording that plays back.
     if (g_zarnServices.drawRecorderMessages) {
         simDrawOwnerScope recorder("recorderMessages");
-        g_zarnServices.drawRecorderMessages();
+        keepingStates(g_zarnServices.drawRecorderMessages);
     }
 
     // The glider-launch hint: the followed glider has stood on the ground for two seconds and is
     // flown here.
     if (followed && followed->category == 2 && followed->stopwatches[zarnObject::contactWatch].getElapsed() > 2000 &&
         (!followed->isNetworkModel || followed->isOwnedHere())) {
-        renderer->drawRectangle({10, 55}, {w - 10, 75}, argb(150, 0), nullptr);
-        mainFont->drawTextCentred(zarnApplication::getText("message_launchGlider"), w / 2, 65, argb(255, 0xFFFFFF));
+        keepingStates([this, w, mainFont] {
+            renderer->drawRectangle({10, 55}, {w - 10, 75}, argb(150, 0), nullptr);
+            mainFont->drawTextCentred(zarnApplication::getText("message_launchGlider"), w / 2, 65, argb(255, 0xFFFFFF));
+        });
     }
 
     // The message bar.
-    if (extras.messageBarWidget) extras.messageBarWidget();
+    keepingStates(extras.messageBarWidget);
 
     // The message log, bottom left, while the message bar is not shown.
     bool barExists = g_zarnServices.messageBarExists && g_zarnServices.messageBarExists();

@@ -11,6 +11,8 @@
 #include "engine/core/simConsole.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/core/utils.h"
+#include "engine/core/simEngineServices.h"
+#include "engine/render/simRendererStateBlock.h"
 #include "engine/physics/simDynamicObjectComponent.h"
 #include "engine/physics/simDynamicObjectJoint.h"
 #include "engine/physics/simDynamicObjectShape.h"
@@ -23,6 +25,7 @@
 #include "engine/scene/simScene.h"
 #include "engine/scene/simSceneGeometryNode.h"
 #include "engine/scene/simSceneLeaf.h"
+#include "engine/scene/simSceneRenderer.h"
 #include "engine/sound/simSoundeffectInstance.h"
 #include "platform/time/platformClock.h"
 
@@ -31,7 +34,26 @@ using simDynamicMath::vec3;
 
 namespace {
 constexpr double pi = 3.1415;
-}
+
+// The renderer states a model's scene leaves are made with, before each layer's material sets
+// its own (textures, material, mip filter, texture factor, blending, effect): no ambient
+// colour, depth written and tested "less or equal", no fog, no culling, lighting off, and none
+// of what another drawing left (textures, effect, blend mode, stencil, view matrix, alpha
+// blending).
+struct zarnModelLeafState {
+    int id;
+    uintptr_t value;
+};
+const zarnModelLeafState modelLeafStates[] = {
+    {simRenderState_ambientColour, 0},    {simRenderState_depthWrite, 1},       {simRenderState_depthFunction, 4},
+    {simRenderState_fogEnable, 0},        {simRenderState_backfaceCullMode, 0}, {simRenderState_lighting, 0},
+    {simRenderState_texture0, 0},         {simRenderState_texture1, 0},         {simRenderState_texture2, 0},
+    {simRenderState_texture3, 0},         {simRenderState_texture4, 0},         {simRenderState_texture5, 0},
+    {simRenderState_shaderEffect, 0},     {simRenderState_blendMode, 0},        {simRenderState_viewMatrix, 0},
+    {simRenderState_stencilMode, 0},      {simRenderState_textureFactorMode, 0}, {simRenderState_textureFactorAlpha, 0},
+    {simRenderState_alphaBlend, 0},
+};
+}  // namespace
 
 zarnObject::zarnObject() : simDynamicObject(true), sceneVisual(this) {}
 
@@ -154,7 +176,19 @@ void zarnObject::initialise(float factor) {
             if (!scheme.empty() && !(simMaterial::findTexture && simMaterial::findTexture(scheme))) scheme.clear();
             if (!scheme.empty()) geometry->replaceTexture(base, scheme);
             // Materials with a glow value make glowing leaves (a model's lights at dusk).
-            if (g_scene) geometry->createSceneLeaves(g_scene, this, &placed, 0, true, true);
+            if (g_scene) {
+                // Each leaf keeps the renderer states current when it is made and is drawn with
+                // them: the model sets its own first (depth tested and written, no fog, no
+                // culling, no ambient colour, nothing of the last drawing's textures, effect or
+                // blending), so that no leaf takes what the loading screen or a menu left.
+                // The frame's states come back when the leaves are made.
+                simRendererStateBlock leafStates;
+                if (simSceneRenderer* r = g_services.sceneRenderer)
+                    for (const auto& v : modelLeafStates) r->setState(v.id, v.value);
+                // Lit by the sun as the rest of the scene is: the leaves carry the scene's
+                // lighting effect (swapped in the scene's tree when the shadow quality changes).
+                geometry->createSceneLeaves(g_scene, this, &placed, sceneLightingEffect(), true, true);
+            }
             if (!scheme.empty()) geometry->replaceTexture(scheme, base);
             if (nodeMatrices.empty()) setNodeCount(geometry->getNodeCount());
         }

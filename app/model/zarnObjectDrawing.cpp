@@ -4,6 +4,7 @@
 #include "app/model/zarnObject.h"
 #include "engine/core/simResources.h"
 #include "engine/render/simRenderBindings.h"
+#include "engine/render/simRendererStateBlock.h"
 #include "engine/physics/simDynamicObjectBody.h"
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simHeirachyNode.h"
@@ -82,23 +83,35 @@ uintptr_t zarnObject::schemeTextureOf(const std::string& model, const std::strin
 
 void zarnObject::drawInBinocularView() {
     simSceneRenderer* r = g_services.sceneRenderer;
-    if (!geometry || !r || !visible) return;
-    // The model is drawn as the scene's passes draw it in the flight view: each leaf with the
-    // renderer states it took when it was made (its material, paint-scheme texture, effect and
-    // lighting), its colour and its current matrix. Drawing the nodes again with the scene's
-    // lighting effect lit them by the materials' colours instead, and the inset showed the model
-    // darker than the flight view. Opaque leaves first, then the blended ones over them.
-    for (int list = 0; list < 2; ++list) {
-        for (simSceneLeaf* leaf : leaves) {
-            if (leaf->renderList != list || leaf->kind != 0 || !leaf->renderable || leaf->colour.alpha <= 0) continue;
-            for (int id = 0; id < simSceneRenderer::recordedStates; ++id) r->setState(id, leaf->states[id]);
-            if (leaf->textureOverride) r->setState(simSceneRenderer::texture0, leaf->textureOverride);
-            r->setState(simSceneRenderer::alphaBlend, list);
-            if (r->getState(simSceneRenderer::shaderEffect)) r->setEffectUserValue(leaf->userValue);
-            r->setWorldTransform(leaf->finalMatrix);
-            leaf->renderable->render(&leaf->colour);
+    if (!geometry || !r || !visible || !geometry->hasVertexBuffer()) return;
+    // Lit as the flight view lights the scene: without the scene's lighting effect nothing.
+    const uintptr_t effect = sceneLightingEffect();
+    if (!effect) return;
+    simRendererStateBlock inset;
+    const uintptr_t scheme = schemeTextureOf(modelSelection.modelName, modelSelection.schemeName);
+    const std::string base = modelSelection.modelName + ".bmp";
+    r->setState(simSceneRenderer::vertexBuffer, r->getVertexBufferState(*geometry));
+    r->setState(simSceneRenderer::depthWrite, 1);
+    r->setState(simSceneRenderer::depthFunction, 4);
+    // Every drawn node at its current matrix, its first layer in its material with the paint
+    // scheme's bitmap for the base paint: the opaque nodes first, the transparent or faded ones
+    // over them.
+    for (int pass = 0; pass < 2; ++pass) {
+        r->setState(simSceneRenderer::alphaBlend, pass);
+        for (int n = 0; n < geometry->getNodeCount() && n < int(nodeRecords.size()); ++n) {
+            simHeirachyNode* node = geometry->getNode(n);
+            if (!node || !node->isDrawn() || node->getLayerCount() == 0) continue;
+            simTextureLayer* layer = node->getLayer(0);
+            if (!layer || !layer->material) continue;
+            const nodeRecord& record = nodeRecords[size_t(n)];
+            const bool solid = layer->material->transparency <= 0 && record.colour.alpha == 255;
+            if (solid != (pass == 0)) continue;
+            simColour colour;
+            colour.set(record.colour.alpha, 255, 255, 255);
+            const auto& names = layer->material->textureNames;
+            const uintptr_t texture = scheme && !names.empty() && names[0] == base ? scheme : 0;
+            r->setWorldTransform(record.finalMatrix);
+            layer->render(texture, &colour, effect);
         }
     }
-    r->setState(simSceneRenderer::shaderEffect, 0);
-    r->setState(simSceneRenderer::alphaBlend, 0);
 }

@@ -19,6 +19,7 @@
 #include "engine/core/simResources.h"
 #include "engine/core/utils.h"
 #include "engine/core/utilsVectors.h"
+#include "engine/render/simRendererStateBlock.h"
 #include "app/model/zarnModelNames.h"
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simHeirachyNode.h"
@@ -456,6 +457,9 @@ void vxFlightRecorderModel::_renderNodes(int pass, const simMatrix* extra) {
     if (!effect) return;
     const uintptr_t schemeTexture = zarnObject::schemeTextureOf(modelSelection.modelName, modelSelection.schemeName);
     const std::string baseTexture = modelSelection.modelName + ".bmp";
+    // The played model's states, effect and tint are its own: the scene after it is drawn as
+    // it would be without it.
+    simRendererStateBlock played;
     r->setState(simSceneRenderer::vertexBuffer, r->getVertexBufferState(*geometry));
     r->setState(simSceneRenderer::depthWrite, 1);
     r->setState(simSceneRenderer::depthFunction, 4);
@@ -479,13 +483,13 @@ void vxFlightRecorderModel::_renderNodes(int pass, const simMatrix* extra) {
             layer->render(texture, &colour, effect);
         }
     }
-    r->setState(simSceneRenderer::alphaBlend, 0);
 }
 
 void vxFlightRecorderModel::_renderCasters(const simMatrix* flatten, uintptr_t effect) {
     simGeometry* geometry = _drawnGeometry();
     simSceneRenderer* r = g_services.sceneRenderer;
     if (!geometry || !r) return;
+    simRendererStateBlock casting;
     r->setState(simSceneRenderer::vertexBuffer, r->getVertexBufferState(*geometry));
     // The opaque nodes cast, as the scene's casters do; faded ones do not.
     for (int n = 0; n < geometry->getNodeCount() && n < int(nodeArray.size()); ++n) {

@@ -535,6 +535,9 @@ void vxCollisionSet::renderMask(const maskView& view) {
     float mapSize = 0;
     simMatrix lookup;
     simShaderEffect* lighting = view.lightingEffect;
+    // The ground is lit untinted, whatever colour the last range drawn with this effect (a
+    // played model in its playback colour) left in it.
+    lighting->setVector("gColourMultiplier", simVector4(1, 1, 1, 1));
     if (!tiled) {
         drawWithEffect(lighting, groundBuffer, groundIndices);
     } else if (lighting->getParameter("g_shadow_mapSize", &mapSize, 1) && mapSize > 0 &&

@@ -46,6 +46,9 @@ public:
     void reloadPanorama();
     void precachePanorama();
     void renderPanorama();
+    // Whether the panorama fills the whole view behind the scene: all six pictures of its cube
+    // are loaded. Otherwise what it leaves uncovered is cleared every frame.
+    bool panoramaCoversView() const;
     void renderSkyOrientation();
     void renderSunGlow();
     // Asks the host for the scene's glow pass when the sun glow is on, or on a dark site when

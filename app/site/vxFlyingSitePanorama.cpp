@@ -12,6 +12,7 @@
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererState.h"
+#include "engine/render/simRendererStateBlock.h"
 #include "engine/scene/simCamera.h"
 #include "engine/scene/simSceneRenderer.h"
 #include "engine/scene/simTexture.h"
@@ -118,6 +119,13 @@ void vxFlyingSite::precachePanorama() {
     if (opened) r->closeScene();
 }
 
+bool vxFlyingSite::panoramaCoversView() const {
+    if (panoramaKind != 0) return false;
+    for (const simTexture* t : faceTextures)
+        if (!t) return false;
+    return true;
+}
+
 void vxFlyingSite::renderPanorama() {
     simRenderer* r = currentRenderer();
     simCamera* camera = currentCamera();
@@ -195,6 +203,9 @@ void vxFlyingSite::renderSkyOrientation() {
     simRenderer* r = currentRenderer();
     simCamera* camera = currentCamera();
     if (!options.showSkyOrientation || !r || !r->state || !camera) return;
+    // The grid is drawn over the panorama without depth; the site's drawing after it finds
+    // the states and the camera's transforms as they were.
+    simRendererStateBlock grid(r->state);
     simRendererState* st = r->state;
     simMatrix view, projection;
     skyTransforms(*camera, view, projection);
@@ -249,9 +260,6 @@ void vxFlyingSite::renderSkyOrientation() {
             }
         }
     }
-    r->setTransform(simTransform_world, &identity);
-    r->setTransform(simTransform_view, &camera->view);
-    r->setTransform(simTransform_projection, &camera->projection);
 }
 
 void vxFlyingSite::renderSunGlow() {
@@ -261,6 +269,8 @@ void vxFlyingSite::renderSunGlow() {
     if (dark || !options.sunGlow || lightType != 0 || !r || !r->state || !camera || !g_resources) return;
     auto* texture = dynamic_cast<simTexture*>(g_resources->getResource("sunGlow.bmp", false));
     if (!texture) return;
+    // Seen from either side, and the glow pass after it finds culling as it was.
+    simRendererStateBlock glow(r->state);
     r->state->setState(simRenderState_backfaceCullMode, 0);
     // The rotation that turns a quad in the x-y plane to face the camera: the inverse of the
     // view's rotation.

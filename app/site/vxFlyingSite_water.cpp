@@ -19,6 +19,7 @@
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererCaps.h"
 #include "engine/render/simRendererState.h"
+#include "engine/render/simRendererStateBlock.h"
 #include "engine/render/simScreenVertex.h"
 #include "engine/render/simVertexBuffer.h"
 #include "engine/scene/simCamera.h"
@@ -496,6 +497,8 @@ void vxFlyingSite_water::render() {
     simRenderer* r = currentRenderer();
     if (!surfaceBuffer || !r || !r->state) return;
     simRendererState* st = r->state;
+    // The water's effect, textures and blending stay with it.
+    simRendererStateBlock waterStates(st);
     const std::string quality = currentQuality();
     // A shadow or device setting changed while the site is loaded takes the mirrored scene
     // away (or brings it back) from the next camera pass on.

@@ -15,6 +15,7 @@
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererState.h"
+#include "engine/render/simRendererStateBlock.h"
 #include "engine/scene/simGeometry.h"
 
 vxBinoculars* g_binoculars = nullptr;
@@ -68,6 +69,9 @@ void vxBinoculars::draw() {
     zarnCameraTrackingTarget* target = camera ? camera->getTrackingTarget() : nullptr;
     drewTarget = false;
     if (r && r->state && target) {
+        // The inset's transforms and states are its own; the caption and the frame are drawn
+        // with the frame's.
+        simRendererStateBlock inset(r->state);
         r->setViewport(int(x + 3), int(y + 3), int(w - 6), int(h - 6));
         r->clear(false, true, false);
         const simMatrix identity;
@@ -97,12 +101,7 @@ void vxBinoculars::draw() {
             m.draw();
             drewTarget = true;
         }
-        r->setTransform(simTransform_world, &g_graphics->identity);
-        r->state->setState(simRenderState_backfaceCullMode, 0);
-        r->state->setState(simRenderState_lighting, 0);
-        r->state->setState(simRenderState_textureFactorMode, 0);
-        r->setTransform(simTransform_view, &camera->view);
-        r->setTransform(simTransform_projection, &camera->projection);
+        // The viewport is not a state of the block.
         float W, H;
         windowSize(W, H);
         r->setViewport(0, 0, int(W), int(H));

@@ -17,6 +17,7 @@
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererState.h"
+#include "engine/render/simRendererStateBlock.h"
 #include "engine/scene/simTexture.h"
 #include "platform/gfx/gfxDevice.h"
 
@@ -390,6 +391,8 @@ void vxWidget::render() {
     }
     if (!resourcesLoaded) loadResources();
     simDrawOwnerScope owner(record.menuItem);
+    // The frame's point filtering and whatever the widget draws inside it stay with it.
+    simRendererStateBlock widgetStates;
     simDrawTrace::add(simDrawTrace::panel, record.menuItem, position.x, position.y, position.x + size.x,
                       position.y + size.y);
     double elapsed = fadeStopwatch.getElapsed() / 500.0;

@@ -6,6 +6,7 @@
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererCaps.h"
+#include "engine/render/simRendererStateBlock.h"
 #include "engine/render/simVertexBuffer.h"
 #include "platform/gfx/gfxDevice.h"
 
@@ -69,6 +70,8 @@ void simRendererState::forget(const void* object) {
         if (current[i] == v && v != 0) current[i] = 0;
         if (saved[i] == v && v != 0) saved[i] = 0;
     }
+    if (v != 0)
+        for (simRendererStateBlock* b = openBlocks; b; b = b->outer) b->forget(v);
 }
 
 void simRendererState::_applyTexture(int stage, uintptr_t value) {

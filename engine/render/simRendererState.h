@@ -5,6 +5,7 @@
 #include "platform/gfx/math/simMatrix.h"
 
 class simRenderer;
+class simRendererStateBlock;
 class simVertexBuffer;
 
 // Engine state ids: every drawing state goes through the state cache under one of these.
@@ -89,6 +90,8 @@ public:
     uintptr_t current[stateCount] = {};
     uintptr_t saved[stateCount] = {};
     float fogStart = 0, fogEnd = 0;
+    // The innermost open state block (simRendererStateBlock), each linked to the one outside it.
+    simRendererStateBlock* openBlocks = nullptr;
     simMatrix transforms[5];
 
 private:

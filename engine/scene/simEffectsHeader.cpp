@@ -9,6 +9,7 @@
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererState.h"
+#include "engine/render/simRendererStateBlock.h"
 #include "engine/render/simVertexBuffer.h"
 #include "engine/scene/simMaterial.h"
 #include "engine/scene/simParticle.h"
@@ -184,6 +185,9 @@ void simEffectsHeader::render() {
     simRenderer* r = currentRenderer();
     if (!r || !r->state) return;
     simRendererState* s = r->state;
+    // The particles' states (blending, no depth writes, clamped addressing, flat shading, their
+    // effects) stay with the particle pass.
+    simRendererStateBlock particles(s);
     simMatrix identity;
     r->setTransform(simTransform_world, &identity);
     s->setState(simRenderState_alphaBlend, 1);
@@ -242,11 +246,5 @@ void simEffectsHeader::render() {
                 effect->end();
             }
         }
-        s->setState(simRenderState_textureAddressU, 1);
-        s->setState(simRenderState_textureAddressV, 1);
-        s->setState(simRenderState_shadeMode, 1);
     }
-    s->setState(simRenderState_depthWrite, 1);
-    s->setState(simRenderState_mipFilter, 1);
-    s->setState(simRenderState_shaderEffect, static_cast<const simShaderEffectBinding*>(nullptr));
 }

@@ -6,6 +6,7 @@
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererState.h"
+#include "engine/render/simRendererStateBlock.h"
 #include "engine/scene/simCamera.h"
 #include "engine/scene/simScene.h"
 #include "engine/scene/simSceneLeaf.h"
@@ -107,6 +108,8 @@ void simSceneGlowHandler::renderGlowSources() {
     simRenderer* r = simSceneRenderTarget::renderer();
     if (!r || !r->getDevice() || !g_services.sceneRenderer) return;
     gfxDevice* device = r->getDevice();
+    // The glow passes' states and transforms stay with them.
+    simRendererStateBlock glowing(r->state);
     auto previous = simSceneRenderTarget::bind(device, glowSurface, glowDepthSurface);
     r->setViewportFromCamera(nullptr);
     // The stencil is cleared with the depth, as the reflection pass does.
@@ -187,6 +190,7 @@ void simSceneGlowHandler::composite() {
     if (!r || !r->state || !r->getDevice()) return;
     gfxDevice* device = r->getDevice();
     simRendererState* st = r->state;
+    simRendererStateBlock compositing(st);
     r->setViewportFromCamera(nullptr);
     st->setState(simRenderState_depthWrite, 0);
     st->setState(simRenderState_depthFunction, 8);

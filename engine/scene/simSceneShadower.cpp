@@ -9,6 +9,7 @@
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererCaps.h"
 #include "engine/render/simRendererState.h"
+#include "engine/render/simRendererStateBlock.h"
 #include "engine/render/simWindow.h"
 #include "engine/scene/simCamera.h"
 #include "engine/scene/simLight.h"
@@ -260,49 +261,51 @@ void simSceneShadower::renderShadowMap() {
     computeVolumes();
     _computeLightMatrices();
     st->setState(simRenderState_shadowMap, 0);
-    auto previous = simSceneRenderTarget::bind(device, mapSurface, depthSurface);
-    gfxViewport whole;
-    whole.x = whole.y = 0;
-    whole.width = static_cast<uint32_t>(width);
-    whole.height = static_cast<uint32_t>(height);
-    whole.minZ = 0, whole.maxZ = 1;
-    device->setViewport(whole);
-    device->clear(gfxClear::target | gfxClear::zBuffer, 0xFFFFFFFFu, 1.0f, 0);
-    simShaderEffect* shadow = cached(shadowEffect);
-    if (shadow && g_scene) {
-        st->setState(simRenderState_depthWrite, 1);
-        st->setState(simRenderState_depthFunction, 4);
-        st->setState(simRenderState_texture0, 0);
-        st->setState(simRenderState_alphaBlend, 0);
-        st->setState(simRenderState_fogEnable, 0);
-        st->setState(simRenderState_backfaceCullMode, 0);
-        st->setState(simRenderState_shadeMode, 0);
-        simMatrix identity;
-        r->setTransform(simTransform_world, &identity);
-        if (g_graphics) g_graphics->onShadowCastersStart();
-        shadow->applyRendererState();
-        for (simSceneLeaf* leaf : g_scene->shadowCasters) {
-            if (leaf->colour.alpha <= 199 || !leaf->castsShadow || !leaf->renderable) continue;
-            r->setTransform(simTransform_world, &leaf->finalMatrix);
-            shadow->beginPass(0);
-            leaf->renderable->renderRange();
-            shadow->endPass();
+    {
+        // The casters' states stay with the map; the scene gets the map bound and its camera back.
+        simRendererStateBlock casting(st);
+        auto previous = simSceneRenderTarget::bind(device, mapSurface, depthSurface);
+        gfxViewport whole;
+        whole.x = whole.y = 0;
+        whole.width = static_cast<uint32_t>(width);
+        whole.height = static_cast<uint32_t>(height);
+        whole.minZ = 0, whole.maxZ = 1;
+        device->setViewport(whole);
+        device->clear(gfxClear::target | gfxClear::zBuffer, 0xFFFFFFFFu, 1.0f, 0);
+        simShaderEffect* shadow = cached(shadowEffect);
+        if (shadow && g_scene) {
+            st->setState(simRenderState_depthWrite, 1);
+            st->setState(simRenderState_depthFunction, 4);
+            st->setState(simRenderState_texture0, 0);
+            st->setState(simRenderState_alphaBlend, 0);
+            st->setState(simRenderState_fogEnable, 0);
+            st->setState(simRenderState_backfaceCullMode, 0);
+            st->setState(simRenderState_shadeMode, 0);
+            simMatrix identity;
+            r->setTransform(simTransform_world, &identity);
+            if (g_graphics) g_graphics->onShadowCastersStart();
+            shadow->applyRendererState();
+            for (simSceneLeaf* leaf : g_scene->shadowCasters) {
+                if (leaf->colour.alpha <= 199 || !leaf->castsShadow || !leaf->renderable) continue;
+                r->setTransform(simTransform_world, &leaf->finalMatrix);
+                shadow->beginPass(0);
+                leaf->renderable->renderRange();
+                shadow->endPass();
+            }
+            shadow->end();
+            if (g_graphics) g_graphics->onShadowCastersEnd();
+            st->setState(simRenderState_shadeMode, 1);
         }
-        shadow->end();
-        if (g_graphics) g_graphics->onShadowCastersEnd();
-        st->setState(simRenderState_shadeMode, 1);
+        // The outermost texels hold the far value, so lookups clamped to the border find no caster.
+        st->setState(simRenderState_depthFunction, 8);
+        float w = width, h = height;
+        simVector2 uv;
+        r->drawLine({0, 0}, {w, 0}, 0xFFFFFFFFu, nullptr, uv, uv);
+        r->drawLine({0, 0}, {0, h}, 0xFFFFFFFFu, nullptr, uv, uv);
+        r->drawLine({w - 1, 0}, {w - 1, h}, 0xFFFFFFFFu, nullptr, uv, uv);
+        r->drawLine({0, h - 1}, {w, h - 1}, 0xFFFFFFFFu, nullptr, uv, uv);
+        simSceneRenderTarget::restore(device, previous);
     }
-    // The outermost texels hold the far value, so lookups clamped to the border find no caster.
-    st->setState(simRenderState_depthFunction, 8);
-    float w = width, h = height;
-    simVector2 uv;
-    r->drawLine({0, 0}, {w, 0}, 0xFFFFFFFFu, nullptr, uv, uv);
-    r->drawLine({0, 0}, {0, h}, 0xFFFFFFFFu, nullptr, uv, uv);
-    r->drawLine({w - 1, 0}, {w - 1, h}, 0xFFFFFFFFu, nullptr, uv, uv);
-    r->drawLine({0, h - 1}, {w, h - 1}, 0xFFFFFFFFu, nullptr, uv, uv);
-    st->setState(simRenderState_depthFunction, 4);
-
-    simSceneRenderTarget::restore(device, previous);
     st->setState(simRenderState_shadowMap, reinterpret_cast<uintptr_t>(static_cast<simTextureBinding*>(shadowMap)));
     if (simCamera* camera = g_services.sceneRenderer ? g_services.sceneRenderer->getCurrentCamera() : nullptr) {
         r->setTransform(simTransform_view, &camera->view);
@@ -321,6 +324,8 @@ void simSceneShadower::renderPlanarShadows() {
     simRenderer* r = simSceneRenderTarget::renderer();
     if (!light || !r || !r->state || !g_scene) return;
     simRendererState* st = r->state;
+    // The marking and darkening states (stencil, blending, no depth) stay with the shadows.
+    simRendererStateBlock marking(st);
     if (simCamera* camera = g_services.sceneRenderer ? g_services.sceneRenderer->getCurrentCamera() : nullptr) {
         r->setTransform(simTransform_view, &camera->view);
         r->setTransform(simTransform_projection, &camera->projection);
@@ -358,6 +363,4 @@ void simSceneShadower::renderPlanarShadows() {
     // full-view pass (a large part of a simple scene's fill cost) is left out.
     if (!device || device->getDrawCount() != drawsBefore)
         r->drawRectangle({0, 0}, {w, h}, static_cast<uint32_t>(alpha) << 24, white);
-    st->setState(simRenderState_stencilMode, 0);
-    st->setState(simRenderState_shadeMode, 1);
 }

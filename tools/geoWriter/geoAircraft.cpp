@@ -50,6 +50,9 @@ model paintedModel(const std::string& name) {
     paint.name = "paint";
     paint.textures = {name + ".bmp"};
     paint.specular[0] = paint.specular[1] = paint.specular[2] = 0.3f;
+    // The paint takes the site's ambient light in full, so that the side away from the sun is
+    // shaded, not black.
+    paint.ambient[0] = paint.ambient[1] = paint.ambient[2] = 1.0f;
     m.materials.push_back(paint);
     material dark;
     dark.name = "dark";

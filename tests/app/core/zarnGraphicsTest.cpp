@@ -100,17 +100,19 @@ TEST_F(graphicsTest, SplitScreenCamerasShareTheRenderAreaAsTheTableSays) {
     EXPECT_FALSE(zarnGraphics::splitScreenViewport(0, 5, false, 800, 600, v));
 }
 
-TEST_F(graphicsTest, TheColourTargetIsClearedOnlyWithoutAFlyingSite) {
+// Only a panorama with all six pictures covers the view: without a site, and with a site whose
+// pictures are missing (here none loaded), the colour target is cleared with depth and stencil.
+TEST_F(graphicsTest, TheColourTargetIsClearedUnlessThePanoramaCoversTheView) {
     effectTest::eyeCamera camera(simVector3(0, 160, 0));
     vxFlyingSite site;
+    ASSERT_FALSE(site.panoramaCoversView());
     for (bool loaded : {false, true}) {
         g_zarnServices.getFlyingSite = [&]() { return loaded ? &site : nullptr; };
         s->f.calls().clear();
         graphics->redraw();
         graphics->present();
-        size_t withTarget = s->f.count("clear 7 "), withoutTarget = s->f.count("clear 6 ");
-        EXPECT_EQ(withTarget, loaded ? 0u : 1u) << "site loaded " << loaded;
-        EXPECT_EQ(withoutTarget, loaded ? 1u : 0u) << "site loaded " << loaded;
+        EXPECT_EQ(s->f.count("clear 7 "), 1u) << "site loaded " << loaded;
+        EXPECT_EQ(s->f.count("clear 6 "), 0u) << "site loaded " << loaded;
         EXPECT_EQ(s->f.count("present"), 1u) << "site loaded " << loaded;
     }
 }

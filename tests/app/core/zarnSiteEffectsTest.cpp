@@ -358,8 +358,10 @@ TEST(SiteEffectsInTheProgram, TheTrainingGearIsDrawnAndCastsItsBox) {
     simDynamicObjectBody* fuselage = model->getBody("fuselage");
     ASSERT_NE(fuselage, nullptr);
     ASSERT_NE(fuselage->renderMatrix, nullptr);
-    // The gear's body sits where the fuselage is drawn; the frames below only draw.
-    simMatrix gearMatrix = *fuselage->renderMatrix;
+    // The gear's body sits where the fuselage is drawn, raised as a model that starts on the
+    // gear is (its balls would otherwise lie under the ground, hidden); the frames below only
+    // draw.
+    simMatrix gearMatrix = *fuselage->renderMatrix * simMatrixTranslation(0, 12 * model->trainingGearScale, 0);
     ASSERT_NE(model->addBody("undercarriageParent", 0.1f, vec3(), &gearMatrix, nullptr, 0, 0, true), nullptr);
     g_resources->loadResource(g_application, "geometry", "training_gear.geo", "managedResourcePool", true, true, 0);
     ASSERT_NE(g_resources->getResource("training_gear.geo", false), nullptr);

@@ -33,25 +33,7 @@ void playInFrontOfThePilot(flightSession& s) {
     // Two metres up, as a model flying low past the pilot: its shadow lies on the field apart
     // from it.
     const simVector3 offset(target.x - float(live->position.x), 200, target.z - float(live->position.z));
-    auto m = std::make_unique<vxFlightRecorderModel>();
-    ASSERT_TRUE(m->attach(live));
-    m->recording = true;
-    for (float t : {0.0f, 100.0f, 200.0f}) m->recordFrame(t);
-    m->recording = false;
-    m->startTime = 0;
-    m->endTime = 200;
-    const simMatrix move = simMatrixTranslation(offset.x, offset.y, offset.z);
-    for (auto& f : m->frames) {
-        for (auto& n : f.nodes) n.matrix = n.matrix * move;
-        f.objectState.position = f.objectState.position + offset;
-    }
-    vxFlightRecorder* r = g_flightRecorder;
-    r->models.push_back(std::move(m));
-    r->recordingLength = 200;
-    r->setViewMode(1);
-    r->recordingState = vxFlightRecorder::paused;
-    r->currentTime = 100;
-    r->playStep();
+    ASSERT_TRUE(playRecordedCopy(live, offset, 1));
 }
 
 // How many pixels of the picture are darker than in the other by more than 24 in every channel.
@@ -96,7 +78,9 @@ TEST(RecorderPlaybackImage, APlayedModelCastsItsShadowAsTheLiveOneDoes) {
         x.recorderPlayback = opaque;
         x.recorderPlaybackPass = planar;
         EXPECT_GT(darkerPixels(withShadow, without), 400) << quality;
-        EXPECT_EQ(darkerPixels(without, withShadow), 0) << quality;
+        // Nothing else darker: the lit models' own shading moves by a pixel at most where the
+        // shadow map is fitted round one caster less.
+        EXPECT_LE(darkerPixels(without, withShadow), 4) << quality;
         const std::string name = std::string("played_model_shadow_") + quality;
         frameCapture::keep(withShadow, name);
         guiTest::compareWithReferenceFile(withShadow.rgb, 800, 600,

@@ -2,6 +2,8 @@
 #include <memory>
 #include <string>
 
+#include "app/model/zarnObject.h"
+#include "app/recorder/vxFlightRecorder.h"
 #include "app/recorder/vxFlightRecorderModel.h"
 #include "app/recorder/vxRecorderServices.h"
 #include "app/recorder/vxRecordingFile.h"
@@ -76,4 +78,30 @@ inline vxRecordingBody recordingFixture() {
     body.commentaryFolder = "tutorials/English";
     body.commentaryFile = "roll.wav";
     return body;
+}
+
+// The live model recorded standing by the recorder's own frame capture (frames at 0, 100 and
+// 200 ms), moved by the offset (cm), and paused in playback at 100 ms in the view mode (none:
+// as it is): the recorder draws it there from the next frame on.
+inline bool playRecordedCopy(zarnObject* live, const simVector3& offset, int viewMode = -1) {
+    auto m = std::make_unique<vxFlightRecorderModel>();
+    if (!live || !g_flightRecorder || !m->attach(live)) return false;
+    m->recording = true;
+    for (float t : {0.0f, 100.0f, 200.0f}) m->recordFrame(t);
+    m->recording = false;
+    m->startTime = 0;
+    m->endTime = 200;
+    const simMatrix move = simMatrixTranslation(offset.x, offset.y, offset.z);
+    for (auto& f : m->frames) {
+        for (auto& n : f.nodes) n.matrix = n.matrix * move;
+        f.objectState.position = f.objectState.position + offset;
+    }
+    vxFlightRecorder* r = g_flightRecorder;
+    r->models.push_back(std::move(m));
+    r->recordingLength = 200;
+    if (viewMode >= 0) r->setViewMode(viewMode);
+    r->recordingState = vxFlightRecorder::paused;
+    r->currentTime = 100;
+    r->playStep();
+    return true;
 }
