@@ -445,6 +445,7 @@ void vxFlightRecorder::open(bool tuition, const std::string& title) {
     tuitionMode = tuition;
     tuitionTitle = title;
     panelState = open_;
+    _hide(minimisedElements);
     // One bar at a time: a tuition video replaces the standard panel and the other way round.
     if (tuition) {
         _hide(panelElements);
@@ -462,11 +463,24 @@ void vxFlightRecorder::minimise() {
     panelState = minimised;
     _fade(panelElements, false, panelFadeMs);
     _fade(tuitionElements, false, panelFadeMs);
+    // The bar that brings it back, at the right end of the panel's top edge (the tuition bar's
+    // middle).
+    if (!minimisedElements.empty()) {
+        simGuiElement* bar = minimisedElements.front();
+        simGuiElement* from = tuitionMode ? (tuitionElements.empty() ? nullptr : tuitionElements.front()) : panelDialog;
+        if (from) {
+            bar->x = tuitionMode ? from->getX() + (from->getWidth() - bar->getWidth()) / 2
+                                 : from->getX() + from->getWidth() - bar->getWidth();
+            bar->y = tuitionMode ? from->getY() + from->getHeight() - bar->getHeight() - 5 : from->getY();
+        }
+        _fade(minimisedElements, true, panelFadeMs);
+    }
 }
 
 void vxFlightRecorder::restore() {
     if (panelState != minimised) return;
     panelState = open_;
+    _hide(minimisedElements);
     if (tuitionMode) _fade(tuitionElements, true, panelFadeMs);
     else _showPanel(viewMode);
 }
@@ -474,6 +488,7 @@ void vxFlightRecorder::restore() {
 void vxFlightRecorder::close() {
     if (panelState == closed) return;
     panelState = closed;
+    _hide(minimisedElements);
     stop();
     clear();
     _fade(panelElements, false, panelFadeMs);

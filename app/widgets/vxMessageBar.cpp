@@ -91,7 +91,7 @@ void vxMessageBar::_followShowFlag() {
 void vxMessageBar::update() {
     _followShowFlag();
     vxWidget::update();
-    if (!isVisible() || modalDialogOpen()) _hideEditBox();
+    if (!isVisible() || widgetsStepAside()) _hideEditBox();
 }
 
 void vxMessageBar::openForTyping() {
@@ -179,7 +179,7 @@ void vxMessageBar::draw() {
 
 void vxMessageBar::handleInputEvent(const simInputEvent& e) {
     if (thumbState == 0) vxWidget::handleInputEvent(e);
-    if (!isVisible() || modalDialogOpen()) return;
+    if (!isVisible() || widgetsStepAside()) return;
     const float x = position.x, y = position.y, w = size.x, h = size.y;
     const bool leftButton = e.type == simInputEvent::mouseButton && e.button == 0;
     if (leftButton) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "app/core/zarnApplication.h"
 #include "app/core/zarnMainMenu.h"
 #include "engine/core/simApplication.h"
 #include "engine/core/simConsole.h"
@@ -132,7 +133,9 @@ simTexture* vxWidget::findTexture(const std::string& name) {
     return g_resources ? dynamic_cast<simTexture*>(g_resources->getResource(name, false)) : nullptr;
 }
 
-bool vxWidget::modalDialogOpen() { return g_guiManager && g_guiManager->modalDialog; }
+bool vxWidget::widgetsStepAside() {
+    return (g_guiManager && g_guiManager->modalDialog) || (g_zarnApplication && g_zarnApplication->positioning.isOn());
+}
 
 void vxWidget::windowSize(float& W, float& H) { simGuiElement::getScreenSize(W, H); }
 
@@ -260,7 +263,7 @@ void vxWidget::resizeFromCorner(int corner, float dx, float dy, bool keepRatio, 
 }
 
 void vxWidget::update() {
-    if (!isVisible() || modalDialogOpen()) return;
+    if (!isVisible() || widgetsStepAside()) return;
     float W, H;
     windowSize(W, H);
     clampIntoWindow(position, size, W, H);
@@ -280,7 +283,7 @@ void vxWidget::update() {
 }
 
 void vxWidget::handleInputEvent(const simInputEvent& e) {
-    if (!isVisible() || modalDialogOpen()) return;
+    if (!isVisible() || widgetsStepAside()) return;
     const float x = position.x, y = position.y, w = size.x, h = size.y;
     auto capture = [] {
         if (g_input && g_input->mouse) g_input->mouse->takenThisFrame = true;
@@ -383,7 +386,7 @@ void vxWidget::drawArrows(float alpha) {
 }
 
 void vxWidget::render() {
-    if (modalDialogOpen()) return;
+    if (widgetsStepAside()) return;
     if (!isVisible()) {
         if (resourcesLoaded) releaseResources();
         return;
@@ -435,13 +438,21 @@ int vxWidget::digitSegments(char c) {
 float vxWidget::digitAdvance(char c, float cellWidth) { return c == '.' ? 0.5f * cellWidth : 1.35f * cellWidth; }
 
 void vxWidget::drawDigit(char c, simVector2& p, const simVector2& cell, const simColour& colour) {
-    const float x = p.x, y = p.y, cw = cell.x, ch = cell.y, t = 0.3f * cw;
+    // Strokes a fifth of the cell wide leave 0.15 of a cell between the glyphs of a figure.
+    const float x = p.x, y = p.y, cw = cell.x, ch = cell.y, t = 0.2f * cw;
     const uint32_t argb = colour.toD3DColor();
     // The vertical stroke (1,1)-(32,99) and the horizontal stroke (33,1)-(131,32) of the image.
+    // The strokes' extent, for the trace of where the glyph lies.
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    auto extend = [&](float x0, float y0, float x1, float y1) {
+        left = std::min(left, x0), top = std::min(top, y0), right = std::max(right, x1), bottom = std::max(bottom, y1);
+    };
     auto vertical = [&](float x0, float y0, float x1, float y1) {
+        extend(x0, y0, x1, y1);
         drawPiece(digitsTexture, x0, y0, x1, y1, 1 / 256.0f, 1 / 256.0f, 32 / 256.0f, 99 / 256.0f, argb);
     };
     auto horizontal = [&](float x0, float y0, float x1, float y1) {
+        extend(x0, y0, x1, y1);
         drawPiece(digitsTexture, x0, y0, x1, y1, 33 / 256.0f, 1 / 256.0f, 131 / 256.0f, 32 / 256.0f, argb);
     };
     const int s = digitSegments(c);
@@ -453,10 +464,13 @@ void vxWidget::drawDigit(char c, simVector2& p, const simVector2& cell, const si
     if (s & 32) vertical(x - t / 2, y, x + t / 2, y + ch / 2);
     if (s & 64) horizontal(x, y + ch / 2 - t / 2, x + cw, y + ch / 2 + t / 2);
     if (c == '+') vertical(x + cw / 2 - t / 2, y + ch / 4, x + cw / 2 + t / 2, y + 3 * ch / 4);
-    if (c == '%')
+    if (c == '%') {
+        extend(x, y + ch / 2, x + cw, y + ch);
         drawPiece(digitsTexture, x, y + ch / 2, x + cw, y + ch, 3 / 256.0f, 103 / 256.0f, 55 / 256.0f, 142 / 256.0f,
                   argb);
+    }
     if (c == '.') horizontal(x - t / 2, y + ch - t / 2, x + t / 2, y + ch + t / 2);
+    if (left < right && colour.alpha > 0) simDrawTrace::add(simDrawTrace::glyph, std::string(1, c), left, top, right, bottom);
     p.x += digitAdvance(c, cw);
 }
 
@@ -466,7 +480,6 @@ void vxWidget::drawDigits(const std::string& text, simVector2& p, const simVecto
     if (colour.alpha > 0) simDrawTrace::add(simDrawTrace::text, text, start.x, start.y, p.x, start.y + cell.y);
 }
 
-#include "app/core/zarnApplication.h"
 #include "app/core/zarnCamera.h"
 #include "app/core/zarnModelCameraTarget.h"
 #include "engine/scene/simScene.h"

@@ -75,8 +75,9 @@ public:
     // The segments (bits A=1 ... G=64) of a character ("+", "%" and "." are drawn apart).
     static int digitSegments(char c);
 
-    // Whether the GUI shows a modal dialog (no widget draws or reacts then).
-    static bool modalDialogOpen();
+    // Whether the widgets step aside: the GUI shows a modal dialog, or the pilot chooses the
+    // model's start on the view, whose markers they would cover (no widget draws or reacts then).
+    static bool widgetsStepAside();
     static void windowSize(float& W, float& H);
     // A texture of the resource cache by name, or none.
     static simTexture* findTexture(const std::string& name);

@@ -38,6 +38,8 @@
 #include "tests/app/screens/screenTestSupport.h"
 #include "tests/support/testSupport.h"
 #include "tools/flightRunner/flightRunner.h"
+#include "engine/gui/simGuiMenuBar.h"
+#include "engine/gui/simGuiMenuBarItem.h"
 
 // The layout check over every screen family of the running program, at 1024 x 768 and at the
 // smallest window the program offers (800 x 600): one program start per family and size, a few
@@ -613,7 +615,17 @@ TEST(LayoutCheck, RecorderPanel) {
         p.frames(30);
         ASSERT_EQ(g_flightRecorder->panelState, int(vxFlightRecorder::minimised));
         p.check(sizeName(size) + " recorder panel minimised", at(size));
-        ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_open", {}));
+        // It leaves a bar whose button, clicked, brings the panel back.
+        simGuiElement* restore = g_guiManager->getElement("flightRecorder_restore");
+        ASSERT_NE(restore, nullptr);
+        ASSERT_TRUE(restore->isVisible());
+        EXPECT_GT(restore->getAlpha(), 0.99f);
+        ASSERT_TRUE(mouse.clickOn(restore));
+        p.frames(30);
+        EXPECT_EQ(g_flightRecorder->panelState, int(vxFlightRecorder::open_));
+        EXPECT_FALSE(restore->isVisible());
+        EXPECT_TRUE(g_guiManager->getElement("flightRecorder_play")->isVisible());
+        moveMouseTo(2, size.height / 2);
         p.frames(30);
         // A balloon round recorded: the round's panels beside the recorder's (in the smallest
         // window the recorder's panel reaches left to x 385, above the round's panels; every
@@ -720,6 +732,168 @@ TEST(LayoutCheck, VariometerDigitsOnTheirReadOut) {
         }
         EXPECT_EQ(readouts, 2) << r.name;
     }
+}
+
+// Every menu of the menu bar, opened by a click on its title as the pilot opens it, with the
+// instruments shown: its drop-down lies inside the window.
+TEST(LayoutCheck, EveryMenuOpened) {
+    for (const windowSize& size : sizes) {
+        layoutProgram p(size, sixInstruments);
+        ASSERT_TRUE(p.started());
+        screenMouse mouse([&p](int n) { p.frames(n); });
+        simGuiMenuBar* bar = p.session->app->mainMenuBar;
+        ASSERT_NE(bar, nullptr);
+        int opened = 0;
+        for (int i = 0; simGuiMenuBarItem* item = bar->getItem(i); ++i) {
+            if (!item->enabled || item->children.empty()) continue;
+            const std::vector<float> places = bar->layoutItems();
+            mouse.moveTo(int(places[size_t(i)] + item->getWidth() / 2), bar->getY() + 10);
+            mouse.click();
+            p.frames(40);  // faded in
+            ASSERT_TRUE(item->isOpen) << item->text;
+            p.check(sizeName(size) + " menu " + item->text, at(size));
+            ++opened;
+            bar->closeAll();
+            p.frames(10);
+        }
+        EXPECT_GE(opened, 8);
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
+}
+
+// Choosing the model's start with every instrument shown: the start positions' markers lie
+// inside the window, apart, and where a click reaches them; a click on one chooses it.
+TEST(LayoutCheck, ModelPositionWithTheInstruments) {
+    for (const windowSize& size : sizes) {
+        layoutProgram p(size, allInstruments);
+        ASSERT_TRUE(p.started());
+        ASSERT_TRUE(p.call("func_menu_positionModel('mainMenuBar', 'gui_menu_model_position')"));
+        p.frames(30);
+        simDrawTrace trace;
+        {
+            simDrawTraceScope scope(trace);
+            g_zarnApplication->redraw();
+        }
+        float W = 0, H = 0;
+        simGuiElement::getScreenSize(W, H);
+        for (const std::string& f : layoutCheck::checkTrace(sizeName(size) + " model position", trace, W, H))
+            p.failures.push_back(f);
+        p.check(sizeName(size) + " model position");
+        // Every marker seen: a click on its name makes its spot the model's start (the view then
+        // turns to it, and the markers move: each is found again in the frame drawn before).
+        // The frames between the moves are drawn, as the choice under the mouse is made as the
+        // markers are drawn.
+        std::vector<std::string> names;
+        for (const auto& i : trace.items)
+            if (i.what == simDrawTrace::marker) names.push_back(i.content);
+        EXPECT_GE(names.size(), 2u);
+        auto drawnFrames = [&p](int n) {
+            for (int k = 0; k < n; ++k) {
+                p.frames(1);
+                g_zarnApplication->redraw();
+            }
+        };
+        for (const std::string& name : names) {
+            simDrawTrace now;
+            {
+                simDrawTraceScope scope(now);
+                g_zarnApplication->redraw();
+            }
+            const simDrawTrace::item* seen = nullptr;
+            for (const auto& i : now.items)
+                if (i.what == simDrawTrace::marker && i.content == name) seen = &i;
+            if (!seen) continue;  // the view turned away from it
+            moveMouseTo(int((seen->x0 + seen->x1) / 2), int((seen->y0 + seen->y1) / 2));
+            drawnFrames(3);
+            clickMouseButton(drawnFrames);
+            drawnFrames(3);
+            EXPECT_EQ(p.session->app->getStoredStart(0).name, name) << sizeName(size) << ": the click on " << name;
+        }
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
+}
+
+// Each kind of fault the check looks for beyond texts, planted in what a real screen drew: the
+// check names it. A drop-down or tooltip reaching past the window's edge, a tooltip left where
+// the pointer is not, markers over each other or under an instrument, a figure's glyphs
+// touching or leaving their read-out window.
+TEST(LayoutCheck, FindsEachKindOfPlantedFault) {
+    layoutProgram p(sizes[0], "options.default_showVariometer = 1\noptions.default_showController = 1\n");
+    ASSERT_TRUE(p.started());
+    moveMouseTo(2, 300);
+    p.frames(30);
+    simDrawTrace trace;
+    {
+        simDrawTraceScope scope(trace);
+        g_zarnApplication->redraw();
+    }
+    auto run = [&](const simDrawTrace& t) { return layoutCheck::checkTrace("planted", t, 1024, 768); };
+    ASSERT_TRUE(run(trace).empty()) << "the screen itself must pass first:\n" << [&] {
+        std::string s;
+        for (const std::string& f : run(trace)) s += f + "\n";
+        return s;
+    }();
+    auto firstOf = [&](simDrawTrace::kind what, const std::string& owner = std::string()) -> const simDrawTrace::item* {
+        for (const auto& i : trace.items)
+            if (i.what == what && (owner.empty() || i.owner == owner) && i.x1 > 0 && i.x0 < 1024) return &i;
+        return nullptr;
+    };
+    const simDrawTrace::item* glyph = firstOf(simDrawTrace::glyph, "gui_menu_view_variometer");
+    const simDrawTrace::item* instrument = firstOf(simDrawTrace::panel, "gui_menu_view_controller");
+    ASSERT_TRUE(glyph && instrument);
+    auto item = [](simDrawTrace::kind what, const std::string& owner, const std::string& content, float x0, float y0,
+                   float x1, float y1) {
+        simDrawTrace::item i;
+        i.what = what, i.owner = owner, i.content = content, i.x0 = x0, i.y0 = y0, i.x1 = x1, i.y1 = y1;
+        return i;
+    };
+    struct planted {
+        const char* name;
+        std::vector<simDrawTrace::item> added;
+        const char* found;
+    };
+    // A start position's marker in the open view.
+    const simDrawTrace::item m = item(simDrawTrace::marker, "", "default 1", 480, 300, 547, 333);
+    const simDrawTrace::item& g = *glyph;
+    const simDrawTrace::item& c = *instrument;
+    const planted faults[] = {
+        {"a drop-down past the right edge", {item(simDrawTrace::reach, "mainMenuBar", "drop-down Help", 950, 49, 1030, 200)},
+         "drop-down Help of 'mainMenuBar' (950,49)-(1030,200) lies outside the window"},
+        {"a tooltip's body below the bottom edge", {item(simDrawTrace::reach, "tooltip", "tooltip", 500, 750, 600, 782)},
+         "lies outside the window"},
+        {"two markers over each other",
+         {m, item(simDrawTrace::marker, m.owner, "beside", m.x0 + 5, m.y0 + 5, m.x1 + 5, m.y1 + 5)},
+         "overlaps marker \"beside\""},
+        {"a marker under an instrument",
+         {item(simDrawTrace::marker, m.owner, "under", c.x0 + 10, c.y0 + 10, c.x0 + 60, c.y0 + 40)},
+         "which takes its clicks"},
+        {"a marker cut by the left edge", {item(simDrawTrace::marker, m.owner, "cut", -20, 400, 40, 430)},
+         "marker \"cut\" (-20,400)-(40,430) lies outside the window's room"},
+        {"a glyph touching the next", {item(simDrawTrace::glyph, g.owner, "1", g.x1 - 2, g.y0, g.x1 + 2, g.y1)}, "touches glyph"},
+        {"a glyph off its read-out", {item(simDrawTrace::glyph, g.owner, "7", g.x0, g.y0 - 60, g.x1, g.y1 - 60)},
+         "lies outside its read-out windows"},
+    };
+    for (const planted& f : faults) {
+        simDrawTrace changed = trace;
+        changed.items.insert(changed.items.end(), f.added.begin(), f.added.end());
+        const std::vector<std::string> found = run(changed);
+        std::string all;
+        for (const std::string& s : found) all += s + "\n";
+        EXPECT_NE(all.find(f.found), std::string::npos) << f.name << ":\n" << all;
+    }
+
+    // A tooltip drawn in full while the pointer rests where no element has it.
+    simDrawTrace withTooltip = trace;
+    withTooltip.items.push_back(item(simDrawTrace::reach, "tooltip", "tooltip", 400, 400, 520, 432));
+    const std::string text = g_guiManager->tooltipText;
+    const float alpha = g_guiManager->lastTooltipAlpha;
+    g_guiManager->tooltipText = "Left behind";
+    g_guiManager->lastTooltipAlpha = 1;
+    std::string all;
+    for (const std::string& s : run(withTooltip)) all += s + "\n";
+    g_guiManager->tooltipText = text;
+    g_guiManager->lastTooltipAlpha = alpha;
+    EXPECT_NE(all.find("the tooltip \"Left behind\""), std::string::npos) << all;
 }
 
 // The check fails when a label grows by 20 characters and when an element is moved onto another.
