@@ -38,6 +38,7 @@ vxMessageBar::vxMessageBar()
     simLog("Initializing message bar...");
     g_messageBar = this;
     resizeMode = 1;
+    scalesWithWindow = false;
     frameStyle = 1;
     hasCloseButton = true;
     if (g_guiManager) {

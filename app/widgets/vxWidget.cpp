@@ -118,6 +118,7 @@ vxWidget::vxWidget(const vxWidgetRecord& r, const simVector2& minimum, const sim
         simLog(std::string("ERROR (vxWidget::vxWidget): the placement of \"") + record.menuItem +
                "\" in the options was out of range and has been limited\n");
     aspectRatio = size.y / size.x;
+    pilotSize = size;
     storePlacement();
     fadeStopwatch.reset();
     fadeStopwatch.start();
@@ -159,7 +160,7 @@ void vxWidget::close() {
 
 void vxWidget::storePlacement() {
     if (record.position) *record.position = {position.x, position.y};
-    if (record.size) *record.size = {size.x, size.y};
+    if (record.size) *record.size = {pilotSize.x, pilotSize.y};
     if (record.dockPosition) *record.dockPosition = dockPosition;
 }
 
@@ -262,10 +263,17 @@ void vxWidget::resizeFromCorner(int corner, float dx, float dy, bool keepRatio, 
     clampIntoWindow(p, s, W, H);
 }
 
+float vxWidget::windowScale(float W, float H) { return std::min({1.0f, W / 1024, H / 768}); }
+
 void vxWidget::update() {
     if (!isVisible() || widgetsStepAside()) return;
     float W, H;
     windowSize(W, H);
+    const float scale = scalesWithWindow ? windowScale(W, H) : 1;
+    if (scale != appliedScale) {
+        appliedScale = scale;
+        size = {pilotSize.x * scale, pilotSize.y * scale};
+    }
     clampIntoWindow(position, size, W, H);
     if (dockPosition == 0 && !dragging) dockPosition = automaticDock(position, size, W, H);
     applyDock(dockPosition, position, size, W, H);
@@ -304,6 +312,7 @@ void vxWidget::handleInputEvent(const simInputEvent& e) {
         } else if (resizeCorner != 0) {
             resizeFromCorner(resizeCorner, float(e.dx), float(e.dy), resizeMode == 2, aspectRatio, minimumSize,
                              maximumSize, position, size, W, H);
+            pilotSize = {size.x / appliedScale, size.y / appliedScale};
             capture();
         } else {
             float mx = float(e.x), my = float(e.y);
@@ -438,8 +447,9 @@ int vxWidget::digitSegments(char c) {
 float vxWidget::digitAdvance(char c, float cellWidth) { return c == '.' ? 0.5f * cellWidth : 1.35f * cellWidth; }
 
 void vxWidget::drawDigit(char c, simVector2& p, const simVector2& cell, const simColour& colour) {
-    // Strokes a fifth of the cell wide leave 0.15 of a cell between the glyphs of a figure.
-    const float x = p.x, y = p.y, cw = cell.x, ch = cell.y, t = 0.2f * cw;
+    // Strokes 0.18 of the cell wide leave 0.17 of a cell between the glyphs of a figure (a pixel
+    // at the smallest read-out).
+    const float x = p.x, y = p.y, cw = cell.x, ch = cell.y, t = 0.18f * cw;
     const uint32_t argb = colour.toD3DColor();
     // The vertical stroke (1,1)-(32,99) and the horizontal stroke (33,1)-(131,32) of the image.
     // The strokes' extent, for the trace of where the glyph lies.
@@ -469,7 +479,8 @@ void vxWidget::drawDigit(char c, simVector2& p, const simVector2& cell, const si
         drawPiece(digitsTexture, x, y + ch / 2, x + cw, y + ch, 3 / 256.0f, 103 / 256.0f, 55 / 256.0f, 142 / 256.0f,
                   argb);
     }
-    if (c == '.') horizontal(x - t / 2, y + ch - t / 2, x + t / 2, y + ch + t / 2);
+    // The point sits midway between the digits on either side of it.
+    if (c == '.') horizontal(x + 0.075f * cw - t / 2, y + ch - t / 2, x + 0.075f * cw + t / 2, y + ch + t / 2);
     if (left < right && colour.alpha > 0) simDrawTrace::add(simDrawTrace::glyph, std::string(1, c), left, top, right, bottom);
     p.x += digitAdvance(c, cw);
 }

@@ -82,7 +82,18 @@ public:
     // A texture of the resource cache by name, or none.
     static simTexture* findTexture(const std::string& name);
 
+    // The window's scale of the instruments: 1 from 1024 x 768 up; in a smaller window they are
+    // drawn smaller by the lesser of its width's and height's share of that size, so that
+    // instruments docked beside each other at 1024 x 768 keep apart there too.
+    static float windowScale(float W, float H);
+
     simVector2 position, size, minimumSize, maximumSize;
+    // The size the pilot gave (kept in the options): `size` is it at the window's scale.
+    simVector2 pilotSize;
+    float appliedScale = 1;
+    // Instruments whose texts keep their size (the flight information, the message bar) are
+    // not drawn smaller.
+    bool scalesWithWindow = true;
     float aspectRatio = 1;
     int dockPosition = 0;
     simTexture* frameTexture = nullptr;

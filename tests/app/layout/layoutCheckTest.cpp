@@ -58,14 +58,9 @@ const char* const sixInstruments =
     "options.default_showSimulationSpeed = 1\noptions.default_showBinoculars = 1\n"
     "options.default_showVariometer = 1\noptions.default_showWindCompass = 1\n"
     "options.default_showController = 1\noptions.default_showFlightInfo = 1\n";
-// Instruments may meet each other in the smallest window: at their own places and sizes they do
-// not fit beside each other there (the left column alone needs 215 + 160 + 216 pixels of the 565
-// below the menu bar; the bottom row 300 + 300 + 215 of 790).
-layoutCheck::checkOptions at(const windowSize& s) {
-    layoutCheck::checkOptions o;
-    o.instrumentsMayMeet = s.width < 1024;
-    return o;
-}
+// The instruments keep apart in every window: in one smaller than 1024 x 768 they are drawn
+// smaller to fit beside each other.
+layoutCheck::checkOptions at(const windowSize&) { return layoutCheck::checkOptions(); }
 const char* const allInstruments =
     "options.default_showSimulationSpeed = 1\noptions.default_showBinoculars = 1\n"
     "options.default_showVariometer = 1\noptions.default_showWindCompass = 1\n"
