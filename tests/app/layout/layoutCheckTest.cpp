@@ -160,13 +160,7 @@ TEST(LayoutCheck, MainMenuScreens) {
             EXPECT_TRUE(p.call(s.call)) << s.name;
             p.frames(30);
             std::vector<std::string> found = layoutCheck::check(sizeName(size) + " " + s.name);
-            // The model editor's dialog is 775 x 640 as made: taller than the smallest window.
-            if (size.height < 640 && std::string(s.name) == "Edit model") {
-                for (const std::string& f : found)
-                    if (f.find("lies outside the window") == std::string::npos) p.failures.push_back(f);
-            } else {
-                p.failures.insert(p.failures.end(), found.begin(), found.end());
-            }
+            p.failures.insert(p.failures.end(), found.begin(), found.end());
             closeElementsSince(before);
             p.frames(10);
         }
@@ -183,7 +177,6 @@ TEST(LayoutCheck, DialogsTheScreensOpen) {
         std::function<void(layoutProgram&, screenMouse&)> open;
         const char* shown;  // the dialog that must be open then
         std::function<void(layoutProgram&, screenMouse&)> close;  // besides closing what was made
-        int smallestHeight = 0;  // of the windows it is reached in
     };
     auto menu = [](const char* call) {
         return [call](layoutProgram& p, screenMouse&) { EXPECT_TRUE(p.call(call)) << call; };
@@ -264,9 +257,7 @@ TEST(LayoutCheck, DialogsTheScreensOpen) {
              ASSERT_NE(swatch, nullptr) << "no colour on any page of the editor";
              EXPECT_TRUE(mouse.clickOn(swatch));
          },
-         "vxColourPickerDialog", [](layoutProgram&, screenMouse& mouse) { EXPECT_TRUE(mouse.clickOn("vxColourPicker_onCancel")); },
-         // The editor (775 x 640 as made) reaches above a smaller window, its page tabs too.
-         640},
+         "vxColourPickerDialog", [](layoutProgram&, screenMouse& mouse) { EXPECT_TRUE(mouse.clickOn("vxColourPicker_onCancel")); }},
         {"Join a session, a session with a password: the password box",
          [signIn](layoutProgram& p, screenMouse& mouse) {
              signIn(p, mouse);
@@ -284,7 +275,7 @@ TEST(LayoutCheck, DialogsTheScreensOpen) {
              p.frames(30);
              EXPECT_TRUE(mouse.clickOn("buttonDeleteVariant"));
          },
-         "messageBox_dialog", {}, 640},
+         "messageBox_dialog", {}},
         {"Calibrate, Advanced: the swashplate wizard",
          [](layoutProgram& p, screenMouse& mouse) {
              EXPECT_TRUE(p.call("func_menu_yourTransmitter('mainMenuBar', 'gui_menu_system_yourTransmitter')"));
@@ -371,7 +362,6 @@ TEST(LayoutCheck, DialogsTheScreensOpen) {
         ASSERT_TRUE(p.started());
         screenMouse mouse([&p](int n) { p.frames(n); });
         for (const flow& f : flows) {
-            if (size.height < f.smallestHeight) continue;
             const std::set<simGuiElement*> before = liveElements();
             const std::string screen = sizeName(size) + " " + f.name;
             f.open(p, mouse);
@@ -382,9 +372,8 @@ TEST(LayoutCheck, DialogsTheScreensOpen) {
             closeElementsSince(before);
             p.frames(10);
         }
-        // Every page of the model editor, chosen by its tab (the editor reaches above a smaller
-        // window, its tabs too).
-        if (size.height >= 640) {
+        // Every page of the model editor, chosen by its tab.
+        {
             const std::set<simGuiElement*> before = liveElements();
             EXPECT_TRUE(p.call("func_menu_editAircraft('mainMenuBar', 'gui_menu_model_edit')"));
             p.frames(30);
