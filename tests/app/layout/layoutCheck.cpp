@@ -153,7 +153,7 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
             std::fprintf(stderr, "%s dialog '%s' %s order %d\n", screen.c_str(), d->e->getName().c_str(), describe(d->box).c_str(),
                          d->order);
     }
-    std::vector<const simDrawTrace::item*> texts, pictures, panels, reaches, markers, readouts, glyphs;
+    std::vector<const simDrawTrace::item*> texts, pictures, panels, reaches, markers, readouts, glyphs, controls;
     for (const auto& i : trace.items) {
         switch (i.what) {
         case simDrawTrace::panel: panels.push_back(&i); break;
@@ -161,6 +161,7 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
         case simDrawTrace::marker: markers.push_back(&i); break;
         case simDrawTrace::readout: readouts.push_back(&i); break;
         case simDrawTrace::glyph: glyphs.push_back(&i); break;
+        case simDrawTrace::control: controls.push_back(&i); break;
         default:
             if (!hidden(i)) (i.what == simDrawTrace::text ? texts : pictures).push_back(&i);
         }
@@ -228,6 +229,28 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
             fail("text \"" + t->content + "\" of '" + t->owner + "' " + describe(of(*t)) + " lies over a picture of '" +
                  p->owner + "' " + describe(of(*p)));
         }
+
+    // A text across the border of a framed element it does not belong to (a box, a button, a
+    // list) is drawn over that frame.
+    for (const auto* t : texts) {
+        auto te = elements.find(t->object);
+        if (te == elements.end()) continue;
+        for (const auto& kv : elements) {
+            simGuiElement* f = kv.second.e;
+            static const std::set<std::string> framed = {"simGuiTextBox", "simGuiEditBox", "simGuiListBox", "simGuiComboBox",
+                                                         "simGuiTable", "simGuiTreeViewBox", "simGuiProgressBar",
+                                                         "simGuiButton"};
+            if (f == te->second.e || !framed.count(f->getTypeName()) || ancestorOf(f, te->second.e) ||
+                ancestorOf(te->second.e, f) || kv.second.top != te->second.top)
+                continue;
+            // A text on the face of its own framed box drawn later lies over the other's border
+            // as that face does (a wizard's stage over the boxes of the stages under it).
+            if (framed.count(te->second.e->getTypeName()) && te->second.order > kv.second.order) continue;
+            if (overlaps(of(*t), kv.second.box) && !inside(of(*t), kv.second.box, 0))
+                fail("text \"" + t->content + "\" of '" + t->owner + "' " + describe(of(*t)) + " crosses the border of '" +
+                     f->getName() + "' " + describe(kv.second.box));
+        }
+    }
 
     // Texts drawn over the flight view (the overlay, the competition's and the recorder's
     // texts) keep off the instruments.
@@ -312,6 +335,21 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
                 fail("marker \"" + m->content + "\" " + describe(of(*m)) + " lies under '" + kv.second.e->getName() + "' " +
                      describe(b) + ", which takes its clicks");
         }
+    }
+
+    // A part of an element the pilot clicks (a scroll bar) is not covered by an element drawn
+    // after it that takes clicks (a label's box may reach over it), which would hide it and take
+    // its clicks.
+    for (const auto* c : controls) {
+        auto owner = elements.find(c->object);
+        if (owner == elements.end()) continue;
+        for (const auto& kv : elements)
+            if (kv.second.top == owner->second.top && kv.second.order > owner->second.order &&
+                !ancestorOf(kv.second.e, owner->second.e) &&
+                kv.second.e->getTypeName() != "simGuiDialogBox" && kv.second.e->getTypeName() != "simGuiLabel" &&
+                overlaps(of(*c), kv.second.box))
+                fail("'" + kv.second.e->getName() + "' " + describe(kv.second.box) + " covers the " + c->content + " of '" +
+                     c->owner + "' " + describe(of(*c)) + " and takes its clicks");
     }
 
     // An instrument's figures: each glyph clear of the next (at least a pixel between), and,

@@ -221,6 +221,8 @@ TEST(LayoutCheck, DialogsTheScreensOpen) {
         {"Program setup, Units", settingsPage(3, "label_settingsUnits"), "dialog_systemSettings", {}},
         {"Program setup, Language", settingsPage(4, "label_settingsLanguage"), "dialog_systemSettings", {}},
         {"Your controls, Edit: the profile editor", then(yourControls, {"button_editProfile"}), "dialog_editControlProfile", {}},
+        {"Your controls, Edit, Detailed controls: the profile editor's long list",
+         then(yourControls, {"button_editProfile", "check_detailedControls"}), "dialog_editControlProfile", {}},
         {"Your controls, Edit, a control's Curve: the curve editor", then(yourControls, {"button_editProfile", "simple_button_curve_2"}),
          "curve_dialog", {}},
         {"Your controls, Copy", then(yourControls, {"button_copyProfile"}), "messageBox_dialog", {}},
@@ -572,7 +574,14 @@ TEST(LayoutCheck, RecorderPanel) {
         ASSERT_TRUE(mouse.clickOn("flightRecorder_record"));
         p.frames(100);
         ASSERT_TRUE(mouse.clickOn("flightRecorder_stop"));
-        ASSERT_TRUE(mouse.clickOn("flightRecorder_save"));
+        // The pilot rests on Save until its tooltip shows, then clicks it: the tooltip goes
+        // with the pointer's button, under the dialog it opens.
+        simGuiElement* save = g_guiManager->getElement("flightRecorder_save");
+        ASSERT_NE(save, nullptr);
+        moveMouseTo(save->getX() + save->getWidth() / 2, save->getY() + save->getHeight() / 2);
+        p.frames(160);
+        ASSERT_EQ(g_guiManager->tooltipText, save->tooltipText);
+        ASSERT_TRUE(mouse.clickOn(save));
         p.frames(30);
         ASSERT_NE(g_guiManager->getElement("dialog_saveRecording"), nullptr);
         p.check(sizeName(size) + " recorder, save dialog", at(size));
