@@ -69,8 +69,10 @@ const char* const allInstruments =
 
 // The real program at a window size, on the manual clock, flown by a transmitter at rest.
 struct layoutProgram {
-    // twoPilots: a second pilot's transmitter on a second interface, as for split screen.
-    explicit layoutProgram(const windowSize& size, const std::string& extraOptions = std::string(), bool twoPilots = false) {
+    // twoPilots: a second pilot's transmitter on a second interface, as for split screen;
+    // noInterface: no interface cable plugged in at all.
+    explicit layoutProgram(const windowSize& size, const std::string& extraOptions = std::string(), bool twoPilots = false,
+                           bool noInterface = false) {
         // The update screen, the instruments and the recorder join the program as its start does.
         installUpdateServices();
         installWidgetServices();
@@ -80,6 +82,7 @@ struct layoutProgram {
         o.userFolder = folder.path();
         o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
         if (twoPilots) o.secondTransmitter = o.transmitter;
+        if (noInterface) o.transmitter.clear();
         o.quitAtEnd = false;
         o.width = size.width;
         o.height = size.height;
@@ -496,6 +499,25 @@ TEST(LayoutCheck, FlightInstruments) {
             moveMouseTo(2, size.height / 2);
             p.frames(60);
         }
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
+}
+
+// No interface cable plugged in: the prompt that asks for it keeps off every instrument.
+TEST(LayoutCheck, ConnectPromptBesideTheInstruments) {
+    for (const windowSize& size : sizes) {
+        layoutProgram p(size, sixInstruments, false, true);
+        ASSERT_TRUE(p.started());
+        p.frames(30);
+        simDrawTrace trace;
+        {
+            simDrawTraceScope scope(trace);
+            g_zarnApplication->redraw();
+        }
+        bool prompt = false;
+        for (const auto& i : trace.items) prompt = prompt || i.content == "Connect your interface cable to fly.";
+        EXPECT_TRUE(prompt) << sizeName(size);
+        p.check(sizeName(size) + " no interface: the prompt", at(size));
         EXPECT_TRUE(p.failures.empty()) << p.report();
     }
 }
