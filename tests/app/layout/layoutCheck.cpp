@@ -70,8 +70,7 @@ std::string describe(const rect& r) {
     return b;
 }
 
-std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrace& trace, float W, float H,
-                                    const checkOptions& options) {
+std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrace& trace, float W, float H) {
     std::vector<std::string> failures;
     auto fail = [&](const std::string& what) { failures.push_back(screen + ": " + what); };
     const rect window{0, 0, W, H};
@@ -397,17 +396,15 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
         }
     }
     for (const auto& kv : docked) blocks.push_back({kv.first->getName(), kv.second});
-    auto instrument = [&](const std::string& name) { return panelOf.count(name) != 0; };
     for (size_t a = 0; a < blocks.size(); ++a)
         for (size_t b = a + 1; b < blocks.size(); ++b)
-            if (!(options.instrumentsMayMeet && instrument(blocks[a].first) && instrument(blocks[b].first)) &&
-                overlaps(blocks[a].second, blocks[b].second))
+            if (overlaps(blocks[a].second, blocks[b].second))
                 fail("'" + blocks[a].first + "' " + describe(blocks[a].second) + " covers '" + blocks[b].first + "' " +
                      describe(blocks[b].second));
     return failures;
 }
 
-std::vector<std::string> check(const std::string& screen, const checkOptions& options) {
+std::vector<std::string> check(const std::string& screen) {
     simDrawTrace trace;
     {
         simDrawTraceScope scope(trace);
@@ -428,7 +425,7 @@ std::vector<std::string> check(const std::string& screen, const checkOptions& op
             back->release();
         }
     }
-    return checkTrace(screen, trace, W, H, options);
+    return checkTrace(screen, trace, W, H);
 }
 
 }  // namespace layoutCheck

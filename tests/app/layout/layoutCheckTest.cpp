@@ -58,9 +58,6 @@ const char* const sixInstruments =
     "options.default_showSimulationSpeed = 1\noptions.default_showBinoculars = 1\n"
     "options.default_showVariometer = 1\noptions.default_showWindCompass = 1\n"
     "options.default_showController = 1\noptions.default_showFlightInfo = 1\n";
-// The instruments keep apart in every window: in one smaller than 1024 x 768 they are drawn
-// smaller to fit beside each other.
-layoutCheck::checkOptions at(const windowSize&) { return layoutCheck::checkOptions(); }
 const char* const allInstruments =
     "options.default_showSimulationSpeed = 1\noptions.default_showBinoculars = 1\n"
     "options.default_showVariometer = 1\noptions.default_showWindCompass = 1\n"
@@ -96,8 +93,8 @@ struct layoutProgram {
     bool started() const { return session && session->started(); }
     void frames(int n) { session->frames(n); }
     // The check of the frame drawn now; failures are added to the list.
-    void check(const std::string& screen, const layoutCheck::checkOptions& options = layoutCheck::checkOptions()) {
-        for (const std::string& f : layoutCheck::check(screen, options)) failures.push_back(f);
+    void check(const std::string& screen) {
+        for (const std::string& f : layoutCheck::check(screen)) failures.push_back(f);
     }
     std::string report() const {
         std::string out;
@@ -475,13 +472,11 @@ TEST(LayoutCheck, FlightInstruments) {
     for (const windowSize& size : sizes) {
         layoutProgram p(size, allInstruments);
         ASSERT_TRUE(p.started());
-        // All at once: each keeps inside the window with its texts inside it; at their own
-        // places they need not all fit beside each other.
-        layoutCheck::checkOptions together;
-        together.instrumentsMayMeet = true;
+        // All at once: each keeps inside the window with its texts inside it, beside the others
+        // (the message bar between the instruments of the bottom row's corners, above the
+        // binoculars).
         p.frames(20);
-        for (const std::string& f : layoutCheck::check(sizeName(size) + " every instrument", together))
-            p.failures.push_back(f);
+        p.check(sizeName(size) + " every instrument");
         // Each alone, with its frame, move arrows and caption shown as the mouse rests on it.
         for (const shown& only : instruments) {
             for (const shown& i : instruments) g_zarnOptions->*(i.flag) = &i == &only;
@@ -517,7 +512,7 @@ TEST(LayoutCheck, ConnectPromptBesideTheInstruments) {
         bool prompt = false;
         for (const auto& i : trace.items) prompt = prompt || i.content == "Connect your interface cable to fly.";
         EXPECT_TRUE(prompt) << sizeName(size);
-        p.check(sizeName(size) + " no interface: the prompt", at(size));
+        p.check(sizeName(size) + " no interface: the prompt");
         EXPECT_TRUE(p.failures.empty()) << p.report();
     }
 }
@@ -539,12 +534,12 @@ TEST(LayoutCheck, TrainingAndCompetitionModes) {
         for (int mode = 1; mode <= 4; ++mode) {
             zarnModelHost::current().setTrainingMode(mode);
             p.frames(60);
-            p.check(sizeName(size) + " training mode " + std::to_string(mode), at(size));
+            p.check(sizeName(size) + " training mode " + std::to_string(mode));
             zarnModelHost::current().setTrainingMode(0);
             p.frames(20);
         }
         auto checkCompetition = [&](const std::string& screen) {
-            for (const std::string& f : layoutCheck::check(screen, at(size)))
+            for (const std::string& f : layoutCheck::check(screen))
                 // In the smallest window no band as high as the message log runs clear of the
                 // instruments of the left column: the log may meet the flight information there.
                 if (!(size.width < 1024 && f.find("'overlay'") != std::string::npos &&
@@ -577,7 +572,7 @@ TEST(LayoutCheck, RecorderPanel) {
         ASSERT_TRUE(p.started());
         ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_open", {}));
         p.frames(60);
-        p.check(sizeName(size) + " recorder panel", at(size));
+        p.check(sizeName(size) + " recorder panel");
         // The tooltip of a button of the top row, shown as the mouse rests on it: in the middle
         // of the panel and at its right end (where the tooltip turns to the left).
         for (const char* name : {"flightRecorder_play", "flightRecorder_load"}) {
@@ -586,7 +581,7 @@ TEST(LayoutCheck, RecorderPanel) {
             moveMouseTo(button->getX() + button->getWidth() / 2, button->getY() + button->getHeight() / 2);
             p.frames(160);  // rested for more than a second, and faded in
             ASSERT_EQ(g_guiManager->tooltipText, button->tooltipText) << name;
-            p.check(sizeName(size) + " recorder panel, tooltip of " + name, at(size));
+            p.check(sizeName(size) + " recorder panel, tooltip of " + name);
             moveMouseTo(2, size.height / 2);
             p.frames(30);
         }
@@ -606,7 +601,7 @@ TEST(LayoutCheck, RecorderPanel) {
         ASSERT_TRUE(mouse.clickOn(save));
         p.frames(30);
         ASSERT_NE(g_guiManager->getElement("dialog_saveRecording"), nullptr);
-        p.check(sizeName(size) + " recorder, save dialog", at(size));
+        p.check(sizeName(size) + " recorder, save dialog");
         simGuiElement* fileName = g_guiManager->getElement("edit_filename");
         ASSERT_NE(fileName, nullptr);
         fileName->setText("Layout flight " + sizeName(size));
@@ -616,12 +611,12 @@ TEST(LayoutCheck, RecorderPanel) {
         ASSERT_TRUE(mouse.clickOn("flightRecorder_load"));
         p.frames(30);
         ASSERT_NE(g_guiManager->getElement("dialog_loadRecording"), nullptr);
-        p.check(sizeName(size) + " recorder, load dialog", at(size));
+        p.check(sizeName(size) + " recorder, load dialog");
         // Delete on the recording chosen there asks first.
         ASSERT_TRUE(mouse.clickOn("button_loadRecording_delete"));
         p.frames(30);
         ASSERT_NE(g_guiManager->getElement("messageBox_dialog"), nullptr);
-        p.check(sizeName(size) + " recorder, load dialog, the delete question", at(size));
+        p.check(sizeName(size) + " recorder, load dialog, the delete question");
         ASSERT_TRUE(mouse.clickOn("messageBox_buttonB"));
         ASSERT_TRUE(mouse.clickOn("button_loadRecording_cancel"));
         p.frames(10);
@@ -629,7 +624,7 @@ TEST(LayoutCheck, RecorderPanel) {
         ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_minimise", {}));
         p.frames(30);
         ASSERT_EQ(g_flightRecorder->panelState, int(vxFlightRecorder::minimised));
-        p.check(sizeName(size) + " recorder panel minimised", at(size));
+        p.check(sizeName(size) + " recorder panel minimised");
         // It leaves a bar whose button, clicked, brings the panel back.
         simGuiElement* restore = g_guiManager->getElement("flightRecorder_restore");
         ASSERT_NE(restore, nullptr);
@@ -647,13 +642,13 @@ TEST(LayoutCheck, RecorderPanel) {
         // timed mode's toolbar has the same size and place).
         zarnModelHost::current().setCompetitionMode(1);
         p.frames(350);
-        p.check(sizeName(size) + " recorder panel and a balloon round", at(size));
+        p.check(sizeName(size) + " recorder panel and a balloon round");
         zarnModelHost::current().setCompetitionMode(0);
         p.frames(20);
         // And a hover training flight (its toolbar is the tallest).
         zarnModelHost::current().setTrainingMode(1);
         p.frames(60);
-        p.check(sizeName(size) + " recorder panel and hover training", at(size));
+        p.check(sizeName(size) + " recorder panel and hover training");
         zarnModelHost::current().setTrainingMode(0);
         p.frames(20);
         EXPECT_TRUE(p.failures.empty()) << p.report();
@@ -766,7 +761,7 @@ TEST(LayoutCheck, EveryMenuOpened) {
             mouse.click();
             p.frames(40);  // faded in
             ASSERT_TRUE(item->isOpen) << item->text;
-            p.check(sizeName(size) + " menu " + item->text, at(size));
+            p.check(sizeName(size) + " menu " + item->text);
             ++opened;
             bar->closeAll();
             p.frames(10);
