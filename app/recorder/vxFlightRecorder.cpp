@@ -15,6 +15,7 @@
 #include "app/model/zarnModelNames.h"
 #include "app/model/zarnObject.h"
 #include "app/recorder/vxRecordingsDialogs.h"
+#include "app/widgets/vxWidget.h"
 #include "engine/core/simCollection.h"
 #include "engine/core/simCollectionObject.h"
 #include "engine/core/simConsole.h"
@@ -80,6 +81,7 @@ vxFlightRecorder::vxFlightRecorder(const std::string& skinName) : simUpdateObjec
 vxFlightRecorder::~vxFlightRecorder() {
     simLog("[~vxFlightRecorder-");
     clear();
+    vxWidget::lessonShowing = false;
     if (g_flightRecorder == this) g_flightRecorder = nullptr;
     simLog("-~vxFlightRecorder]");
 }
@@ -446,6 +448,7 @@ void vxFlightRecorder::open(bool tuition, const std::string& title) {
     tuitionTitle = title;
     panelState = open_;
     _hide(minimisedElements);
+    vxWidget::lessonShowing = tuition;
     // One bar at a time: a tuition video replaces the standard panel and the other way round.
     if (tuition) {
         _hide(panelElements);
@@ -489,6 +492,7 @@ void vxFlightRecorder::close() {
     if (panelState == closed) return;
     panelState = closed;
     _hide(minimisedElements);
+    vxWidget::lessonShowing = false;
     stop();
     clear();
     _fade(panelElements, false, panelFadeMs);

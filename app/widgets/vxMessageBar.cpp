@@ -98,7 +98,7 @@ void vxMessageBar::_followShowFlag() {
 void vxMessageBar::update() {
     _followShowFlag();
     vxWidget::update();
-    if (!isVisible() || widgetsStepAside()) {
+    if (!isVisible() || stepsAside()) {
         _hideEditBox();
         return;
     }
@@ -208,7 +208,7 @@ void vxMessageBar::draw() {
 
 void vxMessageBar::handleInputEvent(const simInputEvent& e) {
     if (thumbState == 0) vxWidget::handleInputEvent(e);
-    if (!isVisible() || widgetsStepAside()) return;
+    if (!isVisible() || stepsAside()) return;
     const float x = position.x, y = position.y, w = size.x, h = size.y;
     const bool leftButton = e.type == simInputEvent::mouseButton && e.button == 0;
     if (leftButton) {

@@ -116,7 +116,7 @@ void vxVariometer::_pauseTone() {
 
 void vxVariometer::update() {
     vxWidget::update();
-    if (!isVisible() || widgetsStepAside()) {
+    if (!isVisible() || stepsAside()) {
         _pauseTone();
         return;
     }
@@ -142,7 +142,7 @@ void vxVariometer::update() {
 
 void vxVariometer::handleInputEvent(const simInputEvent& e) {
     vxWidget::handleInputEvent(e);
-    if (!isVisible() || widgetsStepAside()) {
+    if (!isVisible() || stepsAside()) {
         overMuteButton = overVolumeUpButton = overVolumeDownButton = false;
         return;
     }

@@ -134,6 +134,8 @@ simTexture* vxWidget::findTexture(const std::string& name) {
     return g_resources ? dynamic_cast<simTexture*>(g_resources->getResource(name, false)) : nullptr;
 }
 
+bool vxWidget::lessonShowing = false;
+
 bool vxWidget::widgetsStepAside() {
     return (g_guiManager && g_guiManager->modalDialog) || (g_zarnApplication && g_zarnApplication->positioning.isOn());
 }
@@ -266,7 +268,7 @@ void vxWidget::resizeFromCorner(int corner, float dx, float dy, bool keepRatio, 
 float vxWidget::windowScale(float W, float H) { return std::min({1.0f, W / 1024, H / 768}); }
 
 void vxWidget::update() {
-    if (!isVisible() || widgetsStepAside()) return;
+    if (!isVisible() || stepsAside()) return;
     float W, H;
     windowSize(W, H);
     const float scale = scalesWithWindow ? windowScale(W, H) : 1;
@@ -291,7 +293,7 @@ void vxWidget::update() {
 }
 
 void vxWidget::handleInputEvent(const simInputEvent& e) {
-    if (!isVisible() || widgetsStepAside()) return;
+    if (!isVisible() || stepsAside()) return;
     const float x = position.x, y = position.y, w = size.x, h = size.y;
     auto capture = [] {
         if (g_input && g_input->mouse) g_input->mouse->takenThisFrame = true;
@@ -395,7 +397,7 @@ void vxWidget::drawArrows(float alpha) {
 }
 
 void vxWidget::render() {
-    if (widgetsStepAside()) return;
+    if (stepsAside()) return;
     if (!isVisible()) {
         if (resourcesLoaded) releaseResources();
         return;

@@ -78,6 +78,11 @@ public:
     // Whether the widgets step aside: the GUI shows a modal dialog, or the pilot chooses the
     // model's start on the view, whose markers they would cover (no widget draws or reacts then).
     static bool widgetsStepAside();
+    // A tuition video plays, its subtitles and bar over the middle of the view: the instruments
+    // step aside for it, all but those a lesson shows (the transmitter display).
+    static bool lessonShowing;
+    virtual bool shownInLessons() const { return false; }
+    bool stepsAside() const { return widgetsStepAside() || (lessonShowing && !shownInLessons()); }
     static void windowSize(float& W, float& H);
     // A texture of the resource cache by name, or none.
     static simTexture* findTexture(const std::string& name);

@@ -655,11 +655,12 @@ TEST(LayoutCheck, RecorderPanel) {
     }
 }
 
-// The shipped tuition video, started from the tuition-video browser in a fresh program (which
-// shows the transmitter display for it): its subtitles, the tuition bar and the instruments.
+// The shipped tuition video, started from the tuition-video browser with every instrument shown
+// (the video shows the transmitter display for it; the others step aside while it plays): its
+// subtitles, the tuition bar and the instruments.
 TEST(LayoutCheck, TuitionVideo) {
     for (const windowSize& size : sizes) {
-        layoutProgram p(size);
+        layoutProgram p(size, sixInstruments);
         ASSERT_TRUE(p.started());
         ASSERT_TRUE(p.call("func_menu_tuitionVideoBrowser('mainMenuBar', 'gui_menu_training_tuitionVideos')"));
         p.frames(10);
