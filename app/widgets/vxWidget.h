@@ -79,7 +79,8 @@ public:
     // model's start on the view, whose markers they would cover (no widget draws or reacts then).
     static bool widgetsStepAside();
     // A tuition video plays, its subtitles and bar over the middle of the view: the instruments
-    // step aside for it, all but those a lesson shows (the transmitter display).
+    // step aside for it, all but those a lesson shows (the transmitter display, and the
+    // binoculars, which follow the played model).
     static bool lessonShowing;
     virtual bool shownInLessons() const { return false; }
     bool stepsAside() const { return widgetsStepAside() || (lessonShowing && !shownInLessons()); }
