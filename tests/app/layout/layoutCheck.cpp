@@ -8,14 +8,14 @@
 #include <set>
 
 #include "app/core/zarnApplication.h"
+#include "engine/core/simInput.h"
+#include "engine/core/simMouse.h"
 #include "engine/gui/simGuiDialogBox.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/render/simGraphics.h"
-#include "engine/render/simWindow.h"
-#include "engine/core/simInput.h"
-#include "engine/core/simMouse.h"
 #include "engine/render/simRenderer.h"
+#include "engine/render/simWindow.h"
 #include "platform/gfx/gfxBitmapFile.h"
 #include "platform/gfx/gfxDevice.h"
 
@@ -276,10 +276,9 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
     for (const auto* r : reaches)
         if (!inside(of(*r), window, 0))
             fail(r->content + " of '" + r->owner + "' " + describe(of(*r)) + " lies outside the window " + describe(window));
-    // (A marker or a text over the view wholly beyond the window's edge is not seen, as the
-    // place it marks is out of the view: one that the edge cuts is a fault.)
     // A marker keeps the instruments' margins: 5 pixels from the sides and the bottom, and
-    // below the menu bar.
+    // below the menu bar. (A marker or a text over the view wholly beyond the window's edge is
+    // not seen, as the place it marks is out of the view: one that the edge cuts is a fault.)
     const rect markerRoom{5, 30, W - 5, H - 5};
     for (const auto* m : markers)
         if (!inside(of(*m), markerRoom, 0) && overlaps(of(*m), window))
