@@ -166,7 +166,13 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
         }
     }
     std::map<std::string, rect> panelOf;
-    for (const auto* p : panels) panelOf[p->owner] = of(*p);
+    std::map<std::string, const simDrawTrace::item*> panelItem;
+    for (const auto* p : panels) panelOf[p->owner] = of(*p), panelItem[p->owner] = p;
+    // What the view draws before an instrument (the sky's labels) lies under it: covered.
+    auto underInstrument = [&](const simDrawTrace::item& i, const std::string& instrument) {
+        auto it = panelItem.find(instrument);
+        return it != panelItem.end() && &i < it->second;
+    };
 
     // Nothing is drawn for an element that is hidden or faded out.
     for (const auto* t : texts)
@@ -201,7 +207,7 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
     for (const auto* t : texts)
         for (const auto* p : pictures) {
             if (t->owner == "tooltip") break;  // the tooltip's text lies on its own body
-            if (!overlaps(of(*t), of(*p)) || coveredWhereTheyMeet(*t, *p)) continue;
+            if (!overlaps(of(*t), of(*p)) || coveredWhereTheyMeet(*t, *p) || underInstrument(*t, p->owner)) continue;
             // A picture of a box drawn over the text's screen (a title button standing out of
             // its box's edge) covers the screen's text.
             {
@@ -256,7 +262,7 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
     for (const auto* t : texts) {
         if (elements.count(t->object) || panelOf.count(t->owner) || t->owner == "tooltip") continue;
         for (const auto& kv : panelOf)
-            if (overlaps(of(*t), kv.second))
+            if (overlaps(of(*t), kv.second) && !underInstrument(*t, kv.first))
                 fail("text \"" + t->content + "\" of '" + t->owner + "' " + describe(of(*t)) + " lies over the instrument '" +
                      kv.first + "' " + describe(kv.second));
     }

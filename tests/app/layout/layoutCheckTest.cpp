@@ -517,6 +517,18 @@ TEST(LayoutCheck, ConnectPromptBesideTheInstruments) {
     }
 }
 
+// The sky orientation display with every instrument shown: its heading labels keep inside the
+// window and off the instruments.
+TEST(LayoutCheck, SkyOrientationBesideTheInstruments) {
+    for (const windowSize& size : sizes) {
+        layoutProgram p(size, std::string(sixInstruments) + "options.default_showSkyOrientation = 1\n");
+        ASSERT_TRUE(p.started());
+        p.frames(30);
+        p.check(sizeName(size) + " sky orientation");
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
+}
+
 // The instruments as the pilot has them at 1024 x 768 (all but the message bar, which shares
 // the binoculars' place): none covers another.
 TEST(LayoutCheck, InstrumentsBesideEachOther) {
