@@ -668,8 +668,8 @@ TEST(LayoutCheck, RecorderPanel) {
 }
 
 // The shipped tuition video, started from the tuition-video browser with every instrument shown
-// (the video shows the transmitter display for it; the others step aside while it plays): its
-// subtitles, the tuition bar and the instruments.
+// (the transmitter display and the binoculars stay with it, the others step aside while it
+// plays): its subtitles, the tuition bar and the instruments.
 TEST(LayoutCheck, TuitionVideo) {
     for (const windowSize& size : sizes) {
         layoutProgram p(size, sixInstruments);
