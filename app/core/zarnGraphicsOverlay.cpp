@@ -323,8 +323,10 @@ void zarnGraphics::renderOverlay() {
                                                  {"message_selectControlProfile", "icon_connectTX_large.bmp"},
                                                  {"message_connectTransmitter", "icon_connectTX_large.bmp"}};
         connectionPromptKind kind = connectionPrompt(pilots);
+        // Above the instruments of the bottom row (their tops lie below 0.7 of the window's
+        // height at every window size), between those at the sides.
         if (kind != noPrompt)
-            drawPrompt(renderer, mainFont, zarnApplication::getText(texts[kind][0]), w / 2 + 32, 0.75f * h,
+            drawPrompt(renderer, mainFont, zarnApplication::getText(texts[kind][0]), w / 2 + 32, 0.6f * h,
                        texts[kind][1], 255);
     }
 

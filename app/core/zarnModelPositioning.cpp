@@ -1,6 +1,9 @@
 #include "app/core/zarnModelPositioning.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnApplicationServices.h"
@@ -18,10 +21,12 @@
 #include "engine/render/simFont.h"
 #include "engine/gui/simGuiButton.h"
 #include "engine/gui/simGuiDialogBox.h"
+#include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiImage.h"
 #include "engine/gui/simGuiLabel.h"
 #include "engine/scene/simTexture.h"
+#include "engine/render/simDrawTrace.h"
 
 namespace {
 simTexture* loadedTexture(const std::string& folder, const std::string& name, const std::string& options) {
@@ -82,6 +87,7 @@ std::vector<zarnModelPositioning::markerLook> zarnModelPositioning::choose(const
                                                                            const vxFlyingSiteSpot& stored) {
     selected = false;
     std::vector<markerLook> looks;
+    float nearestName = 1e9f;
     for (const marker& m : markers) {
         markerLook look;
         bool chosenHere = false;
@@ -106,7 +112,11 @@ std::vector<zarnModelPositioning::markerLook> zarnModelPositioning::choose(const
             }
         } else {
             look.redArrow = arrowOfHeading(m.spot.angle1);
-            if (std::fabs(m.screenX - mouseX) <= 50 && std::fabs(m.screenY - mouseY) <= 50) {
+            // Of two names near the mouse, the nearer is chosen.
+            const float px = m.labelShown ? m.labelX : m.screenX, py = m.labelShown ? m.labelY : m.screenY;
+            const float d = std::max(std::fabs(px - mouseX), std::fabs(py - mouseY));
+            if (d <= 50 && d < nearestName) {
+                nearestName = d;
                 working = m.spot;
                 selected = chosenHere = true;
             }
@@ -178,6 +188,35 @@ void zarnModelPositioning::drawMarkers() {
         }
         markers.push_back(m);
     }
+    // The names' labels: a name whose spot lies near the window's edge is kept inside it (5
+    // pixels from the sides and the bottom, clear of the menu bar at the top), and one that
+    // would cover a name already placed moves below it. A spot wholly beyond the window's edge
+    // is out of the view: its name is not drawn.
+    simFont* font = g_guiManager ? g_guiManager->getFontInSlot(0) : nullptr;
+    float W = 0, H = 0;
+    simGuiElement::getScreenSize(W, H);
+    std::vector<std::array<float, 4>> placed;
+    for (marker& m : markers) {
+        if (!m.inFront || !font) continue;
+        gfxRect size{0, 0, 1, 1};
+        font->getTextRect(m.spot.name, -1, size);
+        const float hw = float(size.right - size.left) / 2 + 10, hh = float(size.bottom - size.top) / 2 + 10;
+        if (m.screenX + hw <= 0 || m.screenX - hw >= W || m.screenY + hh <= 0 || m.screenY - hh >= H) continue;
+        float cx = std::min(std::max(m.screenX, 5 + hw), W - 5 - hw);
+        float cy = std::min(std::max(m.screenY, 30 + hh), H - 5 - hh);
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const auto& b : placed)
+                if (cx - hw < b[2] && cx + hw > b[0] && cy - hh < b[3] && cy + hh > b[1]) {
+                    cy = b[3] + 2 + hh;
+                    moved = true;
+                }
+        }
+        placed.push_back({cx - hw, cy - hh, cx + hw, cy + hh});
+        m.labelShown = true;
+        m.labelX = cx;
+        m.labelY = cy;
+    }
     const float mouseX = g_input && g_input->mouse ? float(g_input->mouse->x) : -1000.0f;
     const float mouseY = g_input && g_input->mouse ? float(g_input->mouse->y) : -1000.0f;
     const std::vector<markerLook> looks = choose(markers, mouseX, mouseY, app->getStoredStart(0));
@@ -193,7 +232,6 @@ void zarnModelPositioning::drawMarkers() {
     auto* ring = g_resources ? dynamic_cast<simTexture*>(g_resources->getResource("modelPositioningRing.bmp", false))
                              : nullptr;
     const simTextureBinding* texture = ring;
-    simFont* font = g_guiManager ? g_guiManager->getFontInSlot(0) : nullptr;
     for (size_t i = 0; i < markers.size(); ++i) {
         const marker& m = markers[i];
         for (int k = 0; k < 16; ++k) {
@@ -207,13 +245,14 @@ void zarnModelPositioning::drawMarkers() {
     // The names over the scene, in screen space.
     for (size_t i = 0; i < markers.size(); ++i) {
         const marker& m = markers[i];
-        if (!m.inFront || !font) continue;
+        if (!m.labelShown) continue;
         gfxRect size{0, 0, 1, 1};
         font->getTextRect(m.spot.name, -1, size);
         const float hw = float(size.right - size.left) / 2 + 10, hh = float(size.bottom - size.top) / 2 + 10;
+        const float cx = m.labelX, cy = m.labelY;
         const uint32_t alpha = uint32_t(looks[i].labelAlpha) << 24;
-        r->drawRectangle({m.screenX - hw, m.screenY - hh}, {m.screenX + hw, m.screenY + hh}, (alpha & 0xC0000000u) | 0x202830u,
-                         nullptr);
-        font->drawTextCentred(m.spot.name, m.screenX, m.screenY, alpha | 0xFFFFFFu);
+        simDrawTrace::add(simDrawTrace::marker, m.spot.name, cx - hw, cy - hh, cx + hw, cy + hh);
+        r->drawRectangle({cx - hw, cy - hh}, {cx + hw, cy + hh}, (alpha & 0xC0000000u) | 0x202830u, nullptr);
+        font->drawTextCentred(m.spot.name, cx, cy, alpha | 0xFFFFFFu);
     }
 }

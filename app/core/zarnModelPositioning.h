@@ -20,10 +20,13 @@ public:
 
     // A start position as drawn this frame: its spot, whether it is shown (suits the model),
     // its projected centre and the projected centres of its 16 arrows (screen pixels) and
-    // whether the position lies in front of the camera.
+    // whether the position lies in front of the camera; the centre of its name's label (the
+    // projected centre, unless the label was moved to keep inside the window or off another).
     struct marker {
         vxFlyingSiteSpot spot;
         float screenX = 0, screenY = 0;
+        float labelX = 0, labelY = 0;
+        bool labelShown = false;
         bool inFront = true;
         float arrowX[16] = {}, arrowY[16] = {};
     };
@@ -50,7 +53,8 @@ public:
 
     // One frame's choice: clears the selected flag, then for each marker in order decides its
     // look from the mouse position and the stored start (name and heading), updating the
-    // working spot and the selected flag as the mouse hovers a position or an arrow.
+    // working spot and the selected flag as the mouse hovers a position (its label, where one
+    // is shown) or an arrow.
     std::vector<markerLook> choose(const std::vector<marker>& markers, float mouseX, float mouseY,
                                    const vxFlyingSiteSpot& stored);
 

@@ -15,6 +15,7 @@
 #include "app/model/zarnModelNames.h"
 #include "app/model/zarnObject.h"
 #include "app/recorder/vxRecordingsDialogs.h"
+#include "app/widgets/vxWidget.h"
 #include "engine/core/simCollection.h"
 #include "engine/core/simCollectionObject.h"
 #include "engine/core/simConsole.h"
@@ -80,6 +81,7 @@ vxFlightRecorder::vxFlightRecorder(const std::string& skinName) : simUpdateObjec
 vxFlightRecorder::~vxFlightRecorder() {
     simLog("[~vxFlightRecorder-");
     clear();
+    vxWidget::lessonShowing = false;
     if (g_flightRecorder == this) g_flightRecorder = nullptr;
     simLog("-~vxFlightRecorder]");
 }
@@ -480,6 +482,8 @@ void vxFlightRecorder::open(bool tuition, const std::string& title) {
     tuitionMode = tuition;
     tuitionTitle = title;
     panelState = open_;
+    _hide(minimisedElements);
+    vxWidget::lessonShowing = tuition;
     // One bar at a time: a tuition video replaces the standard panel and the other way round.
     if (tuition) {
         // A tuition video plays in real time, as its commentary does, whatever speed the panel
@@ -500,11 +504,24 @@ void vxFlightRecorder::minimise() {
     panelState = minimised;
     _fade(panelElements, false, panelFadeMs);
     _fade(tuitionElements, false, panelFadeMs);
+    // The bar that brings it back, at the right end of the panel's top edge (the tuition bar's
+    // middle).
+    if (!minimisedElements.empty()) {
+        simGuiElement* bar = minimisedElements.front();
+        simGuiElement* from = tuitionMode ? (tuitionElements.empty() ? nullptr : tuitionElements.front()) : panelDialog;
+        if (from) {
+            bar->x = tuitionMode ? from->getX() + (from->getWidth() - bar->getWidth()) / 2
+                                 : from->getX() + from->getWidth() - bar->getWidth();
+            bar->y = tuitionMode ? from->getY() + from->getHeight() - bar->getHeight() - 5 : from->getY();
+        }
+        _fade(minimisedElements, true, panelFadeMs);
+    }
 }
 
 void vxFlightRecorder::restore() {
     if (panelState != minimised) return;
     panelState = open_;
+    _hide(minimisedElements);
     if (tuitionMode) _fade(tuitionElements, true, panelFadeMs);
     else _showPanel(viewMode);
 }
@@ -512,6 +529,8 @@ void vxFlightRecorder::restore() {
 void vxFlightRecorder::close() {
     if (panelState == closed) return;
     panelState = closed;
+    _hide(minimisedElements);
+    vxWidget::lessonShowing = false;
     stop();
     clear();
     _fade(panelElements, false, panelFadeMs);

@@ -145,6 +145,9 @@ public:
     std::vector<vxFlightRecorderMessage> messages;
     simGuiElement* panelDialog = nullptr;
     std::vector<simGuiElement*> panelElements, tuitionElements, speedDropDown, colourDropDown;
+    // The bar a minimised panel (or tuition bar) leaves where it was, with the button that
+    // brings it back: the dialog first, then the button.
+    std::vector<simGuiElement*> minimisedElements;
     simSoundeffect* commentarySound = nullptr;
     simSoundHandle commentaryInstance;
     simStopwatch stepClock;

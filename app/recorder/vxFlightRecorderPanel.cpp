@@ -259,6 +259,16 @@ void vxFlightRecorder::createPanel(const std::string& skinName) {
     tuition(new simGuiLabel("flightRecorder_tuitionMode_label", 300, 83, 200, 19, "simGuiFontId_bold", "[idle]",
                             "centre"));
     for (simGuiElement* e : tuitionElements) e->setVisible(false);
+
+    // The bar a minimised panel leaves: placed where the panel was as it minimises.
+    auto* minimisedBar = new simGuiDialogBox("flightRecorder_minimisedBar", 0, 0, 150, 34, "", "floating", nullptr);
+    minimisedBar->dialogStyle = simGuiDialogBox::noTitleBar;
+    minimisedElements.push_back(minimisedBar);
+    g_guiManager->currentDialogForm = minimisedBar;
+    auto* restoreButton = new simGuiButton("flightRecorder_restore", 4, 4, 142, 26, "Flight recorder", "flightRecorder_minimise");
+    restoreButton->setTooltip("Restore flight recorder", "");
+    minimisedElements.push_back(restoreButton);
+    for (simGuiElement* e : minimisedElements) e->setVisible(false);
     g_guiManager->currentDialogForm = nullptr;
     (void)form;
     g_resources->setCurrentCollection("general");

@@ -73,9 +73,9 @@ void vxConnectionWatch::showBox(bool transmitter) const {
         box->height = 235;
         auto* flasher = new simGuiButton("messageBox_flasher", 110, 100, 340, 50, "", "");
         flasher->setFlashing(true);
-        // The text stands right of the box's picture (which ends at 136) and inside the box: the
-        // English transmitter text is 299 pixels wide.
-        new simGuiLabel("messageBox_label", 140, 0, 320, 200, "simGuiFontId_bold", vxScreenParts::text(textKey), "centre");
+        // The text stands right of the box's picture (which ends at 136), centred inside the
+        // flashing box: the English transmitter text is 299 pixels wide.
+        new simGuiLabel("messageBox_label", 140, 100, 305, 50, "simGuiFontId_bold", vxScreenParts::text(textKey), "centre");
         g_guiManager->currentDialogForm = previousForm;
         g_resources->setCurrentCollection(previous);
     }

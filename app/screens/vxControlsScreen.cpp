@@ -211,7 +211,7 @@ int copyProfile(lua_State*) {
     vxControlProfile* profile = profileNamedLikeRow();
     if (!profile) return 0;
     showNameDialog("menu_yourControls_enterNewProfileName",
-                   vxCustomProfiles::freeName(profile->getName(), nullptr, {profile->getName()}), 85, 65);
+                   vxCustomProfiles::freeName(profile->getName(), nullptr, {profile->getName()}), 85, 70);
     return 0;
 }
 

@@ -209,7 +209,8 @@ void buildTable(const char* tableName, int number, const std::vector<vxControlDe
         curve->setDataPointer(0, &rowCurves[number].back());
         showCurveButton(curve, m->curve);
         addCell(columns[colCurve], curve);
-        auto* input = new simGuiComboBox(name("mapping_comboInput_%d"), 0, 0, 165, 26, "", "", "",
+        // 15 pixels short of its column: the list's scroll bar, when it has one, stays clear.
+        auto* input = new simGuiComboBox(name("mapping_comboInput_%d"), 0, 0, 150, 26, "", "", "",
                                          "func_editControlProfile_inputChanged");
         tagRow(input, d, number, true);
         fillInputList(*input, d);

@@ -188,20 +188,22 @@ int init(lua_State*) {
     shown.schemeName = selection.schemeName;
     shown.variantName = selection.variantName;
 
-    auto* dialog = new simGuiDialogBox("dialogEditAircraft", 25, -25, 775, 640, "Edit Model Attributes", "centre",
+    // 575 high, so that the dialog with its title bar and close button fits a window of 800 x 600
+    // (its elements count from its top at -25).
+    auto* dialog = new simGuiDialogBox("dialogEditAircraft", 25, -25, 775, 575, "Edit Model Attributes", "centre",
                                        cached("icon_edit.bmp"));
     g_guiManager->currentDialogForm = dialog;
     dialog->setModal(true);
     dialog->setAttribute("modal", "1");
     g_scriptManager->runString("gui_addDialogButton('dialogEditAircraft', 'simGuiDialogBoxButton_exit', 'func_editAircraft_cancel()')");
-    new simGuiGroupFrame("frame_aircraftPreview", 310, 42, 485, 460, 2);
-    auto* preview = new simGuiImage("image_aircraftPreview", 315, 60, 475, 382, nullptr);
+    new simGuiGroupFrame("frame_aircraftPreview", 310, 42, 485, 375, 2);
+    auto* preview = new simGuiImage("image_aircraftPreview", 315, 60, 475, 297, nullptr);
     preview->setRenderFunction("func_renderAircraftPreview");
     simColour back;
     back.set(255, 214, 222, 232);
     preview->setColour(back);
-    new simGuiLabel("label_scheme", 610, 445, 200, 26, "simGuiFontId_normal", "Scheme:", "left");
-    new simGuiComboBox("combo_scheme", 610, 470, 175, 26, "", "", "", "func_editAircraft_schemeChanged");
+    new simGuiLabel("label_scheme", 610, 360, 200, 26, "simGuiFontId_normal", "Scheme:", "left");
+    new simGuiComboBox("combo_scheme", 610, 385, 175, 26, "", "", "", "func_editAircraft_schemeChanged");
 
     // The model's name and geometry (the model script ran when the models were made or chosen).
     zarnAircraftSelection::runModelScripts(zarnModelSelection(selection.modelName, "Default", "Default"));
@@ -236,18 +238,18 @@ int init(lua_State*) {
     const double scale = geometry->scale;
     if (scale != 1.0) geometry->setScale(1.0);
 
-    new simGuiLabel("label_variant", 310, 505, 150, 26, "simGuiFontId_bold", "Variant:", "left");
-    new simGuiComboBox("combo_variantList", 370, 505, 150, 26, "", "", "", "func_editAircraft_selectVariant");
-    button("buttonNewVariant", 540, 505, 45, 26, "New", "func_editAircraft_newVariant");
-    button("buttonDeleteVariant", 590, 505, 55, 26, "Delete", "func_editAircraft_confirmDelete");
-    auto* nameBox = new simGuiEditBox("edit_varName", 660, 505, 130, 26, "func_editAircraft_variantNameChanged");
+    new simGuiLabel("label_variant", 310, 420, 150, 26, "simGuiFontId_bold", "Variant:", "left");
+    new simGuiComboBox("combo_variantList", 370, 420, 150, 26, "", "", "", "func_editAircraft_selectVariant");
+    button("buttonNewVariant", 540, 420, 45, 26, "New", "func_editAircraft_newVariant");
+    button("buttonDeleteVariant", 590, 420, 55, 26, "Delete", "func_editAircraft_confirmDelete");
+    auto* nameBox = new simGuiEditBox("edit_varName", 660, 420, 130, 26, "func_editAircraft_variantNameChanged");
     nameBox->excludedCharacters.push_back('_');
-    button("buttonEditUnits", 455, 580, 90, 26, "Change units", "func_editAircraft_changeUnits");
-    g_guiManager->cancelElement = button("buttonCancel", 715, 580, 75, 26, text("common_cancel"), "func_editAircraft_cancel");
-    g_guiManager->okElement = button("buttonFinished", 630, 580, 75, 26, text("common_finished"), "func_editAircraft_apply");
+    button("buttonEditUnits", 455, 515, 90, 26, "Change units", "func_editAircraft_changeUnits");
+    g_guiManager->cancelElement = button("buttonCancel", 715, 515, 75, 26, text("common_cancel"), "func_editAircraft_cancel");
+    g_guiManager->okElement = button("buttonFinished", 630, 515, 75, 26, text("common_finished"), "func_editAircraft_apply");
     const char* orientations[] = {"buttonOrient3D", "buttonOrientTop", "buttonOrientSide", "buttonOrientFront"};
-    for (int i = 0; i < 4; ++i) button(orientations[i], 316 + 33 * i, 463, 32, 32, "", "func_editAircraft_changeOrientation");
-    new simGuiTextBox("text_editAircraft_tooltip", 309, 535, 484, 40, "simGuiFontId_main", text("gui_menu_editAiraft_selectParam"),
+    for (int i = 0; i < 4; ++i) button(orientations[i], 316 + 33 * i, 378, 32, 32, "", "func_editAircraft_changeOrientation");
+    new simGuiTextBox("text_editAircraft_tooltip", 309, 450, 484, 60, "simGuiFontId_main", text("gui_menu_editAiraft_selectParam"),
                       "left");
     new simGuiLabel("label_aircraftName", 275, 45, 500, 30, "simGuiFontId_medium", name, "right");
     g_guiManager->currentDialogForm = nullptr;

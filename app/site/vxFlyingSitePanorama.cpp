@@ -256,6 +256,12 @@ void vxFlyingSite::renderSkyOrientation() {
                 simVector3 s = simVec3Project(p, viewport, projection, view, identity);
                 char text[16];
                 std::snprintf(text, sizeof(text), "%0.0f", azimuth);
+                // A label the view's edge would cut is left out.
+                gfxRect box{0, 0, 0, 0};
+                font->getTextRect(text, -1, box);
+                const float hw = float(box.right - box.left) / 2, hh = float(box.bottom - box.top) / 2;
+                if (s.x - hw < float(vx) || s.x + hw > float(vx + vw) || s.y - hh < float(vy) || s.y + hh > float(vy + vh))
+                    continue;
                 font->drawTextCentred(text, s.x, s.y, colour);
             }
         }

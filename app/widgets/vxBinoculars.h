@@ -10,6 +10,7 @@ public:
     vxBinoculars();
     ~vxBinoculars() override;
     void draw() override;
+    bool shownInLessons() const override { return true; }
     void loadResources() override;
     void releaseResources() override;
 

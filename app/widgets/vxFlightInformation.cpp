@@ -70,6 +70,7 @@ vxFlightInformation::vxFlightInformation()
     simLog("Initializing flight information panel...");
     g_flightInformation = this;
     resizeMode = 1;
+    scalesWithWindow = false;
     frameStyle = 1;
     hasCloseButton = true;
     hasOptionsButton = true;

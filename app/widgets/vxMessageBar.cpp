@@ -7,6 +7,12 @@
 
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnApplicationServices.h"
+#include "app/widgets/vxBinoculars.h"
+#include "app/widgets/vxFlightInformation.h"
+#include "app/widgets/vxSimulationSpeedWidget.h"
+#include "app/widgets/vxTransmitterDisplay.h"
+#include "app/widgets/vxVariometer.h"
+#include "app/widgets/vxWindCompass.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simInputEvent.h"
 #include "engine/core/simResources.h"
@@ -38,6 +44,7 @@ vxMessageBar::vxMessageBar()
     simLog("Initializing message bar...");
     g_messageBar = this;
     resizeMode = 1;
+    scalesWithWindow = false;
     frameStyle = 1;
     hasCloseButton = true;
     if (g_guiManager) {
@@ -91,7 +98,29 @@ void vxMessageBar::_followShowFlag() {
 void vxMessageBar::update() {
     _followShowFlag();
     vxWidget::update();
-    if (!isVisible() || modalDialogOpen()) _hideEditBox();
+    if (!isVisible() || stepsAside()) {
+        _hideEditBox();
+        return;
+    }
+    // Docked in the middle of the bottom edge, the bar keeps between the instruments shown in
+    // the bottom corners and above one in the bottom's middle: as wide as the pilot made it at
+    // most, narrower and higher as they need.
+    if (dockPosition != 13) return;
+    float W, H;
+    windowSize(W, H);
+    float left = 5, right = W - 5, bottom = H - 5;
+    for (vxWidget* w : {static_cast<vxWidget*>(g_transmitterDisplay), static_cast<vxWidget*>(g_windCompass),
+                        static_cast<vxWidget*>(g_binoculars), static_cast<vxWidget*>(g_simulationSpeedWidget),
+                        static_cast<vxWidget*>(g_variometer), static_cast<vxWidget*>(g_flightInformation)}) {
+        if (!w || !w->isVisible() || w->position.y + w->size.y < H - 6) continue;
+        if (w->position.x + w->size.x < W / 2) left = std::max(left, w->position.x + w->size.x + 5);
+        else if (w->position.x > W / 2) right = std::min(right, w->position.x - 5);
+        else bottom = std::min(bottom, w->position.y - 5);
+    }
+    size.x = std::min(pilotSize.x, std::max(minimumSize.x, right - left));
+    size.y = pilotSize.y;
+    position.x = (left + right) / 2 - size.x / 2;
+    position.y = bottom - size.y;
 }
 
 void vxMessageBar::openForTyping() {
@@ -179,7 +208,7 @@ void vxMessageBar::draw() {
 
 void vxMessageBar::handleInputEvent(const simInputEvent& e) {
     if (thumbState == 0) vxWidget::handleInputEvent(e);
-    if (!isVisible() || modalDialogOpen()) return;
+    if (!isVisible() || stepsAside()) return;
     const float x = position.x, y = position.y, w = size.x, h = size.y;
     const bool leftButton = e.type == simInputEvent::mouseButton && e.button == 0;
     if (leftButton) {

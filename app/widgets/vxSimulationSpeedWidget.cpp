@@ -64,7 +64,7 @@ void vxSimulationSpeedWidget::releaseResources() {
 
 void vxSimulationSpeedWidget::handleInputEvent(const simInputEvent& e) {
     vxWidget::handleInputEvent(e);
-    if (!isVisible() || modalDialogOpen()) return;
+    if (!isVisible() || stepsAside()) return;
     const float cx = position.x + size.x / 2, cy = position.y + size.y / 2;
     float mx, my;
     mousePosition(mx, my);

@@ -99,7 +99,7 @@ void vxTransmitterDisplay::releaseResources() {
 
 void vxTransmitterDisplay::handleInputEvent(const simInputEvent& e) {
     vxWidget::handleInputEvent(e);
-    if (!isVisible() || modalDialogOpen()) return;
+    if (!isVisible() || stepsAside()) return;
     if (e.type != simInputEvent::mouseButton || e.button != 0 || e.buttonState == 1 || e.buttonState == 4) return;
     const float x = position.x, y = position.y, w = size.x;
     if (mouseIn(x + modeButton[0] * w, y + modeButton[1] * w, x + modeButton[2] * w, y + modeButton[3] * w))

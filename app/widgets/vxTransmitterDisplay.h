@@ -12,6 +12,7 @@ public:
     vxTransmitterDisplay();
     ~vxTransmitterDisplay() override;
     void draw() override;
+    bool shownInLessons() const override { return true; }
     void loadResources() override;
     void releaseResources() override;
     void handleInputEvent(const simInputEvent& event) override;

@@ -9,6 +9,7 @@
 #include "engine/core/simInputEvent.h"
 #include "engine/core/simResources.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/render/simDrawTrace.h"
 #include "engine/render/simFont.h"
 #include "engine/sound/simSoundeffect.h"
 #include "engine/sound/simSoundeffectInstance.h"
@@ -115,7 +116,7 @@ void vxVariometer::_pauseTone() {
 
 void vxVariometer::update() {
     vxWidget::update();
-    if (!isVisible() || modalDialogOpen()) {
+    if (!isVisible() || stepsAside()) {
         _pauseTone();
         return;
     }
@@ -141,7 +142,7 @@ void vxVariometer::update() {
 
 void vxVariometer::handleInputEvent(const simInputEvent& e) {
     vxWidget::handleInputEvent(e);
-    if (!isVisible() || modalDialogOpen()) {
+    if (!isVisible() || stepsAside()) {
         overMuteButton = overVolumeUpButton = overVolumeDownButton = false;
         return;
     }
@@ -202,6 +203,11 @@ void vxVariometer::draw() {
         font->drawText(unit, x + 0.791015625f * w - float(r.right - r.left), top, black);
     };
     const readout shown = currentReadout();
+    // The art's read-out windows (in its 376-pixel width), where the figures belong.
+    simDrawTrace::add(simDrawTrace::readout, "climb", x + 166.0f / 376 * w, y + 116.0f / 376 * w, x + 304.0f / 376 * w,
+                      y + 158.0f / 376 * w);
+    simDrawTrace::add(simDrawTrace::readout, "height", x + 157.0f / 376 * w, y + 208.0f / 376 * w, x + 340.0f / 376 * w,
+                      y + 282.0f / 376 * w);
     simVector2 p(x + 0.458984375f * w, y + 0.322265625f * w);
     simVector2 cell(0.0390625f * w, 2 * 0.0390625f * w);
     fitCell(shown.climb, p, cell, 4 * 1.35f + 0.5f + 1);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "app/core/zarnApplication.h"
 #include "app/core/zarnMainMenu.h"
 #include "engine/core/simApplication.h"
 #include "engine/core/simConsole.h"
@@ -118,6 +119,7 @@ vxWidget::vxWidget(const vxWidgetRecord& r, const simVector2& minimum, const sim
         simLog(std::string("ERROR (vxWidget::vxWidget): the placement of \"") + record.menuItem +
                "\" in the options was out of range and has been limited\n");
     aspectRatio = size.y / size.x;
+    pilotSize = size;
     storePlacement();
     fadeStopwatch.reset();
     fadeStopwatch.start();
@@ -133,7 +135,11 @@ simTexture* vxWidget::findTexture(const std::string& name) {
     return g_resources ? dynamic_cast<simTexture*>(g_resources->getResource(name, false)) : nullptr;
 }
 
-bool vxWidget::modalDialogOpen() { return g_guiManager && g_guiManager->modalDialog; }
+bool vxWidget::lessonShowing = false;
+
+bool vxWidget::widgetsStepAside() {
+    return (g_guiManager && g_guiManager->modalDialog) || (g_zarnApplication && g_zarnApplication->positioning.isOn());
+}
 
 void vxWidget::windowSize(float& W, float& H) { simGuiElement::getScreenSize(W, H); }
 
@@ -157,7 +163,7 @@ void vxWidget::close() {
 
 void vxWidget::storePlacement() {
     if (record.position) *record.position = {position.x, position.y};
-    if (record.size) *record.size = {size.x, size.y};
+    if (record.size) *record.size = {pilotSize.x, pilotSize.y};
     if (record.dockPosition) *record.dockPosition = dockPosition;
 }
 
@@ -260,10 +266,17 @@ void vxWidget::resizeFromCorner(int corner, float dx, float dy, bool keepRatio, 
     clampIntoWindow(p, s, W, H);
 }
 
+float vxWidget::windowScale(float W, float H) { return std::min({1.0f, W / 1024, H / 768}); }
+
 void vxWidget::update() {
-    if (!isVisible() || modalDialogOpen()) return;
+    if (!isVisible() || stepsAside()) return;
     float W, H;
     windowSize(W, H);
+    const float scale = scalesWithWindow ? windowScale(W, H) : 1;
+    if (scale != appliedScale) {
+        appliedScale = scale;
+        size = {pilotSize.x * scale, pilotSize.y * scale};
+    }
     clampIntoWindow(position, size, W, H);
     if (dockPosition == 0 && !dragging) dockPosition = automaticDock(position, size, W, H);
     applyDock(dockPosition, position, size, W, H);
@@ -281,7 +294,7 @@ void vxWidget::update() {
 }
 
 void vxWidget::handleInputEvent(const simInputEvent& e) {
-    if (!isVisible() || modalDialogOpen()) return;
+    if (!isVisible() || stepsAside()) return;
     const float x = position.x, y = position.y, w = size.x, h = size.y;
     auto capture = [] {
         if (g_input && g_input->mouse) g_input->mouse->takenThisFrame = true;
@@ -302,6 +315,7 @@ void vxWidget::handleInputEvent(const simInputEvent& e) {
         } else if (resizeCorner != 0) {
             resizeFromCorner(resizeCorner, float(e.dx), float(e.dy), resizeMode == 2, aspectRatio, minimumSize,
                              maximumSize, position, size, W, H);
+            pilotSize = {size.x / appliedScale, size.y / appliedScale};
             capture();
         } else {
             float mx = float(e.x), my = float(e.y);
@@ -384,7 +398,7 @@ void vxWidget::drawArrows(float alpha) {
 }
 
 void vxWidget::render() {
-    if (modalDialogOpen()) return;
+    if (stepsAside()) return;
     if (!isVisible()) {
         if (resourcesLoaded) releaseResources();
         return;
@@ -438,13 +452,22 @@ int vxWidget::digitSegments(char c) {
 float vxWidget::digitAdvance(char c, float cellWidth) { return c == '.' ? 0.5f * cellWidth : 1.35f * cellWidth; }
 
 void vxWidget::drawDigit(char c, simVector2& p, const simVector2& cell, const simColour& colour) {
-    const float x = p.x, y = p.y, cw = cell.x, ch = cell.y, t = 0.3f * cw;
+    // Strokes 0.18 of the cell wide leave 0.17 of a cell between the glyphs of a figure (a pixel
+    // at the smallest read-out).
+    const float x = p.x, y = p.y, cw = cell.x, ch = cell.y, t = 0.18f * cw;
     const uint32_t argb = colour.toD3DColor();
     // The vertical stroke (1,1)-(32,99) and the horizontal stroke (33,1)-(131,32) of the image.
+    // The strokes' extent, for the trace of where the glyph lies.
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    auto extend = [&](float x0, float y0, float x1, float y1) {
+        left = std::min(left, x0), top = std::min(top, y0), right = std::max(right, x1), bottom = std::max(bottom, y1);
+    };
     auto vertical = [&](float x0, float y0, float x1, float y1) {
+        extend(x0, y0, x1, y1);
         drawPiece(digitsTexture, x0, y0, x1, y1, 1 / 256.0f, 1 / 256.0f, 32 / 256.0f, 99 / 256.0f, argb);
     };
     auto horizontal = [&](float x0, float y0, float x1, float y1) {
+        extend(x0, y0, x1, y1);
         drawPiece(digitsTexture, x0, y0, x1, y1, 33 / 256.0f, 1 / 256.0f, 131 / 256.0f, 32 / 256.0f, argb);
     };
     const int s = digitSegments(c);
@@ -456,10 +479,14 @@ void vxWidget::drawDigit(char c, simVector2& p, const simVector2& cell, const si
     if (s & 32) vertical(x - t / 2, y, x + t / 2, y + ch / 2);
     if (s & 64) horizontal(x, y + ch / 2 - t / 2, x + cw, y + ch / 2 + t / 2);
     if (c == '+') vertical(x + cw / 2 - t / 2, y + ch / 4, x + cw / 2 + t / 2, y + 3 * ch / 4);
-    if (c == '%')
+    if (c == '%') {
+        extend(x, y + ch / 2, x + cw, y + ch);
         drawPiece(digitsTexture, x, y + ch / 2, x + cw, y + ch, 3 / 256.0f, 103 / 256.0f, 55 / 256.0f, 142 / 256.0f,
                   argb);
-    if (c == '.') horizontal(x - t / 2, y + ch - t / 2, x + t / 2, y + ch + t / 2);
+    }
+    // The point sits midway between the digits on either side of it.
+    if (c == '.') horizontal(x + 0.075f * cw - t / 2, y + ch - t / 2, x + 0.075f * cw + t / 2, y + ch + t / 2);
+    if (left < right && colour.alpha > 0) simDrawTrace::add(simDrawTrace::glyph, std::string(1, c), left, top, right, bottom);
     p.x += digitAdvance(c, cw);
 }
 
@@ -469,7 +496,6 @@ void vxWidget::drawDigits(const std::string& text, simVector2& p, const simVecto
     if (colour.alpha > 0) simDrawTrace::add(simDrawTrace::text, text, start.x, start.y, p.x, start.y + cell.y);
 }
 
-#include "app/core/zarnApplication.h"
 #include "app/core/zarnCamera.h"
 #include "app/core/zarnModelCameraTarget.h"
 #include "engine/scene/simScene.h"

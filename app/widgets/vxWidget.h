@@ -75,13 +75,31 @@ public:
     // The segments (bits A=1 ... G=64) of a character ("+", "%" and "." are drawn apart).
     static int digitSegments(char c);
 
-    // Whether the GUI shows a modal dialog (no widget draws or reacts then).
-    static bool modalDialogOpen();
+    // Whether the widgets step aside: the GUI shows a modal dialog, or the pilot chooses the
+    // model's start on the view, whose markers they would cover (no widget draws or reacts then).
+    static bool widgetsStepAside();
+    // A tuition video plays, its subtitles and bar over the middle of the view: the instruments
+    // step aside for it, all but those a lesson shows (the transmitter display, and the
+    // binoculars, which follow the played model).
+    static bool lessonShowing;
+    virtual bool shownInLessons() const { return false; }
+    bool stepsAside() const { return widgetsStepAside() || (lessonShowing && !shownInLessons()); }
     static void windowSize(float& W, float& H);
     // A texture of the resource cache by name, or none.
     static simTexture* findTexture(const std::string& name);
 
+    // The window's scale of the instruments: 1 from 1024 x 768 up; in a smaller window they are
+    // drawn smaller by the lesser of its width's and height's share of that size, so that
+    // instruments docked beside each other at 1024 x 768 keep apart there too.
+    static float windowScale(float W, float H);
+
     simVector2 position, size, minimumSize, maximumSize;
+    // The size the pilot gave (kept in the options): `size` is it at the window's scale.
+    simVector2 pilotSize;
+    float appliedScale = 1;
+    // Instruments whose texts keep their size (the flight information, the message bar) are
+    // not drawn smaller.
+    bool scalesWithWindow = true;
     float aspectRatio = 1;
     int dockPosition = 0;
     simTexture* frameTexture = nullptr;

@@ -9,6 +9,7 @@
 #include "engine/gui/simGuiDrawing.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiTextBox.h"
+#include "engine/render/simDrawTrace.h"
 #include "engine/render/simFont.h"
 #include "engine/render/simGraphics.h"
 #include "engine/scene/simTexture.h"
@@ -242,9 +243,11 @@ void simGuiComboBox::draw() {
     white.set(255, 255, 255, 255);
     simTexture* skin = g_guiManager ? g_guiManager->getSkin() : nullptr;
     simRenderer* renderer = g_graphics ? g_graphics->renderer : nullptr;
-    if (open)
+    if (open) {
+        simDrawTrace::add(simDrawTrace::reach, "drop-down", X + 3, top, X + W - 3, top + (visibleItems + 1) * itemHeight);
         drawGuiFrame(simVector2(X + 3, top), simVector2(X + W - 3, top + (visibleItems + 1) * itemHeight), 2, white,
                      0);
+    }
     float U = 128, V = 96;
     if (state == 1) U = 192;
     if (state == 3 || open) U = 256;

@@ -47,5 +47,6 @@ void simGuiCustomCheckBox::draw() {
         renderer->drawRectangle(simVector2(X, Y + W / 2 - H / 2), simVector2(X + W, Y + H),
                                 guiColour(static_cast<int>(alpha * static_cast<float>(q)), colour), image);
     }
-    drawCentredCaption(colour.toD3DColor());
+    // The caption fades with the box.
+    drawCentredCaption(guiColour(static_cast<int>(alpha * static_cast<float>(colour.alpha)), colour));
 }

@@ -1,7 +1,10 @@
 #include "engine/gui/simGuiDrawing.h"
 
+#include <algorithm>
+
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/render/simDrawTrace.h"
 #include "engine/render/simFont.h"
 #include "engine/render/simGraphics.h"
 #include "engine/scene/simTexture.h"
@@ -93,6 +96,16 @@ void drawGuiTooltip(const simVector2& position, const std::string& text, int opa
     simGuiElement::getScreenSize(screenW, screenH);
     std::vector<simGuiQuad> quads;
     float textX = buildGuiTooltipQuads(position, T, screenW, guiWhite(opacity), quads);
+    if (simDrawTrace::current && !quads.empty()) {
+        simGuiQuad body = quads[0];
+        for (const simGuiQuad& q : quads) {
+            body.left = std::min(body.left, q.left);
+            body.top = std::min(body.top, q.top);
+            body.right = std::max(body.right, q.right);
+            body.bottom = std::max(body.bottom, q.bottom);
+        }
+        simDrawTrace::add(simDrawTrace::reach, "tooltip", body.left, body.top, body.right, body.bottom);
+    }
     drawGuiQuads(quads, g_guiManager->getSkin());
     if (font)
         font->drawText(text, textX, static_cast<float>(static_cast<int>(position.y + 16 - H / 2)),

@@ -10,6 +10,7 @@
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiMenuBar.h"
 #include "engine/gui/simGuiSkinQuads.h"
+#include "engine/render/simDrawTrace.h"
 #include "engine/render/simFont.h"
 #include "engine/render/simGraphics.h"
 #include "engine/scene/simTexture.h"
@@ -113,7 +114,8 @@ void simGuiMenuBarItem::submenuPlacement(const simVector2& pos, float& left, flo
     width = static_cast<float>(getWidestChildWidth() + 30);
     left = pos.x;
     const float screen = simGuiMenuBar::screenWidth();
-    if (screen < pos.x + width) left = screen - width;
+    // The drop-down's shadow (2 pixels right of it) stays inside the window too.
+    if (screen < pos.x + width + 2) left = screen - width - 2;
 }
 
 void simGuiMenuBarItem::activate() {
@@ -263,6 +265,7 @@ void simGuiMenuBarItem::drawSubmenu(const simVector2& pos, bool topLevel, float 
         if (alignment == 1) b = W - itemWidth;
         else a = itemWidth;
     }
+    if (simDrawTrace::current) simDrawTrace::add(simDrawTrace::reach, "drop-down " + text, L, y0 + 19, L + W + 2, y0 + H + 22);
     appendSkinQuad(q, L + a, y0 + 19, L + b, y0 + 20, 480, 496, 496, 512, white);
     appendSkinQuad(q, L, y0 + 19, L + 1, y0 + H + 20, 480, 496, 496, 512, white);
     appendSkinQuad(q, L + W - 1, y0 + 19, L + W, y0 + H + 20, 480, 496, 496, 512, white);

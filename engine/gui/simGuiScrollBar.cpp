@@ -1,6 +1,7 @@
 #include "engine/gui/simGuiScrollBar.h"
 
 #include "engine/core/simInputEvent.h"
+#include "engine/render/simDrawTrace.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ void drawGuiScrollBar(const simVector2& topLeft, const simVector2& bottomRight, 
                       int thumbState, float thumbStart, float thumbEnd, std::vector<simGuiQuad>& quads) {
     auto arrowColumn = [](int s) { return s == 2 ? 128.0f : s == 1 ? 112.0f : 96.0f; };
     const float R = bottomRight.x, T = topLeft.y, B = bottomRight.y;
+    simDrawTrace::add(simDrawTrace::control, "scroll bar", R - 15, T, R, B);
     const float L = B - T - 32;
     const float ta = static_cast<float>(static_cast<int>(L * thumbStart));
     float tb = static_cast<float>(static_cast<int>(L * thumbEnd));

@@ -6,9 +6,13 @@
 // every text with the rectangle its font measures, every picture drawn from a whole texture,
 // and every panel a drawer announces, each under the name of what was being drawn (a GUI
 // element, an instrument, the overlay). Nothing is recorded while no trace is installed.
+// Besides: what an element draws beyond its own rectangle (a drop-down, a tooltip's body: a
+// reach), what the pilot clicks on the view itself (a marker), an instrument's read-out
+// windows and the glyphs of its figures, and a part of an element the pilot clicks (a scroll
+// bar: a control).
 class simDrawTrace {
 public:
-    enum kind { text, picture, panel };
+    enum kind { text, picture, panel, reach, marker, readout, glyph, control };
     struct item {
         kind what = text;
         std::string owner;    // what was being drawn

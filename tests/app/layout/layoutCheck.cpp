@@ -1,17 +1,23 @@
 #include "tests/app/layout/layoutCheck.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
 
 #include "app/core/zarnApplication.h"
+#include "engine/core/simInput.h"
+#include "engine/core/simMouse.h"
 #include "engine/gui/simGuiDialogBox.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/render/simGraphics.h"
+#include "engine/render/simRenderer.h"
 #include "engine/render/simWindow.h"
+#include "platform/gfx/gfxBitmapFile.h"
+#include "platform/gfx/gfxDevice.h"
 
 namespace layoutCheck {
 namespace {
@@ -64,8 +70,7 @@ std::string describe(const rect& r) {
     return b;
 }
 
-std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrace& trace, float W, float H,
-                                    const checkOptions& options) {
+std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrace& trace, float W, float H) {
     std::vector<std::string> failures;
     auto fail = [&](const std::string& what) { failures.push_back(screen + ": " + what); };
     const rect window{0, 0, W, H};
@@ -74,7 +79,8 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
     std::map<const void*, element> elements;
     int order = 0;
     std::map<simGuiElement*, int> orderOf;
-    for (simGuiElement* e : g_guiManager->getDrawList()) orderOf[e] = order++;
+    std::set<const void*> listed;
+    for (simGuiElement* e : g_guiManager->getDrawList()) orderOf[e] = order++, listed.insert(e);
     for (simGuiElement* e : g_guiManager->getDrawList()) {
         if (e->isQueued() || !e->isVisible() || e->getAlpha() <= 0) continue;
         element el;
@@ -126,7 +132,16 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
             }
             return false;
         };
-        return covers(ea, eb) || covers(eb, ea);
+        if (covers(ea, eb) || covers(eb, ea)) return true;
+        // A drop-down drawn after the one and holding the other covers the first there.
+        auto dropsOver = [&](const simDrawTrace::item& on, const simDrawTrace::item& under) {
+            for (const auto& r : trace.items)
+                if (r.what == simDrawTrace::reach && r.owner == on.owner && r.owner != under.owner && &r > &under &&
+                    inside(meet, of(r), 0))
+                    return true;
+            return false;
+        };
+        return dropsOver(a, b) || dropsOver(b, a);
     };
 
     if (std::getenv("CORVANE_LAYOUT_DUMP")) {
@@ -137,13 +152,33 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
             std::fprintf(stderr, "%s dialog '%s' %s order %d\n", screen.c_str(), d->e->getName().c_str(), describe(d->box).c_str(),
                          d->order);
     }
-    std::vector<const simDrawTrace::item*> texts, pictures, panels;
+    std::vector<const simDrawTrace::item*> texts, pictures, panels, reaches, markers, readouts, glyphs, controls;
     for (const auto& i : trace.items) {
-        if (i.what == simDrawTrace::panel) panels.push_back(&i);
-        else if (!hidden(i)) (i.what == simDrawTrace::text ? texts : pictures).push_back(&i);
+        switch (i.what) {
+        case simDrawTrace::panel: panels.push_back(&i); break;
+        case simDrawTrace::reach: reaches.push_back(&i); break;
+        case simDrawTrace::marker: markers.push_back(&i); break;
+        case simDrawTrace::readout: readouts.push_back(&i); break;
+        case simDrawTrace::glyph: glyphs.push_back(&i); break;
+        case simDrawTrace::control: controls.push_back(&i); break;
+        default:
+            if (!hidden(i)) (i.what == simDrawTrace::text ? texts : pictures).push_back(&i);
+        }
     }
     std::map<std::string, rect> panelOf;
-    for (const auto* p : panels) panelOf[p->owner] = of(*p);
+    std::map<std::string, const simDrawTrace::item*> panelItem;
+    for (const auto* p : panels) panelOf[p->owner] = of(*p), panelItem[p->owner] = p;
+    // What the view draws before an instrument (the sky's labels) lies under it: covered.
+    auto underInstrument = [&](const simDrawTrace::item& i, const std::string& instrument) {
+        auto it = panelItem.find(instrument);
+        return it != panelItem.end() && &i < it->second;
+    };
+
+    // Nothing is drawn for an element that is hidden or faded out.
+    for (const auto* t : texts)
+        if (!elements.count(t->object) && listed.count(t->object))
+            fail("text \"" + t->content + "\" " + describe(of(*t)) + " is drawn by '" + t->owner +
+                 "', which is hidden or faded out");
 
     // Texts fit their element or instrument.
     for (const auto* t : texts) {
@@ -172,7 +207,7 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
     for (const auto* t : texts)
         for (const auto* p : pictures) {
             if (t->owner == "tooltip") break;  // the tooltip's text lies on its own body
-            if (!overlaps(of(*t), of(*p)) || coveredWhereTheyMeet(*t, *p)) continue;
+            if (!overlaps(of(*t), of(*p)) || coveredWhereTheyMeet(*t, *p) || underInstrument(*t, p->owner)) continue;
             // A picture of a box drawn over the text's screen (a title button standing out of
             // its box's edge) covers the screen's text.
             {
@@ -200,12 +235,34 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
                  p->owner + "' " + describe(of(*p)));
         }
 
+    // A text across the border of a framed element it does not belong to (a box, a button, a
+    // list) is drawn over that frame.
+    for (const auto* t : texts) {
+        auto te = elements.find(t->object);
+        if (te == elements.end()) continue;
+        for (const auto& kv : elements) {
+            simGuiElement* f = kv.second.e;
+            static const std::set<std::string> framed = {"simGuiTextBox", "simGuiEditBox", "simGuiListBox", "simGuiComboBox",
+                                                         "simGuiTable", "simGuiTreeViewBox", "simGuiProgressBar",
+                                                         "simGuiButton"};
+            if (f == te->second.e || !framed.count(f->getTypeName()) || ancestorOf(f, te->second.e) ||
+                ancestorOf(te->second.e, f) || kv.second.top != te->second.top)
+                continue;
+            // A text on the face of its own framed box drawn later lies over the other's border
+            // as that face does (a wizard's stage over the boxes of the stages under it).
+            if (framed.count(te->second.e->getTypeName()) && te->second.order > kv.second.order) continue;
+            if (overlaps(of(*t), kv.second.box) && !inside(of(*t), kv.second.box, 0))
+                fail("text \"" + t->content + "\" of '" + t->owner + "' " + describe(of(*t)) + " crosses the border of '" +
+                     f->getName() + "' " + describe(kv.second.box));
+        }
+    }
+
     // Texts drawn over the flight view (the overlay, the competition's and the recorder's
     // texts) keep off the instruments.
     for (const auto* t : texts) {
         if (elements.count(t->object) || panelOf.count(t->owner) || t->owner == "tooltip") continue;
         for (const auto& kv : panelOf)
-            if (overlaps(of(*t), kv.second))
+            if (overlaps(of(*t), kv.second) && !underInstrument(*t, kv.first))
                 fail("text \"" + t->content + "\" of '" + t->owner + "' " + describe(of(*t)) + " lies over the instrument '" +
                      kv.first + "' " + describe(kv.second));
     }
@@ -220,6 +277,106 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
     for (const auto& kv : panelOf)
         if (!inside(kv.second, window, 0))
             fail("instrument '" + kv.first + "' " + describe(kv.second) + " lies outside the window " + describe(window));
+    // What an element draws beyond its rectangle (a menu's or a list's drop-down, a tooltip),
+    // the markers on the view and the texts over the view keep inside the window too.
+    for (const auto* r : reaches)
+        if (!inside(of(*r), window, 0))
+            fail(r->content + " of '" + r->owner + "' " + describe(of(*r)) + " lies outside the window " + describe(window));
+    // A marker keeps the instruments' margins: 5 pixels from the sides and the bottom, and
+    // below the menu bar. (A marker or a text over the view wholly beyond the window's edge is
+    // not seen, as the place it marks is out of the view: one that the edge cuts is a fault.)
+    const rect markerRoom{5, 30, W - 5, H - 5};
+    for (const auto* m : markers)
+        if (!inside(of(*m), markerRoom, 0) && overlaps(of(*m), window))
+            fail("marker \"" + m->content + "\" " + describe(of(*m)) + " lies outside the window's room for markers " +
+                 describe(markerRoom));
+    for (const auto* t : texts)
+        if (!elements.count(t->object) && !inside(of(*t), window, 0) && overlaps(of(*t), window))
+            fail("text \"" + t->content + "\" of '" + t->owner + "' " + describe(of(*t)) + " lies outside the window " +
+                 describe(window));
+
+    // A tooltip belongs to what lies under the pointer: the topmost element there, or one that
+    // holds it. A tooltip left from an element the pointer has left, or that a dialog now
+    // covers, is a fault.
+    if (g_guiManager->lastTooltipAlpha >= 1 && g_input && g_input->mouse)
+        for (const auto* r : reaches) {
+            if (r->owner != "tooltip") continue;
+            const float mx = float(g_input->mouse->x), my = float(g_input->mouse->y);
+            simGuiElement* top = nullptr;
+            for (const auto& kv : elements) {
+                const rect& b = kv.second.box;
+                if (mx >= b.x0 && mx <= b.x1 && my >= b.y0 && my <= b.y1 && (!top || kv.second.order > orderOf[top]))
+                    top = kv.second.e;
+            }
+            bool owned = false;
+            for (simGuiElement* e = top; e && !owned; e = e->getParent()) owned = e->tooltipText == g_guiManager->tooltipText;
+            if (!owned)
+                fail("the tooltip \"" + g_guiManager->tooltipText + "\" " + describe(of(*r)) + " stays where the pointer (" +
+                     std::to_string(int(mx)) + "," + std::to_string(int(my)) + ") is over " +
+                     (top ? "'" + top->getName() + "'" : std::string("no element")));
+        }
+
+    // Markers on the view: apart from each other, and not under an instrument, a docked panel
+    // or an element, which would take their clicks.
+    std::vector<const simDrawTrace::item*> seenMarkers;
+    for (const auto* m : markers)
+        if (overlaps(of(*m), window)) seenMarkers.push_back(m);
+    markers = seenMarkers;
+    for (size_t a = 0; a < markers.size(); ++a)
+        for (size_t b = a + 1; b < markers.size(); ++b)
+            if (overlaps(of(*markers[a]), of(*markers[b])))
+                fail("marker \"" + markers[a]->content + "\" " + describe(of(*markers[a])) + " overlaps marker \"" +
+                     markers[b]->content + "\" " + describe(of(*markers[b])));
+    for (const auto* m : markers) {
+        for (const auto& kv : panelOf)
+            if (overlaps(of(*m), kv.second))
+                fail("marker \"" + m->content + "\" " + describe(of(*m)) + " lies under the instrument '" + kv.first + "' " +
+                     describe(kv.second) + ", which takes its clicks");
+        for (const auto& kv : elements) {
+            const rect& b = kv.second.box;
+            if (b.x1 - b.x0 >= W && b.x0 <= 0) continue;  // a backdrop
+            if (kv.second.e->getParent() == nullptr && overlaps(of(*m), b))
+                fail("marker \"" + m->content + "\" " + describe(of(*m)) + " lies under '" + kv.second.e->getName() + "' " +
+                     describe(b) + ", which takes its clicks");
+        }
+    }
+
+    // A part of an element the pilot clicks (a scroll bar) is not covered by an element drawn
+    // after it that takes clicks (a label's box may reach over it), which would hide it and take
+    // its clicks.
+    for (const auto* c : controls) {
+        auto owner = elements.find(c->object);
+        if (owner == elements.end()) continue;
+        for (const auto& kv : elements)
+            if (kv.second.top == owner->second.top && kv.second.order > owner->second.order &&
+                !ancestorOf(kv.second.e, owner->second.e) &&
+                kv.second.e->getTypeName() != "simGuiDialogBox" && kv.second.e->getTypeName() != "simGuiLabel" &&
+                overlaps(of(*c), kv.second.box))
+                fail("'" + kv.second.e->getName() + "' " + describe(kv.second.box) + " covers the " + c->content + " of '" +
+                     c->owner + "' " + describe(of(*c)) + " and takes its clicks");
+    }
+
+    // An instrument's figures: each glyph clear of the next (at least a pixel between), and,
+    // where the instrument names its read-out windows, inside one of them.
+    for (size_t a = 0; a < glyphs.size(); ++a) {
+        const rect ga = of(*glyphs[a]);
+        for (size_t b = a + 1; b < glyphs.size(); ++b) {
+            if (glyphs[a]->owner != glyphs[b]->owner) continue;
+            const rect gb = of(*glyphs[b]);
+            if (std::min(ga.x1, gb.x1) - std::max(ga.x0, gb.x0) > -touch && std::min(ga.y1, gb.y1) - std::max(ga.y0, gb.y0) > 0)
+                fail("glyph '" + glyphs[a]->content + "' " + describe(ga) + " of '" + glyphs[a]->owner + "' touches glyph '" +
+                     glyphs[b]->content + "' " + describe(gb));
+        }
+        bool ownsReadouts = false, inOne = false;
+        for (const auto* r : readouts)
+            if (r->owner == glyphs[a]->owner) {
+                ownsReadouts = true;
+                inOne = inOne || inside(ga, of(*r), 0);
+            }
+        if (ownsReadouts && !inOne)
+            fail("glyph '" + glyphs[a]->content + "' " + describe(ga) + " of '" + glyphs[a]->owner +
+                 "' lies outside its read-out windows");
+    }
 
     // Instruments, docked panels and the menu bar do not cover each other. A docked panel is a
     // top-level dialog that is neither modal nor centred, with everything it holds.
@@ -244,17 +401,15 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
         }
     }
     for (const auto& kv : docked) blocks.push_back({kv.first->getName(), kv.second});
-    auto instrument = [&](const std::string& name) { return panelOf.count(name) != 0; };
     for (size_t a = 0; a < blocks.size(); ++a)
         for (size_t b = a + 1; b < blocks.size(); ++b)
-            if (!(options.instrumentsMayMeet && instrument(blocks[a].first) && instrument(blocks[b].first)) &&
-                overlaps(blocks[a].second, blocks[b].second))
+            if (overlaps(blocks[a].second, blocks[b].second))
                 fail("'" + blocks[a].first + "' " + describe(blocks[a].second) + " covers '" + blocks[b].first + "' " +
                      describe(blocks[b].second));
     return failures;
 }
 
-std::vector<std::string> check(const std::string& screen, const checkOptions& options) {
+std::vector<std::string> check(const std::string& screen) {
     simDrawTrace trace;
     {
         simDrawTraceScope scope(trace);
@@ -262,7 +417,20 @@ std::vector<std::string> check(const std::string& screen, const checkOptions& op
     }
     float W = 0, H = 0;
     simGuiElement::getScreenSize(W, H);
-    return checkTrace(screen, trace, W, H, options);
+    // CORVANE_LAYOUT_SHOTS names a folder for a picture of every frame checked, to look at.
+    if (const char* shots = std::getenv("CORVANE_LAYOUT_SHOTS")) {
+        std::string file;
+        for (char c : screen) file += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        // Saved from the back buffer as the renderer's screenshot does, without its message in
+        // the log (which the next frames would show).
+        gfxSurface* back = nullptr;
+        gfxDevice* device = g_graphics && g_graphics->renderer ? g_graphics->renderer->getDevice() : nullptr;
+        if (device && device->getBackBuffer(0, &back) == gfxOk && back) {
+            gfxBitmapFile::saveSurface(back, std::string(shots) + "/" + file + ".bmp");
+            back->release();
+        }
+    }
+    return checkTrace(screen, trace, W, H);
 }
 
 }  // namespace layoutCheck

@@ -11,29 +11,30 @@
 //    their texts themselves, and the tooltip, excepted);
 //  - two visible texts of different elements that overlap, or a text over a picture that is
 //    not the background of its whole element;
-//  - an element or instrument that lies outside the window;
+//  - an element or instrument that lies outside the window, and so a drop-down, a tooltip, a
+//    marker on the view or a text over the view that the window's edge cuts;
 //  - instruments, docked panels (the dialogs that are not modal) and the menu bar that cover
-//    each other.
-// A text or picture under a dialog drawn later that hides it counts as not seen.
+//    each other;
+//  - a text drawn by an element that is hidden, and a text across the border of a box, button
+//    or list it does not belong to;
+//  - a tooltip shown where the pointer is not over an element that has it;
+//  - markers on the view (the start positions) over each other, or under an instrument or an
+//    element, which would take their clicks; an element over a list's scroll bar;
+//  - an instrument's figure whose glyphs touch, or that leaves its read-out window.
+// A text or picture under a dialog (or a drop-down) drawn later that hides it counts as not seen.
 namespace layoutCheck {
 
 struct rect {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
-struct checkOptions {
-    // Instruments may meet each other (not the panels and the menu bar): every instrument at its
-    // own default place does not fit a small window at once.
-    bool instrumentsMayMeet = false;
-};
-
 // The failures of the frame drawn now, each one line beginning with the screen's name.
-std::vector<std::string> check(const std::string& screen, const checkOptions& options = checkOptions());
+std::vector<std::string> check(const std::string& screen);
 
 // The same rules over a trace already taken (what check() runs after drawing); the elements are
 // those of the GUI manager now.
 std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrace& trace, float windowWidth,
-                                    float windowHeight, const checkOptions& options = checkOptions());
+                                    float windowHeight);
 
 std::string describe(const rect& r);
 

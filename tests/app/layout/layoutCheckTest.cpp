@@ -38,6 +38,8 @@
 #include "tests/app/screens/screenTestSupport.h"
 #include "tests/support/testSupport.h"
 #include "tools/flightRunner/flightRunner.h"
+#include "engine/gui/simGuiMenuBar.h"
+#include "engine/gui/simGuiMenuBarItem.h"
 
 // The layout check over every screen family of the running program, at 1024 x 768 and at the
 // smallest window the program offers (800 x 600): one program start per family and size, a few
@@ -56,14 +58,6 @@ const char* const sixInstruments =
     "options.default_showSimulationSpeed = 1\noptions.default_showBinoculars = 1\n"
     "options.default_showVariometer = 1\noptions.default_showWindCompass = 1\n"
     "options.default_showController = 1\noptions.default_showFlightInfo = 1\n";
-// Instruments may meet each other in the smallest window: at their own places and sizes they do
-// not fit beside each other there (the left column alone needs 215 + 160 + 216 pixels of the 565
-// below the menu bar; the bottom row 300 + 300 + 215 of 790).
-layoutCheck::checkOptions at(const windowSize& s) {
-    layoutCheck::checkOptions o;
-    o.instrumentsMayMeet = s.width < 1024;
-    return o;
-}
 const char* const allInstruments =
     "options.default_showSimulationSpeed = 1\noptions.default_showBinoculars = 1\n"
     "options.default_showVariometer = 1\noptions.default_showWindCompass = 1\n"
@@ -72,8 +66,10 @@ const char* const allInstruments =
 
 // The real program at a window size, on the manual clock, flown by a transmitter at rest.
 struct layoutProgram {
-    // twoPilots: a second pilot's transmitter on a second interface, as for split screen.
-    explicit layoutProgram(const windowSize& size, const std::string& extraOptions = std::string(), bool twoPilots = false) {
+    // twoPilots: a second pilot's transmitter on a second interface, as for split screen;
+    // noInterface: no interface cable plugged in at all.
+    explicit layoutProgram(const windowSize& size, const std::string& extraOptions = std::string(), bool twoPilots = false,
+                           bool noInterface = false) {
         // The update screen, the instruments and the recorder join the program as its start does.
         installUpdateServices();
         installWidgetServices();
@@ -83,6 +79,7 @@ struct layoutProgram {
         o.userFolder = folder.path();
         o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
         if (twoPilots) o.secondTransmitter = o.transmitter;
+        if (noInterface) o.transmitter.clear();
         o.quitAtEnd = false;
         o.width = size.width;
         o.height = size.height;
@@ -96,8 +93,8 @@ struct layoutProgram {
     bool started() const { return session && session->started(); }
     void frames(int n) { session->frames(n); }
     // The check of the frame drawn now; failures are added to the list.
-    void check(const std::string& screen, const layoutCheck::checkOptions& options = layoutCheck::checkOptions()) {
-        for (const std::string& f : layoutCheck::check(screen, options)) failures.push_back(f);
+    void check(const std::string& screen) {
+        for (const std::string& f : layoutCheck::check(screen)) failures.push_back(f);
     }
     std::string report() const {
         std::string out;
@@ -163,13 +160,7 @@ TEST(LayoutCheck, MainMenuScreens) {
             EXPECT_TRUE(p.call(s.call)) << s.name;
             p.frames(30);
             std::vector<std::string> found = layoutCheck::check(sizeName(size) + " " + s.name);
-            // The model editor's dialog is 775 x 640 as made: taller than the smallest window.
-            if (size.height < 640 && std::string(s.name) == "Edit model") {
-                for (const std::string& f : found)
-                    if (f.find("lies outside the window") == std::string::npos) p.failures.push_back(f);
-            } else {
-                p.failures.insert(p.failures.end(), found.begin(), found.end());
-            }
+            p.failures.insert(p.failures.end(), found.begin(), found.end());
             closeElementsSince(before);
             p.frames(10);
         }
@@ -186,7 +177,6 @@ TEST(LayoutCheck, DialogsTheScreensOpen) {
         std::function<void(layoutProgram&, screenMouse&)> open;
         const char* shown;  // the dialog that must be open then
         std::function<void(layoutProgram&, screenMouse&)> close;  // besides closing what was made
-        int smallestHeight = 0;  // of the windows it is reached in
     };
     auto menu = [](const char* call) {
         return [call](layoutProgram& p, screenMouse&) { EXPECT_TRUE(p.call(call)) << call; };
@@ -231,6 +221,8 @@ TEST(LayoutCheck, DialogsTheScreensOpen) {
         {"Program setup, Units", settingsPage(3, "label_settingsUnits"), "dialog_systemSettings", {}},
         {"Program setup, Language", settingsPage(4, "label_settingsLanguage"), "dialog_systemSettings", {}},
         {"Your controls, Edit: the profile editor", then(yourControls, {"button_editProfile"}), "dialog_editControlProfile", {}},
+        {"Your controls, Edit, Detailed controls: the profile editor's long list",
+         then(yourControls, {"button_editProfile", "check_detailedControls"}), "dialog_editControlProfile", {}},
         {"Your controls, Edit, a control's Curve: the curve editor", then(yourControls, {"button_editProfile", "simple_button_curve_2"}),
          "curve_dialog", {}},
         {"Your controls, Copy", then(yourControls, {"button_copyProfile"}), "messageBox_dialog", {}},
@@ -267,9 +259,7 @@ TEST(LayoutCheck, DialogsTheScreensOpen) {
              ASSERT_NE(swatch, nullptr) << "no colour on any page of the editor";
              EXPECT_TRUE(mouse.clickOn(swatch));
          },
-         "vxColourPickerDialog", [](layoutProgram&, screenMouse& mouse) { EXPECT_TRUE(mouse.clickOn("vxColourPicker_onCancel")); },
-         // The editor (775 x 640 as made) reaches above a smaller window, its page tabs too.
-         640},
+         "vxColourPickerDialog", [](layoutProgram&, screenMouse& mouse) { EXPECT_TRUE(mouse.clickOn("vxColourPicker_onCancel")); }},
         {"Join a session, a session with a password: the password box",
          [signIn](layoutProgram& p, screenMouse& mouse) {
              signIn(p, mouse);
@@ -287,7 +277,7 @@ TEST(LayoutCheck, DialogsTheScreensOpen) {
              p.frames(30);
              EXPECT_TRUE(mouse.clickOn("buttonDeleteVariant"));
          },
-         "messageBox_dialog", {}, 640},
+         "messageBox_dialog", {}},
         {"Calibrate, Advanced: the swashplate wizard",
          [](layoutProgram& p, screenMouse& mouse) {
              EXPECT_TRUE(p.call("func_menu_yourTransmitter('mainMenuBar', 'gui_menu_system_yourTransmitter')"));
@@ -374,7 +364,6 @@ TEST(LayoutCheck, DialogsTheScreensOpen) {
         ASSERT_TRUE(p.started());
         screenMouse mouse([&p](int n) { p.frames(n); });
         for (const flow& f : flows) {
-            if (size.height < f.smallestHeight) continue;
             const std::set<simGuiElement*> before = liveElements();
             const std::string screen = sizeName(size) + " " + f.name;
             f.open(p, mouse);
@@ -385,9 +374,8 @@ TEST(LayoutCheck, DialogsTheScreensOpen) {
             closeElementsSince(before);
             p.frames(10);
         }
-        // Every page of the model editor, chosen by its tab (the editor reaches above a smaller
-        // window, its tabs too).
-        if (size.height >= 640) {
+        // Every page of the model editor, chosen by its tab.
+        {
             const std::set<simGuiElement*> before = liveElements();
             EXPECT_TRUE(p.call("func_menu_editAircraft('mainMenuBar', 'gui_menu_model_edit')"));
             p.frames(30);
@@ -484,13 +472,11 @@ TEST(LayoutCheck, FlightInstruments) {
     for (const windowSize& size : sizes) {
         layoutProgram p(size, allInstruments);
         ASSERT_TRUE(p.started());
-        // All at once: each keeps inside the window with its texts inside it; at their own
-        // places they need not all fit beside each other.
-        layoutCheck::checkOptions together;
-        together.instrumentsMayMeet = true;
+        // All at once: each keeps inside the window with its texts inside it, beside the others
+        // (the message bar between the instruments of the bottom row's corners, above the
+        // binoculars).
         p.frames(20);
-        for (const std::string& f : layoutCheck::check(sizeName(size) + " every instrument", together))
-            p.failures.push_back(f);
+        p.check(sizeName(size) + " every instrument");
         // Each alone, with its frame, move arrows and caption shown as the mouse rests on it.
         for (const shown& only : instruments) {
             for (const shown& i : instruments) g_zarnOptions->*(i.flag) = &i == &only;
@@ -512,6 +498,37 @@ TEST(LayoutCheck, FlightInstruments) {
     }
 }
 
+// No interface cable plugged in: the prompt that asks for it keeps off every instrument.
+TEST(LayoutCheck, ConnectPromptBesideTheInstruments) {
+    for (const windowSize& size : sizes) {
+        layoutProgram p(size, sixInstruments, false, true);
+        ASSERT_TRUE(p.started());
+        p.frames(30);
+        simDrawTrace trace;
+        {
+            simDrawTraceScope scope(trace);
+            g_zarnApplication->redraw();
+        }
+        bool prompt = false;
+        for (const auto& i : trace.items) prompt = prompt || i.content == "Connect your interface cable to fly.";
+        EXPECT_TRUE(prompt) << sizeName(size);
+        p.check(sizeName(size) + " no interface: the prompt");
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
+}
+
+// The sky orientation display with every instrument shown: its heading labels keep inside the
+// window and off the instruments.
+TEST(LayoutCheck, SkyOrientationBesideTheInstruments) {
+    for (const windowSize& size : sizes) {
+        layoutProgram p(size, std::string(sixInstruments) + "options.default_showSkyOrientation = 1\n");
+        ASSERT_TRUE(p.started());
+        p.frames(30);
+        p.check(sizeName(size) + " sky orientation");
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
+}
+
 // The instruments as the pilot has them at 1024 x 768 (all but the message bar, which shares
 // the binoculars' place): none covers another.
 TEST(LayoutCheck, InstrumentsBesideEachOther) {
@@ -529,12 +546,12 @@ TEST(LayoutCheck, TrainingAndCompetitionModes) {
         for (int mode = 1; mode <= 4; ++mode) {
             zarnModelHost::current().setTrainingMode(mode);
             p.frames(60);
-            p.check(sizeName(size) + " training mode " + std::to_string(mode), at(size));
+            p.check(sizeName(size) + " training mode " + std::to_string(mode));
             zarnModelHost::current().setTrainingMode(0);
             p.frames(20);
         }
         auto checkCompetition = [&](const std::string& screen) {
-            for (const std::string& f : layoutCheck::check(screen, at(size)))
+            for (const std::string& f : layoutCheck::check(screen))
                 // In the smallest window no band as high as the message log runs clear of the
                 // instruments of the left column: the log may meet the flight information there.
                 if (!(size.width < 1024 && f.find("'overlay'") != std::string::npos &&
@@ -567,7 +584,7 @@ TEST(LayoutCheck, RecorderPanel) {
         ASSERT_TRUE(p.started());
         ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_open", {}));
         p.frames(60);
-        p.check(sizeName(size) + " recorder panel", at(size));
+        p.check(sizeName(size) + " recorder panel");
         // The tooltip of a button of the top row, shown as the mouse rests on it: in the middle
         // of the panel and at its right end (where the tooltip turns to the left).
         for (const char* name : {"flightRecorder_play", "flightRecorder_load"}) {
@@ -576,7 +593,7 @@ TEST(LayoutCheck, RecorderPanel) {
             moveMouseTo(button->getX() + button->getWidth() / 2, button->getY() + button->getHeight() / 2);
             p.frames(160);  // rested for more than a second, and faded in
             ASSERT_EQ(g_guiManager->tooltipText, button->tooltipText) << name;
-            p.check(sizeName(size) + " recorder panel, tooltip of " + name, at(size));
+            p.check(sizeName(size) + " recorder panel, tooltip of " + name);
             moveMouseTo(2, size.height / 2);
             p.frames(30);
         }
@@ -586,10 +603,17 @@ TEST(LayoutCheck, RecorderPanel) {
         ASSERT_TRUE(mouse.clickOn("flightRecorder_record"));
         p.frames(100);
         ASSERT_TRUE(mouse.clickOn("flightRecorder_stop"));
-        ASSERT_TRUE(mouse.clickOn("flightRecorder_save"));
+        // The pilot rests on Save until its tooltip shows, then clicks it: the tooltip goes
+        // with the pointer's button, under the dialog it opens.
+        simGuiElement* save = g_guiManager->getElement("flightRecorder_save");
+        ASSERT_NE(save, nullptr);
+        moveMouseTo(save->getX() + save->getWidth() / 2, save->getY() + save->getHeight() / 2);
+        p.frames(160);
+        ASSERT_EQ(g_guiManager->tooltipText, save->tooltipText);
+        ASSERT_TRUE(mouse.clickOn(save));
         p.frames(30);
         ASSERT_NE(g_guiManager->getElement("dialog_saveRecording"), nullptr);
-        p.check(sizeName(size) + " recorder, save dialog", at(size));
+        p.check(sizeName(size) + " recorder, save dialog");
         simGuiElement* fileName = g_guiManager->getElement("edit_filename");
         ASSERT_NE(fileName, nullptr);
         fileName->setText("Layout flight " + sizeName(size));
@@ -599,12 +623,12 @@ TEST(LayoutCheck, RecorderPanel) {
         ASSERT_TRUE(mouse.clickOn("flightRecorder_load"));
         p.frames(30);
         ASSERT_NE(g_guiManager->getElement("dialog_loadRecording"), nullptr);
-        p.check(sizeName(size) + " recorder, load dialog", at(size));
+        p.check(sizeName(size) + " recorder, load dialog");
         // Delete on the recording chosen there asks first.
         ASSERT_TRUE(mouse.clickOn("button_loadRecording_delete"));
         p.frames(30);
         ASSERT_NE(g_guiManager->getElement("messageBox_dialog"), nullptr);
-        p.check(sizeName(size) + " recorder, load dialog, the delete question", at(size));
+        p.check(sizeName(size) + " recorder, load dialog, the delete question");
         ASSERT_TRUE(mouse.clickOn("messageBox_buttonB"));
         ASSERT_TRUE(mouse.clickOn("button_loadRecording_cancel"));
         p.frames(10);
@@ -612,32 +636,43 @@ TEST(LayoutCheck, RecorderPanel) {
         ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_minimise", {}));
         p.frames(30);
         ASSERT_EQ(g_flightRecorder->panelState, int(vxFlightRecorder::minimised));
-        p.check(sizeName(size) + " recorder panel minimised", at(size));
-        ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_open", {}));
+        p.check(sizeName(size) + " recorder panel minimised");
+        // It leaves a bar whose button, clicked, brings the panel back.
+        simGuiElement* restore = g_guiManager->getElement("flightRecorder_restore");
+        ASSERT_NE(restore, nullptr);
+        ASSERT_TRUE(restore->isVisible());
+        EXPECT_GT(restore->getAlpha(), 0.99f);
+        ASSERT_TRUE(mouse.clickOn(restore));
+        p.frames(30);
+        EXPECT_EQ(g_flightRecorder->panelState, int(vxFlightRecorder::open_));
+        EXPECT_FALSE(restore->isVisible());
+        EXPECT_TRUE(g_guiManager->getElement("flightRecorder_play")->isVisible());
+        moveMouseTo(2, size.height / 2);
         p.frames(30);
         // A balloon round recorded: the round's panels beside the recorder's (in the smallest
         // window the recorder's panel reaches left to x 385, above the round's panels; every
         // timed mode's toolbar has the same size and place).
         zarnModelHost::current().setCompetitionMode(1);
         p.frames(350);
-        p.check(sizeName(size) + " recorder panel and a balloon round", at(size));
+        p.check(sizeName(size) + " recorder panel and a balloon round");
         zarnModelHost::current().setCompetitionMode(0);
         p.frames(20);
         // And a hover training flight (its toolbar is the tallest).
         zarnModelHost::current().setTrainingMode(1);
         p.frames(60);
-        p.check(sizeName(size) + " recorder panel and hover training", at(size));
+        p.check(sizeName(size) + " recorder panel and hover training");
         zarnModelHost::current().setTrainingMode(0);
         p.frames(20);
         EXPECT_TRUE(p.failures.empty()) << p.report();
     }
 }
 
-// The shipped tuition video, started from the tuition-video browser in a fresh program (which
-// shows the transmitter display for it): its subtitles, the tuition bar and the instruments.
+// The shipped tuition video, started from the tuition-video browser with every instrument shown
+// (the transmitter display and the binoculars stay with it, the others step aside while it
+// plays): its subtitles, the tuition bar and the instruments.
 TEST(LayoutCheck, TuitionVideo) {
     for (const windowSize& size : sizes) {
-        layoutProgram p(size);
+        layoutProgram p(size, sixInstruments);
         ASSERT_TRUE(p.started());
         ASSERT_TRUE(p.call("func_menu_tuitionVideoBrowser('mainMenuBar', 'gui_menu_training_tuitionVideos')"));
         p.frames(10);
@@ -720,6 +755,164 @@ TEST(LayoutCheck, VariometerDigitsOnTheirReadOut) {
         }
         EXPECT_EQ(readouts, 2) << r.name;
     }
+}
+
+// Every menu of the menu bar, opened by a click on its title as the pilot opens it, with the
+// instruments shown: its drop-down lies inside the window.
+TEST(LayoutCheck, EveryMenuOpened) {
+    for (const windowSize& size : sizes) {
+        layoutProgram p(size, sixInstruments);
+        ASSERT_TRUE(p.started());
+        screenMouse mouse([&p](int n) { p.frames(n); });
+        simGuiMenuBar* bar = p.session->app->mainMenuBar;
+        ASSERT_NE(bar, nullptr);
+        int opened = 0;
+        for (int i = 0; simGuiMenuBarItem* item = bar->getItem(i); ++i) {
+            if (!item->enabled || item->children.empty()) continue;
+            const std::vector<float> places = bar->layoutItems();
+            mouse.moveTo(int(places[size_t(i)] + item->getWidth() / 2), bar->getY() + 10);
+            mouse.click();
+            p.frames(40);  // faded in
+            ASSERT_TRUE(item->isOpen) << item->text;
+            p.check(sizeName(size) + " menu " + item->text);
+            ++opened;
+            bar->closeAll();
+            p.frames(10);
+        }
+        EXPECT_GE(opened, 8);
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
+}
+
+// Choosing the model's start with every instrument shown: the start positions' markers lie
+// inside the window, apart, and where a click reaches them; a click on one chooses it.
+TEST(LayoutCheck, ModelPositionWithTheInstruments) {
+    for (const windowSize& size : sizes) {
+        layoutProgram p(size, allInstruments);
+        ASSERT_TRUE(p.started());
+        ASSERT_TRUE(p.call("func_menu_positionModel('mainMenuBar', 'gui_menu_model_position')"));
+        p.frames(30);
+        p.check(sizeName(size) + " model position");
+        simDrawTrace trace;
+        {
+            simDrawTraceScope scope(trace);
+            g_zarnApplication->redraw();
+        }
+        // Every marker seen: a click on its name makes its spot the model's start (the view then
+        // turns to it, and the markers move: each is found again in the frame drawn before).
+        // The frames between the moves are drawn, as the choice under the mouse is made as the
+        // markers are drawn.
+        std::vector<std::string> names;
+        for (const auto& i : trace.items)
+            if (i.what == simDrawTrace::marker) names.push_back(i.content);
+        EXPECT_GE(names.size(), 2u);
+        auto drawnFrames = [&p](int n) {
+            for (int k = 0; k < n; ++k) {
+                p.frames(1);
+                g_zarnApplication->redraw();
+            }
+        };
+        for (const std::string& name : names) {
+            simDrawTrace now;
+            {
+                simDrawTraceScope scope(now);
+                g_zarnApplication->redraw();
+            }
+            const simDrawTrace::item* seen = nullptr;
+            for (const auto& i : now.items)
+                if (i.what == simDrawTrace::marker && i.content == name) seen = &i;
+            if (!seen) continue;  // the view turned away from it
+            moveMouseTo(int((seen->x0 + seen->x1) / 2), int((seen->y0 + seen->y1) / 2));
+            drawnFrames(3);
+            clickMouseButton(drawnFrames);
+            drawnFrames(3);
+            EXPECT_EQ(p.session->app->getStoredStart(0).name, name) << sizeName(size) << ": the click on " << name;
+        }
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
+}
+
+// Each kind of fault the check looks for beyond texts, planted in what a real screen drew: the
+// check names it. A drop-down or tooltip reaching past the window's edge, a tooltip left where
+// the pointer is not, markers over each other or under an instrument, a figure's glyphs
+// touching or leaving their read-out window.
+TEST(LayoutCheck, FindsEachKindOfPlantedFault) {
+    layoutProgram p(sizes[0], "options.default_showVariometer = 1\noptions.default_showController = 1\n");
+    ASSERT_TRUE(p.started());
+    moveMouseTo(2, 300);
+    p.frames(30);
+    simDrawTrace trace;
+    {
+        simDrawTraceScope scope(trace);
+        g_zarnApplication->redraw();
+    }
+    auto run = [&](const simDrawTrace& t) { return layoutCheck::checkTrace("planted", t, 1024, 768); };
+    ASSERT_TRUE(run(trace).empty()) << "the screen itself must pass first:\n" << [&] {
+        std::string s;
+        for (const std::string& f : run(trace)) s += f + "\n";
+        return s;
+    }();
+    auto firstOf = [&](simDrawTrace::kind what, const std::string& owner = std::string()) -> const simDrawTrace::item* {
+        for (const auto& i : trace.items)
+            if (i.what == what && (owner.empty() || i.owner == owner) && i.x1 > 0 && i.x0 < 1024) return &i;
+        return nullptr;
+    };
+    const simDrawTrace::item* glyph = firstOf(simDrawTrace::glyph, "gui_menu_view_variometer");
+    const simDrawTrace::item* instrument = firstOf(simDrawTrace::panel, "gui_menu_view_controller");
+    ASSERT_TRUE(glyph && instrument);
+    auto item = [](simDrawTrace::kind what, const std::string& owner, const std::string& content, float x0, float y0,
+                   float x1, float y1) {
+        simDrawTrace::item i;
+        i.what = what, i.owner = owner, i.content = content, i.x0 = x0, i.y0 = y0, i.x1 = x1, i.y1 = y1;
+        return i;
+    };
+    struct planted {
+        const char* name;
+        std::vector<simDrawTrace::item> added;
+        const char* found;
+    };
+    // A start position's marker in the open view.
+    const simDrawTrace::item m = item(simDrawTrace::marker, "", "default 1", 480, 300, 547, 333);
+    const simDrawTrace::item& g = *glyph;
+    const simDrawTrace::item& c = *instrument;
+    const planted faults[] = {
+        {"a drop-down past the right edge", {item(simDrawTrace::reach, "mainMenuBar", "drop-down Help", 950, 49, 1030, 200)},
+         "drop-down Help of 'mainMenuBar' (950,49)-(1030,200) lies outside the window"},
+        {"a tooltip's body below the bottom edge", {item(simDrawTrace::reach, "tooltip", "tooltip", 500, 750, 600, 782)},
+         "lies outside the window"},
+        {"two markers over each other",
+         {m, item(simDrawTrace::marker, m.owner, "beside", m.x0 + 5, m.y0 + 5, m.x1 + 5, m.y1 + 5)},
+         "overlaps marker \"beside\""},
+        {"a marker under an instrument",
+         {item(simDrawTrace::marker, m.owner, "under", c.x0 + 10, c.y0 + 10, c.x0 + 60, c.y0 + 40)},
+         "which takes its clicks"},
+        {"a marker cut by the left edge", {item(simDrawTrace::marker, m.owner, "cut", -20, 400, 40, 430)},
+         "marker \"cut\" (-20,400)-(40,430) lies outside the window's room"},
+        {"a glyph touching the next", {item(simDrawTrace::glyph, g.owner, "1", g.x1 - 2, g.y0, g.x1 + 2, g.y1)}, "touches glyph"},
+        {"a glyph off its read-out", {item(simDrawTrace::glyph, g.owner, "7", g.x0, g.y0 - 60, g.x1, g.y1 - 60)},
+         "lies outside its read-out windows"},
+    };
+    for (const planted& f : faults) {
+        simDrawTrace changed = trace;
+        changed.items.insert(changed.items.end(), f.added.begin(), f.added.end());
+        const std::vector<std::string> found = run(changed);
+        std::string all;
+        for (const std::string& s : found) all += s + "\n";
+        EXPECT_NE(all.find(f.found), std::string::npos) << f.name << ":\n" << all;
+    }
+
+    // A tooltip drawn in full while the pointer rests where no element has it.
+    simDrawTrace withTooltip = trace;
+    withTooltip.items.push_back(item(simDrawTrace::reach, "tooltip", "tooltip", 400, 400, 520, 432));
+    const std::string text = g_guiManager->tooltipText;
+    const float alpha = g_guiManager->lastTooltipAlpha;
+    g_guiManager->tooltipText = "Left behind";
+    g_guiManager->lastTooltipAlpha = 1;
+    std::string all;
+    for (const std::string& s : run(withTooltip)) all += s + "\n";
+    g_guiManager->tooltipText = text;
+    g_guiManager->lastTooltipAlpha = alpha;
+    EXPECT_NE(all.find("the tooltip \"Left behind\""), std::string::npos) << all;
 }
 
 // The check fails when a label grows by 20 characters and when an element is moved onto another.

@@ -462,7 +462,7 @@ TEST(FlightInformation, TheOptionsDialogShowsTheFlagsAndAcceptOrCancelDecides) {
     f.element("check_altitude")->setValue(0);
     vxFlightInformation::onOptionsCancel(nullptr);
     f.deletePending();
-    EXPECT_FALSE(vxWidget::modalDialogOpen());
+    EXPECT_FALSE(vxWidget::widgetsStepAside());
     EXPECT_TRUE(g_zarnOptions->default_flightInfo_showData[2]);
     EXPECT_FALSE(g_zarnOptions->default_flightInfo_showData[18]);
     panel.showOptions();

@@ -181,7 +181,7 @@ TEST(WidgetFrame, TheOptionsButtonOpensTheDialogOnRelease) {
     EXPECT_EQ(f.element("flightInfoOptions"), nullptr);
     f.leftUp();
     EXPECT_NE(f.element("flightInfoOptions"), nullptr);
-    EXPECT_TRUE(vxWidget::modalDialogOpen());
+    EXPECT_TRUE(vxWidget::widgetsStepAside());
 }
 
 // The frame stays while the mouse rests on the body for 3 s (or over the close button), and
@@ -260,7 +260,7 @@ TEST(WidgetFrame, WhileAModalDialogIsOpenNoWidgetMovesOrReacts) {
     vxWindCompass compass;
     vxFlightInformation panel;
     panel.showOptions();
-    ASSERT_TRUE(vxWidget::modalDialogOpen());
+    ASSERT_TRUE(vxWidget::widgetsStepAside());
     f.moveTo(500, 400);
     f.leftDown();
     f.moveTo(900, 700);

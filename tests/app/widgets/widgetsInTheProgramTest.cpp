@@ -93,7 +93,7 @@ TEST(WidgetsInTheProgram, TheVariometerToneFollowsTheWidget) {
     widgetProgram p(allShown);
     ASSERT_TRUE(p.started());
     p.frames(30);
-    ASSERT_FALSE(vxWidget::modalDialogOpen());
+    ASSERT_FALSE(vxWidget::widgetsStepAside());
     auto* effect = dynamic_cast<simSoundeffect*>(g_resources->getResource("variometer_tone.wav", false));
     ASSERT_NE(effect, nullptr) << "the tone ships and is loaded at start";
     ASSERT_NE(g_services.sound, nullptr);

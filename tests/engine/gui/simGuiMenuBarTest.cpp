@@ -147,10 +147,11 @@ TEST(GuiMenuBar, LayoutHelpMenuAndSubmenuPlacement) {
     EXPECT_FLOAT_EQ(x[3], 5 + 63);
     // The help menu's right edge is 2 pixels from the screen's right edge.
     EXPECT_FLOAT_EQ(x[4] + static_cast<float>(help->getWidth()), 798);
-    // Its submenu would leave the screen: it is moved left to end at the right edge.
+    // Its submenu would leave the screen: it is moved left so that its 2-pixel shadow ends at
+    // the right edge.
     float L = 0, W = 0;
     help->submenuPlacement(simVector2(x[4], 0), L, W);
-    EXPECT_FLOAT_EQ(L + W, 800);
+    EXPECT_FLOAT_EQ(L + W + 2, 800);
     EXPECT_EQ(bar->getWidth(), 800);
     EXPECT_EQ(bar->getHeight(), 22);
     // A spacer is never highlighted by the pointer.
