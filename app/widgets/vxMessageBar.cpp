@@ -209,6 +209,10 @@ void vxMessageBar::handleInputEvent(const simInputEvent& e) {
 }
 
 void vxMessageBar::sendLine(const std::string& entered) {
+    // Closing the chat line hides the edit box, which ends its edit and so calls this again
+    // with an empty line: that call has nothing to send and must not begin editing again.
+    if (sending) return;
+    sending = true;
     if (!entered.empty()) {
         const std::string text = utils::filterWords(entered);
         if (zarnApplication::isSessionClientNow() && g_zarnServices.sendChatLine) {
@@ -224,6 +228,7 @@ void vxMessageBar::sendLine(const std::string& entered) {
         editBox->beginEdit();
     }
     if (!fullMode) close();
+    sending = false;
 }
 
 int vxMessageBar::onEditBoxMessage(lua_State* L) {
