@@ -81,9 +81,11 @@ TEST_F(directSoundBackEnd, PositionCallsCompareWithTheRememberedValue) {
     auto* flatInstance = play(flat, &a, true, 100, 100);
     flatInstance->setPosition({100, 0, 0}, true);  // no 3-D interface: nothing
     auto* spatialInstance = play(spatial, &b, true, 100, 100, {500, 0, 0});
-    spatialInstance->setPosition({500, 0, 0}, true);  // where it plays: nothing
     EXPECT_EQ(platformOpenAL::getSourcePosition(spatialInstance->getBuffer()->getSource()).x, 500.0f);
     spatialInstance->setPosition({0, 0, 0}, true);  // the origin is a place like any other
+    EXPECT_EQ(platformOpenAL::getSourcePosition(spatialInstance->getBuffer()->getSource()).x, 0.0f);
+    // Where it already is: nothing to send (the remembered place is the play position).
+    spatialInstance->setPosition({0, 0, 0}, true);
     EXPECT_EQ(platformOpenAL::getSourcePosition(spatialInstance->getBuffer()->getSource()).x, 0.0f);
 }
 
