@@ -349,9 +349,10 @@ TEST_F(applicationTest, ALanguageCallNamingNoButtonKeepsUnknownAndTheTexts) {
     factory.language = "Klingon";
     factory.adjustPilot = [](notingPilot& pilot) {
         auto noted = pilot.onSeen;
-        pilot.onSeen = [noted](simGuiElement* dialog, simGuiButton* button) {
+        pilot.onSeen = [noted, &pilot](simGuiElement* dialog, simGuiButton* button) {
             noted(dialog, button);
             g_scriptManager->runString("func_initialLanguageSelection('button_language_Klingon')");
+            pilot.answered = true;
         };
     };
     zarnApplication* app = start();
