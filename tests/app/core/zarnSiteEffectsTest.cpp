@@ -103,6 +103,20 @@ struct effectsProgram {
     zarnApplication* app = nullptr;
 };
 
+// The model set down on the pond's middle, then sent along its heading at 5 m/s for 20 frames;
+// its level heading.
+vec3 slideAcrossThePond(effectsProgram& sim, zarnObject* model) {
+    const float level = sim.app->flyingSite->water.waterPoint.y;
+    model->setPosition(-2600, level + 12, 5800, true);
+    for (auto* b : model->bodies) b->refresh();
+    sim.frames(1);
+    vec3 f(model->forward.x, 0, model->forward.z);
+    f = f * (1 / std::sqrt(f.x * f.x + f.z * f.z));
+    model->simDynamicObject::setLinearVelocity(f * 500, false);
+    sim.frames(20);
+    return f;
+}
+
 const char* const effectOptions =
     "options.default_shadowQuality = \"High\"\n"
     "options.default_waterQuality = \"High\"\n"
@@ -197,15 +211,8 @@ TEST(SiteEffectsInTheProgram, WakesLieBehindAModelOnThePond) {
     zarnCamera* camera = sim.app->playerCameras[0];
     ASSERT_NE(camera, nullptr);
 
-    // The model set down on the pond's middle, then sent along its heading at 5 m/s.
     const float level = site->water.waterPoint.y;
-    model->setPosition(-2600, level + 12, 5800, true);
-    for (auto* b : model->bodies) b->refresh();
-    sim.frames(1);
-    vec3 f(model->forward.x, 0, model->forward.z);
-    f = f * (1 / std::sqrt(f.x * f.x + f.z * f.z));
-    model->simDynamicObject::setLinearVelocity(f * 500, false);
-    sim.frames(20);
+    const vec3 f = slideAcrossThePond(sim, model);
     ASSERT_FALSE(site->water.wakes.empty());
     const vec3 p = model->getPosition();
     for (const vxFlyingSite_wakeParticle* w : site->water.wakes) {
@@ -261,13 +268,7 @@ TEST(SiteEffectsInTheProgram, AModelThatGoesTakesItsWakesAndRipplesWithIt) {
     ASSERT_TRUE(site->water.hasWater);
     zarnObject* model = sim.app->getModel(0);
     const float level = site->water.waterPoint.y;
-    model->setPosition(-2600, level + 12, 5800, true);
-    for (auto* b : model->bodies) b->refresh();
-    sim.frames(1);
-    vec3 f(model->forward.x, 0, model->forward.z);
-    f = f * (1 / std::sqrt(f.x * f.x + f.z * f.z));
-    model->simDynamicObject::setLinearVelocity(f * 500, false);
-    sim.frames(20);
+    slideAcrossThePond(sim, model);
     sim.app->addWaterRipple(model, vec3(-2600, level, 5900), 2.5f, 0.01f);
     int other = 0;  // stands for another pilot's model
     ASSERT_TRUE(site->water.addRipple(
