@@ -61,6 +61,15 @@ void createFor(zarnObject& model) {
     }
 }
 
+int countFor(const zarnObject& model) {
+    if (!g_manager) return -1;
+    const modelOwner* owner = ownerOf(&model);
+    int count = 0;
+    for (const vxStreamer* s : g_manager->streamers)
+        if (owner && s->owner == owner && s->attached && !s->isQueued()) ++count;
+    return count;
+}
+
 void removeFor(zarnObject& model) {
     auto it = g_owners.find(&model);
     if (it == g_owners.end()) return;
@@ -149,6 +158,7 @@ void install() {
     zarnApplicationServices& s = g_zarnServices;
     s.createStreamers = [](zarnObject& model) { createFor(model); };
     s.removeStreamers = [](zarnObject& model) { removeFor(model); };
+    s.countStreamers = [](const zarnObject& model) { return countFor(model); };
     s.beforePhysicsStep = [] {
         if (g_manager) g_manager->storePositions();
     };

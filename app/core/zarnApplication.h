@@ -212,6 +212,7 @@ public:
     std::string getWaterQuality() const override;
     bool waterDrawsItsOwnEffects() const override;
     void addWaterRipple(zarnObject* model, const simDynamicMath::vec3& point, float size, float growth) override;
+    void removeParticlesOf(zarnObject* model) override;
     // Whether one of the pilots' cameras follows the model, and camera i following it.
     bool isCameraTarget(const zarnObject* model) const override;
     // The in-flight instruments, reached through their service entries (none: nothing to feed).
@@ -252,6 +253,7 @@ public:
     int getStreamerLengthOption() const override;
     void createStreamers(zarnObject& model) override;
     void removeStreamers(zarnObject& model) override;
+    int countStreamers(const zarnObject& model) override;
     void storeVariant(int slot, const std::string& variant) override;
     void storeScheme(int slot, const std::string& scheme) override;
 

@@ -94,6 +94,11 @@ void zarnApplication::addWaterRipple(zarnObject* model, const vec3& point, float
     if (auto cleanUp = recordWaterEffect(0, model, at, simVector3(0, 150, 0))) ripple->cleanUp = cleanUp;
 }
 
+void zarnApplication::removeParticlesOf(zarnObject* model) {
+    zarnModelHost::removeParticlesOf(model);
+    if (flyingSite) flyingSite->water.removeModelEffects(model);
+}
+
 bool zarnApplication::isCameraTarget(const zarnObject* model) const {
     for (int i = 0; i < 4; ++i)
         if (playerCameras[i] && cameraTargets[i] && cameraTargets[i]->getModel() == model) return true;

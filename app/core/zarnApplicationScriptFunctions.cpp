@@ -55,9 +55,12 @@ int initialLanguageSelection(lua_State* L) {
     std::string name = args.getString(0);
     simLog("LUA_func_initialLanguageSelection: ");
     simGuiElement* button = g_guiManager ? g_guiManager->getElement(name) : nullptr;
-    std::string language = button ? button->getDataString(0) : std::string();
-    simLog(language + "\n");
-    if (g_zarnOptions) {
+    // A name that is no button chooses nothing: the options keep "Unknown", so the next start
+    // asks again, and this run's scripts read English, as when the pilot closes the screen.
+    const bool chosen = button != nullptr;
+    std::string language = chosen ? button->getDataString(0) : std::string("English");
+    simLog((chosen ? language : std::string()) + "\n");
+    if (g_zarnOptions && chosen) {
         g_zarnOptions->language = language;
         g_zarnOptions->activeLanguage = language;
     }

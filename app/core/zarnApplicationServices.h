@@ -95,6 +95,7 @@ struct zarnApplicationServices {
     // Streamers: a model's streamers made (once it has flown half a second) and removed (with
     // the model), and the hooks before and after each physics step.
     std::function<void(zarnObject& model)> createStreamers, removeStreamers;
+    std::function<int(const zarnObject& model)> countStreamers;
     std::function<void()> beforePhysicsStep, afterPhysicsStep;
     // Competitions: the mode (0 none), switching it, whether a model of that category and
     // sub-class may fly it (posting the refusal), a slot's score change, a model's bomb, and the

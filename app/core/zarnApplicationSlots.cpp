@@ -206,6 +206,10 @@ void zarnApplication::removeStreamers(zarnObject& model) {
     if (g_zarnServices.removeStreamers) g_zarnServices.removeStreamers(model);
 }
 
+int zarnApplication::countStreamers(const zarnObject& model) {
+    return g_zarnServices.countStreamers ? g_zarnServices.countStreamers(model) : -1;
+}
+
 void zarnApplication::storeVariant(int slot, const std::string& variant) {
     if (g_zarnOptions && static_cast<unsigned>(slot) < 8u) g_zarnOptions->default_model[slot].variantName = variant;
 }

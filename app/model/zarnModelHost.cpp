@@ -1,5 +1,6 @@
 #include "app/model/zarnModelHost.h"
 
+#include "app/model/vxModelSmokeList.h"
 #include "app/model/zarnObject.h"
 #include "engine/core/simApplication.h"
 #include "engine/core/utils.h"
@@ -48,3 +49,5 @@ void zarnModelHost::destroyModel(zarnObject* model) {
 }
 
 void zarnModelHost::destroyModelInSlot(int index) { destroyModel(getModel(index)); }
+
+void zarnModelHost::removeParticlesOf(zarnObject* model) { vxModelSmokeList::current().removeParticlesOf(model); }

@@ -61,6 +61,9 @@ public:
     // The model's streamers: made once it has flown half a second, removed with the model.
     virtual void createStreamers(zarnObject& model) {}
     virtual void removeStreamers(zarnObject& model) {}
+    // How many of the model's streamers still trail from it (a cut one no longer does); -1 when
+    // there is no streamer list.
+    virtual int countStreamers(const zarnObject& model) { return -1; }
     virtual void setCompetitionMode(int mode) {}
 
     // The error box of a collection (the plain host reports it as a serious error).
@@ -114,6 +117,9 @@ public:
     virtual void emitWaterRipples(zarnObject* model, const simDynamicMath::vec3& point,
                                   const simDynamicMath::vec3& velocity) {}
     virtual void addWaterRipple(zarnObject* model, const simDynamicMath::vec3& point, float size, float growth) {}
+    // A model that goes takes its smoke puffs and the water's wakes and ripples it made with it
+    // (the plain host has no water: the puffs only).
+    virtual void removeParticlesOf(zarnObject* model);
 
     // Competitions: the score of a player slot (never below 0) and a bomb dropped by a model.
     virtual void addCompetitionScore(int slot, int points) {}

@@ -20,6 +20,7 @@
 #include "engine/physics/simDynamics.h"
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simHeirachyNode.h"
+#include "engine/scene/simLight.h"
 #include "engine/scene/simMaterial.h"
 #include "engine/scene/simMaterialRecord.h"
 #include "engine/scene/simScene.h"
@@ -81,12 +82,13 @@ zarnObject::~zarnObject() {
     groundRay = nullptr;
     delete groundRayReaction;
     groundRayReaction = nullptr;
-    simLog("done\n");
-    // The model's sounds end with it, and its smoke puffs go.
+    // The model's sounds end with it; its smoke puffs and the wakes and ripples it left on the
+    // water go.
     for (auto& holder : sounds)
         if (holder->handle) holder->handle->stop();
     sounds.clear();
-    vxModelSmokeList::current().removeParticlesOf(this);
+    host.removeParticlesOf(this);
+    simLog("done\n");
     // The physics parts go before the geometry node views (members of this class, destroyed
     // before the physics base) that their shapes and components read: bodies first (their shapes
     // let go of the components), then the joints and the components.
@@ -249,6 +251,15 @@ void zarnObject::preStep() {
 
 void zarnObject::postStep() {
     simDynamicObject::postStep();
+    // The flattened copy of the model that the planar shadow pass draws: along the sun (its
+    // position taken as a direction) onto the level plane through the ground ray's last hit.
+    if (simLight* sun = g_scene ? g_scene->lights.getFirstLight() : nullptr) {
+        const simVector3 toSun = sun->getPosition();
+        planarShadowMatrix = simMatrixShadow(simVector4(toSun.x, toSun.y, toSun.z, 0),
+                                             simPlaneFromPointNormal(simVector3(float(groundHit.x), float(groundHit.y),
+                                                                                float(groundHit.z)),
+                                                                     simVector3(0, 1, 0)));
+    }
     stepped = true;
     networking.update();
     if (groundRay && groundHit.y > -10000) {

@@ -124,8 +124,10 @@ int emitParticle(lua_State* L) {
     simVector3 pivot = zarnObject::getNodePivot(node);
     vec3 position(pivot.x, pivot.y, pivot.z);
     if (body) {
-        position = body->getPosition() + simDynamicMath::transformNormal(position, m->orientation);
-        velocity = simDynamicMath::transformNormal(velocity, m->orientation);
+        // The node's model-space point through the body's world matrix: less the body's box
+        // centre, turned and moved with the body, as its geometry is drawn.
+        position = simDynamicMath::transformPoint(position, body->worldTransform);
+        velocity = simDynamicMath::transformNormal(velocity, body->currentRotation);
     }
     bool given = colourSwitch > 0;
     m->emitParticle(position, velocity, float(amount), given, smokeColour(m->index, given), emitter);

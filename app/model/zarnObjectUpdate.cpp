@@ -255,6 +255,9 @@ void zarnObject::update() {
         if (owned) host.destroyModelInSlot(index);
         return;
     }
+    // Streamer cutting: a model whose streamers have all been cut is out of the round.
+    if (host.getCompetitionMode() == 2 && streamersCreated && host.countStreamers(*this) == 0 && owned)
+        host.destroyModel(this);
 
     // 12-13. Flight time and kinematics.
     flightTime += dt;

@@ -18,6 +18,7 @@
 #include "engine/render/simGraphics.h"
 #include "engine/render/simWindow.h"
 #include "platform/shell/platformShell.h"
+#include "platform/window/platformWindow.h"
 
 namespace zarnUserManual {
 
@@ -144,6 +145,11 @@ void openDocument(const std::string& relative) {
         g_graphics->window->setFullscreen(false);
         g_graphics->window->applyChanges();
     }
+    // The simulator's window goes to the bottom of the window order, so that the viewer opens
+    // in front of it (where the window system allows it; the log says when it does not).
+    platformWindow* window = g_application ? g_application->getWindow() : nullptr;
+    if (window && !window->lowerToBottom())
+        simLogLine("zarnUserManual::openDocument: the window system cannot put the simulator's window behind others");
     const std::string programFolder = g_application ? g_application->getProgramFolder() : std::string();
     bool missing = false;
     const std::string path = resolvePage(programFolder, relative, missing);

@@ -105,9 +105,10 @@ void vxFlyingSite_flag::update() {
     segment& last = segments[segmentCount - 1];
     if (paused || !last.body) return;
     simVector3 wind = weather ? weather->getWindAt(position) : simVector3(0, 0, 0);
-    // Without wind the cloth simply hangs from the pole (no push), so a flag never shows a
-    // wind that is not there.
-    if (simVec3Length(wind) >= 1) dBodyAddForce(last.body, 5 * wind.x, 5 * wind.y, 5 * wind.z);
+    // In calm air (below 1 m/s) the tip is still pushed gently towards +z, so the cloth
+    // stands out from the pole rather than hanging down it.
+    if (simVec3Length(wind) < 1) wind = simVector3(0, 0, 1);
+    dBodyAddForce(last.body, 5 * wind.x, 5 * wind.y, 5 * wind.z);
     const dReal* v = dBodyGetLinearVel(last.body);
     dBodyAddForce(last.body, -0.05 * v[0], -0.05 * v[1], -0.05 * v[2]);
 }

@@ -238,6 +238,10 @@ void vxMessageBar::handleInputEvent(const simInputEvent& e) {
 }
 
 void vxMessageBar::sendLine(const std::string& entered) {
+    // Closing the chat line hides the edit box, which ends its edit and so calls this again
+    // with an empty line: that call has nothing to send and must not begin editing again.
+    if (sending) return;
+    sending = true;
     if (!entered.empty()) {
         const std::string text = utils::filterWords(entered);
         if (zarnApplication::isSessionClientNow() && g_zarnServices.sendChatLine) {
@@ -256,6 +260,7 @@ void vxMessageBar::sendLine(const std::string& entered) {
         if (!focused || focused == editBox) editBox->beginEdit();
     }
     if (!fullMode) close();
+    sending = false;
 }
 
 int vxMessageBar::onEditBoxMessage(lua_State* L) {

@@ -47,6 +47,7 @@ private:
     // Follows a change of the show flag made by the View menu's toggle.
     void _followShowFlag();
     bool lastShow = false;  // the show flag as the bar last saw it
+    bool sending = false;   // a line is being sent (closing the bar ends the edit, which calls back)
 };
 
 extern vxMessageBar* g_messageBar;

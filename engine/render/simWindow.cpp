@@ -131,13 +131,18 @@ void simWindow::onSizeChanged() {
     float oldWidth = windowWidth, oldHeight = windowHeight;
     bool minimisedFullscreen = fullscreen && state == 0;
     platformWindow* w = appWindow();
-    if (w) {
-        if (w->isMinimised()) state = 0;
-        else if (state == 0) state = 1;
-    }
+    // The state and place the window has now (the pilot may have maximised or moved it).
+    if (w) state = w->isMaximised() ? 2 : w->isMinimised() ? 0 : 1;
     if (g_options) g_options->default_windowState = state;
     int clientWidth = static_cast<int>(windowWidth), clientHeight = static_cast<int>(windowHeight);
     if (w) w->getSize(clientWidth, clientHeight);
+    // The place of the client area: the window system places a window by it, so it is what the
+    // options keep and give back at the next start.
+    int left = 0, top = 0, measuredWidth = 0, measuredHeight = 0;
+    if (w && w->getScreenRect(left, top, measuredWidth, measuredHeight)) {
+        positionX = static_cast<float>(left);
+        positionY = static_cast<float>(top);
+    }
     if (state == 1 && !fullscreen && g_options) {
         g_options->default_windowPosition_x = static_cast<int>(positionX);
         g_options->default_windowPosition_y = static_cast<int>(positionY);

@@ -18,9 +18,10 @@ namespace {
 
 // Smallest size of each record, used to check every count against what remains of the file.
 constexpr uint64_t materialRecordMinimum = 128 + 4 + 12 * 4 + 6 * 4;
-// The file's vertex record is the vertex buffer's own 52-byte record (position, normal, colour,
-// three texture pairs), read straight into the buffer.
-constexpr uint64_t vertexRecordSize = sizeof(simGeometryVertex);
+// The file's vertex record is 52 bytes: position, normal, three texture pairs, then the ARGB
+// colour. The vertex buffer holds the same fields with the colour before the texture pairs.
+constexpr uint64_t vertexRecordSize = 13 * 4;
+static_assert(sizeof(simGeometryVertex) == vertexRecordSize, "a vertex in memory has the file record's fields");
 // The vertex buffer's format: position, normal, diffuse colour, three texture pairs.
 constexpr uint32_t geometryVertexFormat = 850;
 constexpr uint64_t geometryNodeRecordMinimum = 128 + 4 + 6 * 4 + 16 * 4 + 4 + 4;
@@ -170,13 +171,13 @@ bool simGeometry::_readVertices(simBinaryReader& in) {
         v.nx = in.readF32();
         v.ny = in.readF32();
         v.nz = in.readF32();
-        v.colour = in.readU32();
         v.u0 = in.readF32();
         v.v0 = in.readF32();
         v.u1 = in.readF32();
         v.v1 = in.readF32();
         v.u2 = in.readF32();
         v.v2 = in.readF32();
+        v.colour = in.readU32();
         vertexCopies.push_back(v);
         bounds.addPoint({v.x, v.y, v.z});
     }

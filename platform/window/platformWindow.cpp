@@ -7,6 +7,8 @@
 #include "platform/window/platformEvents.h"
 #include "platform/window/platformVideo.h"
 
+extern "C" int platformWindowLowerToBottom(void* handle);  // platformWindowStacking.c
+
 namespace {
 std::map<uint32_t, platformWindow*> windowsById;
 }  // namespace
@@ -45,6 +47,7 @@ void platformWindow::minimise() { if (handle) SDL_MinimizeWindow(WIN); }
 void platformWindow::maximise() { if (handle) SDL_MaximizeWindow(WIN); }
 void platformWindow::restore() { if (handle) SDL_RestoreWindow(WIN); }
 void platformWindow::raise() { if (handle) SDL_RaiseWindow(WIN); }
+bool platformWindow::lowerToBottom() { return platformWindowLowerToBottom(handle) != 0; }
 void platformWindow::setTitle(const std::string& t) {
     if (handle) SDL_SetWindowTitle(WIN, platformEvents::cp1252ToUtf8(t).c_str());
 }
@@ -79,6 +82,7 @@ void platformWindow::getDrawableSize(int& w, int& h) const {
         SDL_GetWindowSize(WIN, &w, &h);
 }
 bool platformWindow::isMinimised() const { return handle && (SDL_GetWindowFlags(WIN) & SDL_WINDOW_MINIMIZED); }
+bool platformWindow::isMaximised() const { return handle && (SDL_GetWindowFlags(WIN) & SDL_WINDOW_MAXIMIZED); }
 bool platformWindow::isFullscreen() const { return handle && (SDL_GetWindowFlags(WIN) & SDL_WINDOW_FULLSCREEN); }
 bool platformWindow::getScreenRect(int& left, int& top, int& width, int& height) const {
     left = top = width = height = 0;

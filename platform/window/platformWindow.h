@@ -24,6 +24,10 @@ public:
     void maximise();
     void restore();
     void raise();
+    // Puts the window at the bottom of the desktop's window order, keeping its place and size,
+    // so that a window another program opens shows in front of it. False where the window
+    // system lets no program do that (Wayland, the offscreen and dummy drivers).
+    bool lowerToBottom();
     void setTitle(const std::string& title);
     void setPosition(int x, int y);
     void setSize(int width, int height);
@@ -33,6 +37,7 @@ public:
     void getSize(int& width, int& height) const;
     void getDrawableSize(int& width, int& height) const;
     bool isMinimised() const;
+    bool isMaximised() const;
     bool isFullscreen() const;
     // The window's client rectangle on the desktop; false when the window does not exist.
     bool getScreenRect(int& left, int& top, int& width, int& height) const;

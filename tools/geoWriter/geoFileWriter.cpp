@@ -115,8 +115,8 @@ std::string encodeGeometry(const model& m) {
     for (const vertex& v : m.vertices) {
         for (float f : v.position) putF32(out, f);
         for (float f : v.normal) putF32(out, f);
-        putU32(out, v.colour);
         for (float f : v.uv) putF32(out, f);
+        putU32(out, v.colour);
     }
     putU32(out, static_cast<uint32_t>(m.roots.size()));
     for (const node& n : m.roots) putNode(out, n);

@@ -10,22 +10,29 @@
 simSoundeffectInstance_directSound::simSoundeffectInstance_directSound(simSoundeffect_directSound* e,
                                                                        platformDirectSound::buffer* b,
                                                                        platformDirectSound::buffer3D* b3D, float vol,
-                                                                       float pit, bool looping, simSoundHandle* h)
+                                                                       float pit, bool looping, const simVector3& at,
+                                                                       const simVector3& moving, simSoundHandle* h)
     : simSoundeffectInstance(e, h) {
     pitchFactor = 1.0f;
     fadeFactor = 1.0f;
     if (!systemOn()) return;
-    // The buffer received the play position and velocity; the remembered ones start at zero.
-    startPlaying(std::clamp(vol, 0.0f, 100.0f), std::max(pit, -100.0f), looping, simVector3(), simVector3());
+    // The buffer received the play position and velocity: they are the remembered ones, so a
+    // later move to any other place (the origin too) reaches the buffer.
+    startPlaying(std::clamp(vol, 0.0f, 100.0f), std::max(pit, -100.0f), looping, at, moving);
     buffer = b;
     buffer3D = b3D;
+    // The buffer is this sound's for as long as it lives: no later play takes it over.
+    if (buffer) buffer->hold(true);
     update();
 }
 
 simSoundeffectInstance_directSound::~simSoundeffectInstance_directSound() {
     if (systemOn()) {
         clearHandle();
-        if (buffer) buffer->stop();
+        if (buffer) {
+            buffer->stop();
+            buffer->hold(false);
+        }
     }
 }
 

@@ -13,7 +13,7 @@ class simSoundeffectInstance_directSound : public simSoundeffectInstance {
 public:
     simSoundeffectInstance_directSound(simSoundeffect_directSound* effect, platformDirectSound::buffer* buffer,
                                        platformDirectSound::buffer3D* buffer3D, float volume, float pitch, bool loop,
-                                       simSoundHandle* handle);
+                                       const simVector3& position, const simVector3& velocity, simSoundHandle* handle);
     ~simSoundeffectInstance_directSound() override;
 
     void update() override;

@@ -77,5 +77,6 @@ simSoundeffectInstance* simSoundeffect_directSound::play(bool loop, float volume
         p.mode = ds::modeNormal;
         threeDBuffer->setAllParameters(p, true);
     }
-    return new simSoundeffectInstance_directSound(this, buffer, threeDBuffer, volume, pitch, loop, handle);
+    return new simSoundeffectInstance_directSound(this, buffer, threeDBuffer, volume, pitch, loop, position, velocity,
+                                                  handle);
 }

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/audio/platformWavReader.h"
-#include "platform/random/platformRandom.h"
 
 namespace platformDirectSound {
 
@@ -235,37 +234,45 @@ int manager::createSound(sound** out, const std::string& path, unsigned creation
     s->sampleRate = static_cast<int>(format.samplesPerSecond);
     s->dataSize = static_cast<int>(reader.getDataSize());
     s->bytesPerFrame = format.blockAlign;
-    for (int i = 0; i < bufferCount; ++i) {
-        auto b = std::make_unique<buffer>();
-        b->source = platformOpenAL::createSource();
-        if (!b->source) return failed;
-        b->flags = creationFlags;
-        b->sampleRate = s->sampleRate;
-        b->frequency = s->sampleRate;
-        platformOpenAL::setSourceBuffer(b->source, s->data);
-        if (creationFlags & ctrl3D) {
-            b->threeD.owner = this;
-            b->threeD.source = b->source;
-            b->threeD.apply();
-        } else {
-            platformOpenAL::setRelative(b->source, true);
-        }
-        s->buffers.push_back(std::move(b));
-    }
+    s->creationFlags = creationFlags;
+    for (int i = 0; i < bufferCount; ++i)
+        if (!addBuffer(s.get())) return failed;
     *out = s.release();
     sounds.push_back(*out);
     return ok;
+}
+
+bool manager::addBuffer(sound* s) {
+    auto b = std::make_unique<buffer>();
+    b->source = platformOpenAL::createSource();
+    if (!b->source) return false;
+    b->flags = s->creationFlags;
+    b->sampleRate = s->sampleRate;
+    b->frequency = s->sampleRate;
+    platformOpenAL::setSourceBuffer(b->source, s->data);
+    if (s->creationFlags & ctrl3D) {
+        b->threeD.owner = this;
+        b->threeD.source = b->source;
+        b->threeD.apply();
+    } else {
+        platformOpenAL::setRelative(b->source, true);
+    }
+    s->buffers.push_back(std::move(b));
+    return true;
 }
 
 buffer* manager::play(sound* s, unsigned priority, unsigned playFlags, long volume, long frequency, long pan, int* index) {
     if (!s || s->buffers.empty()) return nullptr;
     int chosen = -1;
     for (int i = 0; i < s->getBufferCount(); ++i)
-        if (!s->buffers[size_t(i)]->isPlaying()) {
+        if (!s->buffers[size_t(i)]->isPlaying() && !s->buffers[size_t(i)]->isHeld()) {
             chosen = i;
             break;
         }
-    if (chosen < 0) chosen = platformRandom::next() % s->getBufferCount();
+    if (chosen < 0) {
+        if (!addBuffer(s)) return nullptr;
+        chosen = s->getBufferCount() - 1;
+    }
     buffer* b = s->buffers[size_t(chosen)].get();
     if (b->flags & ctrlVolume) b->setVolume(volume);
     if (b->flags & ctrlFrequency) b->setFrequency(frequency);

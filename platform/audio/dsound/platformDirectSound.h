@@ -93,6 +93,10 @@ public:
     bool getCurrentPosition(long* bytes) const;
     unsigned getFlags() const { return flags; }
     unsigned getSource() const { return source; }
+    // A buffer held by a player (a playing sound of the engine) is never given to another play,
+    // even while it is paused or stopped; the player lets go of it when it ends.
+    void hold(bool on) { held = on; }
+    bool isHeld() const { return held; }
 
 private:
     friend class manager;
@@ -105,6 +109,7 @@ private:
     long frequency = 0;
     long pan = 0;
     int sampleRate = 0;
+    bool held = false;
     buffer3D threeD;
 };
 
@@ -125,6 +130,7 @@ private:
     friend class listener;
     manager* owner = nullptr;
     unsigned data = 0;
+    unsigned creationFlags = 0;
     int sampleRate = 0;
     int dataSize = 0;
     int bytesPerFrame = 0;
@@ -171,7 +177,9 @@ public:
     listener* get3DListener();
     // Loads a WAV file into a new sound with the given number of buffers.
     int createSound(sound** out, const std::string& path, unsigned creationFlags, int algorithm, int bufferCount);
-    // Plays the first buffer that is not playing, or a random one when all play; none on failure.
+    // Plays the first buffer that is neither playing nor held; when every buffer is taken the
+    // sound gets one more, so that no play takes over a buffer another one still uses. None on
+    // failure.
     buffer* play(sound* s, unsigned priority, unsigned playFlags, long volume, long frequency, long pan, int* index);
     void deleteSound(sound* s);
 
@@ -181,6 +189,8 @@ private:
     friend class sound;
     void defer(buffer3D* b);
     void forget(buffer3D* b);
+    // Adds one buffer of the sound's samples and creation flags; false when no source is left.
+    bool addBuffer(sound* s);
 
     std::unique_ptr<platformOpenAL::device> device;
     listener theListener;

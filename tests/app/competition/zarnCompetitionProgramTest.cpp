@@ -290,6 +290,34 @@ TEST(zarnCompetitionProgram, TwoPilotsInSplitScreenCutAStreamer) {
         if (s->owner->ownerBody() == app.getModel(0)->mainBody()->getODEBody()) ++left;
     EXPECT_EQ(left, 1u);
     EXPECT_EQ(c->getScore(0), 0);
+
+    // Pilot 2 runs through the other streamer too: with none left, pilot 1's model is out of
+    // the round and goes.
+    const std::string logPath = program.folder.path() + "/CorvaneSim/diagnostic.log";
+    auto destroyed = [&] {
+        const std::string text = testSupport::readFile(logPath);
+        size_t n = 0;
+        for (size_t at = text.find("Destroying model..."); at != std::string::npos; at = text.find("Destroying model...", at + 1)) ++n;
+        return n;
+    };
+    const size_t destroyedBefore = destroyed();
+    zarnObject* one = app.getModel(0);
+    ASSERT_NE(one, nullptr);
+    vxStreamer* other = nullptr;
+    for (vxStreamer* s : vxStreamerManager::current()->streamers)
+        if (s->owner && s->attached && s->owner->ownerBody() == one->mainBody()->getODEBody()) other = s;
+    ASSERT_NE(other, nullptr);
+    for (int i = 0; i < 100 && other->attached; ++i) {
+        zarnObject* two = app.getModel(1);
+        ASSERT_NE(two, nullptr);
+        const simDynamicMath::vec3 at = other->elements[other->elements.size() / 2]->render;
+        two->setPosition(at.x, at.y, at.z, true);
+        session.frames(1);
+    }
+    ASSERT_FALSE(other->attached) << "pilot 2 never cut the second streamer";
+    EXPECT_EQ(c->getScore(1), 200);
+    session.frames(5);
+    EXPECT_GT(destroyed(), destroyedBefore) << "the model without streamers flies on";
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "platform/time/platformClock.h"
 
 void languagePilot::update() {
+    if (answered) return;
     simGuiElement* dialog = g_guiManager ? g_guiManager->getElement("dialog_chooseLanguage") : nullptr;
     if (!dialog || !g_input || !g_input->mouse) return;
     auto* button = dynamic_cast<simGuiButton*>(g_guiManager->getElement("button_language_" + pick));

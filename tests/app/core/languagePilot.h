@@ -27,6 +27,8 @@ public:
     // The screen was seen; the pilot's language had no flag, so the pilot closed the program.
     bool seen = false;
     bool closedProgram = false;
+    // The screen was answered another way (a script's call): the pilot does nothing more.
+    bool answered = false;
 
 private:
     std::string pick;

@@ -10,6 +10,7 @@
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnCamera.h"
 #include "app/model/zarnObject.h"
+#include "engine/scene/simSceneLeaf.h"
 #include "engine/core/simConsole.h"
 #include "engine/physics/simDynamicObjectBody.h"
 #include "tests/app/core/frameCapture.h"
@@ -30,8 +31,14 @@ struct span {
 
 class readableModel : public runningProgram {
 protected:
-    // Without shadows the model's own pixels are the only ones that change.
-    void SetUp() override { start("options.default_shadowQuality = \"Lowest\"\n"); }
+    // Without a shadow map, and with the model casting no planar shadow onto the ground (as a
+    // script's object_setShadowNode makes a node cast none), the model's own pixels are the only
+    // ones that change.
+    void SetUp() override {
+        start("options.default_shadowQuality = \"Lowest\"\n");
+        if (zarnObject* model = app->getModel(0))
+            for (simSceneLeaf* leaf : model->leaves) leaf->castsShadow = false;
+    }
 
     // Puts the model there, still, and draws it there (as a step of the physics would).
     static void place(zarnObject& model, float x, float y, float z, float yaw) {

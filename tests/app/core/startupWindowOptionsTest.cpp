@@ -14,6 +14,8 @@
 #include "engine/render/simWindow.h"
 #include "platform/files/platformFiles.h"
 #include "platform/gfx/gfxDevice.h"
+#include "platform/window/platformMessage.h"
+#include "platform/window/platformWindow.h"
 #include "tests/support/testSupport.h"
 #include "tests/app/core/languagePilot.h"
 
@@ -82,4 +84,46 @@ TEST(startupWindowOptions, theDeviceStartsAsTheOptionsSayWithoutAReset) {
         platformFiles::readFile(folder.path() + "/CorvaneSim/diagnostic.log", log);
         EXPECT_EQ(log.find("Updating rendering device") != std::string::npos, c.resetExpected) << log;
     }
+}
+
+// The pilot moves the window: the window system tells the program (the message of a finished
+// move), the place is read back from the window and kept in the options, and the next start
+// opens the window there.
+TEST(startupWindowOptions, aMovedWindowComesBackWhereThePilotLeftIt) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    testSupport::tempFolder folder;
+    testSupport::messageBoxRecorder boxes;
+    writeOptions(folder, "options.default_windowPosition_x = 40\noptions.default_windowPosition_y = 30\n");
+    {
+        languagePilotFactory factory("English");
+        zarnApplication* app = startWithLanguagePilot(folder.path(), factory);
+        ASSERT_TRUE(app->getStatus());
+        platformWindow* window = app->getWindow();
+        ASSERT_NE(window, nullptr);
+        window->setPosition(123, 77);
+        platformMessage moved;
+        moved.window = window;
+        moved.id = pmExitSizeMove;
+        app->windowProc(moved);
+        EXPECT_EQ(g_options->default_windowPosition_x, 123);
+        EXPECT_EQ(g_options->default_windowPosition_y, 77);
+        EXPECT_EQ(g_options->default_windowState, 1);
+        delete app;
+        if (g_console) delete g_console;
+    }
+    std::string saved;
+    platformFiles::readFile(folder.path() + "/CorvaneSim/Settings/options.sim", saved);
+    EXPECT_NE(saved.find("options.default_windowPosition_x = 123\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("options.default_windowPosition_y = 77\n"), std::string::npos) << saved;
+    languagePilotFactory factory("English");
+    zarnApplication* app = startWithLanguagePilot(folder.path(), factory);
+    ASSERT_TRUE(app->getStatus());
+    int left = 0, top = 0, width = 0, height = 0;
+    ASSERT_TRUE(app->getWindow()->getScreenRect(left, top, width, height));
+    EXPECT_EQ(left, 123);
+    EXPECT_EQ(top, 77);
+    delete app;
+    if (g_console) delete g_console;
 }

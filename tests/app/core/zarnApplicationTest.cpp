@@ -92,9 +92,12 @@ public:
     std::function<void()> graphics;
     std::string language = "English", languageScreenshot;
     std::vector<std::unique_ptr<notingPilot>> pilots;
+    // Runs on every pilot made, before the language screen.
+    std::function<void(notingPilot&)> adjustPilot;
     void createGui() override {
         zarnSystemFactory::createGui();
         pilots.push_back(std::make_unique<notingPilot>(language, languageScreenshot));
+        if (adjustPilot) adjustPilot(*pilots.back());
     }
     void createGraphics() override {
         if (graphics) graphics();
@@ -337,6 +340,35 @@ TEST_F(applicationTest, MissingProgramDataIsLoggedAndTheProgramRuns) {
     app->stopRunning();
     runApplication(app);
     EXPECT_TRUE(platformFiles::fileExists(user("Settings/options.sim")));
+}
+
+// A language call naming no flag button (a script's, for a language that has no flag) closes the
+// first-start screen but chooses nothing: the options keep "Unknown", so the next start asks
+// again, and this run's scripts have the English texts.
+TEST_F(applicationTest, ALanguageCallNamingNoButtonKeepsUnknownAndTheTexts) {
+    factory.language = "Klingon";
+    factory.adjustPilot = [](notingPilot& pilot) {
+        auto noted = pilot.onSeen;
+        pilot.onSeen = [noted, &pilot](simGuiElement* dialog, simGuiButton* button) {
+            noted(dialog, button);
+            g_scriptManager->runString("func_initialLanguageSelection('button_language_Klingon')");
+            pilot.answered = true;
+        };
+    };
+    zarnApplication* app = start();
+    ASSERT_TRUE(app->getStatus());
+    ASSERT_TRUE(factory.pilot().seen);
+    EXPECT_FALSE(factory.pilot().closedProgram) << "the call closed the screen";
+    EXPECT_EQ(g_guiManager->getElement("dialog_chooseLanguage"), nullptr);
+    EXPECT_EQ(g_zarnOptions->language, "Unknown");
+    EXPECT_EQ(g_zarnOptions->activeLanguage, "Unknown");
+    EXPECT_EQ(g_scriptManager->runString("assert(options.language == 'English')"), 0);
+    EXPECT_EQ(g_scriptManager->runString("assert(type(currentLanguage) == 'table')"), 0);
+    EXPECT_EQ(g_scriptManager->runString("assert(currentLanguage == text.English)"), 0);
+    app->stopRunning();
+    runApplication(app);
+    EXPECT_NE(testSupport::readFile(user("Settings/options.sim")).find("options.language = \"Unknown\""),
+              std::string::npos);
 }
 
 TEST_F(applicationTest, ScriptFunctionsAndLanguageChoiceUseTheScriptApi) {

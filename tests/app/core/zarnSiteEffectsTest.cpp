@@ -20,6 +20,7 @@
 #include "app/site/vxFlyingSite.h"
 #include "app/site/vxFlyingSite_flag.h"
 #include "app/site/vxFlyingSite_wakeParticle.h"
+#include "app/site/vxFlyingSite_waterRipple.h"
 #include "engine/core/simResources.h"
 #include "engine/physics/simDynamicObjectBody.h"
 #include "engine/render/simRenderer.h"
@@ -104,8 +105,8 @@ struct effectsProgram {
 };
 
 // The model set down on the pond's middle, then sent along its heading at 5 m/s for 20 frames;
-// answers that heading (level, unit length).
-vec3 slideOverThePond(effectsProgram& sim, zarnObject* model) {
+// its level heading.
+vec3 slideAcrossThePond(effectsProgram& sim, zarnObject* model) {
     const float level = sim.app->flyingSite->water.waterPoint.y;
     model->setPosition(-2600, level + 12, 5800, true);
     for (auto* b : model->bodies) b->refresh();
@@ -211,9 +212,8 @@ TEST(SiteEffectsInTheProgram, WakesLieBehindAModelOnThePond) {
     zarnCamera* camera = sim.app->playerCameras[0];
     ASSERT_NE(camera, nullptr);
 
-    // The model set down on the pond's middle, then sent along its heading at 5 m/s.
     const float level = site->water.waterPoint.y;
-    const vec3 f = slideOverThePond(sim, model);
+    const vec3 f = slideAcrossThePond(sim, model);
     ASSERT_FALSE(site->water.wakes.empty());
     const vec3 p = model->getPosition();
     for (const vxFlyingSite_wakeParticle* w : site->water.wakes) {
@@ -258,6 +258,66 @@ TEST(SiteEffectsInTheProgram, WakesLieBehindAModelOnThePond) {
         }
     EXPECT_GE(brighter, 10);
     EXPECT_EQ(outside, 0);
+}
+
+// The pilot removes the model that left wakes and ripples on the pond: they go with it, while a
+// ripple another model made stays.
+TEST(SiteEffectsInTheProgram, AModelThatGoesTakesItsWakesAndRipplesWithIt) {
+    effectsProgram sim(effectOptions);
+    ASSERT_TRUE(sim.started());
+    vxFlyingSite* site = sim.app->flyingSite;
+    ASSERT_TRUE(site->water.hasWater);
+    zarnObject* model = sim.app->getModel(0);
+    const float level = site->water.waterPoint.y;
+    slideAcrossThePond(sim, model);
+    sim.app->addWaterRipple(model, vec3(-2600, level, 5900), 2.5f, 0.01f);
+    int other = 0;  // stands for another pilot's model
+    ASSERT_TRUE(site->water.addRipple(
+        new vxFlyingSite_waterRipple(&site->water, &other, simVector3(-2500, level, 5900), 2.5f, 0.01f)));
+    ASSERT_FALSE(site->water.wakes.empty());
+    ASSERT_GE(site->water.ripples.size(), 2u);
+
+    const std::string logPath = sim.folder.path() + "/CorvaneSim/diagnostic.log";
+    const size_t destroyedBefore = testSupport::readFile(logPath).rfind("Destroying model...");
+    sim.app->destroyModel(model);
+    sim.frames(2);
+    const size_t destroyedAfter = testSupport::readFile(logPath).rfind("Destroying model...");
+    ASSERT_NE(destroyedAfter, std::string::npos);
+    EXPECT_TRUE(destroyedBefore == std::string::npos || destroyedAfter > destroyedBefore) << "the model went";
+    for (const vxFlyingSite_wakeParticle* w : site->water.wakes) EXPECT_NE(w->owner, static_cast<const void*>(model));
+    size_t others = 0;
+    for (const vxFlyingSite_waterRipple* r : site->water.ripples) {
+        EXPECT_NE(r->owner, static_cast<const void*>(model));
+        others += r->owner == static_cast<const void*>(&other);
+    }
+    EXPECT_EQ(others, 1u);
+    sim.frames(5);  // the water ages what is left and draws
+}
+
+// With the planar shadows ("Lowest"), the model's shadow is the model flattened along the sun
+// onto the level of the ground under it: every point of the model lands on that level, moved
+// away from the sun.
+TEST(SiteEffectsInTheProgram, TheModelsPlanarShadowLiesOnTheGroundUnderIt) {
+    effectsProgram sim("options.default_shadowQuality = \"Lowest\"\n");
+    ASSERT_TRUE(sim.started());
+    zarnObject* model = sim.app->getModel(0);
+    simLight* sun = g_scene->lights.getFirstLight();
+    ASSERT_NE(sun, nullptr);
+    sim.frames(2);
+    ASSERT_GT(model->groundHit.y, -10000) << "the ground ray meets the runway";
+    const simVector3 toSun = simVec3Normalize(sun->getPosition());
+    ASSERT_GT(toSun.y, 0.1f);
+    const vec3 p = model->getPosition();
+    for (float up : {0.0f, 50.0f, 200.0f}) {
+        const simVector4 q = simVec3Transform(simVector3(float(p.x), float(p.y) + up, float(p.z)), model->planarShadowMatrix);
+        ASSERT_NE(q.w, 0.0f);
+        const simVector3 onGround(q.x / q.w, q.y / q.w, q.z / q.w);
+        EXPECT_NEAR(onGround.y, model->groundHit.y, 0.5) << up;
+        // Moved away from the sun by the height over the ground along the sun's slope.
+        const float height = float(p.y) + up - float(model->groundHit.y);
+        EXPECT_NEAR(onGround.x, float(p.x) - toSun.x / toSun.y * height, 0.5) << up;
+        EXPECT_NEAR(onGround.z, float(p.z) - toSun.z / toSun.y * height, 0.5) << up;
+    }
 }
 
 // A slow model's wake lies along the model's heading, not along the way it drifts; a fast
@@ -344,7 +404,7 @@ TEST(SiteEffectsInTheProgram, TheWakeSoundWaitsSilentUntilTheModelIsOnTheWater) 
     EXPECT_EQ(wake->distanceScale, 5);
     EXPECT_EQ(wake->handle->getVolume(), 0) << "silent on the grass";
 
-    slideOverThePond(sim, model);
+    slideAcrossThePond(sim, model);
     ASSERT_TRUE(wake->handle);
     EXPECT_GT(wake->handle->getVolume(), 0) << "heard on the pond";
 }

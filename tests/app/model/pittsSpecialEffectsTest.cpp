@@ -11,6 +11,7 @@
 #include "app/model/vxModelStateMessages.h"
 #include "app/model/zarnModelSession.h"
 #include "engine/core/simResources.h"
+#include "engine/physics/simDynamicObjectBody.h"
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simHeirachyNode.h"
 #include "engine/scene/simSceneLeaf.h"
@@ -91,6 +92,28 @@ TEST_F(pittsWithSound, SmokesWhileTheGearSwitchIsOn) {
     // The first emission only marks the channel; the model has not moved, so the puffs have no
     // way covered but still come one per step.
     EXPECT_EQ(vxModelSmokeList::current().getPuffs().size(), 9u);
+}
+
+// The smoke comes out of the rudder as it is drawn: the rudder's point in the model through the
+// fuselage's world matrix, which takes the fuselage's box centre off before it turns and moves.
+TEST_F(pittsWithSound, SmokeComesOutOfTheRudderWhereItIsDrawn) {
+    ASSERT_NE(model, nullptr);
+    f.step(20);  // settled on its wheels
+    simDynamicObjectBody* fuselage = model->mainBody();
+    ASSERT_NE(fuselage, nullptr);
+    ASSERT_NE(fuselage->renderMatrix, nullptr);
+    ASSERT_GT(fuselage->centreOffset.length(), 5.0) << "the fuselage's box is not centred on the model's origin";
+    const simHeirachyNode* rudder = model->geometry ? model->geometry->findNode("rudder") : nullptr;
+    ASSERT_NE(rudder, nullptr);
+    control("retract_gear", 1);
+    f.step(3);
+    ASSERT_FALSE(vxModelSmokeList::current().getPuffs().empty());
+    const vxModelSmokeParticle* puff = vxModelSmokeList::current().getPuffs().back().get();
+    const simVector3 pivot = zarnObject::getNodePivot(rudder);
+    const vec3 drawn = simDynamicMath::transformPoint(vec3(pivot.x, pivot.y, pivot.z), *fuselage->renderMatrix);
+    EXPECT_NEAR(puff->position[0], drawn.x, 1.0);
+    EXPECT_NEAR(puff->position[1], drawn.y, 1.0);
+    EXPECT_NEAR(puff->position[2], drawn.z, 1.0);
 }
 
 TEST_F(pittsWithSound, SmokeTakesTheColourOfTheModelsTable) {

@@ -35,18 +35,25 @@ simVector3 horizontal(const simVector3& v) { return simVector3(v.x, 0, v.z); }
 
 }  // namespace
 
-TEST(SiteFlags, WithoutWindTheClothHangsFromThePole) {
-    world w;
-    w.siteHost.options.useFlyingSiteConditions = false;
-    w.weatherObject->setUserConditions(steadyWind(0, simVector3(0, 0, 1)));
-    const simVector3 foot(100, 0, -200);
-    vxFlyingSite_flag flag(&w.siteHost, "layout_flag", foot, 300, vxFlyingSite_flag::flag);
-    ASSERT_NE(flag.segments[0].body, nullptr);
-    run(w, flag, 400);
-    simVector3 offset = flag.tip() - foot;
-    EXPECT_LT(simVec3Length(horizontal(offset)), 2.0f) << offset.x << " " << offset.z;
-    EXPECT_LT(offset.y, 300.0f - 60.0f);  // well below the top of the pole
-    EXPECT_GT(offset.y, 300.0f - 110.0f);  // the chain does not stretch
+// In calm air (a wind below 1 m/s, here from the east) the tip is pushed by (0, 0, 5) every
+// step: the cloth stands out towards +z, not along the light air, and the chain still hangs
+// below the top of the pole.
+TEST(SiteFlags, InCalmAirTheClothStreamsTowardsPlusZ) {
+    for (const simVector3& direction : {simVector3(0, 0, 1), simVector3(-1, 0, 0)}) {
+        world w;
+        w.siteHost.options.useFlyingSiteConditions = false;
+        w.weatherObject->setUserConditions(steadyWind(0.5f, direction));
+        const simVector3 foot(100, 0, -200);
+        vxFlyingSite_flag flag(&w.siteHost, "layout_flag", foot, 300, vxFlyingSite_flag::flag);
+        ASSERT_NE(flag.segments[0].body, nullptr);
+        run(w, flag, 400);
+        ASSERT_LT(simVec3Length(w.weatherObject->getWindAt(foot)), 1.0f);
+        simVector3 offset = flag.tip() - foot;
+        EXPECT_GT(offset.z, 10.0f) << offset.x << " " << offset.z;  // hanging limp it stays at 0
+        EXPECT_LT(std::fabs(offset.x), 2.0f) << offset.x << " " << offset.z;
+        EXPECT_LT(offset.y, 300.0f - 10.0f);  // below the top of the pole
+        EXPECT_GT(offset.y, 300.0f - 110.0f);  // the chain does not stretch
+    }
 }
 
 TEST(SiteFlags, TheTipStreamsDownwind) {

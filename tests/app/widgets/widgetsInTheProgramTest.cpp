@@ -19,9 +19,12 @@
 #include "engine/core/simCollection.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
+#include "engine/gui/simGuiEditBox.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/core/simEngineServices.h"
+#include "engine/core/simInput.h"
+#include "engine/core/simInputEvent.h"
 #include "engine/sound/simSoundeffect.h"
 #include "engine/sound/simSoundeffectInstance.h"
 #include "tests/app/core/frameCapture.h"
@@ -85,6 +88,45 @@ TEST(WidgetsInTheProgram, TheApplicationCreatesAndDrawsThemAndAHiddenWidgetRelea
     ASSERT_NE(g_resources->getCollection("vxWindCompass"), nullptr);
     EXPECT_EQ(g_resources->getCollection("vxWindCompass")->members.size(), 4u);
     frameCapture::keep(frameCapture::lastFrame(), "widgetsInTheProgram");
+}
+
+// The one-line chat box opened (as the "Enter chat text" hotkey asks the bar); the pilot types a
+// line and presses Enter: the line goes into the log once, the box closes and no error is shown.
+// A second line goes the same way.
+TEST(WidgetsInTheProgram, AChatLineTypedInTheChatBoxIsLoggedOnceAndClosesTheBox) {
+    widgetProgram p("options.default_showMessageBar = 0\n");
+    ASSERT_TRUE(p.started());
+    ASSERT_NE(g_messageBar, nullptr);
+    p.frames(2);
+    for (const std::string line : {"hello field", "second line"}) {
+        const int before = p.app->getMessageCount();
+        g_messageBar->openForTyping();
+        p.frames(12);  // the box takes keys a moment after it opens
+        ASSERT_EQ(g_messageBar->editBox->getState(), simGuiEditBox::editing) << line;
+        for (char c : line) {
+            simInputEvent e;
+            e.type = simInputEvent::character;
+            e.code = static_cast<unsigned char>(c);
+            g_input->postEvent(e);
+        }
+        p.frames(1);
+        p.key(13, 1);
+        p.frames(1);
+        p.key(13, 0);
+        p.frames(2);
+        int found = 0;
+        for (int i = before; i < p.app->getMessageCount(); ++i) {
+            const simMessageLogEntry* m = p.app->getMessage(i);
+            if (m->text == line && m->type == 2) ++found;
+        }
+        EXPECT_EQ(found, 1) << line;
+        EXPECT_FALSE(g_zarnOptions->default_showMessageBar) << line;
+        EXPECT_FALSE(g_messageBar->editBox->isVisible()) << line;
+        EXPECT_NE(g_messageBar->editBox->getState(), simGuiEditBox::editing) << line;
+    }
+    EXPECT_TRUE(p.boxes.shown.empty());
+    EXPECT_EQ(p.log().find("has encountered an error"), std::string::npos);
+    EXPECT_EQ(p.log().find("stack overflow"), std::string::npos);
 }
 
 // The variometer's tone: started on its first visible step, paused while the widget is hidden

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "tests/engine/scene/sceneFixtures.h"
@@ -119,6 +120,37 @@ static const TagCase tagCases[] = {
     {"skid__shad__col", 0, 4, false},      // shadow-only is tested after collision
     {"Gear__COL", 0, 0, true},             // tags are case-sensitive
 };
+
+// A vertex record of the file, packed by hand: position, normal, the three texture pairs and
+// then the ARGB colour, 52 bytes.
+TEST_F(GeometryTest, AVertexRecordHasItsColourAfterTheTexturePairs) {
+    geoWriter::model m = geoWriter::makeSingleMeshModel("p", geoWriter::planeTriangles(1, 1), "");
+    std::string bytes = geoWriter::encodeGeometry(m);
+    // Header (41), material count, one material with one texture name, vertex count.
+    const size_t firstVertex = 41 + 4 + (128 + 4 + 512 + 72) + 4;
+    ASSERT_GT(bytes.size(), firstVertex + 52);
+    std::string record;
+    auto putFloat = [&record](float f) { record.append(reinterpret_cast<const char*>(&f), 4); };
+    for (float f : {1.0f, 2.0f, 3.0f, 0.0f, 1.0f, 0.0f, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f}) putFloat(f);
+    const uint32_t colour = 0x80112233u;
+    record.append(reinterpret_cast<const char*>(&colour), 4);
+    ASSERT_EQ(record.size(), 52u);
+    bytes.replace(firstVertex, 52, record);
+
+    auto g = load(bytes);
+    ASSERT_FALSE(g->vertexCopies.empty());
+    const simGeometryVertex& v = g->vertexCopies[0];
+    EXPECT_FLOAT_EQ(v.x, 1.0f);
+    EXPECT_FLOAT_EQ(v.z, 3.0f);
+    EXPECT_FLOAT_EQ(v.ny, 1.0f);
+    EXPECT_FLOAT_EQ(v.u0, 0.125f);
+    EXPECT_FLOAT_EQ(v.v0, 0.25f);
+    EXPECT_FLOAT_EQ(v.u1, 0.375f);
+    EXPECT_FLOAT_EQ(v.v1, 0.5f);
+    EXPECT_FLOAT_EQ(v.u2, 0.625f);
+    EXPECT_FLOAT_EQ(v.v2, 0.75f);
+    EXPECT_EQ(v.colour, colour);
+}
 
 TEST_F(GeometryTest, NameTagsSetTheKindOfNodesLayersAndRanges) {
     geoWriter::model m;

@@ -81,8 +81,12 @@ TEST_F(directSoundBackEnd, PositionCallsCompareWithTheRememberedValue) {
     auto* flatInstance = play(flat, &a, true, 100, 100);
     flatInstance->setPosition({100, 0, 0}, true);  // no 3-D interface: nothing
     auto* spatialInstance = play(spatial, &b, true, 100, 100, {500, 0, 0});
-    spatialInstance->setPosition({0, 0, 0}, true);  // equals the remembered zero: nothing
     EXPECT_EQ(platformOpenAL::getSourcePosition(spatialInstance->getBuffer()->getSource()).x, 500.0f);
+    spatialInstance->setPosition({0, 0, 0}, true);  // the origin is a place like any other
+    EXPECT_EQ(platformOpenAL::getSourcePosition(spatialInstance->getBuffer()->getSource()).x, 0.0f);
+    // Where it already is: nothing to send (the remembered place is the play position).
+    spatialInstance->setPosition({0, 0, 0}, true);
+    EXPECT_EQ(platformOpenAL::getSourcePosition(spatialInstance->getBuffer()->getSource()).x, 0.0f);
 }
 
 TEST_F(directSoundBackEnd, StopClearsTheHandleAtOnceAndEnds) {
@@ -107,12 +111,34 @@ TEST_F(directSoundBackEnd, OneShotIsDeletedAfterItEnds) {
     EXPECT_FALSE(handle);
 }
 
-TEST_F(directSoundBackEnd, FifthPlayTakesOverABuffer) {
+// Five models play the same looping engine sound: the fifth gets a buffer of its own. When
+// that model leaves (its sound stopped and deleted), the four others play on, each on its own
+// buffer; a paused sound keeps its buffer too, so a later play never takes it over.
+TEST_F(directSoundBackEnd, EveryPlayKeepsItsOwnBufferWhileItPlays) {
     auto* effect = load("tone.wav", wavWriter::file(1, 22050, 16, 22050));
     simSoundHandle handles[5];
-    for (auto& h : handles) ASSERT_NE(play(effect, &h, true, 100, 100), nullptr);
+    simSoundeffectInstance_directSound* instances[5] = {};
+    for (int i = 0; i < 5; ++i) {
+        instances[i] = play(effect, &handles[i], true, 100, 100);
+        ASSERT_NE(instances[i], nullptr);
+    }
     EXPECT_EQ(effect->getInstances().size(), 5u);
-    for (auto& h : handles) EXPECT_TRUE(h);
+    for (int i = 0; i < 5; ++i)
+        for (int j = i + 1; j < 5; ++j) EXPECT_NE(instances[i]->getBuffer(), instances[j]->getBuffer()) << i << " " << j;
+    instances[4]->stop();
+    world.step();
+    EXPECT_EQ(effect->getInstances().size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(handles[i]) << i;
+        EXPECT_TRUE(instances[i]->getBuffer()->isPlaying()) << i;
+    }
+    EXPECT_GT(renderLevels(2048).left, 0.0);
+    // A paused engine keeps its buffer: the next play gets another one.
+    instances[0]->pause();
+    simSoundHandle later;
+    auto* next = play(effect, &later, false, 100, 100);
+    ASSERT_NE(next, nullptr);
+    for (int i = 0; i < 4; ++i) EXPECT_NE(next->getBuffer(), instances[i]->getBuffer()) << i;
 }
 
 TEST_F(directSoundBackEnd, DamagedFileIsRefusedAndLogged) {

@@ -149,16 +149,26 @@ TEST_F(directSoundFixture, VolumeFrequencyAndBufferChoice) {
     first->setVolume(-20000);
     EXPECT_EQ(first->getVolume(), ds::volumeMin);
     EXPECT_EQ(platformOpenAL::getGain(first->getSource()), 0.0f);
-    // Buffers in use are skipped; with all four playing one of them is taken again.
+    // Buffers in use are skipped; with all four playing the sound gets a fifth buffer rather
+    // than taking one over.
     std::vector<int> used = {index};
     for (int i = 0; i < 3; ++i) {
         ASSERT_NE(manager.play(s, 0, 0, 0, 22050, 0, &index), nullptr);
         used.push_back(index);
     }
     EXPECT_EQ(used, (std::vector<int>{0, 1, 2, 3}));
-    EXPECT_NE(manager.play(s, 0, 0, 0, 22050, 0, &index), nullptr);
-    EXPECT_GE(index, 0);
-    EXPECT_LT(index, 4);
+    ds::buffer* fifth = manager.play(s, 0, 0, 0, 22050, 0, &index);
+    ASSERT_NE(fifth, nullptr);
+    EXPECT_EQ(index, 4);
+    EXPECT_EQ(s->getBufferCount(), 5);
+    for (int i = 0; i < 4; ++i) EXPECT_NE(s->getBuffer(i), fifth) << i;
+    // A stopped buffer is free again, unless its player still holds it.
+    s->getBuffer(1)->stop();
+    s->getBuffer(1)->hold(true);
+    s->getBuffer(2)->stop();
+    ASSERT_NE(manager.play(s, 0, 0, 0, 22050, 0, &index), nullptr);
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(s->getBufferCount(), 5);
 }
 
 TEST_F(directSoundFixture, DamagedFileCreatesNoSound) {

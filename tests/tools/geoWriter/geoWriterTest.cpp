@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,19 @@ TEST(GeoWriter, ModelsGetBoxesFromTheirVertices) {
     // Header, one material with one texture, 36 vertices of 52 bytes, one node with one range.
     size_t expectedSize = 41 + 4 + (128 + 4 + 512 + 72) + 4 + 36 * 52 + 4 + (220 + 4 + (38 + 4 + 32) + 4);
     EXPECT_EQ(bytes.size(), expectedSize);
+    // Each vertex record: position, normal, three texture pairs, then the colour.
+    geoWriter::model coloured = geoWriter::makeSingleMeshModel("c", geoWriter::planeTriangles(1, 1), "");
+    coloured.vertices[0].colour = 0x80112233u;
+    coloured.vertices[0].uv[5] = 0.75f;
+    const std::string written = geoWriter::encodeGeometry(coloured);
+    const size_t firstVertex = 41 + 4 + (128 + 4 + 512 + 72) + 4;
+    ASSERT_GE(written.size(), firstVertex + 52);
+    float v2 = 0;
+    uint32_t colour = 0;
+    std::memcpy(&v2, written.data() + firstVertex + 44, 4);
+    std::memcpy(&colour, written.data() + firstVertex + 48, 4);
+    EXPECT_FLOAT_EQ(v2, 0.75f);
+    EXPECT_EQ(colour, 0x80112233u);
     EXPECT_EQ(geoWriter::makeSingleMeshModel("p", geoWriter::planeTriangles(1, 1), "").materials[0].textures[0], "none");
 }
 
