@@ -66,10 +66,11 @@ void zarnApplication::executeHotkeyAction(int index) {
             if (session && g_zarnServices.toggleSpectate) g_zarnServices.toggleSpectate();
             break;
         case 3:
-            if (o && !o->default_showMessageBar && g_zarnServices.messageBarExists && g_zarnServices.messageBarExists()) {
-                o->default_showMessageBar = true;
-                if (g_zarnServices.openMessageBarForTyping) g_zarnServices.openMessageBarForTyping();
-            }
+            // The bar sets its own show flag as it opens for one line: set here first, it would
+            // find itself shown already and never open.
+            if (o && !o->default_showMessageBar && g_zarnServices.messageBarExists && g_zarnServices.messageBarExists() &&
+                g_zarnServices.openMessageBarForTyping)
+                g_zarnServices.openMessageBarForTyping();
             break;
         case 4:
             takeScreenshot();

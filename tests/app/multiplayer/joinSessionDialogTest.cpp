@@ -2,6 +2,12 @@
 // by region, row texts, details, the version check and the password prompt.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <random>
+
 #include "app/core/zarnOptions.h"
 #include "app/multiplayer/zarnJoinSessionDialog.h"
 #include "app/multiplayer/zarnMultiplayer.h"
@@ -16,16 +22,47 @@
 #include "tests/app/core/headlessSimulator.h"
 
 namespace {
+// A UDP port that the sign-in's box takes (1000 to 9999) and that is free on the loopback
+// address when chosen, drawn at random so that programs started side by side take different ones.
+int freeSignInPort() {
+    static std::minstd_rand draws(static_cast<uint32_t>(::getpid()) ^ static_cast<uint32_t>(std::random_device()()));
+    std::uniform_int_distribution<int> ports(zarnMultiplayerDialogs::minimumPort + 100, zarnMultiplayerDialogs::maximumPort);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int port = ports(draws);
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        if (fd < 0) break;
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(fd);
+        if (free) return port;
+    }
+    return zarnMultiplayerDialogs::maximumPort;
+}
+
+// The ports of one joining program, free when it starts: the tests of this file run side by side
+// with other programs, and one of them holds its client port on purpose.
+struct joinPorts {
+    int master = testSupport::freeUdpPort(), masterLocal = testSupport::freeUdpPort(),
+        server = testSupport::freeUdpPort(), client = freeSignInPort();
+    std::string clientText() const { return std::to_string(client); }
+};
+
 struct joinProgram : headlessSimulator {
-    joinProgram()
-        : headlessSimulator((installMultiplayerServices(), zarnNetworkMasterClient::setMasterPort(9731),
-                             zarnNetworkMasterClient::setLocalPort(9732),
-                             "options.multiplayer_masterServerIp = \"127.0.0.1\"\noptions.multiplayer_serverPort = 9733\n"
-                             "options.multiplayer_clientPort = 9734\noptions.multiplayer_autoSelectPort = 0\n")) {}
+    explicit joinProgram(const joinPorts& chosen = joinPorts())
+        : headlessSimulator((installMultiplayerServices(), zarnNetworkMasterClient::setMasterPort(chosen.master),
+                             zarnNetworkMasterClient::setLocalPort(chosen.masterLocal),
+                             "options.multiplayer_masterServerIp = \"127.0.0.1\"\noptions.multiplayer_serverPort = " +
+                                 std::to_string(chosen.server) + "\noptions.multiplayer_clientPort = " +
+                                 chosen.clientText() + "\noptions.multiplayer_autoSelectPort = 0\n")),
+          ports(chosen) {}
     ~joinProgram() {
         zarnNetworkMasterClient::setMasterPort(9004);
         zarnNetworkMasterClient::setLocalPort(9005);
     }
+    joinPorts ports;
 };
 simGuiElement* el(const char* name) { return g_guiManager->getElement(name); }
 simGuiTreeViewBox* tree() { return dynamic_cast<simGuiTreeViewBox*>(el("tree_sessionsFound")); }
@@ -71,7 +108,7 @@ TEST(joinSessionDialog, theSignInSearchesAndTheTreeGroupsTheSessions) {
     ASSERT_TRUE(p.started());
     // The user's way: the menu entry, the sign-in, its accept (which searches; nothing answers).
     ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_joinSession", {}));
-    el("edit_customPort")->setText("9734");
+    el("edit_customPort")->setText(p.ports.clientText());
     ASSERT_TRUE(zarnMultiplayerDialogs::signinAccept());
     ASSERT_NE(tree(), nullptr);
     simGuiTreeViewBoxItem* root = tree()->root;
@@ -210,7 +247,7 @@ TEST(joinSessionDialog, theSearchAndTheJoinShowTheirNoticeAndBarOnScreen) {
     const frameCapture::picture before = frameCapture::lastFrame();
     ASSERT_FALSE(before.rgb.empty());
     ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_joinSession", {}));
-    el("edit_customPort")->setText("9734");
+    el("edit_customPort")->setText(p.ports.clientText());
     waitPictures search =
         watchWait("session_search_progress", [] { ASSERT_TRUE(zarnMultiplayerDialogs::signinAccept()); });
     expectNoticeAndAdvancingBar(search, before, "search");
@@ -220,7 +257,7 @@ TEST(joinSessionDialog, theSearchAndTheJoinShowTheirNoticeAndBarOnScreen) {
     ASSERT_NE(g_zarnNetwork->getClient(), nullptr);
     zarnNetworkRemoteServer silent;
     silent.address = "127.0.0.1";
-    silent.port = 9739;
+    silent.port = uint16_t(testSupport::freeUdpPort());
     silent.isLocal = true;
     const frameCapture::picture beforeJoin = frameCapture::lastFrame();
     waitPictures join =
@@ -252,16 +289,16 @@ TEST(joinSessionDialog, thePortAdviceFitsWhereItIsShown) {
     joinProgram p;
     ASSERT_TRUE(p.started());
     std::unique_ptr<netPeer> squatter = netCreatePeer();
-    ASSERT_TRUE(squatter->startup(4, 9734));
+    ASSERT_TRUE(squatter->startup(4, uint16_t(p.ports.client)));
     ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_joinSession", {}));
-    el("edit_customPort")->setText("9734");
+    el("edit_customPort")->setText(p.ports.clientText());
     ASSERT_TRUE(zarnMultiplayerDialogs::signinAccept());
     squatter->shutdown(0);
     p.frames(10);
     frameCapture::keep(frameCapture::lastFrame(), "port_advice");
     ASSERT_NE(tree(), nullptr);
     const std::string row = tree()->root->getChild(0)->getChild(0)->text;
-    EXPECT_EQ(row, "The port 9734 could not be opened");
+    EXPECT_EQ(row, "The port " + p.ports.clientText() + " could not be opened");
     const int treeIndent = 2 * (tree()->iconSize + 8);
     EXPECT_LT(shownWidth("simGuiFontId_main", row) + treeIndent, el("tree_sessionsFound")->getWidth()) << row;
     ASSERT_EQ(g_zarnOptions->default_messageBar_size.x, 800.0f) << "the message bar's default width";
@@ -269,7 +306,7 @@ TEST(joinSessionDialog, thePortAdviceFitsWhereItIsShown) {
     int adviceLines = 0;
     for (int i = 0; i < g_zarnApplication->getMessageCount(); ++i) {
         const simMessageLogEntry* m = g_zarnApplication->getMessage(i);
-        if (m->text.find("9734") == std::string::npos && m->text.find("Choose the port") == std::string::npos) continue;
+        if (m->text.find(p.ports.clientText()) == std::string::npos && m->text.find("Choose the port") == std::string::npos) continue;
         ++adviceLines;
         EXPECT_LT(shownWidth("simGuiFontId_small", m->text), barText) << m->text;
     }

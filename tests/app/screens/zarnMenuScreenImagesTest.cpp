@@ -69,6 +69,9 @@ TEST(MenuScreenImages, AircraftEditorWingSections) {
     ASSERT_TRUE(sim.started());
     g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
     screenMouse mouse([&sim](int n) { sim.steps(n); });
+    // The pointer starts clear of the attribute rows, wherever an earlier test left it: the
+    // description box shows the row under it.
+    mouse.moveTo(5, 5);
     g_scriptManager->runString("func_menu_editAircraft('mainMenuBar', 'gui_menu_model_edit')");
     sim.steps(3);
     int row = -1;

@@ -24,6 +24,7 @@
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/core/simEngineServices.h"
 #include "engine/core/simInput.h"
+#include "engine/core/simKeyboard.h"
 #include "engine/core/simInputEvent.h"
 #include "engine/sound/simSoundeffect.h"
 #include "engine/sound/simSoundeffectInstance.h"
@@ -90,9 +91,9 @@ TEST(WidgetsInTheProgram, TheApplicationCreatesAndDrawsThemAndAHiddenWidgetRelea
     frameCapture::keep(frameCapture::lastFrame(), "widgetsInTheProgram");
 }
 
-// The one-line chat box opened (as the "Enter chat text" hotkey asks the bar); the pilot types a
-// line and presses Enter: the line goes into the log once, the box closes and no error is shown.
-// A second line goes the same way.
+// The one-line chat box opened by the "Enter chat text" hotkey (C); the pilot types a line and
+// presses Enter: the line goes into the log once, the box closes and no error is shown. A second
+// line goes the same way.
 TEST(WidgetsInTheProgram, AChatLineTypedInTheChatBoxIsLoggedOnceAndClosesTheBox) {
     widgetProgram p("options.default_showMessageBar = 0\n");
     ASSERT_TRUE(p.started());
@@ -100,7 +101,10 @@ TEST(WidgetsInTheProgram, AChatLineTypedInTheChatBoxIsLoggedOnceAndClosesTheBox)
     p.frames(2);
     for (const std::string line : {"hello field", "second line"}) {
         const int before = p.app->getMessageCount();
-        g_messageBar->openForTyping();
+        ASSERT_NE(g_input->keyboard, nullptr);
+        g_input->keyboard->onKey('C', true);
+        p.frames(1);
+        g_input->keyboard->onKey('C', false);
         p.frames(12);  // the box takes keys a moment after it opens
         ASSERT_EQ(g_messageBar->editBox->getState(), simGuiEditBox::editing) << line;
         for (char c : line) {
