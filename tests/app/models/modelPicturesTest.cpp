@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/app/core/frameCapture.h"
 #include "tests/app/models/modelPilots.h"
