@@ -65,6 +65,9 @@ public:
         std::function<float(float height, float band)> instrumentsFreeBottom;
         // Whether the flight recorder is playing a recording back (or paused in playback).
         std::function<bool()> recorderPlayingBack;
+        // Where the recorder's tuition bar and subtitle leave the bottom of the view free, given
+        // the window's height (the height when it shows neither).
+        std::function<float(float height)> recorderFreeBottom;
     };
 
     // What the connection prompt knows of one pilot's link.

@@ -409,8 +409,10 @@ void zarnGraphics::renderOverlay() {
         for (int i = std::max(0, n - 6); i < n; ++i)
             if (const simMessageLogEntry* m = g_application->getMessage(i))
                 messages.push_back({m->text, {m->type, double(m->time)}});
-        // The log stands on the instruments at the bottom edge rather than over them.
-        const float bottom = extras.instrumentsFreeBottom ? std::min(h, extras.instrumentsFreeBottom(h, 5 + 132)) : h;
+        // The log stands on the instruments at the bottom edge and on the recorder's tuition bar
+        // and subtitle rather than under or over them.
+        float bottom = extras.instrumentsFreeBottom ? std::min(h, extras.instrumentsFreeBottom(h, 5 + 132)) : h;
+        if (extras.recorderFreeBottom) bottom = std::min(bottom, extras.recorderFreeBottom(h));
         for (const logLine& line : messageLogLayout(messages, platformClock::milliseconds(), bottom)) {
             renderer->drawRectangle({10, line.y}, {w - 10, line.y + 20}, argb(line.boxAlpha, 0), nullptr);
             simFont* font = line.secondFont && secondFont ? secondFont : mainFont;

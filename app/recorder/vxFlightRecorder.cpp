@@ -883,6 +883,7 @@ float vxFlightRecorder::messageAlpha(vxFlightRecorderMessage& m) {
 }
 
 void vxFlightRecorder::drawMessages() {
+    subtitleTop = 1e9f;
     if (!isPlayingBack() || !g_graphics || !g_graphics->renderer || !g_graphics->window) return;
     simFont* font = g_resources ? dynamic_cast<simFont*>(g_resources->getResource("flightRecorderFont", false)) : nullptr;
     if (!font && g_guiManager) font = g_guiManager->getFontInSlot(0);
@@ -902,10 +903,20 @@ void vxFlightRecorder::drawMessages() {
         const float bottom = std::min(barBottom, instrumentsFreeBottom(h, 10 + bar));
         uint32_t box = uint32_t(alpha * 200) << 24;
         g_graphics->renderer->drawRectangle({0, bottom - bar}, {w, bottom}, box, nullptr);
+        subtitleTop = std::min(subtitleTop, bottom - bar);
         simDrawTrace::add(simDrawTrace::panel, "subtitle bar", 0, bottom - bar, w, bottom);
         uint32_t white = uint32_t(alpha * 255) << 24 | 0xFFFFFF;
         font->drawText(m.text, (w - tw) / 2, bottom - bar / 2 - th / 2, white);
     }
+}
+
+float vxFlightRecorder::freeBottom(float height) const {
+    float top = std::min(height, subtitleTop);
+    // The bar's place counts whether or not it is faded out, as for the subtitles; its dark
+    // strip reaches 10 pixels above the dialog.
+    if (tuitionMode && isPlayingBack() && !tuitionElements.empty())
+        top = std::min(top, float(tuitionElements.front()->getY()) - 10);
+    return top;
 }
 
 void vxFlightRecorder::newMessage(const std::string& text) { messages.push_back({text, currentTime, 0, false, {}}); }

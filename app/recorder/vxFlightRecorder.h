@@ -102,6 +102,10 @@ public:
     // The messages over the flight view while playing or paused; the alpha (0..1) of a message
     // at the current time, fading in over 250 ms as its span begins and out as it ends.
     void drawMessages();
+    // The top of what the recorder keeps at the bottom of the window of that height: the
+    // tuition bar's place in tuition mode and the subtitle drawn this frame (the height itself
+    // when there is neither). The message log stands above it.
+    float freeBottom(float height) const;
     // Lifts the tuition bar above the instruments shown at the bottom of the window.
     void placeTuitionBar();
     void placeToolbarsBelowPanel();
@@ -137,6 +141,8 @@ public:
     int viewMode = 1;
     bool loopPlayback = false, fastForwardHeld = false, rewindHeld = false, resumeAfterButton = false;
     bool tuitionMode = false, commentaryOn = true;
+    // The top of the subtitle bar the last drawing of the messages left (none: a huge value).
+    float subtitleTop = 1e9f;
     std::string pilotName, description, commentaryFolder, commentaryFile, tuitionTitle;
     simColour playbackColour;
     float currentTime = 0, recordingLength = 0, previousTime = 0, playbackSpeed = 1, inPoint = 0, outPoint = 0;

@@ -47,6 +47,7 @@ void createFlightRecorder() {
             if (b.isValid()) boxes.push_back(&b);
     };
     x.recorderPlayingBack = [] { return g_flightRecorder && g_flightRecorder->isPlayingBack(); };
+    x.recorderFreeBottom = [](float height) { return g_flightRecorder ? g_flightRecorder->freeBottom(height) : height; };
 }
 
 void destroyFlightRecorder() {
@@ -58,6 +59,7 @@ void destroyFlightRecorder() {
         x.recorderPlaybackPass = nullptr;
         x.recorderCasters = nullptr;
         x.recorderPlayingBack = nullptr;
+        x.recorderFreeBottom = nullptr;
     }
     vxInstrumentFeed::setRecordedModels(nullptr);
     vxInstrumentFeed::setPlaybackFeeding(nullptr);

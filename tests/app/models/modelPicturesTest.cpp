@@ -1,12 +1,17 @@
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/app/core/frameCapture.h"
 #include "tests/app/models/modelPilots.h"
 
 // Each of the other kinds of model as the pilot sees it from the standpoint (the drawing of the
 // whole program, offscreen), on its start and in flight or under way, against small reference
-// pictures kept beside the program's other pictures.
+// pictures kept beside the program's other pictures: the rectangle of the window around the
+// model at full size, as the painted biplane's picture shows it.
 using namespace modelFlight;
 
 namespace {
@@ -18,16 +23,66 @@ struct pictureCase {
     std::function<void(double, zarnApplication&)> pilot;
 };
 
+// The picture's size: the painted biplane's on its start.
+constexpr int modelPictureWidth = 96, modelPictureHeight = 48;
+
+// Where the model stands in the drawn frame: the pixels that change when the same frame is drawn
+// again without the model (its shadow with it), those within a picture's size of their median
+// (a stray pixel of the ground's drawing elsewhere is not the model), and the rectangle around them.
+struct modelPixels {
+    std::vector<std::pair<int, int>> at;  // x, y
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool found() const { return !at.empty(); }
+};
+
+modelPixels modelPixelsOf(const frameCapture::picture& drawn, zarnApplication& app) {
+    modelPixels out;
+    zarnObject* model = app.getModel(0);
+    if (!model) return out;
+    model->visible = false;
+    app.redraw();
+    const frameCapture::picture without = frameCapture::lastFrame();
+    model->visible = true;
+    app.redraw();
+    if (without.width != drawn.width || without.height != drawn.height) return out;
+    std::vector<std::pair<int, int>> changed;
+    std::vector<int> xs, ys;
+    for (int y = 0; y < drawn.height; ++y)
+        for (int x = 0; x < drawn.width; ++x) {
+            int d = 0;
+            for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(int(drawn.at(x, y)[k]) - int(without.at(x, y)[k])));
+            if (d <= 24) continue;
+            changed.push_back({x, y});
+            xs.push_back(x);
+            ys.push_back(y);
+        }
+    if (changed.empty()) return out;
+    std::nth_element(xs.begin(), xs.begin() + xs.size() / 2, xs.end());
+    std::nth_element(ys.begin(), ys.begin() + ys.size() / 2, ys.end());
+    const int mx = xs[xs.size() / 2], my = ys[ys.size() / 2];
+    out.x0 = out.y0 = 1 << 30;
+    out.x1 = out.y1 = -1;
+    for (const auto& [x, y] : changed) {
+        if (std::abs(x - mx) >= modelPictureWidth || std::abs(y - my) >= modelPictureHeight) continue;
+        out.at.push_back({x, y});
+        out.x0 = std::min(out.x0, x), out.y0 = std::min(out.y0, y);
+        out.x1 = std::max(out.x1, x + 1), out.y1 = std::max(out.y1, y + 1);
+    }
+    return out;
+}
+
 }  // namespace
 
 TEST(ModelPictures, EachModelAtRestAndMovingLooksAsItShould) {
     auto heliPilot = std::make_shared<hoverPilot>();
     heliPilot->from = 4000;
     auto gliderPilot = std::make_shared<glidePilot>();
+    // The rest pictures are taken once the loading screen has faded out (500 ms); the glider is
+    // thrown from the pilot's hand at the start, so its first picture is of its first glide.
     const pictureCase cases[] = {
         {"kestrelHeli", "interval 10\n0 128 128 0 128 0 0 0 0\n500 128 128 255 128 0 100 0 0\n", 1000, 9000,
          [heliPilot](double ms, zarnApplication& app) { (*heliPilot)(ms, app); }},
-        {"skylarkGlider", "interval 10\n0 128 128 0 128 0 0 0 0\n", 30, 2500,
+        {"skylarkGlider", "interval 10\n0 128 128 0 128 0 0 0 0\n", 1000, 2500,
          [gliderPilot](double ms, zarnApplication& app) { (*gliderPilot)(ms, app); }},
         {"otterBoat", "interval 10\n0 128 128 0 128 0 0 0 0\n3000 128 128 255 128 0 0 0 0\n", 2000, 5000, nullptr},
     };
@@ -43,14 +98,41 @@ TEST(ModelPictures, EachModelAtRestAndMovingLooksAsItShould) {
         flightSession session(o);
         ASSERT_TRUE(session.started());
         for (double shot : {c.restMs, c.movingMs}) {
+            const std::string name = std::string("model_") + c.model + (shot == c.restMs ? "_rest" : "_moving");
+            SCOPED_TRACE(name);
             while (session.elapsedMs() < shot) {
                 session.frame(false);
                 if (c.pilot) c.pilot(session.elapsedMs(), *session.app);
             }
             session.frame(true);
-            frameCapture::picture p = frameCapture::downsized(frameCapture::lastFrame(), 8);
-            frameCapture::keep(frameCapture::lastFrame(), std::string(c.model) + "_" + std::to_string(int(shot)));
-            frameCapture::expectNearReference(p, std::string("model_") + c.model + (shot == c.restMs ? "_rest" : "_moving"));
+            const frameCapture::picture frame = frameCapture::lastFrame();
+            ASSERT_GE(frame.width, modelPictureWidth);
+            ASSERT_GE(frame.height, modelPictureHeight);
+            frameCapture::keep(frame, std::string(c.model) + "_" + std::to_string(int(shot)));
+            // The model is on the screen (not under the loading screen) and the picture is the
+            // rectangle of the frame around it at full size: the model is whole inside it, spans
+            // at least a quarter of its width or height, and at least 1 % of its pixels are the
+            // model's.
+            const modelPixels model = modelPixelsOf(frame, *session.app);
+            if (!model.found()) {
+                ADD_FAILURE() << "the model is not on the screen";
+                continue;
+            }
+            const int left = std::clamp((model.x0 + model.x1 - modelPictureWidth) / 2, 0, frame.width - modelPictureWidth);
+            const int top = std::clamp((model.y0 + model.y1 - modelPictureHeight) / 2, 0, frame.height - modelPictureHeight);
+            frameCapture::picture p;
+            p.width = modelPictureWidth;
+            p.height = modelPictureHeight;
+            for (int y = top; y < top + modelPictureHeight; ++y)
+                for (int x = left; x < left + modelPictureWidth; ++x) p.rgb.insert(p.rgb.end(), frame.at(x, y), frame.at(x, y) + 3);
+            EXPECT_TRUE(left <= model.x0 && model.x1 <= left + modelPictureWidth && top <= model.y0 &&
+                        model.y1 <= top + modelPictureHeight)
+                << "the model reaches out of its picture";
+            EXPECT_TRUE(4 * (model.x1 - model.x0) >= modelPictureWidth || 4 * (model.y1 - model.y0) >= modelPictureHeight)
+                << "the model is " << model.x1 - model.x0 << " x " << model.y1 - model.y0 << " pixels";
+            EXPECT_GE(100 * model.at.size(), size_t(modelPictureWidth * modelPictureHeight))
+                << "the model covers " << model.at.size() << " of the picture's pixels";
+            frameCapture::expectNearReference(p, name);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/render/simDrawTrace.h"
 #include "tests/app/core/frameCapture.h"
 #include "tests/app/recorder/recordingFixture.h"
 #include "tests/engine/gui/guiImageTest.h"
@@ -58,7 +59,7 @@ TEST(RecorderPanel, ThePanelAsOpenedAgainstItsReference) {
     }
 }
 
-// The tuition bar with a recording playing and a message over it.
+// The tuition bar with a recording playing, a message over it and a line in the message log.
 TEST(RecorderPanel, TheTuitionBarWithAMessageAgainstItsReference) {
     testSupport::tempFolder user;
     flightSession s(recorderProgram(user.path(), "", 1));
@@ -69,9 +70,26 @@ TEST(RecorderPanel, TheTuitionBarWithAMessageAgainstItsReference) {
     r->recordingLength = 10000;
     r->messages = {{"Hold the sticks still", 0, 9000, false, {}}};
     r->play();
-    s.frames(40);
+    s.frames(60);  // past the loading screen's fade-out
+    // The recorder's line in the message log that the recorded model's sound is not installed
+    // stands above the tuition bar and the subtitle: nothing else drawn in the frame reaches
+    // into its rows.
+    simDrawTrace trace;
+    {
+        simDrawTraceScope scope(trace);
+        s.frame(true);
+    }
+    const simDrawTrace::item* line = nullptr;
+    for (const simDrawTrace::item& i : trace.items)
+        if (i.what == simDrawTrace::text && i.content.rfind("Not installed, played without it", 0) == 0) line = &i;
+    ASSERT_NE(line, nullptr) << "the line about what is not installed is drawn";
+    for (const simDrawTrace::item& i : trace.items)
+        if (&i != line && i.y0 < line->y1 && line->y0 < i.y1 && i.x0 < line->x1 && line->x0 < i.x1)
+            ADD_FAILURE() << "\"" << i.content << "\" (" << i.owner << ") at rows " << i.y0 << " .. " << i.y1
+                          << " reaches into the line's rows " << line->y0 << " .. " << line->y1;
     const frameCapture::picture frame = frameCapture::lastFrame();
     frameCapture::keep(frame, "tuition");
-    guiTest::compareWithReferenceFile(region(frame, 0, 600 - 180, 800, 180), 800, 180, reference("tuition"),
+    // The bottom of the window: the tuition bar, the subtitle and the message log's line.
+    guiTest::compareWithReferenceFile(region(frame, 0, 600 - 210, 800, 210), 800, 210, reference("tuition"),
                                       "tuition");
 }
