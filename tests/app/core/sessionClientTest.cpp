@@ -18,10 +18,14 @@
 #include "engine/core/simInput.h"
 #include "engine/core/simMouse.h"
 #include "engine/core/simScriptManager.h"
+#include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiMenuBarItem.h"
 #include "engine/render/simDrawTrace.h"
+#include "engine/render/simGraphics.h"
 #include "engine/network/simNetworkMessages.h"
+#include "engine/scene/simCamera.h"
+#include "engine/scene/simScene.h"
 #include "tests/app/multiplayer/sessionWorld.h"
 #include "tests/support/testSupport.h"
 #include "tools/flightRunner/flightRunner.h"
@@ -96,7 +100,17 @@ protected:
             }
             if (observer) observer->take();
             program->frames(1);
+            drawingKeptALeftCamera = drawingKeptALeftCamera || !drawingCameraInScene();
         }
+    }
+    // The camera the drawing last used is one of the scene's cameras, or none (compared by
+    // address only: a camera that left may be gone).
+    static bool drawingCameraInScene() {
+        const simCameraBinding* drawn = g_graphics ? g_graphics->currentCamera : nullptr;
+        if (!drawn || !g_scene) return true;
+        for (const simCamera* camera : g_scene->cameras.cameras)
+            if (static_cast<const simCameraBinding*>(camera) == drawn) return true;
+        return false;
     }
 
     zarnNetworkClient* client() const { return g_zarnNetwork ? g_zarnNetwork->getClient() : nullptr; }
@@ -165,6 +179,7 @@ protected:
     std::unique_ptr<listeningPeer> observer;
     zarnApplication* app = nullptr;
     int camerasBeforeJoining = 0;
+    bool drawingKeptALeftCamera = false;
 };
 
 }  // namespace
@@ -317,7 +332,9 @@ TEST_F(sessionClient, NoModelIsBuiltOrTakenWhileTheAircraftSelectionIsOpen) {
     EXPECT_EQ(modelOf("Host"), hostModel) << "the other pilot's model stays while the selection is open";
     ASSERT_NE(g_guiManager->getElement("dialogSelectAircraft"), nullptr);
 
-    g_scriptManager->runString("func_selectAircraft_accept()");
+    simGuiElement* ok = g_guiManager->getElement("button_aircraftOk");
+    ASSERT_NE(ok, nullptr);
+    ok->activate();  // as a click on OK does
     frames(300);
     EXPECT_EQ(g_guiManager->getElement("dialogSelectAircraft"), nullptr);
     EXPECT_EQ(modelOf("Host"), nullptr) << "the spectator's model goes once the selection is closed";
@@ -326,11 +343,13 @@ TEST_F(sessionClient, NoModelIsBuiltOrTakenWhileTheAircraftSelectionIsOpen) {
 }
 
 // A pilot flying split screen with a second transmitter who joins a session sees one view: the
-// client's model pass takes the second pilot's camera away.
+// client's model pass takes the second pilot's camera away, and the drawing forgets it at once
+// (it went on reading the camera it had drawn last, which is then freed).
 TEST_F(sessionClient, JoiningFromSplitScreenLeavesOneView) {
     start("pittsSpecial", "flyingField", flying, flying);
     ASSERT_EQ(camerasBeforeJoining, 2) << "each pilot had a view before joining";
     frames(50);
     EXPECT_EQ(app->playerCameraCount(), 1);
+    EXPECT_FALSE(drawingKeptALeftCamera);
     EXPECT_NE(modelOf(localUser()->pilotName), nullptr);
 }
