@@ -5,6 +5,7 @@
 
 #include "engine/scene/simCamera.h"
 #include "engine/scene/simCameraHost.h"
+#include "engine/scene/simSceneRenderer.h"
 
 simCamera* simSceneCameras::getCamera(int index) const {
     if (index < 0 || index >= static_cast<int>(cameras.size())) return nullptr;
@@ -19,7 +20,12 @@ void simSceneCameras::addCamera(simCamera* camera) {
 void simSceneCameras::removeCamera(simCamera* camera) {
     cameras.erase(std::remove(cameras.begin(), cameras.end(), camera), cameras.end());
     if (mainCamera == camera) mainCamera = cameras.empty() ? nullptr : cameras.front();
-    if (g_services.cameraHost) g_services.cameraHost->arrangeViewports();
+    if (!g_services.cameraHost) return;
+    // The drawing forgets a camera that leaves: the next frame reads the current camera's place
+    // before it draws through a camera again.
+    if (g_services.sceneRenderer && g_services.sceneRenderer->getCurrentCamera() == camera)
+        g_services.cameraHost->setCurrentCamera(nullptr);
+    g_services.cameraHost->arrangeViewports();
 }
 
 void simSceneCameras::update() {

@@ -17,9 +17,15 @@
 #include "app/multiplayer/zarnNetworkClient.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simMouse.h"
+#include "engine/core/simScriptManager.h"
+#include "engine/gui/simGuiElement.h"
+#include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiMenuBarItem.h"
 #include "engine/render/simDrawTrace.h"
+#include "engine/render/simGraphics.h"
 #include "engine/network/simNetworkMessages.h"
+#include "engine/scene/simCamera.h"
+#include "engine/scene/simScene.h"
 #include "tests/app/multiplayer/sessionWorld.h"
 #include "tests/support/testSupport.h"
 #include "tools/flightRunner/flightRunner.h"
@@ -43,11 +49,12 @@ protected:
     // This program starts with its transmitter; the other pilot's program hosts a session (its
     // own pilot "Host" flying its model), which this program then joins as the join dialog does.
     void start(const std::string& hostModel = "pittsSpecial", const std::string& hostSite = "flyingField",
-               const std::string& transmitter = flying) {
+               const std::string& transmitter = flying, const std::string& secondTransmitter = "") {
         flightRunOptions o;
         o.programFolder = CORVANE_PROGRAM_DIR;
         o.userFolder = folder.path();
         o.transmitter = transmitter;
+        o.secondTransmitter = secondTransmitter;
         o.quitAtEnd = false;
         o.drawEvery = 25;
         o.extraOptions = "options.multiplayer_pilotName = \"Me\"\n";
@@ -71,6 +78,7 @@ protected:
         host->client()->sendUserUpdate(zarnModelSelection(hostModel, "Default", "Default"), false, "Host");
         frames(30);
 
+        camerasBeforeJoining = app->playerCameraCount();
         network.setNextPeerAddress("127.0.0.2");
         g_zarnNetwork->createClient(0);
         ASSERT_NE(client(), nullptr);
@@ -92,7 +100,17 @@ protected:
             }
             if (observer) observer->take();
             program->frames(1);
+            drawingKeptALeftCamera = drawingKeptALeftCamera || !drawingCameraInScene();
         }
+    }
+    // The camera the drawing last used is one of the scene's cameras, or none (compared by
+    // address only: a camera that left may be gone).
+    static bool drawingCameraInScene() {
+        const simCameraBinding* drawn = g_graphics ? g_graphics->currentCamera : nullptr;
+        if (!drawn || !g_scene) return true;
+        for (const simCamera* camera : g_scene->cameras.cameras)
+            if (static_cast<const simCameraBinding*>(camera) == drawn) return true;
+        return false;
     }
 
     zarnNetworkClient* client() const { return g_zarnNetwork ? g_zarnNetwork->getClient() : nullptr; }
@@ -116,6 +134,12 @@ protected:
     }
     zarnObject* followedByCameraZero() const {
         return app->cameraTargets[0] ? app->cameraTargets[0]->getModel() : nullptr;
+    }
+    // Opens the aircraft selection as the menu bar's "change model" entry does.
+    void openAircraftSelection() {
+        ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_menu_selectAircraft", {"mainMenuBar", "gui_menu_model_change"}));
+        frames(1);
+        ASSERT_NE(g_guiManager->getElement("dialogSelectAircraft"), nullptr);
     }
     void rightClick() {
         g_input->postMouseMoveTo(500, 400);
@@ -154,6 +178,8 @@ protected:
     std::unique_ptr<flightSession> program;
     std::unique_ptr<listeningPeer> observer;
     zarnApplication* app = nullptr;
+    int camerasBeforeJoining = 0;
+    bool drawingKeptALeftCamera = false;
 };
 
 }  // namespace
@@ -281,4 +307,49 @@ TEST_F(sessionClient, TheOwnModelDestroyedIsAnnouncedToTheOtherPilots) {
             announced = announced || (int(m.modelIndex) == slot && m.modelKey == key);
     }
     EXPECT_TRUE(announced);
+}
+
+// While the pilot chooses a model on the aircraft selection no model is built or taken away: the
+// pilot's own model (taken away when the selection opens) does not come back under it, and the
+// model of the other pilot, who turned spectator meanwhile, stays; both follow once the
+// selection is closed.
+TEST_F(sessionClient, NoModelIsBuiltOrTakenWhileTheAircraftSelectionIsOpen) {
+    start();
+    const std::string me = localUser()->pilotName;
+    zarnObject* hostModel = modelOf("Host");
+    ASSERT_NE(hostModel, nullptr);
+    ASSERT_NE(modelOf(me), nullptr);
+    frames(120);  // the last try for a model lies more than a second back
+    openAircraftSelection();
+    host->client()->sendUserUpdate(zarnModelSelection("pittsSpecial", "Default", "Default"), true, "Host");
+    bool mineBuilt = false;
+    for (int i = 0; i < 300; ++i) {
+        frames(1);
+        mineBuilt = mineBuilt || modelOf(me) != nullptr;
+    }
+    EXPECT_FALSE(mineBuilt) << "the pilot's model is not built under the selection";
+    ASSERT_TRUE(client()->getUsers()[size_t(userIndex("Host"))]->spectating);
+    EXPECT_EQ(modelOf("Host"), hostModel) << "the other pilot's model stays while the selection is open";
+    ASSERT_NE(g_guiManager->getElement("dialogSelectAircraft"), nullptr);
+
+    simGuiElement* ok = g_guiManager->getElement("button_aircraftOk");
+    ASSERT_NE(ok, nullptr);
+    ok->activate();  // as a click on OK does
+    frames(300);
+    EXPECT_EQ(g_guiManager->getElement("dialogSelectAircraft"), nullptr);
+    EXPECT_EQ(modelOf("Host"), nullptr) << "the spectator's model goes once the selection is closed";
+    ASSERT_NE(modelOf(me), nullptr) << "the chosen model is built once the selection is closed";
+    EXPECT_EQ(modelOf(me)->modelSelection.modelName, "pittsSpecial");
+}
+
+// A pilot flying split screen with a second transmitter who joins a session sees one view: the
+// client's model pass takes the second pilot's camera away, and the drawing forgets it at once
+// (it went on reading the camera it had drawn last, which is then freed).
+TEST_F(sessionClient, JoiningFromSplitScreenLeavesOneView) {
+    start("pittsSpecial", "flyingField", flying, flying);
+    ASSERT_EQ(camerasBeforeJoining, 2) << "each pilot had a view before joining";
+    frames(50);
+    EXPECT_EQ(app->playerCameraCount(), 1);
+    EXPECT_FALSE(drawingKeptALeftCamera);
+    EXPECT_NE(modelOf(localUser()->pilotName), nullptr);
 }
