@@ -222,7 +222,8 @@ void waitForPlainHighlight(headlessSimulator& sim) {
 }  // namespace
 
 // A returning pilot without an interface: the overlay asks for the cable in the theme's panel
-// frame with the interface's picture on its left, centred at (W/2 + 32, 3/4 H).
+// frame with the interface's picture on its left, centred at (W/2 + 32, 0.6 H), above the bottom row
+// of instruments.
 TEST(MenuImages, ConnectionPromptMatchesItsReference) {
     headlessSimulator sim("options.default_flyingSite = \"\"\n");
     ASSERT_TRUE(sim.started());
@@ -235,7 +236,7 @@ TEST(MenuImages, ConnectionPromptMatchesItsReference) {
     const std::string shot = drawnPicture(sim, "prompt.bmp", [graphics] { graphics->renderOverlay(); });
     const int w = static_cast<int>(g_graphics->window->renderWidth);
     const int h = static_cast<int>(g_graphics->window->renderHeight);
-    expectMatchesReference(cropBitmap(shot, w / 2 - 240, h * 3 / 4 - 40, 480, 80), 480, 80, "connectionPrompt");
+    expectMatchesReference(cropBitmap(shot, w / 2 - 240, h * 6 / 10 - 40, 480, 80), 480, 80, "connectionPrompt");
 }
 
 // The pause notice: its text fits inside its button, the button stands below the menu bar at

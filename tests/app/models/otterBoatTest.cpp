@@ -113,11 +113,26 @@ namespace {
 using testSupport::freeUdpPort;
 
 // The boat's picture in a screenshot of the pilot's view: it rests in the middle of the frame on
-// the pond. Counts its white paint and the near-black pixels around it.
+// the pond. Counts the pixels of its paint, lit or in shade (the colour of one of its scheme's
+// two colours, at a fifth of its brightness or more), and the near-black pixels around it.
 struct boatPixels {
     bool read = false;
-    int white = 0, dark = 0;
+    int paint = 0, dark = 0;
 };
+bool boatPaintPixel(int r, int g, int b) {
+    static const int scheme[2][3] = {{0xF2, 0xEE, 0xE4}, {0x1F, 0x4F, 0xA8}};
+    const int m = std::max({r, g, b});
+    if (m == 0) return false;
+    for (const auto& c : scheme) {
+        const float cm = float(std::max({c[0], c[1], c[2]})), k = float(m) / cm;
+        if (k < 0.2f || k > 1.3f) continue;
+        if (std::fabs(float(r) / float(m) - float(c[0]) / cm) <= 0.12f &&
+            std::fabs(float(g) / float(m) - float(c[1]) / cm) <= 0.12f &&
+            std::fabs(float(b) / float(m) - float(c[2]) / cm) <= 0.12f)
+            return true;
+    }
+    return false;
+}
 boatPixels boatPixelsIn(const std::string& bmpFile) {
     boatPixels out;
     std::string d = testSupport::readFile(bmpFile);
@@ -136,7 +151,7 @@ boatPixels boatPixelsIn(const std::string& bmpFile) {
         for (int x = width * 432 / 1024; x < width * 592 / 1024; ++x) {
             const size_t at = offset + size_t(bottomUp ? height - 1 - y : y) * row + size_t(x) * size_t(bytes);
             const int b = uint8_t(d[at]), g = uint8_t(d[at + 1]), r = uint8_t(d[at + 2]);
-            if (std::min({r, g, b}) > 200) ++out.white;
+            if (boatPaintPixel(r, g, b)) ++out.paint;
             if (std::max({r, g, b}) < 60) ++out.dark;
         }
     return out;
@@ -182,9 +197,11 @@ TEST(OtterBoat, KeepsItsPaintWhenASessionStarts) {
     for (const char* moment : {"before", "after"}) {
         SCOPED_TRACE(moment);
         boatPixels p = boatPixelsIn(folder.file(std::string("boat_") + moment + ".bmp"));
-        std::printf("boat %s the session: %d white, %d near-black pixels\n", moment, p.white, p.dark);
+        std::printf("boat %s the session: %d paint, %d near-black pixels\n", moment, p.paint, p.dark);
         ASSERT_TRUE(p.read);
-        EXPECT_GE(p.white, 20) << "the boat's paint is missing";
-        EXPECT_LE(p.dark, 10) << "the boat is drawn dark";
+        EXPECT_GE(p.paint, 20) << "the boat's paint is missing";
+        // Its dark cabin and its shadow on the water are near black; a boat drawn without its
+        // paint is near black all over.
+        EXPECT_LT(p.dark, 3 * p.paint) << "the boat is drawn dark";
     }
 }
