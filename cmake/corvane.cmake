@@ -39,9 +39,16 @@ function(corvane_precompiled_headers)
     target_precompile_headers(corvane_precompiled_tests PRIVATE ${test_headers})
   endif()
 endfunction()
-# corvane_precompile(<target> library|tests): the target uses that precompiled header.
+# corvane_precompile(<target> library|tests): the target uses that precompiled header. The header
+# is made for C++ only, so the target's C sources compile without it (otherwise CMake would look
+# for a C header that was never made).
 function(corvane_precompile name kind)
   if(corvane_precompiled)
+    get_target_property(sources ${name} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.c$")
+    if(sources)
+      set_source_files_properties(${sources} TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
     target_precompile_headers(${name} REUSE_FROM corvane_precompiled_${kind})
   endif()
 endfunction()
