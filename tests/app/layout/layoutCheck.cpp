@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -61,6 +62,30 @@ struct element {
     int topOrder = 0;   // place of its top-level element
     simGuiElement* top = nullptr;
 };
+
+
+// A picture an element draws reaches outside the element's rectangle only where the element
+// announces that reach (a dial's notch standing out of its rim, a drop-down): anything else it
+// draws there lies over its neighbours without their knowing.
+void findPicturesOutsideTheirElement(const std::vector<const simDrawTrace::item*>& pictures,
+                                     const std::vector<const simDrawTrace::item*>& reaches,
+                                     const std::map<const void*, element>& elements,
+                                     const std::function<void(const std::string&)>& fail) {
+    for (const auto* p : pictures) {
+        auto it = elements.find(p->object);
+        if (it == elements.end()) continue;
+        // An element of no area (a render hook such as the colour picker's) draws for the
+        // element that holds it.
+        simGuiElement* e = it->second.e;
+        while (e->getParent() && (e->getWidth() <= 0 || e->getHeight() <= 0)) e = e->getParent();
+        const rect box = of(e);
+        if (inside(of(*p), box)) continue;
+        bool announced = false;
+        for (const auto* r : reaches) announced = announced || (r->object == p->object && inside(of(*p), of(*r)));
+        if (!announced)
+            fail("a picture of '" + p->owner + "' " + describe(of(*p)) + " reaches outside its element " + describe(box));
+    }
+}
 
 }  // namespace
 
@@ -406,6 +431,7 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
             if (overlaps(blocks[a].second, blocks[b].second))
                 fail("'" + blocks[a].first + "' " + describe(blocks[a].second) + " covers '" + blocks[b].first + "' " +
                      describe(blocks[b].second));
+    findPicturesOutsideTheirElement(pictures, reaches, elements, fail);
     return failures;
 }
 

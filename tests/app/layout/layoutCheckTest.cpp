@@ -875,6 +875,13 @@ TEST(LayoutCheck, FindsEachKindOfPlantedFault) {
     const simDrawTrace::item m = item(simDrawTrace::marker, "", "default 1", 480, 300, 547, 333);
     const simDrawTrace::item& g = *glyph;
     const simDrawTrace::item& c = *instrument;
+    // A picture the menu bar draws under its own strip, as a lit dial's notch stands out of it.
+    simGuiMenuBar* menuBar = p.session->app->mainMenuBar;
+    ASSERT_NE(menuBar, nullptr);
+    simDrawTrace::item barPicture = item(simDrawTrace::picture, menuBar->getName(), "picture", 300,
+                                         float(menuBar->getY() + menuBar->getHeight() + 10), 360,
+                                         float(menuBar->getY() + menuBar->getHeight() + 30));
+    barPicture.object = menuBar;
     const planted faults[] = {
         {"a drop-down past the right edge", {item(simDrawTrace::reach, "mainMenuBar", "drop-down Help", 950, 49, 1030, 200)},
          "drop-down Help of 'mainMenuBar' (950,49)-(1030,200) lies outside the window"},
@@ -891,6 +898,7 @@ TEST(LayoutCheck, FindsEachKindOfPlantedFault) {
         {"a glyph touching the next", {item(simDrawTrace::glyph, g.owner, "1", g.x1 - 2, g.y0, g.x1 + 2, g.y1)}, "touches glyph"},
         {"a glyph off its read-out", {item(simDrawTrace::glyph, g.owner, "7", g.x0, g.y0 - 60, g.x1, g.y1 - 60)},
          "lies outside its read-out windows"},
+        {"a picture of the menu bar below it, announced nowhere", {barPicture}, "reaches outside its element"},
     };
     for (const planted& f : faults) {
         simDrawTrace changed = trace;
@@ -965,4 +973,71 @@ TEST(LayoutCheck, BadPlacesAndLongTextsInTheSmallestWindow) {
     const std::vector<std::string> found = layoutCheck::check("800x600 long language text");
     ASSERT_FALSE(found.empty());
     EXPECT_NE(found[0].find("label_copyProfile"), std::string::npos) << found[0];
+}
+
+namespace {
+
+// The frame drawn now, traced.
+simDrawTrace tracedFrame() {
+    simDrawTrace trace;
+    {
+        simDrawTraceScope scope(trace);
+        g_zarnApplication->redraw();
+    }
+    return trace;
+}
+
+// Clicks a menu bar's entry by the path of its texts, as the pilot does: the title, then each
+// entry of the drop-downs, each found where the frame drawn before shows it.
+bool clickMenuPath(layoutProgram& p, screenMouse& mouse, const std::vector<std::string>& path) {
+    simGuiMenuBar* bar = p.session->app->mainMenuBar;
+    if (!bar || path.empty()) return false;
+    for (int i = 0; simGuiMenuBarItem* item = bar->getItem(i); ++i) {
+        if (item->text != path[0]) continue;
+        const std::vector<float> places = bar->layoutItems();
+        mouse.moveTo(int(places[size_t(i)] + item->getWidth() / 2), bar->getY() + 10);
+        mouse.click();
+        p.frames(40);
+        for (size_t step = 1; step < path.size(); ++step) {
+            const simDrawTrace trace = tracedFrame();
+            const simDrawTrace::item* entry = nullptr;
+            for (const auto& t : trace.items)
+                if (t.what == simDrawTrace::text && t.content == path[step]) entry = &t;
+            if (!entry) return false;
+            mouse.moveTo(int((entry->x0 + entry->x1) / 2), int((entry->y0 + entry->y1) / 2));
+            p.frames(5);
+            mouse.click();
+            p.frames(step + 1 < path.size() ? 40 : 1);
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// The weather screen opened from the menu as the pilot opens it: its first frames, with the
+// pointer resting where it clicked the menu's entry, and after.
+TEST(LayoutCheck, WeatherScreenAsItOpens) {
+    for (const windowSize& size : sizes) {
+        layoutProgram p(size);
+        ASSERT_TRUE(p.started());
+        screenMouse mouse([&p](int n) { p.frames(n); });
+        ASSERT_TRUE(clickMenuPath(p, mouse, {"Flying site", "Weather", "Change weather"}));
+        ASSERT_NE(g_guiManager->getElement("dialogSetupWeather"), nullptr);
+        for (int frame : {0, 1, 5, 20}) {
+            p.frames(frame);
+            p.check(sizeName(size) + " weather, opened from the menu, frame " + std::to_string(frame));
+        }
+        // The pointer moved onto a dial lights it, its highlight standing out of the rim.
+        simGuiElement* wheel = g_guiManager->getElement("wheel_turbulence");
+        ASSERT_NE(wheel, nullptr);
+        mouse.moveTo(wheel->getX() + wheel->getWidth() / 2, wheel->getY() + wheel->getHeight() / 2);
+        p.frames(20);
+        p.check(sizeName(size) + " weather, the pointer on a dial");
+        bool lit = false;
+        for (const auto& i : tracedFrame().items) lit = lit || (i.what == simDrawTrace::reach && i.content == "notch highlight");
+        EXPECT_TRUE(lit) << sizeName(size);
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
 }
