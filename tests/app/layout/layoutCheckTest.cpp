@@ -32,7 +32,9 @@
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/gui/simGuiLabel.h"
 #include "engine/gui/simGuiListBox.h"
+#include "engine/gui/simGuiTextBox.h"
 #include "engine/render/simDrawTrace.h"
 #include "tests/app/layout/layoutCheck.h"
 #include "tests/app/screens/screenTestSupport.h"
@@ -1040,4 +1042,73 @@ TEST(LayoutCheck, WeatherScreenAsItOpens) {
         EXPECT_TRUE(lit) << sizeName(size);
         EXPECT_TRUE(p.failures.empty()) << p.report();
     }
+}
+
+// The model editor's attributes pointed at one after the other, as the pilot reads them: the box
+// under the list shows the whole description of the attribute under the pointer (or a scroll bar
+// to reach the rest of it).
+TEST(LayoutCheck, ModelEditorDescribesThePointedAttribute) {
+    for (const windowSize& size : sizes) {
+        layoutProgram p(size);
+        ASSERT_TRUE(p.started());
+        screenMouse mouse([&p](int n) { p.frames(n); });
+        ASSERT_TRUE(p.call("func_menu_editAircraft('mainMenuBar', 'gui_menu_model_edit')"));
+        p.frames(30);
+        ASSERT_NE(g_guiManager->getElement("text_editAircraft_tooltip"), nullptr);
+        int pointed = 0;
+        for (int tab = 0; tab < 20; ++tab) {
+            simGuiElement* header = g_guiManager->getElement("headerCheckbox_" + std::to_string(tab));
+            if (!header) break;
+            EXPECT_TRUE(mouse.clickOn(header));
+            p.frames(10);
+            // Every attribute of the page that describes itself there.
+            std::vector<simGuiElement*> rows;
+            for (simGuiElement* e : g_guiManager->getDrawList())
+                if (!e->isQueued() && e->isVisible() && e->tooltipTarget == "text_editAircraft_tooltip" &&
+                    e->getTypeName() == "simGuiLabel")
+                    rows.push_back(e);
+            for (size_t i = 0; i < rows.size(); ++i) {
+                mouse.moveTo(rows[i]->getX() + rows[i]->getWidth() / 2, rows[i]->getY() + rows[i]->getHeight() / 2);
+                p.frames(10);
+                // The element under the pointer gives the box its description as it is drawn, after
+                // the box: the frame after that shows it.
+                g_zarnApplication->redraw();
+                p.check(sizeName(size) + " Edit model, page " + std::to_string(tab) + ", pointing at \"" + rows[i]->getText() +
+                        "\"");
+                ++pointed;
+            }
+        }
+        EXPECT_GE(pointed, 6);
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
+}
+
+// The text box rules, planted on a real screen: a box whose text runs below it with no scroll bar
+// to reach it, and an element under the pointer whose description its box does not show.
+TEST(LayoutCheck, FindsACutTextBoxAndAPointedDescriptionNotShown) {
+    layoutProgram p(sizes[0]);
+    ASSERT_TRUE(p.started());
+    moveMouseTo(2, 300);
+    p.frames(30);
+    ASSERT_TRUE(layoutCheck::check("as built").empty()) << "the screen itself must pass first";
+    auto* box = new simGuiTextBox("planted_description", 300, 300, 200, 30, "simGuiFontId_main",
+                                  "Three sentences that the box wraps into more lines than its height shows.", "left");
+    auto* label = new simGuiLabel("planted_attribute", 0, 290, 60, 20, "simGuiFontId_main", "Weight", "left");
+    label->setTooltip("Weight:\nThe model ready to fly", "planted_description");
+    // The frame traced as the box is drawn without its scroll bar and before the label has given
+    // it the description.
+    simDrawTrace trace;
+    auto run = [&] {
+        std::string all;
+        for (const std::string& s : layoutCheck::checkTrace("planted", trace, 1024, 768)) all += s + "\n";
+        return all;
+    };
+    const std::string found = run();
+    EXPECT_NE(found.find("the text box 'planted_description' (300,300)-(500,330) shows 1 of the 3 lines"), std::string::npos) << found;
+    EXPECT_NE(found.find("offers no scroll bar"), std::string::npos) << found;
+    EXPECT_NE(found.find("the description of 'planted_attribute' under the pointer shows 0 of its 2 lines"), std::string::npos)
+        << found;
+    box->safeDelete();
+    label->safeDelete();
+    p.frames(5);
 }
