@@ -178,6 +178,23 @@ void findPointedDescriptionsCut(const std::map<const void*, element>& elements,
          (seen < wanted.size() ? ": \"" + wanted[seen] + "\" is not shown" : std::string()));
 }
 
+
+// An instrument's figure keeps clear of the other parts of its face (the variometer's scale bar):
+// a glyph nearer to one than a pixel reads as a stroke of the bar, or the bar's edge as a stroke
+// of the figure.
+void findFiguresOnTheirInstrumentsParts(const simDrawTrace& trace, const std::function<void(const std::string&)>& fail) {
+    for (const auto& g : trace.items) {
+        if (g.what != simDrawTrace::glyph) continue;
+        for (const auto& part : trace.items) {
+            if (part.what != simDrawTrace::part || part.owner != g.owner) continue;
+            if (std::min(g.x1, part.x1) - std::max(g.x0, part.x0) > -touch &&
+                std::min(g.y1, part.y1) - std::max(g.y0, part.y0) > -touch)
+                fail("glyph '" + g.content + "' " + describe(of(g)) + " of '" + g.owner + "' touches its " + part.content +
+                     " " + describe(of(part)));
+        }
+    }
+}
+
 }  // namespace
 
 std::string describe(const rect& r) {
@@ -525,6 +542,7 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
     findPicturesOutsideTheirElement(pictures, reaches, elements, fail);
     findTextBoxesThatCutTheirText(elements, texts, controls, fail);
     findPointedDescriptionsCut(elements, texts, controls, fail);
+    findFiguresOnTheirInstrumentsParts(trace, fail);
     return failures;
 }
 

@@ -862,6 +862,9 @@ TEST(LayoutCheck, FindsEachKindOfPlantedFault) {
     const simDrawTrace::item* glyph = firstOf(simDrawTrace::glyph, "gui_menu_view_variometer");
     const simDrawTrace::item* instrument = firstOf(simDrawTrace::panel, "gui_menu_view_controller");
     ASSERT_TRUE(glyph && instrument);
+    const simDrawTrace::item* scaleBar = firstOf(simDrawTrace::part, "gui_menu_view_variometer");
+    ASSERT_NE(scaleBar, nullptr);
+    const simDrawTrace::item& scale = *scaleBar;
     auto item = [](simDrawTrace::kind what, const std::string& owner, const std::string& content, float x0, float y0,
                    float x1, float y1) {
         simDrawTrace::item i;
@@ -901,6 +904,9 @@ TEST(LayoutCheck, FindsEachKindOfPlantedFault) {
         {"a glyph off its read-out", {item(simDrawTrace::glyph, g.owner, "7", g.x0, g.y0 - 60, g.x1, g.y1 - 60)},
          "lies outside its read-out windows"},
         {"a picture of the menu bar below it, announced nowhere", {barPicture}, "reaches outside its element"},
+        {"a glyph on the variometer's scale bar",
+         {item(simDrawTrace::glyph, g.owner, "8", scale.x1 - 3, scale.y0 + 50, scale.x1 + 10, scale.y0 + 80)},
+         "touches its scale bar"},
     };
     for (const planted& f : faults) {
         simDrawTrace changed = trace;
@@ -1111,4 +1117,33 @@ TEST(LayoutCheck, FindsACutTextBoxAndAPointedDescriptionNotShown) {
     box->safeDelete();
     label->safeDelete();
     p.frames(5);
+}
+
+// The variometer's figures clear of its scale bar, at both window sizes, at rest and at the
+// widest heights (as the recorder's playback sets them on the instrument).
+TEST(LayoutCheck, VariometerFiguresClearOfTheScaleBar) {
+    struct reading {
+        const char* name;
+        float heightCm, climbCmPerS;
+    };
+    const reading readings[] = {{"a sinking glider low down", 20, -250},
+                                {"a negative height", -9990, -9990},
+                                {"five digits", 8888800, 0},
+                                {"a climb of 10 m/s at 500 m", 50000, 1000}};
+    for (const windowSize& size : sizes) {
+        layoutProgram p(size, "options.default_showVariometer = 1\n");
+        ASSERT_TRUE(p.started());
+        p.frames(20);
+        ASSERT_NE(g_variometer, nullptr);
+        p.check(sizeName(size) + " variometer at rest");
+        for (const reading& r : readings) {
+            g_variometer->modelPosition.y = r.heightCm;
+            g_variometer->modelVelocity.y = r.climbCmPerS;
+            p.check(sizeName(size) + " variometer, " + r.name);
+        }
+        bool scaleBar = false;
+        for (const auto& i : tracedFrame().items) scaleBar = scaleBar || (i.what == simDrawTrace::part && i.content == "scale bar");
+        EXPECT_TRUE(scaleBar) << sizeName(size);
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
 }
