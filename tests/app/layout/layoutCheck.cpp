@@ -64,7 +64,6 @@ struct element {
     simGuiElement* top = nullptr;
 };
 
-
 // A picture an element draws reaches outside the element's rectangle only where the element
 // announces that reach (a dial's notch standing out of its rim, a drop-down): anything else it
 // draws there lies over its neighbours without their knowing.
@@ -87,7 +86,6 @@ void findPicturesOutsideTheirElement(const std::vector<const simDrawTrace::item*
             fail("a picture of '" + p->owner + "' " + describe(of(*p)) + " reaches outside its element " + describe(box));
     }
 }
-
 
 // A text box shows the whole of its text: every line it holds (as its own wrapping made them)
 // lies inside it where it draws them, and runs no further than its right edge, or the box offers
@@ -125,7 +123,6 @@ void findTextBoxesThatCutTheirText(const std::map<const void*, element>& element
                  std::to_string(held) + " lines of its text and offers no scroll bar: \"" + firstCut + "\" is cut off");
     }
 }
-
 
 // The element under the pointer that describes itself in a text box (a model attribute's
 // description under the editor's list) finds its whole description there: every line of it, as
@@ -177,7 +174,6 @@ void findPointedDescriptionsCut(const std::map<const void*, element>& elements,
          std::to_string(wanted.size()) + " lines in the text box '" + box->getName() + "' " + describe(boxRect) +
          (seen < wanted.size() ? ": \"" + wanted[seen] + "\" is not shown" : std::string()));
 }
-
 
 // An instrument's figure keeps clear of the other parts of its face (the variometer's scale bar):
 // a glyph nearer to one than a pixel reads as a stroke of the bar, or the bar's edge as a stroke
