@@ -124,7 +124,13 @@ const zarnInflightTuningItem* tuningItemOf(const std::string& rowName) {
     return nullptr;
 }
 
-std::string tooltipOf(const attributeRow& row) { return row.label + ":\n" + row.description; }
+// The label's own line break (made for the narrow list) is a blank in the description box, which
+// is wide enough for the whole name on one line.
+std::string tooltipOf(const attributeRow& row) {
+    std::string label = row.label;
+    std::replace(label.begin(), label.end(), '\n', ' ');
+    return label + ":\n" + row.description;
+}
 
 template <class T>
 T* made(T* e, int row, const attributeRow& r, bool tooltip = true) {

@@ -206,14 +206,20 @@ void vxVariometer::draw() {
     // The art's read-out windows (in its 376-pixel width), where the figures belong.
     simDrawTrace::add(simDrawTrace::readout, "climb", x + 166.0f / 376 * w, y + 116.0f / 376 * w, x + 304.0f / 376 * w,
                       y + 158.0f / 376 * w);
-    simDrawTrace::add(simDrawTrace::readout, "height", x + 157.0f / 376 * w, y + 208.0f / 376 * w, x + 340.0f / 376 * w,
+    simDrawTrace::add(simDrawTrace::readout, "height", x + 166.0f / 376 * w, y + 208.0f / 376 * w, x + 348.0f / 376 * w,
                       y + 282.0f / 376 * w);
+    // The bar's scale column, which the figures keep clear of.
+    simDrawTrace::add(simDrawTrace::part, "scale bar", x + 80.0f / 376 * w, y + 90.0f / 376 * w, x + 158.0f / 376 * w,
+                      y + 390.0f / 376 * w);
     simVector2 p(x + 0.458984375f * w, y + 0.322265625f * w);
     simVector2 cell(0.0390625f * w, 2 * 0.0390625f * w);
     fitCell(shown.climb, p, cell, 4 * 1.35f + 0.5f + 1);
     drawDigits(shown.climb, p, cell, black);
     unitRightAligned(shown.climbUnit, y + 0.244140625f * w);
-    p = simVector2(x + 0.4296875f * w, y + 0.5859375f * w);
+    // The height starts 176 pixels into the art's 376 (not 161.6, right beside the bar's column,
+    // where its first stroke would meet the bar's edge): its window has a border of its own and
+    // room from the bar.
+    p = simVector2(x + 176.0f / 376 * w, y + 0.5859375f * w);
     cell = simVector2(0.068359375f * w, 2 * 0.068359375f * w);
     fitCell(shown.height, p, cell, 4 * 1.35f + 1);
     drawDigits(shown.height, p, cell, black);

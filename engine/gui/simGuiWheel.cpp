@@ -11,6 +11,7 @@
 #include "engine/gui/simGuiDrawing.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiSkinQuads.h"
+#include "engine/render/simDrawTrace.h"
 #include "engine/render/simFont.h"
 #include "engine/render/simGraphics.h"
 #include "engine/scene/simTexture.h"
@@ -164,6 +165,14 @@ void simGuiWheel::buildDialQuads(std::vector<simGuiQuad>& quads) {
 void simGuiWheel::draw() {
     if (!visible) return;
     updateState();
+    if (!hoverTestedWhereDrawn) {
+        hoverTestedWhereDrawn = true;
+        if (state != 2) {
+            state = isMouseOver() ? 1 : 0;
+            hoverClock.setElapsed(150);
+            hoverClock.start();
+        }
+    }
     const float E = getAlpha();
     const int A = static_cast<int>(E * 255);
     const float X = static_cast<float>(getX()), Y = static_cast<float>(getY());
@@ -184,12 +193,24 @@ void simGuiWheel::draw() {
             device->setSamplerState(0, gfxSamp::magFilter, gfxTexF::linear);
             device->setSamplerState(0, gfxSamp::minFilter, gfxTexF::linear);
         }
+        // The notch stands out of the rim, and its highlight further, over the pointer: both are
+        // announced to a layout trace as the dial's reach (the highlight only while it is lit
+        // for a pointer over the dial, or fades after it left).
+        auto announce = [&](const char* what, float x0, float y0, float x1, float y1) {
+            if (!simDrawTrace::current) return;
+            const simVector2 c[4] = {turned(x0, y0), turned(x1, y0), turned(x1, y1), turned(x0, y1)};
+            float l = c[0].x, t = c[0].y, rr = c[0].x, b = c[0].y;
+            for (const simVector2& k : c) l = std::min(l, k.x), t = std::min(t, k.y), rr = std::max(rr, k.x), b = std::max(b, k.y);
+            simDrawTrace::add(simDrawTrace::reach, what, l, t, rr, b);
+        };
         const float r = W * 0.5f;
+        announce("notch", -7, -r - 4, 7, -r + 5);
         renderer->drawQuad(turned(-7, -r - 4), turned(7, -r - 4), turned(7, -r + 5), turned(-7, -r + 5), guiWhite(A),
                            skin, uv(288, 256), uv(302, 256), uv(302, 265), uv(288, 265));
         const int L = highlightLevel();
         if (state != 2 && L > 0) {
             const float rh = W * 0.54f;
+            if (state == 0 || isMouseOver()) announce("notch highlight", -26, -rh - 5, 26, -rh + 6);
             renderer->drawQuad(turned(-26, -rh - 5), turned(26, -rh - 5), turned(26, -rh + 6), turned(-26, -rh + 6),
                                guiWhite(static_cast<int>(E * static_cast<float>(L))), skin, uv(288, 288),
                                uv(340, 288), uv(340, 299), uv(288, 299));

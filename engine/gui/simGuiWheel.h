@@ -47,4 +47,7 @@ public:
     float angle = 0;
     float rangeMin = 0, rangeMax = 100;
     std::string function;
+    // The pointer test of construction is made again where the wheel is first drawn: a wheel is
+    // made before its dialog is placed, where the pointer may rest over the spot it is made at.
+    bool hoverTestedWhereDrawn = false;
 };

@@ -9,10 +9,11 @@
 // Besides: what an element draws beyond its own rectangle (a drop-down, a tooltip's body: a
 // reach), what the pilot clicks on the view itself (a marker), an instrument's read-out
 // windows and the glyphs of its figures, and a part of an element the pilot clicks (a scroll
-// bar: a control).
+// bar: a control), and a part of an instrument's face its figures keep clear of (the
+// variometer's scale bar: a part).
 class simDrawTrace {
 public:
-    enum kind { text, picture, panel, reach, marker, readout, glyph, control };
+    enum kind { text, picture, panel, reach, marker, readout, glyph, control, part };
     struct item {
         kind what = text;
         std::string owner;    // what was being drawn

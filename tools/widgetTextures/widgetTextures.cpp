@@ -159,19 +159,17 @@ guiSkinPainter variometerMain() {
     // The instrument (0,0)-(376,452): a panel with the bar's window (the bar is drawn over
     // 83..157 from the zero line at 238) and the two read-out windows around the places the
     // widget draws its digits: the climb's cells from (172.6,121.2), 14.7 x 29.4, and the
-    // height's from (161.6,220.3), 25.7 x 51.4, each glyph reaching 0.15 of a cell beyond its
-    // cell (so the height's first glyph begins at 157.7, right beside the bar); the units' text
-    // sits above each window, right-aligned to 297.
-    // The height's window has no border on its left: its face runs from the bar's column, which
-    // leaves no room for a border before the first glyph. It is wide enough for five glyphs
-    // ("-99.9", "10000", up to 330.4).
+    // height's from (176,220.3), 25.7 x 51.4, each glyph reaching 0.15 of a cell beyond its
+    // cell (so the height's first glyph begins at 172.1, well clear of the bar's column, which
+    // ends at 158); the units' text sits above each window, right-aligned to 297.
+    // The height's window, with a border of its own, is wide enough for five glyphs ("-99.9",
+    // "10000", up to 344.4).
     const guiColour barColumn = rgb(40, 40, 40), zeroLine = rgb(200, 30, 30);
     p.roundRect(2, 2, 374, 450, 30, rgb(235, 235, 228), rgb(60, 60, 60), 4);
     p.rect(80, 90, 158, 390, barColumn);
     p.roundRect(164, 114, 306, 160, 6, face, edge, 2);
-    p.roundRect(146, 206, 342, 284, 6, face, edge, 2);
-    p.rect(80, 206, 157, 284, barColumn);
-    p.rect(72, 236, 157, 240, zeroLine);
+    p.roundRect(164, 206, 350, 284, 6, face, edge, 2);
+    p.rect(72, 236, 158, 240, zeroLine);
     // Buttons: mute (206,320)-(266,380), volume up (270,310)-(309,349), down (270,352)-(309,391).
     p.roundRect(206, 320, 266, 380, 8, rgb(200, 200, 195), rgb(70, 70, 70), 2);
     speaker(p, 220, 334, 246, 366, ink);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -13,6 +14,7 @@
 #include "engine/gui/simGuiDialogBox.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/gui/simGuiTextBox.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simWindow.h"
@@ -61,6 +63,133 @@ struct element {
     int topOrder = 0;   // place of its top-level element
     simGuiElement* top = nullptr;
 };
+
+// A picture an element draws reaches outside the element's rectangle only where the element
+// announces that reach (a dial's notch standing out of its rim, a drop-down): anything else it
+// draws there lies over its neighbours without their knowing.
+void findPicturesOutsideTheirElement(const std::vector<const simDrawTrace::item*>& pictures,
+                                     const std::vector<const simDrawTrace::item*>& reaches,
+                                     const std::map<const void*, element>& elements,
+                                     const std::function<void(const std::string&)>& fail) {
+    for (const auto* p : pictures) {
+        auto it = elements.find(p->object);
+        if (it == elements.end()) continue;
+        // An element of no area (a render hook such as the colour picker's) draws for the
+        // element that holds it.
+        simGuiElement* e = it->second.e;
+        while (e->getParent() && (e->getWidth() <= 0 || e->getHeight() <= 0)) e = e->getParent();
+        const rect box = of(e);
+        if (inside(of(*p), box)) continue;
+        bool announced = false;
+        for (const auto* r : reaches) announced = announced || (r->object == p->object && inside(of(*p), of(*r)));
+        if (!announced)
+            fail("a picture of '" + p->owner + "' " + describe(of(*p)) + " reaches outside its element " + describe(box));
+    }
+}
+
+// A text box shows the whole of its text: every line it holds (as its own wrapping made them)
+// lies inside it where it draws them, and runs no further than its right edge, or the box offers
+// its scroll bar to reach the rest. A text cut off with no way to read it is a fault.
+void findTextBoxesThatCutTheirText(const std::map<const void*, element>& elements,
+                                   const std::vector<const simDrawTrace::item*>& texts,
+                                   const std::vector<const simDrawTrace::item*>& controls,
+                                   const std::function<void(const std::string&)>& fail) {
+    for (const auto& kv : elements) {
+        if (kv.second.e->getTypeName() != "simGuiTextBox") continue;
+        const auto* box = static_cast<const simGuiTextBox*>(kv.second.e);
+        const rect b = kv.second.box;
+        for (const auto* t : texts)
+            if (t->object == box && (t->x1 > b.x1 + touch || t->x0 < b.x0 - touch))
+                fail("text \"" + t->content + "\" " + describe(of(*t)) + " runs past the edge of its text box '" +
+                     box->getName() + "' " + describe(b));
+        bool scrollBar = false;
+        for (const auto* c : controls) scrollBar = scrollBar || c->object == box;
+        if (scrollBar) continue;
+        // The lines as the box's drawing walks them: a line is drawn only when all of it lies
+        // inside the box.
+        float pen = b.y0 + 5 - float(box->offset);
+        int shown = 0, held = 0;
+        std::string firstCut;
+        for (const auto& line : box->lines) {
+            const bool drawn = b.y0 < pen && pen + line->height <= b.y1;
+            pen += line->height;
+            if (line->text.empty()) continue;
+            ++held;
+            if (drawn) ++shown;
+            else if (firstCut.empty()) firstCut = line->text;
+        }
+        if (shown < held)
+            fail("the text box '" + box->getName() + "' " + describe(b) + " shows " + std::to_string(shown) + " of the " +
+                 std::to_string(held) + " lines of its text and offers no scroll bar: \"" + firstCut + "\" is cut off");
+    }
+}
+
+// The element under the pointer that describes itself in a text box (a model attribute's
+// description under the editor's list) finds its whole description there: every line of it, as
+// the box wraps it, drawn in the box, or its first lines with the box's scroll bar to reach the
+// rest.
+void findPointedDescriptionsCut(const std::map<const void*, element>& elements,
+                                const std::vector<const simDrawTrace::item*>& texts,
+                                const std::vector<const simDrawTrace::item*>& controls,
+                                const std::function<void(const std::string&)>& fail) {
+    if (!g_input || !g_input->mouse || !g_guiManager) return;
+    const float mx = float(g_input->mouse->x), my = float(g_input->mouse->y);
+    const element* top = nullptr;
+    for (const auto& kv : elements) {
+        const rect& b = kv.second.box;
+        if (mx >= b.x0 && mx <= b.x1 && my >= b.y0 && my <= b.y1 && (!top || kv.second.order > top->order)) top = &kv.second;
+    }
+    simGuiElement* described = nullptr;
+    for (simGuiElement* e = top ? top->e : nullptr; e && !described; e = e->getParent())
+        if (!e->tooltipText.empty()) described = e;
+    if (!described || described->tooltipTarget.empty()) return;
+    // Behind a modal dialog that is not its own, an element does not describe itself.
+    if (g_guiManager->modalDialog && g_guiManager->modalDialog != described->getParent()) return;
+    const simGuiTextBox* box = nullptr;
+    rect boxRect;
+    for (const auto& kv : elements)
+        if (kv.second.e->getName() == described->tooltipTarget && kv.second.e->getTypeName() == "simGuiTextBox") {
+            box = static_cast<const simGuiTextBox*>(kv.second.e);
+            boxRect = kv.second.box;
+        }
+    if (!box) return;
+    std::vector<std::string> wanted;
+    for (const std::string& line : simGuiTextBox::wrap(described->tooltipText, g_guiManager->getFontInSlot(0),
+                                                        boxRect.x1 - boxRect.x0 - 10))
+        if (!line.empty()) wanted.push_back(line);
+    std::vector<std::string> drawn;
+    for (const auto* t : texts)
+        if (t->object == box) drawn.push_back(t->content);
+    bool scrollBar = false;
+    for (const auto* c : controls) scrollBar = scrollBar || c->object == box;
+    // The longest run of the description's lines, from its first, that the box draws in order.
+    size_t seen = 0;
+    for (size_t start = 0; start < drawn.size(); ++start) {
+        size_t n = 0;
+        while (n < wanted.size() && start + n < drawn.size() && drawn[start + n] == wanted[n]) ++n;
+        seen = std::max(seen, n);
+    }
+    if (seen == wanted.size() || (seen > 0 && scrollBar)) return;
+    fail("the description of '" + described->getName() + "' under the pointer shows " + std::to_string(seen) + " of its " +
+         std::to_string(wanted.size()) + " lines in the text box '" + box->getName() + "' " + describe(boxRect) +
+         (seen < wanted.size() ? ": \"" + wanted[seen] + "\" is not shown" : std::string()));
+}
+
+// An instrument's figure keeps clear of the other parts of its face (the variometer's scale bar):
+// a glyph nearer to one than a pixel reads as a stroke of the bar, or the bar's edge as a stroke
+// of the figure.
+void findFiguresOnTheirInstrumentsParts(const simDrawTrace& trace, const std::function<void(const std::string&)>& fail) {
+    for (const auto& g : trace.items) {
+        if (g.what != simDrawTrace::glyph) continue;
+        for (const auto& part : trace.items) {
+            if (part.what != simDrawTrace::part || part.owner != g.owner) continue;
+            if (std::min(g.x1, part.x1) - std::max(g.x0, part.x0) > -touch &&
+                std::min(g.y1, part.y1) - std::max(g.y0, part.y0) > -touch)
+                fail("glyph '" + g.content + "' " + describe(of(g)) + " of '" + g.owner + "' touches its " + part.content +
+                     " " + describe(of(part)));
+        }
+    }
+}
 
 }  // namespace
 
@@ -406,6 +535,10 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
             if (overlaps(blocks[a].second, blocks[b].second))
                 fail("'" + blocks[a].first + "' " + describe(blocks[a].second) + " covers '" + blocks[b].first + "' " +
                      describe(blocks[b].second));
+    findPicturesOutsideTheirElement(pictures, reaches, elements, fail);
+    findTextBoxesThatCutTheirText(elements, texts, controls, fail);
+    findPointedDescriptionsCut(elements, texts, controls, fail);
+    findFiguresOnTheirInstrumentsParts(trace, fail);
     return failures;
 }
 

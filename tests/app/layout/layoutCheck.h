@@ -20,7 +20,11 @@
 //  - a tooltip shown where the pointer is not over an element that has it;
 //  - markers on the view (the start positions) over each other, or under an instrument or an
 //    element, which would take their clicks; an element over a list's scroll bar;
-//  - an instrument's figure whose glyphs touch, or that leaves its read-out window.
+//  - an instrument's figure whose glyphs touch, or that leaves its read-out window;
+//  - a picture an element draws outside its rectangle where it announces no reach;
+//  - a text box whose lines lie beyond it with no scroll bar to reach them, and the description
+//    of the element under the pointer that its text box does not show;
+//  - an instrument's figure whose glyphs touch another part of its face (a scale bar).
 // A text or picture under a dialog (or a drop-down) drawn later that hides it counts as not seen.
 namespace layoutCheck {
 

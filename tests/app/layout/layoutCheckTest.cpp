@@ -32,7 +32,9 @@
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/gui/simGuiLabel.h"
 #include "engine/gui/simGuiListBox.h"
+#include "engine/gui/simGuiTextBox.h"
 #include "engine/render/simDrawTrace.h"
 #include "tests/app/layout/layoutCheck.h"
 #include "tests/app/screens/screenTestSupport.h"
@@ -860,6 +862,9 @@ TEST(LayoutCheck, FindsEachKindOfPlantedFault) {
     const simDrawTrace::item* glyph = firstOf(simDrawTrace::glyph, "gui_menu_view_variometer");
     const simDrawTrace::item* instrument = firstOf(simDrawTrace::panel, "gui_menu_view_controller");
     ASSERT_TRUE(glyph && instrument);
+    const simDrawTrace::item* scaleBar = firstOf(simDrawTrace::part, "gui_menu_view_variometer");
+    ASSERT_NE(scaleBar, nullptr);
+    const simDrawTrace::item& scale = *scaleBar;
     auto item = [](simDrawTrace::kind what, const std::string& owner, const std::string& content, float x0, float y0,
                    float x1, float y1) {
         simDrawTrace::item i;
@@ -875,6 +880,13 @@ TEST(LayoutCheck, FindsEachKindOfPlantedFault) {
     const simDrawTrace::item m = item(simDrawTrace::marker, "", "default 1", 480, 300, 547, 333);
     const simDrawTrace::item& g = *glyph;
     const simDrawTrace::item& c = *instrument;
+    // A picture the menu bar draws under its own strip, as a lit dial's notch stands out of it.
+    simGuiMenuBar* menuBar = p.session->app->mainMenuBar;
+    ASSERT_NE(menuBar, nullptr);
+    simDrawTrace::item barPicture = item(simDrawTrace::picture, menuBar->getName(), "picture", 300,
+                                         float(menuBar->getY() + menuBar->getHeight() + 10), 360,
+                                         float(menuBar->getY() + menuBar->getHeight() + 30));
+    barPicture.object = menuBar;
     const planted faults[] = {
         {"a drop-down past the right edge", {item(simDrawTrace::reach, "mainMenuBar", "drop-down Help", 950, 49, 1030, 200)},
          "drop-down Help of 'mainMenuBar' (950,49)-(1030,200) lies outside the window"},
@@ -891,6 +903,10 @@ TEST(LayoutCheck, FindsEachKindOfPlantedFault) {
         {"a glyph touching the next", {item(simDrawTrace::glyph, g.owner, "1", g.x1 - 2, g.y0, g.x1 + 2, g.y1)}, "touches glyph"},
         {"a glyph off its read-out", {item(simDrawTrace::glyph, g.owner, "7", g.x0, g.y0 - 60, g.x1, g.y1 - 60)},
          "lies outside its read-out windows"},
+        {"a picture of the menu bar below it, announced nowhere", {barPicture}, "reaches outside its element"},
+        {"a glyph on the variometer's scale bar",
+         {item(simDrawTrace::glyph, g.owner, "8", scale.x1 - 3, scale.y0 + 50, scale.x1 + 10, scale.y0 + 80)},
+         "touches its scale bar"},
     };
     for (const planted& f : faults) {
         simDrawTrace changed = trace;
@@ -965,4 +981,169 @@ TEST(LayoutCheck, BadPlacesAndLongTextsInTheSmallestWindow) {
     const std::vector<std::string> found = layoutCheck::check("800x600 long language text");
     ASSERT_FALSE(found.empty());
     EXPECT_NE(found[0].find("label_copyProfile"), std::string::npos) << found[0];
+}
+
+namespace {
+
+// The frame drawn now, traced.
+simDrawTrace tracedFrame() {
+    simDrawTrace trace;
+    {
+        simDrawTraceScope scope(trace);
+        g_zarnApplication->redraw();
+    }
+    return trace;
+}
+
+// Clicks a menu bar's entry by the path of its texts, as the pilot does: the title, then each
+// entry of the drop-downs, each found where the frame drawn before shows it.
+bool clickMenuPath(layoutProgram& p, screenMouse& mouse, const std::vector<std::string>& path) {
+    simGuiMenuBar* bar = p.session->app->mainMenuBar;
+    if (!bar || path.empty()) return false;
+    for (int i = 0; simGuiMenuBarItem* item = bar->getItem(i); ++i) {
+        if (item->text != path[0]) continue;
+        const std::vector<float> places = bar->layoutItems();
+        mouse.moveTo(int(places[size_t(i)] + item->getWidth() / 2), bar->getY() + 10);
+        mouse.click();
+        p.frames(40);
+        for (size_t step = 1; step < path.size(); ++step) {
+            const simDrawTrace trace = tracedFrame();
+            const simDrawTrace::item* entry = nullptr;
+            for (const auto& t : trace.items)
+                if (t.what == simDrawTrace::text && t.content == path[step]) entry = &t;
+            if (!entry) return false;
+            mouse.moveTo(int((entry->x0 + entry->x1) / 2), int((entry->y0 + entry->y1) / 2));
+            p.frames(5);
+            mouse.click();
+            p.frames(step + 1 < path.size() ? 40 : 1);
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// The weather screen opened from the menu as the pilot opens it: its first frames, with the
+// pointer resting where it clicked the menu's entry, and after.
+TEST(LayoutCheck, WeatherScreenAsItOpens) {
+    for (const windowSize& size : sizes) {
+        layoutProgram p(size);
+        ASSERT_TRUE(p.started());
+        screenMouse mouse([&p](int n) { p.frames(n); });
+        ASSERT_TRUE(clickMenuPath(p, mouse, {"Flying site", "Weather", "Change weather"}));
+        ASSERT_NE(g_guiManager->getElement("dialogSetupWeather"), nullptr);
+        for (int frame : {0, 1, 5, 20}) {
+            p.frames(frame);
+            p.check(sizeName(size) + " weather, opened from the menu, frame " + std::to_string(frame));
+        }
+        // The pointer moved onto a dial lights it, its highlight standing out of the rim.
+        simGuiElement* wheel = g_guiManager->getElement("wheel_turbulence");
+        ASSERT_NE(wheel, nullptr);
+        mouse.moveTo(wheel->getX() + wheel->getWidth() / 2, wheel->getY() + wheel->getHeight() / 2);
+        p.frames(20);
+        p.check(sizeName(size) + " weather, the pointer on a dial");
+        bool lit = false;
+        for (const auto& i : tracedFrame().items) lit = lit || (i.what == simDrawTrace::reach && i.content == "notch highlight");
+        EXPECT_TRUE(lit) << sizeName(size);
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
+}
+
+// The model editor's attributes pointed at one after the other, as the pilot reads them: the box
+// under the list shows the whole description of the attribute under the pointer (or a scroll bar
+// to reach the rest of it).
+TEST(LayoutCheck, ModelEditorDescribesThePointedAttribute) {
+    for (const windowSize& size : sizes) {
+        layoutProgram p(size);
+        ASSERT_TRUE(p.started());
+        screenMouse mouse([&p](int n) { p.frames(n); });
+        ASSERT_TRUE(p.call("func_menu_editAircraft('mainMenuBar', 'gui_menu_model_edit')"));
+        p.frames(30);
+        ASSERT_NE(g_guiManager->getElement("text_editAircraft_tooltip"), nullptr);
+        int pointed = 0;
+        for (int tab = 0; tab < 20; ++tab) {
+            simGuiElement* header = g_guiManager->getElement("headerCheckbox_" + std::to_string(tab));
+            if (!header) break;
+            EXPECT_TRUE(mouse.clickOn(header));
+            p.frames(10);
+            // Every attribute of the page that describes itself there.
+            std::vector<simGuiElement*> rows;
+            for (simGuiElement* e : g_guiManager->getDrawList())
+                if (!e->isQueued() && e->isVisible() && e->tooltipTarget == "text_editAircraft_tooltip" &&
+                    e->getTypeName() == "simGuiLabel")
+                    rows.push_back(e);
+            for (size_t i = 0; i < rows.size(); ++i) {
+                mouse.moveTo(rows[i]->getX() + rows[i]->getWidth() / 2, rows[i]->getY() + rows[i]->getHeight() / 2);
+                p.frames(10);
+                // The element under the pointer gives the box its description as it is drawn, after
+                // the box: the frame after that shows it.
+                g_zarnApplication->redraw();
+                p.check(sizeName(size) + " Edit model, page " + std::to_string(tab) + ", pointing at \"" + rows[i]->getText() +
+                        "\"");
+                ++pointed;
+            }
+        }
+        EXPECT_GE(pointed, 6);
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
+}
+
+// The text box rules, planted on a real screen: a box whose text runs below it with no scroll bar
+// to reach it, and an element under the pointer whose description its box does not show.
+TEST(LayoutCheck, FindsACutTextBoxAndAPointedDescriptionNotShown) {
+    layoutProgram p(sizes[0]);
+    ASSERT_TRUE(p.started());
+    moveMouseTo(2, 300);
+    p.frames(30);
+    ASSERT_TRUE(layoutCheck::check("as built").empty()) << "the screen itself must pass first";
+    auto* box = new simGuiTextBox("planted_description", 300, 300, 200, 30, "simGuiFontId_main",
+                                  "Three sentences that the box wraps into more lines than its height shows.", "left");
+    auto* label = new simGuiLabel("planted_attribute", 0, 290, 60, 20, "simGuiFontId_main", "Weight", "left");
+    label->setTooltip("Weight:\nThe model ready to fly", "planted_description");
+    // The frame traced as the box is drawn without its scroll bar and before the label has given
+    // it the description.
+    simDrawTrace trace;
+    auto run = [&] {
+        std::string all;
+        for (const std::string& s : layoutCheck::checkTrace("planted", trace, 1024, 768)) all += s + "\n";
+        return all;
+    };
+    const std::string found = run();
+    EXPECT_NE(found.find("the text box 'planted_description' (300,300)-(500,330) shows 1 of the 3 lines"), std::string::npos) << found;
+    EXPECT_NE(found.find("offers no scroll bar"), std::string::npos) << found;
+    EXPECT_NE(found.find("the description of 'planted_attribute' under the pointer shows 0 of its 2 lines"), std::string::npos)
+        << found;
+    box->safeDelete();
+    label->safeDelete();
+    p.frames(5);
+}
+
+// The variometer's figures clear of its scale bar, at both window sizes, at rest and at the
+// widest heights (as the recorder's playback sets them on the instrument).
+TEST(LayoutCheck, VariometerFiguresClearOfTheScaleBar) {
+    struct reading {
+        const char* name;
+        float heightCm, climbCmPerS;
+    };
+    const reading readings[] = {{"a sinking glider low down", 20, -250},
+                                {"a negative height", -9990, -9990},
+                                {"five digits", 8888800, 0},
+                                {"a climb of 10 m/s at 500 m", 50000, 1000}};
+    for (const windowSize& size : sizes) {
+        layoutProgram p(size, "options.default_showVariometer = 1\n");
+        ASSERT_TRUE(p.started());
+        p.frames(20);
+        ASSERT_NE(g_variometer, nullptr);
+        p.check(sizeName(size) + " variometer at rest");
+        for (const reading& r : readings) {
+            g_variometer->modelPosition.y = r.heightCm;
+            g_variometer->modelVelocity.y = r.climbCmPerS;
+            p.check(sizeName(size) + " variometer, " + r.name);
+        }
+        bool scaleBar = false;
+        for (const auto& i : tracedFrame().items) scaleBar = scaleBar || (i.what == simDrawTrace::part && i.content == "scale bar");
+        EXPECT_TRUE(scaleBar) << sizeName(size);
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
 }
