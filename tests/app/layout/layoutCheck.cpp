@@ -18,10 +18,10 @@
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simWindow.h"
+#include "engine/scene/simTexture.h"
 #include "platform/gfx/gfxBitmapFile.h"
 #include "platform/gfx/gfxDevice.h"
 #include "platform/gfx/gfxTexture.h"
-#include "engine/scene/simTexture.h"
 
 namespace layoutCheck {
 namespace {
@@ -113,8 +113,9 @@ void picturesPastTheirPanelsShape(const simDrawTrace& trace, const failFunction&
             return row[tx * 4 + 3] >= 128;
         };
         const rect box{X, Y, X + W, Y + H};
+        std::set<const void*> reported;  // a control drawn in two layers is named once
         for (const auto& p : trace.items) {
-            if (p.what != simDrawTrace::picture || p.object == d) continue;
+            if (p.what != simDrawTrace::picture || p.object == d || reported.count(p.object)) continue;
             simGuiElement* e = nullptr;
             for (simGuiElement* c : g_guiManager->getDrawList())
                 if (c == p.object) e = c;
@@ -132,7 +133,7 @@ void picturesPastTheirPanelsShape(const simDrawTrace& trace, const failFunction&
                          py >= y1 - panelInnerMargin) &&
                         !opaque(px, py))
                         clear = false, bx = px, by = py;
-            if (!clear)
+            if (!clear && reported.insert(p.object).second)
                 fail("picture of '" + p.owner + "' " + describe(of(p)) + " is not " + std::to_string(panelInnerMargin) +
                      " pixels inside the shape of its panel '" + d->getName() + "' " + describe(box) + ": at (" +
                      std::to_string(bx) + "," + std::to_string(by) + ") the panel's picture is transparent");

@@ -20,7 +20,12 @@
 //  - a tooltip shown where the pointer is not over an element that has it;
 //  - markers on the view (the start positions) over each other, or under an instrument or an
 //    element, which would take their clicks; an element over a list's scroll bar;
-//  - an instrument's figure whose glyphs touch, or that leaves its read-out window.
+//  - an instrument's figure whose glyphs touch, or that leaves its read-out window;
+//  - a control's picture on a panel drawn from a background picture that is not a few pixels
+//    inside the opaque shape of that picture (on its border, in a rounded corner), and a text
+//    crammed on its control's face;
+//  - a tooltip drawn while the pointer is off the window;
+//  - an instrument's text over the model its inset draws.
 // A text or picture under a dialog (or a drop-down) drawn later that hides it counts as not seen.
 namespace layoutCheck {
 
