@@ -69,7 +69,7 @@ void vxBinoculars::draw() {
     zarnCamera* camera = vxWidgetScene::camera();
     zarnCameraTrackingTarget* target = camera ? camera->getTrackingTarget() : nullptr;
     drewTarget = false;
-    // The caption stands clear above the bottom move arrow (s x 0.067 long, 5 pixels inside the
+    // The caption stands clear above the bottom move arrow (span x 0.067 long, 5 pixels inside the
     // edge), which the hovered frame shows at the middle of the bottom edge.
     simFont* small = g_guiManager ? g_guiManager->getFont("simGuiFontId_small") : nullptr;
     gfxRect caption{};
