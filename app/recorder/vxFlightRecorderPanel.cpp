@@ -82,7 +82,10 @@ void vxFlightRecorder::createPanel(const std::string& skinName) {
 
     // Made at the origin, so that the controls' positions below count from the dialog's corner;
     // its place comes from the options afterwards.
-    auto* dialog = new simGuiDialogBox("flightRecorderDialog", 0, 0, 410, 102, "Flight recorder", "topRight", nullptr);
+    // 418 wide: the rows of controls keep 5 pixels inside each of the background's rounded ends
+    // (its border and a gap), so that no button stands on the panel's edge.
+    auto* dialog = new simGuiDialogBox("flightRecorderDialog", 0, 0, backgroundWidth, backgroundHeight, "Flight recorder",
+                                       "topRight", nullptr);
     dialog->backgroundTexture = skin;
     // Texture rectangles are fractions of the skin.
     dialog->backgroundRect[0] = 0;
@@ -124,36 +127,38 @@ void vxFlightRecorder::createPanel(const std::string& skinName) {
         cutRect(b, skin, titleX, skinY, titleWidth, titleHeight);
         add(b, tooltip);
     };
-    titleButton("flightRecorder_exit", 340, "flightRecorder_close", closeY, "Close flight recorder");
-    titleButton("flightRecorder_minimise", 300, "flightRecorder_minimise", minimiseY, "Minimise flight recorder");
-    customCheck("flightRecorder_play", 136, 23, 43, 46, "flightRecorder_play", playCell, pauseCell, "Play/pause");
-    customCheck("flightRecorder_record", 226, 23, 43, 46, "flightRecorder_record", recordCell, recordingCell,
+    titleButton("flightRecorder_exit", 345, "flightRecorder_close", closeY, "Close flight recorder");
+    titleButton("flightRecorder_minimise", 305, "flightRecorder_minimise", minimiseY, "Minimise flight recorder");
+    customCheck("flightRecorder_play", 141, 23, 43, 46, "flightRecorder_play", playCell, pauseCell, "Play/pause");
+    customCheck("flightRecorder_record", 231, 23, 43, 46, "flightRecorder_record", recordCell, recordingCell,
                 "Start/stop Recording");
-    customCheck("flightRecorder_loop", 46, 23, 43, 46, "flightRecorder_loop", loopCell, loopOnCell, "Loop playback");
-    customButton("flightRecorder_spectate", 0, 23, 44, 46, "flightRecorder_changeMode", spectateCell, "Spectate recording");
-    customButton("flightRecorder_fly", 0, 23, 44, 46, "flightRecorder_changeMode", flyCell, "Fly with recording");
-    customButton("flightRecorder_freeLook", 0, 23, 44, 46, "flightRecorder_changeMode", freeLookCell, "Free-look");
-    customButton("flightRecorder_stop", 181, 23, 43, 46, "flightRecorder_stop", stopCell, "Stop recording/playback");
-    customButton("flightRecorder_rewind", 91, 23, 43, 46, "", rewindCell, "Rewind playback");
-    customButton("flightRecorder_fastforward", 271, 23, 43, 46, "", fastForwardCell, "Fast-forward playback");
-    customButton("flightRecorder_save", 316, 23, 43, 46, "flightRecorder_save", saveCell, "Save recording");
-    customButton("flightRecorder_load", 361, 23, 46, 46, "flightRecorder_load", loadCell, "Load a recording");
-    auto* speedBox = customCheck("flightRecorder_speed", 1, 70, 22, 25, "flightRecorder_speed", speedCell, speedCell,
-                                 "Change playback speed");
+    customCheck("flightRecorder_loop", 51, 23, 43, 46, "flightRecorder_loop", loopCell, loopOnCell, "Loop playback");
+    customButton("flightRecorder_spectate", 5, 23, 44, 46, "flightRecorder_changeMode", spectateCell, "Spectate recording");
+    customButton("flightRecorder_fly", 5, 23, 44, 46, "flightRecorder_changeMode", flyCell, "Fly with recording");
+    customButton("flightRecorder_freeLook", 5, 23, 44, 46, "flightRecorder_changeMode", freeLookCell, "Free-look");
+    customButton("flightRecorder_stop", 186, 23, 43, 46, "flightRecorder_stop", stopCell, "Stop recording/playback");
+    customButton("flightRecorder_rewind", 96, 23, 43, 46, "", rewindCell, "Rewind playback");
+    customButton("flightRecorder_fastforward", 276, 23, 43, 46, "", fastForwardCell, "Fast-forward playback");
+    customButton("flightRecorder_save", 321, 23, 43, 46, "flightRecorder_save", saveCell, "Save recording");
+    customButton("flightRecorder_load", 366, 23, 46, 46, "flightRecorder_load", loadCell, "Load a recording");
+    // The speed box is wide enough for its figure ("0.1" to "2.0" in the bold font) with room
+    // on either side; the colour box and the progress bar follow it.
+    auto* speedBox = customCheck("flightRecorder_speed", 6, 70, speedBoxWidth, 25, "flightRecorder_speed", speedCell,
+                                 speedCell, "Change playback speed");
     speedBox->text = "1.0";
     speedBox->setFont(g_guiManager->getFontInSlot(1));
-    auto* colourBox = customCheck("flightRecorder_colour", 23, 70, 22, 25, "flightRecorder_colour", colourCell, colourCell,
+    auto* colourBox = customCheck("flightRecorder_colour", 34, 70, 22, 25, "flightRecorder_colour", colourCell, colourCell,
                                   "Change playback colour");
     colourBox->setFont(g_guiManager->getFontInSlot(1));
-    simGuiImage* swatch = skinImage("flightRecorder_colourImage", 25, 73, 18, 18, skin, swatchX, swatchY, 18, 18);
+    simGuiImage* swatch = skinImage("flightRecorder_colourImage", 36, 73, 18, 18, skin, swatchX, swatchY, 18, 18);
     swatch->setColour(playbackColour);
     add(swatch);
 
     auto strip = [&](const char* name, int y) {
-        return skinImage(name, 8, y, stripWidth, stripHeight, skin, 0, stripY, stripWidth, stripHeight);
+        return skinImage(name, 13, y, stripWidth, stripHeight, skin, 0, stripY, stripWidth, stripHeight);
     };
     auto slider = [&](const char* name, int y, const char* function, float low, float high, float value) {
-        auto* s = new simGuiSlider(name, 65, y, 330, 25, function);
+        auto* s = new simGuiSlider(name, 70, y, 330, 25, function);
         s->setRange(low, high);
         s->setValue(value);
         return s;
@@ -164,11 +169,11 @@ void vxFlightRecorder::createPanel(const std::string& skinName) {
     colourDropDown.push_back(add(strip("flightRecorder_dropR", 127)));
     colourDropDown.push_back(add(strip("flightRecorder_dropG", 158)));
     colourDropDown.push_back(add(strip("flightRecorder_dropB", 189)));
-    colourDropDown.push_back(add(whiteLabel("flightRecorder_opacityTextA", 8, 96, 50, 25, "", "opacity")));
-    colourDropDown.push_back(add(whiteLabel("flightRecorder_opacityTextR", 8, 127, 50, 25, "", "red")));
-    colourDropDown.push_back(add(whiteLabel("flightRecorder_opacityTextG", 8, 158, 50, 25, "", "green")));
-    colourDropDown.push_back(add(whiteLabel("flightRecorder_opacityTextB", 8, 189, 50, 25, "", "blue")));
-    speedDropDown.push_back(add(whiteLabel("flightRecorder_speedText", 8, 96, 50, 25, "", "speed")));
+    colourDropDown.push_back(add(whiteLabel("flightRecorder_opacityTextA", 13, 96, 50, 25, "", "opacity")));
+    colourDropDown.push_back(add(whiteLabel("flightRecorder_opacityTextR", 13, 127, 50, 25, "", "red")));
+    colourDropDown.push_back(add(whiteLabel("flightRecorder_opacityTextG", 13, 158, 50, 25, "", "green")));
+    colourDropDown.push_back(add(whiteLabel("flightRecorder_opacityTextB", 13, 189, 50, 25, "", "blue")));
+    speedDropDown.push_back(add(whiteLabel("flightRecorder_speedText", 13, 96, 50, 25, "", "speed")));
     const char* const channels[4] = {"flightRecorder_colour_A", "flightRecorder_colour_R", "flightRecorder_colour_G",
                                      "flightRecorder_colour_B"};
     const int components[4] = {playbackColour.alpha, playbackColour.red, playbackColour.green, playbackColour.blue};
@@ -183,30 +188,30 @@ void vxFlightRecorder::createPanel(const std::string& skinName) {
         int x, w, index;
         const char* tooltip;
     };
-    for (const point& p : {point{"flightRecorder_setIn", 382, 10, 0, "Set playback in-point"},
-                           point{"flightRecorder_clearIn", 382, 11, 1, "Clear playback in-point"},
-                           point{"flightRecorder_setOut", 394, 10, 2, "Set playback out-point"},
-                           point{"flightRecorder_clearOut", 394, 11, 3, "Clear playback out-point"}}) {
+    for (const point& p : {point{"flightRecorder_setIn", 387, 10, 0, "Set playback in-point"},
+                           point{"flightRecorder_clearIn", 387, 11, 1, "Clear playback in-point"},
+                           point{"flightRecorder_setOut", 399, 10, 2, "Set playback out-point"},
+                           point{"flightRecorder_clearOut", 399, 11, 3, "Clear playback out-point"}}) {
         auto* b = new simGuiCustomButton(p.name, p.x, 70, p.w, 25, "", p.name);
         cutRect(b, skin, p.index * pointWidth, pointTop, p.w, pointHeight);
         add(b, p.tooltip);
     }
-    auto* status = new simGuiProgressBar("flightRecorder_status", 48, 73, 332, 19);
+    auto* status = new simGuiProgressBar("flightRecorder_status", 59, 73, 326, 19);
     status->scrubbable = true;
     status->scrubFunction = "flightRecorder_status_onScrub";
     add(status);
-    add(new simGuiLabel("flightRecorder_label", 26, 73, 354, 19, "simGuiFontId_bold", "[idle]", "centre"));
+    add(new simGuiLabel("flightRecorder_label", 59, 73, 326, 19, "simGuiFontId_bold", "[idle]", "centre"));
 
     if (g_zarnOptions && g_zarnOptions->developerVersion) {
-        add(new simGuiEditBox("flightRecorder_dev_messageText", 0, 125, 400, 26, ""));
-        add(new simGuiButton("flightRecorder_dev_newMessage", 0, 155, 130, 26, "New message",
+        add(new simGuiEditBox("flightRecorder_dev_messageText", 5, 125, 400, 26, ""));
+        add(new simGuiButton("flightRecorder_dev_newMessage", 5, 155, 130, 26, "New message",
                              "flightRecorder_newMessage"));
-        add(new simGuiButton("flightRecorder_dev_endMessage", 133, 155, 130, 26, "End message",
+        add(new simGuiButton("flightRecorder_dev_endMessage", 138, 155, 130, 26, "End message",
                              "flightRecorder_endMessage"));
-        add(new simGuiButton("flightRecorder_dev_clearMessage", 266, 155, 130, 26, "Clear message",
+        add(new simGuiButton("flightRecorder_dev_clearMessage", 271, 155, 130, 26, "Clear message",
                              "flightRecorder_clearMessage"));
-        add(new simGuiEditBox("flightRecorder_dev_commentary", 0, 185, 250, 26, ""));
-        add(new simGuiButton("flightRecorder_dev_attachCommentary", 266, 185, 130, 26, "Attach",
+        add(new simGuiEditBox("flightRecorder_dev_commentary", 5, 185, 250, 26, ""));
+        add(new simGuiButton("flightRecorder_dev_attachCommentary", 271, 185, 130, 26, "Attach",
                              "flightRecorder_attachCommentary"));
     }
     for (simGuiElement* e : panelElements) e->setVisible(false);

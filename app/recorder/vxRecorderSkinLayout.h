@@ -19,6 +19,8 @@ constexpr int pointTop = 97, pointWidth = 12, pointHeight = 25;
 constexpr int swatchX = 60, swatchY = 97, capX = 400, capY = 97, stripY = 122, stripWidth = 395, stripHeight = 30;
 // The title buttons' pictures (32 x 21 each, drawn stretched): close, then minimise below it.
 constexpr int titleX = 480, closeY = 0, minimiseY = 24, titleWidth = 32, titleHeight = 21;
-// The panel's background, 410 x 102 at the bottom of the picture.
-constexpr int backgroundTop = 154, backgroundWidth = 410, backgroundHeight = 102;
+// The panel's background, 418 x 102 at the bottom of the picture.
+constexpr int backgroundTop = 154, backgroundWidth = 418, backgroundHeight = 102;
+// The speed box (its cell's picture as wide): room for its figure beside the box's border.
+constexpr int speedBoxWidth = 28;
 }  // namespace recorderSkin

@@ -11,6 +11,7 @@
 #include "engine/core/simConsole.h"
 #include "engine/core/simResources.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/render/simDrawTrace.h"
 #include "engine/render/simFont.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
@@ -68,15 +69,26 @@ void vxBinoculars::draw() {
     zarnCamera* camera = vxWidgetScene::camera();
     zarnCameraTrackingTarget* target = camera ? camera->getTrackingTarget() : nullptr;
     drewTarget = false;
+    // The caption stands clear above the bottom move arrow (span x 0.067 long, 5 pixels inside the
+    // edge), which the hovered frame shows at the middle of the bottom edge.
+    simFont* small = g_guiManager ? g_guiManager->getFont("simGuiFontId_small") : nullptr;
+    gfxRect caption{};
+    if (small) small->getTextRect("Binocular view", -1, caption);
+    const float span = std::min(std::max(std::min(w, h), 100.0f), 250.0f);
+    const float captionY = y + h - 7 - span * 0.067f - float(caption.bottom) / 2;
     if (r && r->state && target) {
         // The inset's transforms and states are its own; the caption and the frame are drawn
         // with the frame's.
         simRendererStateBlock inset(r->state);
-        r->setViewport(int(x + 3), int(y + 3), int(w - 6), int(h - 6));
+        // The inset: inside the frame's 3-pixel border, and ending 2 pixels above the caption so
+        // that the model is never drawn behind it (where the caption would be lost in its paint).
+        const float insetX = x + 3, insetY = y + 3, insetW = w - 6;
+        const float insetH = std::max(1.0f, std::floor(captionY - float(caption.bottom) / 2) - 2 - insetY);
+        r->setViewport(int(insetX), int(insetY), int(insetW), int(insetH));
         r->clear(false, true, false);
         const simMatrix identity;
         r->setTransform(simTransform_world, &identity);
-        const simMatrix projection = simCamera::perspectiveFovRH(0.47995138f, (w - 6) / (h - 6), 1, 1000);
+        const simMatrix projection = simCamera::perspectiveFovRH(0.47995138f, insetW / insetH, 1, 1000);
         r->setTransform(simTransform_projection, &projection);
         g_graphics->setLightShaderGlobals();
         g_graphics->setObjectShaderGlobals();
@@ -101,21 +113,16 @@ void vxBinoculars::draw() {
             m.draw();
             drewTarget = true;
         }
+        // What the inset covers, for the trace: the model's picture over the frame's face.
+        if (drewTarget)
+            simDrawTrace::add(simDrawTrace::picture, "model inset", insetX, insetY, insetX + insetW, insetY + insetH);
         // The viewport is not a state of the block.
         float W, H;
         windowSize(W, H);
         r->setViewport(0, 0, int(W), int(H));
     }
-    simFont* small = g_guiManager ? g_guiManager->getFont("simGuiFontId_small") : nullptr;
     if (!drewTarget && small) small->drawTextCentred("No target", x + w / 2, y + h / 2, 0xFFFFFFFFu);
     if (r && r->state) r->state->setState(simRenderState_alphaBlend, 1);
-    // The caption stands clear above the bottom move arrow (s x 0.067 long, 5 pixels inside the
-    // edge), which the hovered frame shows at the middle of the bottom edge.
-    if (small) {
-        const float s = std::min(std::max(std::min(w, h), 100.0f), 250.0f);
-        gfxRect t{};
-        small->getTextRect("Binocular view", -1, t);
-        small->drawTextCentred("Binocular view", x + w / 2, y + h - 7 - s * 0.067f - float(t.bottom) / 2, 0xFFFFFFFFu);
-    }
+    if (small) small->drawTextCentred("Binocular view", x + w / 2, captionY, 0xFFFFFFFFu);
     storePlacement();
 }

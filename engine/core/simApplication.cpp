@@ -657,6 +657,9 @@ intptr_t simApplication::windowProc(const platformMessage& m) {
         case pmMouseWheel:
             if (mouse) mouse->onWheel(static_cast<unsigned>(pm::highWord(m.wParam)) > 32000);
             return 0;
+        case pmMouseLeave:
+            if (mouse) mouse->onLeave();
+            return 0;
         case pmDeviceChange:
             onDeviceChange();
             return 0;

@@ -32,6 +32,7 @@ void simInput::postMouseMoveTo(int x, int y) {
     move.dy = y - mouse->y;
     mouse->x = move.x = x;
     mouse->y = move.y = y;
+    mouse->overWindow = true;
     postEvent(move);
 }
 

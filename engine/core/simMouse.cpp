@@ -61,6 +61,7 @@ void simMouse::onMove(int clientX, int clientY) {
     }
     x = nx;
     y = ny;
+    overWindow = true;
     simInputEvent e;
     e.type = simInputEvent::mouseMove;
     e.x = x;

@@ -19,6 +19,8 @@ public:
     virtual void handleInputEvent(const simInputEvent& event);
 
     void onMove(int clientX, int clientY);
+    // The pointer has left the window: x and y keep its last place inside until it comes back.
+    void onLeave() { overWindow = false; }
     void setButton(int button, bool isDown);
     void onWheel(bool backward);
     bool isInside(int left, int top, int right, int bottom) const;
@@ -31,6 +33,7 @@ public:
 
     bool takenThisFrame = false;
     int x = 200, y = 200;
+    bool overWindow = true;  // false from the pointer leaving the window to its next move inside
     int previousX = 0, previousY = 0;
     int totalX = 0, totalY = 0;
     bool held[3] = {};

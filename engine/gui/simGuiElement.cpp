@@ -266,7 +266,9 @@ void simGuiElement::getScreenSize(float& w, float& h) {
 
 void simGuiElement::getMousePosition(int& mx, int& my) {
     mx = my = -100000;
-    if (g_input && g_input->mouse) {
+    // The pointer off the window is over no element: its last place inside (where it crossed
+    // the edge, often on a button at the window's side) keeps no highlight or tooltip.
+    if (g_input && g_input->mouse && g_input->mouse->overWindow) {
         mx = g_input->mouse->x;
         my = g_input->mouse->y;
     }

@@ -37,6 +37,7 @@ void translate(const void* ev) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED: push(w, pmActivate, pm::activeActive, 0); break;
                 case SDL_WINDOWEVENT_FOCUS_LOST: push(w, pmActivate, pm::activeInactive, 0); break;
                 case SDL_WINDOWEVENT_MOVED: push(w, pmExitSizeMove, 0, 0); break;
+                case SDL_WINDOWEVENT_LEAVE: push(w, pmMouseLeave, 0, 0); break;
                 default: break;
             }
             break;

@@ -31,6 +31,8 @@ enum platformMessageId : uint32_t {
     pmDeviceChange,
     pmExitSizeMove,
     pmQuit,
+    // The pointer has left the window's client area (a move inside follows when it comes back).
+    pmMouseLeave,
 };
 
 // Parameter values of the messages above.

@@ -86,8 +86,8 @@ guiSkinPainter skin() {
             p.triangle(x + 17, y + 14, x + 17, y + 32, x + 27, y + 23, white);
         });
     for (int c : {int(speedCell), int(colourCell)}) {
-        const float x = float(cellX(c)), y = float(cellY(c));
-        p.roundRect(x + 0.5f, y + 0.5f, x + 21.5f, y + 24.5f, 3, face, rgb(150, 160, 180), 1);
+        const float x = float(cellX(c)), y = float(cellY(c)), w = c == speedCell ? float(speedBoxWidth) : 22;
+        p.roundRect(x + 0.5f, y + 0.5f, x + w - 0.5f, y + 24.5f, 3, face, rgb(150, 160, 180), 1);
     }
     // In and out points: set (a bracket) and clear (a cross) for each.
     for (int i = 0; i < 4; ++i) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -18,8 +19,10 @@
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simWindow.h"
+#include "engine/scene/simTexture.h"
 #include "platform/gfx/gfxBitmapFile.h"
 #include "platform/gfx/gfxDevice.h"
+#include "platform/gfx/gfxTexture.h"
 
 namespace layoutCheck {
 namespace {
@@ -198,6 +201,123 @@ std::string describe(const rect& r) {
     std::snprintf(b, sizeof b, "(%.0f,%.0f)-(%.0f,%.0f)", r.x0, r.y0, r.x1, r.y1);
     return b;
 }
+
+// The rules below each look for one kind of fault; checkTrace runs them after its own.
+namespace {
+
+using failFunction = std::function<void(const std::string&)>;
+
+bool visibleElement(simGuiElement* e) { return e && !e->isQueued() && e->isVisible() && e->getAlpha() > 0; }
+
+// The pictures of a panel's controls keep this many pixels inside the opaque shape of the
+// panel's background picture: its border's width and a gap (a button flush with the edge, or
+// reaching into a rounded corner, looks cut by the panel).
+constexpr int panelInnerMargin = 4;
+
+// A dialog drawn with a background picture (the recorder's panel): every picture of an element
+// it holds that lies on it (within its rectangle; the title buttons standing out above it and
+// the drop-downs below it are not on it) keeps panelInnerMargin pixels inside the background's
+// opaque shape, as the background texture's alpha gives it.
+void picturesPastTheirPanelsShape(const simDrawTrace& trace, const failFunction& fail) {
+    for (simGuiElement* d : g_guiManager->getDrawList()) {
+        if (!visibleElement(d) || d->getTypeName() != "simGuiDialogBox") continue;
+        auto* dialog = static_cast<simGuiDialogBox*>(d);
+        simTexture* background = dialog->backgroundTexture;
+        gfxTexture* texture = background ? background->getD3DTexture() : nullptr;
+        if (!texture || texture->getFormat() != gfxFmt::a8r8g8b8 || dialog->getWidth() <= 0 || dialog->getHeight() <= 0)
+            continue;
+        gfxLockedRect locked;
+        if (texture->lockRect(0, 0, locked, nullptr, gfxLock::readOnly) != gfxOk) continue;
+        const int tw = int(texture->getWidth()), th = int(texture->getHeight());
+        const float X = float(d->getX()), Y = float(d->getY()), W = float(d->getWidth()), H = float(d->getHeight());
+        const float* r = dialog->backgroundRect;
+        // Whether the screen pixel (px, py) shows the background's opaque part.
+        auto opaque = [&](int px, int py) {
+            const float fx = (float(px) + 0.5f - X) / W, fy = (float(py) + 0.5f - Y) / H;
+            if (fx < 0 || fx >= 1 || fy < 0 || fy >= 1) return false;
+            const int tx = std::min(tw - 1, int((r[0] + fx * (r[2] - r[0])) * float(tw)));
+            const int ty = std::min(th - 1, int((r[1] + fy * (r[3] - r[1])) * float(th)));
+            const auto* row = static_cast<const unsigned char*>(locked.bits) + ptrdiff_t(ty) * locked.pitch;
+            return row[tx * 4 + 3] >= 128;
+        };
+        const rect box{X, Y, X + W, Y + H};
+        std::set<const void*> reported;  // a control drawn in two layers is named once
+        for (const auto& p : trace.items) {
+            if (p.what != simDrawTrace::picture || p.object == d || reported.count(p.object)) continue;
+            simGuiElement* e = nullptr;
+            for (simGuiElement* c : g_guiManager->getDrawList())
+                if (c == p.object) e = c;
+            bool onIt = false;
+            for (simGuiElement* a = e ? e->getParent() : nullptr; a; a = a->getParent()) onIt = onIt || a == d;
+            if (!onIt || !visibleElement(e) || !inside(of(p), box, 0)) continue;
+            // Every pixel of the band panelInnerMargin wide around the picture.
+            const int x0 = int(std::floor(p.x0)) - panelInnerMargin, y0 = int(std::floor(p.y0)) - panelInnerMargin;
+            const int x1 = int(std::ceil(p.x1)) + panelInnerMargin, y1 = int(std::ceil(p.y1)) + panelInnerMargin;
+            bool clear = true;
+            int bx = 0, by = 0;
+            for (int py = y0; py < y1 && clear; ++py)
+                for (int px = x0; px < x1 && clear; ++px)
+                    if ((px < x0 + panelInnerMargin || px >= x1 - panelInnerMargin || py < y0 + panelInnerMargin ||
+                         py >= y1 - panelInnerMargin) &&
+                        !opaque(px, py))
+                        clear = false, bx = px, by = py;
+            if (!clear && reported.insert(p.object).second)
+                fail("picture of '" + p.owner + "' " + describe(of(p)) + " is not " + std::to_string(panelInnerMargin) +
+                     " pixels inside the shape of its panel '" + d->getName() + "' " + describe(box) + ": at (" +
+                     std::to_string(bx) + "," + std::to_string(by) + ") the panel's picture is transparent");
+        }
+        texture->unlockRect(0, 0);
+    }
+}
+
+// A text drawn on its element's own face (a figure in a small box) keeps this many pixels from
+// the face's sides, and lies within its top and bottom.
+constexpr float faceSideMargin = 3;
+
+void textsCrammedOnTheirFace(const simDrawTrace& trace, const failFunction& fail) {
+    for (const auto& t : trace.items) {
+        if (t.what != simDrawTrace::text || !t.object) continue;
+        simGuiElement* e = nullptr;
+        for (simGuiElement* c : g_guiManager->getDrawList())
+            if (c == t.object) e = c;
+        if (!visibleElement(e)) continue;
+        const rect box = of(e);
+        for (const auto& p : trace.items) {
+            if (p.what != simDrawTrace::picture || p.object != t.object || !inside(box, of(p)) || !overlaps(of(t), of(p)))
+                continue;
+            if (t.x0 < p.x0 + faceSideMargin || t.x1 > p.x1 - faceSideMargin || t.y0 < p.y0 || t.y1 > p.y1)
+                fail("text \"" + t.content + "\" " + describe(of(t)) + " of '" + t.owner + "' is crammed on its face " +
+                     describe(of(p)) + ": less than " + std::to_string(int(faceSideMargin)) +
+                     " pixels from its sides, or beyond its top or bottom");
+        }
+    }
+}
+
+// A tooltip drawn in full while the pointer is off the window: nothing of the program is under
+// the pointer, so no tooltip belongs there.
+void tooltipWithThePointerOffTheWindow(const simDrawTrace& trace, const failFunction& fail) {
+    if (!g_guiManager || g_guiManager->lastTooltipAlpha < 1 || !g_input || !g_input->mouse || g_input->mouse->overWindow)
+        return;
+    for (const auto& r : trace.items)
+        if (r.what == simDrawTrace::reach && r.owner == "tooltip")
+            fail("the tooltip \"" + g_guiManager->tooltipText + "\" " + describe(of(r)) +
+                 " stays while the pointer is off the window (it left at (" + std::to_string(g_input->mouse->x) + "," +
+                 std::to_string(g_input->mouse->y) + "))");
+}
+
+// An instrument's text over the model its inset draws (the binoculars' caption over the model)
+// is drawn across the model's picture.
+void textsOverAModelInset(const simDrawTrace& trace, const failFunction& fail) {
+    for (const auto& p : trace.items) {
+        if (p.what != simDrawTrace::picture || p.content != "model inset") continue;
+        for (const auto& t : trace.items)
+            if (t.what == simDrawTrace::text && t.owner == p.owner && overlaps(of(t), of(p)))
+                fail("text \"" + t.content + "\" of '" + t.owner + "' " + describe(of(t)) + " lies over the model inset " +
+                     describe(of(p)));
+    }
+}
+
+}  // namespace
 
 std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrace& trace, float W, float H) {
     std::vector<std::string> failures;
@@ -539,6 +659,10 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
     findTextBoxesThatCutTheirText(elements, texts, controls, fail);
     findPointedDescriptionsCut(elements, texts, controls, fail);
     findFiguresOnTheirInstrumentsParts(trace, fail);
+    picturesPastTheirPanelsShape(trace, fail);
+    textsCrammedOnTheirFace(trace, fail);
+    tooltipWithThePointerOffTheWindow(trace, fail);
+    textsOverAModelInset(trace, fail);
     return failures;
 }
 

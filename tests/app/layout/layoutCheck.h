@@ -24,7 +24,12 @@
 //  - a picture an element draws outside its rectangle where it announces no reach;
 //  - a text box whose lines lie beyond it with no scroll bar to reach them, and the description
 //    of the element under the pointer that its text box does not show;
-//  - an instrument's figure whose glyphs touch another part of its face (a scale bar).
+//  - an instrument's figure whose glyphs touch another part of its face (a scale bar);
+//  - a control's picture on a panel drawn from a background picture that is not a few pixels
+//    inside the opaque shape of that picture (on its border, in a rounded corner), and a text
+//    crammed on its control's face;
+//  - a tooltip drawn while the pointer is off the window;
+//  - an instrument's text over the model its inset draws.
 // A text or picture under a dialog (or a drop-down) drawn later that hides it counts as not seen.
 namespace layoutCheck {
 

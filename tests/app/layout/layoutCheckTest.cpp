@@ -42,6 +42,7 @@
 #include "tools/flightRunner/flightRunner.h"
 #include "engine/gui/simGuiMenuBar.h"
 #include "engine/gui/simGuiMenuBarItem.h"
+#include "platform/window/platformEvents.h"
 
 // The layout check over every screen family of the running program, at 1024 x 768 and at the
 // smallest window the program offers (800 x 600): one program start per family and size, a few
@@ -907,6 +908,10 @@ TEST(LayoutCheck, FindsEachKindOfPlantedFault) {
         {"a glyph on the variometer's scale bar",
          {item(simDrawTrace::glyph, g.owner, "8", scale.x1 - 3, scale.y0 + 50, scale.x1 + 10, scale.y0 + 80)},
          "touches its scale bar"},
+        {"an instrument's caption over the model its inset draws",
+         {item(simDrawTrace::picture, c.owner, "model inset", c.x0 + 3, c.y0 + 3, c.x1 - 3, c.y1 - 3),
+          item(simDrawTrace::text, c.owner, "Caption", c.x0 + 20, c.y1 - 30, c.x0 + 90, c.y1 - 16)},
+         "text \"Caption\" of 'gui_menu_view_controller'"},
     };
     for (const planted& f : faults) {
         simDrawTrace changed = trace;
@@ -1146,4 +1151,127 @@ TEST(LayoutCheck, VariometerFiguresClearOfTheScaleBar) {
         EXPECT_TRUE(scaleBar) << sizeName(size);
         EXPECT_TRUE(p.failures.empty()) << p.report();
     }
+}
+
+// The recorder's tooltips as a pilot leaves them, every frame drawn as the program draws it:
+// rested on a button until its tooltip shows, then the pointer quickly off the panel, onto the
+// next button, out of the window over its edge (the last move the window reports lies on the
+// button), and a click on a button that opens a dialog. No tooltip stays where its button is
+// not under the pointer. The pointer moves as the window reports it.
+TEST(LayoutCheck, RecorderTooltipsAsThePilotMovesOn) {
+    for (const windowSize& size : sizes) {
+        layoutProgram p(size);
+        ASSERT_TRUE(p.started());
+        ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_open", {}));
+        p.frames(60);
+        auto drawnFrames = [&](int n) {
+            for (int i = 0; i < n; ++i) p.session->frame(true);
+        };
+        auto windowMove = [](int x, int y) {
+            platformEvents::post({g_zarnApplication->getWindow(), pmMouseMove, 0, pm::makeLong(x, y)});
+        };
+        auto middleOf = [](const char* name, int& x, int& y) {
+            simGuiElement* e = g_guiManager->getElement(name);
+            ASSERT_NE(e, nullptr) << name;
+            x = e->getX() + e->getWidth() / 2, y = e->getY() + e->getHeight() / 2;
+        };
+        auto restOn = [&](const char* name) {
+            int x = 0, y = 0;
+            middleOf(name, x, y);
+            windowMove(x, y);
+            p.frames(130);  // more than a second
+            drawnFrames(30);  // and faded in
+            ASSERT_EQ(g_guiManager->tooltipText, g_guiManager->getElement(name)->tooltipText) << name;
+            ASSERT_GE(g_guiManager->lastTooltipAlpha, 1.0f) << name;
+        };
+        const std::string at = sizeName(size) + " recorder tooltip";
+        // Quickly off the panel, into the view.
+        restOn("flightRecorder_play");
+        windowMove(size.width / 2, size.height / 2);
+        drawnFrames(30);
+        p.check(at + " of Play, the pointer moved off the panel");
+        // Onto the next button, resting there less than the tooltip's second.
+        restOn("flightRecorder_play");
+        int x = 0, y = 0;
+        middleOf("flightRecorder_stop", x, y);
+        windowMove(x, y);
+        drawnFrames(30);
+        p.check(at + " of Play, the pointer moved onto Stop");
+        // Out over the window's right edge from the last button of the row: the window's last
+        // move lies on the button, then the pointer has left.
+        restOn("flightRecorder_load");
+        simGuiElement* load = g_guiManager->getElement("flightRecorder_load");
+        windowMove(load->getX() + load->getWidth() - 3, load->getY() + load->getHeight() / 2);
+        drawnFrames(2);
+        platformEvents::post({g_zarnApplication->getWindow(), pmMouseLeave, 0, 0});
+        p.frames(130);  // as long as the pointer rests outside
+        drawnFrames(30);
+        p.check(at + " of Load, the pointer gone over the window's edge");
+        // Back in the window, resting on Load, and a click on it: the load dialog opens.
+        restOn("flightRecorder_load");
+        screenMouse mouse([&](int n) { drawnFrames(n); });
+        ASSERT_TRUE(mouse.clickOn("flightRecorder_load"));
+        drawnFrames(30);
+        ASSERT_NE(g_guiManager->getElement("dialog_loadRecording"), nullptr);
+        p.check(at + " of Load, clicked: the load dialog");
+        ASSERT_TRUE(mouse.clickOn("button_loadRecording_cancel"));
+        drawnFrames(10);
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
+}
+
+// The recorder panel as built passes; a button moved to the panel's edge and the speed box
+// made as narrow as its figure are found.
+TEST(LayoutCheck, FindsAButtonAtThePanelsEdgeAndACrammedFigure) {
+    layoutProgram p(sizes[0], sixInstruments);
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_open", {}));
+    p.frames(60);
+    moveMouseTo(2, 400);
+    p.frames(30);
+    ASSERT_TRUE(layoutCheck::check("as built").empty()) << "the panel itself must pass first";
+
+    struct planted {
+        const char* element;
+        int simGuiElement::*field;
+        std::function<int(simGuiElement*, simGuiElement*)> value;  // from the element and its panel
+        const char* found;
+    };
+    const planted faults[] = {
+        {"flightRecorder_load", &simGuiElement::x, [](simGuiElement* e, simGuiElement* d) { return d->getWidth() - e->getWidth(); },
+         "picture of 'flightRecorder_load'"},
+        {"flightRecorder_fly", &simGuiElement::x, [](simGuiElement*, simGuiElement*) { return 0; },
+         "picture of 'flightRecorder_fly'"},
+        {"flightRecorder_speed", &simGuiElement::width, [](simGuiElement*, simGuiElement*) { return 20; },
+         "text \"1.0\""},
+    };
+    simGuiElement* panel = g_guiManager->getElement("flightRecorderDialog");
+    ASSERT_NE(panel, nullptr);
+    for (const planted& f : faults) {
+        simGuiElement* e = g_guiManager->getElement(f.element);
+        ASSERT_NE(e, nullptr) << f.element;
+        const int was = e->*(f.field);
+        e->*(f.field) = f.value(e, panel);
+        const std::vector<std::string> found = layoutCheck::check(std::string("planted at ") + f.element);
+        e->*(f.field) = was;
+        std::string all;
+        for (const std::string& s : found) all += s + "\n";
+        EXPECT_NE(all.find(f.found), std::string::npos) << f.element << ":\n" << all;
+    }
+
+    // The tooltip drawn in full once the pointer has left the window.
+    simGuiElement* load = g_guiManager->getElement("flightRecorder_load");
+    moveMouseTo(load->getX() + load->getWidth() / 2, load->getY() + load->getHeight() / 2);
+    p.frames(160);
+    ASSERT_EQ(g_guiManager->tooltipText, load->tooltipText);
+    simDrawTrace trace;
+    {
+        simDrawTraceScope scope(trace);
+        g_zarnApplication->redraw();
+    }
+    g_input->mouse->overWindow = false;
+    std::string all;
+    for (const std::string& s : layoutCheck::checkTrace("planted", trace, 1024, 768)) all += s + "\n";
+    g_input->mouse->overWindow = true;
+    EXPECT_NE(all.find("stays while the pointer is off the window"), std::string::npos) << all;
 }

@@ -55,7 +55,8 @@ TEST(RecorderPanel, ThePanelAsOpenedAgainstItsReference) {
         const int h = developer ? 250 : 140;  // the panel docks under the menu bar, to y 132
         std::string name = developer ? "panel_developer" : "panel";
         frameCapture::keep(frame, name);
-        guiTest::compareWithReferenceFile(region(frame, 800 - 420, 0, 420, h), 420, h, reference(name), name);
+        // The whole panel (418 wide, 5 from the window's right edge) with a little of the view.
+        guiTest::compareWithReferenceFile(region(frame, 800 - 430, 0, 430, h), 430, h, reference(name), name);
     }
 }
 

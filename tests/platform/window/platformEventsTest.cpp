@@ -110,6 +110,18 @@ TEST(PlatformEvents, MouseMessagesCarryTheirWords) {
     EXPECT_EQ(got[2].id, pmRButtonDown);
 }
 
+// The pointer leaving the window is a message of its own (nothing else says it has gone: the
+// last move was inside).
+TEST(PlatformEvents, ThePointerLeavingTheWindowIsAMessage) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_LEAVE;
+    platformEvents::translate(&e);
+    auto got = drain();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].id, pmMouseLeave);
+}
+
 TEST(PlatformEvents, PostedMessagesComeBackInOrder) {
     platformEvents::post({nullptr, pmClose, 0, 0});
     platformEvents::postQuit();
