@@ -11,6 +11,7 @@
 #include "engine/core/simScriptArguments.h"
 #include "engine/gui/simGuiDialogBox.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/render/simDrawTrace.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererState.h"
@@ -21,6 +22,8 @@
 #include "engine/scene/simHeirachyNode.h"
 #include "engine/scene/simLight.h"
 #include "engine/scene/simMaterialRecord.h"
+#include "engine/scene/simOptreeNode.h"
+#include "engine/scene/simProjectedBounds.h"
 #include "engine/scene/simScene.h"
 #include "engine/scene/simSceneRenderer.h"
 #include "engine/scene/simShaderEffect.h"
@@ -58,6 +61,13 @@ uintptr_t effectHandle() {
     return reinterpret_cast<uintptr_t>(static_cast<simShaderEffectBinding*>(effect));
 }
 
+// Whether a layer is drawn in the preview: it has a texture and is no rotor disk.
+bool drawnInPreview(const simTextureLayer& layer) {
+    if (!layer.material || layer.material->textureNames.empty()) return false;
+    const std::string& texture = layer.material->textureNames[0];
+    return !texture.empty() && texture.find("rotorDisk") == std::string::npos;
+}
+
 // One pass over the model's drawn layers: the solid ones or the transparent ones. Rotor disks
 // and layers without a texture are left out; the scheme replaces the texture named after the
 // model.
@@ -68,9 +78,8 @@ void drawLayers(simGeometry& geometry, bool transparent, const std::string& mode
         if (!node || !node->isDrawn()) continue;
         for (int l = 0; l < node->getLayerCount(); ++l) {
             simTextureLayer* layer = node->getLayer(l);
-            if (!layer || !layer->material || layer->material->textureNames.empty()) continue;
+            if (!layer || !drawnInPreview(*layer)) continue;
             const std::string& texture = layer->material->textureNames[0];
-            if (texture.empty() || texture.find("rotorDisk") != std::string::npos) continue;
             if ((layer->material->transparency > 0) != transparent) continue;
             const std::string stem = texture.size() > 4 ? texture.substr(0, texture.size() - 4) : texture;
             const bool named = !stem.empty() && model.find(stem) != std::string::npos;
@@ -78,6 +87,30 @@ void drawLayers(simGeometry& geometry, bool transparent, const std::string& mode
             layer->render(named ? scheme : 0, nullptr, effect);
         }
     }
+}
+
+// For the layout check: the preview's frame (the viewport) and the screen rectangle the model
+// and its pilot figure cover in it.
+void traceModel(const simViewport& port, const simMatrix& view, const simMatrix& projection, simGeometry& geometry,
+                const std::string& model, simGeometry* pilot, const simMatrix& pilotWorld) {
+    simDrawTrace::add(simDrawTrace::view, "preview", port.x, port.y, port.x + port.width, port.y + port.height);
+    simProjectedBounds bounds(view, projection, port);
+    const simMatrix identity;
+    for (int n = 0; n < geometry.getNodeCount(); ++n) {
+        simHeirachyNode* node = geometry.getNode(n);
+        if (!node || !node->isDrawn()) continue;
+        for (int l = 0; l < node->getLayerCount(); ++l)
+            if (simTextureLayer* layer = node->getLayer(l); layer && drawnInPreview(*layer))
+                for (const auto& range : layer->ranges)
+                    if (range->isDrawable()) bounds.addRange(geometry, *range, identity);
+    }
+    if (pilot)
+        for (int n = 0; n < pilot->getNodeCount(); ++n)
+            if (simHeirachyNode* node = pilot->getNode(n); node && node->isDrawn())
+                for (int l = 0; l < node->getLayerCount(); ++l)
+                    for (const auto& range : node->getLayer(l)->ranges)
+                        if (range->isDrawable()) bounds.addRange(*pilot, *range, pilotWorld);
+    if (!bounds.empty()) simDrawTrace::add(simDrawTrace::model, model, bounds.x0, bounds.y0, bounds.x1, bounds.y1);
 }
 
 struct savedLight {
@@ -148,6 +181,13 @@ void drawModel(simGuiElement& e, simGeometry& geometry, const std::string& model
     const simMatrix view = simMatrixTranslation(-c.x, -c.y, -c.z) * simMatrixRotationY(s.yaw) * simMatrixRotationX(s.pitch) *
                            simMatrixTranslation(0, 0, -250);
     r->setTransform(simTransform_view, &view);
+    simGeometry* pilot = s.pilotGeometry.empty() || s.pilotGeometry == "None" ? nullptr : cached<simGeometry>(s.pilotGeometry);
+    const float k = s.pilotSize / 10;
+    const simMatrix pilotWorld =
+        simMatrixScaling(k, k, k) * simMatrixTranslation(s.pilotPosition[0], s.pilotPosition[1], s.pilotPosition[2]);
+    if (simDrawTrace::current)
+        traceModel({float(e.getX() + 2), float(e.getY() + 2), float(e.getWidth() - 4), float(e.getHeight() - 4), 0, 1}, view,
+                   projection, geometry, model, pilot, pilotWorld);
 
     const savedLight saved = lightForPreview();
     g_graphics->setLightShaderGlobals();
@@ -166,11 +206,8 @@ void drawModel(simGuiElement& e, simGeometry& geometry, const std::string& model
         scene->setWorldTransform(identity);
         scene->setState(simSceneRenderer::vertexBuffer, scene->getVertexBufferState(geometry));
         drawLayers(geometry, false, model, scheme, effect);
-        simGeometry* pilot = s.pilotGeometry.empty() || s.pilotGeometry == "None" ? nullptr : cached<simGeometry>(s.pilotGeometry);
         if (pilot) {
-            const float k = s.pilotSize / 10;
-            scene->setWorldTransform(simMatrixScaling(k, k, k) *
-                                     simMatrixTranslation(s.pilotPosition[0], s.pilotPosition[1], s.pilotPosition[2]));
+            scene->setWorldTransform(pilotWorld);
             pilot->render(nullptr, nullptr, effect);
             scene->setWorldTransform(identity);
             scene->setState(simSceneRenderer::vertexBuffer, scene->getVertexBufferState(geometry));

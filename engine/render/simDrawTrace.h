@@ -9,10 +9,12 @@
 // Besides: what an element draws beyond its own rectangle (a drop-down, a tooltip's body: a
 // reach), what the pilot clicks on the view itself (a marker), an instrument's read-out
 // windows and the glyphs of its figures, and a part of an element the pilot clicks (a scroll
-// bar: a control).
+// bar: a control). And of a 3-D picture: the rectangle a camera draws it into (a view: a
+// preview's frame, the flight view of a pilot) and the screen rectangle a model drawn there
+// covers (a model, named by the model's name).
 class simDrawTrace {
 public:
-    enum kind { text, picture, panel, reach, marker, readout, glyph, control };
+    enum kind { text, picture, panel, reach, marker, readout, glyph, control, view, model };
     struct item {
         kind what = text;
         std::string owner;    // what was being drawn

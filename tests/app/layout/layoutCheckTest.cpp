@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -13,8 +14,10 @@
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnModelHost.h"
+#include "app/model/zarnObject.h"
 #include "app/recorder/vxFlightRecorder.h"
 #include "app/screens/vxWizard.h"
+#include "app/screens/zarnAircraftPreview.h"
 #include "app/updates/vxGui_updates.h"
 #include "app/screens/vxWizardList.h"
 #include "app/recorder/vxRecorderServices.h"
@@ -33,6 +36,8 @@
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiListBox.h"
+#include "engine/gui/simGuiTreeViewBox.h"
+#include "engine/gui/simGuiTreeViewBoxItem.h"
 #include "engine/render/simDrawTrace.h"
 #include "tests/app/layout/layoutCheck.h"
 #include "tests/app/screens/screenTestSupport.h"
@@ -965,4 +970,95 @@ TEST(LayoutCheck, BadPlacesAndLongTextsInTheSmallestWindow) {
     const std::vector<std::string> found = layoutCheck::check("800x600 long language text");
     ASSERT_FALSE(found.empty());
     EXPECT_NE(found[0].find("label_copyProfile"), std::string::npos) << found[0];
+}
+
+// The helicopter's modes, with the helicopter chosen as the pilot's model in the options as the
+// select-model screen stores it: hover and autorotation training, and the precise-autorotation
+// competition through to the round's scoreboard, with every instrument shown. Then a new
+// pilot's screen (no instrument) with the recorder's panel open, which the toolbars make room
+// for. The toolbars, the scoreboard and the instruments keep off each other and off the pilot's
+// model at the start of each mode.
+TEST(LayoutCheck, HelicopterModes) {
+    const std::string helicopter = "options.default_model_1 = { \"kestrelHeli\", \"Default\", \"Default\" }\n";
+    auto trainingModes = [](layoutProgram& p, const std::string& screen) {
+        for (int mode = 1; mode <= 2; ++mode) {
+            zarnModelHost::current().setTrainingMode(mode);
+            p.frames(60);
+            ASSERT_EQ(zarnModelHost::current().getTrainingMode(), mode);
+            p.check(screen + ", training mode " + std::to_string(mode));
+            zarnModelHost::current().setTrainingMode(0);
+            p.frames(20);
+        }
+    };
+    for (const windowSize& size : sizes) {
+        {
+            layoutProgram p(size, sixInstruments + helicopter);
+            ASSERT_TRUE(p.started());
+            ASSERT_NE(zarnModelHost::current().getModel(0), nullptr);
+            ASSERT_EQ(zarnModelHost::current().getModel(0)->category, 0) << "the helicopter is flown";
+            trainingModes(p, sizeName(size) + " helicopter");
+            zarnModelHost::current().setCompetitionMode(4);
+            p.frames(350);  // past the countdown: the round runs
+            ASSERT_NE(g_guiManager->getElement("combo_startHeight"), nullptr);
+            p.check(sizeName(size) + " helicopter, competition mode 4");
+            // The model comes down in autorotation and the round ends with the scoreboard, the
+            // toolbar still open beside it.
+            for (int guard = 0; guard < 60 && !g_guiManager->getElement("dialog_scoreboard"); ++guard) p.frames(50);
+            ASSERT_NE(g_guiManager->getElement("dialog_scoreboard"), nullptr);
+            p.frames(30);
+            p.check(sizeName(size) + " helicopter, competition mode 4, the scoreboard");
+            zarnModelHost::current().setCompetitionMode(0);
+            p.frames(20);
+            EXPECT_TRUE(p.failures.empty()) << p.report();
+        }
+        layoutProgram p(size, helicopter);
+        ASSERT_TRUE(p.started());
+        ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_open", {}));
+        moveMouseTo(2, size.height / 2);
+        p.frames(60);
+        trainingModes(p, sizeName(size) + " helicopter, the recorder's panel open");
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
+}
+
+// The select-model screen's turning preview shows every model the program ships whole, at every
+// side it turns to: chosen in the tree as the pilot chooses it, then turned a twelfth of a turn
+// at a time (as the preview turns itself), the model lies inside the preview's frame.
+TEST(LayoutCheck, EveryModelWholeInTheSelectionPreview) {
+    std::vector<std::string> models;
+    for (const auto& f :
+         std::filesystem::recursive_directory_iterator(std::string(CORVANE_PROGRAM_DIR) + "/resources/objects/aircraft"))
+        if (f.path().extension() == ".geo") models.push_back(f.path().stem().string());
+    ASSERT_GE(models.size(), 4u);
+    for (const windowSize& size : sizes) {
+        layoutProgram p(size);
+        ASSERT_TRUE(p.started());
+        ASSERT_TRUE(p.call("func_menu_selectAircraft('mainMenuBar', 'gui_menu_model_change')"));
+        p.frames(30);
+        auto* tree = dynamic_cast<simGuiTreeViewBox*>(g_guiManager->getElement("treeAircraft"));
+        ASSERT_NE(tree, nullptr);
+        int seen = 0;
+        for (const std::string& model : models) {
+            simGuiTreeViewBoxItem* item = tree->findItem(model);
+            ASSERT_NE(item, nullptr) << model;
+            tree->setSelectedItem(item, true, true);
+            p.frames(10);
+            for (int step = 0; step < 12; ++step) {
+                aircraftPreviewState.yaw = -0.872639f + step * 3.1415f / 6;
+                aircraftPreviewState.rotatedByUser = true;  // held at that side while checked
+                simDrawTrace trace;
+                {
+                    simDrawTraceScope scope(trace);
+                    g_zarnApplication->redraw();
+                }
+                bool drawn = false;
+                for (const auto& i : trace.items) drawn = drawn || (i.what == simDrawTrace::model && i.content == model);
+                EXPECT_TRUE(drawn) << model << " is not drawn in the preview";
+                seen += drawn;
+                p.check(sizeName(size) + " Select model, " + model + " turned " + std::to_string(step * 30) + " degrees");
+            }
+        }
+        EXPECT_EQ(seen, int(models.size()) * 12);
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
 }
