@@ -17,7 +17,7 @@ void simProjectedBounds::addRange(const simGeometry& geometry, const simOptreeNo
     }
 }
 
-void simProjectedBounds::addPoint(const simVector3& point, const simMatrix& world) { _add(point, world * viewProjection); }
+void simProjectedBounds::addPoint(const simVector3& point) { _add(point, viewProjection); }
 
 void simProjectedBounds::_add(const simVector3& point, const simMatrix& worldViewProjection) {
     const simVector4 clip = simVec3Transform(point, worldViewProjection);

@@ -14,7 +14,8 @@ public:
 
     // The vertices of one range of a geometry, placed by that world matrix.
     void addRange(const simGeometry& geometry, const simOptreeNode& range, const simMatrix& world);
-    void addPoint(const simVector3& point, const simMatrix& world);
+    // A point already in the world's frame.
+    void addPoint(const simVector3& point);
 
     // Nothing of the model lies in front of the camera.
     bool empty() const { return x0 > x1; }

@@ -1042,7 +1042,7 @@ TEST(LayoutCheck, EveryModelWholeInTheSelectionPreview) {
             simGuiTreeViewBoxItem* item = tree->findItem(model);
             ASSERT_NE(item, nullptr) << model;
             tree->setSelectedItem(item, true, true);
-            p.frames(10);
+            p.frames(60);  // loaded, and the box that asks to wait faded out
             for (int step = 0; step < 12; ++step) {
                 aircraftPreviewState.yaw = -0.872639f + step * 3.1415f / 6;
                 aircraftPreviewState.rotatedByUser = true;  // held at that side while checked
