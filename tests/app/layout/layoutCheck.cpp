@@ -9,7 +9,9 @@
 #include <set>
 
 #include "app/core/zarnApplication.h"
+#include "app/competition/zarnCompetitionProgram.h"
 #include "app/model/zarnModelHost.h"
+#include "app/model/zarnObject.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simMouse.h"
 #include "engine/gui/simGuiDialogBox.h"
@@ -125,17 +127,31 @@ void centredDialogsOverPanels(float W, const failFunction& fail) {
     }
 }
 
+// Whether the training mode trains with that pilot's model: a helicopter in hover and
+// autorotation training, an aeroplane in torque and landing training (the mode refuses any
+// other as it loads).
+bool trainsWith(int mode, const std::string& pilot) {
+    int index = 0;
+    if (std::sscanf(pilot.c_str(), "pilot %d", &index) != 1) return false;
+    const zarnObject* model = zarnModelHost::current().getModel(index - 1);
+    if (!model) return false;
+    const int modelClass = zarnCompetitionProgram::modelClass(model->category, model->modelClass);
+    return modelClass == (mode <= 2 ? 0 : 1);
+}
+
 // In a training mode the pilot's own model, where the mode puts it, and the room it moves in
 // as the exercise begins (a model's span on every side: it lifts into the hover, it comes down
-// in autorotation) are not under a panel, an instrument or a dialog that is not modal.
+// in autorotation, the view following it) are not under a panel, an instrument or a dialog
+// that is not modal.
 void panelsOverThePilotsModel(const simDrawTrace& trace, float W, const failFunction& fail) {
-    if (zarnModelHost::current().getTrainingMode() == 0) return;
+    const int mode = zarnModelHost::current().getTrainingMode();
+    if (mode == 0) return;
     std::vector<std::pair<std::string, rect>> covers;
     for (const auto& d : dialogsNotModal(W)) covers.push_back({"'" + d.first->getName() + "'", d.second});
     for (const auto& p : trace.items)
         if (p.what == simDrawTrace::panel) covers.push_back({"the instrument '" + p.owner + "'", of(p)});
     for (const auto& m : trace.items) {
-        if (m.what != simDrawTrace::model || m.object) continue;
+        if (m.what != simDrawTrace::model || m.object || !trainsWith(mode, m.content)) continue;
         const float span = std::max(m.x1 - m.x0, m.y1 - m.y0);
         const rect room{m.x0 - span, m.y0 - span, m.x1 + span, m.y1 + span};
         for (const auto& c : covers)
