@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -878,6 +879,12 @@ TEST(LayoutCheck, FindsEachKindOfPlantedFault) {
     };
     // A start position's marker in the open view.
     const simDrawTrace::item m = item(simDrawTrace::marker, "", "default 1", 480, 300, 547, 333);
+    // What a picture element draws of a 3-D model (the model screens' preview): its frame, then
+    // the model.
+    auto inElement = [](simDrawTrace::item i, const void* element) {
+        i.object = element;
+        return i;
+    };
     const simDrawTrace::item& g = *glyph;
     const simDrawTrace::item& c = *instrument;
     const planted faults[] = {
@@ -896,6 +903,10 @@ TEST(LayoutCheck, FindsEachKindOfPlantedFault) {
         {"a glyph touching the next", {item(simDrawTrace::glyph, g.owner, "1", g.x1 - 2, g.y0, g.x1 + 2, g.y1)}, "touches glyph"},
         {"a glyph off its read-out", {item(simDrawTrace::glyph, g.owner, "7", g.x0, g.y0 - 60, g.x1, g.y1 - 60)},
          "lies outside its read-out windows"},
+        {"a preview's model past its frame's edge",
+         {inElement(item(simDrawTrace::view, "image_aircraftPreview", "preview", 302, 94, 738, 340), &trace),
+          inElement(item(simDrawTrace::model, "image_aircraftPreview", "pittsSpecial", 290, 150, 700, 300), &trace)},
+         "model \"pittsSpecial\" (290,150)-(700,300) drawn by 'image_aircraftPreview' is cut by the edge of its picture"},
     };
     for (const planted& f : faults) {
         simDrawTrace changed = trace;
@@ -1061,4 +1072,69 @@ TEST(LayoutCheck, EveryModelWholeInTheSelectionPreview) {
         EXPECT_EQ(seen, int(models.size()) * 12);
         EXPECT_TRUE(p.failures.empty()) << p.report();
     }
+}
+
+// The rules on dialogs over panels and on the pilot's model, each shown a planted fault in the
+// running program: a centred dialog that is not modal over a floating toolbar, and (in hover
+// training with the helicopter) an instrument's panel planted over the model, or over the room
+// around it; an aeroplane that hover training does not take is not looked at.
+TEST(LayoutCheck, FindsPlantedDialogsOverPanelsAndTheModel) {
+    layoutProgram p(sizes[0], "options.default_model_1 = { \"kestrelHeli\", \"Default\", \"Default\" }\n");
+    ASSERT_TRUE(p.started());
+    zarnModelHost::current().setTrainingMode(1);
+    p.frames(60);
+    simDrawTrace trace;
+    {
+        simDrawTraceScope scope(trace);
+        g_zarnApplication->redraw();
+    }
+    auto run = [&](const simDrawTrace& t) {
+        std::string all;
+        for (const std::string& f : layoutCheck::checkTrace("planted", t, 1024, 768)) all += f + "\n";
+        return all;
+    };
+    ASSERT_EQ(run(trace), "") << "the screen itself must pass first";
+    const simDrawTrace::item* model = nullptr;
+    for (const auto& i : trace.items)
+        if (i.what == simDrawTrace::model && i.content == "pilot 1") model = &i;
+    ASSERT_NE(model, nullptr) << "the helicopter is traced in the flight view";
+    const float span = std::max(model->x1 - model->x0, model->y1 - model->y0);
+    struct planted {
+        const char* name;
+        float x0, y0, x1, y1;
+        bool found;
+    };
+    const planted panels[] = {
+        {"an instrument over the model", model->x0 + 2, model->y0 + 2, model->x1 + 100, model->y1 + 100, true},
+        {"an instrument just above the model", model->x0, model->y0 - span / 2 - 100, model->x1, model->y0 - span / 2, true},
+        {"an instrument well clear of the model", model->x1 + span + 10, model->y0, model->x1 + span + 110, model->y1, false},
+    };
+    for (const planted& f : panels) {
+        simDrawTrace changed = trace;
+        simDrawTrace::item panel;
+        panel.what = simDrawTrace::panel, panel.owner = "planted instrument", panel.content = panel.owner;
+        panel.x0 = f.x0, panel.y0 = f.y0, panel.x1 = f.x1, panel.y1 = f.y1;
+        changed.items.push_back(panel);
+        const std::string all = run(changed);
+        EXPECT_EQ(all.find("lies over the model of pilot 1") != std::string::npos, f.found) << f.name << ":\n" << all;
+    }
+    // The same trace once the mode is left: no exercise, no rule.
+    zarnModelHost::current().setTrainingMode(0);
+    p.frames(20);
+    simDrawTrace covered = trace;
+    simDrawTrace::item panel;
+    panel.what = simDrawTrace::panel, panel.owner = "planted instrument";
+    panel.x0 = model->x0, panel.y0 = model->y0, panel.x1 = model->x1, panel.y1 = model->y1;
+    covered.items.push_back(panel);
+    EXPECT_EQ(run(covered).find("lies over the model"), std::string::npos);
+
+    // A centred dialog that is not modal over a floating toolbar, made by a script as the
+    // screens make them.
+    ASSERT_TRUE(p.call("createGuiDialogBox('planted_centred', 0, 0, 300, 300, 'Planted', 'centre', '') "
+                       "createGuiDialogBox('planted_toolbar', 400, 300, 200, 100, 'Toolbar', 'floating', '')"));
+    p.frames(10);
+    std::string all;
+    for (const std::string& f : layoutCheck::check("planted dialogs")) all += f + "\n";
+    EXPECT_NE(all.find("the centred dialog 'planted_centred'"), std::string::npos) << all;
+    EXPECT_NE(all.find("covers the panel 'planted_toolbar'"), std::string::npos) << all;
 }
