@@ -74,20 +74,18 @@ void drawPrompt(simRenderer* r, simFont* font, const std::string& text, float cx
                          static_cast<const simTextureBinding*>(texture));
 }
 
-// For the layout check: each pilot's view and the screen rectangle his own model covers in it,
-// from the drawn parts of the model where the scene last placed them.
+// For the layout check: the screen rectangle each pilot's own model covers in his view, from the
+// drawn parts of the model where the scene last placed them.
 void traceFlownModels() {
     if (!simDrawTrace::current || !g_zarnApplication) return;
     simDrawOwnerScope owner("flight view");
     for (int i = 0; i < 4; ++i) {
         zarnCamera* camera = g_zarnApplication->playerCameras[i];
         zarnObject* model = g_zarnApplication->getModel(i);
-        if (!camera) continue;
+        if (!camera || !model || !model->visible) continue;
         int vx = 0, vy = 0, vw = 0, vh = 0;
         camera->getViewportRect(vx, vy, vw, vh);
         const std::string pilot = "pilot " + std::to_string(i + 1);
-        simDrawTrace::add(simDrawTrace::view, pilot, float(vx), float(vy), float(vx + vw), float(vy + vh));
-        if (!model || !model->visible) continue;
         simProjectedBounds bounds(camera->view, camera->projection,
                                   {float(vx), float(vy), float(vw), float(vh), 0, 1});
         for (const simSceneLeaf* leaf : model->leaves) {
