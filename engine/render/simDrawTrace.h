@@ -9,9 +9,9 @@
 // Besides: what an element draws beyond its own rectangle (a drop-down, a tooltip's body: a
 // reach), what the pilot clicks on the view itself (a marker), an instrument's read-out
 // windows and the glyphs of its figures, and a part of an element the pilot clicks (a scroll
-// bar: a control). And of a 3-D picture: the rectangle a camera draws it into (a view: a
-// preview's frame, the flight view of a pilot) and the screen rectangle a model drawn there
-// covers (a model, named by the model's name).
+// bar: a control). And of the 3-D pictures: the rectangle an element draws one into (a view:
+// the model screens' preview), and the screen rectangle a model covers (a model: the
+// preview's, named by the model, or a pilot's own in the flight view, named "pilot <n>").
 class simDrawTrace {
 public:
     enum kind { text, picture, panel, reach, marker, readout, glyph, control, view, model };
