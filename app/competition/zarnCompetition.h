@@ -64,6 +64,10 @@ public:
     void setMode(int mode);
     void restart();
     void showScoreboard();
+    // The scoreboard in the middle of the window, or, where it would cover a docked panel (the
+    // mode's toolbar, whose settings the pilot may change before he plays again; the
+    // recorder's panel), below or beside those panels where it fits inside the window.
+    void placeScoreboard();
     void clearObjects();
     void applyNetworkSettings(int mode, int roundState, float countdownClock, float roundElapsed, float roundLength,
                               const int32_t scores[8]);

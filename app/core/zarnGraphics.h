@@ -63,6 +63,8 @@ public:
         // one that reaches into the message log's band above the window's bottom edge (the
         // window's height when none does), given that height and the band.
         std::function<float(float height, float band)> instrumentsFreeBottom;
+        // Whether a shown instrument meets the rectangle (x0, y0)-(x1, y1).
+        std::function<bool(float x0, float y0, float x1, float y1)> instrumentsMeet;
         // Whether the flight recorder is playing a recording back (or paused in playback).
         std::function<bool()> recorderPlayingBack;
         // Where the recorder's tuition bar and subtitle leave the bottom of the view free, given

@@ -24,7 +24,12 @@
 #include "engine/core/utilsVectors.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simMouse.h"
+#include "engine/scene/simHeirachyNode.h"
+#include "engine/scene/simOptreeNode.h"
+#include "engine/scene/simProjectedBounds.h"
+#include "engine/scene/simSceneLeaf.h"
 #include "engine/scene/simTexture.h"
+#include "engine/scene/simTextureLayer.h"
 #include "platform/gfx/gfxDevice.h"
 #include "platform/time/platformClock.h"
 
@@ -67,6 +72,33 @@ void drawPrompt(simRenderer* r, simFont* font, const std::string& text, float cx
     if (texture)
         r->drawRectangle({cx - hw - 54, cy - 32}, {cx - hw + 10, cy + 32}, argb(float(alpha), 0xFFFFFF),
                          static_cast<const simTextureBinding*>(texture));
+}
+
+// For the layout check: the screen rectangle each pilot's own model covers in his view, from the
+// drawn parts of the model where the scene last placed them.
+void traceFlownModels() {
+    if (!simDrawTrace::current || !g_zarnApplication) return;
+    simDrawOwnerScope owner("flight view");
+    for (int i = 0; i < 4; ++i) {
+        zarnCamera* camera = g_zarnApplication->playerCameras[i];
+        zarnObject* model = g_zarnApplication->getModel(i);
+        if (!camera || !model || !model->visible) continue;
+        int vx = 0, vy = 0, vw = 0, vh = 0;
+        camera->getViewportRect(vx, vy, vw, vh);
+        const std::string pilot = "pilot " + std::to_string(i + 1);
+        simProjectedBounds bounds(camera->view, camera->projection,
+                                  {float(vx), float(vy), float(vw), float(vh), 0, 1});
+        for (const simSceneLeaf* leaf : model->leaves) {
+            const auto* range = dynamic_cast<const simOptreeNode*>(leaf->renderable);
+            if (!range || !range->isDrawable() || !range->layer || !range->layer->geometry) continue;
+            if (leaf->kind == simHeirachyNode::kindCollision || leaf->kind == simHeirachyNode::kindShadowOnly ||
+                leaf->kind == simHeirachyNode::kindHelper)
+                continue;
+            bounds.addRange(*range->layer->geometry, *range, leaf->finalMatrix);
+        }
+        if (!bounds.empty())
+            simDrawTrace::add(simDrawTrace::model, pilot, bounds.x0, bounds.y0, bounds.x1, bounds.y1);
+    }
 }
 
 simTexture* overlayTexture(const std::string& name) {
@@ -285,6 +317,7 @@ void zarnGraphics::renderOverlay() {
     simFont* secondFont = g_guiManager->getFontInSlot(1);
     if (!mainFont) return;
     float w = window->renderWidth, h = window->renderHeight;
+    traceFlownModels();
     simDrawOwnerScope owner("overlay");
 
     // The model-positioning markers when a flying site is loaded.

@@ -100,7 +100,7 @@ void vxFlightRecorder::update() {
         _fade(tuitionElements, !pointerHidden, pointerFadeMs);
     }
     if (tuitionMode) placeTuitionBar();
-    placeToolbarsBelowPanel();
+    placeToolbarsBesidePanel();
     if (panelState != closed && g_zarnOptions) {
         if (simGuiElement* dialog = guiElement("flightRecorderDialog")) {
             // The stored position (relative to the dock) is what the panel is placed at again.
@@ -832,7 +832,7 @@ void vxFlightRecorder::placeTuitionBar() {
     bar->alignmentOffsetY = std::min(0.0f, instrumentsFreeBottom(H, band) - bottom);
 }
 
-void vxFlightRecorder::placeToolbarsBelowPanel() {
+void vxFlightRecorder::placeToolbarsBesidePanel() {
     if (!g_resources) return;
     // The competition's and the training's toolbars, at their own places (without the shift).
     std::vector<simGuiDialogBox*> toolbars;
@@ -844,21 +844,30 @@ void vxFlightRecorder::placeToolbarsBelowPanel() {
     if (toolbars.empty()) return;
     // They stand at the top beside the speed dial; in a narrow window the panel, docked at the
     // top right, reaches over them (an 800-pixel window: the panel from x 385, the toolbars to
-    // x 485). While the panel is shown there, they stand together just below it.
-    float shift = 0;
+    // x 485). While the panel is shown there, they stand together to its left, at their own
+    // height, where no instrument is; else just below it (which in a training mode lies over
+    // the middle of the view, where the model flies).
+    float shiftX = 0, shiftY = 0;
     simGuiElement* panel = panelState != closed && !tuitionMode ? guiElement("flightRecorderDialog") : nullptr;
     if (panel && panel->isVisible()) {
         const float left = float(panel->getX()), bottom = float(panel->getY() + panel->getHeight());
-        float top = 1e9f;
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
         bool meets = false;
         for (simGuiDialogBox* d : toolbars) {
-            const float y = float(d->getY()) - d->alignmentOffsetY;
-            top = std::min(top, y);
-            meets = meets || (float(d->getX() + d->getWidth()) > left && y < bottom);
+            const float x = float(d->getX()) - d->alignmentOffsetX, y = float(d->getY()) - d->alignmentOffsetY;
+            x0 = std::min(x0, x), y0 = std::min(y0, y);
+            x1 = std::max(x1, x + float(d->getWidth())), y1 = std::max(y1, y + float(d->getHeight()));
+            meets = meets || (x + float(d->getWidth()) > left && y < bottom);
         }
-        if (meets) shift = bottom + 8 - top;
+        if (meets) {
+            const float besideX = left - 8 - x1;
+            const bool instrumentThere = g_zarnGraphics && g_zarnGraphics->extras.instrumentsMeet &&
+                                         g_zarnGraphics->extras.instrumentsMeet(x0 + besideX, y0, x1 + besideX, y1);
+            if (x0 + besideX >= 5 && !instrumentThere) shiftX = besideX;
+            else shiftY = bottom + 8 - y0;
+        }
     }
-    for (simGuiDialogBox* d : toolbars) d->alignmentOffsetY = shift;
+    for (simGuiDialogBox* d : toolbars) d->alignmentOffsetX = shiftX, d->alignmentOffsetY = shiftY;
 }
 
 float vxFlightRecorder::messageAlpha(vxFlightRecorderMessage& m) {

@@ -108,7 +108,8 @@ public:
     float freeBottom(float height) const;
     // Lifts the tuition bar above the instruments shown at the bottom of the window.
     void placeTuitionBar();
-    void placeToolbarsBelowPanel();
+    // Moves the competition and training toolbars clear of the panel where it reaches over them.
+    void placeToolbarsBesidePanel();
     float messageAlpha(vxFlightRecorderMessage& message);
 
     // Drawing hooks, each while playing or paused.

@@ -1,5 +1,8 @@
 #include "app/screens/zarnAircraftPreview.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <lua.hpp>
 
 #include "app/screens/zarnAircraftEditor.h"
@@ -11,6 +14,7 @@
 #include "engine/core/simScriptArguments.h"
 #include "engine/gui/simGuiDialogBox.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/render/simDrawTrace.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererState.h"
@@ -21,6 +25,8 @@
 #include "engine/scene/simHeirachyNode.h"
 #include "engine/scene/simLight.h"
 #include "engine/scene/simMaterialRecord.h"
+#include "engine/scene/simOptreeNode.h"
+#include "engine/scene/simProjectedBounds.h"
 #include "engine/scene/simScene.h"
 #include "engine/scene/simSceneRenderer.h"
 #include "engine/scene/simShaderEffect.h"
@@ -58,6 +64,13 @@ uintptr_t effectHandle() {
     return reinterpret_cast<uintptr_t>(static_cast<simShaderEffectBinding*>(effect));
 }
 
+// Whether a layer is drawn in the preview: it has a texture and is no rotor disk.
+bool drawnInPreview(const simTextureLayer& layer) {
+    if (!layer.material || layer.material->textureNames.empty()) return false;
+    const std::string& texture = layer.material->textureNames[0];
+    return !texture.empty() && texture.find("rotorDisk") == std::string::npos;
+}
+
 // One pass over the model's drawn layers: the solid ones or the transparent ones. Rotor disks
 // and layers without a texture are left out; the scheme replaces the texture named after the
 // model.
@@ -68,9 +81,8 @@ void drawLayers(simGeometry& geometry, bool transparent, const std::string& mode
         if (!node || !node->isDrawn()) continue;
         for (int l = 0; l < node->getLayerCount(); ++l) {
             simTextureLayer* layer = node->getLayer(l);
-            if (!layer || !layer->material || layer->material->textureNames.empty()) continue;
+            if (!layer || !drawnInPreview(*layer)) continue;
             const std::string& texture = layer->material->textureNames[0];
-            if (texture.empty() || texture.find("rotorDisk") != std::string::npos) continue;
             if ((layer->material->transparency > 0) != transparent) continue;
             const std::string stem = texture.size() > 4 ? texture.substr(0, texture.size() - 4) : texture;
             const bool named = !stem.empty() && model.find(stem) != std::string::npos;
@@ -78,6 +90,59 @@ void drawLayers(simGeometry& geometry, bool transparent, const std::string& mode
             layer->render(named ? scheme : 0, nullptr, effect);
         }
     }
+}
+
+// Every vertex the preview draws, in the model's frame: the model's drawn layers and the pilot
+// figure placed by its matrix.
+template <class F>
+void forEachDrawnVertex(const simGeometry& geometry, const simGeometry* pilot, const simMatrix& pilotWorld, F&& f) {
+    auto walk = [&](const simGeometry& g, bool all, const simMatrix* world) {
+        for (int n = 0; n < g.getNodeCount(); ++n) {
+            simHeirachyNode* node = g.getNode(n);
+            if (!node || !node->isDrawn()) continue;
+            for (int l = 0; l < node->getLayerCount(); ++l) {
+                simTextureLayer* layer = node->getLayer(l);
+                if (!layer || (!all && !drawnInPreview(*layer))) continue;
+                for (const auto& range : layer->ranges) {
+                    if (!range->isDrawable()) continue;
+                    const size_t end = std::min<size_t>(range->endVertex, g.bufferVertices.size());
+                    for (size_t v = range->firstVertex; v < end; ++v) {
+                        const simGeometryVertex& p = g.bufferVertices[v];
+                        f(world ? simVec3TransformCoord(simVector3(p.x, p.y, p.z), *world) : simVector3(p.x, p.y, p.z));
+                    }
+                }
+            }
+        }
+    };
+    walk(geometry, false, nullptr);
+    if (pilot) walk(*pilot, true, &pilotWorld);
+}
+
+// The vertical field of view of the preview (radians).
+constexpr float previewFieldOfView = 0.5f;
+
+// How far the camera stands from the model's centre so that the whole model, at every side the
+// preview turns it to about the vertical axis and at the pitch it is seen from, lies inside a
+// picture of that aspect: every point lies within the upright cylinder around the centre that
+// holds the model, which the pitch tilts; its nearest point to the camera sets the largest
+// scale of the picture.
+float previewDistance(float horizontalRadius, float halfHeight, float pitch, float aspect) {
+    const float c = std::fabs(std::cos(pitch)), s = std::fabs(std::sin(pitch));
+    const float across = halfHeight * c + horizontalRadius * s;   // up the picture
+    const float towards = halfHeight * s + horizontalRadius * c;  // towards the camera
+    const float tanV = std::tan(previewFieldOfView / 2), tanH = tanV * aspect;
+    // A few per cent of the frame left free around the model.
+    return towards + 1.06f * std::max(horizontalRadius / tanH, across / tanV);
+}
+
+// For the layout check: the preview's frame (the viewport) and the screen rectangle the model
+// and its pilot figure cover in it.
+void traceModel(const simViewport& port, const simMatrix& view, const simMatrix& projection, const simGeometry& geometry,
+                const std::string& model, const simGeometry* pilot, const simMatrix& pilotWorld) {
+    simDrawTrace::add(simDrawTrace::view, "preview", port.x, port.y, port.x + port.width, port.y + port.height);
+    simProjectedBounds bounds(view, projection, port);
+    forEachDrawnVertex(geometry, pilot, pilotWorld, [&](const simVector3& p) { bounds.addPoint(p); });
+    if (!bounds.empty()) simDrawTrace::add(simDrawTrace::model, model, bounds.x0, bounds.y0, bounds.x1, bounds.y1);
 }
 
 struct savedLight {
@@ -122,6 +187,8 @@ void drawModel(simGuiElement& e, simGeometry& geometry, const std::string& model
     simSceneRenderer* scene = g_services.sceneRenderer;
     const double oldScale = geometry.scale;
     if (oldScale != 1.0) geometry.setScale(1.0);
+    const simViewport port{float(e.getX() + 2), float(e.getY() + 2), float(std::max(1, e.getWidth() - 4)),
+                           float(std::max(1, e.getHeight() - 4)), 0, 1};
     r->setViewport(e.getX() + 2, e.getY() + 2, e.getWidth() - 4, e.getHeight() - 4);
     r->clear(false, true, false);
     r->state->setState(simRenderState_depthFunction, 4);
@@ -130,10 +197,6 @@ void drawModel(simGuiElement& e, simGeometry& geometry, const std::string& model
     r->state->setState(simRenderState_alphaBlend, 1);
     const simMatrix identity;
     r->setTransform(simTransform_world, &identity);
-    auto* camera = dynamic_cast<simCamera*>(scene->getCurrentCamera());
-    const float zn = camera ? float(camera->nearDistance) : 1.0f, zf = camera ? float(camera->farDistance) : 100000.0f;
-    const simMatrix projection = simCamera::perspectiveFovRH(fieldOfView(geometry.bounds.radius), 1.3333f, zn, zf);
-    r->setTransform(simTransform_projection, &projection);
 
     zarnAircraftPreviewState& s = aircraftPreviewState;
     if (s.dragging && g_input && g_input->mouse) {
@@ -144,10 +207,32 @@ void drawModel(simGuiElement& e, simGeometry& geometry, const std::string& model
         s.autoRotateStopwatch.reset();
         s.autoRotateStopwatch.start();
     }
+    simGeometry* pilot = s.pilotGeometry.empty() || s.pilotGeometry == "None" ? nullptr : cached<simGeometry>(s.pilotGeometry);
+    const float k = s.pilotSize / 10;
+    const simMatrix pilotWorld =
+        simMatrixScaling(k, k, k) * simMatrixTranslation(s.pilotPosition[0], s.pilotPosition[1], s.pilotPosition[2]);
+
+    // The camera looks at the centre of the model's box from as far as the whole model needs
+    // (its drawn parts measured about that centre), through the frame's own aspect.
     const simVector3 c = geometry.bounds.centre;
+    float horizontalRadius = 0, halfHeight = 0;
+    forEachDrawnVertex(geometry, pilot, pilotWorld, [&](const simVector3& p) {
+        horizontalRadius = std::max(horizontalRadius, std::hypot(p.x - c.x, p.z - c.z));
+        halfHeight = std::max(halfHeight, std::fabs(p.y - c.y));
+    });
+    const float aspect = port.width / port.height;
+    const float distance = std::max(1.0f, previewDistance(horizontalRadius, halfHeight, s.pitch, aspect));
+    auto* camera = dynamic_cast<simCamera*>(scene->getCurrentCamera());
+    const float zn = camera ? float(camera->nearDistance) : 1.0f, zf = camera ? float(camera->farDistance) : 100000.0f;
+    // The scene camera's depth range, widened where the model would reach out of it.
+    const float reach = horizontalRadius + halfHeight;
+    const float nearest = std::min(zn, std::max(0.1f, (distance - reach) / 2)), farthest = std::max(zf, distance + 2 * reach);
+    const simMatrix projection = simCamera::perspectiveFovRH(previewFieldOfView, aspect, nearest, farthest);
+    r->setTransform(simTransform_projection, &projection);
     const simMatrix view = simMatrixTranslation(-c.x, -c.y, -c.z) * simMatrixRotationY(s.yaw) * simMatrixRotationX(s.pitch) *
-                           simMatrixTranslation(0, 0, -250);
+                           simMatrixTranslation(0, 0, -distance);
     r->setTransform(simTransform_view, &view);
+    if (simDrawTrace::current) traceModel(port, view, projection, geometry, model, pilot, pilotWorld);
 
     const savedLight saved = lightForPreview();
     g_graphics->setLightShaderGlobals();
@@ -166,11 +251,8 @@ void drawModel(simGuiElement& e, simGeometry& geometry, const std::string& model
         scene->setWorldTransform(identity);
         scene->setState(simSceneRenderer::vertexBuffer, scene->getVertexBufferState(geometry));
         drawLayers(geometry, false, model, scheme, effect);
-        simGeometry* pilot = s.pilotGeometry.empty() || s.pilotGeometry == "None" ? nullptr : cached<simGeometry>(s.pilotGeometry);
         if (pilot) {
-            const float k = s.pilotSize / 10;
-            scene->setWorldTransform(simMatrixScaling(k, k, k) *
-                                     simMatrixTranslation(s.pilotPosition[0], s.pilotPosition[1], s.pilotPosition[2]));
+            scene->setWorldTransform(pilotWorld);
             pilot->render(nullptr, nullptr, effect);
             scene->setWorldTransform(identity);
             scene->setState(simSceneRenderer::vertexBuffer, scene->getVertexBufferState(geometry));

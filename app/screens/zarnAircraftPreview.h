@@ -30,7 +30,5 @@ struct zarnAircraftPreviewState {
 extern zarnAircraftPreviewState aircraftPreviewState;
 
 namespace zarnAircraftPreview {
-// The vertical field of view for a model of that bounding-box radius.
-inline float fieldOfView(float radius) { return radius * 0.00425f; }
 std::vector<simScriptFunction> functions();
 }  // namespace zarnAircraftPreview

@@ -46,6 +46,15 @@ void createWidgets() {
                     top = std::min(top, w->position.y - 5);
             return top;
         };
+        g_zarnGraphics->extras.instrumentsMeet = [](float x0, float y0, float x1, float y1) {
+            for (vxWidget* w : std::initializer_list<vxWidget*>{g_transmitterDisplay, g_binoculars, g_windCompass,
+                                                                 g_variometer, g_flightInformation,
+                                                                 g_simulationSpeedWidget, g_messageBar})
+                if (w && w->isVisible() && std::min(x1, w->position.x + w->size.x) - std::max(x0, w->position.x) > 1 &&
+                    std::min(y1, w->position.y + w->size.y) - std::max(y0, w->position.y) > 1)
+                    return true;
+            return false;
+        };
     }
 }
 
@@ -55,6 +64,7 @@ void destroyWidgets() {
         g_zarnGraphics->extras.messageBarWidget = nullptr;
         g_zarnGraphics->extras.messageBarVisible = nullptr;
         g_zarnGraphics->extras.instrumentsFreeBottom = nullptr;
+        g_zarnGraphics->extras.instrumentsMeet = nullptr;
     }
     delete g_messageBar;
     delete g_transmitterDisplay;

@@ -10,10 +10,12 @@
 // reach), what the pilot clicks on the view itself (a marker), an instrument's read-out
 // windows and the glyphs of its figures, and a part of an element the pilot clicks (a scroll
 // bar: a control), and a part of an instrument's face its figures keep clear of (the
-// variometer's scale bar: a part).
+// variometer's scale bar: a part). And of the 3-D pictures: the rectangle an element draws one
+// into (a view: the model screens' preview), and the screen rectangle a model covers (a model:
+// the preview's, named by the model, or a pilot's own in the flight view, named "pilot <n>").
 class simDrawTrace {
 public:
-    enum kind { text, picture, panel, reach, marker, readout, glyph, control, part };
+    enum kind { text, picture, panel, reach, marker, readout, glyph, control, part, view, model };
     struct item {
         kind what = text;
         std::string owner;    // what was being drawn

@@ -97,6 +97,13 @@ TEST(CompetitionImages, ABombRoundAgainstItsReference) {
     c->addScore(0, 57);
     c->showScoreboard();
     compare(s, "bomb_scoreboard");
+    // The scoreboard leaves the round's toolbar free beside it, its settings in reach.
+    simGuiElement* board = g_guiManager->getElement("dialog_scoreboard");
+    simGuiElement* toolbar = g_guiManager->getElement("dialog_bombDropToolbar");
+    ASSERT_TRUE(board && toolbar);
+    EXPECT_TRUE(board->getY() >= toolbar->getY() + toolbar->getHeight() || board->getX() >= toolbar->getX() + toolbar->getWidth() ||
+                board->getX() + board->getWidth() <= toolbar->getX())
+        << "the scoreboard at (" << board->getX() << "," << board->getY() << ") covers the toolbar";
 }
 
 // The landing ring of landing training and the F3C layout lines on the field.

@@ -10,6 +10,9 @@
 #include <set>
 
 #include "app/core/zarnApplication.h"
+#include "app/competition/zarnCompetitionProgram.h"
+#include "app/model/zarnModelHost.h"
+#include "app/model/zarnObject.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simMouse.h"
 #include "engine/gui/simGuiDialogBox.h"
@@ -317,6 +320,89 @@ void textsOverAModelInset(const simDrawTrace& trace, const failFunction& fail) {
     }
 }
 
+// A 3-D picture drawn into an element (the model screens' preview) shows its whole model: the
+// model lies inside the picture's frame, or the frame's edge cuts its wings or hull.
+void modelsCutByTheirFrame(const simDrawTrace& trace, const failFunction& fail) {
+    for (const auto& m : trace.items) {
+        if (m.what != simDrawTrace::model || !m.object) continue;
+        const simDrawTrace::item* frame = nullptr;
+        for (const auto& v : trace.items)
+            if (v.what == simDrawTrace::view && v.object == m.object && v.owner == m.owner && &v < &m) frame = &v;
+        if (frame && !inside(of(m), of(*frame)))
+            fail("model \"" + m.content + "\" " + describe(of(m)) + " drawn by '" + m.owner +
+                 "' is cut by the edge of its picture " + describe(of(*frame)));
+    }
+}
+
+// The top-level dialogs shown that are not modal, each with everything it holds.
+std::vector<std::pair<simGuiDialogBox*, rect>> dialogsNotModal(float W) {
+    std::vector<std::pair<simGuiDialogBox*, rect>> out;
+    for (simGuiElement* e : g_guiManager->getDrawList()) {
+        if (e->isQueued() || !e->isVisible() || e->getAlpha() <= 0) continue;
+        simGuiElement* top = topOf(e);
+        if (top->getTypeName() != "simGuiDialogBox" || static_cast<simGuiDialogBox*>(top)->modal) continue;
+        if (top->isQueued() || !top->isVisible() || top->getAlpha() <= 0) continue;
+        const rect box = of(e);
+        if (box.x1 - box.x0 >= W && top != e) continue;  // a backdrop
+        auto d = std::find_if(out.begin(), out.end(), [top](const auto& p) { return p.first == top; });
+        if (d == out.end()) out.push_back({static_cast<simGuiDialogBox*>(top), box});
+        else {
+            d->second.x0 = std::min(d->second.x0, box.x0), d->second.y0 = std::min(d->second.y0, box.y0);
+            d->second.x1 = std::max(d->second.x1, box.x1), d->second.y1 = std::max(d->second.y1, box.y1);
+        }
+    }
+    return out;
+}
+
+// A centred dialog that is not modal (a window over the view that the pilot answers when he
+// likes, such as the round's scoreboard) leaves the docked panels beside it free: their
+// fields stay in reach while it is open.
+void centredDialogsOverPanels(float W, const failFunction& fail) {
+    const auto dialogs = dialogsNotModal(W);
+    const int centre = simGuiElementManager::getAlignment("centre");
+    for (const auto& c : dialogs) {
+        if (c.first->alignment != centre) continue;
+        for (const auto& d : dialogs)
+            if (d.first->alignment != centre && overlaps(c.second, d.second))
+                fail("the centred dialog '" + c.first->getName() + "' " + describe(c.second) + " covers the panel '" +
+                     d.first->getName() + "' " + describe(d.second));
+    }
+}
+
+// Whether the training mode trains with that pilot's model: a helicopter in hover and
+// autorotation training, an aeroplane in torque and landing training (the mode refuses any
+// other as it loads).
+bool trainsWith(int mode, const std::string& pilot) {
+    int index = 0;
+    if (std::sscanf(pilot.c_str(), "pilot %d", &index) != 1) return false;
+    const zarnObject* model = zarnModelHost::current().getModel(index - 1);
+    if (!model) return false;
+    const int modelClass = zarnCompetitionProgram::modelClass(model->category, model->modelClass);
+    return modelClass == (mode <= 2 ? 0 : 1);
+}
+
+// In a training mode the pilot's own model, where the mode puts it, and the room it moves in
+// as the exercise begins (a model's span on every side: it lifts into the hover, it comes down
+// in autorotation, the view following it) are not under a panel, an instrument or a dialog
+// that is not modal.
+void panelsOverThePilotsModel(const simDrawTrace& trace, float W, const failFunction& fail) {
+    const int mode = zarnModelHost::current().getTrainingMode();
+    if (mode == 0) return;
+    std::vector<std::pair<std::string, rect>> covers;
+    for (const auto& d : dialogsNotModal(W)) covers.push_back({"'" + d.first->getName() + "'", d.second});
+    for (const auto& p : trace.items)
+        if (p.what == simDrawTrace::panel) covers.push_back({"the instrument '" + p.owner + "'", of(p)});
+    for (const auto& m : trace.items) {
+        if (m.what != simDrawTrace::model || m.object || !trainsWith(mode, m.content)) continue;
+        const float span = std::max(m.x1 - m.x0, m.y1 - m.y0);
+        const rect room{m.x0 - span, m.y0 - span, m.x1 + span, m.y1 + span};
+        for (const auto& c : covers)
+            if (overlaps(room, c.second))
+                fail(c.first + " " + describe(c.second) + " lies over the model of " + m.content + " " + describe(of(m)) +
+                     " in the " + m.owner + " or the room it moves in " + describe(room));
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrace& trace, float W, float H) {
@@ -410,6 +496,8 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
         case simDrawTrace::readout: readouts.push_back(&i); break;
         case simDrawTrace::glyph: glyphs.push_back(&i); break;
         case simDrawTrace::control: controls.push_back(&i); break;
+        case simDrawTrace::view:
+        case simDrawTrace::model: break;  // 3-D pictures: their own rules below
         default:
             if (!hidden(i)) (i.what == simDrawTrace::text ? texts : pictures).push_back(&i);
         }
@@ -663,6 +751,9 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
     textsCrammedOnTheirFace(trace, fail);
     tooltipWithThePointerOffTheWindow(trace, fail);
     textsOverAModelInset(trace, fail);
+    modelsCutByTheirFrame(trace, fail);
+    centredDialogsOverPanels(W, fail);
+    panelsOverThePilotsModel(trace, W, fail);
     return failures;
 }
 

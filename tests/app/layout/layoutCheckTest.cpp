@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -13,8 +15,10 @@
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnModelHost.h"
+#include "app/model/zarnObject.h"
 #include "app/recorder/vxFlightRecorder.h"
 #include "app/screens/vxWizard.h"
+#include "app/screens/zarnAircraftPreview.h"
 #include "app/updates/vxGui_updates.h"
 #include "app/screens/vxWizardList.h"
 #include "app/recorder/vxRecorderServices.h"
@@ -34,6 +38,8 @@
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiLabel.h"
 #include "engine/gui/simGuiListBox.h"
+#include "engine/gui/simGuiTreeViewBox.h"
+#include "engine/gui/simGuiTreeViewBoxItem.h"
 #include "engine/gui/simGuiTextBox.h"
 #include "engine/render/simDrawTrace.h"
 #include "tests/app/layout/layoutCheck.h"
@@ -879,6 +885,12 @@ TEST(LayoutCheck, FindsEachKindOfPlantedFault) {
     };
     // A start position's marker in the open view.
     const simDrawTrace::item m = item(simDrawTrace::marker, "", "default 1", 480, 300, 547, 333);
+    // What a picture element draws of a 3-D model (the model screens' preview): its frame, then
+    // the model.
+    auto inElement = [](simDrawTrace::item i, const void* element) {
+        i.object = element;
+        return i;
+    };
     const simDrawTrace::item& g = *glyph;
     const simDrawTrace::item& c = *instrument;
     // A picture the menu bar draws under its own strip, as a lit dial's notch stands out of it.
@@ -912,6 +924,10 @@ TEST(LayoutCheck, FindsEachKindOfPlantedFault) {
          {item(simDrawTrace::picture, c.owner, "model inset", c.x0 + 3, c.y0 + 3, c.x1 - 3, c.y1 - 3),
           item(simDrawTrace::text, c.owner, "Caption", c.x0 + 20, c.y1 - 30, c.x0 + 90, c.y1 - 16)},
          "text \"Caption\" of 'gui_menu_view_controller'"},
+        {"a preview's model past its frame's edge",
+         {inElement(item(simDrawTrace::view, "image_aircraftPreview", "preview", 302, 94, 738, 340), &trace),
+          inElement(item(simDrawTrace::model, "image_aircraftPreview", "pittsSpecial", 290, 150, 700, 300), &trace)},
+         "model \"pittsSpecial\" (290,150)-(700,300) drawn by 'image_aircraftPreview' is cut by the edge of its picture"},
     };
     for (const planted& f : faults) {
         simDrawTrace changed = trace;
@@ -1274,4 +1290,160 @@ TEST(LayoutCheck, FindsAButtonAtThePanelsEdgeAndACrammedFigure) {
     for (const std::string& s : layoutCheck::checkTrace("planted", trace, 1024, 768)) all += s + "\n";
     g_input->mouse->overWindow = true;
     EXPECT_NE(all.find("stays while the pointer is off the window"), std::string::npos) << all;
+}
+
+// The helicopter's modes, with the helicopter chosen as the pilot's model in the options as the
+// select-model screen stores it: hover and autorotation training, and the precise-autorotation
+// competition through to the round's scoreboard, with every instrument shown. Then a new
+// pilot's screen (no instrument) with the recorder's panel open, which the toolbars make room
+// for. The toolbars, the scoreboard and the instruments keep off each other and off the pilot's
+// model at the start of each mode.
+TEST(LayoutCheck, HelicopterModes) {
+    const std::string helicopter = "options.default_model_1 = { \"kestrelHeli\", \"Default\", \"Default\" }\n";
+    auto trainingModes = [](layoutProgram& p, const std::string& screen) {
+        for (int mode = 1; mode <= 2; ++mode) {
+            zarnModelHost::current().setTrainingMode(mode);
+            p.frames(60);
+            ASSERT_EQ(zarnModelHost::current().getTrainingMode(), mode);
+            p.check(screen + ", training mode " + std::to_string(mode));
+            zarnModelHost::current().setTrainingMode(0);
+            p.frames(20);
+        }
+    };
+    for (const windowSize& size : sizes) {
+        {
+            layoutProgram p(size, sixInstruments + helicopter);
+            ASSERT_TRUE(p.started());
+            ASSERT_NE(zarnModelHost::current().getModel(0), nullptr);
+            ASSERT_EQ(zarnModelHost::current().getModel(0)->category, 0) << "the helicopter is flown";
+            trainingModes(p, sizeName(size) + " helicopter");
+            zarnModelHost::current().setCompetitionMode(4);
+            p.frames(350);  // past the countdown: the round runs
+            ASSERT_NE(g_guiManager->getElement("combo_startHeight"), nullptr);
+            p.check(sizeName(size) + " helicopter, competition mode 4");
+            // The model comes down in autorotation and the round ends with the scoreboard, the
+            // toolbar still open beside it.
+            for (int guard = 0; guard < 60 && !g_guiManager->getElement("dialog_scoreboard"); ++guard) p.frames(50);
+            ASSERT_NE(g_guiManager->getElement("dialog_scoreboard"), nullptr);
+            p.frames(30);
+            p.check(sizeName(size) + " helicopter, competition mode 4, the scoreboard");
+            zarnModelHost::current().setCompetitionMode(0);
+            p.frames(20);
+            EXPECT_TRUE(p.failures.empty()) << p.report();
+        }
+        layoutProgram p(size, helicopter);
+        ASSERT_TRUE(p.started());
+        ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_open", {}));
+        moveMouseTo(2, size.height / 2);
+        p.frames(60);
+        trainingModes(p, sizeName(size) + " helicopter, the recorder's panel open");
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
+}
+
+// The select-model screen's turning preview shows every model the program ships whole, at every
+// side it turns to: chosen in the tree as the pilot chooses it, then turned a twelfth of a turn
+// at a time (as the preview turns itself), the model lies inside the preview's frame.
+TEST(LayoutCheck, EveryModelWholeInTheSelectionPreview) {
+    std::vector<std::string> models;
+    for (const auto& f :
+         std::filesystem::recursive_directory_iterator(std::string(CORVANE_PROGRAM_DIR) + "/resources/objects/aircraft"))
+        if (f.path().extension() == ".geo") models.push_back(f.path().stem().string());
+    ASSERT_GE(models.size(), 4u);
+    for (const windowSize& size : sizes) {
+        layoutProgram p(size);
+        ASSERT_TRUE(p.started());
+        ASSERT_TRUE(p.call("func_menu_selectAircraft('mainMenuBar', 'gui_menu_model_change')"));
+        p.frames(30);
+        auto* tree = dynamic_cast<simGuiTreeViewBox*>(g_guiManager->getElement("treeAircraft"));
+        ASSERT_NE(tree, nullptr);
+        int seen = 0;
+        for (const std::string& model : models) {
+            simGuiTreeViewBoxItem* item = tree->findItem(model);
+            ASSERT_NE(item, nullptr) << model;
+            tree->setSelectedItem(item, true, true);
+            p.frames(60);  // loaded, and the box that asks to wait faded out
+            for (int step = 0; step < 12; ++step) {
+                aircraftPreviewState.yaw = -0.872639f + step * 3.1415f / 6;
+                aircraftPreviewState.rotatedByUser = true;  // held at that side while checked
+                simDrawTrace trace;
+                {
+                    simDrawTraceScope scope(trace);
+                    g_zarnApplication->redraw();
+                }
+                bool drawn = false;
+                for (const auto& i : trace.items) drawn = drawn || (i.what == simDrawTrace::model && i.content == model);
+                EXPECT_TRUE(drawn) << model << " is not drawn in the preview";
+                seen += drawn;
+                p.check(sizeName(size) + " Select model, " + model + " turned " + std::to_string(step * 30) + " degrees");
+            }
+        }
+        EXPECT_EQ(seen, int(models.size()) * 12);
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
+}
+
+// The rules on dialogs over panels and on the pilot's model, each shown a planted fault in the
+// running program: a centred dialog that is not modal over a floating toolbar, and (in hover
+// training with the helicopter) an instrument's panel planted over the model, or over the room
+// around it; an aeroplane that hover training does not take is not looked at.
+TEST(LayoutCheck, FindsPlantedDialogsOverPanelsAndTheModel) {
+    layoutProgram p(sizes[0], "options.default_model_1 = { \"kestrelHeli\", \"Default\", \"Default\" }\n");
+    ASSERT_TRUE(p.started());
+    zarnModelHost::current().setTrainingMode(1);
+    p.frames(60);
+    simDrawTrace trace;
+    {
+        simDrawTraceScope scope(trace);
+        g_zarnApplication->redraw();
+    }
+    auto run = [&](const simDrawTrace& t) {
+        std::string all;
+        for (const std::string& f : layoutCheck::checkTrace("planted", t, 1024, 768)) all += f + "\n";
+        return all;
+    };
+    ASSERT_EQ(run(trace), "") << "the screen itself must pass first";
+    const simDrawTrace::item* model = nullptr;
+    for (const auto& i : trace.items)
+        if (i.what == simDrawTrace::model && i.content == "pilot 1") model = &i;
+    ASSERT_NE(model, nullptr) << "the helicopter is traced in the flight view";
+    const float span = std::max(model->x1 - model->x0, model->y1 - model->y0);
+    struct planted {
+        const char* name;
+        float x0, y0, x1, y1;
+        bool found;
+    };
+    const planted panels[] = {
+        {"an instrument over the model", model->x0 + 2, model->y0 + 2, model->x1 + 100, model->y1 + 100, true},
+        {"an instrument just above the model", model->x0, model->y0 - span / 2 - 100, model->x1, model->y0 - span / 2, true},
+        {"an instrument well clear of the model", model->x1 + span + 10, model->y0, model->x1 + span + 110, model->y1, false},
+    };
+    for (const planted& f : panels) {
+        simDrawTrace changed = trace;
+        simDrawTrace::item panel;
+        panel.what = simDrawTrace::panel, panel.owner = "planted instrument", panel.content = panel.owner;
+        panel.x0 = f.x0, panel.y0 = f.y0, panel.x1 = f.x1, panel.y1 = f.y1;
+        changed.items.push_back(panel);
+        const std::string all = run(changed);
+        EXPECT_EQ(all.find("lies over the model of pilot 1") != std::string::npos, f.found) << f.name << ":\n" << all;
+    }
+    // The same trace once the mode is left: no exercise, no rule.
+    zarnModelHost::current().setTrainingMode(0);
+    p.frames(20);
+    simDrawTrace covered = trace;
+    simDrawTrace::item panel;
+    panel.what = simDrawTrace::panel, panel.owner = "planted instrument";
+    panel.x0 = model->x0, panel.y0 = model->y0, panel.x1 = model->x1, panel.y1 = model->y1;
+    covered.items.push_back(panel);
+    EXPECT_EQ(run(covered).find("lies over the model"), std::string::npos);
+
+    // A centred dialog that is not modal over a floating toolbar, made by a script as the
+    // screens make them.
+    ASSERT_TRUE(p.call("createGuiDialogBox('planted_centred', 0, 0, 300, 300, 'Planted', 'centre', '') "
+                       "createGuiDialogBox('planted_toolbar', 400, 300, 200, 100, 'Toolbar', 'floating', '')"));
+    p.frames(10);
+    std::string all;
+    for (const std::string& f : layoutCheck::check("planted dialogs")) all += f + "\n";
+    EXPECT_NE(all.find("the centred dialog 'planted_centred'"), std::string::npos) << all;
+    EXPECT_NE(all.find("covers the panel 'planted_toolbar'"), std::string::npos) << all;
 }
