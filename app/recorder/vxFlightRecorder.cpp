@@ -836,19 +836,27 @@ void vxFlightRecorder::placeToolbarsBesidePanel() {
     if (!g_resources) return;
     // The competition's and the training's toolbars, at their own places (without the shift).
     std::vector<simGuiDialogBox*> toolbars;
+    bool training = false;
     for (const char* collection : {"currentCompetitionToolbarCollection", "currentTrainingToolbarCollection"})
         if (simCollection* c = g_resources->getCollection(collection))
             for (simCollectionObject* o : c->members)
                 if (auto* d = dynamic_cast<simGuiDialogBox*>(o))
-                    if (!d->getParent() && !d->isQueued()) toolbars.push_back(d);
+                    if (!d->getParent() && !d->isQueued()) {
+                        toolbars.push_back(d);
+                        training = training || std::string(collection) == "currentTrainingToolbarCollection";
+                    }
+    const bool trainingStarts = training && !trainingToolbarShown;
+    trainingToolbarShown = training;
     if (toolbars.empty()) return;
     // They stand at the top beside the speed dial; in a narrow window the panel, docked at the
     // top right, reaches over them (an 800-pixel window: the panel from x 385, the toolbars to
     // x 485). While the panel is shown there, they stand together to its left, at their own
-    // height, where no instrument is; else just below it (which in a training mode lies over
-    // the middle of the view, where the model flies).
+    // height, where no instrument is. Else a training toolbar, which below the panel would lie
+    // over the middle of the view where the model hovers, keeps its own place and the panel is
+    // minimised to its bar as the training starts (a panel the pilot brings back stands over
+    // the toolbars, and they go below it); other toolbars go just below the panel.
     float shiftX = 0, shiftY = 0;
-    simGuiElement* panel = panelState != closed && !tuitionMode ? guiElement("flightRecorderDialog") : nullptr;
+    simGuiElement* panel = panelState == open_ && !tuitionMode ? guiElement("flightRecorderDialog") : nullptr;
     if (panel && panel->isVisible()) {
         const float left = float(panel->getX()), bottom = float(panel->getY() + panel->getHeight());
         float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
@@ -863,8 +871,13 @@ void vxFlightRecorder::placeToolbarsBesidePanel() {
             const float besideX = left - 8 - x1;
             const bool instrumentThere = g_zarnGraphics && g_zarnGraphics->extras.instrumentsMeet &&
                                          g_zarnGraphics->extras.instrumentsMeet(x0 + besideX, y0, x1 + besideX, y1);
-            if (x0 + besideX >= 5 && !instrumentThere) shiftX = besideX;
-            else shiftY = bottom + 8 - y0;
+            if (x0 + besideX >= 5 && !instrumentThere) {
+                shiftX = besideX;
+            } else if (trainingStarts && recordingState != recordingState_) {
+                minimise();
+            } else {
+                shiftY = bottom + 8 - y0;
+            }
         }
     }
     for (simGuiDialogBox* d : toolbars) d->alignmentOffsetX = shiftX, d->alignmentOffsetY = shiftY;

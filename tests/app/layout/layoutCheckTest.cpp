@@ -1331,6 +1331,37 @@ TEST(LayoutCheck, HelicopterModes) {
             p.frames(20);
             EXPECT_TRUE(p.failures.empty()) << p.report();
         }
+        {
+            // Every instrument and the recorder's panel: in the smallest window no place beside
+            // the panel is free of instruments, so the panel makes room for the training's
+            // toolbar as the exercise starts, minimised to its bar; brought back, it stays.
+            layoutProgram q(size, sixInstruments + helicopter);
+            ASSERT_TRUE(q.started());
+            ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_open", {}));
+            moveMouseTo(2, size.height / 2);
+            q.frames(60);
+            trainingModes(q, sizeName(size) + " helicopter, every instrument and the recorder's panel");
+            EXPECT_TRUE(q.failures.empty()) << q.report();
+            const bool roomy = size.width >= 1024;
+            EXPECT_EQ(g_flightRecorder->panelState, int(roomy ? vxFlightRecorder::open_ : vxFlightRecorder::minimised));
+            if (!roomy) {
+                // Brought back during the exercise, the panel stays, the toolbar below it.
+                zarnModelHost::current().setTrainingMode(1);
+                q.frames(60);
+                ASSERT_EQ(g_flightRecorder->panelState, int(vxFlightRecorder::minimised));
+                screenMouse mouse([&q](int n) { q.frames(n); });
+                ASSERT_TRUE(mouse.clickOn("flightRecorder_restore"));
+                q.frames(60);
+                EXPECT_EQ(g_flightRecorder->panelState, int(vxFlightRecorder::open_)) << "the pilot's panel stays";
+                simGuiElement* panel = g_guiManager->getElement("flightRecorderDialog");
+                simGuiElement* toolbar = g_guiManager->getElement("dialog_hoverTraining");
+                ASSERT_NE(panel, nullptr);
+                ASSERT_NE(toolbar, nullptr);
+                EXPECT_GE(toolbar->getY(), panel->getY() + panel->getHeight());
+                zarnModelHost::current().setTrainingMode(0);
+                q.frames(20);
+            }
+        }
         layoutProgram p(size, helicopter);
         ASSERT_TRUE(p.started());
         ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_open", {}));
