@@ -1,6 +1,9 @@
 #pragma once
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/screens/vxWizard.h"
 #include "app/screens/vxWizardList.h"
@@ -10,8 +13,11 @@
 #include "engine/core/simMouse.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "app/controls/vxControlProfile.h"
+#include "app/controls/vxControlProfileManager.h"
 #include "app/controls/vxUsbInterface.h"
 #include "app/controls/vxUsbInterfaceManager.h"
+#include "engine/render/simDrawTrace.h"
 #include "platform/hid/platformHidScriptedBus.h"
 #include "tests/app/core/headlessSimulator.h"
 
@@ -24,6 +30,9 @@ struct screensInstalled {
 class screenSimulator : private screensInstalled, public headlessSimulator {
 public:
     using headlessSimulator::headlessSimulator;
+    // The frames of 10 ms a pilot waits at least before opening a screen from the menu: once the
+    // program has loaded, its loading screen fades out over 500 ms.
+    static constexpr int framesUntilSettled = 60;
     // n frames of 10 ms, every fifth one drawn: the screens' logic does not wait for drawing.
     void steps(int n) {
         for (int i = 0; i < n; ++i) {
@@ -75,6 +84,48 @@ inline int liveElementsNamed(const std::string& name) {
     for (simGuiElement* e : g_guiManager->getDrawList())
         if (e->getName() == name && !e->isQueued()) ++n;
     return n;
+}
+
+// The names of the loading screen's elements drawn in the program's next frame: none once the
+// program has loaded and the screen has faded out.
+inline std::vector<std::string> loadingScreenDrawn(simApplication& app) {
+    simDrawTrace trace;
+    {
+        simDrawTraceScope scope(trace);
+        app.redraw();
+    }
+    const std::vector<std::string> screen = {"loadingDialog",      "blackBackground",     "loadingLogo",
+                                             "loadingFlag",        "label_versionNumber", "label_loadingStatusText",
+                                             "dialogPleaseWait",   "loadingProgress"};
+    std::vector<std::string> drawn;
+    for (const simDrawTrace::item& i : trace.items)
+        if (std::find(screen.begin(), screen.end(), i.owner) != screen.end() || i.owner.rfind("loadingLogoChevron", 0) == 0)
+            drawn.push_back(i.owner + (i.what == simDrawTrace::text ? " \"" + i.content + "\"" : std::string()));
+    return drawn;
+}
+
+// The texts the program's next frame draws for this element.
+inline std::vector<std::string> textsDrawnBy(simApplication& app, const std::string& owner) {
+    simDrawTrace trace;
+    {
+        simDrawTraceScope scope(trace);
+        app.redraw();
+    }
+    std::vector<std::string> texts;
+    for (const simDrawTrace::item& i : trace.items)
+        if (i.what == simDrawTrace::text && i.owner == owner) texts.push_back(i.content);
+    return texts;
+}
+
+// The control-profile folders as the program's first start lays them out in a fresh settings
+// folder (the shipped "Stock" profiles), read again by a new profile manager. The headless
+// simulator starts on a returning pilot's folder that holds only the options.
+inline void layOutShippedProfiles() {
+    std::filesystem::copy(std::string(CORVANE_PROGRAM_DIR) + "/resources/defaultSettings/Settings/mappingProfiles",
+                          vxControlProfile::getProfilesFolder(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    delete g_controlProfileManager;
+    new vxControlProfileManager();
 }
 
 inline vxWizard* openWizardNamed(const std::string& name) {

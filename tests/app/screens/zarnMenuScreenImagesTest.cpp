@@ -13,6 +13,7 @@ TEST(MenuScreenImages, DisplayPageAndAboutBox) {
     screenSimulator sim;
     ASSERT_TRUE(sim.started());
     screenMouse mouse([&sim](int n) { sim.steps(n); });
+    sim.steps(screenSimulator::framesUntilSettled);
     g_scriptManager->runString("func_menu_systemSettings('mainMenuBar', 'gui_menu_system_programSetup')");
     sim.steps(2);
     mouse.moveTo(5, 5);
@@ -22,6 +23,7 @@ TEST(MenuScreenImages, DisplayPageAndAboutBox) {
     if (simGuiElement* list = g_guiManager->getElement("list_settingsGroups")) list->setValueAndNotify(1, true);
     mouse.moveTo(5, 5);
     sim.steps(10);
+    EXPECT_EQ(loadingScreenDrawn(*sim.app), std::vector<std::string>());
     sim.app->redraw();
     frameCapture::keep(frameCapture::lastFrame(), "settingsDisplayPage_full");
     frameCapture::expectNearReference(frameCapture::downsized(frameCapture::lastFrame(), 4), "settingsDisplayPage",
