@@ -1,5 +1,4 @@
 #pragma once
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,6 +19,7 @@
 #include "engine/render/simDrawTrace.h"
 #include "platform/hid/platformHidScriptedBus.h"
 #include "tests/app/core/headlessSimulator.h"
+#include "tests/app/core/loadingScreenTrace.h"
 
 // The screens installed before the application is constructed, as the program does.
 struct screensInstalled {
@@ -84,24 +84,6 @@ inline int liveElementsNamed(const std::string& name) {
     for (simGuiElement* e : g_guiManager->getDrawList())
         if (e->getName() == name && !e->isQueued()) ++n;
     return n;
-}
-
-// The names of the loading screen's elements drawn in the program's next frame: none once the
-// program has loaded and the screen has faded out.
-inline std::vector<std::string> loadingScreenDrawn(simApplication& app) {
-    simDrawTrace trace;
-    {
-        simDrawTraceScope scope(trace);
-        app.redraw();
-    }
-    const std::vector<std::string> screen = {"loadingDialog",      "blackBackground",     "loadingLogo",
-                                             "loadingFlag",        "label_versionNumber", "label_loadingStatusText",
-                                             "dialogPleaseWait",   "loadingProgress"};
-    std::vector<std::string> drawn;
-    for (const simDrawTrace::item& i : trace.items)
-        if (std::find(screen.begin(), screen.end(), i.owner) != screen.end() || i.owner.rfind("loadingLogoChevron", 0) == 0)
-            drawn.push_back(i.owner + (i.what == simDrawTrace::text ? " \"" + i.content + "\"" : std::string()));
-    return drawn;
 }
 
 // The texts the program's next frame draws for this element.
