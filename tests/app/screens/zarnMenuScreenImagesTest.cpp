@@ -74,6 +74,7 @@ TEST(MenuScreenImages, AircraftEditorWingSections) {
     // The pointer starts clear of the attribute rows, wherever an earlier test left it: the
     // description box shows the row under it.
     mouse.moveTo(5, 5);
+    sim.steps(screenSimulator::framesUntilSettled);
     g_scriptManager->runString("func_menu_editAircraft('mainMenuBar', 'gui_menu_model_edit')");
     sim.steps(3);
     int row = -1;
@@ -83,6 +84,7 @@ TEST(MenuScreenImages, AircraftEditorWingSections) {
     ASSERT_GE(row, 0);
     ASSERT_TRUE(mouse.clickOn("attributeComboBox_" + std::to_string(row)));
     sim.steps(10);
+    EXPECT_EQ(loadingScreenDrawn(*sim.app), std::vector<std::string>());
     sim.app->redraw();
     frameCapture::keep(frameCapture::lastFrame(), "editAircraftAirfoils_full");
     frameCapture::expectNearReference(frameCapture::downsized(frameCapture::lastFrame(), 4), "editAircraftAirfoils",
