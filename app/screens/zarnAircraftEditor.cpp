@@ -249,8 +249,11 @@ int init(lua_State*) {
     g_guiManager->okElement = button("buttonFinished", 630, 515, 75, 26, text("common_finished"), "func_editAircraft_apply");
     const char* orientations[] = {"buttonOrient3D", "buttonOrientTop", "buttonOrientSide", "buttonOrientFront"};
     for (int i = 0; i < 4; ++i) button(orientations[i], 316 + 33 * i, 378, 32, 32, "", "func_editAircraft_changeOrientation");
-    new simGuiTextBox("text_editAircraft_tooltip", 309, 450, 484, 60, "simGuiFontId_main", text("gui_menu_editAiraft_selectParam"),
-                      "left");
+    // The help box says what the attribute under the pointer does: each row's text takes the
+    // place of the one before, which the pointer resting on a row sends again every frame.
+    auto* help = new simGuiTextBox("text_editAircraft_tooltip", 309, 450, 484, 60, "simGuiFontId_main",
+                                   text("gui_menu_editAiraft_selectParam"), "left");
+    help->replaceOnSetText = true;
     new simGuiLabel("label_aircraftName", 275, 45, 500, 30, "simGuiFontId_medium", name, "right");
     g_guiManager->currentDialogForm = nullptr;
 
