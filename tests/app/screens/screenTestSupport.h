@@ -16,6 +16,8 @@
 #include "app/controls/vxControlProfileManager.h"
 #include "app/controls/vxUsbInterface.h"
 #include "app/controls/vxUsbInterfaceManager.h"
+#include "app/core/zarnOptions.h"
+#include "engine/core/simScriptManager.h"
 #include "engine/render/simDrawTrace.h"
 #include "platform/hid/platformHidScriptedBus.h"
 #include "tests/app/core/headlessSimulator.h"
@@ -108,6 +110,17 @@ inline void layOutShippedProfiles() {
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     delete g_controlProfileManager;
     new vxControlProfileManager();
+}
+
+// The aircraft editor opened from the menu on "pittsSpecial" once the program has settled, the
+// pointer resting clear of the attribute rows (wherever an earlier test left it: the help box
+// shows the row under it).
+inline void openPittsEditorSettled(screenSimulator& sim, screenMouse& mouse) {
+    g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
+    mouse.moveTo(5, 5);
+    sim.steps(screenSimulator::framesUntilSettled);
+    g_scriptManager->runString("func_menu_editAircraft('mainMenuBar', 'gui_menu_model_edit')");
+    sim.steps(3);
 }
 
 inline vxWizard* openWizardNamed(const std::string& name) {

@@ -367,11 +367,8 @@ TEST(AircraftEditor, DraggingTheMarkerMovesItAndNotTheModel) {
 TEST(AircraftEditor, TheHelpBoxShowsTheRowUnderThePointerOnce) {
     screenSimulator sim;
     ASSERT_TRUE(sim.started());
-    g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
     screenMouse mouse([&sim](int n) { sim.steps(n); });
-    mouse.moveTo(5, 5);
-    sim.steps(screenSimulator::framesUntilSettled);
-    openEditor(sim);
+    openPittsEditorSettled(sim, mouse);
     for (const char* name : {"Weight", "Airfoil_COMBO"}) {
         SCOPED_TRACE(name);
         const int row = editorRowOf(name);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "app/core/zarnOptions.h"
 #include "app/screens/zarnAttributeDialog.h"
 #include "engine/core/simScriptManager.h"
 #include "platform/hid/platformHidScriptedBus.h"
@@ -69,14 +68,8 @@ TEST(MenuScreenImages, SplitScreenSetUp) {
 TEST(MenuScreenImages, AircraftEditorWingSections) {
     screenSimulator sim;
     ASSERT_TRUE(sim.started());
-    g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
     screenMouse mouse([&sim](int n) { sim.steps(n); });
-    // The pointer starts clear of the attribute rows, wherever an earlier test left it: the
-    // description box shows the row under it.
-    mouse.moveTo(5, 5);
-    sim.steps(screenSimulator::framesUntilSettled);
-    g_scriptManager->runString("func_menu_editAircraft('mainMenuBar', 'gui_menu_model_edit')");
-    sim.steps(3);
+    openPittsEditorSettled(sim, mouse);
     int row = -1;
     const auto& rows = zarnAttributeDialog::rows();
     for (size_t i = 0; i < rows.size(); ++i)
