@@ -54,10 +54,11 @@ model paintedModel(const std::string& name) {
     // shaded, not black.
     paint.ambient[0] = paint.ambient[1] = paint.ambient[2] = 1.0f;
     m.materials.push_back(paint);
-    material dark;
-    dark.name = "dark";
-    dark.textures = {"none"};
-    dark.diffuse[0] = dark.diffuse[1] = dark.diffuse[2] = 0.15f;
+    // The dark grey is a plain colour on the white texture (an empty texture slot draws black,
+    // whatever the light) and, like the paint, takes the site's ambient light in full: its
+    // parts show their shape, lit and in shade.
+    material dark = plainMaterial("dark", 0.15f, 0.15f, 0.15f);
+    dark.ambient[0] = dark.ambient[1] = dark.ambient[2] = 0.15f;
     m.materials.push_back(dark);
     return m;
 }

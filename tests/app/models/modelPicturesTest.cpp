@@ -132,6 +132,12 @@ TEST(ModelPictures, EachModelAtRestAndMovingLooksAsItShould) {
                 << "the model is " << model.x1 - model.x0 << " x " << model.y1 - model.y0 << " pixels";
             EXPECT_GE(100 * model.at.size(), size_t(modelPictureWidth * modelPictureHeight))
                 << "the model covers " << model.at.size() << " of the picture's pixels";
+            // Every part is lit, in the sun or in the site's ambient light: none is drawn black
+            // (a material with an empty texture slot is, whatever its colour).
+            int black = 0;
+            for (const auto& [x, y] : model.at)
+                if (std::max({frame.at(x, y)[0], frame.at(x, y)[1], frame.at(x, y)[2]}) < 8) ++black;
+            EXPECT_EQ(black, 0) << "pixels of the model drawn black";
             frameCapture::expectNearReference(p, name);
         }
     }

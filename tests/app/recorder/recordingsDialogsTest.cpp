@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/recorder/vxFlightRecorder.h"
 #include "app/recorder/vxRecorderServices.h"
@@ -13,6 +14,7 @@
 #include "engine/gui/simGuiTreeViewBoxItem.h"
 #include "platform/files/platformFiles.h"
 #include "tests/app/core/frameCapture.h"
+#include "tests/app/core/loadingScreenTrace.h"
 #include "tests/app/recorder/recordingFixture.h"
 #include "tests/engine/gui/guiImageTest.h"
 #include "tests/support/testSupport.h"
@@ -54,6 +56,7 @@ TEST(RecordingsDialogs, SaveListLoadAndDeleteInTheProgram) {
     testSupport::tempFolder user;
     flightSession s(recorderProgram(user.path(), "", 1));
     ASSERT_TRUE(s.started());
+    s.frames(60);  // past the loading screen's fade-out: a pilot opens the dialogs from the menu
     vxFlightRecorder* r = g_flightRecorder;
     r->models.push_back(recordedModelFixture());
     r->flyingSites.push_back({"flyingField", 0, 200});
@@ -93,6 +96,7 @@ TEST(RecordingsDialogs, SaveListLoadAndDeleteInTheProgram) {
     EXPECT_EQ(lines[8], "Two loops");
     EXPECT_EQ(tree()->root->getChild(1)->data[0].text, "club/copy.vxr");
     s.frames(2);
+    EXPECT_EQ(loadingScreenDrawn(*s.app), std::vector<std::string>());
     frameCapture::keep(frameCapture::lastFrame(), "loadDialog");
     guiTest::compareWithReferenceFile(frameCapture::lastFrame().rgb, 800, 600,
                                       std::string(CORVANE_SOURCE_DIR) + "/tests/app/recorder/reference/load_dialog.png",
@@ -122,6 +126,7 @@ TEST(RecordingsDialogs, SaveListLoadAndDeleteInTheProgram) {
     EXPECT_EQ(g_guiManager->getElement("edit_filename")->getText(), "Flight #1 (new)");
     EXPECT_EQ(g_guiManager->getElement("edit_pilot")->getText(), "Test pilot");
     s.frames(2);
+    EXPECT_EQ(loadingScreenDrawn(*s.app), std::vector<std::string>());
     frameCapture::keep(frameCapture::lastFrame(), "saveDialog");
     guiTest::compareWithReferenceFile(frameCapture::lastFrame().rgb, 800, 600,
                                       std::string(CORVANE_SOURCE_DIR) + "/tests/app/recorder/reference/save_dialog.png",

@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
-#include "app/controls/vxControlProfile.h"
-#include "app/controls/vxControlProfileManager.h"
 #include "app/controls/vxUsbInterface.h"
 #include "app/controls/vxUsbInterfaceManager.h"
 #include "engine/core/simScriptManager.h"
@@ -23,11 +20,7 @@ TEST(ScreenImages, ProfileEditorCurveEditorAndKeysScreen) {
     screenSimulator sim;
     ASSERT_TRUE(sim.started());
     // The profile folders as the first start lays them out, "Mode 2" for the first pilot.
-    std::filesystem::copy(std::string(CORVANE_PROGRAM_DIR) + "/resources/defaultSettings/Settings/mappingProfiles",
-                          vxControlProfile::getProfilesFolder(),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    delete g_controlProfileManager;
-    new vxControlProfileManager();
+    layOutShippedProfiles();
     const uint8_t raw[8] = {223, 60, 200, 128, 128, 128, 128, 128};
     std::copy(raw, raw + 8, transmitter.raw);
     ASSERT_TRUE(transmitter.plugInto(sim));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/controls/vxUsbInterface.h"
 #include "app/controls/vxUsbInterfaceManager.h"
@@ -22,8 +23,10 @@ TEST(ScreenImages, TransmitterScreenCalibrationStageAndConnectionBox) {
     ASSERT_TRUE(transmitter.plugInto(sim));
     auto frames = [&](int n) { transmitter.frames(n); };
     screenMouse mouse(frames);
+    frames(screenSimulator::framesUntilSettled);
     g_scriptManager->runString("func_menu_yourTransmitter('mainMenuBar', 'gui_menu_system_yourTransmitter')");
     frames(15);
+    EXPECT_EQ(loadingScreenDrawn(*sim.app), std::vector<std::string>());
     sim.app->redraw();
     frameCapture::expectNearReference(frameCapture::downsized(frameCapture::lastFrame(), 4), "transmitterScreen");
 
@@ -45,14 +48,23 @@ TEST(ScreenImages, TransmitterScreenCalibrationStageAndConnectionBox) {
     frameCapture::expectNearReference(frameCapture::downsized(frameCapture::lastFrame(), 4), "connectionBox");
 }
 
-// The controls screen with its profile buttons, each name under its icon.
+// The controls screen with its profile buttons, each name under its icon, opened once the
+// program has settled: the profiles a fresh install ships are listed, and the loading screen
+// is gone from behind it.
 TEST(ScreenImages, ControlsScreen) {
     scriptedTransmitter transmitter;
     screenSimulator sim;
     ASSERT_TRUE(sim.started());
+    layOutShippedProfiles();
     ASSERT_TRUE(transmitter.plugInto(sim));
+    transmitter.frames(screenSimulator::framesUntilSettled);
     g_scriptManager->runString("func_menu_yourControls('mainMenuBar', 'gui_menu_system_yourControls')");
     transmitter.frames(15);
+    const std::vector<std::string> listed = textsDrawnBy(*sim.app, "list_profiles");
+    for (const char* shipped : {"Stock", "Mode 2", "Mode 2 Helicopter"})
+        EXPECT_NE(std::find(listed.begin(), listed.end(), shipped), listed.end()) << shipped;
+    EXPECT_EQ(loadingScreenDrawn(*sim.app), std::vector<std::string>());
     sim.app->redraw();
+    frameCapture::keep(frameCapture::lastFrame(), "yourControlsScreen_full");
     frameCapture::expectNearReference(frameCapture::downsized(frameCapture::lastFrame(), 4), "yourControlsScreen");
 }

@@ -1,6 +1,8 @@
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/screens/vxWizard.h"
 #include "app/screens/vxWizardList.h"
@@ -10,10 +12,16 @@
 #include "engine/core/simMouse.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "app/controls/vxControlProfile.h"
+#include "app/controls/vxControlProfileManager.h"
 #include "app/controls/vxUsbInterface.h"
 #include "app/controls/vxUsbInterfaceManager.h"
+#include "app/core/zarnOptions.h"
+#include "engine/core/simScriptManager.h"
+#include "engine/render/simDrawTrace.h"
 #include "platform/hid/platformHidScriptedBus.h"
 #include "tests/app/core/headlessSimulator.h"
+#include "tests/app/core/loadingScreenTrace.h"
 
 // The screens installed before the application is constructed, as the program does.
 struct screensInstalled {
@@ -24,6 +32,9 @@ struct screensInstalled {
 class screenSimulator : private screensInstalled, public headlessSimulator {
 public:
     using headlessSimulator::headlessSimulator;
+    // The frames of 10 ms a pilot waits at least before opening a screen from the menu: once the
+    // program has loaded, its loading screen fades out over 500 ms.
+    static constexpr int framesUntilSettled = 60;
     // n frames of 10 ms, every fifth one drawn: the screens' logic does not wait for drawing.
     void steps(int n) {
         for (int i = 0; i < n; ++i) {
@@ -75,6 +86,41 @@ inline int liveElementsNamed(const std::string& name) {
     for (simGuiElement* e : g_guiManager->getDrawList())
         if (e->getName() == name && !e->isQueued()) ++n;
     return n;
+}
+
+// The texts the program's next frame draws for this element.
+inline std::vector<std::string> textsDrawnBy(simApplication& app, const std::string& owner) {
+    simDrawTrace trace;
+    {
+        simDrawTraceScope scope(trace);
+        app.redraw();
+    }
+    std::vector<std::string> texts;
+    for (const simDrawTrace::item& i : trace.items)
+        if (i.what == simDrawTrace::text && i.owner == owner) texts.push_back(i.content);
+    return texts;
+}
+
+// The control-profile folders as the program's first start lays them out in a fresh settings
+// folder (the shipped "Stock" profiles), read again by a new profile manager. The headless
+// simulator starts on a returning pilot's folder that holds only the options.
+inline void layOutShippedProfiles() {
+    std::filesystem::copy(std::string(CORVANE_PROGRAM_DIR) + "/resources/defaultSettings/Settings/mappingProfiles",
+                          vxControlProfile::getProfilesFolder(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    delete g_controlProfileManager;
+    new vxControlProfileManager();
+}
+
+// The aircraft editor opened from the menu on "pittsSpecial" once the program has settled, the
+// pointer resting clear of the attribute rows (wherever an earlier test left it: the help box
+// shows the row under it).
+inline void openPittsEditorSettled(screenSimulator& sim, screenMouse& mouse) {
+    g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
+    mouse.moveTo(5, 5);
+    sim.steps(screenSimulator::framesUntilSettled);
+    g_scriptManager->runString("func_menu_editAircraft('mainMenuBar', 'gui_menu_model_edit')");
+    sim.steps(3);
 }
 
 inline vxWizard* openWizardNamed(const std::string& name) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -357,5 +358,30 @@ TEST(AircraftEditor, DraggingTheMarkerMovesItAndNotTheModel) {
     simGuiElement* preview = g_guiManager->getElement("image_aircraftPreview");
     ASSERT_FALSE(drag(preview->getX() + 20, preview->getY() + 20, 40));
     EXPECT_NE(aircraftPreviewState.pitch, pitch);
+    g_scriptManager->runString("func_editAircraft_cancel()");
+}
+
+// The help box under the preview says what the attribute under the pointer does: the row's
+// label and description, once, in place of what it said before (the pointer resting on a row
+// added the same lines again every frame, and the box's first lines never changed).
+TEST(AircraftEditor, TheHelpBoxShowsTheRowUnderThePointerOnce) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    screenMouse mouse([&sim](int n) { sim.steps(n); });
+    openPittsEditorSettled(sim, mouse);
+    for (const char* name : {"Weight", "Airfoil_COMBO"}) {
+        SCOPED_TRACE(name);
+        const int row = editorRowOf(name);
+        ASSERT_GE(row, 0);
+        simGuiElement* label = g_guiManager->getElement("attributeName_" + std::to_string(row));
+        ASSERT_NE(label, nullptr);
+        mouse.moveTo(label->getX() + 20, label->getY() + label->getHeight() / 2);
+        sim.steps(20);
+        const std::string heading = zarnAttributeDialog::rows()[size_t(row)].label + ":";
+        const std::vector<std::string> shown = textsDrawnBy(*sim.app, "text_editAircraft_tooltip");
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front(), heading);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), heading), 1);
+    }
     g_scriptManager->runString("func_editAircraft_cancel()");
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "app/core/zarnOptions.h"
 #include "app/screens/zarnAttributeDialog.h"
 #include "engine/core/simScriptManager.h"
 #include "platform/hid/platformHidScriptedBus.h"
@@ -13,6 +12,7 @@ TEST(MenuScreenImages, DisplayPageAndAboutBox) {
     screenSimulator sim;
     ASSERT_TRUE(sim.started());
     screenMouse mouse([&sim](int n) { sim.steps(n); });
+    sim.steps(screenSimulator::framesUntilSettled);
     g_scriptManager->runString("func_menu_systemSettings('mainMenuBar', 'gui_menu_system_programSetup')");
     sim.steps(2);
     mouse.moveTo(5, 5);
@@ -22,6 +22,7 @@ TEST(MenuScreenImages, DisplayPageAndAboutBox) {
     if (simGuiElement* list = g_guiManager->getElement("list_settingsGroups")) list->setValueAndNotify(1, true);
     mouse.moveTo(5, 5);
     sim.steps(10);
+    EXPECT_EQ(loadingScreenDrawn(*sim.app), std::vector<std::string>());
     sim.app->redraw();
     frameCapture::keep(frameCapture::lastFrame(), "settingsDisplayPage_full");
     frameCapture::expectNearReference(frameCapture::downsized(frameCapture::lastFrame(), 4), "settingsDisplayPage",
@@ -67,13 +68,8 @@ TEST(MenuScreenImages, SplitScreenSetUp) {
 TEST(MenuScreenImages, AircraftEditorWingSections) {
     screenSimulator sim;
     ASSERT_TRUE(sim.started());
-    g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
     screenMouse mouse([&sim](int n) { sim.steps(n); });
-    // The pointer starts clear of the attribute rows, wherever an earlier test left it: the
-    // description box shows the row under it.
-    mouse.moveTo(5, 5);
-    g_scriptManager->runString("func_menu_editAircraft('mainMenuBar', 'gui_menu_model_edit')");
-    sim.steps(3);
+    openPittsEditorSettled(sim, mouse);
     int row = -1;
     const auto& rows = zarnAttributeDialog::rows();
     for (size_t i = 0; i < rows.size(); ++i)
@@ -81,6 +77,7 @@ TEST(MenuScreenImages, AircraftEditorWingSections) {
     ASSERT_GE(row, 0);
     ASSERT_TRUE(mouse.clickOn("attributeComboBox_" + std::to_string(row)));
     sim.steps(10);
+    EXPECT_EQ(loadingScreenDrawn(*sim.app), std::vector<std::string>());
     sim.app->redraw();
     frameCapture::keep(frameCapture::lastFrame(), "editAircraftAirfoils_full");
     frameCapture::expectNearReference(frameCapture::downsized(frameCapture::lastFrame(), 4), "editAircraftAirfoils",

@@ -149,15 +149,18 @@ TEST(WeatherScreen, SaveAndDeleteSetups) {
     EXPECT_EQ(g_guiManager->getElement("messageBox_dialog"), nullptr);
 }
 
-// The screen as the program draws it.
+// The screen as the program draws it, opened from the menu once the program has settled: the
+// loading screen ("Creating flying site...") is gone from behind it.
 TEST(WeatherScreen, Image) {
     screenSimulator sim;
     ASSERT_TRUE(sim.started());
     screenMouse mouse([&sim](int n) { sim.steps(n); });
+    sim.steps(screenSimulator::framesUntilSettled);
     openWeatherScreen(sim);
     ASSERT_TRUE(selectRow("Thermal soaring"));
     mouse.moveTo(5, 5);
     sim.steps(10);
+    EXPECT_EQ(loadingScreenDrawn(*sim.app), std::vector<std::string>());
     sim.app->redraw();
     frameCapture::keep(frameCapture::lastFrame(), "weatherScreen_full");
     frameCapture::expectNearReference(frameCapture::downsized(frameCapture::lastFrame(), 4), "weatherScreen",
