@@ -136,6 +136,16 @@ void closeElementsSince(const std::set<simGuiElement*>& before) {
         if (!before.count(e) && !e->isQueued()) e->safeDelete();
 }
 
+// The frame drawn now, traced.
+simDrawTrace tracedFrame() {
+    simDrawTrace trace;
+    {
+        simDrawTraceScope scope(trace);
+        g_zarnApplication->redraw();
+    }
+    return trace;
+}
+
 // The screens the main menu opens, by the handler its entry calls.
 struct menuScreen {
     const char* name;
@@ -513,11 +523,7 @@ TEST(LayoutCheck, ConnectPromptBesideTheInstruments) {
         layoutProgram p(size, sixInstruments, false, true);
         ASSERT_TRUE(p.started());
         p.frames(30);
-        simDrawTrace trace;
-        {
-            simDrawTraceScope scope(trace);
-            g_zarnApplication->redraw();
-        }
+        simDrawTrace trace = tracedFrame();
         bool prompt = false;
         for (const auto& i : trace.items) prompt = prompt || i.content == "Connect your interface cable to fly.";
         EXPECT_TRUE(prompt) << sizeName(size);
@@ -736,11 +742,7 @@ TEST(LayoutCheck, VariometerDigitsOnTheirReadOut) {
             g_variometer->modelPosition.y = r.heightCm;
             g_variometer->modelVelocity.y = r.climbCmPerS;
         }
-        simDrawTrace trace;
-        {
-            simDrawTraceScope scope(trace);
-            g_zarnApplication->redraw();
-        }
+        simDrawTrace trace = tracedFrame();
         const float scale = 376.0f / g_variometer->size.x;
         int readouts = 0;
         for (const auto& i : trace.items) {
@@ -802,11 +804,7 @@ TEST(LayoutCheck, ModelPositionWithTheInstruments) {
         ASSERT_TRUE(p.call("func_menu_positionModel('mainMenuBar', 'gui_menu_model_position')"));
         p.frames(30);
         p.check(sizeName(size) + " model position");
-        simDrawTrace trace;
-        {
-            simDrawTraceScope scope(trace);
-            g_zarnApplication->redraw();
-        }
+        simDrawTrace trace = tracedFrame();
         // Every marker seen: a click on its name makes its spot the model's start (the view then
         // turns to it, and the markers move: each is found again in the frame drawn before).
         // The frames between the moves are drawn, as the choice under the mouse is made as the
@@ -850,11 +848,7 @@ TEST(LayoutCheck, FindsEachKindOfPlantedFault) {
     ASSERT_TRUE(p.started());
     moveMouseTo(2, 300);
     p.frames(30);
-    simDrawTrace trace;
-    {
-        simDrawTraceScope scope(trace);
-        g_zarnApplication->redraw();
-    }
+    simDrawTrace trace = tracedFrame();
     auto run = [&](const simDrawTrace& t) { return layoutCheck::checkTrace("planted", t, 1024, 768); };
     ASSERT_TRUE(run(trace).empty()) << "the screen itself must pass first:\n" << [&] {
         std::string s;
@@ -1005,16 +999,6 @@ TEST(LayoutCheck, BadPlacesAndLongTextsInTheSmallestWindow) {
 }
 
 namespace {
-
-// The frame drawn now, traced.
-simDrawTrace tracedFrame() {
-    simDrawTrace trace;
-    {
-        simDrawTraceScope scope(trace);
-        g_zarnApplication->redraw();
-    }
-    return trace;
-}
 
 // Clicks a menu bar's entry by the path of its texts, as the pilot does: the title, then each
 // entry of the drop-downs, each found where the frame drawn before shows it.
@@ -1280,11 +1264,7 @@ TEST(LayoutCheck, FindsAButtonAtThePanelsEdgeAndACrammedFigure) {
     moveMouseTo(load->getX() + load->getWidth() / 2, load->getY() + load->getHeight() / 2);
     p.frames(160);
     ASSERT_EQ(g_guiManager->tooltipText, load->tooltipText);
-    simDrawTrace trace;
-    {
-        simDrawTraceScope scope(trace);
-        g_zarnApplication->redraw();
-    }
+    simDrawTrace trace = tracedFrame();
     g_input->mouse->overWindow = false;
     std::string all;
     for (const std::string& s : layoutCheck::checkTrace("planted", trace, 1024, 768)) all += s + "\n";
@@ -1397,11 +1377,7 @@ TEST(LayoutCheck, EveryModelWholeInTheSelectionPreview) {
             for (int step = 0; step < 12; ++step) {
                 aircraftPreviewState.yaw = -0.872639f + step * 3.1415f / 6;
                 aircraftPreviewState.rotatedByUser = true;  // held at that side while checked
-                simDrawTrace trace;
-                {
-                    simDrawTraceScope scope(trace);
-                    g_zarnApplication->redraw();
-                }
+                simDrawTrace trace = tracedFrame();
                 bool drawn = false;
                 for (const auto& i : trace.items) drawn = drawn || (i.what == simDrawTrace::model && i.content == model);
                 EXPECT_TRUE(drawn) << model << " is not drawn in the preview";
@@ -1423,11 +1399,7 @@ TEST(LayoutCheck, FindsPlantedDialogsOverPanelsAndTheModel) {
     ASSERT_TRUE(p.started());
     zarnModelHost::current().setTrainingMode(1);
     p.frames(60);
-    simDrawTrace trace;
-    {
-        simDrawTraceScope scope(trace);
-        g_zarnApplication->redraw();
-    }
+    simDrawTrace trace = tracedFrame();
     auto run = [&](const simDrawTrace& t) {
         std::string all;
         for (const std::string& f : layoutCheck::checkTrace("planted", t, 1024, 768)) all += f + "\n";
