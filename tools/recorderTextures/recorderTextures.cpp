@@ -96,14 +96,17 @@ guiSkinPainter skin() {
         if (i % 2 == 0) p.rect(int(x + 4), int(y + 6), int(x + 7), int(y + 19), white);
         else p.line(x + 3, y + 8, x + 8, y + 17, 1.5f, red);
     }
-    // Title buttons: close (a cross) and minimise (a bar).
-    p.roundRect(float(titleX) + 4.5f, float(closeY) + 3.5f, float(titleX + titleWidth) - 4.5f,
-                float(closeY + titleHeight) - 3.5f, 3, rgb(190, 40, 40), rgb(150, 160, 180), 1);
-    p.line(float(titleX) + 12, float(closeY) + 7, float(titleX) + 20, float(closeY) + 14, 2, white);
-    p.line(float(titleX) + 20, float(closeY) + 7, float(titleX) + 12, float(closeY) + 14, 2, white);
-    p.roundRect(float(titleX) + 4.5f, float(minimiseY) + 3.5f, float(titleX + titleWidth) - 4.5f,
-                float(minimiseY + titleHeight) - 3.5f, 3, face, rgb(150, 160, 180), 1);
-    p.rect(titleX + 11, minimiseY + 12, titleX + 21, minimiseY + 15, white);
+    // Title buttons: close (a cross) and minimise (a bar), each in the upper part of its cell.
+    // The panel draws a cell twice its size with its top 8 pixels above the panel's edge, so a
+    // box to 7 pixels below the cell's bottom keeps 4 pixels above the row of buttons under it.
+    const float boxTop = 3.5f, boxBottom = float(titleHeight) - 7.5f;
+    p.roundRect(float(titleX) + 4.5f, float(closeY) + boxTop, float(titleX + titleWidth) - 4.5f, float(closeY) + boxBottom, 3,
+                rgb(190, 40, 40), rgb(150, 160, 180), 1);
+    p.line(float(titleX) + 13, float(closeY) + 5.5f, float(titleX) + 19, float(closeY) + 11.5f, 2, white);
+    p.line(float(titleX) + 19, float(closeY) + 5.5f, float(titleX) + 13, float(closeY) + 11.5f, 2, white);
+    p.roundRect(float(titleX) + 4.5f, float(minimiseY) + boxTop, float(titleX + titleWidth) - 4.5f,
+                float(minimiseY) + boxBottom, 3, face, rgb(150, 160, 180), 1);
+    p.rect(titleX + 11, minimiseY + 9, titleX + 21, minimiseY + 11, white);
     p.rect(swatchX, swatchY, swatchX + 18, swatchY + 18, rgb(255, 255, 255));
     p.rect(capX, capY, capX + 5, capY + 46, rgb(150, 160, 180));
     p.roundRect(0.5f, float(stripY) + 0.5f, float(stripWidth) - 0.5f, float(stripY + stripHeight) - 0.5f, 4,

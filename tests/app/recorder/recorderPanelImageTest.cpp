@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/recorder/vxFlightRecorder.h"
@@ -36,6 +37,29 @@ bool anyVisibleNamed(const std::string& prefix) {
 }
 
 }  // namespace
+
+// The close button's red box, drawn twice its art's size and standing above the panel's edge,
+// ends above the row of buttons under it: the Load button's top border is seen whole.
+TEST(RecorderPanel, TheTitleButtonsStandClearOfTheButtonsUnderThem) {
+    testSupport::tempFolder user;
+    flightSession s(recorderProgram(user.path(), "", 1));
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_open", {}));
+    s.frames(60);
+    const frameCapture::picture frame = frameCapture::lastFrame();
+    simGuiElement* close = g_guiManager->getElement("flightRecorder_exit");
+    simGuiElement* load = g_guiManager->getElement("flightRecorder_load");
+    ASSERT_NE(close, nullptr);
+    ASSERT_NE(load, nullptr);
+    int red = 0, lowest = -1;
+    for (int y = std::max(0, close->getY()); y < std::min(frame.height, close->getY() + close->getHeight()); ++y)
+        for (int x = std::max(0, close->getX()); x < std::min(frame.width, close->getX() + close->getWidth()); ++x) {
+            const uint8_t* p = frame.at(x, y);
+            if (p[0] > 150 && p[1] < 90 && p[2] < 90) ++red, lowest = y;
+        }
+    EXPECT_GT(red, 200) << "the close button's box is drawn";
+    EXPECT_LT(lowest, load->getY() - 2) << "the close button's box reaches the Load button at y " << load->getY();
+}
 
 // The panel opened from the menu's script function, at the top right of the window, once it has
 // faded in.
