@@ -17,6 +17,7 @@
 #include "engine/core/simScriptFunction.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/core/simVersion.h"
+#include "engine/gui/simGuiEditBox.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiMessageBox.h"
@@ -278,6 +279,8 @@ void join() {
     }
     if (s->info.passwordProtected) {
         if (g_scriptManager) g_scriptManager->executeFile("GUI/scripts/menus", "multiplayerPassword.sim", 0);
+        // The typed password is shown as stars, not as typed.
+        if (auto* box = dynamic_cast<simGuiEditBox*>(guiElement("edit_password"))) box->masked = true;
         return;
     }
     connect(*s);

@@ -15,6 +15,7 @@
 #include "engine/core/simScriptManager.h"
 #include "engine/core/utils.h"
 #include "engine/gui/simGuiComboBox.h"
+#include "engine/gui/simGuiEditBox.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
 
@@ -122,6 +123,8 @@ namespace zarnMultiplayerDialogs {
 void registerFunctions() { simRegisterScriptFunctions(dialogFunctions); }
 
 void createInit() {
+    // The session password is shown as stars, not as typed.
+    if (auto* box = dynamic_cast<simGuiEditBox*>(guiElement("edit_password"))) box->masked = true;
     if (!g_zarnOptions) return;
     const zarnOptions& o = *g_zarnOptions;
     setText("edit_pilotName", o.multiplayer_pilotName);

@@ -217,7 +217,8 @@ void simGuiEditBox::_paste() {
     _insert(accepted);
 }
 
-bool simGuiEditBox::_copy() { return platformClipboard::setText(buffer); }
+// A password box gives the clipboard nothing (and so a cut keeps its text).
+bool simGuiEditBox::_copy() { return !masked && platformClipboard::setText(buffer); }
 
 void simGuiEditBox::handleInputEvent(const simInputEvent& event) {
     if (!visible || !enabled || queued) return;
@@ -333,6 +334,8 @@ void simGuiEditBox::handleInputEvent(const simInputEvent& event) {
 
 std::string simGuiEditBox::displayText() {
     std::string shown = state == editing ? buffer : text;
+    // A star a character: the caret and the highlight measured on it still fall where typed.
+    if (masked) shown.assign(shown.size(), '*');
     if (!units.empty()) shown += " " + units;
     if (state == editing || !g_guiManager) return shown;
     simFont* f = g_guiManager->getFontInSlot(0);

@@ -10,7 +10,8 @@
 // a private buffer with a blinking caret and the whole text selected; Enter or a click
 // elsewhere commits and calls the function string with (name, text); Esc throws the buffer
 // away. Offers the clipboard, a numeric mode with an optional range, a unit shown after the
-// value, characters that typing refuses, tab stops to other edit boxes and a key handler.
+// value, characters that typing refuses, tab stops to other edit boxes, a key handler and a
+// masked mode for passwords.
 class simGuiEditBox : public simGuiElement {
 public:
     enum { idle = 0, hovered = 1, editing = 4 };
@@ -46,7 +47,8 @@ public:
 
     // Whether typing (or pasting) accepts the character.
     bool acceptsCharacter(unsigned char c) const;
-    // The text drawn in the box: buffer or text, then the units; ellipsised when not editing.
+    // The text drawn in the box: buffer or text (one '*' a character when masked), then the
+    // units; ellipsised when not editing.
     std::string displayText();
     // The frame's nine quads for the current state and width.
     void buildQuads(std::vector<simGuiQuad>& quads, float frameWidth);
@@ -62,6 +64,9 @@ public:
     std::string reverseTabStopElement;
     std::string units;
     bool numeric = false;
+    // A password box: drawn as stars, and copy and cut give the clipboard nothing. The text
+    // and the buffer keep what was typed.
+    bool masked = false;
     bool integer = true;
     double rangeLow = 0, rangeHigh = 0;
     std::vector<char> excludedCharacters;

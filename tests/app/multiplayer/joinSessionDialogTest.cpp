@@ -14,11 +14,15 @@
 #include "app/multiplayer/zarnMultiplayerDialogs.h"
 #include "app/multiplayer/zarnNetwork.h"
 #include "app/multiplayer/zarnNetworkMasterClient.h"
+#include "engine/core/simInput.h"
+#include "engine/core/simInputEvent.h"
 #include "engine/core/simScriptManager.h"
+#include "engine/gui/simGuiEditBox.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiTreeViewBox.h"
 #include "engine/gui/simGuiTreeViewBoxItem.h"
+#include "engine/render/simDrawTrace.h"
 #include "tests/app/core/headlessSimulator.h"
 
 namespace {
@@ -153,6 +157,36 @@ TEST(joinSessionDialog, theSignInSearchesAndTheTreeGroupsTheSessions) {
     tree()->setSelectedItem(root->getChild(0)->getChild(0), false, true);
     zarnJoinSessionDialog::join();
     EXPECT_NE(el("menu_multiplayerPassword"), nullptr);
+    // The password typed into the prompt is drawn as stars only; the box holds what was typed.
+    simDrawTrace trace;
+    {
+        simDrawTraceScope scope(trace);
+        p.frames(30);
+        simGuiElement* box = el("edit_password");
+        ASSERT_NE(box, nullptr);
+        p.moveMouse(float(box->getX() + box->getWidth() / 2), float(box->getY() + box->getHeight() / 2));
+        p.frames(12);
+        p.click();
+        p.frames(12);
+        for (char c : std::string("Kestrel 42")) {
+            simInputEvent typed;
+            typed.type = simInputEvent::character;
+            typed.code = static_cast<unsigned char>(c);
+            g_input->postEvent(typed);
+            p.frames(1);
+        }
+        p.frames(5);
+    }
+    bool starsDrawn = false;
+    for (const simDrawTrace::item& i : trace.items) {
+        if (i.what != simDrawTrace::text) continue;
+        EXPECT_EQ(i.content.find("Kestrel"), std::string::npos) << i.owner << " drew \"" << i.content << "\"";
+        starsDrawn = starsDrawn || (i.owner == "edit_password" && i.content == "**********");
+    }
+    EXPECT_TRUE(starsDrawn) << "the prompt's box drew one star a character";
+    auto* passwordBox = dynamic_cast<simGuiEditBox*>(el("edit_password"));
+    ASSERT_NE(passwordBox, nullptr);
+    EXPECT_EQ(passwordBox->buffer, "Kestrel 42") << "the box, still editing, holds what was typed";
     g_scriptManager->callGlobalFunction("func_multiplayerPassword_cancel", {});
     EXPECT_EQ(el("menu_multiplayerPassword"), nullptr);
 }

@@ -309,3 +309,41 @@ TEST(multiplayerDialogs, textTypedIntoTheDialogsNeverBecomesAChatLine) {
     pressEnter(p);
     EXPECT_EQ(chatLines(), (std::vector<std::string>{"hello", "again"}));
 }
+
+#include "engine/render/simDrawTrace.h"
+
+// The session password typed into the create dialog with the mouse and the keyboard is drawn as
+// one star a character and never as typed, in no frame; the session is still hosted with it.
+TEST(multiplayerDialogs, thePasswordTypedIntoTheCreateDialogIsShownAsStars) {
+    const std::string password = "Kestrel 42";
+    multiplayerProgram p("options.multiplayer_serverPort = " + std::to_string(testSupport::freeUdpPort()) +
+                         "\noptions.multiplayer_clientPort = " + std::to_string(testSupport::freeUdpPort()) +
+                         "\noptions.multiplayer_advertiseServer = 0\n");
+    ASSERT_TRUE(p.started());
+    simDrawTrace trace;
+    {
+        simDrawTraceScope scope(trace);
+        ASSERT_TRUE(call("func_multiplayer_createSession"));
+        p.frames(30);
+        clickInto(p, "edit_password");
+        dialogElement("edit_password")->setText("");
+        typeText(p, password);
+        p.frames(5);
+        clickInto(p, "edit_sessionName");
+        p.frames(5);
+        clickInto(p, "button_create");
+        p.frames(30);
+    }
+    bool starsDrawn = false;
+    for (const simDrawTrace::item& i : trace.items) {
+        if (i.what != simDrawTrace::text) continue;
+        EXPECT_EQ(i.content.find("Kestrel"), std::string::npos) << i.owner << " drew \"" << i.content << "\"";
+        starsDrawn = starsDrawn || (i.owner == "edit_password" && i.content == std::string(password.size(), '*'));
+    }
+    EXPECT_TRUE(starsDrawn) << "the box drew one star a character";
+    EXPECT_EQ(dialogElement("menu_createMultiplayerSession"), nullptr);
+    EXPECT_EQ(g_zarnOptions->multiplayer_password, password);
+    ASSERT_NE(g_zarnNetwork->getServer(), nullptr);
+    EXPECT_EQ(g_zarnNetwork->getServer()->password, password);
+    g_zarnNetwork->disconnect();
+}

@@ -4,6 +4,7 @@
 #include "engine/gui/simGuiButton.h"
 #include "engine/gui/simGuiEditBox.h"
 #include "engine/gui/simGuiListBox.h"
+#include "engine/render/simDrawTrace.h"
 #include "guiChoiceInput.h"
 #include "platform/window/platformClipboard.h"
 
@@ -47,6 +48,21 @@ simGuiEditBox* recordingBox(fixture& f, const std::string& name = "e") {
 void startEditing(fixture& f, int x = 150, int y = 115) {
     f.click(x, y);
     f.advance(150);
+}
+
+// The texts one drawn frame of the GUI puts on screen.
+std::vector<std::string> tracedEditBoxTexts(fixture& f) {
+    simDrawTrace trace;
+    {
+        simDrawTraceScope scope(trace);
+        g_graphics->renderer->beginScene(true, true, false);
+        f.render();
+        g_graphics->renderer->endScene(false, nullptr);
+    }
+    std::vector<std::string> texts;
+    for (const simDrawTrace::item& i : trace.items)
+        if (i.what == simDrawTrace::text) texts.push_back(i.content);
+    return texts;
 }
 
 }  // namespace
@@ -383,4 +399,36 @@ TEST(GuiEditBox, APressOnAButtonInFrontCommitsBeforeTheButtonActs) {
     EXPECT_EQ(f.text("seen"), "Trainer 40");
     EXPECT_EQ(f.number("commits"), 1);
     (void)ok;
+}
+
+// A password box: what is typed is drawn as one star a character, while editing and after, and
+// its text keeps what was typed; copy and cut give the clipboard nothing (a cut keeps the text);
+// a paste into it still lands.
+TEST(GuiEditBox, AMaskedBoxDrawsStarsAndCopiesNothing) {
+    fixture f;
+    guiTest::installFont(f);
+    memoryClipboard clip;
+    clipboardScope scope(&clip);
+    auto* e = recordingBox(f);
+    e->masked = true;
+    clip.setUtf8("before");
+    startEditing(f);
+    typeText("Se cret");
+    EXPECT_EQ(e->buffer, "Se cret");
+    EXPECT_EQ(tracedEditBoxTexts(f), std::vector<std::string>{"*******"});
+    tapKey(67, true);
+    EXPECT_EQ(clip.text, "before") << "a copy from a password box";
+    tapKey(88, true);
+    EXPECT_EQ(clip.text, "before") << "a cut from a password box";
+    EXPECT_EQ(e->buffer, "Se cret") << "the cut copied nothing, so the text stays";
+    tapKey(86, true);
+    EXPECT_EQ(e->buffer, "Se cretbefore");
+    EXPECT_EQ(tracedEditBoxTexts(f), std::vector<std::string>{"*************"});
+    tapKey(13);
+    EXPECT_EQ(e->getText(), "Se cretbefore");
+    EXPECT_EQ(f.text("lastText"), "Se cretbefore");
+    EXPECT_EQ(tracedEditBoxTexts(f), std::vector<std::string>{"*************"}) << "after the edit";
+    // The same box unmasked shows its text (what the traces above would have held).
+    e->masked = false;
+    EXPECT_EQ(tracedEditBoxTexts(f), std::vector<std::string>{"Se cretbefore"});
 }
