@@ -64,12 +64,12 @@ public:
     std::string reverseTabStopElement;
     std::string units;
     bool numeric = false;
-    // A password box: drawn as stars, and copy and cut give the clipboard nothing. The text
-    // and the buffer keep what was typed.
-    bool masked = false;
     bool integer = true;
     double rangeLow = 0, rangeHigh = 0;
     std::vector<char> excludedCharacters;
+    // A password box: drawn as stars, and copy and cut give the clipboard nothing. The text
+    // and the buffer keep what was typed.
+    bool masked = false;
     simStopwatch editGuard, keyRepeat, caretClock;
 
 private:
