@@ -16,6 +16,7 @@
 #include "engine/gui/simGuiElementManager.h"
 #include "platform/net/netPeer.h"
 #include "tests/app/core/headlessSimulator.h"
+#include "tests/engine/gui/guiChoiceInput.h"
 
 namespace {
 struct multiplayerProgram : headlessSimulator {
@@ -242,10 +243,7 @@ void clickInto(multiplayerProgram& p, const char* element) {
 }
 void typeText(multiplayerProgram& p, const std::string& text) {
     for (char c : text) {
-        simInputEvent e;
-        e.type = simInputEvent::character;
-        e.code = static_cast<unsigned char>(c);
-        g_input->postEvent(e);
+        guiTest::typeText(std::string(1, c));
         p.frames(1);
     }
 }

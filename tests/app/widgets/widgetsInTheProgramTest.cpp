@@ -29,6 +29,7 @@
 #include "engine/sound/simSoundeffect.h"
 #include "engine/sound/simSoundeffectInstance.h"
 #include "tests/app/core/frameCapture.h"
+#include "tests/engine/gui/guiChoiceInput.h"
 #include "tests/engine/gui/guiImageTest.h"
 #include "tools/flightRunner/flightRunner.h"
 #include "tests/app/core/headlessSimulator.h"
@@ -107,12 +108,7 @@ TEST(WidgetsInTheProgram, AChatLineTypedInTheChatBoxIsLoggedOnceAndClosesTheBox)
         g_input->keyboard->onKey('C', false);
         p.frames(12);  // the box takes keys a moment after it opens
         ASSERT_EQ(g_messageBar->editBox->getState(), simGuiEditBox::editing) << line;
-        for (char c : line) {
-            simInputEvent e;
-            e.type = simInputEvent::character;
-            e.code = static_cast<unsigned char>(c);
-            g_input->postEvent(e);
-        }
+        guiTest::typeText(line);
         p.frames(1);
         p.key(13, 1);
         p.frames(1);
