@@ -128,7 +128,7 @@ void closeScreen() {
     if (g_resources) {
         g_resources->destroyCollection("editAircraftCollection");
         g_resources->destroyCollection("editAircraft_attributeCollection");
-        g_resources->garbageTimer.setElapsed(2000);
+        g_resources->setCollectEveryUpdate();
     }
     deleteMarker();
     returnToSplitScreen();

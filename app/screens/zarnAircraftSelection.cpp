@@ -61,7 +61,8 @@ void closeScreen() {
 
 void afterClosing() {
     if (splitScreenSetupActive && g_scriptManager) g_scriptManager->executeFile("GUI/scripts/system", "splitScreenSetup.sim", 0);
-    if (g_resources) g_resources->garbageTimer.setElapsed(2000);
+    // What the screen and the replaced models let go is released at the next update.
+    if (g_resources) g_resources->setCollectEveryUpdate();
 }
 
 // Reads fields of the model's type table.

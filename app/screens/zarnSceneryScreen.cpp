@@ -150,9 +150,9 @@ int accept(lua_State*) {
         g_zarnApplication->loadFlyingSite(name, true);
     }
     for (zarnStartPosition& start : o->default_modelStart) start.angle1 = start.angle2 = 0;
-    // The cache collects at its next pass instead of waiting for its interval: the old site's
-    // resources go once the site itself has been deleted.
-    if (g_resources) g_resources->garbageTimer.setElapsed(2000);
+    // The cache collects at every update from now on instead of waiting for its interval: the
+    // old site's resources go at the update that deletes the site itself.
+    if (g_resources) g_resources->setCollectEveryUpdate();
     return 0;
 }
 

@@ -26,6 +26,10 @@ public:
     void removeResource(simResource* resource);
     void destroyCollection(const std::string& name);
     void collectGarbage(bool forced);
+    // From now on every update collects, whatever the interval: the screens that let go of a
+    // whole model or flying site set it, so that nothing released afterwards waits for the
+    // interval that every release restarts. Nothing clears it.
+    void setCollectEveryUpdate() { collectEveryUpdate = true; }
     void printResources() const;
 
     // Resource search and loading. Search bases: 0 the program folder's "resources",

@@ -1,5 +1,7 @@
 #include "engine/core/simScriptMaths.h"
 
+#include <lua.hpp>
+
 #include <cmath>
 
 #include "engine/core/simScriptFunction.h"
@@ -48,15 +50,27 @@ int interpolate(lua_State* L, bool clip) {
     int n = args.tableSize(0);
     int points = n >= 1 ? (n - 1) / 2 + 1 : 0;
     std::vector<double> values, keys;
+    // Reads one element as a number (anything else is reported and reads 0); true when the
+    // table has no such element.
+    auto read = [&](int element, double& out) {
+        if (!args.pushTableElement(element, 0)) return true;
+        bool missing = lua_isnil(L, -1);
+        out = s.getNumber(0, 1);
+        s.pop(1);
+        return missing;
+    };
+    // A table's size may claim more elements than it holds (its "n" field or table.setn). The
+    // first missing element is reported once and ends the points, as the odd element count of
+    // a table does (the last value's missing input reads 0); a point without its value is left
+    // out. A size of millions therefore neither reports every missing element nor builds lists
+    // of that size.
     for (int p = 0; p < points; ++p) {
-        for (int k = 0; k < 2; ++k) {
-            double number = 0;
-            if (args.pushTableElement(2 * p + k + 1, 0)) {
-                number = s.getNumber(0, 1);
-                s.pop(1);
-            }
-            (k == 0 ? values : keys).push_back(number);
-        }
+        double value = 0, key = 0;
+        if (read(2 * p + 1, value)) break;
+        const bool keyMissing = read(2 * p + 2, key);
+        values.push_back(value);
+        keys.push_back(key);
+        if (keyMissing) break;
     }
     double x = args.getNumber(1);
     s.pushNumber(utils::interpolateVector(values, keys, x, clip));

@@ -40,5 +40,6 @@ double simStopwatch::getElapsed() const {
 }
 
 void simStopwatch::splitElapsed(int* hours, int* minutes, int* seconds, int* milliseconds) const {
-    utils::splitMilliseconds(static_cast<float>(getElapsed()), hours, minutes, seconds, milliseconds);
+    // Split as read, in double: a float holds whole milliseconds only up to about 4.6 hours.
+    utils::splitMilliseconds(getElapsed(), hours, minutes, seconds, milliseconds);
 }

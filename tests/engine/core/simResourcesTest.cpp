@@ -274,7 +274,7 @@ TEST(ResourceCache, CollectionsHoldResourcesUntilTheLastLetsGo) {
     shared->release("", true);
     EXPECT_EQ(shared->getHolders(), std::vector<std::string>{"extra"});
 
-    f.resources->collectEveryUpdate = true;
+    f.resources->setCollectEveryUpdate();
     f.resources->destroyCollection("extra");
     f.resources->collectGarbage(false);
     EXPECT_EQ(f.resources->resourceCount, 0);

@@ -84,6 +84,10 @@ TEST(ScriptMaths, BadInterpolationTablesAreReportedWithoutReadingPastThePoints) 
         {"utils_interpolateTable({5, 0, 15}, 0.5)", INFINITY, {"getNumber - invalid value"}},
         {"utils_interpolateTable({5, 0, 15, 1}, 'x')", 5, {"getNumber - invalid value"}},
         {"utils_interpolateTable({5, 1, 15, 0}, 0.5)", 10, {}},  // descending keys: extrapolated from the first
+        // A size that claims more elements than the table holds: the first missing one is
+        // reported once and ends the points.
+        {"utils_interpolateTable({5, 0, 15, 1, n = 100000}, 0.5)", 10, {"getNumber - invalid value"}},
+        {"utils_interpolateTableClip(table.setn({5, 0, 15}, 100000), 2)", 15, {"getNumber - invalid value"}},
         {"maths_rotateVector(1, 0)", 0, {}},                     // missing vector parts read 0
     };
     for (const auto& c : cases) {

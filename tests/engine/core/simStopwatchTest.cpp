@@ -37,6 +37,20 @@ TEST(Stopwatch, CountdownRunsPastZero) {
     EXPECT_EQ(ms, -2000);
 }
 
+// Five hours and 125 ms: past the whole milliseconds a float holds, the split keeps them.
+TEST(Stopwatch, LongTimesSplitToTheMillisecond) {
+    testSupport::manualClock clock;
+    simStopwatch s;
+    s.start();
+    clock.advanceMs(5 * 3600000.0 + 125);
+    int h, m, sec, ms;
+    s.splitElapsed(&h, &m, &sec, &ms);
+    EXPECT_EQ(h, 5);
+    EXPECT_EQ(m, 0);
+    EXPECT_EQ(sec, 0);
+    EXPECT_EQ(ms, 125);
+}
+
 TEST(Stopwatch, SpeedFactorScalesRunningTime) {
     testSupport::manualClock clock;
     simStopwatch s;
