@@ -293,3 +293,40 @@ TEST_F(calibrationRun, CancelKeepsTheCalibrationThatWasThereBefore) {
     EXPECT_EQ(file, before);
     for (int c = 0; c < 8; ++c) EXPECT_NEAR(usb.getSmoothedValue(c, false), 0.0f, 0.02f) << c + 1;
 }
+
+// A pilot sets up a new transmitter from the menu with the cable still unplugged: the calibration
+// opens without an interface and the cable goes in when the wizard asks for it. A Cancel once the
+// capture has begun keeps the calibration the interface brought from its file, not the one an
+// earlier calibration found when it opened.
+TEST_F(calibrationRun, CancelAfterTheCableCameInKeepsTheCalibrationItBrought) {
+    walkThrough(false);
+    std::string saved;
+    ASSERT_TRUE(platformFiles::readFile(calibrationFile(), saved));
+    session->unplugInterface();
+    session->frames(2);
+    g_scriptManager->runString("func_menu_setupNewController()");
+    session->frames(1);
+    ASSERT_TRUE(mouse.clickWizard("Setup New Transmitter", "next"));
+    ASSERT_TRUE(mouse.clickWizard("Setup New Transmitter", "next"));
+    ASSERT_NE(wizard(), nullptr);
+    next(1);
+    next(2);
+    session->frames(3);
+    ASSERT_EQ(count("messageBox_dialog_Usb"), 1);
+    session->plugInterface();
+    session->frames(3);
+    ASSERT_EQ(count("messageBox_dialog_Usb"), 0);
+    next(3);
+    session->frames(5);
+    vxUsbInterface* usb = g_usbInterfaceManager->getInterface(0);
+    ASSERT_NE(usb, nullptr);
+    ASSERT_TRUE(usb->calibration.capturing);
+    ASSERT_TRUE(mouse.clickWizard("Calibrate Transmitter", "cancel"));
+    session->frames(2);
+    EXPECT_EQ(wizard(), nullptr);
+    EXPECT_FALSE(usb->calibration.capturing);
+    EXPECT_EQ(usb->calibration.write(), saved);
+    std::string file;
+    ASSERT_TRUE(platformFiles::readFile(calibrationFile(), file));
+    EXPECT_EQ(file, saved);
+}
