@@ -94,8 +94,13 @@ int onStageChanged(lua_State* L) {
     vxUsbInterface* usb = vxScreenParts::setupInterface();
     if (wizard) wizard->setBackEnabled(stage < 2);
     // Stages 0 and 1 change nothing: the calibration shown on them is the one a cancel keeps.
-    if (stage <= 1 && usb) vxScreenParts::rememberCalibration(*usb);
+    // Without an interface there is none yet: the one it brings is taken before the capture.
+    if (stage <= 1) {
+        if (usb) vxScreenParts::rememberCalibration(*usb);
+        else vxScreenParts::forgetCalibration();
+    }
     if (stage == 3 && usb) {
+        vxScreenParts::rememberCalibrationOnce(*usb);
         usb->calibration.cancelCapture();
         usb->calibration.beginCapture();
         reportedStill.clear();

@@ -80,6 +80,9 @@ int ccpmOnStageChanged(lua_State* L) {
     // Opened by "Calibrate Transmitter" in the middle of its capture, the calibration that one
     // found is kept.
     if (stage <= 1 && usb && !usb->calibration.capturing) vxScreenParts::rememberCalibration(*usb);
+    // Without an interface there is none yet: the one it brings is taken before the first change.
+    if (stage <= 1 && !usb) vxScreenParts::forgetCalibration();
+    if (stage >= 2 && usb) vxScreenParts::rememberCalibrationOnce(*usb);
     bool saved = true;
     if (stage == 2 && isPreset(selectedPreset)) {
         if (usb) saved = applyPreset(*usb);

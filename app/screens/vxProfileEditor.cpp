@@ -495,6 +495,7 @@ int createProfile(lua_State*) {
         vxCustomProfiles::showSaveFailed(name);
         return 0;
     }
+    const bool renamed = profile->getName() != name;
     const std::string oldPath = profile->getPath();
     if (ownsCustomFile(profile) && oldPath != edited.getPath()) {
         profile->deleteFile();
@@ -506,6 +507,10 @@ int createProfile(lua_State*) {
     profile->mappings = edited.mappings;
     if (unlisted.get() == profile) unlisted.release();
     custom->addProfile(profile);
+    // The options keep each pilot's profile by name: a pilot flying the renamed profile keeps it.
+    if (renamed)
+        for (int pilot = 0; pilot < 8; ++pilot)
+            if (editorManager()->getPilotProfile(pilot) == profile) editorManager()->setPilotProfile(pilot, profile);
     if (g_resources) {
         g_resources->destroyCollection(editorCollection);
         g_resources->destroyCollection("currentMessageBoxCollection");

@@ -120,6 +120,15 @@ void rememberCalibration(vxUsbInterface& usb) {
     calibrationBefore.saved = false;
 }
 
+void rememberCalibrationOnce(vxUsbInterface& usb) {
+    if (!calibrationBefore.taken) rememberCalibration(usb);
+}
+
+void forgetCalibration() {
+    calibrationBefore.taken = false;
+    calibrationBefore.saved = false;
+}
+
 void calibrationSaved() { calibrationBefore.saved = true; }
 
 void restoreCalibration(vxUsbInterface& usb) {

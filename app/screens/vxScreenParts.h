@@ -42,8 +42,13 @@ void showCalibrationSaveFailed();
 // capture) nor the mixing table that the range capture cleared. rememberCalibration takes the
 // interface's end points and mixing; calibrationSaved notes that the wizard wrote the file;
 // restoreCalibration ends both captures, puts the remembered calibration back and, when the
-// wizard had written the file, writes it again.
+// wizard had written the file, writes it again. A wizard shown without an interface forgets
+// what an earlier run remembered (forgetCalibration), and takes the calibration the interface
+// brings when it is plugged in later, before its first change (rememberCalibrationOnce): a
+// cancel never puts back another run's calibration.
 void rememberCalibration(vxUsbInterface& usb);
+void rememberCalibrationOnce(vxUsbInterface& usb);
+void forgetCalibration();
 void calibrationSaved();
 void restoreCalibration(vxUsbInterface& usb);
 

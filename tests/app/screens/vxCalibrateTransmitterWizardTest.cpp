@@ -293,3 +293,76 @@ TEST_F(calibrationRun, CancelKeepsTheCalibrationThatWasThereBefore) {
     EXPECT_EQ(file, before);
     for (int c = 0; c < 8; ++c) EXPECT_NEAR(usb.getSmoothedValue(c, false), 0.0f, 0.02f) << c + 1;
 }
+
+// A pilot sets up a new transmitter from the menu with the cable still unplugged: the calibration
+// (or the advanced calibration chosen on its first stage) opens without an interface and the
+// cable goes in when the wizard asks for it. A Cancel once the capture has begun keeps the
+// calibration the interface brought from its file, not the one an earlier calibration found when
+// it opened, and the mixing table that the capture cleared is back.
+TEST_F(calibrationRun, CancelAfterTheCableCameInKeepsTheCalibrationItBrought) {
+    struct cancelCase {
+        const char* wizard;
+        bool advanced;  // the advanced calibration, opened from the first stage
+    };
+    const cancelCase cases[] = {{"Calibrate Transmitter", false}, {"Advanced Transmitter Calibration", true}};
+    for (const cancelCase& c : cases) {
+        SCOPED_TRACE(c.wizard);
+        if (session) {
+            session.reset();
+            platformFiles::deleteFile(calibrationFile());
+        }
+        walkThrough(false);
+        // Then a stock helicopter's calibration, whose mixing table a capture clears.
+        if (!g_guiManager->getElement("dialog_yourTransmitter")) {
+            g_scriptManager->runString("func_menu_yourTransmitter('mainMenuBar', 'gui_menu_system_yourTransmitter')");
+            session->frames(1);
+        }
+        ASSERT_TRUE(mouse.clickOn(g_guiManager->getElementIn(g_guiManager->getElement("dialog_yourTransmitter"),
+                                                             "buttonCalibrate")));
+        ASSERT_TRUE(mouse.clickOn(g_guiManager->getElementIn(wizard()->getDialog(), "calibrate_advanced")));
+        session->frames(1);
+        ASSERT_TRUE(mouse.clickWizard("Advanced Transmitter Calibration", "next"));
+        g_scriptManager->runString("gui_setData('list_CcpmPresets', 1) func_calibrateTransmitterWizardCcpm_onPresetSelected()");
+        ASSERT_TRUE(mouse.clickWizard("Advanced Transmitter Calibration", "next"));
+        session->frames(1);
+        ASSERT_EQ(openWizardNamed("Advanced Transmitter Calibration"), nullptr);
+        std::string saved;
+        ASSERT_TRUE(platformFiles::readFile(calibrationFile(), saved));
+        ASSERT_TRUE(g_usbInterfaceManager->getInterface(0)->calibration.usesMixing());
+        session->unplugInterface();
+        session->frames(2);
+        g_scriptManager->runString("func_menu_setupNewController()");
+        session->frames(1);
+        ASSERT_TRUE(mouse.clickWizard("Setup New Transmitter", "next"));
+        ASSERT_TRUE(mouse.clickWizard("Setup New Transmitter", "next"));
+        ASSERT_NE(wizard(), nullptr);
+        if (c.advanced) {
+            ASSERT_TRUE(mouse.clickOn(g_guiManager->getElementIn(wizard()->getDialog(), "calibrate_advanced")));
+            session->frames(1);
+        }
+        vxWizard* open = openWizardNamed(c.wizard);
+        ASSERT_NE(open, nullptr);
+        ASSERT_TRUE(mouse.clickWizard(c.wizard, "next"));
+        ASSERT_TRUE(mouse.clickWizard(c.wizard, "next"));
+        ASSERT_EQ(open->getCurrentStage(), 2);
+        session->frames(3);
+        ASSERT_EQ(count("messageBox_dialog_Usb"), 1);
+        session->plugInterface();
+        session->frames(3);
+        ASSERT_EQ(count("messageBox_dialog_Usb"), 0);
+        ASSERT_TRUE(mouse.clickWizard(c.wizard, "next"));
+        ASSERT_EQ(open->getCurrentStage(), 3);
+        session->frames(5);
+        vxUsbInterface* usb = g_usbInterfaceManager->getInterface(0);
+        ASSERT_NE(usb, nullptr);
+        ASSERT_TRUE(usb->calibration.capturing);
+        ASSERT_TRUE(mouse.clickWizard(c.wizard, "cancel"));
+        session->frames(2);
+        EXPECT_EQ(openWizardNamed(c.wizard), nullptr);
+        EXPECT_FALSE(usb->calibration.capturing);
+        EXPECT_EQ(usb->calibration.write(), saved);
+        std::string file;
+        ASSERT_TRUE(platformFiles::readFile(calibrationFile(), file));
+        EXPECT_EQ(file, saved);
+    }
+}

@@ -209,6 +209,37 @@ TEST_F(controlsScreen, DeletesOnlyCustomProfilesAndTheirPilotsLoseThem) {
     EXPECT_EQ(rows(), (std::vector<std::string>{"Stock", "  Mode 2", "  Mode 2 Helicopter"}));
 }
 
+// Cancel leaves the pilots' profiles as they are; it is refused while the first pilot has no
+// profile (the simulation would hold), whichever pilot the screen was opened for.
+TEST_F(controlsScreen, CancelIsRefusedWhileTheFirstPilotHasNoProfile) {
+    struct cancelCase {
+        const char* what;
+        int pilot;              // the pilot the screen is opened for
+        bool firstPilotFlies;   // pilot 0 has a profile
+    };
+    const cancelCase cases[] = {{"first pilot without a profile", 0, false},
+                                {"third pilot, the first without a profile", 2, false},
+                                {"third pilot without a profile, the first with one", 2, true}};
+    vxControlProfile* mode2 = g_controlProfileManager->findProfileInFolder("Stock", "Mode 2");
+    ASSERT_NE(mode2, nullptr);
+    for (const cancelCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!g_guiManager->getElement("dialog_yourControls")) vxControlsScreen::open();
+        sim.steps(1);
+        g_controlProfileManager->setPilotProfile(0, c.firstPilotFlies ? mode2 : nullptr);
+        g_controlProfileManager->setPilotProfile(2, nullptr);
+        setupPilot = c.pilot;
+        run("func_yourControls_init()");
+        ASSERT_TRUE(mouse.clickOn("button_cancel"));
+        EXPECT_EQ(g_guiManager->getElement("dialog_yourControls") == nullptr, c.firstPilotFlies);
+        EXPECT_EQ(liveElementsNamed("messageBox_dialog"), c.firstPilotFlies ? 0 : 1);
+        EXPECT_EQ(g_controlProfileManager->getPilotProfile(0), c.firstPilotFlies ? mode2 : nullptr);
+        EXPECT_EQ(g_controlProfileManager->getPilotProfile(2), nullptr);
+        g_resources->destroyCollection("currentWarningCollection");
+    }
+    setupPilot = 0;
+}
+
 TEST_F(controlsScreen, AProfileWhoseFileWentMeanwhileIsStillDeleted) {
     select("Mode 2");
     copyAs("Club");

@@ -258,6 +258,36 @@ TEST_F(profileEditor, SavesUnderTheRulesAndARenameNeverLosesTheProfile) {
     EXPECT_EQ(listed, 1);
 }
 
+// The profile a pilot flies with, renamed in the editor, stays that pilot's profile: the next
+// start finds it under its new name, also when the controls screen is then left with Cancel.
+TEST_F(profileEditor, ARenamedProfileStaysThePilotsAfterARestart) {
+    setName("Abcde");
+    ASSERT_TRUE(mouse.clickOn("button_saveProfile"));
+    ASSERT_TRUE(mouse.clickOn("button_ok"));
+    ASSERT_NE(g_controlProfileManager->getPilotProfile(0), nullptr);
+    ASSERT_EQ(g_controlProfileManager->getPilotProfile(0)->getName(), "Abcde");
+    run("func_menu_yourControls('mainMenuBar', 'gui_menu_system_yourControls')");
+    openEditorOn("Abcde");
+    setName("Renamed");
+    ASSERT_TRUE(mouse.clickOn("button_saveProfile"));
+    ASSERT_TRUE(mouse.clickOn("button_cancel"));
+    ASSERT_EQ(g_guiManager->getElement("dialog_yourControls"), nullptr);
+
+    session.reset();
+    flightRunOptions again;
+    again.programFolder = CORVANE_PROGRAM_DIR;
+    again.userFolder = folder.path();
+    again.transmitter = "interval 10\n0 128 128 0 128 128 128 128 128\n";
+    again.prepareUserFolder = false;
+    session = std::make_unique<flightSession>(again);
+    ASSERT_TRUE(session->started());
+    session->frames(2);
+    vxControlProfile* flown = g_controlProfileManager->getPilotProfile(0);
+    ASSERT_NE(flown, nullptr);
+    EXPECT_EQ(flown->getName(), "Renamed");
+    EXPECT_TRUE(flown->isCustom());
+}
+
 // Saving a stock profile without a change, or with only a new name, writes a profile of the
 // pilot's own into "Custom": the stock profile stays listed once, in "Stock", with its file, and
 // deleting the saved one through the screen leaves the stock one alone (the quit then frees
