@@ -57,7 +57,7 @@ int run(lua_State*) {
 // screen already open comes to the front instead.
 int checkForUpdates(lua_State*) {
     if (simGuiElement* open = g_guiManager ? g_guiManager->getElement("updates") : nullptr) {
-        g_guiManager->bringToFront(open);
+        g_guiManager->bringDialogToFront(open);
         return 0;
     }
     if (g_scriptManager) g_scriptManager->executeFile("GUI/scripts/system", "updates.sim", 0);

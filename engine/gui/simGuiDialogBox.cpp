@@ -113,6 +113,11 @@ void simGuiDialogBox::handleInputEvent(const simInputEvent& event) {
                 alignment = snapAlignment();
             }
         } else if (event.buttonState == 1) {
+            // A press that an element in front has taken (a dialog over this one, or a control)
+            // is not this dialog's: it starts no drag. A press on this dialog is its own, so a
+            // dialog behind it does not start dragging under it.
+            if (inputTaken()) return;
+            if (inside) setInputTaken();
             if ((alignment == 0 || positionable) && ex < mx && mx < ex + width && ey < my && my < ey + 25) {
                 alignment = 0;
                 setInputTaken();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/gui/simGuiTable.h"
 #include "engine/gui/simGuiTableColumn.h"
 #include "engine/gui/simGuiTableElement.h"
@@ -48,6 +51,15 @@ TEST(UpdatesScreen, ListsTheNewUpdatesByKindWithTheirCounts) {
     EXPECT_EQ(p.server.requests().size(), 1u);
     EXPECT_EQ(p.element("check_install_1"), nullptr);
     EXPECT_EQ(p.element("check_install_0")->getValue(), 1.0f);
+    // It comes to the front whole: its controls stay drawn over its frame.
+    p.sim->frames(1);
+    const auto& drawn = g_guiManager->getDrawList();
+    auto place = [&](const char* name) { return std::find(drawn.begin(), drawn.end(), p.element(name)); };
+    for (const char* control : {"table_updates", "button_install", "button_cancel", "updates_button_exit"}) {
+        ASSERT_NE(place(control), drawn.end()) << control;
+        EXPECT_LT(std::distance(drawn.begin(), place("updates")), std::distance(drawn.begin(), place(control)))
+            << control;
+    }
 
     // Show installed: the hidden rows come back, their install cell shaded.
     p.element("checkOnlyShowNew")->setValue(1);

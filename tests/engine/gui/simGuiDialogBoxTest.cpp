@@ -103,6 +103,36 @@ TEST(GuiDialogBox, DraggingAndSnapping) {
     EXPECT_FALSE(aligned->dragging);
 }
 
+// Two floating dialogs overlap; a press lands on the front one where the title bar of the one
+// behind lies under it. Only the front dialog may move with the pointer.
+TEST(GuiDialogBox, APressOnADialogInFrontDragsNothingBehindIt) {
+    struct overlapCase {
+        const char* what;
+        int frontY;            // the back dialog's title bar spans y 100..125
+        bool frontDrags;
+    };
+    const overlapCase cases[] = {
+        {"on both title bars", 110, true},
+        {"on the front dialog's body", 60, false},
+    };
+    for (const auto& c : cases) {
+        fixture f;
+        auto* back = new simGuiDialogBox("back", 100, 100, 300, 200, "Back", "floating", nullptr);
+        auto* front = new simGuiDialogBox("front", 150, c.frontY, 300, 200, "Front", "floating", nullptr);
+        f.advance(300);
+        f.moveTo(200, 115);
+        f.press();
+        EXPECT_EQ(front->dragging, c.frontDrags) << c.what;
+        EXPECT_FALSE(back->dragging) << c.what;
+        f.moveTo(240, 145);
+        f.release();
+        g_input->mouse->update();
+        EXPECT_EQ(back->x, 100) << c.what;
+        EXPECT_EQ(back->y, 100) << c.what;
+        EXPECT_EQ(front->x, c.frontDrags ? 190 : 150) << c.what;
+    }
+}
+
 TEST(GuiDialogBox, ShortensLongTitles) {
     fixture f;
     g_guiManager->fonts[2] = new simFont(f.app, "title", "Arial", 10, true, false);
