@@ -129,16 +129,27 @@ void simGuiComboBox::activate() { callFunctionString(function, false); }
 
 void simGuiComboBox::layout() {
     const int count = getItemCount();
-    visibleItems = std::min(count, maximumVisible);
     float screenW, screenH;
     getScreenSize(screenW, screenH);
     const int Y = getY(), H = getHeight();
+    pageRows = std::max(1, maximumVisible);
+    visibleItems = std::min(count, pageRows);
     opensUpward = static_cast<float>(Y + H + 20 + visibleItems * itemHeight) > screenH;
+    if (opensUpward && Y + H / 2.0f - static_cast<float>(visibleItems * itemHeight) - 45 < 0) {
+        // Neither below nor above the box is there room for the whole list (a box at the middle
+        // of a low window): it opens on the side with more room, with as many rows as fit there
+        // and a scroll bar, so that no row lies outside the window where it could not be chosen.
+        const int below = static_cast<int>(std::floor((screenH - static_cast<float>(Y + H + 20)) / itemHeight));
+        const int above = static_cast<int>(std::floor((Y + H / 2.0f - 45) / itemHeight));
+        opensUpward = above > below;
+        pageRows = std::max(1, std::min(pageRows, std::max(above, below)));
+        visibleItems = std::min(count, pageRows);
+    }
     if (offset < 0) offset = 0;
-    if (count > maximumVisible && offset + maximumVisible > count) offset = count - maximumVisible;
-    if (count <= maximumVisible) offset = 0;
+    if (count > pageRows && offset + pageRows > count) offset = count - pageRows;
+    if (count <= pageRows) offset = 0;
     listTop = opensUpward ? static_cast<int>(Y + H / 2.0f - visibleItems * itemHeight - 45) : Y + H;
-    scrollableList = count > maximumVisible;
+    scrollableList = count > pageRows;
 }
 
 void simGuiComboBox::handleInputEvent(const simInputEvent& event) {
@@ -156,7 +167,7 @@ void simGuiComboBox::handleInputEvent(const simInputEvent& event) {
         if (event.type == simInputEvent::mouseWheel && g_guiManager && g_guiManager->mouseElement == this)
             offset += event.wheelBackward ? 1 : -1;
         if (event.type == simInputEvent::mouseMove && partStates[2] == 2 && mouse && mouse->dragging[0]) {
-            offset = toIndex(static_cast<double>(event.y - mouse->pressY[0]) / (maximumVisible * itemHeight) * count +
+            offset = toIndex(static_cast<double>(event.y - mouse->pressY[0]) / (pageRows * itemHeight) * count +
                              offsetAtPress);
             scrolled = true;
         }
@@ -167,9 +178,9 @@ void simGuiComboBox::handleInputEvent(const simInputEvent& event) {
         parts.bottom[0] = static_cast<float>(listTop + 16);
         parts.top[1] = static_cast<float>(listTop + visibleItems * itemHeight + 14);
         parts.bottom[1] = static_cast<float>(listTop + visibleItems * itemHeight + 30);
-        const float T = static_cast<float>(listTop + 16), L = static_cast<float>(maximumVisible * itemHeight - 40);
+        const float T = static_cast<float>(listTop + 16), L = static_cast<float>(pageRows * itemHeight - 40);
         parts.top[2] = T + L * static_cast<float>(offset) / count;
-        parts.bottom[2] = T + L * static_cast<float>(maximumVisible + offset) / count;
+        parts.bottom[2] = T + L * static_cast<float>(pageRows + offset) / count;
         bool pressed;
         int released;
         handleGuiScrollBarParts(event, parts, partStates, pressed, released);
@@ -327,9 +338,9 @@ void simGuiComboBox::draw() {
     }
     if (scrollableList && skin) {
         std::vector<simGuiQuad> scroll;
-        drawGuiScrollBar(simVector2(X, top), simVector2(X + W, top + (maximumVisible + 1) * itemHeight), partStates[0],
+        drawGuiScrollBar(simVector2(X, top), simVector2(X + W, top + (pageRows + 1) * itemHeight), partStates[0],
                          partStates[1], partStates[2], static_cast<float>(offset) / count,
-                         static_cast<float>(maximumVisible + offset) / count, scroll);
+                         static_cast<float>(pageRows + offset) / count, scroll);
         drawGuiQuads(scroll, skin);
     }
 }

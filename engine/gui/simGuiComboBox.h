@@ -49,8 +49,8 @@ public:
     void clear();
     void setFunction(const std::string& name) { function = name; }
 
-    // The open list's layout for the current screen: visible items, upward opening, list top,
-    // and the corrected offset. Run by every draw.
+    // The open list's layout for the current screen: the page's rows, visible items, upward
+    // opening, list top, and the corrected offset. Run by every draw.
     void layout();
     // The drawn size of an item image (held to 25 pixels high and the box's width less 35).
     void imageSize(const simTexture* image, float& w, float& h);
@@ -62,6 +62,9 @@ public:
     int hoverItem = -1;
     int previousValue = 0;
     int maximumVisible = 10;
+    // The rows of the open list's page: the maximum, or fewer where the window has no room for
+    // them on either side of the box. Set by layout.
+    int pageRows = 10;
     int visibleItems = 0;
     int listTop = 0;
     int offset = 0;

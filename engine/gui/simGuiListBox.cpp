@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/simInput.h"
@@ -47,6 +48,17 @@ int simGuiListBox::addItem(const std::string& text) {
     rowPointers.resize(rows.size(), nullptr);
     rowData.resize(rows.size());
     return static_cast<int>(rows.size()) - 1;
+}
+
+void simGuiListBox::setText(const std::string& newText) {
+    if (newText != simGuiClearCommand) {
+        addItem(newText);
+        return;
+    }
+    rows.clear();
+    rowPointers.clear();
+    rowData.clear();
+    hoverRow = -1;
 }
 
 std::string simGuiListBox::getText() {
@@ -216,8 +228,10 @@ void simGuiListBox::draw() {
     drawGuiFrame(simVector2(X, Y), simVector2(X + W, Y + H), 2, white, 0);
     const int count = getTextCount();
     const int visible = visibleRows();
+    // The offset stays within the rows: a list emptied and refilled with fewer rows than a page
+    // starts at its first row again (it cannot be scrolled back, having no scroll bar).
+    if (offset > std::max(0, count - visible)) offset = std::max(0, count - visible);
     if (offset < 0) offset = 0;
-    if (count > visible && count < visible + offset) offset = count - visible;
     scrollable = count > visible;
     if (scrollable && g_guiManager && g_guiManager->getSkin()) {
         std::vector<simGuiQuad> quads;

@@ -10,7 +10,7 @@ class simTexture;
 // The scrolling single-selection list: text rows, each with an optional icon and an
 // application record; an empty text is a separator row. The selected row's index is the
 // element's value (-1 for none); choosing a row calls the function string with (name, row
-// text). Every text it is given becomes a row; clear empties it.
+// text). Every text it is given becomes a row, except "#CLEAR", which removes every row.
 class simGuiListBox : public simGuiElement {
 public:
     simGuiListBox(const std::string& name, int x, int y, int width, int height, const std::string& storedText,
@@ -20,7 +20,8 @@ public:
     std::string getTypeName() const override { return "simGuiListBox"; }
     void handleInputEvent(const simInputEvent& event) override;
     void draw() override;
-    void setText(const std::string& newText) override { addItem(newText); }
+    // Appends a row; "#CLEAR" removes every row instead (the selection and the offset stay).
+    void setText(const std::string& newText) override;
     std::string getText() override;
     int getState() override { return partStates[0]; }
     void activate() override;

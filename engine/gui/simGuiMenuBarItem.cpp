@@ -119,7 +119,9 @@ void simGuiMenuBarItem::submenuPlacement(const simVector2& pos, float& left, flo
 }
 
 void simGuiMenuBarItem::activate() {
-    if (!children.empty()) return;
+    // A greyed entry cannot be chosen: not by a click, nor by Enter on the entry the keyboard
+    // marked when it opened the menu (the first one, which may be greyed).
+    if (!children.empty() || !enabled) return;
     // An entry that belongs to no bar calls nothing.
     simGuiMenuBar* bar = menuBar;
     if (!bar) return;

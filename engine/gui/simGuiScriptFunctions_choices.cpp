@@ -106,8 +106,7 @@ int textBoxAddLine(lua_State* L) {
     return 0;
 }
 
-// Empties a list box, text box or combo box: the one way to clear them, so that no text shown
-// in them (which may come from a user or a peer) is ever taken as a command.
+// Empties a list box, text box or combo box (a list box's selection goes with its rows).
 int guiClear(lua_State* L) {
     simScriptArguments a(L);
     simGuiElement* e = guiElementArgument(a, 0);

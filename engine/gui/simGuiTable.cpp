@@ -117,8 +117,10 @@ void simGuiTable::handleInputEvent(const simInputEvent& event) {
     if (rowHeight < 1 || columns.empty()) return;
     if (event.type == simInputEvent::mouseMove) {
         hoverRow = -1;
-        if (partStates[2] != 2 && X < event.x && event.x < X + W - 25 && Y < event.y && event.y < Y + H) {
-            const int row = (event.y - Y - 35) / rowHeight + scrollOffset;
+        // Rows are counted from the bottom of the 25-pixel title row, where they are drawn, so
+        // the row under the pointer is the one highlighted and chosen; the title row is none.
+        if (partStates[2] != 2 && X < event.x && event.x < X + W - 25 && Y + 25 < event.y && event.y < Y + H) {
+            const int row = (event.y - Y - 25) / rowHeight + scrollOffset;
             hoverRow = row >= 0 && row < rows ? row : -1;
         }
     }

@@ -104,6 +104,10 @@ std::vector<std::string> simGuiTextBox::wrap(const std::string& text, simFont* l
 }
 
 simGuiTextLine* simGuiTextBox::addLine(const simGuiTextLine& line) {
+    if (line.text == simGuiClearCommand) {
+        clear();
+        return nullptr;
+    }
     simFont* lineFont = line.font ? line.font : font;
     for (const std::string& piece : wrap(line.text, lineFont, static_cast<float>(getWidth() - 10)))
         lines.push_back(std::make_unique<simGuiTextLine>(piece, lineFont, line.colour));

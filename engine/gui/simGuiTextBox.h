@@ -22,9 +22,13 @@ struct simGuiTextLine {
     float height = 10;
 };
 
+// The text that empties a text box (as a line) or a list box (as its text) instead of being
+// shown; screens clear their boxes with it.
+inline constexpr char simGuiClearCommand[] = "#CLEAR";
+
 // The multi-line read-only text area: lines are word-wrapped to the width less 10 pixels when
 // added, and the box scrolls with the wheel and a scroll bar when they are taller than it.
-// Every text it is given is shown as it stands; clear empties it.
+// A line whose text is exactly "#CLEAR" empties the box instead of being shown.
 class simGuiTextBox : public simGuiElement {
 public:
     simGuiTextBox(const std::string& name, int x, int y, int width, int height, const std::string& fontId,
@@ -38,7 +42,8 @@ public:
     std::string getText() override { return lines.empty() ? std::string() : lines.front()->text; }
     void setAttribute(const std::string& attribute, const std::string& valueText) override;
 
-    // Wraps the line and appends the pieces; returns the box's last line, or none when empty.
+    // Wraps the line and appends the pieces; the text "#CLEAR" empties the box instead. Returns
+    // the box's last line, or none when it is empty.
     simGuiTextLine* addLine(const simGuiTextLine& line);
     void clear() { lines.clear(); }
     std::string getAlignment() const { return alignment; }

@@ -316,8 +316,9 @@ TEST(ControlsScreen, MatchesItsReferenceImage) {
 
 // Hostile texts, as a script or a peer may hand them over, into every control of the screen
 // through gui_setText, and into a menu entry and a table cell as the program would put a file
-// name there: each is kept as a text (never taken as a command), drawn with the menu and the
-// combo box open, and nothing is reported or lost.
+// name there: each is kept as a text, drawn with the menu and the combo box open, and nothing
+// is reported or lost. "#CLEAR" empties the list box and the text box, as screens clear them,
+// and is a text everywhere else.
 TEST(ControlsScreen, HostileTextsInEveryControl) {
     controlsScreen screen;
     ASSERT_TRUE(screen.build());
@@ -340,8 +341,7 @@ TEST(ControlsScreen, HostileTextsInEveryControl) {
     auto* site = static_cast<simGuiComboBox*>(g_guiManager->getElement("controls_site"));
     auto* tree = static_cast<simGuiTreeViewBox*>(g_guiManager->getElement("controls_tree"));
     auto* help = static_cast<simGuiTextBox*>(g_guiManager->getElement("controls_help"));
-    const int rows = models->getTextCount(), items = site->getItemCount(), branches = tree->root->getChildCount();
-    const size_t lines = help->lines.size();
+    const int items = site->getItemCount(), branches = tree->root->getChildCount();
 
     const char* const controls[] = {"controls", "controls_label", "controls_group", "controls_smoke",
                                     "controls_smokeLabel", "controls_low", "controls_image", "controls_name",
@@ -368,11 +368,16 @@ TEST(ControlsScreen, HostileTextsInEveryControl) {
     site->open = true;
     screen.sim.frames(30);
 
-    // Each text became one row, item, branch or line; "#CLEAR" emptied nothing.
-    EXPECT_EQ(models->getTextCount(), rows + static_cast<int>(std::size(hostile)));
+    // Each text became one row, item, branch or line; "#CLEAR" emptied the list and the text
+    // box, which hold the texts after it only.
+    const size_t afterClear = 4;
+    ASSERT_EQ(hostile[afterClear - 1], "#CLEAR");
+    EXPECT_EQ(models->rows, std::vector<std::string>(hostile + afterClear, std::end(hostile)));
     EXPECT_EQ(site->getItemCount(), items + static_cast<int>(std::size(hostile)));
     EXPECT_EQ(tree->root->getChildCount(), branches + static_cast<int>(std::size(hostile)));
-    EXPECT_GT(help->lines.size(), lines + std::size(hostile) - 1);
+    ASSERT_FALSE(help->lines.empty());
+    EXPECT_EQ(help->lines.front()->text, hostile[afterClear]);
+    for (const auto& line : help->lines) EXPECT_NE(line->text, "#CLEAR");
     // Controls that hold one text keep the last one, byte for byte.
     for (const char* name : {"controls_label", "controls_name", "controls_fly", "controls_retracts", "controls_custom",
                              "controls_message_label"})

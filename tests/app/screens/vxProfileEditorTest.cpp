@@ -36,12 +36,15 @@ struct profileEditor : ::testing::Test {
     std::unique_ptr<flightSession> session;
     screenMouse mouse{[this](int n) { session->frames(n); }};
 
-    void SetUp() override {
+    void SetUp() override { start(1024, 768); }
+    void start(int width, int height) {
         flightRunOptions o;
         o.programFolder = CORVANE_PROGRAM_DIR;
         o.userFolder = folder.path();
         o.transmitter = "interval 10\n0 223 128 0 128 128 128 128 128\n";
         o.drawEvery = 5;
+        o.width = width;
+        o.height = height;
         session = std::make_unique<flightSession>(o);
         ASSERT_TRUE(session->started());
         session->frames(10);
@@ -110,6 +113,39 @@ TEST_F(profileEditor, BuildsBothTablesWithTheirRowsAndInputLists) {
     EXPECT_TRUE(g_zarnOptions->default_editControlProfile_detailedMode);
     run("func_editControlProfile_modeChanged('check_simpleControls')");
     EXPECT_TRUE(table(true)->isVisible());
+}
+
+// The editor in the smallest window the program offers (800 x 600).
+struct profileEditorSmallWindow : profileEditor {
+    void SetUp() override { start(800, 600); }
+};
+
+// Every input list of the rows in view opens inside the window: the rows in the middle of the
+// table have room for a whole list of 15 sources neither below nor above them, and their lists
+// show as many rows as fit, with a scroll bar, so the first source ("Unmapped") is not above
+// the window's top where no pilot could choose it.
+TEST_F(profileEditorSmallWindow, InputListsOpenInsideTheWindow) {
+    run("func_editControlProfile_modeChanged('check_detailedControls')");
+    simGuiTable* t = table(false);
+    ASSERT_TRUE(t->isVisible());
+    int opened = 0, shortLists = 0;
+    for (simGuiTableElement* cellOfRow : t->getColumn("Input")->cells) {
+        simGuiElement* e = cellOfRow->element;
+        if (!e || e->getTypeName() != "simGuiComboBox" || !e->isVisible()) continue;  // headings, rows out of view
+        auto* list = static_cast<simGuiComboBox*>(e);
+        ASSERT_TRUE(mouse.clickOn(list));
+        session->frames(2);
+        ASSERT_TRUE(list->open) << list->getName();
+        ++opened;
+        if (list->visibleItems < 10) ++shortLists;
+        EXPECT_GE(list->listTop, 0) << list->getName();
+        EXPECT_LE(list->listTop + 16 + list->visibleItems * 30, 600) << list->getName();
+        ASSERT_TRUE(mouse.clickOn(list));  // closes it again
+        session->frames(2);
+        ASSERT_FALSE(list->open) << list->getName();
+    }
+    EXPECT_GT(opened, 8);
+    EXPECT_GT(shortLists, 0);  // some rows have no room for a whole list on either side
 }
 
 TEST_F(profileEditor, LiveBarsFollowTheTransmitterAndItsLossIsShownAfter250Ms) {

@@ -44,6 +44,54 @@ TEST(GuiComboBox, OpeningDirection) {
     }
 }
 
+// In the 600-pixel-high window a list of 15 items opened at mid-height has room for a whole
+// page neither below nor above the box (as the profile editor's input lists have in the middle
+// rows of its table): it opens where there is more room, with as many rows as fit, and every
+// item can be reached and chosen, the first one included.
+TEST(GuiComboBox, AListWithoutRoomForAPageStaysInsideTheWindow) {
+    struct roomCase {
+        int y;
+        bool upward;
+        int rows;
+    };
+    const roomCase cases[] = {
+        {274, false, 9},  // 9 rows below, 8 above
+        {306, true, 9},   // 8 below, 9 above
+        {290, false, 8},  // 8 below and 8 above: below, as a list that fits opens
+    };
+    for (const roomCase& c : cases) {
+        fixture f;
+        auto* combo = countingCombo(f, c.y, 15);
+        combo->setValue(7);
+        renderFrame(f);
+        f.advance(1000);
+        f.click(150, c.y + 13);
+        renderFrame(f);
+        ASSERT_TRUE(combo->open) << c.y;
+        EXPECT_EQ(combo->opensUpward, c.upward) << c.y;
+        EXPECT_EQ(combo->visibleItems, c.rows) << c.y;
+        const int top = combo->listTop, bottom = combo->listTop + (combo->visibleItems + 1) * 30;
+        EXPECT_GE(top, 0) << c.y;
+        EXPECT_LE(bottom, 600 + 10) << c.y;  // as a whole list below may: its last row inside
+        EXPECT_TRUE(combo->scrollableList) << c.y;
+        // The first item, in the list's first row.
+        f.moveTo(150, top + 16 + 15);
+        f.click(150, top + 16 + 15);
+        EXPECT_EQ(combo->getValue(), 0) << c.y;
+        // The last item, after scrolling to the end with the wheel.
+        f.click(150, c.y + 13);
+        renderFrame(f);
+        ASSERT_TRUE(combo->open) << c.y;
+        for (int i = 0; i < 20; ++i) guiTest::wheel(true);
+        renderFrame(f);
+        EXPECT_EQ(combo->offset, 15 - c.rows) << c.y;
+        const int lastRow = combo->listTop + 16 + (c.rows - 1) * 30 + 15;
+        f.moveTo(150, lastRow);
+        f.click(150, lastRow);
+        EXPECT_EQ(combo->getValue(), 14) << c.y;
+    }
+}
+
 TEST(GuiComboBox, ChoosingClosingAndNotifying) {
     fixture f;
     auto* combo = countingCombo(f, 100, 3);

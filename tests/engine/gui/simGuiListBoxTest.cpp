@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/gui/simGuiListBox.h"
+#include "engine/render/simDrawTrace.h"
 #include "guiChoiceInput.h"
 
 using guiTest::fixture;
@@ -46,14 +47,24 @@ TEST(GuiListBox, RemovalOrderAndSelection) {
     }
 }
 
-TEST(GuiListBox, TextsAreRowsAndClearIsItsOwnCall) {
+// A screen script fills its list with gui_setText and empties it with the text "#CLEAR": no
+// row "#CLEAR" appears, the selection stays where it was (so the list reads "" until a row
+// exists there again), and gui_clear resets the selection as well.
+TEST(GuiListBox, ClearTextEmptiesTheList) {
     fixture f;
     ASSERT_EQ(f.run("createGuiListBox('games', 10, 10, 200, 200, '', '')\n"
-                    "gui_setText('games', 'Alpha')\ngui_setText('games', '#CLEAR')\n"),
+                    "gui_setText('games', 'Alpha')\ngui_setText('games', 'Bravo')\ngui_setData('games', 1)\n"
+                    "gui_setText('games', '#CLEAR')\nafterClear = gui_getText('games')\n"
+                    "gui_setText('games', 'Charlie')\nrefilledOne = gui_getText('games')\n"
+                    "gui_setText('games', 'Delta')\nrefilledTwo = gui_getText('games')\n"),
               0);
     auto* list = static_cast<simGuiListBox*>(f.element("games"));
-    EXPECT_EQ(rowsOf(list), (std::vector<std::string>{"Alpha", "#CLEAR"}));
-    EXPECT_EQ(list->getText(), "Alpha");  // a new list selects row 0
+    EXPECT_EQ(rowsOf(list), (std::vector<std::string>{"Charlie", "Delta"}));
+    EXPECT_EQ(list->getItemData(1).text, "");
+    EXPECT_EQ(list->getValue(), 1);
+    EXPECT_EQ(f.text("afterClear"), "");
+    EXPECT_EQ(f.text("refilledOne"), "");
+    EXPECT_EQ(f.text("refilledTwo"), "Delta");
     ASSERT_EQ(f.run("gui_clear('games')\nt = gui_getText('games')\nv = gui_getData('games')\n"), 0);
     EXPECT_EQ(list->getTextCount(), 0);
     EXPECT_EQ(f.text("t"), "");
@@ -108,6 +119,45 @@ TEST(GuiListBox, ScrollingSelectionAndCorrection) {
     g_graphics->renderer->endScene(false, nullptr);
     EXPECT_EQ(list->offset, 20);
     EXPECT_TRUE(list->scrollable);
+}
+
+// A list scrolled down, emptied with "#CLEAR" and filled with fewer rows than a page shows its
+// rows from the top again, and a click on a row chooses it.
+TEST(GuiListBox, RefilledListShowsItsRowsFromTheTop) {
+    fixture f;
+    guiTest::installFont(f);
+    f.run("picks = ''\nfunction onPick(name, text) picks = picks .. tostring(text) .. ' ' end\n");
+    ASSERT_EQ(f.run("createGuiListBox('files', 100, 100, 200, 200, '', 'onPick')\n"
+                    "for i = 1, 30 do gui_setText('files', 'old ' .. i) end\n"),
+              0);
+    auto* list = static_cast<simGuiListBox*>(f.element("files"));
+    auto frame = [&] {
+        g_graphics->renderer->beginScene(true, true, false);
+        f.render();
+        g_graphics->renderer->endScene(false, nullptr);
+    };
+    frame();
+    ASSERT_TRUE(list->scrollable);
+    f.click(150, 150);  // the list becomes the element under the mouse
+    for (int i = 0; i < 12; ++i) guiTest::wheel(true);
+    frame();
+    ASSERT_EQ(list->offset, 12);
+    ASSERT_EQ(f.run("gui_setText('files', '#CLEAR')\ngui_setText('files', 'Trainer')\n"
+                    "gui_setText('files', 'Glider')\npicks = ''\n"),
+              0);
+    simDrawTrace trace;
+    {
+        simDrawTraceScope tracing(trace);
+        frame();
+    }
+    std::vector<std::string> shown;
+    for (const simDrawTrace::item& i : trace.items)
+        if (i.what == simDrawTrace::text) shown.push_back(i.content);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Trainer", "Glider"}));
+    EXPECT_EQ(list->offset, 0);
+    f.advance(1000);
+    f.click(150, 132);  // row 1
+    EXPECT_EQ(f.text("picks"), "Glider ");
 }
 
 TEST(GuiListBox, IconsSetTheRowHeightForTheWholeList) {

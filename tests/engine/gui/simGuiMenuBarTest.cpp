@@ -338,3 +338,34 @@ TEST(GuiMenuBar, KeysItAnswersDoNotReachTheControlsBehind) {
     f.key(enter, 2);
     EXPECT_EQ(f.number("okCount"), 1);
 }
+
+// A greyed entry is never chosen from the keyboard either: opening a menu with the keys marks
+// its first entry even when that one is greyed (as "Create a session" is while hosting), and
+// Enter on it then does nothing. Once it is enabled again the same keys choose it.
+TEST(GuiMenuBar, GreyedEntriesAreNeverChosenFromTheKeyboard) {
+    themedFixture f;
+    simGuiMenuBar* bar = sampleBar(f);
+    simGuiMenuBarItem* open = bar->findItem("open", true, true);
+    struct keysCase {
+        const char* what;
+        std::vector<int> keys;
+    };
+    const keysCase cases[] = {
+        {"Down opens File on its first entry", {down, enter}},
+        {"Enter opens File on its first entry", {enter, enter}},
+        {"Right, then Left back to File", {down, right, left, enter}},
+    };
+    for (bool enabled : {false, true}) {
+        open->enabled = enabled;
+        for (const keysCase& c : cases) {
+            f.run("calls = {}");
+            f.alt();
+            for (int key : c.keys) f.tap(key);
+            ASSERT_EQ(bar->getItem(0)->highlightedChild, enabled ? nullptr : open) << c.what;
+            EXPECT_EQ(calls(f), enabled ? "bar:mainMenuBar:open entry:mainMenuBar:open" : "") << c.what;
+            if (bar->findOpenItem(false)) f.alt();  // closes what stayed open
+            ASSERT_EQ(bar->findOpenItem(true), nullptr) << c.what;
+            ASSERT_EQ(bar->highlightedItem, nullptr) << c.what;
+        }
+    }
+}

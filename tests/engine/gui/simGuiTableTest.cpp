@@ -77,16 +77,21 @@ TEST(GuiTable, SelectionByPointerAndKeys) {
         int y;
         float row;
     };
-    // Row height 30, offset 0: the hover row is (y - top - 35) / 30, truncated toward zero.
+    // Row height 30, offset 0: the rows lie below the 25-pixel title row, where they are drawn,
+    // and a click chooses the row under the pointer.
     const clickCase clicks[] = {
-        {100 + 25 + 60 + 5, 1},   // 5 pixels into the third drawn row: row 1
-        {100 + 25 + 60 + 15, 2},  // 15 pixels into it: row 2
-        {100 + 10, 0},            // the title row
+        {100 + 25 + 60 + 5, 2},   // 5 pixels into the third drawn row
+        {100 + 25 + 60 + 15, 2},  // 15 pixels into it
+        {100 + 25 + 1, 0},        // the first pixel of the first row
+        {100 + 25 + 30 - 1, 0},   // its last pixel
+        {100 + 25 + 30 + 1, 1},   // the second row's first
+        {100 + 10, 1},            // the title row chooses nothing: the choice before stays
     };
     for (const auto& c : clicks) {
         f.advance(1000);
         f.click(150, c.y);
         EXPECT_EQ(table->getValue(), c.row) << c.y;
+        EXPECT_EQ(table->hoverRow, c.y < 100 + 25 ? -1 : static_cast<int>(c.row)) << c.y;
     }
     EXPECT_EQ(f.number("calls"), 0);  // a table calls no function
     // Keys: Down to the last row and no further, Up to 0 and no further.

@@ -2,6 +2,7 @@
 
 #include "engine/gui/simGuiDrawing.h"
 #include "engine/gui/simGuiTextBox.h"
+#include "engine/render/simDrawTrace.h"
 #include "guiChoiceInput.h"
 
 using guiTest::fixture;
@@ -48,17 +49,51 @@ TEST(GuiTextBox, WordWrapCases) {
     EXPECT_EQ(box->getText(), "");
 }
 
-TEST(GuiTextBox, TextsAreNeverCommandsAndClearIsItsOwnCall) {
+// A screen script empties its text box with the line "#CLEAR" (through addLine or gui_setText)
+// and fills it again: the box then shows only what came after, and "#CLEAR" itself is never
+// shown.
+TEST(GuiTextBox, ClearLineEmptiesTheBox) {
     fixture f;
     guiTest::installFont(f);
-    ASSERT_EQ(f.run("createGuiTextBox('chat', 10, 10, 300, 200, 'simGuiFontId_main', 'Welcome', 'left')\n"
-                    "simGuiTextBox_addLine('chat', '#CLEAR', '')\n"
-                    "gui_setText('chat', '#CLEAR')\n"),
-              0);
-    auto* box = static_cast<simGuiTextBox*>(f.element("chat"));
-    ASSERT_EQ(box->lines.size(), 3u);
-    EXPECT_EQ(box->lines[1]->text, "#CLEAR");
-    EXPECT_EQ(box->getText(), "Welcome");
+    struct clearCase {
+        const char* what;
+        const char* script;
+        std::vector<std::string> shown;
+    };
+    const clearCase cases[] = {
+        {"addLine clears", "simGuiTextBox_addLine('chat', '#CLEAR', '')\nsimGuiTextBox_addLine('chat', 'Fresh', '')\n",
+         {"Fresh"}},
+        {"setText clears", "gui_setText('chat', '#CLEAR')\ngui_setText('chat', 'Latest')\n", {"Latest"}},
+        {"cleared and left empty", "gui_setText('chat', '#CLEAR')\n", {}},
+        {"only the exact text clears", "gui_setText('chat', '#CLEAR ')\ngui_setText('chat', '#clear')\n",
+         {"Welcome", "Old news", "#CLEAR ", "#clear"}},
+    };
+    for (const clearCase& c : cases) {
+        ASSERT_EQ(f.run("createGuiTextBox('chat', 10, 10, 300, 200, 'simGuiFontId_main', 'Welcome', 'left')\n"
+                        "simGuiTextBox_addLine('chat', 'Old news', '')\n"),
+                  0);
+        auto* box = static_cast<simGuiTextBox*>(f.element("chat"));
+        ASSERT_EQ(f.run(c.script), 0) << c.what;
+        simDrawTrace trace;
+        {
+            simDrawTraceScope tracing(trace);
+            g_graphics->renderer->beginScene(true, true, false);
+            f.render();
+            g_graphics->renderer->endScene(false, nullptr);
+        }
+        std::vector<std::string> shown;
+        for (const simDrawTrace::item& i : trace.items)
+            if (i.what == simDrawTrace::text) shown.push_back(i.content);
+        EXPECT_EQ(shown, c.shown) << c.what;
+        EXPECT_EQ(box->getText(), c.shown.empty() ? std::string() : c.shown.front()) << c.what;
+        box->safeDelete();
+        f.deletePending();
+    }
+    // addLine with "#CLEAR" gives back no line; gui_clear empties the box as well.
+    auto* box = new simGuiTextBox("chat", 10, 10, 300, 200, "simGuiFontId_main", "Welcome", "left");
+    EXPECT_EQ(box->addLine(simGuiTextLine("#CLEAR", nullptr, box->colour)), nullptr);
+    EXPECT_TRUE(box->lines.empty());
+    box->setText("again");
     ASSERT_EQ(f.run("gui_clear('chat')\nt = gui_getText('chat')\n"), 0);
     EXPECT_TRUE(box->lines.empty());
     EXPECT_EQ(f.text("t"), "");
