@@ -64,29 +64,40 @@ void menuArguments(lua_State* L, std::string& bar, std::string& key) {
     key = args.getString(1);
 }
 
+// The picked item of the named bar (the application's bar when no element has that name);
+// null when it has no such item.
+simGuiMenuBarItem* pickedItem(const std::string& barName, const std::string& key) {
+    auto* bar = g_guiManager ? dynamic_cast<simGuiMenuBar*>(g_guiManager->getElement(barName)) : nullptr;
+    if (!bar && g_zarnApplication) bar = g_zarnApplication->mainMenuBar;
+    return bar ? bar->findItem(key, true, true) : nullptr;
+}
+
+// An item that names no camera mode keeps the mode; the four marks show the mode in use either way.
 int changeCameraMode(lua_State* L) {
     std::string bar, key;
     menuArguments(L, bar, key);
-    for (int mode = 0; mode < 4; ++mode) {
-        if (key != cameraKeys[mode]) continue;
-        if (g_zarnOptions) g_zarnOptions->default_cameraMode = mode;
-        for (int k = 0; k < 4; ++k) zarnMainMenu::setChecked(cameraKeys[k], k == mode);
-        return 0;
-    }
-    simLog("func_view_camera_changeCameraMode: no camera mode for \"" + zarnRecentLists::menuLabel(key) + "\"\n");
+    int mode = -1;
+    for (int k = 0; k < 4 && mode < 0; ++k)
+        if (key == cameraKeys[k]) mode = k;
+    if (mode < 0) simLog("func_view_camera_changeCameraMode: no camera mode for \"" + zarnRecentLists::menuLabel(key) + "\"\n");
+    else if (g_zarnOptions) g_zarnOptions->default_cameraMode = mode;
+    const int shown = g_zarnOptions ? g_zarnOptions->default_cameraMode : mode;
+    for (int k = 0; k < 4; ++k) zarnMainMenu::setChecked(cameraKeys[k], k == shown);
     return 0;
 }
 
+// The picked weather item's mark turns over and its option follows the mark; nothing happens
+// when the bar has no such item.
 int toggleWeatherSetting(lua_State* L) {
     std::string bar, key;
     menuArguments(L, bar, key);
+    simGuiMenuBarItem* item = pickedItem(bar, key);
+    if (!item) return 0;
+    item->checked = !item->checked;
     zarnOptions* o = g_zarnOptions;
     if (!o) return 0;
-    if (key == "gui_menu_flyingsite_weather_useMyWeather") o->weather_useUserConditions = !o->weather_useUserConditions;
-    else if (key == "gui_menu_flyingsite_weather_useFieldWeather")
-        o->weather_useFlyingSiteConditions = !o->weather_useFlyingSiteConditions;
-    zarnMainMenu::setChecked("gui_menu_flyingsite_weather_useMyWeather", o->weather_useUserConditions);
-    zarnMainMenu::setChecked("gui_menu_flyingsite_weather_useFieldWeather", o->weather_useFlyingSiteConditions);
+    if (key == "gui_menu_flyingsite_weather_useMyWeather") o->weather_useUserConditions = item->checked;
+    else if (key == "gui_menu_flyingsite_weather_useFieldWeather") o->weather_useFlyingSiteConditions = item->checked;
     return 0;
 }
 

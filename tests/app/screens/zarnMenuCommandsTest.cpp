@@ -12,6 +12,9 @@
 #include "app/screens/zarnMenuCommands.h"
 #include "engine/core/simScriptManager.h"
 #include "tests/app/screens/screenTestSupport.h"
+#include "tests/app/core/mainMenuMouse.h"
+#include "engine/gui/simGuiMenuBar.h"
+#include "engine/gui/simGuiMenuBarItem.h"
 
 // The main menu's commands in the running program: every handler name is a function, the mode
 // switches pick their mode by the item's index and refuse what the modes forbid, the launchers
@@ -216,4 +219,68 @@ TEST_F(menuCommands, AirfoilDataComesFromEveryAirfoilScript) {
     lua_getfield(L, -1, "icon");
     EXPECT_STREQ(lua_tostring(L, -1), "airfoil_symmetric.bmp");
     lua_pop(L, 3);
+}
+
+namespace {
+
+simGuiMenuBarItem* menuEntry(const char* key) {
+    return g_zarnApplication->mainMenuBar->findItem(key, true, true);
+}
+
+}  // namespace
+
+// The Weather submenu as the pilot opens it: the weather in use is ticked from the start, and
+// picking an entry turns its own tick and the weather it stands for, leaving the other alone.
+TEST(MainMenuWeather, TheSubmenuTicksTheWeatherInUseAndAPickTurnsItsEntry) {
+    struct weatherCase {
+        bool mine, field;          // the options at start
+        const char* picked;        // the entry the pilot then picks
+        bool mineAfter, fieldAfter;
+    };
+    const weatherCase cases[] = {
+        {true, false, "Use the flying site's weather", true, true},
+        {false, true, "Use my weather", true, true},
+        {true, true, "Use my weather", false, true},
+        {false, false, "Use the flying site's weather", false, true},
+    };
+    for (const weatherCase& c : cases) {
+        SCOPED_TRACE(c.picked + std::string(c.mine ? " mine" : "") + (c.field ? " field" : ""));
+        screenSimulator sim(std::string("options.weather_useUserConditions = ") + (c.mine ? "1" : "0") +
+                            "\noptions.weather_useFlyingSiteConditions = " + (c.field ? "1" : "0") + "\n");
+        ASSERT_TRUE(sim.started());
+        sim.steps(screenSimulator::framesUntilSettled);
+        EXPECT_EQ(menuEntry("gui_menu_flyingsite_weather_useMyWeather")->checked, c.mine);
+        EXPECT_EQ(menuEntry("gui_menu_flyingsite_weather_useFieldWeather")->checked, c.field);
+        ASSERT_TRUE(mainMenuMouse::clickPath(sim, {"Flying site", "Weather", c.picked}));
+        EXPECT_EQ(g_zarnOptions->weather_useUserConditions, c.mineAfter);
+        EXPECT_EQ(g_zarnOptions->weather_useFlyingSiteConditions, c.fieldAfter);
+        EXPECT_EQ(menuEntry("gui_menu_flyingsite_weather_useMyWeather")->checked, c.mineAfter);
+        EXPECT_EQ(menuEntry("gui_menu_flyingsite_weather_useFieldWeather")->checked, c.fieldAfter);
+    }
+}
+
+// A weather entry the bar does not hold (its submenu emptied) changes no weather.
+TEST(MainMenuWeather, AnEntryTheBarLacksChangesNothing) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    const bool mine = g_zarnOptions->weather_useUserConditions, field = g_zarnOptions->weather_useFlyingSiteConditions;
+    menuEntry("gui_menu_flyingsite_weather")->clearItems();
+    g_scriptManager->runString("func_menu_toggleWeatherSetting('mainMenuBar', 'gui_menu_flyingsite_weather_useMyWeather')");
+    g_scriptManager->runString("func_menu_toggleWeatherSetting('mainMenuBar', 'gui_menu_flyingsite_weather_useFieldWeather')");
+    EXPECT_EQ(g_zarnOptions->weather_useUserConditions, mine);
+    EXPECT_EQ(g_zarnOptions->weather_useFlyingSiteConditions, field);
+}
+
+// The camera entries: a picked mode is ticked alone; an item that names no mode keeps the mode
+// and ticks the four entries for it again.
+TEST_F(menuCommands, TheCameraEntriesTickTheModeInUse) {
+    const char* const keys[4] = {"gui_menu_camera_normal", "gui_menu_camera_keepGroundInView", "gui_menu_camera_freelook",
+                                 "gui_menu_camera_shiftlook"};
+    ASSERT_TRUE(mainMenuMouse::clickPath(sim, {"View", "Camera", "Free look"}));
+    EXPECT_EQ(g_zarnOptions->default_cameraMode, 2);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(menuEntry(keys[k])->checked, k == 2) << keys[k];
+    for (const char* key : keys) menuEntry(key)->checked = true;
+    pick("func_view_camera_changeCameraMode", "gui_menu_camera_sideways");
+    EXPECT_EQ(g_zarnOptions->default_cameraMode, 2);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(menuEntry(keys[k])->checked, k == 2) << keys[k];
 }
