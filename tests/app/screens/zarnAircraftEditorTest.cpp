@@ -408,9 +408,10 @@ simGuiElement* messageBoxButton() {
 
 // A variant name typed into the name box and taken by what writes it (Finished, New, or Enter,
 // which renames): a folder separator becomes "_" as the box filters it; a name the files cannot
-// take is refused with the warning box and the editor stays open. Either way the pilot's change
-// is kept in a variant that exists, the selection names a variant that exists, nothing is
-// written outside the variants folder, and the log holds no error.
+// take is refused with the warning box and the editor stays open, as it does when the file
+// cannot be written (a folder stands in its place). Either way the pilot's change is kept in a
+// variant that exists, the selection names a variant that exists, nothing is written outside the
+// variants folder, and the log holds no error the pilot was not told of.
 TEST(AircraftEditor, ATypedVariantNameIsFilteredOrRefusedBeforeItIsWritten) {
     struct nameCase {
         const char* typed;
@@ -426,6 +427,7 @@ TEST(AircraftEditor, ATypedVariantNameIsFilteredOrRefusedBeforeItIsWritten) {
         {"F3A/Sport", "buttonNewVariant", false, "F3A_Sport Copy"},
         {"../../outside", "", true, "Copy"},
         {"F3A/Sport", "", false, "F3A_Sport"},
+        {"Blocked", "buttonFinished", true, "Copy"},
     };
     for (const nameCase& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " taken by " + (*c.taker ? c.taker : "Enter"));
@@ -435,6 +437,8 @@ TEST(AircraftEditor, ATypedVariantNameIsFilteredOrRefusedBeforeItIsWritten) {
         openPittsEditorSettled(sim, mouse);
         ASSERT_NE(g_guiManager->getElement("dialogEditAircraft"), nullptr);
         const size_t logBefore = sim.log().size();
+        const std::string blocked = simResources::getSearchBase(1) + "/variants/fixedWing/pittsSpecial_Blocked.vxv";
+        if (std::string(c.typed) == "Blocked") platformFiles::createFolder(blocked);
         // A change to "Default" makes the pilot's copy, "Copy".
         editBox("attributeEditBox_" + std::to_string(editorRowOf("rollAuthority")))->setNumber(0.9);
         ASSERT_EQ(g_zarnOptions->default_model[0].variantName, "Copy");
@@ -465,7 +469,12 @@ TEST(AircraftEditor, ATypedVariantNameIsFilteredOrRefusedBeforeItIsWritten) {
         ASSERT_TRUE(platformFiles::fileExists(file)) << flown.variantName;
         EXPECT_NE(testSupport::readFile(file).find("  newObjectType.rollAuthority = 0.900000\n"), std::string::npos);
         EXPECT_TRUE(filesNaming(sim.folder.path(), "outside").empty());
-        const std::string log = sim.log().substr(logBefore);
+        // The one error logged is the write that the pilot's box told of.
+        std::string log = sim.log().substr(logBefore);
+        if (std::string(c.typed) == "Blocked") {
+            EXPECT_TRUE(platformFiles::folderExists(blocked));
+            log = log.substr(0, log.find("filename: " + blocked));
+        }
         EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
     }
 }
