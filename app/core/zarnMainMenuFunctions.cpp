@@ -10,9 +10,11 @@
 #include "app/core/zarnOptions.h"
 #include "app/core/zarnRecentLists.h"
 #include "app/core/zarnTuningPanel.h"
+#include "app/model/zarnModelNames.h"
 #include "app/site/vxFlyingSite.h"
 #include "engine/core/simConsole.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/gui/simGuiMessageBox.h"
 #include "engine/render/simGraphics.h"
 #include "engine/gui/simGuiMenuBar.h"
 #include "engine/gui/simGuiMenuBarItem.h"
@@ -118,10 +120,31 @@ int recentPosition(lua_State* L) {
     return item ? item->data[0].kind : -1;
 }
 
+// Whether the selection's variant has a file: one of the pilot's own or a shipped one.
+bool variantInstalled(const zarnModelSelection& s) {
+    if (s.variantName.empty() || s.variantName == "Default") return true;
+    const std::string file = s.modelName + "_" + s.variantName + ".vxv";
+    return zarnModelNames::findInside("variants", file, 1) != "NULL" ||
+           zarnModelNames::findInside("objects/aircraft", file) != "NULL";
+}
+
 int onRecentModel(lua_State* L) {
     zarnModelSelection selection;
-    if (g_zarnOptions && zarnRecentLists::modelAt(g_zarnOptions->recentModels, recentPosition(L), selection))
-        zarnRecentLists::setPilotModel(selection);
+    zarnOptions* o = g_zarnOptions;
+    if (!o || !zarnRecentLists::modelAt(o->recentModels, recentPosition(L), selection)) return 0;
+    if (!variantInstalled(selection)) {
+        // A variant deleted since it was flown: as the model loader does with a variant it cannot
+        // find, the model flies as "Default". The entry naming the variant leaves the list and the
+        // pilot is told.
+        o->recentModels.remove(selection);
+        simGuiMessageBox::showWarningBox("The variant \"" + zarnRecentLists::menuLabel(selection.variantName) + "\" of " +
+                                             zarnRecentLists::menuLabel(selection.modelName) +
+                                             " no longer exists: the model flies without it.",
+                                         "currentWarningCollection");
+        selection.variantName = "Default";
+        if (g_zarnApplication) g_zarnApplication->refreshRecentModelsMenu();
+    }
+    zarnRecentLists::setPilotModel(selection);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <list>
 #include <map>
 
 #include "app/core/zarnApplication.h"
@@ -78,6 +79,7 @@ struct editorOpening {
     zarnModelSelection selection;
     std::string folder;
     std::map<std::string, std::string> files;
+    std::list<zarnModelSelection> recentModels;
 } editorAtOpening;
 
 // The model's variant files in its user-variant folder: name and bytes.
@@ -98,6 +100,9 @@ void rememberOpening(const zarnModelSelection& selection) {
     editorAtOpening.selection = selection;
     editorAtOpening.folder = zarnVariantFiles::userVariantFolder(selection.modelName);
     editorAtOpening.files = variantFilesIn(editorAtOpening.folder, selection.modelName);
+    // The variants chosen, made and renamed here join the recently used models; Cancel takes
+    // them back out.
+    if (g_zarnOptions) editorAtOpening.recentModels = g_zarnOptions->recentModels;
 }
 
 // Puts the model's variant files back as they were at opening: files made since go, changed and
@@ -521,6 +526,10 @@ int apply(lua_State*) {
 int cancel(lua_State*) {
     restoreOpeningFiles();
     storeSelection(editorAtOpening.selection);
+    if (g_zarnOptions && g_zarnApplication) {
+        g_zarnOptions->recentModels = editorAtOpening.recentModels;
+        g_zarnApplication->refreshRecentModelsMenu();
+    }
     zarnAircraftSelection::current() = editorAtOpening.selection;
     closeScreen();
     return 0;

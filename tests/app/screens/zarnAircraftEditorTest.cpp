@@ -24,6 +24,7 @@
 #include "tests/app/core/frameCapture.h"
 #include "tests/app/screens/screenTestSupport.h"
 #include "tests/engine/gui/guiChoiceInput.h"
+#include "tests/app/core/mainMenuMouse.h"
 #include "tests/support/testSupport.h"
 
 // The aircraft editor in the running program on the staged "pittsSpecial": its variant list,
@@ -475,6 +476,69 @@ TEST(AircraftEditor, ATypedVariantNameIsFilteredOrRefusedBeforeItIsWritten) {
             EXPECT_TRUE(platformFiles::folderExists(blocked));
             log = log.substr(0, log.find("filename: " + blocked));
         }
+        EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    }
+}
+
+namespace {
+
+bool recentlyUsed(const zarnModelSelection& s) {
+    for (const zarnModelSelection& r : g_zarnOptions->recentModels)
+        if (r == s) return true;
+    return false;
+}
+
+}  // namespace
+
+// A variant made with New and cancelled leaves no trace in "Recently used", also after a
+// restart; a recent variant deleted since it was flown, picked from "Recently used", is told to
+// the pilot and the model flies without it, as the loader flies a variant it cannot find.
+TEST(AircraftEditor, RecentlyUsedHoldsNoCancelledVariantAndToldOfADeletedOne) {
+    testSupport::tempFolder root;
+    writeReturningPilotOptions(root.path() + "/CorvaneSim");
+    const zarnModelSelection copy("pittsSpecial", "Copy", "Default");
+    {
+        screenSimulator sim(headlessSimulator::restart{root.path()});
+        ASSERT_TRUE(sim.started());
+        screenMouse mouse{[&sim](int n) { sim.steps(n); }};
+        openPittsEditorSettled(sim, mouse);
+        ASSERT_TRUE(mouse.clickOn("buttonNewVariant"));
+        ASSERT_EQ(g_zarnOptions->default_model[0], copy);
+        ASSERT_TRUE(mouse.clickOn("buttonCancel"));
+        sim.steps(5);
+        EXPECT_FALSE(recentlyUsed(copy));
+        int x = 0, y = 0;
+        ASSERT_TRUE(mainMenuMouse::clickPath(sim, {"Model", "Recently used"}));
+        sim.steps(10);
+        EXPECT_FALSE(mainMenuMouse::findDrawnText(sim, "pittsSpecial - Copy", x, y));
+    }
+    {
+        screenSimulator sim(headlessSimulator::restart{root.path()});
+        ASSERT_TRUE(sim.started());
+        EXPECT_FALSE(recentlyUsed(copy)) << "after a restart";
+        screenMouse mouse{[&sim](int n) { sim.steps(n); }};
+        // Made and kept with Finished, then deleted in the editor.
+        openPittsEditorSettled(sim, mouse);
+        ASSERT_TRUE(mouse.clickOn("buttonNewVariant"));
+        ASSERT_TRUE(mouse.clickOn("buttonFinished"));
+        sim.steps(5);
+        ASSERT_TRUE(recentlyUsed(copy));
+        ASSERT_TRUE(mainMenuMouse::clickPath(sim, {"Model", "Edit model"}));
+        sim.steps(5);
+        ASSERT_EQ(comboNamed("combo_variantList")->getText(), "Copy");
+        ASSERT_TRUE(mouse.clickOn("buttonDeleteVariant"));
+        ASSERT_TRUE(mouse.clickOn("messageBox_buttonA"));
+        ASSERT_FALSE(platformFiles::fileExists(userVariant("Copy")));
+        ASSERT_TRUE(mouse.clickOn("buttonFinished"));
+        sim.steps(5);
+        ASSERT_EQ(g_zarnOptions->default_model[0].variantName, "Default");
+        const size_t logBefore = sim.log().size();
+        ASSERT_TRUE(mainMenuMouse::clickPath(sim, {"Model", "Recently used", "pittsSpecial - Copy"}));
+        sim.steps(5);
+        EXPECT_NE(g_guiManager->getElement("messageBox_dialog"), nullptr) << "the pilot is told";
+        EXPECT_EQ(g_zarnOptions->default_model[0], zarnModelSelection("pittsSpecial", "Default", "Default"));
+        EXPECT_FALSE(recentlyUsed(copy));
+        const std::string log = sim.log().substr(logBefore);
         EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
     }
 }
