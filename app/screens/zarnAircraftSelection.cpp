@@ -267,6 +267,25 @@ int aircraftSelected(lua_State*) {
     return 0;
 }
 
+// The picture beside the description: the chosen scheme's own ("<model>_preview#<scheme>.bmp",
+// shipped beside the model) when there is one, else the model's.
+void showIcon(const std::string& model, const std::string& scheme) {
+    auto* icon = dynamic_cast<simGuiImage*>(guiElement("image_aircraftIcon"));
+    if (!icon) return;
+    simTexture* picture = nullptr;
+    if (scheme != "Default" && g_resources && zarnVariantFiles::isUsableName(model) && zarnVariantFiles::isUsableName(scheme)) {
+        const std::string name = model + "_preview#" + scheme + ".bmp";
+        picture = cached(name);
+        if (!picture && zarnModelNames::findInside("objects/aircraft", name) != "NULL") {
+            g_resources->setCurrentCollection("aircraftSelectionPreview");
+            g_resources->loadResource(g_zarnApplication, "objects/aircraft", name, "noMipmaps | noCompression", false, true, 0);
+            g_resources->setCurrentCollection("");
+            picture = cached(name);
+        }
+    }
+    icon->setFrame(picture ? picture : zarnAircraftTree::cachedPreview(model), 0);
+}
+
 int changeScheme(lua_State*) {
     simLog("\n\n[func_selectAircraft_changeScheme-");
     if (auto* combo = dynamic_cast<simGuiComboBox*>(guiElement("combo_scheme"))) {
@@ -285,6 +304,7 @@ int changeScheme(lua_State*) {
                                       true, 0);
         g_resources->setCurrentCollection("");
     }
+    showIcon(model, scheme);
     simLog("-func_selectAircraft_changeScheme]\n\n");
     return 0;
 }

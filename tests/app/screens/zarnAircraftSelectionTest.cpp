@@ -12,8 +12,10 @@
 #include "app/screens/zarnAircraftTree.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
+#include "engine/core/utils.h"
 #include "engine/gui/simGuiComboBox.h"
 #include "engine/gui/simGuiImage.h"
+#include "engine/scene/simTexture.h"
 #include "engine/gui/simGuiTextBox.h"
 #include "engine/gui/simGuiTreeViewBox.h"
 #include "engine/gui/simGuiTreeViewBoxItem.h"
@@ -250,6 +252,32 @@ TEST(AircraftSelectionImages, TheScreenWithItsPreview) {
     frameCapture::keep(frameCapture::lastFrame(), "selectAircraft_full");
     frameCapture::expectNearReference(frameCapture::downsized(frameCapture::lastFrame(), 4), "selectAircraftScreen",
                                       "tests/app/screens/reference");
+    g_scriptManager->runString("func_selectAircraft_cancel()");
+}
+
+// The picture beside the description follows the colour scheme the pilot chooses: the scheme's
+// own picture when the model ships one, the model's picture for "Default".
+TEST(AircraftSelection, ThePictureShowsTheChosenScheme) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
+    openSelection(sim);
+    auto* combo = dynamic_cast<simGuiComboBox*>(g_guiManager->getElement("combo_scheme"));
+    auto* icon = dynamic_cast<simGuiImage*>(g_guiManager->getElement("image_aircraftIcon"));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(icon, nullptr);
+    const struct {
+        const char* scheme;
+        const char* picture;
+    } cases[] = {{"blue", "pittsSpecial_preview#blue.bmp"}, {"Default", "pittsSpecial_preview.bmp"}};
+    for (const auto& c : cases) {
+        ASSERT_NE(combo->findItem(c.scheme), nullptr) << c.scheme;
+        combo->selectItem(c.scheme, true);
+        sim.steps(1);
+        ASSERT_EQ(icon->frames.size(), 1u);
+        ASSERT_NE(icon->frames[0], nullptr);
+        EXPECT_EQ(utils::getFileName(icon->frames[0]->getName()), c.picture) << c.scheme;
+    }
     g_scriptManager->runString("func_selectAircraft_cancel()");
 }
 
