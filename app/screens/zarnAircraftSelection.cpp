@@ -387,10 +387,14 @@ bool runVariant(const std::string& model, const std::string& variant) {
     lua_State* L = g_scriptManager->getState();
     lua_pushnil(L);
     lua_setglobal(L, "applyVariant");
-    bool ran = false;
-    if (zarnModelNames::findInside("variants", file, 1) != "NULL") ran = g_scriptManager->executeFile("variants", file, 1);
-    else if (zarnModelNames::findInside("objects/aircraft", file) != "NULL")
-        ran = g_scriptManager->executeFile("objects/aircraft", file, 0);
+    // The shipped file is run, and the pilot's own when that fails; but a copy of his own under
+    // the same name comes first, so that his edits are never hidden behind the shipped file (the
+    // model loader flies his copy too). The other file is tried when the first does not run.
+    const bool own = zarnModelNames::findInside("variants", file, 1) != "NULL";
+    const bool shipped = zarnModelNames::findInside("objects/aircraft", file) != "NULL";
+    const auto runOwn = [&] { return own && g_scriptManager->executeFile("variants", file, 1); };
+    const auto runShipped = [&] { return shipped && g_scriptManager->executeFile("objects/aircraft", file, 0); };
+    const bool ran = own ? runOwn() || runShipped() : runShipped() || runOwn();
     if (!ran) return false;
     lua_getglobal(L, "objectType");
     if (lua_istable(L, -1)) {

@@ -126,6 +126,35 @@ TEST(AircraftSelection, EveryShippedModelShowsItsNameAndItsKind) {
     }
 }
 
+// Which file of a variant the screen shows: the shipped one; a copy of the pilot's own under the
+// same name instead, so that his edits are not hidden; the shipped one again when his copy does
+// not run.
+TEST(AircraftSelection, AVariantShowsThePilotsOwnCopyBeforeTheShippedFile) {
+    const struct {
+        const char* own;  // the pilot's "pittsSpecial_clipped.vxv"; none when null
+        double rollAuthority;
+    } cases[] = {
+        {nullptr, 0.56},
+        {"function applyVariant() objectType.pittsSpecial.rollAuthority = 0.7 end", 0.7},
+        {"function applyVariant( this is not Lua", 0.56},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.own ? c.own : "no copy of his own");
+        screenSimulator sim;
+        ASSERT_TRUE(sim.started());
+        if (c.own) writeUserVariant("fixedWing", "pittsSpecial_clipped.vxv", c.own);
+        g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
+        openSelection(sim);
+        simGuiTreeViewBox* tree = aircraftTree();
+        ASSERT_NE(tree, nullptr);
+        tree->setSelectedItem(tree->findItem("clipped"), true, true);
+        ASSERT_EQ(zarnAircraftSelection::current().variantName, "clipped");
+        g_scriptManager->runString("shownRoll = objectType.pittsSpecial.rollAuthority");
+        EXPECT_NEAR(screenLuaNumber("shownRoll"), c.rollAuthority, 1e-9);
+        g_scriptManager->runString("func_selectAircraft_cancel()");
+    }
+}
+
 TEST(AircraftSelection, CancelKeepsTheStoredChoiceAndDeletingTheChosenUserVariantStoresDefault) {
     screenSimulator sim;
     ASSERT_TRUE(sim.started());
