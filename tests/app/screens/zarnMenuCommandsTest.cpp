@@ -10,6 +10,11 @@
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnOptions.h"
 #include "app/screens/zarnMenuCommands.h"
+#include "app/competition/zarnCompetition.h"
+#include "app/multiplayer/zarnMultiplayer.h"
+#include "app/recorder/vxRecorderServices.h"
+#include "app/updates/vxGui_updates.h"
+#include "app/widgets/vxWidgetServices.h"
 #include "engine/core/simScriptManager.h"
 #include "tests/app/screens/screenTestSupport.h"
 #include "tests/app/core/mainMenuMouse.h"
@@ -83,6 +88,67 @@ TEST_F(menuCommands, EveryMenuHandlerNameIsAFunctionAfterStartUp) {
         "func_toggleControllerDisplay", "func_toggleAutozoom", "func_toggleSplitScreenOrientation",
         "func_toggleMultiplayerNames", "func_menu_onRecentFlyingSite", "func_menu_onRecentModel",
         "func_initAboutBox", "func_initAirfoilData"};
+    for (const char* name : names) EXPECT_TRUE(isLuaFunction(name)) << "not a function: " << name;
+}
+
+// The screens' handlers, in the order the screen registrar makes them globals: in the program
+// started with every subsystem, as its main starts it, each is a function, so that a button or a
+// line of Lua reaches it by its name.
+TEST(ProgramHandlers, EveryScreenHandlerNameIsAFunctionAfterStartUp) {
+    installScreenSystems();
+    installUpdateServices();
+    installWidgetServices();
+    installMultiplayerServices();
+    installRecorderServices();
+    installCompetitionServices();
+    headlessSimulator program;
+    ASSERT_TRUE(program.started());
+    static const char* const names[] = {
+        "func_initAirfoilData", "func_initAboutBox", "func_yourControls_init", "func_yourControls_newProfile",
+        "func_yourControls_editProfile", "func_yourControls_copyProfile", "func_yourControls_copyProfile_confirm",
+        "func_yourControls_deleteProfile", "func_yourControls_deleteProfile_confirm",
+        "func_yourControls_profileSelected", "func_yourControls_finished", "func_yourControls_cancel",
+        "func_yourControls_refresh", "func_editControlProfile_init", "func_editControlProfile_update",
+        "func_editControlProfile_createProfile", "func_editControlProfile_changed",
+        "func_editControlProfile_modeChanged", "func_editControlProfile_onClickedCurve",
+        "func_editControlProfile_renderCurve", "func_editControlProfile_curve_accept",
+        "func_editControlProfile_curve_onClickedPreset", "func_editControlProfile_curve_onClickedFunction",
+        "func_editControlProfile_inputChanged", "func_editControlProfile_enterKey_onCancel",
+        "func_editControlProfile_assignKey_conflict_ignore", "func_editControlProfile_assignKey_conflict_clear",
+        "func_editControlProfile_assignKey_conflict_retry", "func_yourTransmitter_init",
+        "func_yourTransmitter_update", "func_yourTransmitter_finished", "func_yourTransmitter_onCalibrate",
+        "func_yourKeys_init", "func_yourKeys_finished", "func_yourKeys_cancel", "func_yourKeys_assign",
+        "func_yourKeys_clear", "func_yourKeys_default", "func_yourKeys_resetAll", "func_yourKeys_assignKey_onCancel",
+        "func_yourKeys_assignKey_conflict_ignore", "func_yourKeys_assignKey_conflict_retry",
+        "func_yourKeys_assignKey_conflict_clear", "func_selectScenery_selected_init", "func_selectScenery_selected",
+        "func_selectScenery_accept", "func_renderSceneryPreview", "func_setupWeather_init",
+        "func_setupWeather_setupSelected", "func_setupWeather_wheelChanged", "func_setupWeather_finished",
+        "func_setupWeather_deleteSetup", "func_setupWeather_deleteSetup_confirmed", "func_setupWeather_saveSetup",
+        "func_setupWeather_saveSetup_confirmed", "func_loadRecording_init", "func_loadRecording_load",
+        "func_loadRecording_delete", "func_loadRecording_deleteConfirmed", "func_saveRecording_init",
+        "func_saveRecording_selected", "func_saveRecording_delete", "func_saveRecording_save",
+        "func_saveRecording_overwriteConfirmed", "func_saveRecording_deleteConfirmed", "func_systemSettings_init",
+        "func_systemSettings_accept", "func_systemSettings_apply", "func_systemSettings_cancel",
+        "func_systemSettings_settingsGroupChanged", "func_systemSettings_configUnits_init",
+        "func_systemSettings_configUnits_schemeChanged", "func_systemSettings_configUnits_unitChanged",
+        "func_systemSettings_configLanguage_init", "func_systemSettings_graphicsSchemeChanged",
+        "func_systemSettings_graphicsOptionChanged", "func_configLanguage_accept", "func_configLanguage_init",
+        "func_setupFailures_init", "func_setupFailures_accept", "func_setupFailures_cancel",
+        "func_setupFailures_reset", "func_multiplayer_createSession", "func_createMultiplayerSession_init",
+        "func_createMultiplayerSession_create", "func_multiplayer_joinSession", "func_joinMultiplayerSession_init",
+        "func_joinMultiplayerSession_joinSession", "func_joinMultiplayerSession_createSession",
+        "func_joinMultiplayerSession_sessionSelected", "func_joinMultiplayerSession_refresh",
+        "func_multiplayer_viewUserInfo", "func_multiplayer_viewUserInfo_kickUser",
+        "func_multiplayer_viewUserInfo_unbanUser", "func_multiplayer_viewUserInfo_banUser",
+        "func_multiplayer_viewUserInfo_finished", "func_multiplayer_disconnect", "func_multiplayer_toggleSpectate",
+        "func_multiplayerPassword_join", "func_multiplayerPassword_cancel", "func_multiplayerSignin_accept",
+        "func_multiplayerSignin_init", "func_multiplayerSignin_autoSelectPortChanged", "func_splitScreenSetup_init",
+        "func_splitScreenSetup_finished", "func_splitScreenSetup_selectControlProfile",
+        "func_splitScreenSetup_selectAircraft", "func_splitScreenSetup_editAircraft",
+        "func_splitScreenSetup_enablePilot", "func_splitScreenSetup_calibrateTransmitter",
+        "func_initialLanguageSelection", "func_tuitionVideoBrowser_init", "func_tuitionVideoBrowser_selected",
+        "func_tuitionVideoBrowser_finished", "func_tuitionVideoBrowser_start", "func_tuitionVideoBrowser_previous",
+        "func_tuitionVideoBrowser_next"};
     for (const char* name : names) EXPECT_TRUE(isLuaFunction(name)) << "not a function: " << name;
 }
 
