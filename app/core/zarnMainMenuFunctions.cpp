@@ -10,9 +10,11 @@
 #include "app/core/zarnOptions.h"
 #include "app/core/zarnRecentLists.h"
 #include "app/core/zarnTuningPanel.h"
+#include "app/model/zarnModelNames.h"
 #include "app/site/vxFlyingSite.h"
 #include "engine/core/simConsole.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/gui/simGuiMessageBox.h"
 #include "engine/render/simGraphics.h"
 #include "engine/gui/simGuiMenuBar.h"
 #include "engine/gui/simGuiMenuBarItem.h"
@@ -64,29 +66,40 @@ void menuArguments(lua_State* L, std::string& bar, std::string& key) {
     key = args.getString(1);
 }
 
+// The picked item of the named bar (the application's bar when no element has that name);
+// null when it has no such item.
+simGuiMenuBarItem* pickedItem(const std::string& barName, const std::string& key) {
+    auto* bar = g_guiManager ? dynamic_cast<simGuiMenuBar*>(g_guiManager->getElement(barName)) : nullptr;
+    if (!bar && g_zarnApplication) bar = g_zarnApplication->mainMenuBar;
+    return bar ? bar->findItem(key, true, true) : nullptr;
+}
+
+// An item that names no camera mode keeps the mode; the four marks show the mode in use either way.
 int changeCameraMode(lua_State* L) {
     std::string bar, key;
     menuArguments(L, bar, key);
-    for (int mode = 0; mode < 4; ++mode) {
-        if (key != cameraKeys[mode]) continue;
-        if (g_zarnOptions) g_zarnOptions->default_cameraMode = mode;
-        for (int k = 0; k < 4; ++k) zarnMainMenu::setChecked(cameraKeys[k], k == mode);
-        return 0;
-    }
-    simLog("func_view_camera_changeCameraMode: no camera mode for \"" + zarnRecentLists::menuLabel(key) + "\"\n");
+    int mode = -1;
+    for (int k = 0; k < 4 && mode < 0; ++k)
+        if (key == cameraKeys[k]) mode = k;
+    if (mode < 0) simLog("func_view_camera_changeCameraMode: no camera mode for \"" + zarnRecentLists::menuLabel(key) + "\"\n");
+    else if (g_zarnOptions) g_zarnOptions->default_cameraMode = mode;
+    const int shown = g_zarnOptions ? g_zarnOptions->default_cameraMode : mode;
+    for (int k = 0; k < 4; ++k) zarnMainMenu::setChecked(cameraKeys[k], k == shown);
     return 0;
 }
 
+// The picked weather item's mark turns over and its option follows the mark; nothing happens
+// when the bar has no such item.
 int toggleWeatherSetting(lua_State* L) {
     std::string bar, key;
     menuArguments(L, bar, key);
+    simGuiMenuBarItem* item = pickedItem(bar, key);
+    if (!item) return 0;
+    item->checked = !item->checked;
     zarnOptions* o = g_zarnOptions;
     if (!o) return 0;
-    if (key == "gui_menu_flyingsite_weather_useMyWeather") o->weather_useUserConditions = !o->weather_useUserConditions;
-    else if (key == "gui_menu_flyingsite_weather_useFieldWeather")
-        o->weather_useFlyingSiteConditions = !o->weather_useFlyingSiteConditions;
-    zarnMainMenu::setChecked("gui_menu_flyingsite_weather_useMyWeather", o->weather_useUserConditions);
-    zarnMainMenu::setChecked("gui_menu_flyingsite_weather_useFieldWeather", o->weather_useFlyingSiteConditions);
+    if (key == "gui_menu_flyingsite_weather_useMyWeather") o->weather_useUserConditions = item->checked;
+    else if (key == "gui_menu_flyingsite_weather_useFieldWeather") o->weather_useFlyingSiteConditions = item->checked;
     return 0;
 }
 
@@ -107,10 +120,31 @@ int recentPosition(lua_State* L) {
     return item ? item->data[0].kind : -1;
 }
 
+// Whether the selection's variant has a file: one of the pilot's own or a shipped one.
+bool variantInstalled(const zarnModelSelection& s) {
+    if (s.variantName.empty() || s.variantName == "Default") return true;
+    const std::string file = s.modelName + "_" + s.variantName + ".vxv";
+    return zarnModelNames::findInside("variants", file, 1) != "NULL" ||
+           zarnModelNames::findInside("objects/aircraft", file) != "NULL";
+}
+
 int onRecentModel(lua_State* L) {
     zarnModelSelection selection;
-    if (g_zarnOptions && zarnRecentLists::modelAt(g_zarnOptions->recentModels, recentPosition(L), selection))
-        zarnRecentLists::setPilotModel(selection);
+    zarnOptions* o = g_zarnOptions;
+    if (!o || !zarnRecentLists::modelAt(o->recentModels, recentPosition(L), selection)) return 0;
+    if (!variantInstalled(selection)) {
+        // A variant deleted since it was flown: as the model loader does with a variant it cannot
+        // find, the model flies as "Default". The entry naming the variant leaves the list and the
+        // pilot is told.
+        o->recentModels.remove(selection);
+        simGuiMessageBox::showWarningBox("The variant \"" + zarnRecentLists::menuLabel(selection.variantName) + "\" of " +
+                                             zarnRecentLists::menuLabel(selection.modelName) +
+                                             " no longer exists: the model flies without it.",
+                                         "currentWarningCollection");
+        selection.variantName = "Default";
+        if (g_zarnApplication) g_zarnApplication->refreshRecentModelsMenu();
+    }
+    zarnRecentLists::setPilotModel(selection);
     return 0;
 }
 

@@ -4,7 +4,9 @@
 
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnInflightTuningItem.h"
+#include "app/core/zarnOptions.h"
 #include "app/core/zarnRecentLists.h"
+#include "app/model/zarnObject.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
@@ -62,6 +64,16 @@ void takeValue(zarnInflightTuningItem* item, int index, float value) {
 
 // A tuning control changed: the item and value the control names take its value, which
 // mirror(item, index, onOff, value) also shows on the item's other control.
+// Whether there is a model to tune: the item's pilot has a stored model and player slot 0 holds
+// a model (not one on its way out). Without one the controls change nothing, neither the item
+// nor a model.
+bool modelToTune(const zarnInflightTuningItem& item) {
+    const zarnOptions* o = g_zarnOptions;
+    const int pilot = item.modelSlot >= 0 && item.modelSlot < 8 ? item.modelSlot : 0;
+    const zarnObject* model = g_zarnApplication ? g_zarnApplication->getModel(0) : nullptr;
+    return o && !o->default_model[pilot].modelName.empty() && model && !model->isQueued();
+}
+
 template <class Mirror>
 int controlChanged(lua_State* L, Mirror mirror) {
     simGuiElement* control = handlerElement(L);
@@ -69,7 +81,7 @@ int controlChanged(lua_State* L, Mirror mirror) {
     int index = 0;
     bool onOff = false;
     zarnInflightTuningItem* item = zarnTuningPanel::itemOfControl(control->getDataString(0), index, onOff);
-    if (!item) return 0;
+    if (!item || !modelToTune(*item)) return 0;
     const float value = control->getValue();
     mirror(*item, index, onOff, value);
     takeValue(item, index, value);

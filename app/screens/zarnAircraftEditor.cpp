@@ -3,10 +3,12 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <list>
 #include <map>
 
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnInflightTuningItem.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnModelNames.h"
 #include "app/screens/zarnAircraftPreview.h"
@@ -77,6 +79,7 @@ struct editorOpening {
     zarnModelSelection selection;
     std::string folder;
     std::map<std::string, std::string> files;
+    std::list<zarnModelSelection> recentModels;
 } editorAtOpening;
 
 // The model's variant files in its user-variant folder: name and bytes.
@@ -97,6 +100,9 @@ void rememberOpening(const zarnModelSelection& selection) {
     editorAtOpening.selection = selection;
     editorAtOpening.folder = zarnVariantFiles::userVariantFolder(selection.modelName);
     editorAtOpening.files = variantFilesIn(editorAtOpening.folder, selection.modelName);
+    // The variants chosen, made and renamed here join the recently used models; Cancel takes
+    // them back out.
+    if (g_zarnOptions) editorAtOpening.recentModels = g_zarnOptions->recentModels;
 }
 
 // Puts the model's variant files back as they were at opening: files made since go, changed and
@@ -324,32 +330,47 @@ int newVariantHandler(lua_State*) {
     return 0;
 }
 
-int variantNameChanged(lua_State* L) {
-    simScriptArguments args(L, 1);
-    simGuiElement* box = guiElement(args.getString(0));
+bool messageBoxOpen() { return guiElement("messageBox_dialog") != nullptr; }
+
+void refuseName(const std::string& text) {
+    simGuiMessageBox::showWarningBox(text, "currentWarningCollection");
+}
+
+// Writes the shown variant's file under a name the files can take; a name they cannot take is
+// refused with the warning box, before the writer is asked.
+bool writeNamed(const std::string& name) {
+    if (!zarnVariantFiles::isUsableName(name)) {
+        refuseName("A variant cannot be named \"" + name + "\"; choose another name.");
+        return false;
+    }
+    return zarnVariantFiles::writeVariantFile(name);
+}
+
+// Takes the name box's text for the selected user variant, filtered as the box filters it
+// (letters, digits and "." kept, anything else "_"): an unchanged name writes the variant again;
+// a new one writes the variant under it and then deletes the old file. A name that is taken, that
+// the files cannot take, or whose file cannot be written is refused: the pilot is told, the box
+// shows the old name again and false is returned.
+bool renameSelected(simGuiElement* box) {
     simGuiComboBox* list = variantList();
     simGuiComboBoxItem* item = selectedItem(list);
-    if (!box || !list || !item || locked(item)) return 0;
+    if (!box || !list || !item || locked(item)) return true;
     const std::string typed = box->getText();
     const std::string name = utils::filterCharacters(typed, false, true);
     if (name != typed) box->setText(name);
     const std::string old = item->text;
-    if (name == old) {
-        zarnVariantFiles::writeVariantFile(name);
-        return 0;
-    }
+    if (name == old) return writeNamed(name);
     // A name that another variant has is refused: its file would be overwritten.
     std::vector<std::string> taken = takenNames(pilotSelection().modelName);
     if (name.empty() || name == "Default" || std::find(taken.begin(), taken.end(), name) != taken.end()) {
         box->setText(old);
-        simGuiMessageBox::showWarningBox("A variant named \"" + name + "\" exists already; choose another name.",
-                                         "currentWarningCollection");
-        return 0;
+        refuseName("A variant named \"" + name + "\" exists already; choose another name.");
+        return false;
     }
     // The old file goes only once the new one is written.
-    if (!zarnVariantFiles::writeVariantFile(name)) {
+    if (!writeNamed(name)) {
         box->setText(old);
-        return 0;
+        return false;
     }
     zarnVariantFiles::deleteUserVariantFile(old);
     item->text = name;
@@ -357,7 +378,19 @@ int variantNameChanged(lua_State* L) {
     if (s.variantName == old) {
         s.variantName = name;
         storeSelection(s);
+        zarnAircraftSelection::current().variantName = name;
     }
+    return true;
+}
+
+// The name box calls with its name and its text: the box is the next-to-last argument when that
+// names an element, else the last (a line of Lua that names the box only).
+int variantNameChanged(lua_State* L) {
+    const int top = lua_gettop(L);
+    simGuiElement* box = nullptr;
+    if (top >= 2 && lua_type(L, top - 1) == LUA_TSTRING) box = guiElement(lua_tostring(L, top - 1));
+    if (!box && top >= 1 && lua_type(L, top) == LUA_TSTRING) box = guiElement(lua_tostring(L, top));
+    renameSelected(box);
     return 0;
 }
 
@@ -436,6 +469,11 @@ int changeUnits(lua_State* L) {
     closingForUnits = true;
     apply(L);
     closingForUnits = false;
+    // A name the pilot must change first keeps the editor open: the settings wait for it.
+    if (guiElement("dialogEditAircraft")) {
+        reopenEditAircraftForPilot = -1;
+        return 0;
+    }
     if (!g_scriptManager) return 0;
     g_scriptManager->executeFile("GUI/scripts/system", "systemSettings.sim", 0);
     if (simGuiElement* groups = guiElement("list_settingsGroups")) groups->setValueAndNotify(3, true);
@@ -443,16 +481,33 @@ int changeUnits(lua_State* L) {
 }
 
 int apply(lua_State*) {
-    if (g_zarnApplication) g_zarnApplication->clearInflightTuningItems();
-    deleteMarker();
-    simGuiElement* box = guiElement("edit_varName");
+    // A box the pilot answers first (a refused name, a file that could not be written) holds
+    // the screen open.
+    if (messageBoxOpen()) return 0;
+    auto* box = dynamic_cast<simGuiEditBox*>(guiElement("edit_varName"));
+    // A name still being typed is taken as a click elsewhere takes it, through the box's own
+    // handler; a text that differs from the variant's name all the same is taken the same way.
+    if (box && box->getState() == simGuiEditBox::editing) box->endEdit();
+    if (messageBoxOpen()) return 0;
+    simGuiComboBoxItem* item = selectedItem(variantList());
+    if (box && item && !locked(item) && box->getText() != item->text && !renameSelected(box)) return 0;
     const std::string name = box ? box->getText() : std::string("Default");
     zarnModelSelection s = pilotSelection();
     if (name == "Default" || name.empty() || zarnVariantFiles::isSystemVariant(s.modelName, name)) {
+        if (g_zarnApplication) g_zarnApplication->clearInflightTuningItems();
         closeScreen();
         return 0;
     }
-    zarnVariantFiles::writeVariantFile(name);
+    // The tuning list is made anew by the writer; the old one comes back when the file cannot be
+    // written, and the screen stays open with the changes (the writer's box tells the pilot).
+    std::list<zarnInflightTuningItem*> previous;
+    if (g_zarnApplication) previous.swap(g_zarnApplication->inflightTuningItems);
+    if (!writeNamed(name)) {
+        if (g_zarnApplication) previous.swap(g_zarnApplication->inflightTuningItems);
+        return 0;
+    }
+    for (zarnInflightTuningItem* old : previous) delete old;
+    if (g_zarnApplication) g_zarnApplication->buildInflightTuningPanel();
     s.variantName = name;
     if (sessionClient() && localSlot() >= 0) {
         if (g_zarnApplication) g_zarnApplication->destroyModelInSlot(localSlot());
@@ -471,6 +526,10 @@ int apply(lua_State*) {
 int cancel(lua_State*) {
     restoreOpeningFiles();
     storeSelection(editorAtOpening.selection);
+    if (g_zarnOptions && g_zarnApplication) {
+        g_zarnOptions->recentModels = editorAtOpening.recentModels;
+        g_zarnApplication->refreshRecentModelsMenu();
+    }
     zarnAircraftSelection::current() = editorAtOpening.selection;
     closeScreen();
     return 0;
@@ -511,7 +570,7 @@ void newVariant() {
     zarnModelSelection s = pilotSelection();
     const std::string name = copyName(list->getText().empty() ? std::string("Default") : list->getText(), takenNames(s.modelName));
     // The copy is written from the controls as they are before the list changes.
-    if (!zarnVariantFiles::writeVariantFile(name)) return;
+    if (!writeNamed(name)) return;
     s.variantName = name;
     storeSelection(s);
     zarnAircraftSelection::current().variantName = name;

@@ -268,6 +268,25 @@ int aircraftSelected(lua_State*) {
     return 0;
 }
 
+// The picture beside the description: the chosen scheme's own ("<model>_preview#<scheme>.bmp",
+// shipped beside the model) when there is one, else the model's.
+void showIcon(const std::string& model, const std::string& scheme) {
+    auto* icon = dynamic_cast<simGuiImage*>(guiElement("image_aircraftIcon"));
+    if (!icon) return;
+    simTexture* picture = nullptr;
+    if (scheme != "Default" && g_resources && zarnVariantFiles::isUsableName(model) && zarnVariantFiles::isUsableName(scheme)) {
+        const std::string name = model + "_preview#" + scheme + ".bmp";
+        picture = cached(name);
+        if (!picture && zarnModelNames::findInside("objects/aircraft", name) != "NULL") {
+            g_resources->setCurrentCollection("aircraftSelectionPreview");
+            g_resources->loadResource(g_zarnApplication, "objects/aircraft", name, "noMipmaps | noCompression", false, true, 0);
+            g_resources->setCurrentCollection("");
+            picture = cached(name);
+        }
+    }
+    icon->setFrame(picture ? picture : zarnAircraftTree::cachedPreview(model), 0);
+}
+
 int changeScheme(lua_State*) {
     simLog("\n\n[func_selectAircraft_changeScheme-");
     if (auto* combo = dynamic_cast<simGuiComboBox*>(guiElement("combo_scheme"))) {
@@ -286,6 +305,7 @@ int changeScheme(lua_State*) {
                                       true, 0);
         g_resources->setCurrentCollection("");
     }
+    showIcon(model, scheme);
     simLog("-func_selectAircraft_changeScheme]\n\n");
     return 0;
 }
@@ -368,10 +388,14 @@ bool runVariant(const std::string& model, const std::string& variant) {
     lua_State* L = g_scriptManager->getState();
     lua_pushnil(L);
     lua_setglobal(L, "applyVariant");
-    bool ran = false;
-    if (zarnModelNames::findInside("variants", file, 1) != "NULL") ran = g_scriptManager->executeFile("variants", file, 1);
-    else if (zarnModelNames::findInside("objects/aircraft", file) != "NULL")
-        ran = g_scriptManager->executeFile("objects/aircraft", file, 0);
+    // The shipped file is run, and the pilot's own when that fails; but a copy of his own under
+    // the same name comes first, so that his edits are never hidden behind the shipped file (the
+    // model loader flies his copy too). The other file is tried when the first does not run.
+    const bool own = zarnModelNames::findInside("variants", file, 1) != "NULL";
+    const bool shipped = zarnModelNames::findInside("objects/aircraft", file) != "NULL";
+    const auto runOwn = [&] { return own && g_scriptManager->executeFile("variants", file, 1); };
+    const auto runShipped = [&] { return shipped && g_scriptManager->executeFile("objects/aircraft", file, 0); };
+    const bool ran = own ? runOwn() || runShipped() : runShipped() || runOwn();
     if (!ran) return false;
     lua_getglobal(L, "objectType");
     if (lua_istable(L, -1)) {

@@ -14,6 +14,7 @@
 #include "engine/core/simResources.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/gui/simGuiMenuBar.h"
 #include "engine/render/simDrawTrace.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
@@ -136,6 +137,20 @@ simTexture* vxWidget::findTexture(const std::string& name) {
 }
 
 bool vxWidget::lessonShowing = false;
+
+bool vxWidget::guiInFrontAt(float px, float py) {
+    if (!g_guiManager) return false;
+    // An open menu of the main menu bar is drawn over everything below the bar.
+    if (g_zarnApplication && g_zarnApplication->mainMenuBar && g_zarnApplication->mainMenuBar->isVisible() &&
+        g_zarnApplication->mainMenuBar->findOpenItem(false))
+        return true;
+    for (simGuiElement* e : g_guiManager->getDrawList()) {
+        if (e->getParent() || !e->isVisible() || e->isQueued()) continue;
+        const float x = float(e->getX()), y = float(e->getY());
+        if (px >= x && px <= x + float(e->getWidth()) && py >= y && py <= y + float(e->getHeight())) return true;
+    }
+    return false;
+}
 
 bool vxWidget::widgetsStepAside() {
     return (g_guiManager && g_guiManager->modalDialog) || (g_zarnApplication && g_zarnApplication->positioning.isOn());
@@ -303,8 +318,9 @@ void vxWidget::handleInputEvent(const simInputEvent& e) {
         overCloseButton = overOptionsButton = false;
         idleStopwatch.reset();
         idleStopwatch.start();
-        if (hasCloseButton && mouseIn(x + w - 42, y - 21, x + w - 15, y)) overCloseButton = true;
-        if (hasOptionsButton && mouseIn(x + w - 72, y - 21, x + w - 45, y)) overOptionsButton = true;
+        const bool guiInFront = guiInFrontAt(float(e.x), float(e.y));
+        if (hasCloseButton && !guiInFront && mouseIn(x + w - 42, y - 21, x + w - 15, y)) overCloseButton = true;
+        if (hasOptionsButton && !guiInFront && mouseIn(x + w - 72, y - 21, x + w - 45, y)) overOptionsButton = true;
         float W, H;
         windowSize(W, H);
         if (dragging) {

@@ -124,6 +124,9 @@ int main(int argc, char** argv) {
              geoWriter::encodeBitmap(size, size, geoWriter::paintTexture(size, 0xF4F1EA, 0x1F4FA8))},
             {"pittsSpecial_preview.bmp",
              geoWriter::encodeBitmap(160, 120, geoWriter::previewImage(plane, 160, 120, 0xC8202A))},
+            // The picture of the blue scheme, which the selection screen shows when it is chosen.
+            {"pittsSpecial_preview#blue.bmp",
+             geoWriter::encodeBitmap(160, 120, geoWriter::previewImage(plane, 160, 120, 0x1F4FA8))},
         };
         for (const auto& f : files)
             if (!geoWriter::writeFile(folder + f.name, f.bytes)) {

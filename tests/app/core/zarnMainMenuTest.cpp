@@ -48,7 +48,8 @@ struct sessionServices {
 // help menu at the right-hand end, check marks taken from the options, and the exit button.
 TEST(MainMenu, BuildsTheTreeWithLabelsChecksAndTheExitButton) {
     headlessSimulator sim("options.default_cameraMode = 2\noptions.default_showVariometer = 1\n"
-                      "options.default_autozoom = 0\noptions.default_showWindsock = 1\n");
+                      "options.default_autozoom = 0\noptions.default_showWindsock = 1\n"
+                      "options.weather_useUserConditions = 1\noptions.weather_useFlyingSiteConditions = 0\n");
     ASSERT_TRUE(sim.started());
     simGuiMenuBar* bar = sim.app->mainMenuBar;
     ASSERT_NE(bar, nullptr);
@@ -149,7 +150,8 @@ TEST(MainMenu, BuildsTheTreeWithLabelsChecksAndTheExitButton) {
         {"gui_menu_camera_freelook", true},     {"gui_menu_camera_shiftlook", false},
         {"gui_menu_view_variometer", true},     {"gui_menu_view_windsock", true},
         {"gui_menu_view_autozoom", false},      {"gui_menu_view_binoculars", false},
-        {"gui_menu_flyingsite_weather_useMyWeather", false},
+        // The weather sources in use are ticked from the start.
+        {"gui_menu_flyingsite_weather_useMyWeather", true}, {"gui_menu_flyingsite_weather_useFieldWeather", false},
     };
     for (const checkCase& c : checks) EXPECT_EQ(entry(c.key)->checked, c.checked) << c.key;
 

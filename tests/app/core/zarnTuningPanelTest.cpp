@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/gui/simGuiImage.h"
 #include "engine/gui/simGuiWheel.h"
 #include "tests/app/core/headlessSimulator.h"
+#include "tools/flightRunner/flightRunner.h"
 
 namespace {
 
@@ -51,13 +53,36 @@ double panelLuaNumber(const char* expression) {
     return v;
 }
 
+// The program flying "pittsSpecial" in player slot 0: the tuning controls change values only
+// while that slot holds a model.
+struct tuningProgram {
+    testSupport::tempFolder folder;
+    std::unique_ptr<flightSession> session;
+    zarnApplication* app = nullptr;
+    tuningProgram() {
+        flightRunOptions o;
+        o.programFolder = CORVANE_PROGRAM_DIR;
+        o.userFolder = folder.path();
+        o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
+        o.quitAtEnd = false;
+        o.drawEvery = 10;
+        session = std::make_unique<flightSession>(o);
+        if (!session->started()) return;
+        session->frames(30);
+        app = session->app;
+    }
+    bool started() const { return app && app->getModel(0); }
+    void frames(int n) { session->frames(n); }
+    std::string log() const { return g_console ? testSupport::readFile(g_console->getPath()) : std::string(); }
+};
+
 }  // namespace
 
 // The panel's controls: names, places, data texts, values and units, for a numeric item with
 // two values, an on/off item, an item without units and one without values; dividers only
 // between items.
 TEST(TuningPanel, LaysOutItemsWithTheirControls) {
-    headlessSimulator sim;
+    tuningProgram sim;
     ASSERT_TRUE(sim.started());
     std::list<zarnInflightTuningItem*>& list = sim.app->inflightTuningItems;
     list.push_back(makeItem("rotorPitch", 0, 2));
@@ -148,10 +173,10 @@ TEST(TuningPanel, LaysOutItemsWithTheirControls) {
 // element index + 1; a wheel's value reaches its edit box clamped and the other way round; a
 // model or attribute that is gone is logged and nothing else happens.
 TEST(TuningPanel, ControlsTuneTheRunningModel) {
-    headlessSimulator sim;
+    tuningProgram sim;
     ASSERT_TRUE(sim.started());
-    g_scriptManager->runString("objectList = objectList or {} "
-                               "objectList[0] = { type = { rotorPitch = { 1, 2, 3 }, gain = 4, retracts = 0 } }");
+    g_scriptManager->runString("objectList[0].type.rotorPitch = { 1, 2, 3 } objectList[0].type.gain = 4 "
+                               "objectList[0].type.retracts = 0");
     std::list<zarnInflightTuningItem*>& list = sim.app->inflightTuningItems;
     list.push_back(makeItem("rotorPitch", 0, 3));
     list.push_back(makeItem("gain", 0, 1));
@@ -198,9 +223,9 @@ TEST(TuningPanel, ControlsTuneTheRunningModel) {
 // Turning a wheel writes its value once: the edit box shows it without running its own
 // handler, which would write it a second time.
 TEST(TuningPanel, AWheelWritesItsValueOnce) {
-    headlessSimulator sim;
+    tuningProgram sim;
     ASSERT_TRUE(sim.started());
-    g_scriptManager->runString("objectList = objectList or {} objectList[0] = { type = { gain = 4 } }");
+    g_scriptManager->runString("objectList[0].type.gain = 4");
     sim.app->inflightTuningItems.push_back(makeItem("gain", 0, 1));
     sim.app->buildInflightTuningPanel();
     g_scriptManager->runString("editCalls = 0 "

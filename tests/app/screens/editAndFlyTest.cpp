@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/core/zarnApplication.h"
+#include "app/core/zarnInflightTuningItem.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnObject.h"
 #include "app/screens/zarnAttributeDialog.h"
@@ -201,4 +202,43 @@ TEST(EditAndFly, CancelUndoesWhatTheEditorMade) {
     EXPECT_EQ(testSupport::readFile(variants + "Copy.vxv"), kept);
     EXPECT_EQ(g_zarnOptions->default_model[0], zarnModelSelection("pittsSpecial", "Copy", "Default"));
     EXPECT_EQ(flownVariant(), "Copy");
+}
+
+// The tuning panel's wheel of an attribute marked on the editor changes the item and the flying
+// model's value; while player slot 0 holds no model it changes nothing.
+TEST(EditAndFly, TheTuningWheelChangesNothingWithoutAModel) {
+    testSupport::tempFolder folder;
+    std::unique_ptr<flightSession> started = editAndFlySession(folder.path());
+    flightSession& session = *started;
+    ASSERT_TRUE(session.started());
+    session.frames(30);
+    screenMouse mouse([&session](int n) { session.frames(n); });
+    g_scriptManager->runString("func_menu_editAircraft('mainMenuBar', 'gui_menu_model_edit')");
+    session.frames(2);
+    // The attribute's page is opened by its tab, then its in-flight mark is ticked.
+    const std::string mark = "inflightEditableCheckbox_" + std::to_string(rowOf("pitchAuthority_SLIDER"));
+    for (int tab = 0; g_guiManager->getElement(mark) && !g_guiManager->getElement(mark)->isVisible(); ++tab)
+        ASSERT_TRUE(mouse.clickOn("headerCheckbox_" + std::to_string(tab)));
+    ASSERT_TRUE(mouse.clickOn(mark));
+    ASSERT_TRUE(mouse.clickOn("buttonFinished"));
+    session.frames(20);
+    ASSERT_NE(session.app->getModel(0), nullptr);
+    ASSERT_EQ(session.app->inflightTuningItems.size(), 1u);
+    const zarnInflightTuningItem* item = session.app->inflightTuningItems.front();
+    simGuiElement* wheel = g_guiManager->getElement("pitchAuthority_SLIDER_inflightWheel_0");
+    ASSERT_NE(wheel, nullptr);
+    const auto flownValue = [] {
+        g_scriptManager->runString("tunedValue = objectList[0] and objectList[0].type.pitchAuthority or -1");
+        return screenLuaNumber("tunedValue");
+    };
+    // Turned as the wheel turns itself: its value, then its function.
+    wheel->setValue(0.4f);
+    wheel->activate();
+    EXPECT_FLOAT_EQ(item->values[0], 0.4f);
+    EXPECT_NEAR(flownValue(), 0.4, 1e-6);
+    session.app->destroyModelInSlot(0);
+    wheel->setValue(0.2f);
+    wheel->activate();
+    EXPECT_FLOAT_EQ(item->values[0], 0.4f) << "no model: nothing changes";
+    session.app->clearInflightTuningItems();
 }

@@ -23,6 +23,8 @@
 #include "platform/files/platformFiles.h"
 #include "tests/app/core/frameCapture.h"
 #include "tests/app/screens/screenTestSupport.h"
+#include "tests/engine/gui/guiChoiceInput.h"
+#include "tests/app/core/mainMenuMouse.h"
 #include "tests/support/testSupport.h"
 
 // The aircraft editor in the running program on the staged "pittsSpecial": its variant list,
@@ -384,4 +386,159 @@ TEST(AircraftEditor, TheHelpBoxShowsTheRowUnderThePointerOnce) {
         EXPECT_EQ(std::count(shown.begin(), shown.end(), heading), 1);
     }
     g_scriptManager->runString("func_editAircraft_cancel()");
+}
+
+namespace {
+
+// Every file below the folder whose name holds the text.
+std::vector<std::string> filesNaming(const std::string& folder, const std::string& text) {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        if (e.path().filename().string().find(text) != std::string::npos) found.push_back(e.path().string());
+    return found;
+}
+
+// The button of the open message box, or null.
+simGuiElement* messageBoxButton() {
+    for (const char* name : {"messageBox_buttonA", "messageBox_buttonB", "messageBox_buttonC"})
+        if (simGuiElement* b = g_guiManager->getElement(name)) return b;
+    return nullptr;
+}
+
+}  // namespace
+
+// A variant name typed into the name box and taken by what writes it (Finished, New, or Enter,
+// which renames): a folder separator becomes "_" as the box filters it; a name the files cannot
+// take is refused with the warning box and the editor stays open, as it does when the file
+// cannot be written (a folder stands in its place). Either way the pilot's change is kept in a
+// variant that exists, the selection names a variant that exists, nothing is written outside the
+// variants folder, and the log holds no error the pilot was not told of.
+TEST(AircraftEditor, ATypedVariantNameIsFilteredOrRefusedBeforeItIsWritten) {
+    struct nameCase {
+        const char* typed;
+        const char* taker;  // the button pressed after typing; Enter when empty
+        bool refused;
+        const char* selected;  // the variant flown once the pilot has pressed Finished
+    };
+    const nameCase cases[] = {
+        {"../../outside", "buttonFinished", true, "Copy"},
+        {"F3A/Sport", "buttonFinished", false, "F3A_Sport"},
+        {"..", "buttonFinished", true, "Copy"},
+        {"../../outside", "buttonNewVariant", true, nullptr},
+        {"F3A/Sport", "buttonNewVariant", false, "F3A_Sport Copy"},
+        {"../../outside", "", true, "Copy"},
+        {"F3A/Sport", "", false, "F3A_Sport"},
+        {"Blocked", "buttonFinished", true, "Copy"},
+    };
+    for (const nameCase& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " taken by " + (*c.taker ? c.taker : "Enter"));
+        screenSimulator sim;
+        ASSERT_TRUE(sim.started());
+        screenMouse mouse{[&sim](int n) { sim.steps(n); }};
+        openPittsEditorSettled(sim, mouse);
+        ASSERT_NE(g_guiManager->getElement("dialogEditAircraft"), nullptr);
+        const size_t logBefore = sim.log().size();
+        const std::string blocked = simResources::getSearchBase(1) + "/variants/fixedWing/pittsSpecial_Blocked.vxv";
+        if (std::string(c.typed) == "Blocked") platformFiles::createFolder(blocked);
+        // A change to "Default" makes the pilot's copy, "Copy".
+        editBox("attributeEditBox_" + std::to_string(editorRowOf("rollAuthority")))->setNumber(0.9);
+        ASSERT_EQ(g_zarnOptions->default_model[0].variantName, "Copy");
+
+        ASSERT_TRUE(mouse.clickOn("edit_varName"));
+        sim.steps(15);
+        guiTest::typeText(c.typed);
+        sim.steps(2);
+        if (*c.taker) {
+            ASSERT_TRUE(mouse.clickOn(c.taker));
+        } else {
+            guiTest::tapKey(13);
+        }
+        sim.steps(5);
+        EXPECT_EQ(g_guiManager->getElement("messageBox_dialog") != nullptr, c.refused);
+        if (simGuiElement* ok = messageBoxButton()) {
+            EXPECT_NE(g_guiManager->getElement("dialogEditAircraft"), nullptr) << "the editor stays open";
+            ASSERT_TRUE(mouse.clickOn(ok));
+            sim.steps(2);
+        }
+        if (g_guiManager->getElement("dialogEditAircraft")) ASSERT_TRUE(mouse.clickOn("buttonFinished"));
+        sim.steps(5);
+        EXPECT_EQ(g_guiManager->getElement("dialogEditAircraft"), nullptr);
+
+        const zarnModelSelection flown = g_zarnOptions->default_model[0];
+        if (c.selected) EXPECT_EQ(flown.variantName, c.selected);
+        const std::string file = userVariant(flown.variantName);
+        ASSERT_TRUE(platformFiles::fileExists(file)) << flown.variantName;
+        EXPECT_NE(testSupport::readFile(file).find("  newObjectType.rollAuthority = 0.900000\n"), std::string::npos);
+        EXPECT_TRUE(filesNaming(sim.folder.path(), "outside").empty());
+        // The one error logged is the write that the pilot's box told of.
+        std::string log = sim.log().substr(logBefore);
+        if (std::string(c.typed) == "Blocked") {
+            EXPECT_TRUE(platformFiles::folderExists(blocked));
+            log = log.substr(0, log.find("filename: " + blocked));
+        }
+        EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    }
+}
+
+namespace {
+
+bool recentlyUsed(const zarnModelSelection& s) {
+    for (const zarnModelSelection& r : g_zarnOptions->recentModels)
+        if (r == s) return true;
+    return false;
+}
+
+}  // namespace
+
+// A variant made with New and cancelled leaves no trace in "Recently used", also after a
+// restart; a recent variant deleted since it was flown, picked from "Recently used", is told to
+// the pilot and the model flies without it, as the loader flies a variant it cannot find.
+TEST(AircraftEditor, RecentlyUsedHoldsNoCancelledVariantAndToldOfADeletedOne) {
+    testSupport::tempFolder root;
+    writeReturningPilotOptions(root.path() + "/CorvaneSim");
+    const zarnModelSelection copy("pittsSpecial", "Copy", "Default");
+    {
+        screenSimulator sim(headlessSimulator::restart{root.path()});
+        ASSERT_TRUE(sim.started());
+        screenMouse mouse{[&sim](int n) { sim.steps(n); }};
+        openPittsEditorSettled(sim, mouse);
+        ASSERT_TRUE(mouse.clickOn("buttonNewVariant"));
+        ASSERT_EQ(g_zarnOptions->default_model[0], copy);
+        ASSERT_TRUE(mouse.clickOn("buttonCancel"));
+        sim.steps(5);
+        EXPECT_FALSE(recentlyUsed(copy));
+        int x = 0, y = 0;
+        ASSERT_TRUE(mainMenuMouse::clickPath(sim, {"Model", "Recently used"}));
+        sim.steps(10);
+        EXPECT_FALSE(mainMenuMouse::findDrawnText(sim, "pittsSpecial - Copy", x, y));
+    }
+    {
+        screenSimulator sim(headlessSimulator::restart{root.path()});
+        ASSERT_TRUE(sim.started());
+        EXPECT_FALSE(recentlyUsed(copy)) << "after a restart";
+        screenMouse mouse{[&sim](int n) { sim.steps(n); }};
+        // Made and kept with Finished, then deleted in the editor.
+        openPittsEditorSettled(sim, mouse);
+        ASSERT_TRUE(mouse.clickOn("buttonNewVariant"));
+        ASSERT_TRUE(mouse.clickOn("buttonFinished"));
+        sim.steps(5);
+        ASSERT_TRUE(recentlyUsed(copy));
+        ASSERT_TRUE(mainMenuMouse::clickPath(sim, {"Model", "Edit model"}));
+        sim.steps(5);
+        ASSERT_EQ(comboNamed("combo_variantList")->getText(), "Copy");
+        ASSERT_TRUE(mouse.clickOn("buttonDeleteVariant"));
+        ASSERT_TRUE(mouse.clickOn("messageBox_buttonA"));
+        ASSERT_FALSE(platformFiles::fileExists(userVariant("Copy")));
+        ASSERT_TRUE(mouse.clickOn("buttonFinished"));
+        sim.steps(5);
+        ASSERT_EQ(g_zarnOptions->default_model[0].variantName, "Default");
+        const size_t logBefore = sim.log().size();
+        ASSERT_TRUE(mainMenuMouse::clickPath(sim, {"Model", "Recently used", "pittsSpecial - Copy"}));
+        sim.steps(5);
+        EXPECT_NE(g_guiManager->getElement("messageBox_dialog"), nullptr) << "the pilot is told";
+        EXPECT_EQ(g_zarnOptions->default_model[0], zarnModelSelection("pittsSpecial", "Default", "Default"));
+        EXPECT_FALSE(recentlyUsed(copy));
+        const std::string log = sim.log().substr(logBefore);
+        EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    }
 }

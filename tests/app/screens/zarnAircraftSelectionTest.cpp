@@ -12,8 +12,10 @@
 #include "app/screens/zarnAircraftTree.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
+#include "engine/core/utils.h"
 #include "engine/gui/simGuiComboBox.h"
 #include "engine/gui/simGuiImage.h"
+#include "engine/scene/simTexture.h"
 #include "engine/gui/simGuiTextBox.h"
 #include "engine/gui/simGuiTreeViewBox.h"
 #include "engine/gui/simGuiTreeViewBoxItem.h"
@@ -121,6 +123,35 @@ TEST(AircraftSelection, EveryShippedModelShowsItsNameAndItsKind) {
         ASSERT_GE(description->lines.size(), 2u);
         EXPECT_EQ(description->lines[0]->text, m.name);
         EXPECT_EQ(description->lines[1]->text, m.kind);
+    }
+}
+
+// Which file of a variant the screen shows: the shipped one; a copy of the pilot's own under the
+// same name instead, so that his edits are not hidden; the shipped one again when his copy does
+// not run.
+TEST(AircraftSelection, AVariantShowsThePilotsOwnCopyBeforeTheShippedFile) {
+    const struct {
+        const char* own;  // the pilot's "pittsSpecial_clipped.vxv"; none when null
+        double rollAuthority;
+    } cases[] = {
+        {nullptr, 0.56},
+        {"function applyVariant() objectType.pittsSpecial.rollAuthority = 0.7 end", 0.7},
+        {"function applyVariant( this is not Lua", 0.56},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.own ? c.own : "no copy of his own");
+        screenSimulator sim;
+        ASSERT_TRUE(sim.started());
+        if (c.own) writeUserVariant("fixedWing", "pittsSpecial_clipped.vxv", c.own);
+        g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
+        openSelection(sim);
+        simGuiTreeViewBox* tree = aircraftTree();
+        ASSERT_NE(tree, nullptr);
+        tree->setSelectedItem(tree->findItem("clipped"), true, true);
+        ASSERT_EQ(zarnAircraftSelection::current().variantName, "clipped");
+        g_scriptManager->runString("shownRoll = objectType.pittsSpecial.rollAuthority");
+        EXPECT_NEAR(screenLuaNumber("shownRoll"), c.rollAuthority, 1e-9);
+        g_scriptManager->runString("func_selectAircraft_cancel()");
     }
 }
 
@@ -250,6 +281,32 @@ TEST(AircraftSelectionImages, TheScreenWithItsPreview) {
     frameCapture::keep(frameCapture::lastFrame(), "selectAircraft_full");
     frameCapture::expectNearReference(frameCapture::downsized(frameCapture::lastFrame(), 4), "selectAircraftScreen",
                                       "tests/app/screens/reference");
+    g_scriptManager->runString("func_selectAircraft_cancel()");
+}
+
+// The picture beside the description follows the colour scheme the pilot chooses: the scheme's
+// own picture when the model ships one, the model's picture for "Default".
+TEST(AircraftSelection, ThePictureShowsTheChosenScheme) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Default", "Default");
+    openSelection(sim);
+    auto* combo = dynamic_cast<simGuiComboBox*>(g_guiManager->getElement("combo_scheme"));
+    auto* icon = dynamic_cast<simGuiImage*>(g_guiManager->getElement("image_aircraftIcon"));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(icon, nullptr);
+    const struct {
+        const char* scheme;
+        const char* picture;
+    } cases[] = {{"blue", "pittsSpecial_preview#blue.bmp"}, {"Default", "pittsSpecial_preview.bmp"}};
+    for (const auto& c : cases) {
+        ASSERT_NE(combo->findItem(c.scheme), nullptr) << c.scheme;
+        combo->selectItem(c.scheme, true);
+        sim.steps(1);
+        ASSERT_EQ(icon->frames.size(), 1u);
+        ASSERT_NE(icon->frames[0], nullptr);
+        EXPECT_EQ(utils::getFileName(icon->frames[0]->getName()), c.picture) << c.scheme;
+    }
     g_scriptManager->runString("func_selectAircraft_cancel()");
 }
 

@@ -10,8 +10,16 @@
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnOptions.h"
 #include "app/screens/zarnMenuCommands.h"
+#include "app/competition/zarnCompetition.h"
+#include "app/multiplayer/zarnMultiplayer.h"
+#include "app/recorder/vxRecorderServices.h"
+#include "app/updates/vxGui_updates.h"
+#include "app/widgets/vxWidgetServices.h"
 #include "engine/core/simScriptManager.h"
 #include "tests/app/screens/screenTestSupport.h"
+#include "tests/app/core/mainMenuMouse.h"
+#include "engine/gui/simGuiMenuBar.h"
+#include "engine/gui/simGuiMenuBarItem.h"
 
 // The main menu's commands in the running program: every handler name is a function, the mode
 // switches pick their mode by the item's index and refuse what the modes forbid, the launchers
@@ -80,6 +88,67 @@ TEST_F(menuCommands, EveryMenuHandlerNameIsAFunctionAfterStartUp) {
         "func_toggleControllerDisplay", "func_toggleAutozoom", "func_toggleSplitScreenOrientation",
         "func_toggleMultiplayerNames", "func_menu_onRecentFlyingSite", "func_menu_onRecentModel",
         "func_initAboutBox", "func_initAirfoilData"};
+    for (const char* name : names) EXPECT_TRUE(isLuaFunction(name)) << "not a function: " << name;
+}
+
+// The screens' handlers, in the order the screen registrar makes them globals: in the program
+// started with every subsystem, as its main starts it, each is a function, so that a button or a
+// line of Lua reaches it by its name.
+TEST(ProgramHandlers, EveryScreenHandlerNameIsAFunctionAfterStartUp) {
+    installScreenSystems();
+    installUpdateServices();
+    installWidgetServices();
+    installMultiplayerServices();
+    installRecorderServices();
+    installCompetitionServices();
+    headlessSimulator program;
+    ASSERT_TRUE(program.started());
+    static const char* const names[] = {
+        "func_initAirfoilData", "func_initAboutBox", "func_yourControls_init", "func_yourControls_newProfile",
+        "func_yourControls_editProfile", "func_yourControls_copyProfile", "func_yourControls_copyProfile_confirm",
+        "func_yourControls_deleteProfile", "func_yourControls_deleteProfile_confirm",
+        "func_yourControls_profileSelected", "func_yourControls_finished", "func_yourControls_cancel",
+        "func_yourControls_refresh", "func_editControlProfile_init", "func_editControlProfile_update",
+        "func_editControlProfile_createProfile", "func_editControlProfile_changed",
+        "func_editControlProfile_modeChanged", "func_editControlProfile_onClickedCurve",
+        "func_editControlProfile_renderCurve", "func_editControlProfile_curve_accept",
+        "func_editControlProfile_curve_onClickedPreset", "func_editControlProfile_curve_onClickedFunction",
+        "func_editControlProfile_inputChanged", "func_editControlProfile_enterKey_onCancel",
+        "func_editControlProfile_assignKey_conflict_ignore", "func_editControlProfile_assignKey_conflict_clear",
+        "func_editControlProfile_assignKey_conflict_retry", "func_yourTransmitter_init",
+        "func_yourTransmitter_update", "func_yourTransmitter_finished", "func_yourTransmitter_onCalibrate",
+        "func_yourKeys_init", "func_yourKeys_finished", "func_yourKeys_cancel", "func_yourKeys_assign",
+        "func_yourKeys_clear", "func_yourKeys_default", "func_yourKeys_resetAll", "func_yourKeys_assignKey_onCancel",
+        "func_yourKeys_assignKey_conflict_ignore", "func_yourKeys_assignKey_conflict_retry",
+        "func_yourKeys_assignKey_conflict_clear", "func_selectScenery_selected_init", "func_selectScenery_selected",
+        "func_selectScenery_accept", "func_renderSceneryPreview", "func_setupWeather_init",
+        "func_setupWeather_setupSelected", "func_setupWeather_wheelChanged", "func_setupWeather_finished",
+        "func_setupWeather_deleteSetup", "func_setupWeather_deleteSetup_confirmed", "func_setupWeather_saveSetup",
+        "func_setupWeather_saveSetup_confirmed", "func_loadRecording_init", "func_loadRecording_load",
+        "func_loadRecording_delete", "func_loadRecording_deleteConfirmed", "func_saveRecording_init",
+        "func_saveRecording_selected", "func_saveRecording_delete", "func_saveRecording_save",
+        "func_saveRecording_overwriteConfirmed", "func_saveRecording_deleteConfirmed", "func_systemSettings_init",
+        "func_systemSettings_accept", "func_systemSettings_apply", "func_systemSettings_cancel",
+        "func_systemSettings_settingsGroupChanged", "func_systemSettings_configUnits_init",
+        "func_systemSettings_configUnits_schemeChanged", "func_systemSettings_configUnits_unitChanged",
+        "func_systemSettings_configLanguage_init", "func_systemSettings_graphicsSchemeChanged",
+        "func_systemSettings_graphicsOptionChanged", "func_configLanguage_accept", "func_configLanguage_init",
+        "func_setupFailures_init", "func_setupFailures_accept", "func_setupFailures_cancel",
+        "func_setupFailures_reset", "func_multiplayer_createSession", "func_createMultiplayerSession_init",
+        "func_createMultiplayerSession_create", "func_multiplayer_joinSession", "func_joinMultiplayerSession_init",
+        "func_joinMultiplayerSession_joinSession", "func_joinMultiplayerSession_createSession",
+        "func_joinMultiplayerSession_sessionSelected", "func_joinMultiplayerSession_refresh",
+        "func_multiplayer_viewUserInfo", "func_multiplayer_viewUserInfo_kickUser",
+        "func_multiplayer_viewUserInfo_unbanUser", "func_multiplayer_viewUserInfo_banUser",
+        "func_multiplayer_viewUserInfo_finished", "func_multiplayer_disconnect", "func_multiplayer_toggleSpectate",
+        "func_multiplayerPassword_join", "func_multiplayerPassword_cancel", "func_multiplayerSignin_accept",
+        "func_multiplayerSignin_init", "func_multiplayerSignin_autoSelectPortChanged", "func_splitScreenSetup_init",
+        "func_splitScreenSetup_finished", "func_splitScreenSetup_selectControlProfile",
+        "func_splitScreenSetup_selectAircraft", "func_splitScreenSetup_editAircraft",
+        "func_splitScreenSetup_enablePilot", "func_splitScreenSetup_calibrateTransmitter",
+        "func_initialLanguageSelection", "func_tuitionVideoBrowser_init", "func_tuitionVideoBrowser_selected",
+        "func_tuitionVideoBrowser_finished", "func_tuitionVideoBrowser_start", "func_tuitionVideoBrowser_previous",
+        "func_tuitionVideoBrowser_next"};
     for (const char* name : names) EXPECT_TRUE(isLuaFunction(name)) << "not a function: " << name;
 }
 
@@ -216,4 +285,68 @@ TEST_F(menuCommands, AirfoilDataComesFromEveryAirfoilScript) {
     lua_getfield(L, -1, "icon");
     EXPECT_STREQ(lua_tostring(L, -1), "airfoil_symmetric.bmp");
     lua_pop(L, 3);
+}
+
+namespace {
+
+simGuiMenuBarItem* menuEntry(const char* key) {
+    return g_zarnApplication->mainMenuBar->findItem(key, true, true);
+}
+
+}  // namespace
+
+// The Weather submenu as the pilot opens it: the weather in use is ticked from the start, and
+// picking an entry turns its own tick and the weather it stands for, leaving the other alone.
+TEST(MainMenuWeather, TheSubmenuTicksTheWeatherInUseAndAPickTurnsItsEntry) {
+    struct weatherCase {
+        bool mine, field;          // the options at start
+        const char* picked;        // the entry the pilot then picks
+        bool mineAfter, fieldAfter;
+    };
+    const weatherCase cases[] = {
+        {true, false, "Use the flying site's weather", true, true},
+        {false, true, "Use my weather", true, true},
+        {true, true, "Use my weather", false, true},
+        {false, false, "Use the flying site's weather", false, true},
+    };
+    for (const weatherCase& c : cases) {
+        SCOPED_TRACE(c.picked + std::string(c.mine ? " mine" : "") + (c.field ? " field" : ""));
+        screenSimulator sim(std::string("options.weather_useUserConditions = ") + (c.mine ? "1" : "0") +
+                            "\noptions.weather_useFlyingSiteConditions = " + (c.field ? "1" : "0") + "\n");
+        ASSERT_TRUE(sim.started());
+        sim.steps(screenSimulator::framesUntilSettled);
+        EXPECT_EQ(menuEntry("gui_menu_flyingsite_weather_useMyWeather")->checked, c.mine);
+        EXPECT_EQ(menuEntry("gui_menu_flyingsite_weather_useFieldWeather")->checked, c.field);
+        ASSERT_TRUE(mainMenuMouse::clickPath(sim, {"Flying site", "Weather", c.picked}));
+        EXPECT_EQ(g_zarnOptions->weather_useUserConditions, c.mineAfter);
+        EXPECT_EQ(g_zarnOptions->weather_useFlyingSiteConditions, c.fieldAfter);
+        EXPECT_EQ(menuEntry("gui_menu_flyingsite_weather_useMyWeather")->checked, c.mineAfter);
+        EXPECT_EQ(menuEntry("gui_menu_flyingsite_weather_useFieldWeather")->checked, c.fieldAfter);
+    }
+}
+
+// A weather entry the bar does not hold (its submenu emptied) changes no weather.
+TEST(MainMenuWeather, AnEntryTheBarLacksChangesNothing) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    const bool mine = g_zarnOptions->weather_useUserConditions, field = g_zarnOptions->weather_useFlyingSiteConditions;
+    menuEntry("gui_menu_flyingsite_weather")->clearItems();
+    g_scriptManager->runString("func_menu_toggleWeatherSetting('mainMenuBar', 'gui_menu_flyingsite_weather_useMyWeather')");
+    g_scriptManager->runString("func_menu_toggleWeatherSetting('mainMenuBar', 'gui_menu_flyingsite_weather_useFieldWeather')");
+    EXPECT_EQ(g_zarnOptions->weather_useUserConditions, mine);
+    EXPECT_EQ(g_zarnOptions->weather_useFlyingSiteConditions, field);
+}
+
+// The camera entries: a picked mode is ticked alone; an item that names no mode keeps the mode
+// and ticks the four entries for it again.
+TEST_F(menuCommands, TheCameraEntriesTickTheModeInUse) {
+    const char* const keys[4] = {"gui_menu_camera_normal", "gui_menu_camera_keepGroundInView", "gui_menu_camera_freelook",
+                                 "gui_menu_camera_shiftlook"};
+    ASSERT_TRUE(mainMenuMouse::clickPath(sim, {"View", "Camera", "Free look"}));
+    EXPECT_EQ(g_zarnOptions->default_cameraMode, 2);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(menuEntry(keys[k])->checked, k == 2) << keys[k];
+    for (const char* key : keys) menuEntry(key)->checked = true;
+    pick("func_view_camera_changeCameraMode", "gui_menu_camera_sideways");
+    EXPECT_EQ(g_zarnOptions->default_cameraMode, 2);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(menuEntry(keys[k])->checked, k == 2) << keys[k];
 }

@@ -33,6 +33,8 @@
 #include "tests/engine/gui/guiImageTest.h"
 #include "tools/flightRunner/flightRunner.h"
 #include "tests/app/core/headlessSimulator.h"
+#include "tests/app/core/mainMenuMouse.h"
+#include "app/screens/zarnScreens.h"
 
 namespace {
 
@@ -450,6 +452,52 @@ TEST(WidgetsInTheProgram, TheVariometerReadsInEachUnitScheme) {
         guiTest::compareWithReferenceFile(
             instrument, 125, 150, std::string(CORVANE_SOURCE_DIR) + "/tests/app/widgets/reference/variometer_imperial.png",
             "variometer_imperial");
+    }
+}
+
+// The model editor opened from the menu at 800 x 600 and left with each of its buttons: every
+// instrument the pilot had switched on (the simulation-speed dial through the menu) stays on,
+// and its menu entry stays ticked.
+TEST(WidgetsInTheProgram, TheModelEditorLeavesTheInstrumentsAsThePilotHadThem) {
+    for (const char* button : {"buttonCancel", "buttonFinished"}) {
+        SCOPED_TRACE(button);
+        installScreenSystems();
+        widgetProgram p("options.default_windowSize_x = 800\noptions.default_windowSize_y = 600\n"
+                        "options.default_showWindCompass = 1\noptions.default_showController = 1\n");
+        ASSERT_TRUE(p.started());
+        p.moveMouse(400, 300);
+        p.frames(60);
+        ASSERT_FALSE(g_zarnOptions->default_showSimulationSpeed);
+        ASSERT_TRUE(mainMenuMouse::clickPath(p, {"View", "Displays", "Simulation speed"}));
+        p.frames(20);
+        ASSERT_TRUE(g_zarnOptions->default_showSimulationSpeed);
+        const zarnOptions before = *g_zarnOptions;
+        ASSERT_TRUE(mainMenuMouse::clickPath(p, {"Model", "Edit model"}));
+        p.frames(30);
+        simGuiElement* b = g_guiManager->getElement(button);
+        ASSERT_NE(b, nullptr);
+        p.moveMouse(float(b->getX() + b->getWidth() / 2), float(b->getY() + b->getHeight() / 2));
+        p.frames(5);
+        p.click();
+        p.frames(30);
+        EXPECT_EQ(g_guiManager->getElement("dialogEditAircraft"), nullptr);
+        EXPECT_TRUE(g_zarnOptions->default_showSimulationSpeed);
+        EXPECT_TRUE(g_zarnOptions->default_showWindCompass);
+        EXPECT_TRUE(g_zarnOptions->default_showController);
+        EXPECT_EQ(g_zarnOptions->default_showBinoculars, before.default_showBinoculars);
+        EXPECT_EQ(g_zarnOptions->default_showFlightInfo, before.default_showFlightInfo);
+        EXPECT_EQ(g_zarnOptions->default_showVariometer, before.default_showVariometer);
+        EXPECT_EQ(g_zarnOptions->default_showMessageBar, before.default_showMessageBar);
+        simGuiMenuBarItem* entry = p.app->mainMenuBar->findItem("gui_menu_view_simulationSpeed", true, true);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(entry->checked);
+        // The dial's own close button still closes it: over the dial, then up onto the button.
+        const vxWidget& dial = *g_simulationSpeedWidget;
+        p.moveMouse(dial.position.x + dial.size.x / 2, dial.position.y + dial.size.y / 2);
+        p.moveMouse(dial.position.x + dial.size.x - 28, dial.position.y - 5);
+        p.click();
+        EXPECT_FALSE(g_zarnOptions->default_showSimulationSpeed);
+        EXPECT_FALSE(entry->checked);
     }
 }
 
