@@ -1,5 +1,14 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <SDL.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/window/platformWindow.h"
 #include "tests/support/renderTestFixture.h"
 
 using renderTest::fixture;
@@ -65,4 +74,53 @@ TEST(SimWindow, SizeMessageWithUnchangedSizeResetsNothing) {
     f.calls().clear();
     g_graphics->window->onSizeChanged();
     EXPECT_EQ(f.count("reset "), 0u);
+}
+
+// The window's frame as the desktop shows it: style 0 (the engine's own window) keeps its size,
+// style 1 (the simulator's) can be resized, style 2 and full screen have no frame at all. Only
+// an X desktop shows frames: without one the test runs itself again under a virtual X server.
+TEST(SimWindowOnTheDesktop, TheStyleDecidesWhetherThePilotCanResizeTheWindow) {
+    if (!std::getenv("CORVANE_X11_CHILD")) {
+        testSupport::tempFolder folder;
+        const std::string log = folder.path() + "/child.log";
+        char self[4096] = {};
+        ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
+        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY CORVANE_X11_CHILD=1 xvfb-run -a '" +
+                                    std::string(self) + "' --gtest_filter=SimWindowOnTheDesktop.* > '" + log +
+                                    "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << testSupport::readFile(log);
+        return;
+    }
+    struct styleCase {
+        const char* name;
+        std::function<void()> createGraphics;
+        bool bordered, resizable;
+    };
+    auto graphics = [](int style, bool fullscreen) {
+        return [=] { new simGraphics(0, 0, 800, 600, 800, 600, 60, fullscreen, false, false, 2, style, 1); };
+    };
+    const std::vector<styleCase> cases = {
+        {"the engine's own window (style 0)", [] { simCreateDefaultGraphics(); }, true, false},
+        {"the simulator's window (style 1)", graphics(1, false), true, true},
+        {"a borderless window (style 2)", graphics(2, false), false, false},
+        {"the simulator's window in full screen", graphics(1, true), false, false},
+    };
+    for (const styleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture f(fixture::recording, "x11");
+        ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+        c.createGraphics();
+        ASSERT_TRUE(f.app->getStatus());
+        auto* window = static_cast<SDL_Window*>(f.app->getWindow()->nativeHandle());
+        const Uint32 flags = SDL_GetWindowFlags(window);
+        EXPECT_EQ((flags & SDL_WINDOW_BORDERLESS) == 0, c.bordered);
+        EXPECT_EQ((flags & SDL_WINDOW_RESIZABLE) != 0, c.resizable);
+        if (!g_graphics->window->fullscreen) continue;
+        // Back from full screen, the window gets its frame again.
+        g_graphics->window->setFullscreen(false);
+        g_graphics->window->applyChanges();
+        const Uint32 windowed = SDL_GetWindowFlags(window);
+        EXPECT_EQ(windowed & SDL_WINDOW_BORDERLESS, 0u);
+        EXPECT_NE(windowed & SDL_WINDOW_RESIZABLE, 0u);
+    }
 }
