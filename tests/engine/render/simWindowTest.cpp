@@ -76,21 +76,35 @@ TEST(SimWindow, SizeMessageWithUnchangedSizeResetsNothing) {
     EXPECT_EQ(f.count("reset "), 0u);
 }
 
+namespace {
+
+// Only an X desktop shows a window's frame and keeps its state: without one, the running test
+// runs again in a child under a virtual X server. True in the parent, which then has nothing
+// more to do.
+bool runAgainUnderX11() {
+    if (std::getenv("CORVANE_X11_CHILD")) return false;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    testSupport::tempFolder folder;
+    const std::string log = folder.path() + "/child.log";
+    char self[4096] = {};
+    EXPECT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY CORVANE_X11_CHILD=1 xvfb-run -a '" +
+                                std::string(self) + "' --gtest_filter=" + test->test_suite_name() + "." +
+                                test->name() + " > '" + log + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << testSupport::readFile(log);
+    return true;
+}
+
+Uint32 windowFlags(const fixture& f) {
+    return SDL_GetWindowFlags(static_cast<SDL_Window*>(f.app->getWindow()->nativeHandle()));
+}
+
+}  // namespace
+
 // The window's frame as the desktop shows it: style 0 (the engine's own window) keeps its size,
-// style 1 (the simulator's) can be resized, style 2 and full screen have no frame at all. Only
-// an X desktop shows frames: without one the test runs itself again under a virtual X server.
+// style 1 (the simulator's) can be resized, style 2 and full screen have no frame at all.
 TEST(SimWindowOnTheDesktop, TheStyleDecidesWhetherThePilotCanResizeTheWindow) {
-    if (!std::getenv("CORVANE_X11_CHILD")) {
-        testSupport::tempFolder folder;
-        const std::string log = folder.path() + "/child.log";
-        char self[4096] = {};
-        ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
-        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY CORVANE_X11_CHILD=1 xvfb-run -a '" +
-                                    std::string(self) + "' --gtest_filter=SimWindowOnTheDesktop.* > '" + log +
-                                    "' 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << testSupport::readFile(log);
-        return;
-    }
+    if (runAgainUnderX11()) return;
     struct styleCase {
         const char* name;
         std::function<void()> createGraphics;
@@ -111,16 +125,33 @@ TEST(SimWindowOnTheDesktop, TheStyleDecidesWhetherThePilotCanResizeTheWindow) {
         ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
         c.createGraphics();
         ASSERT_TRUE(f.app->getStatus());
-        auto* window = static_cast<SDL_Window*>(f.app->getWindow()->nativeHandle());
-        const Uint32 flags = SDL_GetWindowFlags(window);
-        EXPECT_EQ((flags & SDL_WINDOW_BORDERLESS) == 0, c.bordered);
-        EXPECT_EQ((flags & SDL_WINDOW_RESIZABLE) != 0, c.resizable);
+        EXPECT_EQ((windowFlags(f) & SDL_WINDOW_BORDERLESS) == 0, c.bordered);
+        EXPECT_EQ((windowFlags(f) & SDL_WINDOW_RESIZABLE) != 0, c.resizable);
         if (!g_graphics->window->fullscreen) continue;
         // Back from full screen, the window gets its frame again.
         g_graphics->window->setFullscreen(false);
         g_graphics->window->applyChanges();
-        const Uint32 windowed = SDL_GetWindowFlags(window);
-        EXPECT_EQ(windowed & SDL_WINDOW_BORDERLESS, 0u);
-        EXPECT_NE(windowed & SDL_WINDOW_RESIZABLE, 0u);
+        EXPECT_EQ(windowFlags(f) & SDL_WINDOW_BORDERLESS, 0u);
+        EXPECT_NE(windowFlags(f) & SDL_WINDOW_RESIZABLE, 0u);
     }
+}
+
+// A window maximised before full screen is maximised again when full screen ends, and the
+// options keep that state.
+TEST(SimWindowOnTheDesktop, AMaximisedWindowIsMaximisedAgainAfterFullScreen) {
+    if (runAgainUnderX11()) return;
+    fixture f(fixture::recording, "x11");
+    ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+    new simGraphics(0, 0, 800, 600, 800, 600, 60, false, false, false, 2, 1, 1);
+    simWindow* w = g_graphics->window;
+    w->setWindowState(2);
+    ASSERT_NE(windowFlags(f) & SDL_WINDOW_MAXIMIZED, 0u);
+    w->setFullscreen(true);
+    w->applyChanges();
+    EXPECT_EQ(w->state, 1);
+    w->setFullscreen(false);
+    w->applyChanges();
+    EXPECT_NE(windowFlags(f) & SDL_WINDOW_MAXIMIZED, 0u);
+    EXPECT_EQ(w->state, 2);
+    EXPECT_EQ(g_options->default_windowState, 2);
 }
