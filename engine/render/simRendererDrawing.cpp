@@ -194,23 +194,22 @@ void simRenderer::drawLines(const std::vector<simScreenLine>& lines, const simTe
 void simRenderer::drawArc(const simVector2& centre, float radius, uint32_t colour, const simTextureBinding* texture,
                           int n, float start, float end) {
     if (n <= 0) return;
-    int lines = std::min(n, immediateCapacity / 2);
-    simScreenVertex* v = _lockScreen(lines * 2, texture);
-    if (!v) {
-        if (buffer2d && buffer2d->isLocked()) buffer2d->unlock();
-        return;
-    }
+    if (state) state->setState(simRenderState_texture0, texture);
+    if (!buffer2d) return;
     auto point = [&](int k) {
         float a = (start + (end - start) * static_cast<float>(k) / static_cast<float>(n)) / 180.0f * arcPi;
         return simVector2(centre.x + radius * std::cos(a), centre.y + radius * std::sin(a));
     };
-    for (int i = 0; i < lines; ++i) {
-        simVector2 p = point(i), q = point(i + 1);
-        v[i * 2] = _screenVertex(p.x, p.y, colour, 0, 0);
-        v[i * 2 + 1] = _screenVertex(q.x, q.y, colour, 1, 1);
-    }
-    buffer2d->unlock();
-    buffer2d->render(2, true, lines, 0);
+    // As many batches as the buffer needs: an arc of more segments than it holds is still whole.
+    drawBatched<simScreenVertex>(buffer2d, immediateCapacity, static_cast<size_t>(n), 2, 2, 1,
+                                 [&](simScreenVertex* v, size_t first, int lines) {
+        for (int i = 0; i < lines; ++i) {
+            int k = static_cast<int>(first) + i;
+            simVector2 p = point(k), q = point(k + 1);
+            v[i * 2] = _screenVertex(p.x, p.y, colour, 0, 0);
+            v[i * 2 + 1] = _screenVertex(q.x, q.y, colour, 1, 1);
+        }
+    });
 }
 
 void simRenderer::draw3dLine(const simVector3& s, const simVector3& e, uint32_t colour,
@@ -258,34 +257,38 @@ void simRenderer::draw3dArc(const simVector3& centre, float radius, uint32_t col
         transform = true;
     }
     simVector3 look = camera ? camera->getLookVector() : simVector3(0, 0, 1);
-    std::vector<simGeometryVertex> kept;
-    kept.reserve(static_cast<size_t>(n) * 2);
+    if (state) state->setState(simRenderState_texture0, texture);
+    if (!buffer3d) return;
     auto angle = [&](int k) {
         return (start + (end - start) * static_cast<float>(k) / static_cast<float>(n)) / 180.0f * arcPi;
     };
-    for (int i = 0; i < n; ++i) {
-        float a = angle(i), b = angle(i + 1);
-        simVector3 p(radius * std::cos(a), radius * std::sin(a), 0);
-        simVector3 q(radius * std::cos(b), radius * std::sin(b), 0);
-        if (transform) {
-            p = simVec3TransformCoord(p, m);
-            q = simVec3TransformCoord(q, m);
+    // The segments that face the camera go straight into the buffer (drawing allocates
+    // nothing), in batches of what it holds; each batch is one line list.
+    const int perBatch = immediateCapacity / 2;
+    for (int i = 0; i < n;) {
+        int segments = std::min(n - i, perBatch);
+        auto* v = static_cast<simGeometryVertex*>(buffer3d->lock(1, 0, segments * 2));
+        if (!v) {
+            if (buffer3d->isLocked()) buffer3d->unlock();
+            return;
         }
-        if (hideBack && simVec3Dot(simVec3Normalize((p + q) * 0.5f), look) < -0.2f) continue;
-        kept.push_back(_worldVertex(centre + p, colour, 0, 0));
-        kept.push_back(_worldVertex(centre + q, colour, 1, 1));
+        int kept = 0;
+        for (int last = i + segments; i < last; ++i) {
+            float a = angle(i), b = angle(i + 1);
+            simVector3 p(radius * std::cos(a), radius * std::sin(a), 0);
+            simVector3 q(radius * std::cos(b), radius * std::sin(b), 0);
+            if (transform) {
+                p = simVec3TransformCoord(p, m);
+                q = simVec3TransformCoord(q, m);
+            }
+            if (hideBack && simVec3Dot(simVec3Normalize((p + q) * 0.5f), look) < -0.2f) continue;
+            v[kept * 2] = _worldVertex(centre + p, colour, 0, 0);
+            v[kept * 2 + 1] = _worldVertex(centre + q, colour, 1, 1);
+            ++kept;
+        }
+        buffer3d->unlock();
+        if (kept > 0) buffer3d->render(2, true, kept, 0);
     }
-    if (state) state->setState(simRenderState_texture0, texture);
-    if (kept.empty() || !buffer3d) return;
-    int vertices = static_cast<int>(std::min<size_t>(kept.size(), immediateCapacity / 2 * 2));
-    auto* v = static_cast<simGeometryVertex*>(buffer3d->lock(1, 0, vertices));
-    if (!v) {
-        if (buffer3d->isLocked()) buffer3d->unlock();
-        return;
-    }
-    std::copy(kept.begin(), kept.begin() + vertices, v);
-    buffer3d->unlock();
-    buffer3d->render(2, true, vertices / 2, 0);
 }
 
 void simRenderer::draw3dQuad(const simVector3& c0, const simVector3& c1, const simVector3& c2, const simVector3& c3,

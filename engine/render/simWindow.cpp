@@ -53,8 +53,11 @@ void simWindow::_placeWindow() {
 void simWindow::_applyStyle() {
     platformWindow* w = appWindow();
     if (style == 3 || !w) return;
-    // Borderless for style 2 and full screen; the framed styles keep their caption.
-    w->setBordered(!(style == 2 || fullscreen));
+    // Borderless and of fixed size for style 2 and full screen. The framed styles keep their
+    // caption; only style 1 has a sizing frame (and can be maximised), style 0 keeps its size.
+    bool popup = style == 2 || fullscreen;
+    w->setBordered(!popup);
+    w->setResizable(style == 1 && !popup);
     w->show();
 }
 

@@ -171,7 +171,7 @@ bool simEffectsHeader::writeParticle(simParticle& p, bool planar, float fixedSte
     return true;
 }
 
-simShaderEffect* simEffectsHeader::_standardEffect(const char* fileName, const char* technique) {
+simShaderEffect* simEffectsHeader::_standardEffect(const std::string& fileName, const char* technique) {
     if (!g_resources) return nullptr;
     auto* effect = dynamic_cast<simShaderEffect*>(g_resources->getResource(fileName, false));
     if (effect) return effect;
@@ -200,9 +200,10 @@ void simEffectsHeader::render() {
     r->getTransform(simTransform_view, view);
     simVector4 right(view.m[0][0], view.m[1][0], view.m[2][0], 0);
     simVector4 up(view.m[0][1], view.m[1][1], view.m[2][1], 0);
-    // A container may be deleted by nothing during the pass; iterate over a copy for safety.
-    std::vector<simParticleContainer*> list = containers;
-    for (simParticleContainer* c : list) {
+    // Nothing deletes a container during the pass; it walks a copy all the same, kept from
+    // frame to frame so that the pass allocates nothing.
+    passContainers.assign(containers.begin(), containers.end());
+    for (simParticleContainer* c : passContainers) {
         if (c->particles.empty() || !c->texture || !vertexBuffer) continue;
         // The texture must still be the one the cache holds under that name: a texture that
         // was released (and perhaps loaded again as a new object) is never touched.
@@ -221,10 +222,12 @@ void simEffectsHeader::render() {
         vertexBuffer->unlock();
         simShaderEffect* effect = c->effect;
         if (!effect) {
-            if (c->planar) effect = c->motionBlur ? _standardEffect("planarMotionParticle.fx", "tech_planarMotionParticle")
-                                                  : nullptr;
-            else if (c->motionBlur) effect = _standardEffect("motionParticle.fx", "tech_motionParticle");
-            else effect = _standardEffect("standardParticle.fx", "tech_standardParticle");
+            // The names are made once: names this long would be built anew on every frame.
+            static const std::string planarMotion = "planarMotionParticle.fx", motion = "motionParticle.fx",
+                                     standard = "standardParticle.fx";
+            if (c->planar) effect = c->motionBlur ? _standardEffect(planarMotion, "tech_planarMotionParticle") : nullptr;
+            else if (c->motionBlur) effect = _standardEffect(motion, "tech_motionParticle");
+            else effect = _standardEffect(standard, "tech_standardParticle");
         }
         if (written > 0) {
             c->texture->apply(0);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class simMaterial;
@@ -42,5 +43,6 @@ public:
     int streamerCapacity = 250;                     // kept for streamers; not read here
 
 private:
-    simShaderEffect* _standardEffect(const char* fileName, const char* technique);
+    simShaderEffect* _standardEffect(const std::string& fileName, const char* technique);
+    std::vector<simParticleContainer*> passContainers;  // the containers of a pass, kept from frame to frame
 };

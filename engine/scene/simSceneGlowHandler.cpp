@@ -25,10 +25,14 @@ simShaderEffect* effectResource(const char* file, const char* technique) {
 bool usable(simShaderEffect* e) { return e && e->hasCompiledEffect(); }
 
 // Looked up when used, so an effect the program has unloaded is never touched.
-simShaderEffect* cached(const char* file) {
+simShaderEffect* cached(const std::string& file) {
     auto* e = g_resources ? dynamic_cast<simShaderEffect*>(g_resources->getResource(file, false)) : nullptr;
     return usable(e) ? e : nullptr;
 }
+
+// The effects' names, made once: names this long would be built anew on every frame.
+const std::string glowName = "glow.fx", highlighterName = "glowhighlighter.fx";
+const std::string blurXName = "glowblur_x.fx", blurYName = "glowblur_y.fx";
 
 uintptr_t textureState(simTexture* t) { return reinterpret_cast<uintptr_t>(static_cast<simTextureBinding*>(t)); }
 }  // namespace
@@ -114,10 +118,10 @@ void simSceneGlowHandler::renderGlowSources() {
     r->setViewportFromCamera(nullptr);
     // The stencil is cleared with the depth, as the reflection pass does.
     device->clear(gfxClear::target | gfxClear::zBuffer | gfxClear::stencil, 0xFF000000u, 1.0f, 0);
-    std::vector<simCamera*> cameras = g_scene->cameras.cameras;
-    for (size_t i = 0; i < cameras.size(); ++i) {
-        g_services.sceneRenderer->setCurrentCamera(cameras[i], static_cast<int>(i));
-        cameras[i]->applyToRenderer();
+    passCameras.assign(g_scene->cameras.cameras.begin(), g_scene->cameras.cameras.end());
+    for (size_t i = 0; i < passCameras.size(); ++i) {
+        g_services.sceneRenderer->setCurrentCamera(passCameras[i], static_cast<int>(i));
+        passCameras[i]->applyToRenderer();
         _glowPass();
     }
     simSceneRenderTarget::restore(device, previous);
@@ -127,7 +131,7 @@ void simSceneGlowHandler::renderGlowSources() {
 }
 
 void simSceneGlowHandler::_glowPass() {
-    simShaderEffect* glowEffect = cached("glow.fx");
+    simShaderEffect* glowEffect = cached(glowName);
     if (!glowEffect) return;
     simRenderer* r = simSceneRenderTarget::renderer();
     simRendererState* st = r->state;
@@ -141,7 +145,7 @@ void simSceneGlowHandler::_glowPass() {
     r->setTransform(simTransform_world, &identity);
     st->setState(simRenderState_texture0, 0);
     st->setState(simRenderState_alphaBlend, 1);
-    simShaderEffect* highlighter = cached("glowhighlighter.fx");
+    simShaderEffect* highlighter = cached(highlighterName);
     // The other leaves hide the glows behind them (the highlighter draws them dark, or lit when
     // their colour asks for it).
     if (highlighter) {
@@ -182,8 +186,8 @@ void simSceneGlowHandler::_glowPass() {
 }
 
 void simSceneGlowHandler::composite() {
-    simShaderEffect* blurX = cached("glowblur_x.fx");
-    simShaderEffect* blurY = cached("glowblur_y.fx");
+    simShaderEffect* blurX = cached(blurXName);
+    simShaderEffect* blurY = cached(blurYName);
     if (!glowMap || !glowSurface || !glowDepthSurface || !blurX || !blurY) return;
     if (!downSample[0] || !downSample[1] || !downSampleSurface[0] || !downSampleSurface[1]) return;
     simRenderer* r = simSceneRenderTarget::renderer();

@@ -1,10 +1,12 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/core/simResourceParent.h"
 #include "engine/render/simDeviceDependantObject.h"
 
 class gfxSurface;
+class simCamera;
 class simShaderEffect;
 class simTexture;
 
@@ -36,4 +38,5 @@ public:
 private:
     void _release();
     void _glowPass();
+    std::vector<simCamera*> passCameras;  // the cameras of the glow pass, kept from frame to frame
 };

@@ -148,18 +148,18 @@ void simSceneShadower::applySettings() {
 void simSceneShadower::collectCasters() {
     casterVolumes.clear();
     if (!g_scene) return;
-    std::vector<const simBoundingBox*> boxes;
+    casterBoxes.clear();
     for (simSceneLeaf* leaf : g_scene->shadowCasters)
         if (leaf->castsShadow) casterVolumes.push_back(leaf->worldVolume);
-    for (const simBoundingBox& b : casterVolumes) boxes.push_back(&b);
-    const size_t own = boxes.size();
-    if (g_graphics) g_graphics->onShadowCastersCollected(boxes);
+    for (const simBoundingBox& b : casterVolumes) casterBoxes.push_back(&b);
+    const size_t own = casterBoxes.size();
+    if (g_graphics) g_graphics->onShadowCastersCollected(casterBoxes);
     // The casters the application draws itself (after the scene's own in the list) count for
     // the map's extent as the scene's do: copied first, since adding to the volumes moves them.
-    std::vector<simBoundingBox> added;
-    for (size_t i = own; i < boxes.size(); ++i)
-        if (boxes[i]) added.push_back(*boxes[i]);
-    casterVolumes.insert(casterVolumes.end(), added.begin(), added.end());
+    addedCasterVolumes.clear();
+    for (size_t i = own; i < casterBoxes.size(); ++i)
+        if (casterBoxes[i]) addedCasterVolumes.push_back(*casterBoxes[i]);
+    casterVolumes.insert(casterVolumes.end(), addedCasterVolumes.begin(), addedCasterVolumes.end());
 }
 
 void simSceneShadower::computeVolumes() {
@@ -244,8 +244,10 @@ void simSceneShadower::_computeLightMatrices() {
     texture(3, 0) = texture(3, 1) = 0.5f + 0.5f / width;
     simMatrix lookup = shadowerTransform * texture;
     // Both lighting effects look the map up, whichever the nodes were switched to: leaves drawn
-    // outside the node tree (the site's ground) may still hold the other one.
-    for (const char* name : {"lighting_high.fx", "lighting_low.fx"})
+    // outside the node tree (the site's ground) may still hold the other one. The names are
+    // made once: a name this long would be built anew on every frame.
+    static const std::string lightingEffects[2] = {"lighting_high.fx", "lighting_low.fx"};
+    for (const std::string& name : lightingEffects)
         if (simShaderEffect* e = cached(name)) {
             e->setMatrix("g_mShadowMap", lookup);
             e->setMatrix("g_shadowerTransform", shadowerTransform);

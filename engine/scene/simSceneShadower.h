@@ -59,4 +59,8 @@ public:
 private:
     void _release();
     void _computeLightMatrices();
+    // The hook's list of caster boxes and the application's boxes copied from it, kept from
+    // frame to frame so that collecting the casters allocates nothing once they have room.
+    std::vector<const simBoundingBox*> casterBoxes;
+    std::vector<simBoundingBox> addedCasterVolumes;
 };

@@ -18,7 +18,7 @@ platformWindow::~platformWindow() { destroy(); }
 bool platformWindow::create(const std::string& title, int x, int y, int width, int height, bool openGL) {
     if (handle) return true;
     if (!platformVideo::initialise()) return false;
-    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+    Uint32 flags = SDL_WINDOW_HIDDEN;
     if (openGL) flags |= SDL_WINDOW_OPENGL;
     SDL_Window* w = SDL_CreateWindow(platformEvents::cp1252ToUtf8(title).c_str(), x, y, width, height, flags);
     if (!w && openGL) w = SDL_CreateWindow(title.c_str(), x, y, width, height, flags & ~SDL_WINDOW_OPENGL);
@@ -54,6 +54,7 @@ void platformWindow::setTitle(const std::string& t) {
 void platformWindow::setPosition(int x, int y) { if (handle) SDL_SetWindowPosition(WIN, x, y); }
 void platformWindow::setSize(int w, int h) { if (handle) SDL_SetWindowSize(WIN, w, h); }
 void platformWindow::setBordered(bool b) { if (handle) SDL_SetWindowBordered(WIN, b ? SDL_TRUE : SDL_FALSE); }
+void platformWindow::setResizable(bool r) { if (handle) SDL_SetWindowResizable(WIN, r ? SDL_TRUE : SDL_FALSE); }
 
 bool platformWindow::setFullscreen(bool on, int width, int height, int refreshRate) {
     if (!handle) return false;

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <string>
 
-// A top-level window. Created hidden at the given place and size; the graphics layer shows,
-// sizes and switches it to full screen. nativeHandle() is the SDL window for the platform's
-// graphics backends.
+// A top-level window. Created hidden at the given place and size, with a border and no sizing
+// frame; the graphics layer shows, sizes, frames and switches it to full screen. nativeHandle()
+// is the SDL window for the platform's graphics backends.
 class platformWindow {
 public:
     platformWindow() = default;
@@ -32,6 +32,8 @@ public:
     void setPosition(int x, int y);
     void setSize(int width, int height);
     void setBordered(bool bordered);
+    // Whether the pilot can resize the window by its frame (and maximise it).
+    void setResizable(bool resizable);
     // Full screen in the given mode (0 width: the desktop); false when the mode was refused.
     bool setFullscreen(bool on, int width = 0, int height = 0, int refreshRate = 0);
     void getSize(int& width, int& height) const;

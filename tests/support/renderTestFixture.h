@@ -41,8 +41,10 @@ public:
 class fixture {
 public:
     enum backend { recording, opengl };
-    explicit fixture(backend b = recording) : kind(b) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // The window opens on SDL's offscreen driver unless another driver is named (x11 for what
+    // only a desktop's window system shows, such as the window's frame).
+    explicit fixture(backend b = recording, const char* videoDriver = "offscreen") : kind(b) {
+        setenv("SDL_VIDEODRIVER", videoDriver, 1);
         simApplication::setProcessCommandLine("prog -SETTINGSPATH " + folder.path());
         app = new simApplication(simVersion(1, 0, 'a'), "CorvaneRenderTest", nullptr, true, 100.0f);
         simApplication::setProcessCommandLine("");

@@ -113,6 +113,31 @@ TEST(SimImmediateDrawing, RingWithHiddenBackKeepsTheFrontSegments) {
     g_graphics->currentCamera = nullptr;
 }
 
+// An arc of more segments than the buffer holds is drawn whole, in batches: the last segment
+// ends at the end angle, on the screen and in the world.
+TEST(SimImmediateDrawing, AnArcLongerThanTheBufferIsDrawnWhole) {
+    fixture f;
+    f.createGraphics();
+    const float pi = 3.1415f;  // the arcs' own pi
+    const int n = 20000;       // 12500 segments fill one batch
+    f.calls().clear();
+    f.renderer()->drawArc({100, 100}, 10, 0xFFFFFFFFu, nullptr, n, 0, 270);
+    EXPECT_EQ(f.count("drawPrimitive 2 0 12500"), 1u);
+    EXPECT_EQ(f.count("drawPrimitive 2 0 7500"), 1u);
+    const simScreenVertex* s = screenVertices();  // the second batch: segments 12500 to 19999
+    EXPECT_NEAR(s[0].x, 100.0f + 10.0f * std::cos(12500.0f / n * 270.0f / 180.0f * pi), 1e-3f);
+    EXPECT_NEAR(s[7500 * 2 - 1].x, 100.0f + 10.0f * std::cos(270.0f / 180.0f * pi), 1e-3f);
+    EXPECT_NEAR(s[7500 * 2 - 1].y, 100.0f + 10.0f * std::sin(270.0f / 180.0f * pi), 1e-3f);
+    f.calls().clear();
+    f.renderer()->draw3dArc({0, 0, 5}, 2, 0xFFFFFFFFu, nullptr, n, nullptr, nullptr, false, 0, 270);
+    EXPECT_EQ(f.count("drawPrimitive 2 0 12500"), 1u);
+    EXPECT_EQ(f.count("drawPrimitive 2 0 7500"), 1u);
+    const simGeometryVertex* w = worldVertices();
+    EXPECT_NEAR(w[7500 * 2 - 1].x, 2.0f * std::cos(270.0f / 180.0f * pi), 1e-4f);
+    EXPECT_NEAR(w[7500 * 2 - 1].y, 2.0f * std::sin(270.0f / 180.0f * pi), 1e-4f);
+    EXPECT_EQ(w[7500 * 2 - 1].z, 5.0f);
+}
+
 TEST(SimImmediateDrawing, WorldVerticesCarryTheirConstants) {
     fixture f;
     f.createGraphics();

@@ -1,5 +1,14 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <SDL.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/window/platformWindow.h"
 #include "tests/support/renderTestFixture.h"
 
 using renderTest::fixture;
@@ -65,4 +74,84 @@ TEST(SimWindow, SizeMessageWithUnchangedSizeResetsNothing) {
     f.calls().clear();
     g_graphics->window->onSizeChanged();
     EXPECT_EQ(f.count("reset "), 0u);
+}
+
+namespace {
+
+// Only an X desktop shows a window's frame and keeps its state: without one, the running test
+// runs again in a child under a virtual X server. True in the parent, which then has nothing
+// more to do.
+bool runAgainUnderX11() {
+    if (std::getenv("CORVANE_X11_CHILD")) return false;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    testSupport::tempFolder folder;
+    const std::string log = folder.path() + "/child.log";
+    char self[4096] = {};
+    EXPECT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY CORVANE_X11_CHILD=1 xvfb-run -a '" +
+                                std::string(self) + "' --gtest_filter=" + test->test_suite_name() + "." +
+                                test->name() + " > '" + log + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << testSupport::readFile(log);
+    return true;
+}
+
+Uint32 windowFlags(const fixture& f) {
+    return SDL_GetWindowFlags(static_cast<SDL_Window*>(f.app->getWindow()->nativeHandle()));
+}
+
+}  // namespace
+
+// The window's frame as the desktop shows it: style 0 (the engine's own window) keeps its size,
+// style 1 (the simulator's) can be resized, style 2 and full screen have no frame at all.
+TEST(SimWindowOnTheDesktop, TheStyleDecidesWhetherThePilotCanResizeTheWindow) {
+    if (runAgainUnderX11()) return;
+    struct styleCase {
+        const char* name;
+        std::function<void()> createGraphics;
+        bool bordered, resizable;
+    };
+    auto graphics = [](int style, bool fullscreen) {
+        return [=] { new simGraphics(0, 0, 800, 600, 800, 600, 60, fullscreen, false, false, 2, style, 1); };
+    };
+    const std::vector<styleCase> cases = {
+        {"the engine's own window (style 0)", [] { simCreateDefaultGraphics(); }, true, false},
+        {"the simulator's window (style 1)", graphics(1, false), true, true},
+        {"a borderless window (style 2)", graphics(2, false), false, false},
+        {"the simulator's window in full screen", graphics(1, true), false, false},
+    };
+    for (const styleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture f(fixture::recording, "x11");
+        ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+        c.createGraphics();
+        ASSERT_TRUE(f.app->getStatus());
+        EXPECT_EQ((windowFlags(f) & SDL_WINDOW_BORDERLESS) == 0, c.bordered);
+        EXPECT_EQ((windowFlags(f) & SDL_WINDOW_RESIZABLE) != 0, c.resizable);
+        if (!g_graphics->window->fullscreen) continue;
+        // Back from full screen, the window gets its frame again.
+        g_graphics->window->setFullscreen(false);
+        g_graphics->window->applyChanges();
+        EXPECT_EQ(windowFlags(f) & SDL_WINDOW_BORDERLESS, 0u);
+        EXPECT_NE(windowFlags(f) & SDL_WINDOW_RESIZABLE, 0u);
+    }
+}
+
+// A window maximised before full screen is maximised again when full screen ends, and the
+// options keep that state.
+TEST(SimWindowOnTheDesktop, AMaximisedWindowIsMaximisedAgainAfterFullScreen) {
+    if (runAgainUnderX11()) return;
+    fixture f(fixture::recording, "x11");
+    ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+    new simGraphics(0, 0, 800, 600, 800, 600, 60, false, false, false, 2, 1, 1);
+    simWindow* w = g_graphics->window;
+    w->setWindowState(2);
+    ASSERT_NE(windowFlags(f) & SDL_WINDOW_MAXIMIZED, 0u);
+    w->setFullscreen(true);
+    w->applyChanges();
+    EXPECT_EQ(w->state, 1);
+    w->setFullscreen(false);
+    w->applyChanges();
+    EXPECT_NE(windowFlags(f) & SDL_WINDOW_MAXIMIZED, 0u);
+    EXPECT_EQ(w->state, 2);
+    EXPECT_EQ(g_options->default_windowState, 2);
 }

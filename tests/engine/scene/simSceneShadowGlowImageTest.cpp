@@ -3,12 +3,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "engine/core/simOptions.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "engine/scene/simLight.h"
 #include "engine/scene/simMaterial.h"
+#include "engine/scene/simParticle.h"
+#include "engine/scene/simParticleType.h"
 #include "engine/scene/simSceneLeaf.h"
 #include "engine/scene/simTexture.h"
 #include "tests/engine/scene/effectTestFixture.h"
@@ -26,6 +29,16 @@ using effectTest::sceneFixture;
 namespace {
 
 const int glowW = 96, glowH = 64;
+
+// Counts the allocations of the test's own thread while it is armed (a frame of the scene).
+thread_local bool countingAllocations = false;
+thread_local size_t allocations = 0;
+
+void* allocate(size_t n) {
+    if (countingAllocations) ++allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
 
 std::string glowReference(const std::string& name) {
     return std::string(CORVANE_SOURCE_DIR) + "/tests/engine/scene/reference/" + name;
@@ -211,6 +224,13 @@ protected:
 
 }  // namespace
 
+void* operator new(size_t n) { return allocate(n); }
+void* operator new[](size_t n) { return allocate(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+
 TEST_F(shadowGlowImage, TheBoxShadowsTheGroundAtEveryShadowQuality) {
     struct quality {
         const char* option;
@@ -283,4 +303,44 @@ TEST_F(shadowGlowImage, AGlowingLeafShinesWithItsBlurAroundIt) {
     // Far from the lamp nothing glows.
     EXPECT_LT(green(glowing, 2, 2), 5);
     compare(glowing, "glowLeaf.tga");
+}
+
+// Once the scene is set up, drawing a frame allocates nothing, whichever way shadows are drawn:
+// the shadow casters' list, the glow pass, the particle pass and the effects they look up are
+// all kept from frame to frame.
+TEST_F(shadowGlowImage, AFrameOfTheSceneAllocatesNothing) {
+    buildShadowScene(effect("lighting_high.fx"));
+    geoWriter::material lamp = glowSurface("lamp", 0, 1, 0);
+    lamp.glow = 1;
+    simGeometry* light = box({2, 1, -1}, {0.5f, 0.5f, 0.1f}, lamp);
+    ASSERT_TRUE(light);
+    add(light, effect("lighting_high.fx"), true, true);
+    effects.emplace_back(s->effectFromData("standardParticle.fx", "tech_standardParticle"));
+    particleTextures::image spark;
+    spark.size = 4;
+    spark.pixels.assign(16, 0xFFFFFFFFu);
+    const std::string sparkBytes = particleTextures::encodeTga(spark);
+    auto sparkTexture = std::make_unique<simTexture>(nullptr, "spark.tga", sparkBytes.data(), sparkBytes.size());
+    auto puff = std::make_unique<simParticleType>(nullptr, "", "");
+    puff->readFromText("TEXTURE spark.tga ADDFRAME 0 0.5 255 255 255 255 ADDFRAME 100 0.5 255 255 255 255");
+    simParticle* particle = createParticle(puff.get(), simVector3(-1, 1, 1), simVector3());
+    ASSERT_NE(particle, nullptr);
+    g_options->default_reflections = false;
+    g_options->default_glows = true;
+    for (const char* quality : {"Lowest", "Medium", "High"}) {
+        SCOPED_TRACE(quality);
+        g_options->default_shadowQuality = quality;
+        g_scene->applyQualityOptions();
+        g_scene->glowHandler.setEnabled(true);
+        ASSERT_TRUE(g_scene->glowHandler.isActive());
+        draw();  // the first frames prepare the device's programs
+        draw();
+        allocations = 0;
+        countingAllocations = true;
+        s->graphics->redraw();
+        countingAllocations = false;
+        EXPECT_EQ(allocations, 0u);
+        EXPECT_EQ(s->f.renderer()->stats.counters[simRenderStats::particlesDrawn], 1);
+    }
+    delete particle;
 }
