@@ -759,6 +759,7 @@ bool vxFlightRecorder::load(const std::string& path) {
         return false;
     }
     stop();
+    for (const auto& m : body.models) simLog("Loading model: " + m->modelSelection.modelName + "-done\n");
     std::string folder = body.commentaryFolder, file = body.commentaryFile;
     _adoptBody(std::move(body));
     currentFileName = utils::getFileName(path);
