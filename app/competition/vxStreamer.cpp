@@ -9,13 +9,19 @@
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simRendererState.h"
+#include "engine/render/simGeometryVertex.h"
+#include "engine/render/simVertexBuffer.h"
+#include "engine/core/simResources.h"
+#include "engine/scene/simScene.h"
+#include "engine/scene/simShaderEffect.h"
 
 using simDynamicMath::vec3;
 
 namespace {
 
 vxStreamerManager* g_streamerManager = nullptr;
-constexpr unsigned long elementCategory = 1ul << 30;
+// The ribbon's vertex: position, normal, colour and texture pairs (the geometry vertex).
+const uint32_t ribbonFormat = gfxFvf::xyz | gfxFvf::normal | gfxFvf::diffuse | gfxFvf::tex3;
 
 float lengthOf(const vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
@@ -44,7 +50,10 @@ double stepFraction() {
 // Every element's sphere sits in one space of their own inside the world's space, so that the
 // world's space holds one more member rather than hundreds: its pairs are tested with every other
 // member, and a space that holds the streamers takes part in a pair only when some element may
-// touch the other member. The space lives while some element does.
+// touch the other member; its own contents meet in every pass (the world's inner spaces). Inside
+// it an element meets the elements of other models' streamers;
+// those of its own model share its group, which skips them as it skips the model's own shapes.
+// The space lives while some element does.
 struct elementSpace {
     dSpaceID space = nullptr;
     dSpaceID parent = nullptr;
@@ -58,6 +67,7 @@ dSpaceID takeElementSpace() {
         g_elementSpace.space = dHashSpaceCreate(parent);
         g_elementSpace.parent = parent;
         g_elementSpace.users = 0;
+        g_dynamics->innerSpaces.push_back(g_elementSpace.space);
     }
     ++g_elementSpace.users;
     return g_elementSpace.space;
@@ -65,6 +75,10 @@ dSpaceID takeElementSpace() {
 
 void releaseElementSpace() {
     if (--g_elementSpace.users > 0) return;
+    if (g_dynamics) {
+        std::vector<dSpaceID>& inner = g_dynamics->innerSpaces;
+        inner.erase(std::remove(inner.begin(), inner.end(), g_elementSpace.space), inner.end());
+    }
     dSpaceDestroy(g_elementSpace.space);
     g_elementSpace = elementSpace();
 }
@@ -110,10 +124,6 @@ vxStreamerElement::vxStreamerElement(vxStreamer* s, vxStreamerElement* prev, con
         sphere = dCreateSphere(takeElementSpace(), 10);
         dGeomSetData(sphere, this);
         dGeomSetBody(sphere, body);
-        // Elements never collide with elements (of any streamer): the space skips those pairs
-        // before any test, which keeps hundreds of links cheaper.
-        dGeomSetCategoryBits(sphere, elementCategory);
-        dGeomSetCollideBits(sphere, ~elementCategory);
         if (!prev && s->owner && s->owner->ownerBody()) {
             joint = dJointCreateBall(g_dynamics->getWorld(), nullptr);
             dJointAttach(joint, s->owner->ownerBody(), body);
@@ -158,6 +168,8 @@ vxStreamer::vxStreamer(vxStreamerOwner* o, const vxStreamerAttachment& a, const 
 }
 
 vxStreamer::~vxStreamer() {
+    delete vertexBuffer;
+    vertexBuffer = nullptr;
     // The last element first: each joint goes before the body it holds.
     for (auto it = elements.rbegin(); it != elements.rend(); ++it) delete *it;
     elements.clear();
@@ -262,36 +274,103 @@ const std::vector<simWorldQuad>& vxStreamer::buildMesh() {
     return mesh;
 }
 
+void vxStreamer::fillVertexBuffer() {
+    meshVertices = 0;
+    if (!vertexBuffer || mesh.empty()) return;
+    const int count = std::min(int(mesh.size()) * 6, vertexBuffer->getVertexCount() / 6 * 6);
+    auto* v = static_cast<simGeometryVertex*>(vertexBuffer->lock(1, 0, count));
+    if (!v) {
+        if (vertexBuffer->isLocked()) vertexBuffer->unlock();
+        return;
+    }
+    for (int i = 0; i < count / 6; ++i) {
+        const simWorldQuad& q = mesh[size_t(i)];
+        simGeometryVertex c[4] = {};
+        for (int k = 0; k < 4; ++k) {
+            c[k].x = q.corners[k].x, c[k].y = q.corners[k].y, c[k].z = q.corners[k].z;
+            c[k].nx = q.normals[k].x, c[k].ny = q.normals[k].y, c[k].nz = q.normals[k].z;
+            c[k].colour = q.colour;
+            c[k].u0 = q.uv[k].x, c[k].v0 = q.uv[k].y;
+        }
+        simGeometryVertex* o = v + i * 6;
+        o[0] = c[0], o[1] = c[1], o[2] = c[2], o[3] = c[0], o[4] = c[2], o[5] = c[3];
+    }
+    vertexBuffer->unlock();
+    meshVertices = count;
+}
+
+namespace {
+
+simShaderEffect* compiledEffect(const std::string& name) {
+    auto* effect = g_resources && !name.empty() ? dynamic_cast<simShaderEffect*>(g_resources->getResource(name, false))
+                                                : nullptr;
+    return effect && effect->hasCompiledEffect() ? effect : nullptr;
+}
+
+void drawTriangles(simShaderEffect* effect, simVertexBuffer* buffer, int vertices, int passes) {
+    passes = std::min(passes, effect->getPassCount());
+    for (int pass = 0; pass < passes; ++pass) {
+        effect->beginPass(pass);
+        buffer->render(4, true, vertices / 3, 0);
+        effect->endPass();
+    }
+    effect->end();
+}
+
+}  // namespace
+
 void vxStreamer::renderElements(const simMatrix* world) {
     if (isQueued()) return;
-    if (meshDirty) buildMesh();
-    if (elementCount < 4 || mesh.empty()) return;
     simRenderer* r = g_graphics ? g_graphics->renderer : nullptr;
-    if (!r || !r->state) return;
+    if (!r || !r->state || elementCount < 4) return;
+    if (!vertexBuffer && r->getDevice()) {
+        vertexBuffer = new simVertexBuffer(elementCount * 60, int(sizeof(simGeometryVertex)), ribbonFormat, true, false,
+                                           true);
+        meshDirty = true;
+    }
+    if (meshDirty) {
+        buildMesh();
+        fillVertexBuffer();
+    }
+    simShaderEffect* lighting = compiledEffect("lighting_low.fx");
+    if (!vertexBuffer || meshVertices == 0 || !lighting) return;
     const simMatrix identity;
     r->setTransform(simTransform_world, world ? world : &identity);
     const int a = attached ? 255 : fadeAlpha(detachStopwatch.getElapsed());
-    r->state->setState(simRenderState_backfaceCullMode, 0);
+    r->state->setState(simRenderState_texture0, zarnCompetitionDrawing::texture("white.bmp"));
     r->state->setState(simRenderState_texture1, static_cast<const simTextureBinding*>(nullptr));
+    r->state->setState(simRenderState_backfaceCullMode, 0);
     r->state->setState(simRenderState_alphaBlend, a < 255 ? 1 : 0);
-    // The streamer's colour, its alpha scaled by the fade, on every quad of the ribbon.
-    const uint32_t tint = (uint32_t(colour.alpha * a / 255) << 24) | (uint32_t(colour.red & 255) << 16) |
-                          (uint32_t(colour.green & 255) << 8) | uint32_t(colour.blue & 255);
-    std::vector<simWorldQuad> quads = mesh;
-    for (simWorldQuad& q : quads) q.colour = tint;
-    r->draw3dTriangles(quads, zarnCompetitionDrawing::texture("white.bmp"));
+    lighting->applyRendererState();
+    // The ribbon is plain paper: white under the light, painted by the colour multiplier. The
+    // material values are set here so that no other surface drawn before lends it its own.
+    lighting->setVector("g_currentMaterial_diffuse", simVector4(1, 1, 1, 1));
+    lighting->setVector("g_currentMaterial_ambient", simVector4(1, 1, 1, 1));
+    lighting->setVector("g_currentMaterial_emissive", simVector4(0, 0, 0, 1));
+    lighting->setFloat("g_currentMaterial_transparency", 1);
+    lighting->setFloat("g_currentMaterial_reflectivity", 0);
+    lighting->setVector("gColourMultiplier",
+                        simVector4(float(colour.red & 255) / 255.0f, float(colour.green & 255) / 255.0f,
+                                   float(colour.blue & 255) / 255.0f,
+                                   float(colour.alpha & 255) / 255.0f * float(a) / 255.0f));
+    drawTriangles(lighting, vertexBuffer, meshVertices, 1);
+    lighting->setVector("gColourMultiplier", simVector4(1, 1, 1, 1));
     r->state->setState(simRenderState_alphaBlend, 0);
 }
 
 void vxStreamer::render() {
-    if (isQueued() || elementCount < 4 || mesh.empty()) return;
+    if (isQueued() || elementCount < 4 || !vertexBuffer || meshVertices == 0) return;
     simRenderer* r = g_graphics ? g_graphics->renderer : nullptr;
-    if (!r || !r->state) return;
+    simShaderEffect* shadow = g_scene ? compiledEffect(g_scene->shadower.shadowEffect) : nullptr;
+    if (!r || !r->state || !shadow) return;
     const simMatrix identity;
     r->setTransform(simTransform_world, &identity);
+    r->state->setState(simRenderState_texture0, static_cast<const simTextureBinding*>(nullptr));
+    r->state->setState(simRenderState_texture1, static_cast<const simTextureBinding*>(nullptr));
     r->state->setState(simRenderState_backfaceCullMode, 0);
     r->state->setState(simRenderState_alphaBlend, 0);
-    r->draw3dTriangles(mesh, nullptr);
+    shadow->applyRendererState();
+    drawTriangles(shadow, vertexBuffer, meshVertices, shadow->getPassCount());
 }
 
 void vxStreamer::addShadowCasterBounds(std::vector<const simBoundingBox*>& boxes) {

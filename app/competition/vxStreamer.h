@@ -15,6 +15,7 @@
 #include "engine/physics/simDynamicReactionObject.h"
 #include "engine/render/simWorldQuad.h"
 
+class simVertexBuffer;
 class vxStreamer;
 
 // What a streamer needs of the model it hangs from: where the model is and how it is turned,
@@ -81,7 +82,10 @@ public:
     void simulate();
     // The ribbon through the elements as quads (none with fewer than 4 elements).
     const std::vector<simWorldQuad>& buildMesh();
+    // The colour pass: the ribbon lit by the scene's light through "lighting_low.fx", in the
+    // streamer's colour (its alpha scaled by the fade after a cut).
     void renderElements(const simMatrix* world);
+    // The shadow map: the ribbon drawn with the scene's shadow effect.
     void render();
     void addShadowCasterBounds(std::vector<const simBoundingBox*>& boxes);
 
@@ -107,6 +111,13 @@ public:
     simStopwatch meshStopwatch, detachStopwatch;
     std::vector<simWorldQuad> mesh;
     std::vector<simBoundingBox> casterBoxes;
+    // The ribbon's vertices (60 per element: ten quads of two triangles), made with the first
+    // drawing and filled by each mesh build; how many of them the mesh uses.
+    simVertexBuffer* vertexBuffer = nullptr;
+    int meshVertices = 0;
+
+private:
+    void fillVertexBuffer();
 };
 
 // Every streamer, and the hooks that reach them: around the physics step, once a frame, and in

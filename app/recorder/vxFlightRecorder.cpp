@@ -479,8 +479,11 @@ void vxFlightRecorder::_showPanel(int mode) {
 }
 
 void vxFlightRecorder::open(bool tuition, const std::string& title) {
+    // The standard panel already open stays as the pilot set it (view mode, speed, drop-downs).
+    const bool standardOpen = panelState == open_ && !tuitionMode;
     tuitionMode = tuition;
     tuitionTitle = title;
+    if (!tuition && standardOpen) return;
     panelState = open_;
     _hide(minimisedElements);
     vxWidget::lessonShowing = tuition;
@@ -756,6 +759,7 @@ bool vxFlightRecorder::load(const std::string& path) {
         return false;
     }
     stop();
+    for (const auto& m : body.models) simLog("Loading model: " + m->modelSelection.modelName + "-done\n");
     std::string folder = body.commentaryFolder, file = body.commentaryFile;
     _adoptBody(std::move(body));
     currentFileName = utils::getFileName(path);

@@ -248,8 +248,10 @@ void vxFlightRecorderModel::loadResources() {
             missing.push_back("sound " + name);
             continue;
         }
+        // Placed in the scene as the live model's sounds are, so that they come from the played
+        // model.
         if (!g_resources->getResource(name, false))
-            g_resources->loadResource(g_flightRecorder, "soundEffects", name, "", false, true, 0);
+            g_resources->loadResource(g_flightRecorder, "soundEffects", name, "3D", false, true, 0);
         auto* effect = dynamic_cast<simSoundeffect*>(g_resources->getResource(name, false));
         if (!effect) {
             missing.push_back("sound " + name);
@@ -360,6 +362,7 @@ void vxFlightRecorderModel::updatePlayback(float t) {
                 handle->setVolume(volume);
                 handle->setPitch(pitch);
                 handle->setPosition(currentState.position, false);
+                handle->setVelocity(currentState.velocity, false);
             }
         }
         if (recorder && recorder->viewMode == 1) {

@@ -83,22 +83,25 @@ void askToDelete(const char* confirmed, const char* collection) {
                                      std::string("destroyCollection(\"") + collection + "\")", "", "", collection);
 }
 
-// Deletes the selected recording; a file that cannot be deleted is reported and its item stays.
-void deleteSelected(const char* collection) {
+// Deletes the selected recording. A file that cannot be deleted is reported and its item stays;
+// the item of a file that is gone already (removed outside the program after the question was
+// asked) goes with it when goneTakesItem is set (the load dialog), and stays otherwise.
+void deleteSelected(const char* collection, bool goneTakesItem) {
     std::string file = selectedFile();
     if (file.empty()) return;
     std::string path = recordingsFolder() + file;
     auto* tree = dynamic_cast<simGuiTreeViewBox*>(guiElement("tree_files"));
+    bool removeItem = goneTakesItem;
     if (fileOpens(path)) {
-        if (platformFiles::deleteFile(path)) {
-            // The tree hands a removed item back to its caller.
-            simGuiTreeViewBoxItem* item = tree ? tree->getSelectedItem(true, true) : nullptr;
-            if (item) {
-                tree->removeItem(item, true);
-                delete item;
-            }
-        } else {
-            tell("The recording could not be deleted: " + file);
+        removeItem = platformFiles::deleteFile(path);
+        if (!removeItem) tell("The recording could not be deleted: " + file);
+    }
+    if (removeItem) {
+        // The tree hands a removed item back to its caller.
+        simGuiTreeViewBoxItem* item = tree ? tree->getSelectedItem(true, true) : nullptr;
+        if (item) {
+            tree->removeItem(item, true);
+            delete item;
         }
     }
     destroy(collection);
@@ -131,7 +134,7 @@ int loadDelete(lua_State*) {
 }
 
 int loadDeleteConfirmed(lua_State*) {
-    deleteSelected("deleteRecordingCollection");
+    deleteSelected("deleteRecordingCollection", true);
     return 0;
 }
 
@@ -205,7 +208,7 @@ int saveDelete(lua_State*) {
 }
 
 int saveDeleteConfirmed(lua_State*) {
-    deleteSelected("confirmDeleteRecording");
+    deleteSelected("confirmDeleteRecording", false);
     return 0;
 }
 

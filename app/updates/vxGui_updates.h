@@ -21,8 +21,9 @@ public:
     // The listing's lines as entries (every LF ends a line, an empty line too; bytes after the
     // last LF form the last line), each marked installed at its first matching record. A
     // listing above the byte or line limit is refused whole; an entry with an unsafe file
-    // name, a size out of range or an impossible date is left out. Each refusal is one text in
-    // refusals; false when the listing was refused whole.
+    // name is left out; an entry with a size out of range (read as 0) or an impossible date is
+    // kept. Each refusal or kept malformed entry is one text in refusals; false when the
+    // listing was refused whole.
     static bool parseListing(const char* bytes, size_t count, const std::vector<vxInstalledUpdate>& installed,
                              std::vector<vxUpdateEntry>& out, std::vector<std::string>& refusals);
     // Re-reads the installed list, downloads the listing through updateConnection, parses it

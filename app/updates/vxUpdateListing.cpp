@@ -123,16 +123,26 @@ std::string vxGui_updates::today() {
 namespace {
 
 // Why an entry of the listing cannot be offered; empty when it can. An empty line (no field
-// at all) is kept: it is an entry without class, which the sort leaves out.
+// at all) is kept: it is an entry without class, which the sort leaves out. Only a file name
+// that could leave the download folder refuses an entry.
 std::string refusalOf(const std::string& line, const vxUpdateEntry& e) {
     if (line.empty()) return std::string();
     std::string reason;
     if (!vxGui_updates::checkPackageName(e.fileName, reason)) return reason;
-    if (e.sizeOutOfRange) return "SIZE out of range";
+    return std::string();
+}
+
+// What is malformed in an entry that is kept all the same: a SIZE that no KB count can be reads
+// as 0, a DATE that is not dd/mm/yy is kept as it stands and compares by the numbers it holds.
+std::string malformedOf(const vxUpdateEntry& e) {
+    std::string notes;
+    if (e.sizeOutOfRange) notes = "SIZE out of range, read as 0";
     int d, m, y;
     vxGui_updates::parseDate(e.date, d, m, y);
-    if (d < 1 || d > 31 || m < 1 || m > 12 || y < 0 || y > 99) return "DATE \"" + vxGui_updates::printable(e.date) + "\" is not a date dd/mm/yy";
-    return std::string();
+    if (d < 1 || d > 31 || m < 1 || m > 12 || y < 0 || y > 99)
+        notes += (notes.empty() ? "" : "; ") + std::string("DATE \"") + vxGui_updates::printable(e.date) +
+                 "\" is not a date dd/mm/yy";
+    return notes;
 }
 
 }  // namespace
@@ -159,6 +169,8 @@ bool vxGui_updates::parseListing(const char* bytes, size_t count, const std::vec
         if (!reason.empty()) {
             refusals.push_back("entry \"" + printable(entry.fileName) + "\" refused: " + reason);
         } else {
+            const std::string malformed = line.empty() ? std::string() : malformedOf(entry);
+            if (!malformed.empty()) refusals.push_back("entry \"" + printable(entry.fileName) + "\" kept: " + malformed);
             for (const vxInstalledUpdate& record : installed)
                 if (matches(record, entry)) {
                     entry.installed = true;

@@ -234,6 +234,8 @@ void simDynamics::interpolate(double fraction) {
 // The shapes of one object meet each other in every pass (those its group lets collide), also when
 // the object met nothing else: the spaces the world's pass left out are collided on their own.
 void simDynamics::collideInnerSpaces() {
+    for (dSpaceID inner : innerSpaces)
+        if (_firstInnerPass(reinterpret_cast<dGeomID>(inner))) dSpaceCollide(inner, nullptr, &simDynamics::nearCallback);
     for (simDynamicObject* o : objects) {
         dGeomID objectSpace = reinterpret_cast<dGeomID>(o->getSpace());
         if (_firstInnerPass(objectSpace)) dSpaceCollide(o->getSpace(), nullptr, &simDynamics::nearCallback);

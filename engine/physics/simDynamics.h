@@ -72,6 +72,10 @@ public:
 
     // Live counts, for diagnostics.
     int jointCount = 0;
+    // Spaces nested in the world's space that belong to no object (the streamers' elements):
+    // their own contents meet in every pass, also when the space met nothing else. Their
+    // owners add and remove them.
+    std::vector<dSpaceID> innerSpaces;
     int bodyCount = 0;
     int objectCount = 0;
     int shapeCount = 0;

@@ -8,6 +8,7 @@
 #include "app/competition/zarnLayoutMode.h"
 #include "app/competition/zarnTrainingMode.h"
 #include "app/core/zarnApplication.h"
+#include "app/core/zarnGraphics.h"
 #include "app/model/zarnObject.h"
 #include "engine/scene/simCamera.h"
 #include "engine/gui/simGuiElement.h"
@@ -147,4 +148,40 @@ TEST(CompetitionImages, StreamersBehindAFlyingModelAgainstTheirReference) {
     EXPECT_EQ(zarnCompetition::current()->getScore(1), 100);
     s.frames(600);  // gone 5 s after the cut
     for (vxStreamer* left : manager->streamers) EXPECT_TRUE(left->attached);
+}
+
+namespace {
+
+// How many pixels of the picture are darker than in the other by more than 24 in every channel.
+int darkerPixels(const frameCapture::picture& a, const frameCapture::picture& b) {
+    int n = 0;
+    for (size_t i = 0; i + 2 < a.rgb.size() && i + 2 < b.rgb.size(); i += 3)
+        if (a.rgb[i] + 24 < b.rgb[i] && a.rgb[i + 1] + 24 < b.rgb[i + 1] && a.rgb[i + 2] + 24 < b.rgb[i + 2]) ++n;
+    return n;
+}
+
+}  // namespace
+
+// The streamers behind a flying model cast their shadows on the field as the model does: the
+// same frame without the streamers' shadow pass leaves the field lighter where they lie.
+TEST(CompetitionImages, StreamersCastTheirShadowsOnTheField) {
+    competitionProgram program(50, "interval 10\n0 128 128 0 128 0 0 0 0\n4000 128 128 255 128 0 0 0 0\n");
+    ASSERT_TRUE(program.session->started());
+    flightSession& s = *program.session;
+    zarnModelHost::current().setCompetitionMode(2);
+    s.frames(650);
+    ASSERT_NE(vxStreamerManager::current(), nullptr);
+    ASSERT_EQ(vxStreamerManager::current()->streamers.size(), 2u);
+    // Paused, as a pilot pauses to look: the frames differ only by what is left out.
+    s.app->pause();
+    s.frames(100);
+    const frameCapture::picture with = frameCapture::lastFrame();
+    zarnGraphics::extraDrawing& x = g_zarnGraphics->extras;
+    auto shadows = x.streamerShadows;
+    x.streamerShadows = nullptr;
+    s.frame(true);
+    const frameCapture::picture without = frameCapture::lastFrame();
+    x.streamerShadows = shadows;
+    EXPECT_GT(darkerPixels(with, without), 15);
+    EXPECT_LE(darkerPixels(without, with), 1);
 }

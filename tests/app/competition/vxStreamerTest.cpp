@@ -13,9 +13,9 @@ using physicsTest::vec3;
 // A model for the streamers: one box body flown along +z at a steady speed without gravity.
 class flyingOwner : public vxStreamerOwner {
 public:
-    explicit flyingOwner(physicsTest::world& w) {
+    explicit flyingOwner(physicsTest::world& w, const vec3& at = vec3(0, 1000, 0)) {
         object = std::make_unique<physicsTest::object>(false);
-        body = physicsTest::addBoxBody(*object, "fuselage", vec3(0, 1000, 0), vec3(100, 50, 200), 1.0f);
+        body = physicsTest::addBoxBody(*object, "fuselage", at, vec3(100, 50, 200), 1.0f);
     }
     void fly(float speed) { dBodySetLinearVel(body->getODEBody(), 0, 0, speed); }
     vec3 ownerPosition() const override {
@@ -30,6 +30,11 @@ public:
     std::unique_ptr<physicsTest::object> object;
     simDynamicObjectBody* body = nullptr;
 };
+
+float distanceOf(const vec3& a, const vec3& b) {
+    const vec3 d = a - b;
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
 
 vxStreamerAttachment attachment() {
     vxStreamerAttachment a;
@@ -203,6 +208,34 @@ TEST(vxStreamer, ScriptLengthsAreCappedAtTheLongestOption) {
 TEST(vxStreamer, TheFadeAfterACut) {
     const std::pair<double, int> cases[] = {{0, 255}, {3000, 255}, {3500, 191}, {4000, 127}, {5000, 0}, {6000, 0}};
     for (const auto& c : cases) EXPECT_EQ(vxStreamer::fadeAlpha(c.first), c.second) << c.first;
+}
+
+// Streamers hang in the world as solid ribbons: an element meets the elements of another model's
+// streamers, and passes through those of its own model (its group, as its model's own shapes).
+TEST(vxStreamer, ElementsMeetOtherModelsStreamersOnly) {
+    for (bool sameModel : {false, true}) {
+        streamerWorld w;
+        flyingOwner a(w.world), b(w.world, vec3(0, 1000, 300));
+        // Two rear streamers hanging 1 m below the models, their first elements 5 units apart.
+        auto rearAt = [](float z) {
+            vxStreamerAttachment r = attachment();
+            r.box.min.z = z;
+            r.rearHeight = -100;
+            return r;
+        };
+        auto* first = new vxStreamer(&a, rearAt(0), simColour(), 2, 10, 1000);
+        auto* second = sameModel ? new vxStreamer(&a, rearAt(5), simColour(), 2, 10, 1000)
+                                 : new vxStreamer(&b, rearAt(-295), simColour(), 2, 10, 1000);
+        ASSERT_NEAR(distanceOf(first->elements[0]->render, second->elements[0]->render), 5, 0.01);
+        w.steps(50);
+        for (size_t i = 0; i < first->elements.size(); ++i) {
+            const float apart = distanceOf(first->elements[i]->render, second->elements[i]->render);
+            if (sameModel) EXPECT_LT(apart, 10) << "element " << i;
+            else EXPECT_GT(apart, 15) << "element " << i;
+        }
+        delete first;
+        delete second;
+    }
 }
 
 TEST(vxStreamer, AModelsRemovalTakesItsStreamers) {

@@ -184,6 +184,32 @@ TEST(RecorderControls, EveryControlShowsTheStateItControls) {
     EXPECT_EQ(recorderValue("flightRecorder_play"), 1);
 }
 
+// Choosing the recorder from the menu while its panel is open leaves the panel as the pilot set
+// it: the view mode, the playback speed and the open speed drop-down stay.
+TEST(RecorderControls, OpeningTheOpenPanelAgainKeepsItsSettings) {
+    testSupport::tempFolder user;
+    flightSession s(recorderProgram(user.path(), "", 10));
+    ASSERT_TRUE(s.started());
+    vxFlightRecorder* r = g_flightRecorder;
+    ASSERT_TRUE(callRecorder("flightRecorder_open"));
+    ASSERT_EQ(r->viewMode, 0);
+    clickControl(s, "flightRecorder_fly");
+    ASSERT_EQ(r->viewMode, 1);
+    clickControl(s, "flightRecorder_speed");
+    slideTo("flightRecorder_slider_speed", 200);
+    ASSERT_EQ(r->playbackSpeed, 2.0f);
+    simGuiElement* speedSlider = recorderControl("flightRecorder_slider_speed");
+    ASSERT_TRUE(speedSlider && speedSlider->isVisible());
+
+    ASSERT_TRUE(callRecorder("flightRecorder_open"));
+    s.frames(30);
+    EXPECT_EQ(r->panelState, vxFlightRecorder::open_);
+    EXPECT_EQ(r->viewMode, 1);
+    EXPECT_EQ(r->playbackSpeed, 2.0f);
+    EXPECT_TRUE(speedSlider->isVisible()) << "the speed drop-down closed";
+    EXPECT_TRUE(recorderControl("flightRecorder_spectate")->isVisible());
+}
+
 // A recording that went from the folder after the Load dialog listed it: the pilot is told, the
 // recording held before stays.
 TEST(RecorderControls, ARecordingThatCannotBeOpenedIsReportedAndTheHeldOneKept) {

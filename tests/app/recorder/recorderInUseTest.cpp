@@ -31,6 +31,11 @@
 #include "engine/render/simRenderBindings.h"
 #include "engine/scene/simGeometry.h"
 #include "engine/sound/simSoundeffectInstance.h"
+#include "engine/sound/openal/simSoundeffectInstance_openAL.h"
+#include "engine/sound/simSoundeffect.h"
+#include "engine/sound/xaudio/simSoundeffectInstance_xaudio.h"
+#include "platform/audio/xaudio/platformXAudio.h"
+#include <AL/al.h>
 #include "engine/scene/simHeirachyNode.h"
 #include "engine/scene/simSceneLeaf.h"
 #include "engine/scene/simTexture.h"
@@ -328,6 +333,66 @@ TEST(RecorderInUse, AFileThatWouldTakeGigabytesIsRefusedAndTheRecordingKept) {
     ASSERT_TRUE(*sounds[1]);
     EXPECT_FLOAT_EQ((*sounds[1])->getVolume(), 70);
     EXPECT_FLOAT_EQ((*sounds[1])->getPitch(), 120);
+}
+
+// A played model's sounds come from where it flies and move with it: each playing sound has the
+// model's position and velocity of the moment, whether the live model had loaded the sound (the
+// Pitts's wind) or the recording brought it (the Otter's motor).
+TEST(RecorderInUse, PlayedSoundsFlyWithTheirModel) {
+    testSupport::tempFolder user;
+    flightSession s(recorderProgram(user.path()));
+    ASSERT_TRUE(s.started());
+    vxFlightRecorder* r = g_flightRecorder;
+    testSupport::writeFile(user.file("sounds.vxr"), [] {
+        vxRecordingBody body = recordingFixture();
+        body.length = 2000;
+        body.flyingSites.front().endTime = 2000;
+        vxFlightRecorderModel& m = *body.models[0];
+        m.soundNames = {"pittsWind.wav", "otterMotor.wav"};
+        m.endTime = 2000;
+        for (size_t i = 0; i < m.frames.size(); ++i) {
+            vxFlightRecorderFrame_modelState& f = m.frames[i];
+            f.time = 1000.0f * float(i);
+            f.sounds = {{0, 80, 100}, {1, 80, 100}};
+            f.objectState.position = simVector3(3000.0f * float(i), 500, 2000);
+            f.objectState.velocity = simVector3(3000, 0, 0);
+        }
+        std::string bytes;
+        vxRecordingFile::compose(body, {"Sounds", "Pilot", ""}, simVersion(), bytes);
+        return bytes;
+    }());
+    ASSERT_TRUE(r->load(user.file("sounds.vxr")));
+    r->play();
+    s.frames(50);
+    ASSERT_EQ(r->recordingState, vxFlightRecorder::playing);
+    const float t = r->currentTime;
+    ASSERT_GT(t, 200);
+    const auto& sounds = r->getModel(0)->soundInstances;
+    ASSERT_EQ(sounds.size(), 2u);
+    for (size_t j = 0; j < sounds.size(); ++j) {
+        ASSERT_TRUE(*sounds[j]) << j;
+        simSoundeffectInstance* instance = sounds[j]->get();
+        // Placed in the scene (a 3-D sound), not heard at the listener whatever the distance.
+        ASSERT_TRUE(instance->getEffect() && instance->getEffect()->is3D()) << j;
+        // Where the back-end has the sound, in metres: the model 3 m along x per second.
+        float p[3] = {}, v[3] = {};
+        if (auto* xaudio = dynamic_cast<simSoundeffectInstance_xaudio*>(instance)) {
+            const platformXAudio::emitter& e = xaudio->getEmitter();
+            p[0] = e.position.x, p[1] = e.position.y, p[2] = e.position.z;
+            v[0] = e.velocity.x, v[1] = e.velocity.y, v[2] = e.velocity.z;
+        } else if (auto* openAL = dynamic_cast<simSoundeffectInstance_openAL*>(instance)) {
+            alGetSource3f(openAL->getSource(), AL_POSITION, &p[0], &p[1], &p[2]);
+            alGetSource3f(openAL->getSource(), AL_VELOCITY, &v[0], &v[1], &v[2]);
+        } else {
+            FAIL() << "a sound of no back-end";
+        }
+        EXPECT_NEAR(p[0], 30 * t / 1000, 3) << j;
+        EXPECT_NEAR(p[1], 5, 0.01) << j;
+        EXPECT_NEAR(p[2], 20, 0.01) << j;
+        EXPECT_NEAR(v[0], 30, 0.01) << j;
+        EXPECT_NEAR(v[1], 0, 0.01) << j;
+        EXPECT_NEAR(v[2], 0, 0.01) << j;
+    }
 }
 
 // The recorder stops by itself, and says so, before its body would pass the largest one a reader

@@ -132,3 +132,35 @@ TEST(RecordingsDialogs, SaveListLoadAndDeleteInTheProgram) {
                                       std::string(CORVANE_SOURCE_DIR) + "/tests/app/recorder/reference/save_dialog.png",
                                       "save_dialog");
 }
+
+// Deleting from the load dialog: a recording removed outside the program after the question was
+// asked leaves the list all the same.
+TEST(RecordingsDialogs, AConfirmedDeleteTakesTheItemOfARecordingAlreadyGone) {
+    testSupport::tempFolder user;
+    flightSession s(recorderProgram(user.path(), "", 1));
+    ASSERT_TRUE(s.started());
+    s.frames(60);
+    const std::string folder = vxRecordingsDialogs::recordingsFolder();
+    platformFiles::createFolder(folder);
+    std::string bytes;
+    ASSERT_TRUE(vxRecordingFile::compose(recordingFixture(), {"Kept", "Pilot", ""}, simVersion(), bytes));
+    for (const char* name : {"gone.vxr", "kept.vxr"}) testSupport::writeFile(folder + name, bytes);
+
+    ASSERT_TRUE(callDialogScript("flightRecorder_load"));
+    ASSERT_EQ(tree()->root->getChildCount(), 2);
+    auto select = [](const std::string& file) {
+        for (int i = 0; i < tree()->root->getChildCount(); ++i)
+            if (tree()->root->getChild(i)->data[0].text == file) {
+                tree()->setSelectedItem(tree()->root->getChild(i), false, false);
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(select("gone.vxr"));
+    ASSERT_TRUE(callDialogScript("func_loadRecording_delete"));
+    ASSERT_NE(g_guiManager->getElement("messageBox_dialog"), nullptr) << "the question is asked";
+    ASSERT_TRUE(platformFiles::deleteFile(folder + "gone.vxr"));
+    ASSERT_TRUE(callDialogScript("func_loadRecording_deleteConfirmed"));
+    ASSERT_EQ(tree()->root->getChildCount(), 1);
+    EXPECT_EQ(tree()->root->getChild(0)->data[0].text, "kept.vxr");
+}

@@ -113,9 +113,6 @@ TEST(UpdateListing, HostileEntriesAreRefusedWithAReason) {
         {"CLASS=MODEL;FILENAME=/etc/x.crv;DATE=01/01/09;SIZE=1", "component"},
         {"CLASS=MODEL;FILENAME=a\\b.crv;DATE=01/01/09;SIZE=1", "control byte"},
         {std::string("CLASS=MODEL;FILENAME=a\x01.crv;DATE=01/01/09;SIZE=1"), "control byte"},
-        {"CLASS=MODEL;FILENAME=a.crv;DATE=01/01/09;SIZE=-1", "SIZE"},
-        {"CLASS=MODEL;FILENAME=a.crv;DATE=01/01/09;SIZE=1000000000000", "SIZE"},
-        {"CLASS=MODEL;FILENAME=a.crv;DATE=99/99/99;SIZE=1", "DATE"},
         {"CLASS=MODEL;DATE=01/01/09;SIZE=1", "no FILENAME"},
         {std::string("\x89PNG\x00\x01\x02", 7), "no FILENAME"},
     };
@@ -130,6 +127,40 @@ TEST(UpdateListing, HostileEntriesAreRefusedWithAReason) {
         EXPECT_NE(refusals[0].find(c.reason), std::string::npos) << refusals[0];
         for (unsigned char ch : refusals[0]) EXPECT_GE(ch, 0x20) << "the log line stays printable";
     }
+}
+
+// A malformed field never costs an entry its place: a SIZE no KB count can be reads as 0, a DATE
+// that is not dd/mm/yy stays as it stands; each is noted for the log.
+TEST(UpdateListing, EntriesWithMalformedFieldsAreKept) {
+    struct malformedCase {
+        std::string line;
+        int size;
+        const char* date;
+        const char* note;
+    };
+    const malformedCase cases[] = {
+        {"CLASS=MODEL;FILENAME=a.crv;DATE=01/01/09;SIZE=-1", 0, "01/01/09", "SIZE"},
+        {"CLASS=MODEL;FILENAME=a.crv;DATE=01/01/09;SIZE=1000000000000", 0, "01/01/09", "SIZE"},
+        {"CLASS=MODEL;FILENAME=a.crv;DATE=99/99/99;SIZE=1", 1, "99/99/99", "DATE"},
+        {"CLASS=MODEL;FILENAME=a.crv;DATE=2009-01-01;SIZE=3", 3, "2009-01-01", "DATE"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> notes;
+        bool accepted = false;
+        auto entries = parse(c.line + "\nCLASS=MODEL;FILENAME=good.crv;DATE=01/01/09;SIZE=1\n", {}, &notes, &accepted);
+        EXPECT_TRUE(accepted) << c.line;
+        ASSERT_EQ(entries.size(), 2u) << c.line;
+        EXPECT_EQ(entries[0].fileName, "a.crv") << c.line;
+        EXPECT_EQ(entries[0].updateClass, 1) << c.line;
+        EXPECT_EQ(entries[0].size, c.size) << c.line;
+        EXPECT_EQ(entries[0].date, c.date) << c.line;
+        ASSERT_EQ(notes.size(), 1u) << c.line;
+        EXPECT_NE(notes[0].find(c.note), std::string::npos) << notes[0];
+    }
+    // Sorted for the table, it stays among its class.
+    auto entries = parse("CLASS=MODEL;FILENAME=b.crv;DATE=junk;SIZE=-4\nCLASS=MODEL;FILENAME=c.crv;DATE=01/01/09;SIZE=1\n", {});
+    vxGui_updates::sortEntries(entries);
+    EXPECT_EQ(entries.size(), 2u);
 }
 
 TEST(UpdateListing, ListingsAboveTheLimitsAreRefusedWhole) {

@@ -99,6 +99,30 @@ TEST(UpdatesScreen, ListsTheNewUpdatesByKindWithTheirCounts) {
     EXPECT_EQ(p.server.connectionCount() >= 1, true);
 }
 
+// A listing line with a malformed date or size still offers its package: the pilot sees its row
+// (the size read as 0, the date as the server wrote it).
+TEST(UpdatesScreen, AnEntryWithAMalformedDateOrSizeIsListed) {
+    updatesProgram p;
+    p.server.route("/files/update_file_listing.crv",
+                   {200, "CLASS=MODEL;FILENAME=models/odd.crv;DESCRIPTION=Odd date;DATE=2009-01-03;SIZE=-7\n"
+                         "CLASS=MODEL;FILENAME=models/m1.crv;DESCRIPTION=First;DATE=01/01/09;SIZE=1\n"});
+    p.start(false, "01/01/01", "");
+    ASSERT_TRUE(p.sim->started());
+    p.openScreen();
+    ASSERT_NE(p.element("table_updates"), nullptr);
+    ASSERT_EQ(updateListing.size(), 2u);
+    // The odd entry's row: its description, its date as written and its size.
+    auto shows = [](int column, const std::string& text) {
+        for (const std::string& cell : columnTexts(column))
+            if (cell.size() >= text.size() && cell.compare(cell.size() - text.size(), text.size(), text) == 0) return true;
+        return false;
+    };
+    EXPECT_TRUE(shows(2, "=Odd date"));
+    EXPECT_TRUE(shows(3, "=2009-01-03"));
+    EXPECT_TRUE(shows(4, "=0 KB"));
+    EXPECT_EQ(columnTexts(1)[0], "header_label=Models (2)");
+}
+
 TEST(UpdatesScreen, AConnectionFailureIsLoggedAndShownWithABoxThatClosesTheScreen) {
     {
         updatesProgram p;
