@@ -28,12 +28,12 @@ void createCompetition() {
     x.competitionCasters = [](std::vector<const simBoundingBox*>& boxes) {
         if (zarnCompetition* c = zarnCompetition::current()) c->updateForModel(boxes);
     };
-    // The ground markings in the site's pass: the competition's, the training's, then the layout's.
+    // The ground markings in the site's pass: the layout's, the training's, then the competition's.
     x.competitionMarkers = [] {
         zarnCompetitionDrawing::loadResources();
-        if (zarnCompetition* c = zarnCompetition::current()) c->renderMarkers();
-        if (zarnTrainingMode* t = zarnTrainingMode::current()) t->renderMarkers();
         if (zarnLayoutMode* l = zarnLayoutMode::current()) l->render();
+        if (zarnTrainingMode* t = zarnTrainingMode::current()) t->renderMarkers();
+        if (zarnCompetition* c = zarnCompetition::current()) c->renderMarkers();
     };
     x.competitionOverlay = [] {
         if (zarnCompetition* c = zarnCompetition::current()) c->drawScoreOverlay();

@@ -293,6 +293,8 @@ public:
     // "wind_sound.wav" looping through the sound system; null when the sound is not loaded or
     // the sound system plays nothing.
     std::unique_ptr<vxWindSound> startWindSound() override;
+    // The ground markings of the modes, drawn by their entry of the graphics object's extras.
+    void renderGroundMarkings() override;
     // Hands the options' user weather to the weather; values out of range are limited, logged
     // and kept in the options as limited.
     void applyUserWeather();

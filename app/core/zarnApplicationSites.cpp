@@ -3,6 +3,7 @@
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnRecentLists.h"
 #include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnGraphics.h"
 #include "app/core/zarnMainMenu.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnModelNames.h"
@@ -209,6 +210,10 @@ std::unique_ptr<vxWindSound> zarnApplication::startWindSound() {
     auto sound = std::make_unique<windSoundInstance>(effect);
     if (!sound->isPlaying()) return nullptr;
     return sound;
+}
+
+void zarnApplication::renderGroundMarkings() {
+    if (g_zarnGraphics) zarnGraphics::keepingStates(g_zarnGraphics->extras.competitionMarkers);
 }
 
 void zarnApplication::applyUserWeather() {

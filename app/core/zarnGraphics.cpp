@@ -101,10 +101,8 @@ void zarnGraphics::removeParticlesOf(const void* owner) {
 
 void zarnGraphics::onCameraPassStart(const simMatrix* passMatrix) {
     simGraphics::onCameraPassStart(passMatrix);
-    if (vxFlyingSite* site = flyingSite()) {
-        site->render();
-        keepingStates(extras.competitionMarkers);
-    }
+    // The site draws the modes' ground markings in its own pass, before its flags.
+    if (vxFlyingSite* site = flyingSite()) site->render();
 }
 
 void zarnGraphics::onNodePassEnd(const simMatrix* passMatrix) {

@@ -46,8 +46,9 @@ public:
         std::function<void(std::vector<const simBoundingBox*>&)> recorderCasters;
         std::function<void()> competitionObjects, competitionShadows;
         std::function<void(std::vector<const simBoundingBox*>&)> competitionCasters;
-        // The training, competition and layout modes' ground markings (in the site's pass) and
-        // the competition's countdown, target indicator and score over the 3-D view.
+        // The layout, training and competition modes' ground markings (drawn by the site in its
+        // pass, before its flags) and the competition's countdown, target indicator and score
+        // over the 3-D view.
         std::function<void()> competitionMarkers, competitionOverlay;
         std::function<void(const simMatrix*)> streamers;
         std::function<void()> streamerShadows;

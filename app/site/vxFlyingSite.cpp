@@ -108,6 +108,7 @@ void vxFlyingSite::render() {
     water.renderSurface();
     collision.renderMask(view);
     water.render();
+    if (host) host->renderGroundMarkings();
     renderFlags();
 }
 

@@ -37,7 +37,9 @@ public:
     int loadFromMemory(const std::string& path, std::string bytes);
     std::string getTitle() const { return title; }
     void update() override;
-    // Draws the site for one camera pass: the collision mask pass of its ground and skyline.
+    // Draws the site for one camera pass: the panorama and the sky grid, the water's depth
+    // surface, the collision mask pass of its ground and skyline, the water, the ground
+    // markings of the active modes (through the host) and the flags and windsock.
     void render();
 
     // The panorama: (re)loads the six faces at the quality the options ask for, draws every

@@ -10,6 +10,7 @@
 #include "engine/physics/simDynamics.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRendererState.h"
+#include "engine/render/simRendererStateBlock.h"
 #include "engine/render/simVertexBuffer.h"
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simMaterial.h"
@@ -182,8 +183,6 @@ void vxFlyingSite_flag::buildCloth() {
 }
 
 simShaderEffect* vxFlyingSite_flag::lightingEffect() const {
-    if (simShaderEffect* current = host ? host->getLightingEffect() : nullptr)
-        if (current->hasCompiledEffect()) return current;
     auto* low = g_resources ? dynamic_cast<simShaderEffect*>(g_resources->getResource("lighting_low.fx", false)) : nullptr;
     return low && low->hasCompiledEffect() ? low : nullptr;
 }
@@ -209,6 +208,9 @@ void vxFlyingSite_flag::renderPole() {
 }
 
 void vxFlyingSite_flag::render() {
+    // The pole's and the cloth's effect, depth states, culling and transforms stay with the
+    // flag: what the site draws after it finds the frame as it was.
+    simRendererStateBlock flagStates;
     renderPole();
     buildCloth();
     simRenderer* r = g_graphics ? g_graphics->renderer : nullptr;

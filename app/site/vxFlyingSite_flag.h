@@ -48,9 +48,9 @@ public:
     // The pole ("flagPole.geo" scaled to the height) on its foot ("flagBase.geo") at the
     // position, lit as the cloth is; nothing while the effect is not loaded.
     void renderPole();
-    // The effect the flag is lit with: the scene's current lighting effect (the one the shadow
-    // pass keeps its shadow map's place in, as the site's ground is lit), or "lighting_low.fx"
-    // without one; null when neither is loaded.
+    // The effect the pole, its foot and the cloth are lit with: "lighting_low.fx" (the shadow
+    // pass gives it the shadow map's place whichever lighting effect the scene uses); null while
+    // it is not loaded.
     simShaderEffect* lightingEffect() const;
     const simVector3& tip() const { return segments[segmentCount - 1].position; }
 

@@ -76,6 +76,10 @@ public:
     virtual int getLayoutMode() { return 0; }
     // Every camera's maximum zoom (9, or 13 for a panorama of 4096-texel faces).
     virtual void setCameraMaximumZoom(float zoom) {}
+    // Draws the ground markings of the active layout mode, training exercise and competition,
+    // in that order, each leaving the renderer's states as it found them. The site calls it in
+    // its pass after its water and before its flags, so that the flags stand over the markings.
+    virtual void renderGroundMarkings() {}
     // The scene's current lighting effect, with which the site's ground is lit; null when none.
     virtual simShaderEffect* getLightingEffect() { return nullptr; }
     // The flight recorder: records a water ripple (kind 0) or a wake particle (kind 1) that a

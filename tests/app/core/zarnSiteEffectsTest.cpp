@@ -9,6 +9,7 @@
 #include <memory>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "app/site/vxFlyingSite_wakeParticle.h"
 #include "app/site/vxFlyingSite_waterRipple.h"
 #include "engine/core/simResources.h"
+#include "engine/core/simScriptManager.h"
 #include "engine/physics/simDynamicObjectBody.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simWindow.h"
@@ -455,4 +457,63 @@ TEST(SiteEffectsInTheProgram, TheTrainingGearIsDrawnAndCastsItsBox) {
                                 pictures[0].brightness(bx, by, bx + 1, by + 1)) > 6;
     EXPECT_GE(changed, 4);
     model->trainingGearEnabled = false;
+}
+
+// The F3C layout chosen from the Layouts menu: its lines are drawn on the field in the site's
+// pass before the six layout flags, so that each flag's foot, which stands on a line, covers the
+// line under it as it covers the grass. Two frames of the same moment, one with the layout's
+// markings and one without them, show the foot's top alike, while the line beside the foot
+// shows in the first.
+TEST(SiteEffectsInTheProgram, TheLayoutLinesLieUnderTheFlagsThatStandOnThem) {
+    effectsProgram sim(effectOptions);
+    ASSERT_TRUE(sim.started());
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_menu_layoutMode", {"mainMenuBar", "gui_menu_layouts_F3C"}));
+    sim.frames(40);
+    vxFlyingSite* site = sim.app->flyingSite;
+    ASSERT_NE(site, nullptr);
+    std::vector<simVector3> feet;
+    for (const vxFlyingSite_flag* flag : site->flags)
+        if (flag->name == "layout_flag") feet.push_back(flag->position);
+    ASSERT_EQ(feet.size(), 6u);
+    // The middle flag of the first side: the side's line runs from the first flag to the third
+    // through its foot.
+    const simVector3 foot = feet[1];
+    const simVector3 along = simVec3Normalize(simVector3(feet[2].x - feet[0].x, 0, feet[2].z - feet[0].z));
+    const simVector3 across(along.z, 0, -along.x);
+    zarnCamera* camera = sim.app->playerCameras[0];
+    ASSERT_NE(camera, nullptr);
+    sim.app->followModel(0, nullptr);
+    camera->eyePosition = camera->position = foot + across * 80 + simVector3(0, 110, 0);
+    sim.app->cameraLookAt(0, vec3(foot.x, foot.y + 10, foot.z));
+    sim.frames(2);
+    picture marked = drawFrame();
+    ASSERT_FALSE(marked.rgb.empty());
+    auto& markers = g_zarnGraphics->extras.competitionMarkers;
+    const std::function<void()> drawMarkers = markers;
+    markers = nullptr;
+    picture unmarked = drawFrame();
+    markers = drawMarkers;
+    ASSERT_FALSE(unmarked.rgb.empty());
+
+    struct probe {
+        const char* where;
+        simVector3 point;
+        bool lineShows;
+    };
+    // The foot is a block 40 x 40 standing 10 above the ground; the line is 20 wide.
+    const probe probes[] = {
+        {"the foot's top over the line, one way", foot + along * 13 + simVector3(0, 10, 0), false},
+        {"the foot's top over the line, the other way", foot - along * 13 + simVector3(0, 10, 0), false},
+        {"the line beside the foot", foot + along * 45, true},
+    };
+    for (const probe& p : probes) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(onPicture(camera, marked, p.point, x, y)) << p.where;
+        const double with = marked.brightness(x - 1, y - 1, x + 2, y + 2);
+        const double without = unmarked.brightness(x - 1, y - 1, x + 2, y + 2);
+        if (p.lineShows)
+            EXPECT_GT(with, without + 20) << p.where;
+        else
+            EXPECT_NEAR(with, without, 3.0) << p.where;
+    }
 }

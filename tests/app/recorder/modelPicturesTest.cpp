@@ -325,6 +325,7 @@ TEST(DrawingExtras, EachLeavesTheRendererAsItFoundItAndTheModelUnchanged) {
                                 "options.default_showVariometer = 1\noptions.default_variometer_dockPosition = 0\n"
                                 "options.default_variometer_position = { 600,380 }\n"
                                 "options.default_showSkyOrientation = 1\noptions.default_sunGlow = 1\n"
+                                "options.default_showWindsock = 1\n"
                                 "options.default_shadowQuality = \"High\"\n");
     ASSERT_TRUE(p.session->started());
     ASSERT_NE(p.model(), nullptr);
@@ -335,6 +336,7 @@ TEST(DrawingExtras, EachLeavesTheRendererAsItFoundItAndTheModelUnchanged) {
     ASSERT_FALSE(leafStates.empty());
     vxFlyingSite* site = g_zarnGraphics->flyingSite();
     ASSERT_NE(site, nullptr);
+    ASSERT_NE(site->findFlag("windsock"), nullptr);
     const simLight* light = g_scene->lights.getFirstLight();
 
     struct extraCase {
@@ -363,6 +365,7 @@ TEST(DrawingExtras, EachLeavesTheRendererAsItFoundItAndTheModelUnchanged) {
         {"widget frame and binoculars", [] { g_binoculars->render(); }},
         {"sun glow", [site] { site->renderSunGlow(); }},
         {"sky-orientation grid", [site] { site->renderSkyOrientation(); }},
+        {"flags and windsock", [site] { site->renderFlags(); }},
     };
     simRenderer* r = g_graphics->renderer;
     for (const extraCase& c : cases) {
