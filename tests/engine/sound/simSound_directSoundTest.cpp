@@ -156,6 +156,8 @@ TEST(DirectSoundSystem, NoDeviceRunsSilentAndKeepsTheStatus) {
     {
         simSound_directSound sound(nullptr);
         EXPECT_FALSE(sound.isOn());
+        ASSERT_EQ(world.messageBoxes.shown.size(), 1u);
+        EXPECT_EQ(world.messageBoxes.shown[0].text, simSound::startingProblemMessage());
         std::unique_ptr<simSoundeffect> effect(sound.createSoundeffect(nullptr, world.writeWav("a.wav", wavWriter::file(1, 22050, 16, 100)), "3D"));
         simSoundHandle handle;
         world.clock.advanceMs(200);
@@ -164,6 +166,7 @@ TEST(DirectSoundSystem, NoDeviceRunsSilentAndKeepsTheStatus) {
         sound.update();
     }
     platformOpenAL::refuseDevices(false);
+    EXPECT_EQ(world.messageBoxes.shown.size(), 1u);
     EXPECT_TRUE(world.application->getStatus());
     std::string log = world.log();
     EXPECT_NE(log.find("failed: simSound - Initialize failed"), std::string::npos);
