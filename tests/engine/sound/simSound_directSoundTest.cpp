@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,7 @@ TEST_F(directSoundBackEnd, AttenuationAndFrequencyMapping) {
         {25, 0, -5000, 22075},  // the update's square-root mapping applies at once
         {0, -100, -10000, 100},  // 75 Hz is raised to the lowest frequency
         {100, 1000, 0, 200000},
+        {NAN, NAN, -10000, 44075},  // not numbers (a script's 0/0): silent, at the own rate
     };
     auto* effect = load("tone.wav", wavWriter::file(1, 22050, 16, 2205));
     for (const auto& c : cases) {
