@@ -322,7 +322,8 @@ simDynamicObjectShape* simDynamicObjectBody::_finishShape(simDynamicObjectShape*
                                                           const simBoundingBox& growth) {
     shapes.push_back(shape);
     shape->offset = centre + centreOffset;
-    dGeomSetPosition(shape->getInnerGeometry(), shape->offset.x, shape->offset.y, shape->offset.z);
+    const vec3 at = shape->offset - shape->meshCentre;
+    dGeomSetPosition(shape->getInnerGeometry(), at.x, at.y, at.z);
     shapeBounds.addBox(growth);
     return shape;
 }
@@ -371,6 +372,9 @@ simDynamicObjectShape* simDynamicObjectBody::addShapeTrimesh(const std::string& 
     dGeomID inner = dCreateTriMesh(nullptr, data->getData(), nullptr, nullptr, nullptr);
     auto* s = new simDynamicObjectShape(this, n, crash, simDynamicObjectShape::trimesh, inner, data);
     simBoundingBox nodeBounds = node->getNodeBounds();
+    // The vertices are where the node is drawn: the mesh sits at the body's centre offset, as the
+    // node's leaves do, and its offset is its centre.
+    s->meshCentre = nodeBounds.centre;
     return _finishShape(s, nodeBounds.centre, nodeBounds);
 }
 
