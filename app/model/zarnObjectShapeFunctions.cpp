@@ -26,9 +26,9 @@ bool addShape(zarnObject* m, simDynamicObjectBody* body, simHeirachyNode* node, 
     vec3 at = nodePosition(node);
     if (kind == "box") body->addShapeBox(node->name, crashFunction, at, size);
     else if (kind == "sphere") body->addShapeSphere(node->name, crashFunction, at, size.y * 0.5f);
-    else if (kind == "cylinderX") body->addShapeCylinder(node->name, crashFunction, at, size.y * 0.5f, size.x);
-    else if (kind == "cylinderY") body->addShapeCylinder(node->name, crashFunction, at, size.x * 0.5f, size.y);
-    else if (kind == "cylinderZ") body->addShapeCylinder(node->name, crashFunction, at, size.y * 0.5f, size.z);
+    else if (kind == "cylinderX") body->addShapeCylinder(node->name, crashFunction, at, size.y * 0.5f, size.x, 0);
+    else if (kind == "cylinderY") body->addShapeCylinder(node->name, crashFunction, at, size.x * 0.5f, size.y, 1);
+    else if (kind == "cylinderZ") body->addShapeCylinder(node->name, crashFunction, at, size.y * 0.5f, size.z, 2);
     else if (kind == "trimesh") body->addShapeTrimesh(node->name, crashFunction, m->physicsNode(node));
     else return false;
     return true;

@@ -322,7 +322,8 @@ simDynamicObjectShape* simDynamicObjectBody::_finishShape(simDynamicObjectShape*
                                                           const simBoundingBox& growth) {
     shapes.push_back(shape);
     shape->offset = centre + centreOffset;
-    dGeomSetPosition(shape->getInnerGeometry(), shape->offset.x, shape->offset.y, shape->offset.z);
+    const vec3 at = shape->offset - shape->meshCentre;
+    dGeomSetPosition(shape->getInnerGeometry(), at.x, at.y, at.z);
     shapeBounds.addBox(growth);
     return shape;
 }
@@ -350,15 +351,24 @@ simDynamicObjectShape* simDynamicObjectBody::addShapeSphere(const std::string& n
 }
 
 simDynamicObjectShape* simDynamicObjectBody::addShapeCylinder(const std::string& n, const std::string& crash,
-                                                              const vec3& centre, float radius, float length) {
+                                                              const vec3& centre, float radius, float length,
+                                                              int axis) {
     if (!(radius >= 0) || !(length >= 0) || !std::isfinite(radius) || !std::isfinite(length)) {
         reportSeriousError("simDynamicObjectBody::addShapeCylinder - invalid size");
         return nullptr;
     }
+    if (axis < 0 || axis > 2) {
+        reportSeriousError("simDynamicObjectBody::addShapeCylinder - invalid axis");
+        return nullptr;
+    }
+    // ODE's capsule lies along Z: a quarter turn about Y lays it along X, about X along Y.
     dGeomID inner = dCreateCapsule(nullptr, radius, length);
-    dMatrix3 R;
-    dRFromAxisAndAngle(R, 0, 1, 0, 1.57075);
-    dGeomSetRotation(inner, R);
+    if (axis != 2) {
+        dMatrix3 R;
+        if (axis == 0) dRFromAxisAndAngle(R, 0, 1, 0, 1.57075);
+        else dRFromAxisAndAngle(R, 1, 0, 0, 1.57075);
+        dGeomSetRotation(inner, R);
+    }
     auto* s = new simDynamicObjectShape(this, n, crash, simDynamicObjectShape::capsule, inner, nullptr);
     return _finishShape(s, centre, simDynamicMath::boxFromCentre(centre, vec3(radius, radius, radius)));
 }
@@ -371,6 +381,9 @@ simDynamicObjectShape* simDynamicObjectBody::addShapeTrimesh(const std::string& 
     dGeomID inner = dCreateTriMesh(nullptr, data->getData(), nullptr, nullptr, nullptr);
     auto* s = new simDynamicObjectShape(this, n, crash, simDynamicObjectShape::trimesh, inner, data);
     simBoundingBox nodeBounds = node->getNodeBounds();
+    // The vertices are where the node is drawn: the mesh sits at the body's centre offset, as the
+    // node's leaves do, and its offset is its centre.
+    s->meshCentre = nodeBounds.centre;
     return _finishShape(s, nodeBounds.centre, nodeBounds);
 }
 

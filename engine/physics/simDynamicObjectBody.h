@@ -68,8 +68,11 @@ public:
                                        const simDynamicMath::vec3& centre, const simDynamicMath::vec3& size);
     simDynamicObjectShape* addShapeSphere(const std::string& name, const std::string& crashFunction,
                                           const simDynamicMath::vec3& centre, float radius);
+    // A capsule of the radius whose cylinder part has the length, lying along the body's X
+    // (axis 0), Y (1) or Z (2) axis.
     simDynamicObjectShape* addShapeCylinder(const std::string& name, const std::string& crashFunction,
-                                            const simDynamicMath::vec3& centre, float radius, float length);
+                                            const simDynamicMath::vec3& centre, float radius, float length,
+                                            int axis = 0);
     simDynamicObjectShape* addShapeTrimesh(const std::string& name, const std::string& crashFunction,
                                            simDynamicGeometryNode* node);
     void removeShape(simDynamicObjectShape* shape);

@@ -75,7 +75,7 @@ vec3 simDynamicObjectShape::getWorldPosition() {
 bool simDynamicObjectShape::isCollidable() { return !(body->frozen || disabled); }
 
 void simDynamicObjectShape::setPosition(const vec3& centre) {
-    vec3 p = centre + body->centreOffset;
+    vec3 p = centre - meshCentre + body->centreOffset;
     dGeomSetPosition(innerGeometry, p.x, p.y, p.z);
 }
 

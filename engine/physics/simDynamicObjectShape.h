@@ -52,6 +52,10 @@ public:
     float robustness = 0;
     float directionOffset = 0;
     simDynamicMath::vec3 offset;
+    // Where a mesh's own vertices are centred (its node's box centre): the vertices already hold
+    // the node's place, so the geometry is moved by the offset less this. Zero for the
+    // primitives, which are built about their own centre.
+    simDynamicMath::vec3 meshCentre;
     int lastCollisionStep = -1;  // no collision yet
     simDynamicMath::vec3 bumpOffset;
     float bumpPhase = 0;

@@ -8,6 +8,13 @@
 simSound* g_sound = nullptr;
 const char* simSound::contactAddress = "support@corvane.example";
 
+std::string simSound::startingProblemMessage() {
+    return std::string("There was a problem starting the sound system on your computer.\n\n"
+                       "Please download and install the latest drivers for your motherboard/sound-card.\n\n"
+                       "If this fails to fix the problem please send an e-mail to ") +
+           contactAddress;
+}
+
 simSound::simSound() {
     g_sound = this;
     g_services.sound = this;

@@ -44,6 +44,9 @@ public:
     static float readMasterVolumeOption();
     // The address named in the messages shown when the sound device cannot be started.
     static const char* contactAddress;
+    // The message shown when the back-end's output device cannot be started, the address
+    // appended; the pilot sees it once and the program runs on without sound.
+    static std::string startingProblemMessage();
 
     static constexpr double updateInterval = 1000.0 / 60.0;
 

@@ -1,6 +1,7 @@
 #include "engine/sound/simSoundeffect.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/sound/simSound.h"
 #include "engine/sound/simSoundHandle.h"
@@ -35,4 +36,9 @@ bool simSoundeffect::beginPlay(bool hasData, simSoundHandle* handle) {
     played = true;
     lastPlayTime = now;
     return true;
+}
+
+void simSoundeffect::playableValues(float& volume, float& pitch) {
+    if (!std::isfinite(volume)) volume = 0.0f;
+    if (!std::isfinite(pitch)) pitch = 100.0f;
 }

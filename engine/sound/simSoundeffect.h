@@ -36,6 +36,9 @@ public:
 protected:
     // The common checks of play; on refusal the handle is cleared. Records the play time.
     bool beginPlay(bool hasData, simSoundHandle* handle);
+    // What a play gives the device of a volume or pitch that is not a finite number (a script's
+    // 0/0): silence, at the sound's own rate.
+    static void playableValues(float& volume, float& pitch);
     // Deletes every live instance now; back-ends call it before freeing what instances use.
     void deleteInstances();
 

@@ -1,6 +1,7 @@
 #include "engine/sound/simSoundeffectInstance.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/sound/simSound.h"
 #include "engine/sound/simSoundHandle.h"
@@ -67,7 +68,8 @@ void simSoundeffectInstance::updateFade() {
 }
 
 void simSoundeffectInstance::setVolume(float percent) {
-    if (!systemOn()) return;
+    // A value that is not a finite number (a script's 0/0) changes nothing: no device takes it.
+    if (!systemOn() || !std::isfinite(percent)) return;
     percent = std::clamp(percent, 0.0f, 100.0f);
     if (percent != volume) {
         volume = percent;
@@ -76,7 +78,7 @@ void simSoundeffectInstance::setVolume(float percent) {
 }
 
 void simSoundeffectInstance::setPitch(float percent) {
-    if (!systemOn()) return;
+    if (!systemOn() || !std::isfinite(percent)) return;
     percent = std::max(percent, -100.0f);
     if (percent != pitch) {
         pitch = percent;

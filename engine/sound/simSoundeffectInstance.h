@@ -30,6 +30,8 @@ public:
 
     void startFade(int mode, float milliseconds);
     void updateFade();
+    // Volume limited to 0..100 and pitch to at least -100 (percent); a value that is not a
+    // finite number is ignored.
     void setVolume(float percent);
     void setPitch(float percent);
     float getVolume() const { return volume; }

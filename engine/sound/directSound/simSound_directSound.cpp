@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/simConsole.h"
+#include "engine/core/utils.h"
 #include "engine/sound/directSound/simSoundeffect_directSound.h"
 #include "platform/audio/dsound/platformDirectSound.h"
 
@@ -24,18 +25,24 @@ simSound_directSound::simSound_directSound(platformWindow* window) {
     g_sound_directSound = this;
     on = false;
     manager.reset(new platformDirectSound::manager());
-    // Failures leave the system off and silent; start-up goes on without sound.
+    // A device or primary buffer that cannot be set up leaves the system off: the reason is
+    // logged, the pilot is told once, as the other back-ends tell it, and start-up goes on
+    // without sound (the application's status belongs to start-up, never to sound code).
+    auto fail = [](const char* reason) {
+        simLog(std::string("failed: ") + reason + "\n");
+        reportSeriousError(startingProblemMessage());
+    };
     if (!manager->initialise(window, platformDirectSound::priorityLevel)) {
-        simLog("failed: simSound - Initialize failed\n");
+        fail("simSound - Initialize failed");
         return;
     }
     if (!manager->setPrimaryBufferFormat(2, 22050, 16)) {
-        simLog("failed: simSound - SetPrimaryBufferFormat failed\n");
+        fail("simSound - SetPrimaryBufferFormat failed");
         return;
     }
     listener = manager->get3DListener();
     if (!listener) {
-        simLog("failed: simSound - Get3DListenerInterface failed\n");
+        fail("simSound - Get3DListenerInterface failed");
         return;
     }
     listener->setDistanceFactor(0.01f, false);

@@ -44,6 +44,7 @@ float simSoundeffect_directSound::getDuration() {
 simSoundeffectInstance* simSoundeffect_directSound::play(bool loop, float volume, float pitch, const simVector3& position,
                                                          const simVector3& velocity, simSoundHandle* handle) {
     if (!beginPlay(sound != nullptr, handle)) return nullptr;
+    playableValues(volume, pitch);
     namespace ds = platformDirectSound;
     float g = (volume / 100.0f) * (volume / 100.0f) * simSound::readMasterVolumeOption() / 100.0f;
     long attenuation = simDirectSoundMapping::attenuation(g);

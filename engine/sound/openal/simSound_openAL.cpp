@@ -23,9 +23,7 @@ simSound_openAL::simSound_openAL(platformWindow* window) : device(new platformOp
         }
     }
     if (!device->isOpen()) {
-        reportSeriousError(std::string("There was a problem starting the sound system on your computer.\n\n"
-                                       "Please download and install the latest drivers for your motherboard/sound-card.\n\n"
-                                       "If this fails to fix the problem please send an e-mail to ") + contactAddress);
+        reportSeriousError(startingProblemMessage());
         return;
     }
     if (!device->createContext()) {

@@ -42,6 +42,7 @@ float simSoundeffect_openAL::getDuration() {
 simSoundeffectInstance* simSoundeffect_openAL::play(bool loop, float volume, float pitch, const simVector3& position,
                                                     const simVector3& velocity, simSoundHandle* handle) {
     if (!beginPlay(buffer != 0, handle)) return nullptr;
+    playableValues(volume, pitch);
     volume = std::clamp(volume, 0.0f, 100.0f);
     float gain = (volume / 100.0f) * (volume / 100.0f);
     pitch = std::max(pitch, -100.0f);

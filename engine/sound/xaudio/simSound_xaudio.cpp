@@ -14,10 +14,6 @@ const char* creationMessage =
     "There was a problem creating the sound system on your computer.\n\n"
     "Please download and install the latest drivers for your motherboard/sound-card.\n\n"
     "If this fails to fix the problem please send an e-mail to ";
-const char* startingMessage =
-    "There was a problem starting the sound system on your computer.\n\n"
-    "Please download and install the latest drivers for your motherboard/sound-card.\n\n"
-    "If this fails to fix the problem please send an e-mail to ";
 }  // namespace
 
 simSound_xaudio::simSound_xaudio(platformWindow* window)
@@ -30,7 +26,7 @@ simSound_xaudio::simSound_xaudio(platformWindow* window)
         return;
     }
     if (!engine->createMasteringVoice()) {
-        reportSeriousError(std::string(startingMessage) + contactAddress);
+        reportSeriousError(startingProblemMessage());
         return;
     }
     simLog(utils::format("%d channels detected...", engine->getOutputChannels()));

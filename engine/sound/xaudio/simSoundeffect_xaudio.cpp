@@ -32,5 +32,6 @@ float simSoundeffect_xaudio::getDuration() {
 simSoundeffectInstance* simSoundeffect_xaudio::play(bool loop, float volume, float pitch, const simVector3& position,
                                                     const simVector3& velocity, simSoundHandle* handle) {
     if (!beginPlay(hasData(), handle)) return nullptr;
+    playableValues(volume, pitch);
     return new simSoundeffectInstance_xaudio(this, loop, volume, pitch, position, velocity, handle);
 }

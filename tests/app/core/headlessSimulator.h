@@ -49,6 +49,24 @@ public:
         prepareUserFolder();
         start();
     }
+    // The program started on a computer whose sound devices are the ones named (OpenAL Soft's
+    // ALSOFT_DRIVERS, SDL's SDL_AUDIODRIVER) in place of the silent null devices, with the test's
+    // option lines. OpenAL Soft reads its drivers once in a process: the program's start must be
+    // the process's first use of it.
+    struct soundDevices {
+        std::string openAL;
+        std::string sdl;
+        std::string extraOptions;
+    };
+    explicit headlessSimulator(const soundDevices& devices) {
+        const std::string user = prepareUserFolder();
+        setenv("ALSOFT_DRIVERS", devices.openAL.c_str(), 1);
+        setenv("SDL_AUDIODRIVER", devices.sdl.c_str(), 1);
+        std::string options;
+        platformFiles::readFile(user + "/Settings/options.sim", options);
+        testSupport::writeFile(user + "/Settings/options.sim", options + "\n" + devices.extraOptions + "\n");
+        start();
+    }
     // The program started again on the settings folder that an earlier run left below root (a
     // restart): nothing in the folder is changed before the start.
     struct restart {

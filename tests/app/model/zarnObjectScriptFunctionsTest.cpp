@@ -1,4 +1,5 @@
 #include <cfloat>
+#include <cmath>
 
 #include "tests/app/model/modelTestFixture.h"
 
@@ -286,13 +287,14 @@ TEST(ModelScriptFunctions, ShapeAndMaterialFamily) {
         std::string kind;
         int odeClass;
         double a, b2, c;  // box lengths, or radius then length
+        int axis;         // the body axis a capsule lies along
     };
     const shapeCase cases[] = {
-        {"box", dBoxClass, 40, 10, 200},
-        {"sphere", dSphereClass, 5, 0, 0},
-        {"cylinderZ", dCapsuleClass, 5, 200, 0},
-        {"cylinderY", dCapsuleClass, 20, 10, 0},
-        {"cylinderX", dCapsuleClass, 5, 40, 0},
+        {"box", dBoxClass, 40, 10, 200, -1},
+        {"sphere", dSphereClass, 5, 0, 0, -1},
+        {"cylinderZ", dCapsuleClass, 5, 200, 0, 2},
+        {"cylinderY", dCapsuleClass, 20, 10, 0, 1},
+        {"cylinderX", dCapsuleClass, 5, 40, 0, 0},
     };
     for (const auto& c : cases) {
         b->destroyShapes();
@@ -314,6 +316,8 @@ TEST(ModelScriptFunctions, ShapeAndMaterialFamily) {
             dGeomCapsuleGetParams(g, &radius, &length);
             EXPECT_NEAR(radius, c.a, 1e-4) << c.kind;
             EXPECT_NEAR(length, c.b2, 1e-4) << c.kind;
+            const dReal* R = dGeomGetRotation(g);  // the capsule's own axis is the third column
+            EXPECT_NEAR(std::fabs(R[4 * c.axis + 2]), 1.0, 1e-3) << c.kind;
         }
     }
     EXPECT_TRUE(r.takeErrors().empty());

@@ -348,3 +348,41 @@ TEST(Collision, InnerPairsOfAnObjectMakeTheirContactsOnce) {
         EXPECT_EQ(o.collisions, 2);  // one react for each of the two shapes
     }
 }
+
+// A cylinder shape lies along the axis it is given, as its node is drawn. Dropped over two posts
+// that stand 20 cm apart along Z (their tops 30 cm up), a capsule of radius 5 and length 40 that
+// lies along Z bridges them, and one along X falls between them onto the ground. (One standing on
+// its end would topple.)
+struct CylinderAxisCase {
+    int axis;
+    float turn[4];     // the body's rotation (ODE quaternion w, x, y, z)
+    float restHeight;  // of the capsule's centre, before the surface layer and the soft contact
+};
+static const float halfTurn = 0.70710678f;
+static const CylinderAxisCase cylinderAxisCases[] = {
+    {0, {1, 0, 0, 0}, 5},                // along X
+    {2, {1, 0, 0, 0}, 35},               // along Z
+    {1, {halfTurn, halfTurn, 0, 0}, 35},  // along the body's Y, turned about X to lie along Z
+    {0, {halfTurn, 0, halfTurn, 0}, 35},  // along the body's X, turned about Y to lie along Z
+};
+
+TEST(Collision, CylinderShapeLiesAlongItsAxis) {
+    for (const auto& c : cylinderAxisCases) {
+        world w;
+        auto ground = surface::plane();
+        auto nearPost = std::make_unique<surface>(dCreateBox(w.dynamics->getSpace(), 10, 30, 10));
+        auto farPost = std::make_unique<surface>(dCreateBox(w.dynamics->getSpace(), 10, 30, 10));
+        dGeomSetPosition(nearPost->geom, 0, 15, -15);
+        dGeomSetPosition(farPost->geom, 0, 15, 15);
+        object o;
+        mat4 m = simDynamicMath::translationMatrix(vec3(0, 80, 0));
+        simBoundingBox bounds = simDynamicMath::boxFromCentre(vec3(), vec3(10, 10, 10));
+        simDynamicObjectBody* b = o.addBody("rod", 1, vec3(), &m, &bounds, 0, 0, false);
+        b->setQuaternion(c.turn);
+        ASSERT_NE(b->addShapeCylinder("rod", "", vec3(), 5, 40, c.axis), nullptr);
+        b->rebuildShapeSpace();
+        w.step(150);
+        EXPECT_NEAR(b->getPosition().y, c.restHeight - 1.5f, 0.3) << "axis " << c.axis;
+        EXPECT_LT(b->getSpeed(), 1.0f) << "axis " << c.axis;
+    }
+}

@@ -91,3 +91,42 @@ TEST(TriMesh, MeshShapeCollidesAndNodeWithoutVerticesGivesNoShape) {
     EXPECT_EQ(mesh->getKind(), simDynamicObjectShape::trimesh);
     EXPECT_EQ(w.dynamics->shapeCount, 2);
 }
+
+// A mesh shape lies where its node is drawn, wherever the node sits in the model: a body carrying
+// the mesh of a box node comes to rest on the ground exactly as the same body carrying a box shape
+// of that node does (the node's vertices hold its place already).
+TEST(TriMesh, MeshShapeRestsWhereItsNodeIsDrawn) {
+    const vec3 centres[] = {vec3(0, 0, 0), vec3(0, 100, 0), vec3(25, 60, -40)};
+    for (const vec3& centre : centres) {
+        world w;
+        auto ground = surface::plane();
+        const vec3 size(20, 20, 20);
+        geometryNode node;
+        node.bounds = simDynamicMath::boxFromCentre(centre, size);
+        const vec3 lo = node.bounds.min, hi = node.bounds.max;
+        const vec3 corner[8] = {vec3(lo.x, lo.y, lo.z), vec3(hi.x, lo.y, lo.z), vec3(hi.x, lo.y, hi.z), vec3(lo.x, lo.y, hi.z),
+                                vec3(lo.x, hi.y, lo.z), vec3(hi.x, hi.y, lo.z), vec3(hi.x, hi.y, hi.z), vec3(lo.x, hi.y, hi.z)};
+        const int faces[6][4] = {{0, 1, 2, 3}, {4, 7, 6, 5}, {0, 4, 5, 1}, {3, 2, 6, 7}, {0, 3, 7, 4}, {1, 5, 6, 2}};
+        for (const auto& f : faces)
+            for (int k : {f[0], f[1], f[2], f[0], f[2], f[3]}) node.addVertex(corner[k]);
+        node.ranges = {{0, 36}};
+
+        // Both bodies are drawn where the model is (100 cm up, the mesh body 200 cm aside).
+        object meshObject, boxObject;
+        mat4 meshPlace = simDynamicMath::translationMatrix(vec3(200, 100, 0));
+        mat4 boxPlace = simDynamicMath::translationMatrix(vec3(0, 100, 0));
+        simDynamicObjectBody* meshBody = meshObject.addBody("mesh", 1, vec3(), &meshPlace, &node.bounds, 0, 0, false);
+        simDynamicObjectBody* boxBody = boxObject.addBody("box", 1, vec3(), &boxPlace, &node.bounds, 0, 0, false);
+        ASSERT_NE(meshBody->addShapeTrimesh("mesh", "", &node), nullptr);
+        ASSERT_NE(boxBody->addShapeBox("box", "", centre, size), nullptr);
+        meshBody->rebuildShapeSpace();
+        boxBody->rebuildShapeSpace();
+        w.step(200);
+
+        const vec3 meshAt = meshBody->getPosition(), boxAt = boxBody->getPosition();
+        EXPECT_NEAR(boxAt.y, 10 - 1 - 0.245f, 0.3) << centre.y;  // half the box above the ground
+        EXPECT_NEAR(meshAt.y, boxAt.y, 0.3) << centre.x << " " << centre.y << " " << centre.z;
+        EXPECT_NEAR(meshAt.x - 200, boxAt.x, 0.3) << centre.x;
+        EXPECT_NEAR(meshAt.z, boxAt.z, 0.3) << centre.z;
+    }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "engine/sound/simSoundHandle.h"
@@ -36,6 +37,7 @@ TEST_F(soundBase, VolumeAndPitchAreLimited) {
     };
     const limitCase cases[] = {
         {150, 100, 150}, {-5, 0, -5}, {-150, 0, -100}, {1000, 100, 1000}, {50, 50, 50},
+        {NAN, 50, 50},  // not a number: ignored
     };
     simSoundHandle handle;
     recordingInstance* instance = play(&handle);

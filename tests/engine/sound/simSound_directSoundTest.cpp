@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,7 @@ TEST_F(directSoundBackEnd, AttenuationAndFrequencyMapping) {
         {25, 0, -5000, 22075},  // the update's square-root mapping applies at once
         {0, -100, -10000, 100},  // 75 Hz is raised to the lowest frequency
         {100, 1000, 0, 200000},
+        {NAN, NAN, -10000, 44075},  // not numbers (a script's 0/0): silent, at the own rate
     };
     auto* effect = load("tone.wav", wavWriter::file(1, 22050, 16, 2205));
     for (const auto& c : cases) {
@@ -156,6 +158,8 @@ TEST(DirectSoundSystem, NoDeviceRunsSilentAndKeepsTheStatus) {
     {
         simSound_directSound sound(nullptr);
         EXPECT_FALSE(sound.isOn());
+        ASSERT_EQ(world.messageBoxes.shown.size(), 1u);
+        EXPECT_EQ(world.messageBoxes.shown[0].text, simSound::startingProblemMessage());
         std::unique_ptr<simSoundeffect> effect(sound.createSoundeffect(nullptr, world.writeWav("a.wav", wavWriter::file(1, 22050, 16, 100)), "3D"));
         simSoundHandle handle;
         world.clock.advanceMs(200);
@@ -164,6 +168,7 @@ TEST(DirectSoundSystem, NoDeviceRunsSilentAndKeepsTheStatus) {
         sound.update();
     }
     platformOpenAL::refuseDevices(false);
+    EXPECT_EQ(world.messageBoxes.shown.size(), 1u);
     EXPECT_TRUE(world.application->getStatus());
     std::string log = world.log();
     EXPECT_NE(log.find("failed: simSound - Initialize failed"), std::string::npos);

@@ -26,6 +26,7 @@ TEST_F(openALBackEnd, GainAndPitchMapping) {
         {100, 300, 1.0f, 2.0f},
         {150, -100, 1.0f, simSoundeffectInstance::minimumPitchRatio},  // never 0: the device refuses it
         {-10, -300, 0.0f, simSoundeffectInstance::minimumPitchRatio},
+        {NAN, NAN, 0.0f, 1.0f},  // not numbers (a script's 0/0): silent, at the own rate
     };
     auto* effect = load("tone.wav", wavWriter::file(1, 22050, 16, 2205));
     for (const auto& c : cases) {

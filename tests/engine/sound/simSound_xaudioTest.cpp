@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -53,6 +54,7 @@ TEST_F(xaudioBackEnd, VolumeAndRatioMapping) {
         {100, 700, 1.0f, 4.0f},  // the voice's maximum
         {100, 5000, 1.0f, 4.0f},
         {100, -100, 1.0f, simSoundeffectInstance::minimumPitchRatio},
+        {NAN, NAN, 0.0f, 1.0f},  // not numbers (a script's 0/0): silent, at the own rate
     };
     auto* effect = load("tone.wav", wavWriter::file(1, 22050, 16, 2205));
     for (const auto& c : cases) {
