@@ -239,8 +239,8 @@ float zarnTuningPanel::build(const std::list<zarnInflightTuningItem*>& items) {
         item->controls.clear();
         auto* title = new simGuiTextBox("", 0, static_cast<int>(y), 100, 50, "simGuiFontId_bold", "", "centre");
         // The label is shown as text, on one line.
-        title->addLine(simGuiTextLine(utils::replaceCharacter(utils::replaceCharacter(item->label, '\n', ' '), '\r', ' '),
-                                      bold, white));
+        title->addLineAsText(
+            simGuiTextLine(utils::replaceCharacter(utils::replaceCharacter(item->label, '\n', ' '), '\r', ' '), bold, white));
         title->setColour(white);
         title->setAttribute("style", "simGuiTextBoxStyle_noFrame");
         y += 42;

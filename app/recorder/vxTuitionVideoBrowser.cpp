@@ -127,7 +127,7 @@ int selected(lua_State*) {
         box->clear();
         simColour black;
         black.set(255, 0, 0, 0);
-        box->addLine(simGuiTextLine(item->data[1].text, box->getFont(), black));
+        box->addLineAsText(simGuiTextLine(item->data[1].text, box->getFont(), black));  // the video's own text
         box->addLine(simGuiTextLine("\n", box->getFont(), black));
         box->addLine(simGuiTextLine("Flown by: " + item->data[2].text, box->getFont(), black));
         box->addLine(simGuiTextLine("\n", box->getFont(), black));

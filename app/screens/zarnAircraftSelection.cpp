@@ -140,8 +140,9 @@ void describe(const modelFacts& f) {
     const simColour black;
     simFont* bold = g_guiManager->getFont("simGuiFontId_bold");
     simFont* main = g_guiManager->getFont("simGuiFontId_main");
-    box->addLine(simGuiTextLine(f.name, bold, black));
-    box->addLine(simGuiTextLine(f.className, bold, black));
+    // The model's own name and kind, shown as they stand.
+    box->addLineAsText(simGuiTextLine(f.name, bold, black));
+    box->addLineAsText(simGuiTextLine(f.className, bold, black));
     const auto line = [&](const char* label, double value, const char* unit) {
         box->addLine(simGuiTextLine(utils::format("%s: %0.1f%s", label, zarnApplication::toDisplayUnit(value, unit),
                                                   zarnApplication::getMeasurementUnit(unit).c_str()),

@@ -107,8 +107,9 @@ int selected(lua_State*) {
         if (auto* box = g_guiManager ? dynamic_cast<simGuiTextBox*>(g_guiManager->getElement("text_sceneryDescription")) : nullptr) {
             box->clear();
             const simColour black;  // opaque black
-            box->addLine(simGuiTextLine(row->text, g_guiManager->getFont("simGuiFontId_medium"), black));
-            box->addLine(simGuiTextLine(row->data[0].text, box->getFont(), black));
+            // The site file's own name and description, shown as they stand.
+            box->addLineAsText(simGuiTextLine(row->text, g_guiManager->getFont("simGuiFontId_medium"), black));
+            box->addLineAsText(simGuiTextLine(row->data[0].text, box->getFont(), black));
         }
     }
     if (g_application) g_application->endLoading();

@@ -108,6 +108,10 @@ simGuiTextLine* simGuiTextBox::addLine(const simGuiTextLine& line) {
         clear();
         return nullptr;
     }
+    return addLineAsText(line);
+}
+
+simGuiTextLine* simGuiTextBox::addLineAsText(const simGuiTextLine& line) {
     simFont* lineFont = line.font ? line.font : font;
     for (const std::string& piece : wrap(line.text, lineFont, static_cast<float>(getWidth() - 10)))
         lines.push_back(std::make_unique<simGuiTextLine>(piece, lineFont, line.colour));

@@ -45,6 +45,9 @@ public:
     // Wraps the line and appends the pieces; the text "#CLEAR" empties the box instead. Returns
     // the box's last line, or none when it is empty.
     simGuiTextLine* addLine(const simGuiTextLine& line);
+    // The same, but the text is only ever shown, "#CLEAR" included: for texts that come from
+    // files, models or peers, which must not empty the box.
+    simGuiTextLine* addLineAsText(const simGuiTextLine& line);
     void clear() { lines.clear(); }
     std::string getAlignment() const { return alignment; }
     // The sum of the line heights plus 5.

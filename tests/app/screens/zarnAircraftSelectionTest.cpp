@@ -126,6 +126,29 @@ TEST(AircraftSelection, EveryShippedModelShowsItsNameAndItsKind) {
     }
 }
 
+// A model's name and kind come from its files (a variant may change them): the description box
+// shows them as they stand, whatever they say ("#CLEAR" empties the box only when the screen
+// itself asks for it).
+TEST(AircraftSelection, TheDescriptionShowsTheModelsTextsAsTheyStand) {
+    const struct {
+        const char* field;
+        std::vector<std::string> shown;
+    } cases[] = {{"name", {"#CLEAR", "Aerobatic biplane"}}, {"class", {"Pitts Special", "#CLEAR"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        screenSimulator sim;
+        ASSERT_TRUE(sim.started());
+        writeUserVariant("fixedWing", "pittsSpecial_Mine.vxv",
+                         std::string("function applyVariant() objectType.pittsSpecial.") + c.field + " = '#CLEAR' end");
+        g_zarnOptions->default_model[0] = zarnModelSelection("pittsSpecial", "Mine", "Default");
+        openSelection(sim);
+        ASSERT_EQ(zarnAircraftSelection::current().variantName, "Mine");
+        const std::vector<std::string> drawn = textsDrawnBy(*sim.app, "textbox_aircraftDescription");
+        ASSERT_GE(drawn.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(drawn.begin(), drawn.begin() + 2), c.shown);
+    }
+}
+
 // Which file of a variant the screen shows: the shipped one; a copy of the pilot's own under the
 // same name instead, so that his edits are not hidden; the shipped one again when his copy does
 // not run.

@@ -121,6 +121,29 @@ TEST(SceneryScreen, TheTreeListsGoodSitesAndSelectsTheUsersCopyOfTheLoadedSite) 
     EXPECT_EQ(g_zarnOptions->default_modelStart[2].angle1, 45);
 }
 
+// A site's name and description come from its file, the pilot's own or one he was given: the
+// description box shows them as they stand, whatever they say ("#CLEAR" empties the box only when
+// the screen itself asks for it).
+TEST(SceneryScreen, TheDescriptionShowsTheSitesTextsAsTheyStand) {
+    const struct {
+        const char* name;
+        const char* description;
+    } cases[] = {{"#CLEAR", "A copy"}, {"My flying field", "#CLEAR"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " / " + c.description);
+        screenSimulator sim;
+        ASSERT_TRUE(sim.started());
+        const std::string user = simResources::getSearchBase(1) + "/Flying sites";
+        platformFiles::createFolder(user);
+        testSupport::writeFile(user + "/flyingField.vxf", siteHeader(magic, c.name, c.description));
+        g_scriptManager->runString("func_menu_selectScenery('mainMenuBar', 'gui_menu_flyingsite_change')");
+        sim.steps(2);
+        ASSERT_NE(g_guiManager->getElement("dialogSelectScenery"), nullptr);
+        EXPECT_EQ(textsDrawnBy(*sim.app, "text_sceneryDescription"),
+                  (std::vector<std::string>{c.name, c.description}));
+    }
+}
+
 TEST(SceneryScreen, OkOnAnotherSiteLoadsItAndResetsTheStartAngles) {
     screenSimulator sim;
     ASSERT_TRUE(sim.started());
