@@ -289,14 +289,20 @@ int setJointAnchor(lua_State* L) {
         reportSeriousError("LUA_object_setJointAnchor - joint not found");
         return 0;
     }
+    // A joint's anchor is a point in the world. A body gives the centre of its box: its node's
+    // place plus the box's centre at creation, which is the physics body's position, and where
+    // that centre is now once the body has moved. A node gives its pivot (the point that
+    // object_getNodePosition reads, in the model's geometry) carried by the first body: at
+    // creation the pivot plus the place of the first body's node, and later where the model now
+    // holds that point.
     vec3 anchor;
     if (simDynamicObjectBody* body = m->getBody(name)) {
-        // The body's centre in the world: where its box's centre is now.
         anchor = body->getPosition();
     } else if (simHeirachyNode* node = m->geometry ? m->geometry->findNode(name) : nullptr) {
         simDynamicObjectBody* first = m->mainBody();
         if (!first) return 0;
-        anchor = node->bounds.centre + first->nodePosition;
+        simVector3 pivot = zarnObject::getNodePivot(node);
+        anchor = simDynamicMath::transformPoint(vec3(pivot.x, pivot.y, pivot.z), first->worldTransform);
     } else {
         simLog(name + "\n");
         reportSeriousError("LUA_object_setJointAnchor - no body found");
