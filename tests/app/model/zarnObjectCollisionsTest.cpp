@@ -296,7 +296,7 @@ TEST(ModelCollisions, TrainingGearLoadsItsGeometryAndCastsItsBox) {
                                     "object_finaliseShapes(index, 0, 0, 0)\n"
                                     "object_addBody(index, 'undercarriageParent', 20, 0, 0, 0, 'rotor', 0)\n"
                                     "object_onDynamicsSetup(index)\n"
-                                    "objectList[index] = {}\n"));
+                                    "objectList[index] = {type = t}\n"));
     f.writeGeometry("box", "box.geo",
                     boxModel({{"hull", vec3(40, 20, 100), vec3(0, 0, 0)}, {"rotor", vec3(200, 2, 10), vec3(0, 30, 0)}}));
     f.host.start.position = vec3(0, 5000, 0);

@@ -524,7 +524,7 @@ TEST(ModelScriptFunctions, JointAnchorsAtANodesPivotOrABodysCentre) {
                                  "object_addBody(index, 'fuselage', 25, 0, 0, 0, 'fuselage', 0)\n"
                                  "object_addBody(index, 'flapBody', 1, 0, 0, 0, 'flap', 0)\n"
                                  "object_addJoint_hinge(index, 'flapHinge', 'flapBody', 'fuselage', 1, 0, 0, -0.6, 0.6, 0)\n"
-                                 "objectList[index] = {}\n"));
+                                 "objectList[index] = {type = t}\n"));
         geoWriter::model geometry = boxModel({{"fuselage", vec3(40, 10, 200), vec3(0, 0, 0)},
                                               {"flap", vec3(20, 1, 5), boxCentre}});
         for (auto& node : geometry.roots)
