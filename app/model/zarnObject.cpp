@@ -245,6 +245,7 @@ void zarnObject::preStep() {
 
 void zarnObject::postStep() {
     simDynamicObject::postStep();
+    runShapeCrashFunctions();
     // The flattened copy of the model that the planar shadow pass draws: along the sun (its
     // position taken as a direction) onto the level plane through the ground ray's last hit.
     if (simLight* sun = g_scene ? g_scene->lights.getFirstLight() : nullptr) {
