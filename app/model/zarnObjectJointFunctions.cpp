@@ -179,7 +179,9 @@ int addJointMotor(lua_State* L) {
     if (!m) return 0;
     std::string name = args.getString(1), a = args.getString(2), b = args.getString(3);
     vec3 axis1 = vectorAt(args, 4), axis2 = vectorAt(args, 7), axis3 = vectorAt(args, 10);
-    vec3 forces = vectorAt(args, 13);
+    // The three maximum forces are three numbers, each read (and reported) on its own.
+    vec3 forces(static_cast<float>(args.getNumber(13)), static_cast<float>(args.getNumber(14)),
+                static_cast<float>(args.getNumber(15)));
     simDynamicObjectBody *bodyA, *bodyB;
     if (!findBodies(m, a, b, function, false, bodyA, bodyB)) return 0;
     if (!usableOrReport(axis1, function) || !usableOrReport(axis2, function) || !usableOrReport(axis3, function) ||

@@ -417,6 +417,13 @@ TEST(ModelScriptFunctions, JointFamily) {
         EXPECT_FLOAT_EQ(float(j->getParameter(dParamLoStop)), float(c.loStop)) << c.call;
     }
     EXPECT_EQ(m->getJoint("x"), nullptr);
+    // A motor's three maximum forces are three numbers: a text among them is reported and read
+    // as 0 (its axes are vectors, read without a report).
+    r.f.call("object_addJoint_motor(2, 'motor', 'wing', 'fuselage', 1, 0, 0, 0, 1, 0, 0, 0, 1, 'strong', 2, 3)");
+    EXPECT_EQ(r.takeErrors(), std::vector<std::string>{"getNumber - invalid value"});
+    ASSERT_NE(m->getJoint("motor"), nullptr);
+    EXPECT_EQ(m->getJoint("motor")->getParameter(dParamFMax), 0);
+    EXPECT_EQ(m->getJoint("motor")->getParameter(dParamFMax2), 2);
     EXPECT_EQ(r.f.call("object_jointExists(2, 'h')"), std::vector<double>{1});
     EXPECT_EQ(r.f.call("object_jointExists(2, 'x')"), std::vector<double>{0});
 
