@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "app/model/vxModelSmokeList.h"
 #include "app/model/zarnModelHost.h"
 #include "app/model/zarnModelType.h"
 #include "engine/core/simApplication.h"
@@ -66,7 +65,6 @@ void zarnObject::createStreamers() {
 zarnObject::~zarnObject() {
     simLog("Destroying model...");
     zarnModelHost& host = zarnModelHost::current();
-    host.removeStreamers(*this);
     host.removeFromFlightRecorder(this);
     if (host.getModel(index) == this) host.setModel(index, nullptr);
     if (loaded && g_scriptManager) {
@@ -78,15 +76,16 @@ zarnObject::~zarnObject() {
         }
         lua_pop(L, 1);
     }
+    // The model's sounds end with it, then its streamers, its ground ray, its smoke puffs and the
+    // wakes and ripples it left on the water go.
+    for (auto& holder : sounds)
+        if (holder->handle) holder->handle->stop();
+    sounds.clear();
+    host.removeStreamers(*this);
     if (groundRay) dGeomDestroy(groundRay);
     groundRay = nullptr;
     delete groundRayReaction;
     groundRayReaction = nullptr;
-    // The model's sounds end with it; its smoke puffs and the wakes and ripples it left on the
-    // water go.
-    for (auto& holder : sounds)
-        if (holder->handle) holder->handle->stop();
-    sounds.clear();
     host.removeParticlesOf(this);
     simLog("done\n");
     // The physics parts go before the geometry node views (members of this class, destroyed
@@ -198,11 +197,6 @@ void zarnObject::initialise(float factor) {
     markChanged(0);
     zarnModelHost::current().addToFlightRecorder(this);
     simLog("done\n");
-    // The model's sounds end with it, and its smoke puffs go.
-    for (auto& holder : sounds)
-        if (holder->handle) holder->handle->stop();
-    sounds.clear();
-    vxModelSmokeList::current().removeParticlesOf(this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -251,6 +245,7 @@ void zarnObject::preStep() {
 
 void zarnObject::postStep() {
     simDynamicObject::postStep();
+    runShapeCrashFunctions();
     // The flattened copy of the model that the planar shadow pass draws: along the sun (its
     // position taken as a direction) onto the level plane through the ground ray's last hit.
     if (simLight* sun = g_scene ? g_scene->lights.getFirstLight() : nullptr) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/model/vxAircraftState.h"
@@ -81,6 +82,11 @@ public:
     void release(const std::string& collectionName, bool anyCollection) override {
         simSafeDeleteObject::safeDelete(collectionName, anyCollection);
     }
+
+    // The crash functions of the shapes that crashed during the last physics step, called with
+    // (index, shape name) once the step is over.
+    void runShapeCrashFunctions();
+    std::vector<std::pair<std::string, std::string>> pendingShapeCrashes;
 
     // Per-step rules: the reset after a crash, the training modes' limits and the timed failures.
     void checkCrashReset();

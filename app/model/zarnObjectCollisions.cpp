@@ -138,17 +138,29 @@ void zarnObject::onComponentImpact(const std::string& componentName, const std::
 }
 
 void zarnObject::onShapeCrash(const std::string& functionName, const std::string& shapeName) {
-    if (functionName.empty() || !g_scriptManager) return;
+    // The crash is found while the physics world collides its shapes: the script's function runs
+    // once that step is over (runShapeCrashFunctions, from postStep), so that it may take shapes
+    // away or add them without pulling them out from under the collision pass.
+    if (functionName.empty()) return;
+    pendingShapeCrashes.emplace_back(functionName, shapeName);
+}
+
+void zarnObject::runShapeCrashFunctions() {
+    if (pendingShapeCrashes.empty() || !g_scriptManager) return;
+    std::vector<std::pair<std::string, std::string>> crashes;
+    crashes.swap(pendingShapeCrashes);
     // functionName(index, shapeName), a protected call of the global function by name.
     lua_State* L = g_scriptManager->getState();
-    int top = lua_gettop(L);
-    lua_getglobal(L, functionName.c_str());
-    if (lua_isfunction(L, -1)) {
-        lua_pushnumber(L, index);
-        lua_pushlstring(L, shapeName.data(), shapeName.size());
-        g_scriptManager->callFunction(2, 0, functionName);
+    for (const auto& crash : crashes) {
+        int top = lua_gettop(L);
+        lua_getglobal(L, crash.first.c_str());
+        if (lua_isfunction(L, -1)) {
+            lua_pushnumber(L, index);
+            lua_pushlstring(L, crash.second.data(), crash.second.size());
+            g_scriptManager->callFunction(2, 0, crash.first);
+        }
+        lua_settop(L, top);
     }
-    lua_settop(L, top);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -179,7 +179,9 @@ int addJointMotor(lua_State* L) {
     if (!m) return 0;
     std::string name = args.getString(1), a = args.getString(2), b = args.getString(3);
     vec3 axis1 = vectorAt(args, 4), axis2 = vectorAt(args, 7), axis3 = vectorAt(args, 10);
-    vec3 forces = vectorAt(args, 13);
+    // The three maximum forces are three numbers, each read (and reported) on its own.
+    vec3 forces(static_cast<float>(args.getNumber(13)), static_cast<float>(args.getNumber(14)),
+                static_cast<float>(args.getNumber(15)));
     simDynamicObjectBody *bodyA, *bodyB;
     if (!findBodies(m, a, b, function, false, bodyA, bodyB)) return 0;
     if (!usableOrReport(axis1, function) || !usableOrReport(axis2, function) || !usableOrReport(axis3, function) ||
@@ -289,14 +291,20 @@ int setJointAnchor(lua_State* L) {
         reportSeriousError("LUA_object_setJointAnchor - joint not found");
         return 0;
     }
+    // A joint's anchor is a point in the world. A body gives the centre of its box: its node's
+    // place plus the box's centre at creation, which is the physics body's position, and where
+    // that centre is now once the body has moved. A node gives its pivot (the point that
+    // object_getNodePosition reads, in the model's geometry) carried by the first body: at
+    // creation the pivot plus the place of the first body's node, and later where the model now
+    // holds that point.
     vec3 anchor;
     if (simDynamicObjectBody* body = m->getBody(name)) {
-        // The body's centre in the world: where its box's centre is now.
         anchor = body->getPosition();
     } else if (simHeirachyNode* node = m->geometry ? m->geometry->findNode(name) : nullptr) {
         simDynamicObjectBody* first = m->mainBody();
         if (!first) return 0;
-        anchor = node->bounds.centre + first->nodePosition;
+        simVector3 pivot = zarnObject::getNodePivot(node);
+        anchor = simDynamicMath::transformPoint(vec3(pivot.x, pivot.y, pivot.z), first->worldTransform);
     } else {
         simLog(name + "\n");
         reportSeriousError("LUA_object_setJointAnchor - no body found");

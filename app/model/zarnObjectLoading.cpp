@@ -368,7 +368,9 @@ int zarnObject::load(const zarnModelInfo& info) {
     if (simDynamicObjectBody* main = mainBody()) {
         groundRay = dCreateRay(getSpace(), 5000);
         dGeomRaySet(groundRay, 0, 0, 0, 0, -1, 0);
-        groundRayReaction = new simDynamicReactionObject(intptr_t(this), 3, 2);
+        // In the group of the model's shapes (their group is the physics object they belong to).
+        groundRayReaction =
+            new simDynamicReactionObject(reinterpret_cast<intptr_t>(static_cast<simDynamicObject*>(this)), 3, 2);
         groundRayReaction->callback = &zarnObject::groundRayCallback;
         groundRayReaction->callbackValue = reinterpret_cast<intptr_t>(this);
         dGeomSetData(groundRay, groundRayReaction);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/model/zarnModelScriptFunctions.h"
+#include "app/model/zarnModelSession.h"
 #include "app/model/zarnObjectScriptSupport.h"
 #include "engine/core/simEngineServices.h"
 #include "engine/physics/simDynamicObjectBody.h"
@@ -98,13 +99,16 @@ void addBody(lua_State* L, const char* function, bool component) {
     }
     if (attach && m->bodies.size() == 1) {
         // The pilot's camera follows the model (the camera of its slot; the first one for the
-        // local user's model in a session, none for other users' models there).
+        // local user's model in a session, none for other users' models there). The owner is
+        // asked of the session: while create runs, controlId still holds the player slot.
         zarnModelHost& host = zarnModelHost::current();
         if (host.hasFlyingSite() && !host.isPositioningMode()) {
-            if (!(g_services.network && g_services.network->hasClient() && m->isNetworkModel))
+            if (!(g_services.network && g_services.network->hasClient() && m->isNetworkModel)) {
                 host.pointCameraAt(m->index, m);
-            else if (m->controlId == 0)
-                host.pointCameraAt(0, m);
+            } else {
+                zarnModelSession* session = zarnModelSession::current();
+                if (session && session->findOwner(m) == zarnModelSession::localUser) host.pointCameraAt(0, m);
+            }
         }
         m->linearVelocity = body->getLinearVelocity();
         m->position = body->getPosition();

@@ -142,7 +142,9 @@ int getTurbulence(lua_State* L) {
     simScriptArguments args(L);
     zarnObject* m = findModel(args, "object_getTurbulence", seriousError);
     if (!m) return 0;
-    vec3 offset = vectorAt(args, 1);
+    // Three numbers, each read (and reported) on its own.
+    vec3 offset(static_cast<float>(args.getNumber(1)), static_cast<float>(args.getNumber(2)),
+                static_cast<float>(args.getNumber(3)));
     vec3 point = simDynamicMath::transformNormal(offset, m->orientation) + m->position;
     push(zarnModelHost::current().getTurbulence(point));
     return 1;

@@ -281,8 +281,6 @@ void zarnObject::update() {
             typeTable = lua_istable(L, -1);
             if (!typeTable) lua_pop(L, 1);
         }
-        // A script whose entry names no type table is served by its own objectType[<name>].
-        if (!typeTable) typeTable = _pushTypeTable();
         if (!typeTable) {
             simLog("ERROR (zarnObject::update): no attribute table found\n");
             host.destroyModelInSlot(index);

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnApplicationServices.h"
@@ -352,4 +354,57 @@ TEST_F(sessionClient, JoiningFromSplitScreenLeavesOneView) {
     EXPECT_EQ(app->playerCameraCount(), 1);
     EXPECT_FALSE(drawingKeptALeftCamera);
     EXPECT_NE(modelOf(localUser()->pilotName), nullptr);
+}
+
+// The pilot's view stays on the pilot's own model while the other pilot's model is built here
+// again, whether that pilot reset the model (message 101, then built anew a second later) or
+// chose another model: the model of slot 0 belongs to the host's pilot, and building it must not
+// point this pilot's camera at it.
+TEST_F(sessionClient, TheOtherPilotsRebuiltModelLeavesThePilotsViewAlone) {
+    start();
+    host->app.installedModels.push_back("skylarkGlider");
+    zarnObject* mine = modelOf(localUser()->pilotName);
+    zarnObject* hostModel = modelOf("Host");
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(hostModel, nullptr);
+    ASSERT_EQ(hostModel->index, 0) << "the host's pilot holds slot 0, whose number is the first camera's";
+    ASSERT_EQ(followedByCameraZero(), mine);
+
+    struct rebuild {
+        const char* how;
+        std::function<void()> ask;
+        std::string modelAfter;
+    };
+    const rebuild cases[] = {
+        {"the host resets its model",
+         [&] {
+             vxModelStateMessage message;
+             message.id = vxModelStateMessage::destroyModel;
+             message.modelIndex = uint32_t(modelOf("Host")->index);
+             message.modelKey = modelOf("Host")->getModelKey();
+             std::vector<uint8_t> bytes = vxModelStateMessages::write(message);
+             host->client()->send(bytes.data(), bytes.size(), true, true);
+         },
+         "pittsSpecial"},
+        {"the host changes its model",
+         [&] { host->client()->sendUserUpdate(zarnModelSelection("skylarkGlider", "Default", "Default"), false, "Host"); },
+         "skylarkGlider"},
+    };
+    for (const rebuild& c : cases) {
+        // A model built anew may take the place in memory of the one it replaces: it is told
+        // by the time it was made.
+        const double madeBefore = modelOf("Host")->creationTime;
+        c.ask();
+        bool rebuilt = false, viewLeft = false;
+        for (int i = 0; i < 400 && !rebuilt; ++i) {
+            frames(1);
+            zarnObject* now = modelOf("Host");
+            rebuilt = now && now->creationTime != madeBefore && now->modelSelection.modelName == c.modelAfter;
+            viewLeft = viewLeft || followedByCameraZero() != mine;
+        }
+        ASSERT_TRUE(rebuilt) << c.how;
+        frames(10);
+        EXPECT_FALSE(viewLeft || followedByCameraZero() != mine) << c.how;
+        EXPECT_EQ(modelOf(localUser()->pilotName), mine) << c.how;
+    }
 }

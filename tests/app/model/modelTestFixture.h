@@ -276,7 +276,7 @@ struct scriptedBox {
                                         "object_addBody(index, 'hull', 10, 0, 0, 0, 'hull', 0)\n"
                                         "object_addBodyShape(index, 'hull', 'hull', 'box')\n"
                                         "object_finaliseShapes(index, 0, 0, 0)\n"
-                                        "objectList[index] = {}\n" +
+                                        "objectList[index] = {type = t}\n" +
                                             createExtra));
         f.writeGeometry("box", "box.geo",
                         boxModel({{"hull", vec3(40, 20, 100), vec3(0, 0, 0)}, {"rotor", vec3(200, 2, 10), vec3(0, 30, 0)}}));

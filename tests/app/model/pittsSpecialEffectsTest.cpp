@@ -387,7 +387,7 @@ TEST(ModelNetworkState, AnotherPilotsModelIsBuiltForTheNetworkAndFrozen) {
                                          "object_addBody(index, 'hull', 10, 0, 0, 0, 'hull', 0)\n"
                                          "object_addBodyShape(index, 'hull', 'hull', 'box')\n"
                                          "object_finaliseShapes(index, 0, 0, 0)\n"
-                                         "objectList[index] = {}\n"));
+                                         "objectList[index] = {type = t}\n"));
         f.writeGeometry("box", "box.geo", boxModel({{"hull", vec3(40, 20, 100), vec3(0, 0, 0)}}));
         f.host.start.position = vec3(1000, 100, 0);
         twoPilotSession session;

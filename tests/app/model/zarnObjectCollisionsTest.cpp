@@ -140,13 +140,43 @@ TEST(ModelCollisions, ScriptHooksReceiveNamesAsValuesNeverAsSource) {
     EXPECT_EQ(b.f.number("objectList[0]['x = 1 ran = 1 --']"), 1);
     EXPECT_EQ(b.f.number("ran"), 0);
     EXPECT_TRUE(b.model->crashed);
-    // A shape crash calls the named global function with the index and the shape's name.
+    // A shape crash calls the named global function with the index and the shape's name, once
+    // the physics step is over.
     b.model->onShapeCrash("onCrash", "nose\"); ran = 1; --");
     b.model->onShapeCrash("", "nose");
     b.model->onShapeCrash("ran = 1 onCrash", "nose");
+    b.f.step(2);  // the first step after the clock's jump runs no fixed step
     EXPECT_EQ(b.f.number("#hooked"), 1);
     EXPECT_EQ(b.f.call("hooked[1] == '0:nose\"); ran = 1; --' and 1 or 0"), std::vector<double>{1});
     EXPECT_EQ(b.f.number("ran"), 0);
+}
+
+// A crash function that takes the crashed shape away (a propeller that strikes the ground and
+// is gone): the shape goes once the physics step that found the crash is over, the model and
+// the step go on, and the hull then falls through where its shape was.
+TEST(ModelCollisions, ACrashFunctionMayDestroyTheShapeThatCrashed) {
+    scriptedBox b("", "", 1, 30,
+                  "object_destroyBodyShape(index, 'hull', 'hull')\n"
+                  "object_addBodyShape_crashFunction(index, 'hull', 'hull', 'box', 'onStrike')\n"
+                  "object_setBodyShapeRobustness(index, 'hull', 'hull', 1)\n"
+                  "object_finaliseShapes(index, 0, 0, 0)\n");
+    ASSERT_NE(b.model, nullptr);
+    b.f.run("struck = {}\n"
+            "function onStrike(index, shape)\n"
+            "  struck[#struck + 1] = shape\n"
+            "  object_destroyBodyShape(index, 'hull', shape)\n"
+            "end\n");
+    simDynamicObjectBody* hull = b.model->getBody("hull");
+    ASSERT_NE(hull, nullptr);
+    ASSERT_NE(hull->getShape("hull"), nullptr);
+    b.f.addGround();
+    b.f.clock.advanceMs(300);  // past the new model's break guard
+    b.model->simDynamicObject::setLinearVelocity(vec3(0, -500, 0), false);
+    b.f.step(60);
+    EXPECT_EQ(b.f.number("#struck"), 1);
+    EXPECT_EQ(hull->getShape("hull"), nullptr);
+    EXPECT_TRUE(simDynamicMath::isValidVector(hull->getPosition()));
+    EXPECT_LT(hull->getPosition().y, -50) << "no shape holds the hull up any more";
 }
 
 TEST(ModelCollisions, FailuresFireByTheirModeAndResetWritesMinusOne) {
@@ -296,7 +326,7 @@ TEST(ModelCollisions, TrainingGearLoadsItsGeometryAndCastsItsBox) {
                                     "object_finaliseShapes(index, 0, 0, 0)\n"
                                     "object_addBody(index, 'undercarriageParent', 20, 0, 0, 0, 'rotor', 0)\n"
                                     "object_onDynamicsSetup(index)\n"
-                                    "objectList[index] = {}\n"));
+                                    "objectList[index] = {type = t}\n"));
     f.writeGeometry("box", "box.geo",
                     boxModel({{"hull", vec3(40, 20, 100), vec3(0, 0, 0)}, {"rotor", vec3(200, 2, 10), vec3(0, 30, 0)}}));
     f.host.start.position = vec3(0, 5000, 0);

@@ -173,7 +173,7 @@ struct armModel {
         f.writeModel("arm", modelScript("arm", "t.geometry = 'arm.geo'\nt.version = '2.00.a'\nfunction t.update() end\n",
                                         "object_initialise(index, 1)\n"
                                         "object_addBody(index, 'hull', 10, 0, 0, 0, 'hull', 1)\n"
-                                        "objectList[index] = {}\n"));
+                                        "objectList[index] = {type = t}\n"));
         model = f.load("arm");
         EXPECT_NE(model, nullptr);
     }

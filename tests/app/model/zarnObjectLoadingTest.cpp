@@ -190,7 +190,7 @@ TEST(ModelLoading, CreateBuildsBodiesThatCarryTheirNodesAndDestructionEmptiesThe
                     "object_initialise(index, 1)\n"
                     "object_addBody(index, \"fuselage\", 25, 0, 0, 0, \"fuselage\", 0)\n"
                     "object_addBody(index, \"wing\", 5, 0, 0, 0, \"wing_NO_ATTACH\", 0)\n"
-                    "objectList[index] = {made = 1}\n");
+                    "objectList[index] = {type = t, made = 1}\n");
     zarnObject* m = f.load("small", 3);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->index, 3);
@@ -340,8 +340,16 @@ TEST(ModelLoading, HostileScriptsAreReportedAndTheProgramGoesOn) {
          0, "LUA_object_addBodyForce - invalid value", 1},
         {"updateRaises",
          modelScript("updateRaises", entries("updateRaises") + "function t.update() error('every step') end\n",
-                     "object_initialise(index, 1)\nobject_addBody(index, 'b', 5, 0, 0, 0, 'fuselage', 0)\n"),
+                     "object_initialise(index, 1)\nobject_addBody(index, 'b', 5, 0, 0, 0, 'fuselage', 0)\n"
+                     "objectList[index] = {type = t}\n"),
          0, "error running script: updateRaises.update", 1},
+        // A create that leaves objectList[index] without its type table: the first update
+        // removes the model, though the script's own table has an update function.
+        {"noTypeEntry",
+         modelScript("noTypeEntry", entries("noTypeEntry") + "function t.update() end\n",
+                     "object_initialise(index, 1)\nobject_addBody(index, 'b', 5, 0, 0, 0, 'fuselage', 0)\n"
+                     "objectList[index] = {}\n"),
+         0, "ERROR (zarnObject::update): no attribute table found\n", 1},
     };
     for (const auto& c : cases) {
         fixture f;

@@ -421,6 +421,13 @@ TEST(ModelScriptFunctions, JointFamily) {
         EXPECT_FLOAT_EQ(float(j->getParameter(dParamLoStop)), float(c.loStop)) << c.call;
     }
     EXPECT_EQ(m->getJoint("x"), nullptr);
+    // A motor's three maximum forces are three numbers: a text among them is reported and read
+    // as 0 (its axes are vectors, read without a report).
+    r.f.call("object_addJoint_motor(2, 'motor', 'wing', 'fuselage', 1, 0, 0, 0, 1, 0, 0, 0, 1, 'strong', 2, 3)");
+    EXPECT_EQ(r.takeErrors(), std::vector<std::string>{"getNumber - invalid value"});
+    ASSERT_NE(m->getJoint("motor"), nullptr);
+    EXPECT_EQ(m->getJoint("motor")->getParameter(dParamFMax), 0);
+    EXPECT_EQ(m->getJoint("motor")->getParameter(dParamFMax2), 2);
     EXPECT_EQ(r.f.call("object_jointExists(2, 'h')"), std::vector<double>{1});
     EXPECT_EQ(r.f.call("object_jointExists(2, 'x')"), std::vector<double>{0});
 
@@ -475,7 +482,8 @@ TEST(ModelScriptFunctions, JointFamily) {
         EXPECT_EQ(errors, expectedErrors(c.report)) << c.call;
     }
 
-    // Anchors: a body's centre, else a node's place from the first body's start.
+    // Anchors: a body's centre, else a node's pivot (as object_getNodePosition reads it) from
+    // the first body's start.
     r.f.call("object_setJointAnchor(2, 'h', 'wing')");
     dVector3 a;
     dJointGetHingeAnchor(h->getODEJoint(), a);
@@ -485,8 +493,11 @@ TEST(ModelScriptFunctions, JointFamily) {
     r.f.call("object_setJointAnchor(2, 'h', 'flap')");
     dJointGetHingeAnchor(h->getODEJoint(), a);
     vec3 start = m->mainBody()->nodePosition;
-    EXPECT_NEAR(a[0], 30 + start.x, 1e-3);
-    EXPECT_NEAR(a[1], 6 + start.y, 1e-3);
+    std::vector<double> flapAt = r.f.call("object_getNodePosition(2, 'flap')");
+    ASSERT_EQ(flapAt.size(), 3u);
+    EXPECT_NEAR(a[0], flapAt[0] + start.x, 1e-3);
+    EXPECT_NEAR(a[1], flapAt[1] + start.y, 1e-3);
+    EXPECT_NEAR(a[2], flapAt[2] + start.z, 1e-3);
     EXPECT_TRUE(r.takeErrors().empty());
     r.f.call("object_setJointAnchor(2, 'h', 'nothing')");
     EXPECT_EQ(r.takeErrors(), std::vector<std::string>{"LUA_object_setJointAnchor - no body found"});
@@ -499,4 +510,67 @@ TEST(ModelScriptFunctions, JointFamily) {
     EXPECT_GT(m->getBody("wing")->getTorque(false).length(), 6.9f);
     r.f.call("object_breakJoint(2, 'h', 0, 0)");
     EXPECT_TRUE(h->isQueued());
+}
+
+// A flap hinged along its leading edge to a fuselage. The flap's node carries the hinge point as
+// its pivot (its matrix's translation, as object_getNodePosition reads it), 2.5 ahead of the
+// middle of its box; its body is named apart from the node. Anchored at the node, the hinge turns
+// the flap about its leading edge; anchored at the body, about the middle of its box. An anchor
+// set again after the model moved lies where the model now is.
+TEST(ModelScriptFunctions, JointAnchorsAtANodesPivotOrABodysCentre) {
+    const vec3 pivot(30, 6, -2.5f), boxCentre(30, 6, -5);
+    struct anchorCase {
+        const char* name;
+        vec3 point;  // the model-space point the hinge turns about
+    };
+    const anchorCase cases[] = {{"flap", pivot}, {"flapBody", boxCentre}};
+    for (const anchorCase& c : cases) {
+        fixture f;
+        f.host.start.position = vec3(0, 5000, 0);
+        f.writeModel("flapRig",
+                     modelScript("flapRig",
+                                 "t.geometry = 'flapRig.geo'\nt.version = '2.00.a'\nt.scale = 1\n"
+                                 "function t.update(index, dt) object_addJointTorque(index, 'flapHinge', 4000, 0, 0) end\n",
+                                 "object_initialise(index, 1)\n"
+                                 "object_addBody(index, 'fuselage', 25, 0, 0, 0, 'fuselage', 0)\n"
+                                 "object_addBody(index, 'flapBody', 1, 0, 0, 0, 'flap', 0)\n"
+                                 "object_addJoint_hinge(index, 'flapHinge', 'flapBody', 'fuselage', 1, 0, 0, -0.6, 0.6, 0)\n"
+                                 "objectList[index] = {type = t}\n"));
+        geoWriter::model geometry = boxModel({{"fuselage", vec3(40, 10, 200), vec3(0, 0, 0)},
+                                              {"flap", vec3(20, 1, 5), boxCentre}});
+        for (auto& node : geometry.roots)
+            if (node.name == "flap") node.matrix[12] = pivot.x, node.matrix[13] = pivot.y, node.matrix[14] = pivot.z;
+        f.writeGeometry("flapRig", "flapRig.geo", geometry);
+        zarnObject* m = f.load("flapRig");
+        ASSERT_NE(m, nullptr) << c.name;
+        ASSERT_EQ(f.call("object_getNodePosition(0, 'flap')"), (std::vector<double>{pivot.x, pivot.y, pivot.z}));
+        simDynamicObjectBody* fuselage = m->getBody("fuselage");
+        simDynamicObjectBody* flap = m->getBody("flapBody");
+        simDynamicObjectJoint* hinge = m->getJoint("flapHinge");
+        ASSERT_TRUE(fuselage && flap && hinge) << c.name;
+
+        f.call(std::string("object_setJointAnchor(0, 'flapHinge', '") + c.name + "')");
+        EXPECT_TRUE(f.errors().empty()) << c.name;
+        dVector3 a;
+        dJointGetHingeAnchor(hinge->getODEJoint(), a);
+        // The model stands at its start spot, raised by 10.
+        const vec3 expected = f.host.start.position + vec3(0, 10, 0) + c.point;
+        EXPECT_NEAR(a[0], expected.x, 1e-3) << c.name;
+        EXPECT_NEAR(a[1], expected.y, 1e-3) << c.name;
+        EXPECT_NEAR(a[2], expected.z, 1e-3) << c.name;
+
+        // The torque swings the flap against its stop; its point on the hinge line stays where
+        // the fuselage carries that point.
+        f.step(100);
+        EXPECT_GT(std::fabs(hinge->getAngle(3)), 0.4) << c.name;  // "angle1"
+        vec3 onFlap = simDynamicMath::transformPoint(c.point, flap->worldTransform);
+        vec3 onFuselage = simDynamicMath::transformPoint(c.point, fuselage->worldTransform);
+        EXPECT_LT((onFlap - onFuselage).length(), 0.1f) << c.name;
+
+        // Set again after the model fell: the anchor lies on the hinge line where it is now.
+        ASSERT_LT(onFuselage.y, expected.y - 100) << c.name << ": the model fell";
+        f.call(std::string("object_setJointAnchor(0, 'flapHinge', '") + c.name + "')");
+        dJointGetHingeAnchor(hinge->getODEJoint(), a);
+        EXPECT_LT((vec3(float(a[0]), float(a[1]), float(a[2])) - onFuselage).length(), 0.1f) << c.name;
+    }
 }

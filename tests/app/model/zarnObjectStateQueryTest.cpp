@@ -145,6 +145,12 @@ TEST(ModelStateQueries, TurbulenceDirectionValidityAndTheInertFunctions) {
     // The offset (0, 0, 10) turned with the model is (10, 0, 0); at (11, 2, 3) the test weather
     // answers x + 10 y + 100 z = 331.
     EXPECT_NEAR(f.number("object_getTurbulence(0, 0, 0, 10)"), 331, 0.1);
+    // The offset is three numbers, each read on its own: a text among them is reported and
+    // counts as 0 (the offset (0, 0, 0) is the model's own place, (1, 2, 3): 321).
+    f.clearErrors();
+    EXPECT_NEAR(f.number("object_getTurbulence(0, 'up', 0, 0)"), 321, 0.1);
+    EXPECT_EQ(f.errors(), std::vector<std::string>{"getNumber - invalid value"});
+    f.clearErrors();
 
     f.host.start.position = vec3(5000, 5000, 0);
     zarnObject* other = f.load("box", 3);
