@@ -262,8 +262,8 @@ public:
     // not be found or loaded: the name is then neither kept as the current site nor saved.
     bool loadFlyingSite(const std::string& name, bool ownLoadingPhase);
     // The file loadFlyingSite loads for that name: below "environments" of the program's
-    // resources, else in the user's "Flying sites" folder; empty when neither holds it or the
-    // name could reach outside those folders.
+    // resources, else below the user's "Flying sites" folder (its subfolders too); empty when
+    // neither holds it or the name could reach outside those folders.
     std::string findFlyingSiteFile(const std::string& name) const;
     void destroyFlyingSite();
     // vxSiteHost
