@@ -172,6 +172,8 @@ void zarnApplication::showTransmitterCheck() {
     auto* dialog = new simGuiDialogBox("dialog_transmitterCheck", 0, 0, 480, 320, getText("gui_checkTransmitter_title"),
                                        "centre", nullptr);
     dialog->setModal(true);
+    // Closing the dialog by its title bar is ignoring the check.
+    dialog->addDialogButton(simGuiDialogBox::exitButton, "func_transmitterCheck_onIgnore");
     g_guiManager->currentDialogForm = dialog;
     new simGuiImage("image_TX", 20, 75, 64, 64, guiTexture("icon_connectTX_large.bmp"));
     auto* text = new simGuiLabel("text_transmitterCheck", 80, 65, 380, 200, "simGuiFontId_medium",

@@ -329,6 +329,24 @@ TEST_F(flyingProgram, QuitWithTheTransmitterOnChecksItThenConfirms) {
     EXPECT_NE(g_guiManager->getElement("messageBox_buttonA"), nullptr);
 }
 
+// Closing the transmitter check by its title bar's exit button ignores the check, as its button
+// does: the quit confirmation follows.
+TEST_F(flyingProgram, TheTransmitterCheckClosedByItsTitleBarLeadsToTheConfirmation) {
+    g_zarnOptions->default_showHelperDialogs[0] = true;
+    g_zarnOptions->default_showHelperDialogs[2] = true;
+    app->quit();
+    ASSERT_NE(g_guiManager->getElement("dialog_transmitterCheck"), nullptr);
+    simGuiElement* exit = g_guiManager->getElement("dialog_transmitterCheck_button_exit");
+    ASSERT_NE(exit, nullptr) << "the dialog's title bar has its exit button";
+    // A pilot's hand takes a moment: buttons ignore clicks in their first 250 ms.
+    session->frames(26);
+    postMouseMoveTo(exit->getX() + exit->getWidth() / 2, exit->getY() + exit->getHeight() / 2);
+    session->frames(1);
+    clickMouseButton([this](int n) { session->frames(n); });
+    EXPECT_EQ(g_guiManager->getElement("dialog_transmitterCheck"), nullptr);
+    EXPECT_NE(g_guiManager->getElement("messageBox_buttonA"), nullptr);
+}
+
 // The two questions at quit are modal (they hold the simulation and keep input from what lies
 // behind them) and answer the keys: Enter and Esc both ignore the transmitter check, then Enter
 // is "yes" and Esc "no" on the confirmation.
