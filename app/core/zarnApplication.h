@@ -158,6 +158,8 @@ public:
     // Whether the simulation must stand still this frame (the hold decision of update).
     bool decideHold() const;
     static bool isSessionClientNow();
+    // This program is in a session that another pilot's program hosts.
+    static bool isJoinedSession();
     void pause() override;
     void unpause() override;
     void quit() override;
