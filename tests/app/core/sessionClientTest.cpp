@@ -305,6 +305,26 @@ TEST_F(sessionClient, AHostingPilotWhoseTransmitterStopsIsHeldAndTold) {
     EXPECT_EQ(modelOf("Me"), mine) << "the flight goes on";
 }
 
+// With the pilots' names shown, every model of a session's pilot carries its pilot's name, the
+// pilot's own model included.
+TEST_F(sessionClient, PilotNamesStandOverEveryPilotsModelTheOwnIncluded) {
+    start();
+    ASSERT_NE(modelOf("Me"), nullptr);
+    ASSERT_NE(modelOf("Host"), nullptr);
+    g_zarnOptions->default_showMultiplayerNames = true;
+    simDrawTrace trace;
+    {
+        simDrawTraceScope scope(trace);
+        program->frame(true);
+    }
+    for (const char* name : {"Me", "Host"}) {
+        bool labelled = false;
+        for (const auto& item : trace.items)
+            labelled = labelled || (item.what == simDrawTrace::text && item.owner == "overlay" && item.content == name);
+        EXPECT_TRUE(labelled) << name;
+    }
+}
+
 // A pilot flying a model that is not installed here is shown as an icon and said once, however
 // often the model is looked for; the look is made once a second.
 TEST_F(sessionClient, AModelNotInstalledHereIsToldOnce) {
