@@ -158,6 +158,8 @@ public:
     // Whether the simulation must stand still this frame (the hold decision of update).
     bool decideHold() const;
     static bool isSessionClientNow();
+    // This program is in a session that another pilot's program hosts.
+    static bool isJoinedSession();
     void pause() override;
     void unpause() override;
     void quit() override;
@@ -262,8 +264,8 @@ public:
     // not be found or loaded: the name is then neither kept as the current site nor saved.
     bool loadFlyingSite(const std::string& name, bool ownLoadingPhase);
     // The file loadFlyingSite loads for that name: below "environments" of the program's
-    // resources, else in the user's "Flying sites" folder; empty when neither holds it or the
-    // name could reach outside those folders.
+    // resources, else below the user's "Flying sites" folder (its subfolders too); empty when
+    // neither holds it or the name could reach outside those folders.
     std::string findFlyingSiteFile(const std::string& name) const;
     void destroyFlyingSite();
     // vxSiteHost

@@ -59,8 +59,10 @@ std::string zarnApplication::findFlyingSiteFile(const std::string& name) const {
     std::string file = name + ".vxf";
     std::string found = zarnModelNames::findInside("environments", file);
     if (found != "NULL" && !found.empty()) return found;
-    std::string user = settingsFolder + "Flying sites/" + file;
-    if (platformFiles::fileExists(user)) return user;
+    // The user's sites may stand in folders of their own below "Flying sites" (a pack of
+    // sites, as the scenery screen and the quick menu list them).
+    found = zarnModelNames::findInside("Flying sites", file, 1);
+    if (found != "NULL" && !found.empty()) return found;
     return std::string();
 }
 

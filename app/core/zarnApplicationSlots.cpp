@@ -7,8 +7,10 @@
 #include "app/controls/vxUsbInterfaceManager.h"
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnCamera.h"
 #include "app/core/zarnOptions.h"
 #include "app/core/zarnRecentLists.h"
+#include "app/core/zarnViewOptions.h"
 #include "app/model/vxModelStateMessages.h"
 #include "app/model/zarnModelSession.h"
 #include "app/model/zarnObject.h"
@@ -121,7 +123,15 @@ void zarnApplication::updateLocalModels() {
     auto cameras = [this] { return playerCameraCount(); };
     for (int i = 0; i < 4; ++i) {
         if (wantsModel(i)) {
-            if (cameras() <= i) createPlayerCamera(i);
+            if (cameras() <= i && !playerCameras[i]) {
+                // The pilot's own view: it takes its first step and looks down the field in front
+                // of the pilot until the model is there to follow.
+                createPlayerCamera(i);
+                if (zarnCamera* camera = playerCameras[i]) {
+                    camera->update();
+                    camera->lookAt(simVector3(0, 0, 120));
+                }
+            }
             zarnModelInfo request;
             request.selection = g_zarnOptions->default_model[i];
             request.category = g_zarnOptions->modelCategory[i];
@@ -129,7 +139,11 @@ void zarnApplication::updateLocalModels() {
             request.spotIndex = i;
             request.isNetworkModel = 0;
             zarnObject* model = createModel(request);
-            if (model && cameras() > i) followModel(i, model);
+            if (model && playerCameras[i]) {
+                followModel(i, model);
+                // Every pilot's view starts at the zoom the pilot last chose.
+                playerCameras[i]->setManualZoom(zarnViewOptions::readManualZoom());
+            }
         }
         // While the recorder's camera shows a recording, the pilots' own models are put away.
         bool usable = g_usbInterfaceManager->getInterface(i) && g_controlProfileManager &&

@@ -49,11 +49,17 @@ simTexture* guiTexture(const std::string& name) {
 }
 }  // namespace
 
+// A program that joined another pilot's session: its pilot spectates without a transmitter. The
+// session's host flies as it does offline: without a transmitter it is held.
+bool zarnApplication::isJoinedSession() {
+    return isSessionClientNow() && !(g_zarnServices.isSessionHost && g_zarnServices.isSessionHost());
+}
+
 bool zarnApplication::decideHold() const {
     bool hold = false;
-    if (!isSessionClientNow()) {
-        // Outside a session the transmitters hold the simulation; in a session the local user
-        // spectates instead (update).
+    if (!isJoinedSession()) {
+        // Outside a session, and on the session's host, the transmitters hold the simulation; a
+        // pilot who joined a session spectates instead (update).
         zarnObject* first = players[0];
         bool grace = first && first->stopwatches[zarnObject::runningWatch].getElapsed() < 1000;
         if (!pilotReady(0) && !grace) hold = true;
@@ -74,11 +80,12 @@ void zarnApplication::update() {
     pollUsbDeviceChanges();
     // Said once when it happens, not every frame it lasts.
     bool ready = pilotReady(0);
-    if (pilotOneReady && !ready && !isSessionClientNow())
+    if (pilotOneReady && !ready && !isJoinedSession())
         simLog("The transmitter of pilot 1 stopped sending: the simulation is held\n");
     pilotOneReady = ready;
-    // A session's local user cannot fly without a ready transmitter: it becomes a spectator.
-    if (!ready && isSessionClientNow() && g_zarnServices.spectateWithoutTransmitter)
+    // The local user of a joined session cannot fly without a ready transmitter: it becomes a
+    // spectator.
+    if (!ready && isJoinedSession() && g_zarnServices.spectateWithoutTransmitter)
         g_zarnServices.spectateWithoutTransmitter();
     // Flight needs the transmitter: keyboard-only flight stays impossible.
     if (decideHold()) holdSimulation();
@@ -172,6 +179,8 @@ void zarnApplication::showTransmitterCheck() {
     auto* dialog = new simGuiDialogBox("dialog_transmitterCheck", 0, 0, 480, 320, getText("gui_checkTransmitter_title"),
                                        "centre", nullptr);
     dialog->setModal(true);
+    // Closing the dialog by its title bar is ignoring the check.
+    dialog->addDialogButton(simGuiDialogBox::exitButton, "func_transmitterCheck_onIgnore");
     g_guiManager->currentDialogForm = dialog;
     new simGuiImage("image_TX", 20, 75, 64, 64, guiTexture("icon_connectTX_large.bmp"));
     auto* text = new simGuiLabel("text_transmitterCheck", 80, 65, 380, 200, "simGuiFontId_medium",

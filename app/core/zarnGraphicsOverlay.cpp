@@ -310,6 +310,13 @@ std::string zarnGraphics::cutToField(const std::string& text, float field,
 
 void zarnGraphics::renderOverlay() {
     if (!renderer || !renderer->state || !window) return;
+    traceFlownModels();
+
+    // The model-positioning markers when a flying site is loaded.
+    if (g_zarnApplication && g_zarnApplication->flyingSite) {
+        simDrawOwnerScope owner("overlay");
+        keepingStates([] { g_zarnApplication->positioning.drawMarkers(); });
+    }
     // The thermal markers, drawn while the option shows them, over the scene.
     if (vxWeather* w = weather()) w->renderThermals();
     if (!g_guiManager) return;
@@ -317,12 +324,7 @@ void zarnGraphics::renderOverlay() {
     simFont* secondFont = g_guiManager->getFontInSlot(1);
     if (!mainFont) return;
     float w = window->renderWidth, h = window->renderHeight;
-    traceFlownModels();
     simDrawOwnerScope owner("overlay");
-
-    // The model-positioning markers when a flying site is loaded.
-    if (g_zarnApplication && g_zarnApplication->flyingSite)
-        keepingStates([] { g_zarnApplication->positioning.drawMarkers(); });
 
     // In a session: a placeholder at the last reported place of every pilot who flies a model
     // that is not installed here, drawn through the scene.
@@ -335,50 +337,12 @@ void zarnGraphics::renderOverlay() {
     // The failure panel of the followed model.
     zarnObject* followed = followedModel();
     keepingStates([this, followed, w, h] { drawFailurePanel(followed, w, h); });
-    if (extras.competitionOverlay) {
-        simDrawOwnerScope competition("competitionOverlay");
-        keepingStates(extras.competitionOverlay);
-    }
 
-    // Connection prompts, unless a recording plays back, a dialog is open or the first-run
-    // set-up is pending.
-    bool playingBack = extras.recorderPlayingBack && extras.recorderPlayingBack();
-    if (g_usbInterfaceManager && !playingBack && !g_guiManager->modalDialog && g_zarnOptions &&
-        !g_zarnOptions->initialSetup) {
-        pilotLink pilots[8];
-        for (int i = 0; i < 8; ++i) {
-            pilots[i].hasInterface = g_usbInterfaceManager->getInterface(i) != nullptr;
-            pilots[i].hasProfile = g_controlProfileManager && g_controlProfileManager->getPilotProfile(i) != nullptr;
-            pilots[i].deviceState = g_usbInterfaceManager->getDeviceState(i);
-        }
-        static const char* const texts[4][2] = {{"", ""},
-                                                 {"message_connectInterface", "icon_connectInterface_large.bmp"},
-                                                 {"message_selectControlProfile", "icon_connectTX_large.bmp"},
-                                                 {"message_connectTransmitter", "icon_connectTX_large.bmp"}};
-        connectionPromptKind kind = connectionPrompt(pilots);
-        // Above the instruments of the bottom row (their tops lie below 0.7 of the window's
-        // height at every window size), between those at the sides.
-        if (kind != noPrompt)
-            drawPrompt(renderer, mainFont, zarnApplication::getText(texts[kind][0]), w / 2 + 32, 0.6f * h,
-                       texts[kind][1], 255);
-    }
-
-    // The chat notice: the line a peer sent, drawn as plain text and cut to its frame, which
-    // keeps to the screen's width.
-    if (g_zarnApplication && !g_zarnApplication->chatText.empty()) {
-        int alpha = chatAlpha(g_zarnApplication->chatStopwatch.getElapsed());
-        float field = std::max(0.0f, w - 200);
-        std::string text = cutToField(g_zarnApplication->chatText, field,
-                                      [mainFont](const std::string& t, int n) { return textWidth(mainFont, t, n); });
-        drawPrompt(renderer, mainFont, text, w / 2 + 32, h / 2, "icon_message_large.bmp", alpha);
-    }
-
-    // In a session: the pilots' names over their models (and over the places where pilots fly
-    // models not installed here), and the spectator line.
-    if (!pilots.empty() && g_zarnApplication) {
-        bool names = g_zarnOptions && g_zarnOptions->default_showMultiplayerNames;
+    // In a session: the pilots' names over their models, the local pilot's own included, and
+    // over the places where pilots fly models not installed here.
+    if (!pilots.empty() && g_zarnApplication && g_zarnOptions && g_zarnOptions->default_showMultiplayerNames) {
         for (const zarnSessionPilot& p : pilots) {
-            if (!names || p.spectating || p.local || p.slot < 0 || p.slot > 7) continue;
+            if (p.spectating || p.slot < 0 || p.slot > 7) continue;
             zarnObject* model = g_zarnApplication->getModel(p.slot);
             simVector3 at(p.lastPosition[0], p.lastPosition[1], p.lastPosition[2]);
             if (model) at = simVector3(float(model->position.x), float(model->position.y), float(model->position.z));
@@ -398,17 +362,32 @@ void zarnGraphics::renderOverlay() {
             renderer->drawRectangle({corner.x - 3, corner.y - 3}, {corner.x + tw + 3, corner.y + 17}, argb(150, 0), nullptr);
             mainFont->drawText(p.name, corner.x, corner.y, argb(255, 0xFFFFFF));
         }
-        const zarnHotkey& key = g_zarnOptions ? g_zarnOptions->hotkeys[2] : zarnHotkey();
-        std::string keyText = hotkeyText(key);
-        // Free look only while camera 0 exists and follows nothing.
-        bool follows = !g_zarnApplication->playerCameras[0] || g_zarnApplication->cameraTargets[0];
-        std::string line = spectatorLine(pilots, g_zarnApplication->spectatedUser, follows, keyText);
-        if (!line.empty()) {
-            float tw = textWidth(mainFont, line, -1);
-            float hw = (tw + 50) / 2;
-            drawGuiFrame(simVector2(w / 2 - hw, 0.15f * h - 16), simVector2(w / 2 + hw, 0.15f * h + 16), 2, highlight(255), 0);
-            mainFont->drawTextCentred(line, w / 2, 0.15f * h, argb(255, 0x000000));
+    }
+
+    // The message bar.
+    keepingStates(extras.messageBarWidget);
+
+    // Connection prompts, unless a recording plays back, a dialog is open or the first-run
+    // set-up is pending.
+    bool playingBack = extras.recorderPlayingBack && extras.recorderPlayingBack();
+    if (g_usbInterfaceManager && !playingBack && !g_guiManager->modalDialog && g_zarnOptions &&
+        !g_zarnOptions->initialSetup) {
+        pilotLink links[8];
+        for (int i = 0; i < 8; ++i) {
+            links[i].hasInterface = g_usbInterfaceManager->getInterface(i) != nullptr;
+            links[i].hasProfile = g_controlProfileManager && g_controlProfileManager->getPilotProfile(i) != nullptr;
+            links[i].deviceState = g_usbInterfaceManager->getDeviceState(i);
         }
+        static const char* const texts[4][2] = {{"", ""},
+                                                 {"message_connectInterface", "icon_connectInterface_large.bmp"},
+                                                 {"message_selectControlProfile", "icon_connectTX_large.bmp"},
+                                                 {"message_connectTransmitter", "icon_connectTX_large.bmp"}};
+        connectionPromptKind kind = connectionPrompt(links);
+        // Above the instruments of the bottom row (their tops lie below 0.7 of the window's
+        // height at every window size), between those at the sides.
+        if (kind != noPrompt)
+            drawPrompt(renderer, mainFont, zarnApplication::getText(texts[kind][0]), w / 2 + 32, 0.6f * h,
+                       texts[kind][1], 255);
     }
 
     // The aircraft quick-select bar while it is open.
@@ -430,8 +409,30 @@ void zarnGraphics::renderOverlay() {
         });
     }
 
-    // The message bar.
-    keepingStates(extras.messageBarWidget);
+    // The spectator line, while the local pilot of a session spectates.
+    if (!pilots.empty() && g_zarnApplication) {
+        const zarnHotkey& key = g_zarnOptions ? g_zarnOptions->hotkeys[2] : zarnHotkey();
+        std::string keyText = hotkeyText(key);
+        // Free look only while camera 0 exists and follows nothing.
+        bool follows = !g_zarnApplication->playerCameras[0] || g_zarnApplication->cameraTargets[0];
+        std::string line = spectatorLine(pilots, g_zarnApplication->spectatedUser, follows, keyText);
+        if (!line.empty()) {
+            float tw = textWidth(mainFont, line, -1);
+            float hw = (tw + 50) / 2;
+            drawGuiFrame(simVector2(w / 2 - hw, 0.15f * h - 16), simVector2(w / 2 + hw, 0.15f * h + 16), 2, highlight(255), 0);
+            mainFont->drawTextCentred(line, w / 2, 0.15f * h, argb(255, 0x000000));
+        }
+    }
+
+    // The chat notice: the line a peer sent, drawn as plain text and cut to its frame, which
+    // keeps to the screen's width.
+    if (g_zarnApplication && !g_zarnApplication->chatText.empty()) {
+        int alpha = chatAlpha(g_zarnApplication->chatStopwatch.getElapsed());
+        float field = std::max(0.0f, w - 200);
+        std::string text = cutToField(g_zarnApplication->chatText, field,
+                                      [mainFont](const std::string& t, int n) { return textWidth(mainFont, t, n); });
+        drawPrompt(renderer, mainFont, text, w / 2 + 32, h / 2, "icon_message_large.bmp", alpha);
+    }
 
     // The message log, bottom left, while the message bar is not shown.
     bool barExists = g_zarnServices.messageBarExists && g_zarnServices.messageBarExists();
@@ -451,6 +452,12 @@ void zarnGraphics::renderOverlay() {
             simFont* font = line.secondFont && secondFont ? secondFont : mainFont;
             font->drawText(line.text, 15, line.y + 2, argb(line.textAlpha, line.colour));
         }
+    }
+
+    // The competition's score, over everything else of the flight view.
+    if (extras.competitionOverlay) {
+        simDrawOwnerScope competition("competitionOverlay");
+        keepingStates(extras.competitionOverlay);
     }
 }
 

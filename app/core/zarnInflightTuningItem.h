@@ -1,4 +1,5 @@
 #pragma once
+#include <list>
 #include <string>
 #include <vector>
 
@@ -25,3 +26,11 @@ struct zarnInflightTuningItem {
     // The check boxes and wheels the panel made for this item (owned by the panel's collection).
     std::vector<simGuiElement*> controls;
 };
+
+// The first item of the list whose name is exactly the text (same length, same bytes), or none;
+// null entries are skipped.
+inline zarnInflightTuningItem* findNamedEntry(const std::list<zarnInflightTuningItem*>& list, const std::string& name) {
+    for (zarnInflightTuningItem* item : list)
+        if (item && item->name == name) return item;
+    return nullptr;
+}

@@ -195,7 +195,8 @@ void syncNetworkModels() {
 // (the four texts unchanged) and the menu's spectate entry now offers to fly.
 void spectateWithoutTransmitter() {
     zarnNetworkUser* me = localUser();
-    // The session's host counts as having no client part: its own pilot is not made a spectator.
+    // The session's host counts as having no client part: its own pilot is not made a spectator,
+    // the application holds its simulation instead, as it does offline.
     if (!me || me->spectating || !g_zarnApplication || g_zarnNetwork->getServer()) return;
     g_zarnApplication->addMessage(simMessageLogEntry(
         "Cannot switch to flight-mode - you must connect your interface and have your transmitter switched on", 3));

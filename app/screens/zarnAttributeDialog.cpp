@@ -118,10 +118,7 @@ void choosePilot(int n) {
 }
 
 const zarnInflightTuningItem* tuningItemOf(const std::string& rowName) {
-    if (!g_zarnApplication) return nullptr;
-    for (const zarnInflightTuningItem* item : g_zarnApplication->inflightTuningItems)
-        if (item && item->name == rowName) return item;
-    return nullptr;
+    return g_zarnApplication ? findNamedEntry(g_zarnApplication->inflightTuningItems, rowName) : nullptr;
 }
 
 // The label's own line break (made for the narrow list) is a blank in the description box, which

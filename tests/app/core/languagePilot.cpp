@@ -19,6 +19,9 @@ void languagePilot::update() {
     if (!seen) {
         seen = true;
         if (onSeen) onSeen(dialog, button);
+        // Answered there (a script's call closed the screen): the pilot does nothing more, and
+        // the screen's elements may be gone already.
+        if (answered) return;
     }
     // The pilot takes a moment to look: with the 1 ms the screen waits a round, a whole fixed
     // step, so the clock stays on the step boundaries that manual-clock runs keep to.

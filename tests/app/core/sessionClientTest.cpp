@@ -13,10 +13,12 @@
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnMainMenu.h"
 #include "app/core/zarnModelCameraTarget.h"
+#include "app/core/zarnOptions.h"
 #include "app/model/vxModelStateMessages.h"
 #include "app/model/zarnObject.h"
 #include "app/multiplayer/zarnNetwork.h"
 #include "app/multiplayer/zarnNetworkClient.h"
+#include "app/multiplayer/zarnNetworkServer.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simMouse.h"
 #include "engine/core/simScriptManager.h"
@@ -253,6 +255,76 @@ TEST_F(sessionClient, ATransmitterThatStopsMakesThePilotASpectator) {
     EXPECT_EQ(entry->getText(), zarnApplication::getText("gui_menu_multiplayer_fly"));
     frames(200);
     EXPECT_EQ(messagesOf(refusal, 3), 1) << "said once";
+}
+
+// A pilot who hosts the session and whose transmitter stops flies on no further: the simulation
+// is held, as it is offline, and the prompt to switch the transmitter on is shown. The pilot
+// stays in the session as a flying pilot, and once the transmitter sends again the flight goes on.
+TEST_F(sessionClient, AHostingPilotWhoseTransmitterStopsIsHeldAndTold) {
+    flightRunOptions o;
+    o.programFolder = CORVANE_PROGRAM_DIR;
+    o.userFolder = folder.path();
+    o.transmitter = flying;
+    o.quitAtEnd = false;
+    o.drawEvery = 25;
+    o.session = "host";
+    o.extraOptions = "options.multiplayer_pilotName = \"Me\"\n";
+    network.setNextPeerAddress("127.0.0.1");
+    program = std::make_unique<flightSession>(o);
+    ASSERT_TRUE(program->started());
+    app = program->app;
+    frames(200);
+    ASSERT_NE(g_zarnNetwork->getServer(), nullptr) << "this program hosts the session";
+    ASSERT_NE(localUser(), nullptr) << "the host admitted its own pilot";
+    zarnObject* mine = modelOf("Me");
+    ASSERT_NE(mine, nullptr) << "the hosting pilot flies";
+    EXPECT_FALSE(app->decideHold());
+    const std::string prompt = zarnApplication::getText("message_connectTransmitter");
+    ASSERT_FALSE(prompt.empty());
+    auto promptShown = [this, &prompt] {
+        simDrawTrace trace;
+        {
+            simDrawTraceScope scope(trace);
+            program->frame(true);
+        }
+        for (const auto& item : trace.items)
+            if (item.what == simDrawTrace::text && item.content == prompt) return true;
+        return false;
+    };
+    EXPECT_FALSE(promptShown());
+
+    program->stopTransmitter();
+    frames(100);
+    EXPECT_TRUE(app->decideHold()) << "held, as offline";
+    EXPECT_TRUE(promptShown()) << "told to switch the transmitter on";
+    EXPECT_FALSE(localUser()->spectating) << "still the session's flying pilot";
+    EXPECT_EQ(modelOf("Me"), mine);
+
+    program->startTransmitter();
+    frames(100);
+    EXPECT_FALSE(app->decideHold());
+    EXPECT_FALSE(promptShown());
+    EXPECT_EQ(modelOf("Me"), mine) << "the flight goes on";
+}
+
+// With the pilots' names shown, every model of a session's pilot carries its pilot's name, the
+// pilot's own model included.
+TEST_F(sessionClient, PilotNamesStandOverEveryPilotsModelTheOwnIncluded) {
+    start();
+    ASSERT_NE(modelOf("Me"), nullptr);
+    ASSERT_NE(modelOf("Host"), nullptr);
+    g_zarnOptions->default_showMultiplayerNames = true;
+    simDrawTrace trace;
+    {
+        simDrawTraceScope scope(trace);
+        program->frame(true);
+    }
+    for (const char* name : {"Me", "Host"}) {
+        bool labelled = false;
+        for (const auto& item : trace.items)
+            labelled = labelled || (item.what == simDrawTrace::text && item.owner == "overlay" && item.content == name);
+        EXPECT_TRUE(labelled) << name;
+    }
 }
 
 // A pilot flying a model that is not installed here is shown as an icon and said once, however

@@ -16,8 +16,11 @@
 #include "engine/gui/simGuiDialogBox.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiImage.h"
+#include "engine/gui/simGuiTreeViewBox.h"
+#include "engine/gui/simGuiTreeViewBoxItem.h"
 #include "platform/files/platformFiles.h"
 #include "platform/window/platformMessage.h"
+#include "tests/app/core/headlessSimulator.h"
 #include "tests/support/testSupport.h"
 #include "tools/flightRunner/flightRunner.h"
 
@@ -207,6 +210,35 @@ TEST_F(flyingProgram, SiteSelection) {
     ASSERT_NE(app->getModel(0), nullptr) << "the local model is built on the new site";
 }
 
+// A site the pilot keeps in a folder of its own below "Flying sites" (a pack of sites) is listed
+// by the flying-site screen, and choosing it there loads it.
+TEST_F(flyingProgram, ASiteInAFolderOfTheUsersSitesLoadsFromTheSiteScreen) {
+    const std::string source = std::string(CORVANE_PROGRAM_DIR) + "/resources/environments/flyingField/flyingField.vxf";
+    ASSERT_TRUE(platformFiles::createFolder(userFolder() + "Flying sites/Pack"));
+    std::filesystem::copy_file(source, userFolder() + "Flying sites/Pack/userSite.vxf");
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_menu_selectScenery", {"mainMenuBar", "gui_menu_flyingsite_change"}));
+    session->frames(2);
+    auto* tree = dynamic_cast<simGuiTreeViewBox*>(g_guiManager->getElement("tree_flyingSites"));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->root->getChildCount(), 2) << "the program's sites and the user's";
+    simGuiTreeViewBoxItem* userSites = tree->root->getChild(1);
+    ASSERT_EQ(userSites->getChildCount(), 1);
+    tree->setSelectedItem(userSites->getChild(0), true, true);
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_selectScenery_accept", {}));
+    session->frames(5);
+    EXPECT_EQ(app->currentFlyingSiteName, "userSite");
+    ASSERT_NE(app->flyingSite, nullptr);
+    EXPECT_EQ(g_zarnOptions->default_flyingSite, "userSite");
+    EXPECT_EQ(g_zarnOptions->recentFlyingSites.front(), "userSite");
+    // Asked again by name (the recent-sites menu does so), it is the site that is loaded.
+    EXPECT_TRUE(app->loadFlyingSite("userSite", false));
+    std::string log;
+    platformFiles::readFile(userFolder() + "diagnostic.log", log);
+    EXPECT_EQ(log.find("flying site not found"), std::string::npos);
+    session->frames(5);
+    ASSERT_NE(app->getModel(0), nullptr) << "the pilot's model is built on it";
+}
+
 TEST_F(flyingProgram, ASiteWithoutTexturesOfItsOwnDrawsWithoutTheLastSitesOnes) {
     // The default site's file alone in the user's folder: none of its panorama faces or its cube
     // map lies beside it. The default site's textures of those names go with that site.
@@ -293,6 +325,24 @@ TEST_F(flyingProgram, QuitWithTheTransmitterOnChecksItThenConfirms) {
     // The transmitter goes off: the confirmation comes without a click.
     session->stopTransmitter();
     session->frames(40);
+    EXPECT_EQ(g_guiManager->getElement("dialog_transmitterCheck"), nullptr);
+    EXPECT_NE(g_guiManager->getElement("messageBox_buttonA"), nullptr);
+}
+
+// Closing the transmitter check by its title bar's exit button ignores the check, as its button
+// does: the quit confirmation follows.
+TEST_F(flyingProgram, TheTransmitterCheckClosedByItsTitleBarLeadsToTheConfirmation) {
+    g_zarnOptions->default_showHelperDialogs[0] = true;
+    g_zarnOptions->default_showHelperDialogs[2] = true;
+    app->quit();
+    ASSERT_NE(g_guiManager->getElement("dialog_transmitterCheck"), nullptr);
+    simGuiElement* exit = g_guiManager->getElement("dialog_transmitterCheck_button_exit");
+    ASSERT_NE(exit, nullptr) << "the dialog's title bar has its exit button";
+    // A pilot's hand takes a moment: buttons ignore clicks in their first 250 ms.
+    session->frames(26);
+    postMouseMoveTo(exit->getX() + exit->getWidth() / 2, exit->getY() + exit->getHeight() / 2);
+    session->frames(1);
+    clickMouseButton([this](int n) { session->frames(n); });
     EXPECT_EQ(g_guiManager->getElement("dialog_transmitterCheck"), nullptr);
     EXPECT_NE(g_guiManager->getElement("messageBox_buttonA"), nullptr);
 }

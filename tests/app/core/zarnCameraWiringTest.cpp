@@ -12,6 +12,7 @@
 #include "app/core/zarnCamera.h"
 #include "app/core/zarnCameraTrackingTarget.h"
 #include "app/core/zarnInflightTuningItem.h"
+#include "app/core/zarnModelCameraTarget.h"
 #include "app/core/zarnModelPositioning.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnObject.h"
@@ -191,6 +192,31 @@ TEST_F(cameraWiring, ManualZoomSurvivesARestart) {
     ASSERT_TRUE(again.started());
     ASSERT_NE(again.app->playerCameras[0], nullptr);
     EXPECT_EQ(again.app->playerCameras[0]->manualZoom, 1.5);
+}
+
+// A second pilot's view, made when that pilot's model is first built, starts at the zoom the
+// pilot last chose, as the first pilot's does.
+TEST_F(cameraWiring, ASecondPilotsViewStartsAtTheSavedZoom) {
+    flightRunOptions o;
+    o.programFolder = CORVANE_PROGRAM_DIR;
+    o.userFolder = folder.path();
+    o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
+    o.secondTransmitter = o.transmitter;
+    o.quitAtEnd = false;
+    o.drawEvery = 25;
+    o.extraOptions = "options.default_cameraManualZoom = 1.5\n";
+    session = std::make_unique<flightSession>(o);
+    ASSERT_TRUE(session->started());
+    app = session->app;
+    session->frames(60);
+    ASSERT_NE(app->getModel(1), nullptr);
+    for (int pilot : {0, 1}) {
+        zarnCamera* camera = app->playerCameras[pilot];
+        ASSERT_NE(camera, nullptr) << pilot;
+        EXPECT_EQ(camera->manualZoom, 1.5) << "pilot " << pilot + 1;
+        ASSERT_NE(app->cameraTargets[pilot], nullptr) << pilot;
+        EXPECT_EQ(app->cameraTargets[pilot]->getModel(), app->getModel(pilot)) << pilot;
+    }
 }
 
 // View > Reset zoom takes the wheel's zoom away again, and the saved value with it.

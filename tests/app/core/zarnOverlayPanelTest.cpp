@@ -10,6 +10,7 @@
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnObject.h"
+#include "app/widgets/vxWidgetServices.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simMouse.h"
 #include "engine/core/simScriptManager.h"
@@ -111,4 +112,36 @@ TEST_F(overlayPanel, AGliderOnTheGroundIsShownHowToLaunchIt) {
     for (const auto& i : drawnFrame())
         if (i.what == simDrawTrace::text && i.content == hint) shown = shown || (i.y0 < 65 && i.y1 > 65);
     EXPECT_TRUE(shown);
+}
+
+// The overlay draws in its order: the message bar lies under the glider-launch hint, and the
+// competition's score is drawn over everything else of the flight view.
+TEST_F(overlayPanel, TheMessageBarLiesUnderTheHintAndTheScoreOverTheRest) {
+    installWidgetServices();  // the program's widgets, the message bar among them, as it installs them
+    start("options.default_crashBehaviour = 4\noptions.default_showMessageBar = 1\n", "skylarkGlider");
+    app->setCompetitionMode(1);
+    session->frames(5);
+    zarnObject* glider = nullptr;
+    for (int i = 0; i < 3000; ++i) {
+        glider = app->getModel(0);
+        if (glider && glider->inContact && glider->stopwatches[zarnObject::contactWatch].getElapsed() > 2100) break;
+        session->frame(false);
+    }
+    ASSERT_NE(glider, nullptr);
+    ASSERT_EQ(glider->category, 2);
+    const std::string hint = zarnApplication::getText("message_launchGlider");
+    const std::vector<simDrawTrace::item> items = drawnFrame();
+    int hintAt = -1, lastBar = -1, firstScore = -1, lastOverlay = -1;
+    for (int i = 0; i < int(items.size()); ++i) {
+        const simDrawTrace::item& item = items[size_t(i)];
+        if (item.what == simDrawTrace::text && item.content == hint) hintAt = i;
+        if (item.owner == "gui_menu_view_messages") lastBar = i;
+        if (item.owner == "competitionOverlay" && firstScore < 0) firstScore = i;
+        if (item.owner == "overlay") lastOverlay = i;
+    }
+    ASSERT_GE(hintAt, 0) << "the glider is shown how to launch it";
+    ASSERT_GE(lastBar, 0) << "the message bar is drawn";
+    ASSERT_GE(firstScore, 0) << "the score is drawn";
+    EXPECT_LT(lastBar, hintAt) << "the message bar is drawn before the hint";
+    EXPECT_GT(firstScore, lastOverlay) << "the score comes last";
 }
