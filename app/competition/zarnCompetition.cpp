@@ -174,53 +174,9 @@ void zarnCompetition::showScoreboard() {
 }
 
 void zarnCompetition::placeScoreboard() {
-    auto* board = g_guiManager ? dynamic_cast<simGuiDialogBox*>(g_guiManager->getElement("dialog_scoreboard")) : nullptr;
-    if (!board) return;
-    struct area {
-        float x0, y0, x1, y1;
-    };
-    // The panels docked beside the view: the top-level dialogs shown that are neither modal nor
-    // placed as the scoreboard is.
-    std::vector<area> panels;
-    for (simGuiElement* e : g_guiManager->getDrawList()) {
-        auto* d = dynamic_cast<simGuiDialogBox*>(e);
-        if (!d || d == board || d->getParent() || d->isQueued() || !d->isVisible() || d->modal ||
-            d->alignment == board->alignment)
-            continue;
-        panels.push_back({float(d->getX()), float(d->getY()), float(d->getX() + d->getWidth()), float(d->getY() + d->getHeight())});
-    }
-    float W = 0, H = 0;
-    simGuiElement::getScreenSize(W, H);
-    board->alignmentOffsetX = board->alignmentOffsetY = 0;
-    const float w = float(board->getWidth()), h = float(board->getHeight());
-    const area middle{float(board->getX()), float(board->getY()), float(board->getX()) + w, float(board->getY()) + h};
-    // Clear of a panel: less than a pixel of overlap is two edges touching. Inside the window:
-    // 5 pixels from its edges and below the menu bar.
-    auto meets = [](const area& a, const area& b) {
-        return std::min(a.x1, b.x1) - std::max(a.x0, b.x0) > 1 && std::min(a.y1, b.y1) - std::max(a.y0, b.y0) > 1;
-    };
-    auto clear = [&](const area& a) {
-        if (a.x0 < 5 || a.y0 < 30 || a.x1 > W - 5 || a.y1 > H - 5) return false;
-        for (const area& p : panels)
-            if (meets(a, p)) return false;
-        return true;
-    };
-    if (clear(middle)) return;
-    float below = 0, right = 0, left = W;
-    for (const area& p : panels)
-        if (meets(middle, p)) below = std::max(below, p.y1), right = std::max(right, p.x1), left = std::min(left, p.x0);
-    // Below them (8 pixels apart, or as far as the window's bottom leaves room), then beside
-    // them on the right or on the left.
-    const float down = std::min(below + 8, H - 5 - h);
-    const area places[] = {{middle.x0, down, middle.x1, down + h},
-                           {right + 8, middle.y0, right + 8 + w, middle.y1},
-                           {left - 8 - w, middle.y0, left - 8, middle.y1}};
-    for (const area& a : places)
-        if (clear(a)) {
-            board->alignmentOffsetX = a.x0 - middle.x0;
-            board->alignmentOffsetY = a.y0 - middle.y0;
-            return;
-        }
+    // Over the middle of the view, or beside the panels docked there.
+    if (auto* board = g_guiManager ? dynamic_cast<simGuiDialogBox*>(g_guiManager->getElement("dialog_scoreboard")) : nullptr)
+        board->placeClearOfPanels();
 }
 
 std::vector<zarnCompetition::scoreRow> zarnCompetition::scoreboardRows() const {

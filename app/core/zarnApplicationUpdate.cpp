@@ -110,6 +110,11 @@ void zarnApplication::update() {
         }
     }
     if (g_zarnServices.updateCompetition) g_zarnServices.updateCompetition();
+    // The pause notice stands at the top of the view clear of the panels docked there (a round's
+    // clock, the recorder's panel), whichever opened before or after it.
+    if (paused && g_guiManager)
+        if (auto* notice = dynamic_cast<simGuiDialogBox*>(g_guiManager->getElement("unpauseDialog")))
+            notice->placeClearOfPanels();
     // The glow pass follows the sun-glow and glow options as they change while a site is loaded
     // (asked once per change, so a glow target that cannot be made is not tried every frame).
     if (flyingSite && !flyingSite->isQueued() && g_zarnOptions) {

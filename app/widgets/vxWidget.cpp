@@ -144,8 +144,10 @@ bool vxWidget::guiInFrontAt(float px, float py) {
     if (g_zarnApplication && g_zarnApplication->mainMenuBar && g_zarnApplication->mainMenuBar->isVisible() &&
         g_zarnApplication->mainMenuBar->findOpenItem(false))
         return true;
+    // Every element draws itself: one shown counts wherever it stands, also outside its parent (an
+    // open drop-down) or in a parent that is not shown (the pause notice's button).
     for (simGuiElement* e : g_guiManager->getDrawList()) {
-        if (e->getParent() || !e->isVisible() || e->isQueued()) continue;
+        if (!e->isVisible() || e->isQueued() || e->getAlpha() <= 0) continue;
         const float x = float(e->getX()), y = float(e->getY());
         if (px >= x && px <= x + float(e->getWidth()) && py >= y && py <= y + float(e->getHeight())) return true;
     }

@@ -78,8 +78,9 @@ public:
     // Whether the widgets step aside: the GUI shows a modal dialog, or the pilot chooses the
     // model's start on the view, whose markers they would cover (no widget draws or reacts then).
     static bool widgetsStepAside();
-    // Whether a shown element of the GUI (the main menu bar or one of its open menus, a dialog)
-    // lies over the point: the GUI takes the pointer there, so the widget's title buttons do not.
+    // Whether a shown element of the GUI (the main menu bar or one of its open menus, a dialog or
+    // a control, such as the pause notice) lies over the point: the GUI takes the pointer there,
+    // so the widget's title buttons do not.
     static bool guiInFrontAt(float x, float y);
     // A tuition video plays, its subtitles and bar over the middle of the view: the instruments
     // step aside for it, all but those a lesson shows (the transmitter display, and the

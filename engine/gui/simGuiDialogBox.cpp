@@ -1,6 +1,7 @@
 #include "engine/gui/simGuiDialogBox.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/core/simInputEvent.h"
 #include "engine/core/simScriptManager.h"
@@ -137,6 +138,50 @@ void simGuiDialogBox::handleInputEvent(const simInputEvent& event) {
         if (static_cast<float>(x) > W - width - 5) x = static_cast<int>(W - width - 5);
         if (static_cast<float>(y) > H - height - 5) y = static_cast<int>(H - height - 5);
     }
+}
+
+void simGuiDialogBox::placeClearOfPanels() {
+    if (!g_guiManager) return;
+    struct area {
+        float x0, y0, x1, y1;
+    };
+    std::vector<area> panels;
+    for (simGuiElement* e : g_guiManager->getDrawList()) {
+        auto* d = dynamic_cast<simGuiDialogBox*>(e);
+        if (!d || d == this || d->getParent() || d->isQueued() || !d->isVisible() || d->modal || d->alignment == alignment)
+            continue;
+        panels.push_back({float(d->getX()), float(d->getY()), float(d->getX() + d->getWidth()), float(d->getY() + d->getHeight())});
+    }
+    float W = 0, H = 0;
+    getScreenSize(W, H);
+    alignmentOffsetX = alignmentOffsetY = 0;
+    const float w = float(width), h = float(height);
+    const area own{float(getX()), float(getY()), float(getX()) + w, float(getY()) + h};
+    // Less than a pixel of overlap is two edges touching.
+    auto meets = [](const area& a, const area& b) {
+        return std::min(a.x1, b.x1) - std::max(a.x0, b.x0) > 1 && std::min(a.y1, b.y1) - std::max(a.y0, b.y0) > 1;
+    };
+    auto clear = [&](const area& a) {
+        if (a.x0 < 5 || a.y0 < 30 || a.x1 > W - 5 || a.y1 > H - 5) return false;
+        for (const area& p : panels)
+            if (meets(a, p)) return false;
+        return true;
+    };
+    if (clear(own)) return;
+    float below = 0, right = 0, left = W;
+    for (const area& p : panels)
+        if (meets(own, p)) below = std::max(below, p.y1), right = std::max(right, p.x1), left = std::min(left, p.x0);
+    // Below them (or as far as the window's bottom leaves room), then beside them.
+    const float down = std::min(below + 8, H - 5 - h);
+    const area places[] = {{own.x0, down, own.x1, down + h},
+                           {right + 8, own.y0, right + 8 + w, own.y1},
+                           {left - 8 - w, own.y0, left - 8, own.y1}};
+    for (const area& a : places)
+        if (clear(a)) {
+            alignmentOffsetX = a.x0 - own.x0;
+            alignmentOffsetY = a.y0 - own.y0;
+            return;
+        }
 }
 
 int simGuiDialogBox::darkeningAlpha() const {

@@ -41,6 +41,12 @@ public:
     int snapAlignment();
     // Keeps the stored position on the screen (5 pixels from the sides, 30 from the top).
     void keepOnScreen();
+    // Moves the dialog (through its alignment offset) off the panels docked beside the view, the
+    // top-level dialogs shown that are neither modal nor aligned as this one is: it keeps the
+    // place its alignment gives it when that is clear of them, else it goes below them (8 pixels
+    // apart), or beside them on the right or on the left, whichever is clear first; with none
+    // clear it keeps its place. Inside the window: 5 pixels from its edges, below the menu bar.
+    void placeClearOfPanels();
     // The opacity 0..100 of the darkening behind a modal dialog.
     int darkeningAlpha() const;
 

@@ -589,6 +589,27 @@ TEST(LayoutCheck, TrainingAndCompetitionModes) {
         checkCompetition(sizeName(size) + " competition mode 5, the scoreboard");
         zarnModelHost::current().setCompetitionMode(0);
         p.frames(20);
+        // A round paused with the pilot's Pause key: the pause notice and the round's clock (every
+        // timed mode's toolbar has the same place) are both readable, and a click on the notice
+        // continues the round.
+        zarnModelHost::current().setCompetitionMode(1);
+        p.frames(350);
+        for (int state : {1, 2}) {
+            simInputEvent e;
+            e.type = simInputEvent::key;
+            e.code = 19;
+            e.keyState = state;
+            g_input->postEvent(e);
+        }
+        p.frames(10);
+        EXPECT_NE(g_guiManager->getElement("unpauseButton"), nullptr);
+        checkCompetition(sizeName(size) + " competition mode 1, paused");
+        screenMouse mouse([&p](int n) { p.frames(n); });
+        EXPECT_TRUE(mouse.clickOn("unpauseButton"));
+        p.frames(10);
+        EXPECT_FALSE(p.session->app->isPaused());
+        zarnModelHost::current().setCompetitionMode(0);
+        p.frames(20);
         EXPECT_TRUE(p.failures.empty()) << p.report();
     }
 }

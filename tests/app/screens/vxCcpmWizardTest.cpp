@@ -234,3 +234,52 @@ TEST_F(swashPlate, CancelKeepsTheCalibrationThatWasThereBefore) {
         raw[0] = 128;
     }
 }
+
+// A pilot whose helicopter transmitter has its mixing calibrated opens the advanced calibration
+// with the cable unplugged and plugs it in when the wizard asks for it. The range capture clears
+// the mixing table; a Cancel once it has begun puts back the calibration the cable brought from
+// its file, not an earlier calibration's record.
+TEST_F(swashPlate, AWizardOpenedWithoutTheCableCancelsBackToTheCalibrationTheCableBrought) {
+    next(1);
+    g_scriptManager->runString("gui_setData('list_CcpmPresets', 1) func_calibrateTransmitterWizardCcpm_onPresetSelected()");
+    next(-1);
+    frames(1);
+    ASSERT_EQ(wizard(), nullptr);
+    const std::string before = usb().calibration.write();
+    ASSERT_TRUE(usb().calibration.usesMixing());
+
+    bus.unplug("hidraw0");
+    sim.app->onDeviceChange();
+    sim.steps(2);
+    ASSERT_EQ(g_usbInterfaceManager->getInterface(0), nullptr);
+    g_scriptManager->runString("func_yourTransmitter_onCalibrate()");
+    ASSERT_TRUE(mouse.clickOn("calibrate_advanced"));
+    sim.steps(1);
+    ASSERT_NE(wizard(), nullptr);
+    screenMouse unplugged{[this](int n) { sim.steps(n); }};
+    for (int stage : {1, 2}) {
+        ASSERT_TRUE(unplugged.clickWizard("Advanced Transmitter Calibration", "next"));
+        ASSERT_EQ(wizard()->getCurrentStage(), stage);
+    }
+    sim.steps(3);
+    ASSERT_NE(g_guiManager->getElement("messageBox_dialog_Usb"), nullptr);
+
+    cable = bus.plug(0x1781, 0x0898, "hidraw0");
+    sim.app->onDeviceChange();
+    frames(12);
+    ASSERT_EQ(g_guiManager->getElement("messageBox_dialog_Usb"), nullptr);
+    ASSERT_EQ(usb().calibration.write(), before);
+    next(3);
+    frames(3);
+    ASSERT_TRUE(usb().calibration.capturing);
+    ASSERT_FALSE(usb().calibration.usesMixing());
+    ASSERT_TRUE(mouse.clickWizard("Advanced Transmitter Calibration", "cancel"));
+    frames(3);
+    EXPECT_EQ(wizard(), nullptr);
+    EXPECT_FALSE(usb().calibration.capturing);
+    EXPECT_TRUE(usb().calibration.usesMixing());
+    EXPECT_EQ(usb().calibration.write(), before);
+    std::string file;
+    ASSERT_TRUE(platformFiles::readFile(usb().getCalibrationPath(), file));
+    EXPECT_EQ(file, before);
+}

@@ -501,4 +501,51 @@ TEST(WidgetsInTheProgram, TheModelEditorLeavesTheInstrumentsAsThePilotHadThem) {
     }
 }
 
+// The pause notice over an instrument's title buttons takes the pilot's click there: the
+// simulation continues and the instrument under the notice stays shown.
+TEST(WidgetsInTheProgram, AClickOnThePauseNoticeLeavesTheInstrumentUnderIt) {
+    testSupport::tempFolder folder;
+    flightRunOptions o = scriptedFlight(folder.path());
+    o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
+    o.extraOptions = "options.default_showWindCompass = 1\n";
+    flightSession s(o);
+    ASSERT_TRUE(s.started());
+    auto moveMouse = [&s](float x, float y) {
+        postMouseMoveTo(int(x), int(y));
+        s.frames(1);
+    };
+    moveMouse(5, 400);
+    s.frames(30);
+    // Paused with the pilot's Pause key.
+    for (int state : {1, 2}) {
+        simInputEvent e;
+        e.type = simInputEvent::key;
+        e.code = 19;
+        e.keyState = state;
+        g_input->postEvent(e);
+    }
+    s.frames(30);
+    ASSERT_TRUE(s.app->isPaused());
+    simGuiElement* notice = g_guiManager->getElement("unpauseButton");
+    ASSERT_NE(notice, nullptr);
+    const float nx = float(notice->getX() + notice->getWidth() / 2), ny = float(notice->getY() + notice->getHeight() / 2);
+    // The compass dragged by its face until its close button lies under the middle of the notice.
+    vxWidget& compass = *g_windCompass;
+    const float targetX = nx + 28 - compass.size.x, targetY = ny + 10;
+    const float grabX = compass.position.x + compass.size.x / 2, grabY = compass.position.y + compass.size.y / 2;
+    moveMouse(grabX, grabY);
+    g_input->mouse->setButton(0, true);
+    moveMouse(grabX + targetX - compass.position.x, grabY + targetY - compass.position.y);
+    g_input->mouse->setButton(0, false);
+    s.frames(2);
+    ASSERT_NEAR(compass.position.x + compass.size.x - 28, nx, 1);
+    ASSERT_NEAR(compass.position.y - 10, ny, 1);
+    // Over its face, then up onto the notice, and a click.
+    moveMouse(compass.position.x + compass.size.x / 2, compass.position.y + compass.size.y / 2);
+    moveMouse(nx, ny);
+    clickMouseButton([&s](int n) { s.frames(n); });
+    EXPECT_FALSE(s.app->isPaused());
+    EXPECT_TRUE(g_zarnOptions->default_showWindCompass);
+}
+
 }  // namespace
