@@ -8,26 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/countingAllocator.h"
 #include "tests/support/renderTestFixture.h"
 
-namespace {
-// Counts the allocations of this test's own thread while it is armed.
-thread_local bool counting = false;
-thread_local size_t allocations = 0;
-
-void* allocate(size_t n) {
-    if (counting) ++allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(size_t n) { return allocate(n); }
-void* operator new[](size_t n) { return allocate(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
+using countingAllocator::allocations;
+using countingAllocator::counting;
 
 using renderTest::fixture;
 

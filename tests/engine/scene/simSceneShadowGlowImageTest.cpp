@@ -16,6 +16,7 @@
 #include "engine/scene/simTexture.h"
 #include "tests/engine/scene/effectTestFixture.h"
 #include "tests/engine/scene/sceneFixtures.h"
+#include "tests/support/countingAllocator.h"
 #include "tools/particleTextures/particleTextures.h"
 
 using effectTest::eyeCamera;
@@ -29,16 +30,6 @@ using effectTest::sceneFixture;
 namespace {
 
 const int glowW = 96, glowH = 64;
-
-// Counts the allocations of the test's own thread while it is armed (a frame of the scene).
-thread_local bool countingAllocations = false;
-thread_local size_t allocations = 0;
-
-void* allocate(size_t n) {
-    if (countingAllocations) ++allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
 
 std::string glowReference(const std::string& name) {
     return std::string(CORVANE_SOURCE_DIR) + "/tests/engine/scene/reference/" + name;
@@ -224,12 +215,6 @@ protected:
 
 }  // namespace
 
-void* operator new(size_t n) { return allocate(n); }
-void* operator new[](size_t n) { return allocate(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 TEST_F(shadowGlowImage, TheBoxShadowsTheGroundAtEveryShadowQuality) {
     struct quality {
@@ -335,11 +320,11 @@ TEST_F(shadowGlowImage, AFrameOfTheSceneAllocatesNothing) {
         ASSERT_TRUE(g_scene->glowHandler.isActive());
         draw();  // the first frames prepare the device's programs
         draw();
-        allocations = 0;
-        countingAllocations = true;
+        countingAllocator::allocations = 0;
+        countingAllocator::counting = true;
         s->graphics->redraw();
-        countingAllocations = false;
-        EXPECT_EQ(allocations, 0u);
+        countingAllocator::counting = false;
+        EXPECT_EQ(countingAllocator::allocations, 0u);
         EXPECT_EQ(s->f.renderer()->stats.counters[simRenderStats::particlesDrawn], 1);
     }
     delete particle;
