@@ -281,6 +281,10 @@ void zarnNetworkClient::connectToServer(const zarnNetworkRemoteServer& session, 
     simLog("[zarnNetworkClient::connectToServer-");
     zarnSessionApplication* app = network->getApplication();
     app->showWaitNotice("Connecting", app->localText("gui_multiplayer_pleaseWaitCorvaneConnects"), "session_join_progress");
+    // The pilot may have flown on his own while reading the session list (the search's client
+    // is no session yet): that model is not the session's and goes, as a new client's start
+    // removes it. Left in its slot it would stand for the pilot whose slot it is.
+    app->destroyAllModels(true);
     // Found sessions are joined at the address and port that answered the search.
     uint16_t port = uint16_t(session.port > 0 && session.port < 65536 ? session.port : app->serverPort());
     bindJoinPassword(session.address);
