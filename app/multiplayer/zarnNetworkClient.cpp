@@ -341,6 +341,8 @@ void zarnNetworkClient::connectToServer(const zarnNetworkRemoteServer& session, 
         std::vector<uint8_t> join = simNetworkMessages::writeConnectToSession();
         send(join.data(), join.size(), true, true);
         onNewUser(getExternalAddress());
+        // Joined: the master server's link has done its part (the list, the reverse join).
+        delete network->masterClient;
         if (peer) peer->closeConnection(facilitatorAddress, true);
         punchThroughActive = false;
     }

@@ -251,6 +251,9 @@ TEST(masterClient, theReverseJoinAdmitsTheJoiner) {
     for (const auto& u : host.client()->getUsers()) seen = seen || (u->pilotName == "Ann" && !u->spectating);
     EXPECT_TRUE(seen) << "the host sees the joiner fly";
     EXPECT_EQ(joiner.client()->getUsers().size(), 2u);
+    // Joined, the program needs the master server no more: its link is let go (its local port
+    // with it, for another program on this computer to list or search).
+    EXPECT_EQ(joiner.net->masterClient, nullptr);
 }
 
 TEST(masterClient, hostileListsAreRefusedWhole) {
