@@ -41,11 +41,13 @@ bool zarnNetworkClient::isRemoteUser(const zarnNetworkUser* user) const { return
 
 void zarnNetworkClient::onDisconnected(const std::string& why) {
     zarnSessionApplication* app = network->getApplication();
-    // The host refused the password typed at the prompt: the pilot may try again. Any other
-    // refusal the host gave (full, too many wrong passwords) is shown as the host said it.
-    if (why.find(simNetworkServer::passwordText) != std::string::npos)
+    // The host refused the password typed at the prompt: the warning box says so and the pilot
+    // may try again (the message log keeps the line). Any other refusal the host gave (full,
+    // too many wrong passwords) is shown as the host said it.
+    if (why.find(simNetworkServer::passwordText) != std::string::npos) {
         app->addMessage(app->localText("multiplayer_incorrectPassword"), 0);
-    else if (!why.empty())
+        app->showWarning(app->localText("multiplayer_incorrectPassword"));
+    } else if (!why.empty())
         app->addMessage(why, 0);
     awaitedHost.clear();
     network->post(new vxDeferredMessage_disconnectNetwork(network));

@@ -351,3 +351,90 @@ TEST(joinSessionDialog, thePortAdviceFitsWhereItIsShown) {
     for (std::string line; std::getline(lines, line);)
         EXPECT_LE(shownWidth("simGuiFontId_main", line), el("label_sessionDetails")->getWidth()) << line;
 }
+
+#include "app/core/zarnApplication.h"
+#include "app/multiplayer/zarnNetworkServer.h"
+#include "engine/core/simResources.h"
+#include "engine/render/simGraphics.h"
+#include "engine/render/simRenderer.h"
+#include "platform/gfx/gfxDevice.h"
+#include "tests/app/multiplayer/sessionWorld.h"
+
+namespace {
+// A session hosted by another pilot's program in this process, on the loopback address at the
+// joining program's server port; it runs whenever the joining program presents a frame (through
+// the search's and the join's waits too), as another program on the computer runs beside it.
+struct passwordHost {
+    fakeSessionApplication app;
+    std::unique_ptr<zarnNetwork> net = std::make_unique<zarnNetwork>(&app);
+    passwordHost(uint16_t port, const std::string& password) {
+        app.pilot = "Host";
+        zarnSessionSettings s;
+        s.port = port;
+        s.sessionName = "Evening flying";
+        s.password = password;
+        s.maxUsers = 8;
+        net->hostSession(s, 0, 3000);
+        g_graphics->renderer->getDevice()->presentWatcher = [this] { run(); };
+    }
+    ~passwordHost() { g_graphics->renderer->getDevice()->presentWatcher = nullptr; }
+    void run() {
+        net->update();
+        net->executeDeferred();
+    }
+};
+
+// The session's row in the join dialog's local branch, chosen as a click on it does.
+bool chooseSession(const std::string& name) {
+    if (!tree()) return false;
+    simGuiTreeViewBoxItem* local = tree()->root->getChild(0);
+    for (int i = 0; local && i < local->getChildCount(); ++i)
+        if (local->getChild(i)->text.rfind(name, 0) == 0) {
+            tree()->setSelectedItem(local->getChild(i), false, true);
+            return true;
+        }
+    return false;
+}
+
+// Texts of the message boxes open now.
+std::vector<std::string> warningTexts() {
+    std::vector<std::string> out;
+    for (simGuiElement* e : g_guiManager->getDrawList())
+        if (!e->isQueued() && e->getText() == zarnApplication::getText("multiplayer_incorrectPassword"))
+            out.push_back(e->getText());
+    return out;
+}
+}  // namespace
+
+// A wrong password typed at the prompt: the host refuses it, and the pilot sees the warning box
+// that says so (the join dialog stays for another try); the right one then joins.
+TEST(joinSessionDialog, theHostsRefusalOfAWrongPasswordShowsTheWarningBox) {
+    joinProgram p;
+    ASSERT_TRUE(p.started());
+    passwordHost host(uint16_t(p.ports.server), "Kestrel");
+    ASSERT_NE(host.net->getServer(), nullptr);
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_joinSession", {}));
+    el("edit_customPort")->setText(p.ports.clientText());
+    ASSERT_TRUE(zarnMultiplayerDialogs::signinAccept());
+    p.frames(10);
+    ASSERT_TRUE(chooseSession("Evening flying")) << "the search found the session";
+    zarnJoinSessionDialog::join();
+    ASSERT_NE(el("edit_password"), nullptr) << "the session asks for its password";
+    el("edit_password")->setText("kestrel");
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayerPassword_join", {}));
+    for (int i = 0; i < 200 && warningTexts().empty(); ++i) p.frames(1);
+    EXPECT_EQ(warningTexts().size(), 1u) << "the refusal is shown in its warning box";
+    EXPECT_NE(el("menu_joinMultiplayerSession"), nullptr) << "the join dialog stays for another try";
+    EXPECT_EQ(host.net->getServer()->userCount(), 1u);
+    g_resources->destroyCollection("currentWarningCollection");
+    p.frames(2);
+
+    ASSERT_TRUE(chooseSession("Evening flying"));
+    zarnJoinSessionDialog::join();
+    ASSERT_NE(el("edit_password"), nullptr);
+    el("edit_password")->setText("Kestrel");
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayerPassword_join", {}));
+    for (int i = 0; i < 200 && host.net->getServer()->userCount() < 2; ++i) p.frames(1);
+    EXPECT_EQ(host.net->getServer()->userCount(), 2u);
+    EXPECT_TRUE(warningTexts().empty());
+}
