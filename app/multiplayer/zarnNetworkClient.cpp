@@ -99,7 +99,14 @@ void zarnNetworkClient::sendUserUpdate(const zarnModelSelection& selection, bool
     send(bytes.data(), bytes.size(), true, true);
 }
 
-void zarnNetworkClient::onTextMessage(const std::string& text, int type) { network->getApplication()->addMessage(text, type); }
+void zarnNetworkClient::onTextMessage(const std::string& text, int type) {
+    // The host's own notices (a kick, a ban, the host's close, no free flying slot) fade from the
+    // screen after a few seconds: the program's log keeps them.
+    // (A notice repeated at once is logged once, as the message log keeps it once.)
+    if (type == 0 && text != lastNotice) simLog("Session notice: " + text + "\n");
+    if (type == 0) lastNotice = text;
+    network->getApplication()->addMessage(text, type);
+}
 
 bool zarnNetworkClient::refuse(uint8_t id, const std::string& reason) {
     std::string line = "ERROR (zarnNetworkClient::handleMessage): message " + std::to_string(id) + " refused: " + reason + "\n";

@@ -41,6 +41,7 @@ private:
     // the session.
     bool joining = false;
     std::string awaitedHost;
+    std::string lastNotice;
     simStopwatch joinBar;
     void onConnectionWait(double elapsedMs, double timeoutMs) override;
     bool connectThroughFacilitator(float timeoutMs, int tries);
