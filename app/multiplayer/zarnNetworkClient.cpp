@@ -53,6 +53,18 @@ void zarnNetworkClient::onDisconnected(const std::string& why) {
     network->post(new vxDeferredMessage_disconnectNetwork(network));
 }
 
+void zarnNetworkClient::onPasswordWanted() {
+    if (!askPasswordWhenWanted) {
+        simNetworkClient::onPasswordWanted();
+        return;
+    }
+    askPasswordWhenWanted = false;
+    // Not a refusal: the session will have the pilot once he proves its password. The
+    // connection waits for the typed one (the host gives it a few seconds; after that the join
+    // with the password opens a new connection).
+    network->getApplication()->askForSessionPassword();
+}
+
 std::string zarnNetworkClient::takeAwaitedHost() {
     std::string host;
     host.swap(awaitedHost);

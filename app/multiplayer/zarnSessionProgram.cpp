@@ -138,6 +138,8 @@ void zarnSessionProgram::showWarning(const std::string& text) {
     if (g_guiManager && g_resources) simGuiMessageBox::showWarningBox(text, "currentWarningCollection");
 }
 
+void zarnSessionProgram::askForSessionPassword() { zarnJoinSessionDialog::openPasswordPrompt(); }
+
 void zarnSessionProgram::closeJoinDialog() {
     if (g_resources) g_resources->destroyCollection("menu_joinMultiplayerSession");
 }
