@@ -14,6 +14,7 @@
 #include "engine/scene/simTexture.h"
 #include "sessionWorld.h"
 #include "tests/app/core/headlessSimulator.h"
+#include "tests/support/testSupport.h"
 
 TEST(usersDialog, rowsNameTheHostAndTheLocalPilotWithPings) {
     sessionWorld w;
@@ -47,8 +48,9 @@ TEST(usersDialog, rowsNameTheHostAndTheLocalPilotWithPings) {
 
 TEST(usersDialog, theHostsDialogInTheProgramRefusesToKickOrBanItself) {
     headlessSimulator p((installMultiplayerServices(),
-                         "options.multiplayer_serverPort = 9753\noptions.multiplayer_clientPort = 9752\n"
-                         "options.multiplayer_advertiseServer = 0\n"));
+                         "options.multiplayer_serverPort = " + std::to_string(testSupport::freeUdpPort()) +
+                             "\noptions.multiplayer_clientPort = " + std::to_string(testSupport::freeUdpPort()) +
+                             "\noptions.multiplayer_advertiseServer = 0\n"));
     ASSERT_TRUE(p.started());
     ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_createSession", {}));
     ASSERT_TRUE(zarnMultiplayerDialogs::create());
