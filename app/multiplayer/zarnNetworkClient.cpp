@@ -80,6 +80,7 @@ void zarnNetworkClient::onConnectionWait(double elapsedMs, double timeoutMs) {
 }
 
 void zarnNetworkClient::onQuitUser(const netAddress& address) {
+    if (zarnNetworkUser* u = findUserByAddress(address)) u->leaving = true;
     network->post(new vxDeferredMessage_destroyUser(network, address));
 }
 
@@ -280,6 +281,7 @@ void zarnNetworkClient::update() {
     zarnNetworkUser* local = getLocalUser();
     std::vector<netAddress> lagging;
     for (const auto& u : users) {
+        if (u->leaving) continue;
         if (u.get() != local) {
             if (u->pingIntervalWatch.getElapsed() > 1000.0 || u->pingsSent == 0) sendPing(*u);
             if (u->pingOutstanding && u->pingTimeoutWatch.getElapsed() > 500.0) {

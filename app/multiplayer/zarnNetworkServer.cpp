@@ -54,7 +54,11 @@ zarnNetworkServer::zarnNetworkServer(zarnNetwork* owner, const zarnSessionSettin
 
 zarnNetworkServer::~zarnNetworkServer() {
     simLog("Destroying server...");
-    if (network->masterClient) network->masterClient->delist();
+    if (network->masterClient) {
+        simLog("[zarnNetworkMasterClient::unadvertiseSession-");
+        network->masterClient->delist();
+        simLog("-zarnNetworkMasterClient::unadvertiseSession]");
+    }
     // The pilots are told the host quit, before the host's own user leaves: they leave on that
     // one notice, not as kicked and not again on seeing the host's user go.
     std::vector<netAddress> others;
