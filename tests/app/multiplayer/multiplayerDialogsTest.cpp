@@ -360,3 +360,21 @@ TEST(multiplayerDialogs, thePasswordTypedIntoTheCreateDialogIsShownAsStars) {
     EXPECT_EQ(g_zarnNetwork->getServer()->password, password);
     g_zarnNetwork->disconnect();
 }
+
+// A pilot who chose his own port opens the sign-in on it: the box takes digits only and holds the
+// port to 1000..9999, as it does after the automatic port's box is unticked.
+TEST(multiplayerDialogs, theOwnPortBoxTakesDigitsOnly) {
+    multiplayerProgram p(sessionPorts().options() + "options.multiplayer_autoSelectPort = 0\n");
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(call("func_multiplayer_joinSession"));
+    p.frames(30);
+    ASSERT_TRUE(dialogElement("edit_customPort")->isEnabled());
+    clickInto(p, "edit_customPort");
+    typeText(p, "47x1y1");
+    clickInto(p, "edit_pilotName");
+    EXPECT_EQ(dialogElement("edit_customPort")->getText(), "4711");
+    clickInto(p, "edit_customPort");
+    typeText(p, "80");
+    clickInto(p, "edit_pilotName");
+    EXPECT_EQ(dialogElement("edit_customPort")->getText(), "1000");
+}
