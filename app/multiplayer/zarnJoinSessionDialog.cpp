@@ -119,6 +119,10 @@ void createSession() {
 
 void passwordCancel() {
     if (g_resources) g_resources->destroyCollection("menu_multiplayerPassword");
+    // A connection that waited for the password is let go (the join dialog's search client
+    // goes with it; the next join makes one).
+    zarnNetworkClient* c = g_zarnNetwork ? g_zarnNetwork->getClient() : nullptr;
+    if (c && c->connected && !c->getLocalUser() && !g_zarnNetwork->getServer()) g_zarnNetwork->disconnect();
 }
 
 // The close button: the dialog goes, and the client made for the search with it.
@@ -278,12 +282,28 @@ void join() {
         return;
     }
     if (s->info.passwordProtected) {
-        if (g_scriptManager) g_scriptManager->executeFile("GUI/scripts/menus", "multiplayerPassword.sim", 0);
-        // The typed password is shown as stars, not as typed.
-        if (auto* box = dynamic_cast<simGuiEditBox*>(guiElement("edit_password"))) box->masked = true;
-        return;
+        if (!s->isLocal) {
+            openPasswordPrompt();
+            return;
+        }
+        // On the local network the host is asked first: a banned address, or a session that
+        // has become full, is refused before the pilot types a password; when the host asks
+        // for it, the prompt opens (zarnNetworkClient::onPasswordWanted).
+        if (!g_zarnNetwork) return;
+        if (!g_zarnNetwork->getClient())
+            g_zarnNetwork->createClient(uint16_t(g_options ? g_options->multiplayer_clientPort : 9002));
+        if (zarnNetworkClient* c = g_zarnNetwork->getClient()) {
+            c->setJoinPassword(std::string());
+            c->askPasswordWhenWanted = true;
+        }
     }
     connect(*s);
+}
+
+void openPasswordPrompt() {
+    if (g_scriptManager) g_scriptManager->executeFile("GUI/scripts/menus", "multiplayerPassword.sim", 0);
+    // The typed password is shown as stars, not as typed.
+    if (auto* box = dynamic_cast<simGuiEditBox*>(guiElement("edit_password"))) box->masked = true;
 }
 
 void passwordJoin() {
@@ -292,10 +312,16 @@ void passwordJoin() {
     if (!box || !s || !g_zarnNetwork) return;
     // The host checks the typed password (this program never holds the session's own).
     std::string typed = box->getText();
-    passwordCancel();
+    if (g_resources) g_resources->destroyCollection("menu_multiplayerPassword");
+    // The host asked for it on a connection that still waits: the answer goes there.
+    if (zarnNetworkClient* c = g_zarnNetwork->getClient())
+        if (c->answerPendingChallenge(typed)) return;
     if (!g_zarnNetwork->getClient())
         g_zarnNetwork->createClient(uint16_t(g_options ? g_options->multiplayer_clientPort : 9002));
-    if (zarnNetworkClient* c = g_zarnNetwork->getClient()) c->setJoinPassword(typed);
+    if (zarnNetworkClient* c = g_zarnNetwork->getClient()) {
+        c->setJoinPassword(typed);
+        c->askPasswordWhenWanted = false;
+    }
     connect(*s);
 }
 

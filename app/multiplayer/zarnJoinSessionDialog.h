@@ -17,6 +17,8 @@ void buildTree();
 void refreshRows();
 void showDetails();
 void join();
+// The session password prompt (the join with the typed password is passwordJoin).
+void openPasswordPrompt();
 void passwordJoin();
 
 std::string details(const zarnNetworkRemoteServer& session);

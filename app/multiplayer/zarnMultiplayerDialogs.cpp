@@ -43,15 +43,21 @@ void closeCollection(const char* name) {
     if (g_resources) g_resources->destroyCollection(name);
 }
 
-// The custom-port box: numbers 1000 to 9999 only; the automatic port shows 9002.
+// The custom-port box takes whole numbers from 1000 to 9999 only.
+void makePortBoxNumeric(simGuiElement* box) {
+    box->setAttribute("numericOnlyInteger", "1");
+    box->setAttribute("rangeLow", std::to_string(zarnMultiplayerDialogs::minimumPort));
+    box->setAttribute("rangeHigh", std::to_string(zarnMultiplayerDialogs::maximumPort));
+}
+
+// The custom-port box: the automatic port shows 9002 (the box disabled), the own port the
+// option's.
 void showPort(bool automatic) {
     simGuiElement* box = guiElement("edit_customPort");
     if (!box) return;
     if (automatic) {
         box->disable();
-        box->setAttribute("numericOnlyInteger", "1");
-        box->setAttribute("rangeLow", std::to_string(zarnMultiplayerDialogs::minimumPort));
-        box->setAttribute("rangeHigh", std::to_string(zarnMultiplayerDialogs::maximumPort));
+        makePortBoxNumeric(box);
         box->setText(std::to_string(zarnMultiplayerDialogs::automaticPort));
     } else {
         box->enable();
@@ -171,6 +177,8 @@ bool create() {
 void signinInit() {
     if (!g_zarnOptions) return;
     setText("edit_pilotName", g_zarnOptions->multiplayer_pilotName);
+    // Numeric whichever port shows: a pilot who keeps his own port types into it straight away.
+    if (simGuiElement* box = guiElement("edit_customPort")) makePortBoxNumeric(box);
     showPort(g_zarnOptions->multiplayer_autoSelectPort);
     if (simGuiElement* e = guiElement("check_autoSelectPort")) e->setValue(g_zarnOptions->multiplayer_autoSelectPort ? 1.0f : 0.0f);
 }

@@ -41,14 +41,28 @@ bool zarnNetworkClient::isRemoteUser(const zarnNetworkUser* user) const { return
 
 void zarnNetworkClient::onDisconnected(const std::string& why) {
     zarnSessionApplication* app = network->getApplication();
-    // The host refused the password typed at the prompt: the pilot may try again. Any other
-    // refusal the host gave (full, too many wrong passwords) is shown as the host said it.
-    if (why.find(simNetworkServer::passwordText) != std::string::npos)
+    // The host refused the password typed at the prompt: the warning box says so and the pilot
+    // may try again (the message log keeps the line). Any other refusal the host gave (full,
+    // too many wrong passwords) is shown as the host said it.
+    if (why.find(simNetworkServer::passwordText) != std::string::npos) {
         app->addMessage(app->localText("multiplayer_incorrectPassword"), 0);
-    else if (!why.empty())
+        app->showWarning(app->localText("multiplayer_incorrectPassword"));
+    } else if (!why.empty())
         app->addMessage(why, 0);
     awaitedHost.clear();
     network->post(new vxDeferredMessage_disconnectNetwork(network));
+}
+
+void zarnNetworkClient::onPasswordWanted() {
+    if (!askPasswordWhenWanted) {
+        simNetworkClient::onPasswordWanted();
+        return;
+    }
+    askPasswordWhenWanted = false;
+    // Not a refusal: the session will have the pilot once he proves its password. The
+    // connection waits for the typed one (the host gives it a few seconds; after that the join
+    // with the password opens a new connection).
+    network->getApplication()->askForSessionPassword();
 }
 
 std::string zarnNetworkClient::takeAwaitedHost() {
@@ -66,6 +80,7 @@ void zarnNetworkClient::onConnectionWait(double elapsedMs, double timeoutMs) {
 }
 
 void zarnNetworkClient::onQuitUser(const netAddress& address) {
+    if (zarnNetworkUser* u = findUserByAddress(address)) u->leaving = true;
     network->post(new vxDeferredMessage_destroyUser(network, address));
 }
 
@@ -97,7 +112,14 @@ void zarnNetworkClient::sendUserUpdate(const zarnModelSelection& selection, bool
     send(bytes.data(), bytes.size(), true, true);
 }
 
-void zarnNetworkClient::onTextMessage(const std::string& text, int type) { network->getApplication()->addMessage(text, type); }
+void zarnNetworkClient::onTextMessage(const std::string& text, int type) {
+    // The host's own notices (a kick, a ban, the host's close, no free flying slot) fade from the
+    // screen after a few seconds: the program's log keeps them.
+    // (A notice repeated at once is logged once, as the message log keeps it once.)
+    if (type == 0 && text != lastNotice) simLog("Session notice: " + text + "\n");
+    if (type == 0) lastNotice = text;
+    network->getApplication()->addMessage(text, type);
+}
 
 bool zarnNetworkClient::refuse(uint8_t id, const std::string& reason) {
     std::string line = "ERROR (zarnNetworkClient::handleMessage): message " + std::to_string(id) + " refused: " + reason + "\n";
@@ -259,6 +281,7 @@ void zarnNetworkClient::update() {
     zarnNetworkUser* local = getLocalUser();
     std::vector<netAddress> lagging;
     for (const auto& u : users) {
+        if (u->leaving) continue;
         if (u.get() != local) {
             if (u->pingIntervalWatch.getElapsed() > 1000.0 || u->pingsSent == 0) sendPing(*u);
             if (u->pingOutstanding && u->pingTimeoutWatch.getElapsed() > 500.0) {
@@ -281,6 +304,10 @@ void zarnNetworkClient::connectToServer(const zarnNetworkRemoteServer& session, 
     simLog("[zarnNetworkClient::connectToServer-");
     zarnSessionApplication* app = network->getApplication();
     app->showWaitNotice("Connecting", app->localText("gui_multiplayer_pleaseWaitCorvaneConnects"), "session_join_progress");
+    // The pilot may have flown on his own while reading the session list (the search's client
+    // is no session yet): that model is not the session's and goes, as a new client's start
+    // removes it. Left in its slot it would stand for the pilot whose slot it is.
+    app->destroyAllModels(true);
     // Found sessions are joined at the address and port that answered the search.
     uint16_t port = uint16_t(session.port > 0 && session.port < 65536 ? session.port : app->serverPort());
     bindJoinPassword(session.address);
@@ -337,6 +364,8 @@ void zarnNetworkClient::connectToServer(const zarnNetworkRemoteServer& session, 
         std::vector<uint8_t> join = simNetworkMessages::writeConnectToSession();
         send(join.data(), join.size(), true, true);
         onNewUser(getExternalAddress());
+        // Joined: the master server's link has done its part (the list, the reverse join).
+        delete network->masterClient;
         if (peer) peer->closeConnection(facilitatorAddress, true);
         punchThroughActive = false;
     }

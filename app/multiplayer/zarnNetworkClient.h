@@ -20,6 +20,7 @@ public:
     void onQuitUser(const netAddress& address) override;
     bool handleMessage(const netPacket& packet) override;
     void onTextMessage(const std::string& text, int type) override;
+    void onPasswordWanted() override;
 
     // Joins a found session (LAN directly, otherwise through the facilitator).
     void connectToServer(const zarnNetworkRemoteServer& session, float timeoutMs);
@@ -33,6 +34,11 @@ public:
     // admission is told with it, once. Taking it clears it.
     std::string takeAwaitedHost();
 
+    // Set for a join that goes to the host before the pilot types the password: the host's
+    // refusals (a banned address, a full session) come first; when the host asks for the
+    // password instead, the pilot is asked for it and the connection waits for the answer.
+    bool askPasswordWhenWanted = false;
+
     netAddress facilitatorAddress;
     zarnNetwork* network;
 
@@ -41,6 +47,7 @@ private:
     // the session.
     bool joining = false;
     std::string awaitedHost;
+    std::string lastNotice;
     simStopwatch joinBar;
     void onConnectionWait(double elapsedMs, double timeoutMs) override;
     bool connectThroughFacilitator(float timeoutMs, int tries);

@@ -54,7 +54,11 @@ zarnNetworkServer::zarnNetworkServer(zarnNetwork* owner, const zarnSessionSettin
 
 zarnNetworkServer::~zarnNetworkServer() {
     simLog("Destroying server...");
-    if (network->masterClient) network->masterClient->delist();
+    if (network->masterClient) {
+        simLog("[zarnNetworkMasterClient::unadvertiseSession-");
+        network->masterClient->delist();
+        simLog("-zarnNetworkMasterClient::unadvertiseSession]");
+    }
     // The pilots are told the host quit, before the host's own user leaves: they leave on that
     // one notice, not as kicked and not again on seeing the host's user go.
     std::vector<netAddress> others;
@@ -137,7 +141,19 @@ void zarnNetworkServer::onNewUser(const netAddress& address) {
     info.currentUsers = int(userCount());
     if (network->masterClient) {
         simLog("  Updating session information...");
-        network->masterClient->setRule("Current Users", int(userCount()));
+        zarnNetworkMasterLink* mc = network->masterClient;
+        mc->setRule("Current Users", int(userCount()));
+        // Every held slot's pilot is listed anew: a newcomer in a slot another pilot left shows
+        // as himself, not as the pilot who held it. The pilots' addresses are not listed.
+        for (const auto& u : users) {
+            if (u->pilotSlot < 0) continue;
+            const std::string slotText = std::to_string(u->pilotSlot);
+            mc->setRule("PilotName " + slotText, u->pilotName);
+            mc->setRule("PilotSpectating " + slotText, u->spectating ? 1 : 0);
+            mc->setRule("PilotModelName " + slotText, u->modelSelection.modelName);
+            mc->setRule("PilotModelVariant " + slotText, u->modelSelection.variantName);
+            mc->setRule("PilotModelScheme " + slotText, u->modelSelection.schemeName);
+        }
         simLog("done\n");
     }
     updateSessionInfo();

@@ -60,6 +60,9 @@ public:
     simStopwatch ageWatch;
     // On the host: the user has told who it is (its pilot record, 91, was taken).
     bool announced = false;
+    // On a client: the user's leave was told; the record goes when the deferred messages run,
+    // and until then the user is not pinged (the host no longer has it).
+    bool leaving = false;
     bool ready = false;
     double knownOlderThan = -1.0;
     int modelChanges = 0;

@@ -55,6 +55,10 @@ public:
     virtual void refreshJoinList() = 0;
     // The join dialog goes: the host has admitted this program.
     virtual void closeJoinDialog() = 0;
+    // A warning box with the text (in "currentWarningCollection").
+    virtual void showWarning(const std::string& text) = 0;
+    // The session password prompt, for the session chosen in the join dialog.
+    virtual void askForSessionPassword() = 0;
     virtual void closeUsersDialog() = 0;
     virtual void setSpectateLabel(bool spectating) = 0;
     // Keeps the window alive during a blocking wait: shows the progress (0..1; below 0 for

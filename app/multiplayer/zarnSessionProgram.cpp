@@ -134,6 +134,12 @@ void zarnSessionProgram::refreshSessionMenus() {
 void zarnSessionProgram::refreshUsersDialog() { zarnUsersDialog::refresh(); }
 void zarnSessionProgram::refreshJoinList() { zarnJoinSessionDialog::refreshRows(); }
 
+void zarnSessionProgram::showWarning(const std::string& text) {
+    if (g_guiManager && g_resources) simGuiMessageBox::showWarningBox(text, "currentWarningCollection");
+}
+
+void zarnSessionProgram::askForSessionPassword() { zarnJoinSessionDialog::openPasswordPrompt(); }
+
 void zarnSessionProgram::closeJoinDialog() {
     if (g_resources) g_resources->destroyCollection("menu_joinMultiplayerSession");
 }

@@ -33,6 +33,8 @@ public:
     void refreshUsersDialog() override;
     void refreshJoinList() override;
     void closeJoinDialog() override;
+    void showWarning(const std::string& text) override;
+    void askForSessionPassword() override;
     void closeUsersDialog() override;
     void setSpectateLabel(bool spectating) override;
     void redrawWithProgress(float progress) override;

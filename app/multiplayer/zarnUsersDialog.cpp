@@ -63,6 +63,11 @@ zarnNetworkUser* selectedUser() {
     return nullptr;
 }
 
+// The key a row carries in its item data ("" for no such row).
+std::string keyOfRow(const simGuiListBox& box, int row) {
+    return row >= 0 && row < box.getTextCount() ? box.getItemData(row).text : std::string();
+}
+
 template <void (*step)()>
 int usersRun(lua_State*) {
     step();
@@ -123,6 +128,8 @@ void refresh() {
     if (!c || !guiElement("dialog_networkUsers") || !users) return;
     zarnNetworkUser* selected = selectedUser();
     std::string selectedKey = selected ? selected->address.text() : std::string();
+    // The row under the mouse stays highlighted (and a click there still chooses it).
+    const std::string hoverKey = keyOfRow(*users, users->hoverRow);
     users->clear();
     users->imageSize = 64;
     bool first = true;
@@ -132,6 +139,7 @@ void refresh() {
         users->setItemData(row, simGuiItemData(u->address.text()));
         users->setItemPointer(preview(*u), row);
         if (!selectedKey.empty() && u->address.text() == selectedKey) users->setSelectedIndex(row);
+        if (!hoverKey.empty() && u->address.text() == hoverKey) users->hoverRow = row;
         first = false;
         ++row;
     }
@@ -139,6 +147,7 @@ void refresh() {
     simGuiListBox* banned = list("list_bannedUsers");
     if (!server || !banned) return;
     std::string bannedSelection = banned->getText();
+    const std::string bannedHover = keyOfRow(*banned, banned->hoverRow);
     banned->clear();
     int bannedRow = 0;
     for (const std::string& entry : server->banList) {
@@ -146,6 +155,7 @@ void refresh() {
         banned->addItem(entry);
         banned->setItemData(bannedRow, simGuiItemData(entry));
         if (entry == bannedSelection) banned->setSelectedIndex(bannedRow);
+        if (entry == bannedHover) banned->hoverRow = bannedRow;
         ++bannedRow;
     }
 }

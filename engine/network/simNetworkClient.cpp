@@ -44,6 +44,26 @@ void simNetworkClient::onQuitUser(const netAddress& address) {
     simLog("simNetworkClient::onQuitUser " + address.text() + "\n");
 }
 
+void simNetworkClient::onPasswordWanted() {
+    pendingChallenge.clear();
+    onDisconnected(std::string("You have been disconnected because: ") + simNetworkServer::passwordText);
+}
+
+bool simNetworkClient::answerPendingChallenge(const std::string& password) {
+    if (pendingChallenge.empty() || !connected || !isConnectedTo(serverAddress)) {
+        pendingChallenge.clear();
+        return false;
+    }
+    joinPassword = password;
+    passwordHost = serverHost;
+    passwordArmed = false;
+    std::vector<uint8_t> m =
+        simNetworkMessages::writePasswordAnswer(simNetworkMessages::passwordProof(password, pendingChallenge));
+    pendingChallenge.clear();
+    send(m.data(), m.size(), true, true);
+    return true;
+}
+
 void simNetworkClient::onTextMessage(const std::string& text, int type) {
     if (g_application) g_application->addMessage(simMessageLogEntry(text, type));
 }
@@ -119,10 +139,12 @@ void simNetworkClient::update() {
                 std::vector<uint8_t> challenge;
                 if (joinPassword.empty() || passwordHost != serverHost) {
                     // No password was typed for this session: nothing is answered (no proof made
-                    // with another session's password leaves) and the join ends as a refused one.
+                    // with another session's password leaves); the hook decides what follows.
                     simLog("simNetworkClient: a password challenge was not answered: no password was given for " +
                            serverHost + "\n");
-                    onDisconnected(std::string("You have been disconnected because: ") + simNetworkServer::passwordText);
+                    pendingChallenge.clear();
+                    if (simNetworkMessages::readPasswordChallenge(d, n, challenge, reason)) pendingChallenge = challenge;
+                    onPasswordWanted();
                     stop = true;
                 } else if (simNetworkMessages::readPasswordChallenge(d, n, challenge, reason)) {
                     std::vector<uint8_t> m = simNetworkMessages::writePasswordAnswer(

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/simStopwatch.h"
 #include "platform/net/netPeer.h"
@@ -25,6 +26,13 @@ public:
     virtual bool handleMessage(const netPacket& packet) { return false; }
     // A text the host sent (89): added to the application's message log.
     virtual void onTextMessage(const std::string& text, int type);
+    // The host asks for the session password and none was given for it: the base ends the join
+    // as refused for a wrong password. The host's challenge is kept meanwhile (see below).
+    virtual void onPasswordWanted();
+    // Answers the challenge the host sent when no password had been given, on the connection
+    // that still waits for the answer: true when the answer went. The password then holds for
+    // this session as one given before the join.
+    bool answerPendingChallenge(const std::string& password);
     // Called in every round of attemptConnection's wait (elapsed and time-out in ms): the
     // application keeps its window drawn while the program waits.
     virtual void onConnectionWait(double elapsedMs, double timeoutMs) {}
@@ -70,6 +78,7 @@ protected:
     std::string joinPassword;
     std::string passwordHost;
     bool passwordArmed = false;
+    std::vector<uint8_t> pendingChallenge;
     bool ownDisconnectRequested = false;
     double clockShift = 0.0;
 };

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -95,5 +96,24 @@ std::string waitForFileText(const std::string& path, int seconds) {
 }
 
 int freeUdpPort() { return netFreeLoopbackUdpPort(); }
+
+int freeFourDigitUdpPort() {
+    static std::minstd_rand draws(static_cast<uint32_t>(::getpid()) ^ static_cast<uint32_t>(std::random_device()()));
+    std::uniform_int_distribution<int> ports(1000, 9999);
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        const int port = ports(draws);
+        if (port >= 9000 && port <= 9005) continue;
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        if (fd < 0) break;
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_ANY);
+        const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(fd);
+        if (free) return port;
+    }
+    return 0;
+}
 
 }  // namespace testSupport

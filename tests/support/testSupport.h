@@ -41,6 +41,10 @@ private:
 // A UDP port on the loopback address that is free now (the kernel's choice), for a session of a
 // test's own that must not meet another test's or a default port.
 int freeUdpPort();
+// A UDP port of four digits (1000 to 9999, as the session sign-in takes them), free on every
+// address now and none of the program's fixed ones (9000 to 9005), drawn at random so that
+// tests started side by side take different ones.
+int freeFourDigitUdpPort();
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);

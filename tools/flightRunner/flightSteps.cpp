@@ -77,6 +77,7 @@ std::string flightSteps::dialogRows() {
         for (int i = 0; i < users->getTextCount(); ++i) out += "users row: " + oneLine(users->rows[size_t(i)]) + "\n";
     if (auto* banned = dynamic_cast<simGuiListBox*>(element("list_bannedUsers")))
         for (int i = 0; i < banned->getTextCount(); ++i) out += "banned row: " + banned->rows[size_t(i)] + "\n";
+    if (element("menu_multiplayerPassword")) out += "password prompt: open\n";
     for (const char* button : {"button_kick", "button_banUser", "button_unbanUser"})
         if (simGuiElement* b = element(button)) out += std::string(button) + (b->isEnabled() ? ": enabled\n" : ": disabled\n");
     // The main menu's session entries as the pilot finds them.

@@ -25,8 +25,12 @@
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiMenuBarItem.h"
+#include "engine/gui/simGuiTreeViewBox.h"
+#include "engine/gui/simGuiTreeViewBoxItem.h"
 #include "engine/render/simDrawTrace.h"
 #include "engine/render/simGraphics.h"
+#include "engine/render/simRenderer.h"
+#include "platform/gfx/gfxDevice.h"
 #include "engine/network/simNetworkMessages.h"
 #include "engine/scene/simCamera.h"
 #include "engine/scene/simScene.h"
@@ -54,6 +58,23 @@ protected:
     // own pilot "Host" flying its model), which this program then joins as the join dialog does.
     void start(const std::string& hostModel = "pittsSpecial", const std::string& hostSite = "flyingField",
                const std::string& transmitter = flying, const std::string& secondTransmitter = "") {
+        launch(hostModel, hostSite, transmitter, secondTransmitter);
+        if (HasFatalFailure()) return;
+        network.setNextPeerAddress("127.0.0.2");
+        g_zarnNetwork->createClient(0);
+        ASSERT_NE(client(), nullptr);
+        zarnNetworkRemoteServer found;
+        found.address = "127.0.0.1";
+        found.port = sessionHostPort;
+        found.isLocal = true;
+        client()->connectToServer(found, 5000);
+        frames(300);
+        ASSERT_NE(localUser(), nullptr) << "the host admitted this program's pilot";
+    }
+
+    // This program flying on its own and the other pilot's program hosting its session.
+    void launch(const std::string& hostModel = "pittsSpecial", const std::string& hostSite = "flyingField",
+                const std::string& transmitter = flying, const std::string& secondTransmitter = "") {
         flightRunOptions o;
         o.programFolder = CORVANE_PROGRAM_DIR;
         o.userFolder = folder.path();
@@ -83,16 +104,46 @@ protected:
         frames(30);
 
         camerasBeforeJoining = app->playerCameraCount();
+    }
+
+    // The pilot's way into the session: the menu's Join, the sign-in's accept (which searches),
+    // a while over the list, the session's row chosen and Join. The host's program keeps running
+    // through the search's and the join's waits, as another program does.
+    void joinThroughTheDialogs(int framesOverTheList) {
         network.setNextPeerAddress("127.0.0.2");
-        g_zarnNetwork->createClient(0);
-        ASSERT_NE(client(), nullptr);
-        zarnNetworkRemoteServer found;
-        found.address = "127.0.0.1";
-        found.port = sessionHostPort;
-        found.isLocal = true;
-        client()->connectToServer(found, 5000);
+        gfxDevice* device = g_graphics->renderer->getDevice();
+        device->presentWatcher = [this] {
+            host->net->update();
+            host->net->executeDeferred();
+        };
+        ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_joinSession", {}));
+        frames(5);
+        ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayerSignin_accept", {}));
+        frames(framesOverTheList);
+        auto* tree = dynamic_cast<simGuiTreeViewBox*>(g_guiManager->getElement("tree_sessionsFound"));
+        ASSERT_NE(tree, nullptr);
+        simGuiTreeViewBoxItem* row = nullptr;
+        simGuiTreeViewBoxItem* local = tree->root->getChild(0);
+        for (int i = 0; local && i < local->getChildCount(); ++i)
+            if (local->getChild(i)->text.rfind("Evening flying", 0) == 0) row = local->getChild(i);
+        ASSERT_NE(row, nullptr) << "the search found the session";
+        tree->setSelectedItem(row, false, true);
+        ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_joinMultiplayerSession_joinSession", {}));
         frames(300);
+        device->presentWatcher = nullptr;
         ASSERT_NE(localUser(), nullptr) << "the host admitted this program's pilot";
+    }
+
+    // In a session every model here is one of the session's: the pilot's own in its pilot slot,
+    // the others' as the host relays them. None is left from flying alone.
+    void expectOnlySessionModels() {
+        for (int slot = 0; slot < 8; ++slot)
+            if (zarnObject* model = app->getModel(slot))
+                EXPECT_TRUE(model->isNetworkModel) << "slot " << slot << " holds a model flown outside the session";
+        zarnObject* mine = modelOf(localUser()->pilotName);
+        ASSERT_NE(mine, nullptr) << "the pilot flies in the session";
+        EXPECT_EQ(mine->index, localUser()->pilotSlot);
+        EXPECT_EQ(followedByCameraZero(), mine);
     }
 
     // Frames of both programs, 10 ms each.
@@ -479,4 +530,17 @@ TEST_F(sessionClient, TheOtherPilotsRebuiltModelLeavesThePilotsViewAlone) {
         EXPECT_FALSE(viewLeft || followedByCameraZero() != mine) << c.how;
         EXPECT_EQ(modelOf(localUser()->pilotName), mine) << c.how;
     }
+}
+
+// A pilot who reads the session list for a while flies meanwhile on his own; joining puts that
+// model away: he flies the session's model in his own pilot slot, and the other pilot's slot
+// holds that pilot's model, never the one flown alone (which the host would refuse as another
+// pilot's when it crashed).
+TEST_F(sessionClient, TheModelFlownWhileTheListWasReadGoesAsThePilotJoins) {
+    launch();
+    frames(50);
+    ASSERT_NE(app->getModel(0), nullptr) << "the pilot flies on his own";
+    joinThroughTheDialogs(200);
+    frames(300);
+    expectOnlySessionModels();
 }

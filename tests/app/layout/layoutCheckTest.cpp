@@ -16,6 +16,7 @@
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnModelHost.h"
 #include "app/model/zarnObject.h"
+#include "app/multiplayer/zarnNetworkMasterClient.h"
 #include "app/recorder/vxFlightRecorder.h"
 #include "app/screens/vxWizard.h"
 #include "app/screens/zarnAircraftPreview.h"
@@ -95,9 +96,19 @@ struct layoutProgram {
         // Each check draws the frame it looks at; the frames between are drawn every 0.3 s for
         // what the program does as it draws (the mouse's place over the elements, tooltips).
         o.drawEvery = 30;
-        o.extraOptions = extraOptions;
+        // Sessions on ports of this run's own, free when it starts (the sign-in's own port, not
+        // the automatic one), and the session list's link on any free port: another program on
+        // the computer may hold the fixed ones.
+        zarnNetworkMasterClient::setLocalPort(0);
+        o.extraOptions = "options.multiplayer_serverPort = " + std::to_string(testSupport::freeUdpPort()) +
+                         "\noptions.multiplayer_clientPort = " + std::to_string(testSupport::freeFourDigitUdpPort()) +
+                         "\noptions.multiplayer_autoSelectPort = 0\n" + extraOptions;
         session = std::make_unique<flightSession>(o);
         if (session->started()) session->frames(60);  // past the loading screen's fade-out
+    }
+    ~layoutProgram() {
+        session.reset();
+        zarnNetworkMasterClient::setLocalPort(masterLocalPort);
     }
     bool started() const { return session && session->started(); }
     void frames(int n) { session->frames(n); }
@@ -116,6 +127,7 @@ struct layoutProgram {
     testSupport::messageBoxRecorder boxes;
     std::unique_ptr<flightSession> session;
     std::vector<std::string> failures;
+    uint16_t masterLocalPort = zarnNetworkMasterClient::localPort();  // the port before this run
 };
 
 // The mouse moved to (x, y), as the window reports a move.

@@ -24,6 +24,14 @@
 #include "engine/gui/simGuiTreeViewBoxItem.h"
 #include "engine/render/simDrawTrace.h"
 #include "tests/app/core/headlessSimulator.h"
+#include "app/core/zarnApplication.h"
+#include "app/multiplayer/zarnNetworkServer.h"
+#include "engine/core/simResources.h"
+#include "engine/network/simNetworkServer.h"
+#include "engine/render/simGraphics.h"
+#include "engine/render/simRenderer.h"
+#include "platform/gfx/gfxDevice.h"
+#include "tests/app/multiplayer/sessionWorld.h"
 
 namespace {
 // A UDP port that the sign-in's box takes (1000 to 9999) and that is free on the loopback
@@ -68,6 +76,29 @@ struct joinProgram : headlessSimulator {
     }
     joinPorts ports;
 };
+// A session hosted by another pilot's program in this process, on the loopback address at the
+// joining program's server port; it runs whenever the joining program presents a frame (through
+// the search's and the join's waits too), as another program on the computer runs beside it.
+struct passwordHost {
+    fakeSessionApplication app;
+    std::unique_ptr<zarnNetwork> net = std::make_unique<zarnNetwork>(&app);
+    passwordHost(uint16_t port, const std::string& password) {
+        app.pilot = "Host";
+        zarnSessionSettings s;
+        s.port = port;
+        s.sessionName = "Evening flying";
+        s.password = password;
+        s.maxUsers = 8;
+        net->hostSession(s, 0, 3000);
+        g_graphics->renderer->getDevice()->presentWatcher = [this] { run(); };
+    }
+    ~passwordHost() { g_graphics->renderer->getDevice()->presentWatcher = nullptr; }
+    void run() {
+        net->update();
+        net->executeDeferred();
+    }
+};
+
 simGuiElement* el(const char* name) { return g_guiManager->getElement(name); }
 simGuiTreeViewBox* tree() { return dynamic_cast<simGuiTreeViewBox*>(el("tree_sessionsFound")); }
 
@@ -153,9 +184,14 @@ TEST(joinSessionDialog, theSignInSearchesAndTheTreeGroupsTheSessions) {
     EXPECT_NE(el("label_sessionDetails")->getText().find("Program version: 1.00.a"), std::string::npos);
     zarnJoinSessionDialog::join();
     EXPECT_EQ(el("menu_multiplayerPassword"), nullptr);
+    // A protected one asks for the password once its host has asked for it.
+    passwordHost host(uint16_t(p.ports.server), "Kestrel 42");
+    list[0]->address = "127.0.0.1";
+    list[0]->port = p.ports.server;
     list[0]->info.passwordProtected = true;
     tree()->setSelectedItem(root->getChild(0)->getChild(0), false, true);
     zarnJoinSessionDialog::join();
+    for (int i = 0; i < 200 && !el("menu_multiplayerPassword"); ++i) p.frames(1);
     EXPECT_NE(el("menu_multiplayerPassword"), nullptr);
     // The password typed into the prompt is drawn as stars only; the box holds what was typed.
     simDrawTrace trace;
@@ -350,4 +386,88 @@ TEST(joinSessionDialog, thePortAdviceFitsWhereItIsShown) {
     std::istringstream lines(details);
     for (std::string line; std::getline(lines, line);)
         EXPECT_LE(shownWidth("simGuiFontId_main", line), el("label_sessionDetails")->getWidth()) << line;
+}
+
+
+namespace {
+// The session's row in the join dialog's local branch, chosen as a click on it does.
+bool chooseSession(const std::string& name) {
+    if (!tree()) return false;
+    simGuiTreeViewBoxItem* local = tree()->root->getChild(0);
+    for (int i = 0; local && i < local->getChildCount(); ++i)
+        if (local->getChild(i)->text.rfind(name, 0) == 0) {
+            tree()->setSelectedItem(local->getChild(i), false, true);
+            return true;
+        }
+    return false;
+}
+
+// Texts of the message boxes open now.
+std::vector<std::string> warningTexts() {
+    std::vector<std::string> out;
+    for (simGuiElement* e : g_guiManager->getDrawList())
+        if (!e->isQueued() && e->getText() == zarnApplication::getText("multiplayer_incorrectPassword"))
+            out.push_back(e->getText());
+    return out;
+}
+}  // namespace
+
+// A wrong password typed at the prompt: the host refuses it, and the pilot sees the warning box
+// that says so (the join dialog stays for another try); the right one then joins. A banned
+// pilot is refused before he is asked for the password.
+TEST(joinSessionDialog, aWrongPasswordShowsItsWarningAndABannedPilotIsNotAskedForOne) {
+    joinProgram p;
+    ASSERT_TRUE(p.started());
+    passwordHost host(uint16_t(p.ports.server), "Kestrel");
+    ASSERT_NE(host.net->getServer(), nullptr);
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_joinSession", {}));
+    el("edit_customPort")->setText(p.ports.clientText());
+    ASSERT_TRUE(zarnMultiplayerDialogs::signinAccept());
+    p.frames(10);
+    ASSERT_TRUE(chooseSession("Evening flying")) << "the search found the session";
+    zarnJoinSessionDialog::join();
+    for (int i = 0; i < 200 && !el("edit_password"); ++i) p.frames(1);
+    ASSERT_NE(el("edit_password"), nullptr) << "the session asks for its password";
+    el("edit_password")->setText("kestrel");
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayerPassword_join", {}));
+    for (int i = 0; i < 200 && warningTexts().empty(); ++i) p.frames(1);
+    EXPECT_EQ(warningTexts().size(), 1u) << "the refusal is shown in its warning box";
+    EXPECT_NE(el("menu_joinMultiplayerSession"), nullptr) << "the join dialog stays for another try";
+    EXPECT_EQ(host.net->getServer()->userCount(), 1u);
+    g_resources->destroyCollection("currentWarningCollection");
+    p.frames(2);
+
+    ASSERT_TRUE(chooseSession("Evening flying"));
+    zarnJoinSessionDialog::join();
+    for (int i = 0; i < 200 && !el("edit_password"); ++i) p.frames(1);
+    ASSERT_NE(el("edit_password"), nullptr);
+    el("edit_password")->setText("Kestrel");
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayerPassword_join", {}));
+    for (int i = 0; i < 200 && host.net->getServer()->userCount() < 2; ++i) p.frames(1);
+    EXPECT_EQ(host.net->getServer()->userCount(), 2u);
+    EXPECT_TRUE(warningTexts().empty());
+
+    // Banned, the pilot tries again: the host's refusal comes first, and he is never asked for
+    // the password of a session that will not have him.
+    ASSERT_NE(g_zarnNetwork->getClient(), nullptr);
+    host.net->getServer()->banUser(g_zarnNetwork->getClient()->getExternalAddress());
+    for (int i = 0; i < 100 && g_zarnNetwork->getClient(); ++i) p.frames(1);
+    ASSERT_EQ(g_zarnNetwork->getClient(), nullptr);
+    const int firstMessage = g_zarnApplication->getMessageCount();
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_joinSession", {}));
+    el("edit_customPort")->setText(p.ports.clientText());
+    ASSERT_TRUE(zarnMultiplayerDialogs::signinAccept());
+    p.frames(10);
+    ASSERT_TRUE(chooseSession("Evening flying"));
+    zarnJoinSessionDialog::join();
+    bool asked = false, told = false;
+    for (int i = 0; i < 200 && !told; ++i) {
+        p.frames(1);
+        asked = asked || el("edit_password") != nullptr;
+        for (int m = firstMessage; m < g_zarnApplication->getMessageCount(); ++m)
+            told = told || g_zarnApplication->getMessage(m)->text == simNetworkServer::bannedText;
+    }
+    EXPECT_TRUE(told) << "the banned pilot is told so";
+    EXPECT_FALSE(asked) << "the banned pilot was asked for the password";
+    EXPECT_EQ(host.net->getServer()->userCount(), 1u);
 }

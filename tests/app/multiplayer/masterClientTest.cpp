@@ -251,6 +251,9 @@ TEST(masterClient, theReverseJoinAdmitsTheJoiner) {
     for (const auto& u : host.client()->getUsers()) seen = seen || (u->pilotName == "Ann" && !u->spectating);
     EXPECT_TRUE(seen) << "the host sees the joiner fly";
     EXPECT_EQ(joiner.client()->getUsers().size(), 2u);
+    // Joined, the program needs the master server no more: its link is let go (its local port
+    // with it, for another program on this computer to list or search).
+    EXPECT_EQ(joiner.net->masterClient, nullptr);
 }
 
 TEST(masterClient, hostileListsAreRefusedWhole) {
@@ -313,4 +316,41 @@ TEST(masterClient, aSearchAfterTheMasterServerWasUnreachableConnectsAgain) {
     w.master = std::make_unique<netMasterStandIn>(w.masterPeer.get());
     s.net->searchForSessions(500, false, true, false);
     EXPECT_TRUE(w.link(s)->isConnected());
+}
+
+// A pilot who joins in a slot another pilot held before is listed as the newcomer from the
+// moment the host admits him: every held slot's pilot rules are set anew, not only the count,
+// so the list never shows the pilot who left in his place (even before the newcomer has said
+// who he is).
+TEST(masterClient, aNewcomerInAFreedSlotReplacesTheLeaversRules) {
+    masterWorld w;
+    sessionProgram& host = w.advertisingHost();
+    sessionProgram& ann = w.join("Ann");
+    w.step(300);
+    const auto rule = [&w](const std::string& key) -> const m::rule* {
+        return w.master->entries.empty() ? nullptr : w.master->entries[0].record.find(key);
+    };
+    ASSERT_NE(rule("PilotName 1"), nullptr);
+    EXPECT_EQ(rule("PilotName 1")->text, "Ann");
+    EXPECT_EQ(rule("PilotModelName 1")->text, "pittsSpecial");
+    ann.net->requestDisconnect();
+    w.step(300);
+    ASSERT_EQ(host.server()->userCount(), 1u);
+    // The newcomer's connection asks to join and says nothing more yet.
+    w.network.setNextPeerAddress("127.0.0.40");
+    w.stranger = w.network.createPeer();
+    w.stranger->startup(2, 0);
+    w.stranger->connect("127.0.0.1", w.hostPort);
+    w.step(100);
+    std::vector<uint8_t> join = simNetworkMessages::writeConnectToSession();
+    w.stranger->send(join.data(), join.size(), netReliability::reliableOrdered, netAddress::make("127.0.0.1", w.hostPort),
+                     false);
+    w.step(300);
+    ASSERT_EQ(host.server()->userCount(), 2u);
+    EXPECT_EQ(rule("Current Users")->value, 2);
+    ASSERT_NE(rule("PilotName 1"), nullptr);
+    EXPECT_EQ(rule("PilotName 1")->text, "") << "the leaver's name stays listed in the newcomer's slot";
+    EXPECT_EQ(rule("PilotModelName 1")->text, "");
+    EXPECT_EQ(rule("PilotSpectating 1")->value, 0);
+    EXPECT_EQ(rule("PilotName 0")->text, "Host");
 }

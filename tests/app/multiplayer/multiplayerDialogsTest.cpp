@@ -7,6 +7,8 @@
 #include "app/multiplayer/zarnMultiplayer.h"
 #include "app/multiplayer/zarnMultiplayerDialogs.h"
 #include "app/multiplayer/zarnNetwork.h"
+#include "app/multiplayer/zarnNetworkMasterClient.h"
+#include "tests/support/testSupport.h"
 #include "app/multiplayer/zarnNetworkServer.h"
 #include "engine/core/simOptions.h"
 #include "engine/core/simResources.h"
@@ -19,9 +21,13 @@
 #include "tests/engine/gui/guiChoiceInput.h"
 
 namespace {
+// The program with the session list's link on any free port: another program on the computer
+// may hold its fixed one.
 struct multiplayerProgram : headlessSimulator {
     explicit multiplayerProgram(const std::string& extra = std::string())
-        : headlessSimulator((installMultiplayerServices(), extra)) {}
+        : headlessSimulator((installMultiplayerServices(), zarnNetworkMasterClient::setLocalPort(0), extra)) {}
+    ~multiplayerProgram() { zarnNetworkMasterClient::setLocalPort(masterLocalPort); }
+    uint16_t masterLocalPort = 9005;
 };
 simGuiElement* dialogElement(const char* name) { return g_guiManager->getElement(name); }
 bool call(const char* function) { return g_scriptManager->callGlobalFunction(function, {}); }
@@ -30,13 +36,22 @@ bool logged(const std::string& text) {
         if (g_zarnApplication->getMessage(i)->text.find(text) != std::string::npos) return true;
     return false;
 }
-// Ports of this test's own, away from the defaults and from other runs.
-const char* const ports = "options.multiplayer_serverPort = 9713\noptions.multiplayer_clientPort = 9712\n"
-                          "options.multiplayer_advertiseServer = 0\n";
+// Session ports of a test's own, free when it starts: the server's, and the client's of four
+// digits (as the sign-in shows and takes them).
+struct sessionPorts {
+    int server = testSupport::freeUdpPort();
+    int client = testSupport::freeFourDigitUdpPort();
+    std::string options() const {
+        return "options.multiplayer_serverPort = " + std::to_string(server) +
+               "\noptions.multiplayer_clientPort = " + std::to_string(client) +
+               "\noptions.multiplayer_advertiseServer = 0\n";
+    }
+};
 }  // namespace
 
 TEST(multiplayerDialogs, createRoundTripsItsOptionsAndHostsTheSession) {
-    multiplayerProgram p(ports);
+    const sessionPorts ports;
+    multiplayerProgram p(ports.options());
     ASSERT_TRUE(p.started());
     g_zarnOptions->multiplayer_maxPilots = 8;
     g_zarnOptions->multiplayer_location = "Asia";
@@ -60,18 +75,17 @@ TEST(multiplayerDialogs, createRoundTripsItsOptionsAndHostsTheSession) {
     EXPECT_EQ(g_zarnOptions->multiplayer_maxPilots, 2);
     EXPECT_EQ(g_zarnOptions->multiplayer_location, "Europe");
     ASSERT_NE(g_zarnNetwork->getServer(), nullptr);
-    EXPECT_EQ(g_zarnNetwork->getServer()->localPort, 9713);
+    EXPECT_EQ(g_zarnNetwork->getServer()->localPort, ports.server);
     EXPECT_TRUE(logged("Evening flying"));
     g_zarnNetwork->disconnect();
 }
 
 TEST(multiplayerDialogs, createWithTheServerPortTakenReportsAndLeavesNothingBehind) {
-    // Ports of its own: ctest runs the test that hosts on 9713 at the same time.
-    multiplayerProgram p("options.multiplayer_serverPort = 9723\noptions.multiplayer_clientPort = 9722\n"
-                         "options.multiplayer_advertiseServer = 0\n");
+    const sessionPorts ports;
+    multiplayerProgram p(ports.options());
     ASSERT_TRUE(p.started());
     std::unique_ptr<netPeer> squatter = netCreatePeer();
-    ASSERT_TRUE(squatter->startup(4, 9723));
+    ASSERT_TRUE(squatter->startup(4, uint16_t(ports.server)));
     ASSERT_TRUE(call("func_multiplayer_createSession"));
     EXPECT_FALSE(zarnMultiplayerDialogs::create());
     EXPECT_EQ(g_zarnNetwork->getServer(), nullptr);
@@ -83,7 +97,9 @@ TEST(multiplayerDialogs, createWithTheServerPortTakenReportsAndLeavesNothingBehi
 }
 
 TEST(multiplayerDialogs, signinShowsTheAutomaticPortAndRefusesOnesOutOfRange) {
-    multiplayerProgram p(ports);
+    const sessionPorts ports;
+    const std::string typedPort = std::to_string(testSupport::freeFourDigitUdpPort());
+    multiplayerProgram p(ports.options());
     ASSERT_TRUE(p.started());
     g_zarnOptions->multiplayer_autoSelectPort = true;
     ASSERT_TRUE(call("func_multiplayer_joinSession"));
@@ -92,24 +108,24 @@ TEST(multiplayerDialogs, signinShowsTheAutomaticPortAndRefusesOnesOutOfRange) {
     EXPECT_FALSE(dialogElement("edit_customPort")->isEnabled());
     dialogElement("check_autoSelectPort")->setValue(0);
     ASSERT_TRUE(call("func_multiplayerSignin_autoSelectPortChanged"));
-    EXPECT_EQ(dialogElement("edit_customPort")->getText(), "9712");
+    EXPECT_EQ(dialogElement("edit_customPort")->getText(), std::to_string(ports.client));
     EXPECT_TRUE(g_zarnOptions->multiplayer_autoSelectPort) << "the box does not change the option";
     struct row {
         const char* typed;
         bool accepted;
     };
-    for (row r : {row{"80", false}, row{"12345", false}, row{"abc", false}, row{"4321", true}}) {
+    for (row r : {row{"80", false}, row{"12345", false}, row{"abc", false}, row{typedPort.c_str(), true}}) {
         dialogElement("edit_customPort")->setText(r.typed);
         EXPECT_EQ(zarnMultiplayerDialogs::signinAccept(), r.accepted) << r.typed;
     }
-    EXPECT_EQ(g_options->multiplayer_clientPort, 4321);
+    EXPECT_EQ(std::to_string(g_options->multiplayer_clientPort), typedPort);
     EXPECT_EQ(dialogElement("menu_multiplayerSignin"), nullptr);
     // The next sign-in comes back as the pilot left it: the own port, not ticked with 9002.
     EXPECT_FALSE(g_zarnOptions->multiplayer_autoSelectPort);
     g_resources->destroyCollection("menu_joinMultiplayerSession");
     ASSERT_TRUE(call("func_multiplayer_joinSession"));
     EXPECT_EQ(dialogElement("check_autoSelectPort")->getValue(), 0.0f);
-    EXPECT_EQ(dialogElement("edit_customPort")->getText(), "4321");
+    EXPECT_EQ(dialogElement("edit_customPort")->getText(), typedPort);
     EXPECT_TRUE(dialogElement("edit_customPort")->isEnabled());
 }
 
@@ -158,12 +174,13 @@ struct masterThread {
 }  // namespace
 
 TEST(multiplayerDialogs, anAdvertisedSessionIsListedOnTheMasterServerWithoutItsPasswordAndLeavesWithIt) {
-    masterThread stand(9761);
+    const uint16_t masterPort = uint16_t(testSupport::freeUdpPort());
+    masterThread stand(masterPort);
     ASSERT_TRUE(stand.master);
-    zarnNetworkMasterClient::setMasterPort(9761);
-    zarnNetworkMasterClient::setLocalPort(9762);
+    zarnNetworkMasterClient::setMasterPort(masterPort);
+    const sessionPorts ports;
     {
-        multiplayerProgram p("options.multiplayer_serverPort = 9763\noptions.multiplayer_clientPort = 9764\n"
+        multiplayerProgram p(ports.options() +
                              "options.multiplayer_advertiseServer = 1\noptions.multiplayer_masterServerIp = \"127.0.0.1\"\n");
         ASSERT_TRUE(p.started());
         ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_createSession", {}));
@@ -178,7 +195,7 @@ TEST(multiplayerDialogs, anAdvertisedSessionIsListedOnTheMasterServerWithoutItsP
         }
         ASSERT_EQ(entries.size(), 1u);
         const zarnMasterMessages::serverRecord& r = entries[0].record;
-        EXPECT_EQ(r.address.port, 9763);
+        EXPECT_EQ(r.address.port, ports.server);
         ASSERT_NE(r.find("Location"), nullptr);
         EXPECT_EQ(r.find("Location")->text, "Europe");
         EXPECT_EQ(r.find("Password Protected")->value, 1);
@@ -191,7 +208,6 @@ TEST(multiplayerDialogs, anAdvertisedSessionIsListedOnTheMasterServerWithoutItsP
         EXPECT_TRUE(entries.empty()) << "the host's end delists it";
     }
     zarnNetworkMasterClient::setMasterPort(9004);
-    zarnNetworkMasterClient::setLocalPort(9005);
 }
 
 #include "app/multiplayer/zarnNetworkClient.h"
@@ -203,8 +219,7 @@ TEST(multiplayerDialogs, anAdvertisedSessionIsListedOnTheMasterServerWithoutItsP
 // host's own client answers the password's challenge before the host admits it, and the weather
 // the host sends each second waits for that admission instead of being refused as from no user.
 TEST(multiplayerDialogs, aHostsWeatherWaitsForItsOwnAdmissionToASessionWithAPassword) {
-    multiplayerProgram p("options.multiplayer_serverPort = 9715\noptions.multiplayer_clientPort = 9714\n"
-                         "options.multiplayer_advertiseServer = 0\n");
+    multiplayerProgram p(sessionPorts().options());
     ASSERT_TRUE(p.started());
     p.frames(70);   // with the dialog's time below, more than the weather's second since the start
     ASSERT_TRUE(call("func_multiplayer_createSession"));
@@ -266,7 +281,7 @@ std::vector<std::string> chatLines() {
 // and never becomes a chat line; the chat line still takes what is typed into it afterwards.
 TEST(multiplayerDialogs, textTypedIntoTheDialogsNeverBecomesAChatLine) {
     installWidgetServices();  // the program's message bar, as the program installs it
-    multiplayerProgram p(std::string(ports) + "options.default_showMessageBar = 1\n"
+    multiplayerProgram p(sessionPorts().options() + "options.default_showMessageBar = 1\n"
                                               "options.multiplayer_autoSelectPort = 0\n");
     ASSERT_TRUE(p.started());
     p.frames(20);
@@ -344,4 +359,22 @@ TEST(multiplayerDialogs, thePasswordTypedIntoTheCreateDialogIsShownAsStars) {
     ASSERT_NE(g_zarnNetwork->getServer(), nullptr);
     EXPECT_EQ(g_zarnNetwork->getServer()->password, password);
     g_zarnNetwork->disconnect();
+}
+
+// A pilot who chose his own port opens the sign-in on it: the box takes digits only and holds the
+// port to 1000..9999, as it does after the automatic port's box is unticked.
+TEST(multiplayerDialogs, theOwnPortBoxTakesDigitsOnly) {
+    multiplayerProgram p(sessionPorts().options() + "options.multiplayer_autoSelectPort = 0\n");
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(call("func_multiplayer_joinSession"));
+    p.frames(30);
+    ASSERT_TRUE(dialogElement("edit_customPort")->isEnabled());
+    clickInto(p, "edit_customPort");
+    typeText(p, "47x1y1");
+    clickInto(p, "edit_pilotName");
+    EXPECT_EQ(dialogElement("edit_customPort")->getText(), "4711");
+    clickInto(p, "edit_customPort");
+    typeText(p, "80");
+    clickInto(p, "edit_pilotName");
+    EXPECT_EQ(dialogElement("edit_customPort")->getText(), "1000");
 }

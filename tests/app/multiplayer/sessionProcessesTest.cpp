@@ -319,13 +319,17 @@ TEST(SessionProcesses, TwoProgramsThroughTheDialogs) {
     const int serverPort = freeUdpPort(), facilitatorPort = freeUdpPort(), masterPort = freeUdpPort();
     const int annPort = freeFourDigitPort();
     ASSERT_GT(annPort, 0);
-    const std::string join = "call func_multiplayer_joinSession\n"
-                             "await element edit_customPort\n"
-                             "value check_autoSelectPort 0\n"
-                             "text edit_customPort " + std::to_string(annPort) + "\n"
-                             "call func_multiplayerSignin_accept\n"
-                             "session Evening flying\n"
-                             "call func_joinMultiplayerSession_joinSession\n"
+    // The join asks the host first; the password is asked for once the host wants it (a banned
+    // pilot is refused before that).
+    const std::string askToJoin = "call func_multiplayer_joinSession\n"
+                                  "await element edit_customPort\n"
+                                  "value check_autoSelectPort 0\n"
+                                  "text edit_customPort " + std::to_string(annPort) + "\n"
+                                  "call func_multiplayerSignin_accept\n"
+                                  "session Evening flying\n"
+                                  "call func_joinMultiplayerSession_joinSession\n";
+    const std::string join = askToJoin +
+                             "await element edit_password\n"
                              "text edit_password Se cret\n"
                              "call func_multiplayerPassword_join\n";
     const std::string hostSteps = "wait 1\n"
@@ -378,12 +382,14 @@ TEST(SessionProcesses, TwoProgramsThroughTheDialogs) {
                                  "wait 1\n"
                                  "shot join menu_joinMultiplayerSession\n"
                                  "call func_joinMultiplayerSession_joinSession\n"
+                                 "await element edit_password\n"
                                  "text edit_password wrong\n"
                                  "call func_multiplayerPassword_join\n"
                                  "wait 2\n"
                                  "await element tree_sessionsFound\n"
                                  "session Evening flying\n"
                                  "call func_joinMultiplayerSession_joinSession\n"
+                                 "await element edit_password\n"
                                  "text edit_password Se cret\n"
                                  "call func_multiplayerPassword_join\n"
                                  "await users 2\n"
@@ -402,7 +408,8 @@ TEST(SessionProcesses, TwoProgramsThroughTheDialogs) {
                                  "await disconnected\n"
                                  "wait 2\n" + join + "await users 2\n"
                                  "await disconnected\n"
-                                 "wait 2\n" + join + "await disconnected\n"
+                                 "wait 2\n" + askToJoin + "await disconnected\n"
+                                 "dump refusedWhileBanned\n"
                                  "wait 8\n" + join + "await users 2\n"
                                  "wait 2\n"
                                  "call func_multiplayer_disconnect\n"
@@ -468,6 +475,10 @@ TEST(SessionProcesses, TwoProgramsThroughTheDialogs) {
     // none as a kick for lag; the ban lifted.
     EXPECT_GE(count(annLog, simNetworkServer::kickedText), 1u);
     EXPECT_GE(count(annLog, simNetworkServer::bannedText), 2u);
+    // Refused while banned before any password was asked for.
+    const std::string refused = dialogRows(annLog, "refusedWhileBanned");
+    EXPECT_EQ(refused.find("(no rows"), std::string::npos) << "the refused join's steps did not all run";
+    EXPECT_EQ(refused.find("password prompt: open"), std::string::npos) << refused;
     EXPECT_EQ(count(annLog, "high lag"), 0u);
     EXPECT_NE(dialogRows(hostLog, "banned").find("banned row: 127.0.0.1\n"), std::string::npos);
     EXPECT_EQ(dialogRows(hostLog, "unbanned").find("banned row:"), std::string::npos);

@@ -9,6 +9,7 @@
 
 #include "engine/network/simNetworkServer.h"
 #include "sessionWorld.h"
+#include "tests/support/logCapture.h"
 
 namespace {
 
@@ -170,6 +171,7 @@ TEST(SessionRefusals, KickBanAndTheHostsCloseAreToldAsWhatTheyAre) {
     };
     for (const removalCase& c : cases) {
         SCOPED_TRACE(c.name);
+        testSupport::logCapture log;
         refusalWorld world;
         refusalProgram& host = world.host(8);
         refusalProgram& ann = world.admitted("Ann");
@@ -180,6 +182,8 @@ TEST(SessionRefusals, KickBanAndTheHostsCloseAreToldAsWhatTheyAre) {
         EXPECT_EQ(ann.net->getClient(), nullptr);
         EXPECT_EQ(ann.app.heardCount(c.told), 1) << heardLines(ann.app);
         EXPECT_FALSE(ann.app.heard(simNetworkServer::kickText)) << heardLines(ann.app);
+        // The notice fades from the screen; the program's log keeps it.
+        EXPECT_NE(log.text().find(std::string("Session notice: ") + c.told + "\n"), std::string::npos) << log.text();
         // Every way out leaves no competition or layout mode of the session behind.
         EXPECT_NE(std::find(ann.app.calls.begin() + long(callsBefore), ann.app.calls.end(), "resetModes"),
                   ann.app.calls.end());

@@ -657,3 +657,25 @@ TEST(Session, APasswordAnswersOnlyTheSessionItWasTypedFor) {
 }
 
 }  // namespace
+
+// A pilot who left is pinged no more from the moment his leave is told, though his record goes
+// only when the deferred messages run: the host's log gets no refused ping for him (a ping to a
+// user the host no longer has is refused and logged as an error).
+TEST(Session, ALeaverIsPingedNoMoreOnceHisLeaveIsTold) {
+    testSupport::logCapture log;
+    sessionWorld world;
+    sessionProgram& host = world.host();
+    sessionProgram& a = world.join("Ann");
+    world.join("Bob");
+    world.run(1500);
+    const netAddress ann = a.client()->getExternalAddress();
+    a.net->requestDisconnect();
+    // The programs' networks run for a while before their deferred messages do.
+    for (double t = 0; t < 1500; t += 10) {
+        for (auto& p : world.programs) p->net->update();
+        world.clock.advanceMs(10);
+    }
+    world.run(300);
+    EXPECT_EQ(host.server()->findUserByAddress(ann), nullptr);
+    EXPECT_EQ(log.text().find("ping request for an unknown user"), std::string::npos) << log.text();
+}

@@ -66,6 +66,10 @@ struct fakeSessionApplication : zarnSessionApplication {
     void refreshUsersDialog() override {}
     void refreshJoinList() override {}
     void closeJoinDialog() override { ++joinDialogsClosed; }
+    void showWarning(const std::string& text) override { warnings.push_back(text); }
+    std::vector<std::string> warnings;
+    void askForSessionPassword() override { ++passwordPrompts; }
+    int passwordPrompts = 0;
     int joinDialogsClosed = 0;
     void closeUsersDialog() override {}
     void setSpectateLabel(bool spectating) override { spectateLabel = spectating; }

@@ -14,6 +14,7 @@
 #include "engine/scene/simTexture.h"
 #include "sessionWorld.h"
 #include "tests/app/core/headlessSimulator.h"
+#include "tests/support/testSupport.h"
 
 TEST(usersDialog, rowsNameTheHostAndTheLocalPilotWithPings) {
     sessionWorld w;
@@ -47,8 +48,9 @@ TEST(usersDialog, rowsNameTheHostAndTheLocalPilotWithPings) {
 
 TEST(usersDialog, theHostsDialogInTheProgramRefusesToKickOrBanItself) {
     headlessSimulator p((installMultiplayerServices(),
-                         "options.multiplayer_serverPort = 9753\noptions.multiplayer_clientPort = 9752\n"
-                         "options.multiplayer_advertiseServer = 0\n"));
+                         "options.multiplayer_serverPort = " + std::to_string(testSupport::freeUdpPort()) +
+                             "\noptions.multiplayer_clientPort = " + std::to_string(testSupport::freeUdpPort()) +
+                             "\noptions.multiplayer_advertiseServer = 0\n"));
     ASSERT_TRUE(p.started());
     ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_createSession", {}));
     ASSERT_TRUE(zarnMultiplayerDialogs::create());
@@ -109,4 +111,69 @@ TEST(usersDialog, theHostsDialogInTheProgramRefusesToKickOrBanItself) {
     EXPECT_EQ(g_zarnOptions->default_sessionInfo_dockPosition, 0);
     ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_disconnect", {}));
     p.frames(50);
+}
+
+#include "app/multiplayer/zarnNetworkServer.h"
+#include "tests/support/testSupport.h"
+
+// The host's dialog is refilled every time a ping is measured. The row under the mouse stays
+// highlighted through each refill (in both lists): a pilot who rests the mouse on a row and
+// clicks chooses that row, however many refills came between.
+TEST(usersDialog, theRowUnderTheMouseStaysHighlightedThroughRefills) {
+    headlessSimulator p((installMultiplayerServices(),
+                         "options.multiplayer_serverPort = " + std::to_string(testSupport::freeUdpPort()) +
+                             "\noptions.multiplayer_clientPort = " + std::to_string(testSupport::freeUdpPort()) +
+                             "\noptions.multiplayer_advertiseServer = 0\n"));
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_createSession", {}));
+    ASSERT_TRUE(zarnMultiplayerDialogs::create());
+    p.frames(20);
+    // Another pilot's program joins on the loopback address; it runs beside the host's frames.
+    fakeSessionApplication annApp;
+    annApp.pilot = "Ann";
+    annApp.onRedraw = [&p] { p.frames(1); };
+    zarnNetwork ann(&annApp);
+    ann.createClient(0);
+    ASSERT_NE(ann.getClient(), nullptr);
+    zarnNetworkRemoteServer found;
+    found.address = "127.0.0.1";
+    found.port = g_zarnNetwork->getServer()->localPort;
+    found.isLocal = true;
+    ann.getClient()->connectToServer(found, 5000);
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            p.frames(1);
+            ann.update();
+            ann.executeDeferred();
+        }
+    };
+    frames(150);
+    ASSERT_EQ(g_zarnNetwork->getServer()->userCount(), 2u);
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_viewUserInfo", {}));
+    frames(40);
+    auto* users = dynamic_cast<simGuiListBox*>(g_guiManager->getElement("list_users"));
+    ASSERT_NE(users, nullptr);
+    ASSERT_EQ(users->getTextCount(), 2);
+    ASSERT_EQ(users->rows[1].rfind("Ann\n", 0), 0u) << users->rows[1];
+    // The mouse rests on Ann's row through two seconds of pings.
+    const int rowY = users->getY() + 8 + users->rowHeight() + users->rowHeight() / 2;
+    p.moveMouse(float(users->getX() + 40), float(rowY));
+    ASSERT_EQ(users->hoverRow, 1);
+    frames(200);
+    EXPECT_EQ(users->hoverRow, 1) << "the highlight went with a refill";
+    p.click();
+    EXPECT_EQ(int(users->getValue()), 1) << "the click on the resting mouse's row chose nothing";
+
+    // Ann banned, her address is listed; the mouse resting on it keeps it highlighted too.
+    zarnUsersDialog::banSelected();
+    frames(100);
+    auto* banned = dynamic_cast<simGuiListBox*>(g_guiManager->getElement("list_bannedUsers"));
+    ASSERT_NE(banned, nullptr);
+    ASSERT_EQ(banned->getTextCount(), 1);
+    p.moveMouse(float(banned->getX() + 40), float(banned->getY() + 8 + banned->rowHeight() / 2));
+    ASSERT_EQ(banned->hoverRow, 0);
+    zarnUsersDialog::refresh();
+    EXPECT_EQ(banned->hoverRow, 0) << "the banned list's highlight went with a refill";
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_disconnect", {}));
+    frames(50);
 }
