@@ -270,7 +270,9 @@ public:
     void destroyFlyingSite();
     // vxSiteHost
     vxWeather* getWeather() override { return weather; }
-    void setFlyingSite(vxFlyingSite* site) override { flyingSite = site; }
+    // Another site, or none, ends the positioning mode: it shows and edits the starts of the site
+    // it was entered on.
+    void setFlyingSite(vxFlyingSite* site) override;
     vxFlyingSite* getFlyingSite() override { return flyingSite; }
     bool getModel(int slot, simVector3& position, float& scale) override;
     void crashModel(int slot, int crashKind) override;

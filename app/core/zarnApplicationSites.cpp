@@ -126,6 +126,11 @@ void zarnApplication::destroyFlyingSite() {
 // ---------------------------------------------------------------------------------------------
 // vxSiteHost
 
+void zarnApplication::setFlyingSite(vxFlyingSite* site) {
+    if (site != flyingSite) positioning.leaveWithSite();
+    flyingSite = site;
+}
+
 bool zarnApplication::getModel(int slot, simVector3& position, float& scale) {
     zarnObject* model = getModel(slot);
     if (!model) return false;

@@ -70,6 +70,13 @@ void zarnModelPositioning::setMode(bool enable) {
     g_zarnApplication->cameraLookAt(0, start.position);
 }
 
+void zarnModelPositioning::leaveWithSite() {
+    if (!on) return;
+    on = false;
+    selected = false;
+    if (g_resources) g_resources->destroyCollection(collectionName);
+}
+
 bool zarnModelPositioning::isShown(const vxFlyingSiteSpot& spot, int category) {
     return spot.name != "spot" && (spot.kind == 5 || spot.kind == category);
 }

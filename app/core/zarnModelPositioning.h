@@ -45,6 +45,9 @@ public:
     // Enters or leaves the mode: builds or destroys its dialog and textures, then the models go
     // (they come back at their start) and the first camera turns to the first pilot's start.
     void setMode(bool enable);
+    // Leaves the mode with the site it was entered on: its dialog and textures go; the models
+    // are left to the change of site.
+    void leaveWithSite();
 
     // Whether the spot is shown for a model of this category (not "spot"; kind 5 or the category).
     static bool isShown(const vxFlyingSiteSpot& spot, int category);

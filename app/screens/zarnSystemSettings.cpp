@@ -423,7 +423,13 @@ void applySettings() {
     }
     if (o->default_flyingSiteQuality != copy.sceneryQuality) {
         o->default_flyingSiteQuality = copy.sceneryQuality;
-        if (site) site->reloadPanorama();
+        if (site) {
+            site->reloadPanorama();
+            // The faces of the quality left behind are let go: as after the screens that let go
+            // of a whole site, the cache collects at every update from now on, so that they do
+            // not wait for its interval.
+            if (g_resources) g_resources->setCollectEveryUpdate();
+        }
     }
     if (o->default_guiTheme != copy.theme) {
         o->default_guiTheme = copy.theme;

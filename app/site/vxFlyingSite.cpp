@@ -39,8 +39,14 @@ bool readColour(vxSiteFileReader& r, simColour& colour) {
 
 }  // namespace
 
-simTexture* vxFlyingSite::loadOwnTexture(const std::string& path, const std::string& options) {
-    if (!g_resources || !g_resources->loadResource(this, "", path, options, true, true, 3)) return nullptr;
+simTexture* vxFlyingSite::loadOwnTexture(const std::string& path, const std::string& options,
+                                         const std::string& collection) {
+    if (!g_resources) return nullptr;
+    const std::string current = g_resources->getCurrentCollection();
+    g_resources->setCurrentCollection(collection);
+    const bool found = g_resources->loadResource(this, "", path, options, true, true, 3);
+    g_resources->setCurrentCollection(current);
+    if (!found) return nullptr;
     // The cache made the texture with this site as its parent, or handed this site the cached
     // texture of that name; either way the site is among its parents now. Anything else found
     // by the name alone belongs to someone else.
@@ -57,6 +63,11 @@ bool vxFlyingSite::isPlainFileName(const std::string& name) {
 }
 
 vxFlyingSite::vxFlyingSite(vxSiteHost* h) : collision(h), spots(h), host(h) {
+    // The old site still holds its textures while its successor loads: each site's collections
+    // have names of their own.
+    static unsigned sitesMade = 0;
+    textureCollection = "vxFlyingSite_" + std::to_string(++sitesMade);
+    panoramaCollection = textureCollection + "_panorama";
     water.site = this;
     if (host) host->setFlyingSite(this);
 }
@@ -74,6 +85,12 @@ vxFlyingSite::~vxFlyingSite() {
     sunLight.reset();
     for (vxFlyingSite_flag* flag : flags) delete flag;
     flags.clear();
+    // What the site loaded from its own folder goes with it: the cache deletes each texture that
+    // nothing else holds at its next collection.
+    if (g_resources) {
+        g_resources->destroyCollection(panoramaCollection);
+        g_resources->destroyCollection(textureCollection);
+    }
     if (host && host->getFlyingSite() == this) host->setFlyingSite(nullptr);
     simLog("done\n");
 }
@@ -193,7 +210,8 @@ int vxFlyingSite::_parse(std::string bytes) {
     if (g_resources && isPlainFileName(cubeMapName)) {
         std::string folder = fullPath.substr(0, slash == std::string::npos ? 0 : slash);
         // Search base 3: the name carries the site's folder.
-        cubeMap = loadOwnTexture(folder + "/" + cubeMapName, "noMipmaps | cubemap | managedResourcePool");
+        cubeMap = loadOwnTexture(folder + "/" + cubeMapName, "noMipmaps | cubemap | managedResourcePool",
+                                 textureCollection);
         if (cubeMap) {
             if (simRendererState* state = rendererState())
                 state->setState(simRenderState_environmentMap, static_cast<const simTextureBinding*>(cubeMap));

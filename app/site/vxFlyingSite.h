@@ -110,12 +110,16 @@ public:
     bool indoor = false;
 
 private:
-    // Loads the texture file at the full path (search base 3, this site its parent) and returns
-    // it when the site now holds it; null when the file is not there or did not load. A texture
-    // of the same file name that another site loaded and let go is never taken: it is freed
-    // with that site.
-    simTexture* loadOwnTexture(const std::string& path, const std::string& options);
+    // Loads the texture file at the full path (search base 3, this site its parent) into the
+    // collection, whichever collection the caller has made current, and returns it when the
+    // site now holds it; null when the file is not there or did not load. A texture of the same
+    // file name that another site loaded and let go is never taken: it is freed with that site.
+    simTexture* loadOwnTexture(const std::string& path, const std::string& options, const std::string& collection);
     int _parse(std::string bytes);
     int _damaged();
     vxSiteHost* host;
+    // The resource collections of the textures the site loads from its own folder, named for
+    // this site alone: its cube map, and its panorama's faces, which are let go whenever the
+    // panorama is loaded again (another scenery quality). Both are let go with the site.
+    std::string textureCollection, panoramaCollection;
 };

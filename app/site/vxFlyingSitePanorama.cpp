@@ -62,6 +62,10 @@ std::string vxFlyingSite::panoramaFaceFile(const std::string& name, int face, bo
 void vxFlyingSite::reloadPanorama() {
     simLog("  Loading panorama...");
     panoramaResolution = 1;
+    // The faces of the last load are let go: the cache deletes each one that nothing else holds
+    // at its next collection, unless the load below takes it again (the same file at the same
+    // quality).
+    if (g_resources) g_resources->destroyCollection(panoramaCollection);
     for (simTexture*& t : faceTextures) t = nullptr;
     imageTexture = nullptr;
     if (panoramaKind == 0 && g_resources) {
@@ -88,7 +92,8 @@ void vxFlyingSite::reloadPanorama() {
             // The faces fill the view behind everything in every frame. Their compressed blocks
             // are decoded once here, so that drawing them reads plain pixels: a software driver
             // decodes compressed texels at every lookup instead.
-            faceTextures[i] = loadOwnTexture(prefix + name, "noMipmaps | managedResourcePool | noCompression");
+            faceTextures[i] =
+                loadOwnTexture(prefix + name, "noMipmaps | managedResourcePool | noCompression", panoramaCollection);
             // A missing or damaged face is left out; the rest of the panorama is drawn.
             if (!faceTextures[i] || !faceTextures[i]->getD3DTexture()) {
                 simLog("ERROR: Panorama face not loaded = " + prefix + name + "\n");

@@ -27,8 +27,9 @@ public:
     void destroyCollection(const std::string& name);
     void collectGarbage(bool forced);
     // From now on every update collects, whatever the interval: the screens that let go of a
-    // whole model or flying site set it, so that nothing released afterwards waits for the
-    // interval that every release restarts. Nothing clears it.
+    // whole model or flying site (or of a site's panorama, at another scenery quality) set it,
+    // so that nothing released afterwards waits for the interval that every release restarts.
+    // Nothing clears it.
     void setCollectEveryUpdate() { collectEveryUpdate = true; }
     void printResources() const;
 

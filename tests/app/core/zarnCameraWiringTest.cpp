@@ -25,6 +25,7 @@
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiMenuBar.h"
+#include "platform/files/platformFiles.h"
 #include "platform/gfx/math/simMatrix.h"
 #include "tests/app/core/frameCapture.h"
 #include "tests/app/core/headlessSimulator.h"
@@ -356,6 +357,29 @@ TEST_F(cameraWiring, PositioningModeFromTheMenuWithItsMarkers) {
     EXPECT_EQ(g_guiManager->getElement("dialog_setModelPosition"), nullptr);
     s.frames(30);
     ASSERT_NE(app->getModel(0), nullptr) << "the model is back at its new start";
+}
+
+// The positioning mode belongs to the site it was entered on: another site chosen while it is on
+// (here from the recently used sites) ends it, its dialog goes, and the model flies from its
+// start on the new site without a hold.
+TEST_F(cameraWiring, AnotherSiteEndsThePositioningMode) {
+    start();
+    const std::string sites = folder.path() + "/CorvaneSim/Flying sites/";
+    ASSERT_TRUE(platformFiles::createFolder(sites));
+    ASSERT_TRUE(platformFiles::copyFile(app->flyingSite->path, sites + "otherField.vxf"));
+    g_zarnOptions->recentFlyingSites.push_front("otherField");
+    app->refreshRecentFlyingSitesMenu();
+    ASSERT_TRUE(chooseMenuEntry("func_menu_positionModel", "gui_menu_model_position"));
+    ASSERT_TRUE(app->positioning.isOn());
+    ASSERT_NE(g_guiManager->getElement("dialog_setModelPosition"), nullptr);
+
+    ASSERT_TRUE(chooseMenuEntry("func_menu_onRecentFlyingSite", "recentFlyingSite0"));
+    session->frames(30);
+    ASSERT_EQ(app->currentFlyingSiteName, "otherField");
+    EXPECT_FALSE(app->positioning.isOn());
+    EXPECT_EQ(g_guiManager->getElement("dialog_setModelPosition"), nullptr);
+    EXPECT_NE(app->getModel(0), nullptr);
+    EXPECT_FALSE(app->decideHold());
 }
 
 // The application answers the model's questions about its cameras and the water: the pilot's

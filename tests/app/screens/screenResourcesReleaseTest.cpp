@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/core/zarnOptions.h"
+#include "app/site/vxFlyingSite.h"
 #include "engine/core/simResource.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
+#include "engine/gui/simGuiComboBox.h"
 #include "engine/gui/simGuiTreeViewBox.h"
 #include "engine/gui/simGuiTreeViewBoxItem.h"
+#include "engine/scene/simTexture.h"
 #include "platform/files/platformFiles.h"
 #include "tests/app/screens/screenTestSupport.h"
 
@@ -47,6 +51,45 @@ void installCopyOfTheSite() {
             target = "copyField" + target.substr(11);
         platformFiles::copyFile(from + f.name, to + target);
     }
+}
+
+// The copy's panorama at high quality as well: the same pictures again in the "high" folder
+// beside its file, under the names such faces have there (the face's name less its last five
+// characters, then "#high" and the face's number counted from 1).
+std::string plainFace(int i) { return "flyingField_" + std::to_string(i) + ".dds"; }
+std::string highFace(int i) { return "flyingField_#high" + std::to_string(i + 1) + ".dds"; }
+void installHighFaces() {
+    const std::string from = simResources::getSearchBase(0) + "/environments/flyingField/";
+    const std::string high = simResources::getSearchBase(1) + "/Flying sites/high/";
+    platformFiles::createFolder(high);
+    for (int i = 0; i < 6; ++i) platformFiles::copyFile(from + plainFace(i), high + highFace(i));
+}
+
+// The pilot chooses the scenery's quality on the settings screen's display page and clicks OK.
+void chooseSceneryQuality(screenMouse& mouse, screenSimulator& sim, const char* quality) {
+    g_scriptManager->runString("func_menu_systemSettings('mainMenuBar', 'gui_menu_system_programSetup')");
+    sim.steps(1);
+    simGuiElement* pages = g_guiManager->getElement("list_settingsGroups");
+    ASSERT_NE(pages, nullptr);
+    pages->setValueAndNotify(1, true);
+    auto* scenery = dynamic_cast<simGuiComboBox*>(g_guiManager->getElement("combo_scenery"));
+    ASSERT_NE(scenery, nullptr);
+    scenery->selectItem(quality, true);
+    ASSERT_TRUE(mouse.clickOn("button_settingsOk"));
+    ASSERT_EQ(g_guiManager->getElement("dialog_systemSettings"), nullptr);
+    EXPECT_EQ(g_zarnOptions->default_flyingSiteQuality, quality);
+}
+
+// Flies the named site from Flying site > Recently used.
+void openFromRecentSites(screenSimulator& sim, const std::string& site) {
+    const auto& recent = g_zarnOptions->recentFlyingSites;
+    const auto at = std::find(recent.begin(), recent.end(), site);
+    ASSERT_NE(at, recent.end());
+    const std::string item = "recentFlyingSite" + std::to_string(std::distance(recent.begin(), at));
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_menu_onRecentFlyingSite", {"mainMenuBar", item}));
+    sim.steps(2);
+    ASSERT_NE(sim.app->flyingSite, nullptr);
+    ASSERT_EQ(sim.app->flyingSite->fileName, site + ".vxf");
 }
 
 void openScenery(screenSimulator& sim) {
@@ -127,5 +170,66 @@ TEST(ScreenResources, AClosedScreenReleasesWhatOnlyItHeldAtTheNextUpdate) {
         g_scriptManager->runString("destroyCollection('laterBox')");
         sim.steps(1);
         EXPECT_EQ(g_resources->getResource(laterIcon, false), nullptr);
+    }
+}
+
+// The scenery's quality changed on the settings screen: the panorama's faces of the quality left
+// behind are let go, and gone by the time the click on OK is over; the site draws the faces of
+// the chosen quality. Changed back, the same the other way.
+TEST(ScreenResources, TheFacesOfTheSceneryQualityLeftBehindAreReleased) {
+    screenSimulator sim("options.default_flyingSiteQuality = \"Medium\"\noptions.recentFlyingSite1 = \"copyField\"");
+    ASSERT_TRUE(sim.started());
+    screenMouse mouse([&sim](int n) { sim.steps(n); });
+    sim.steps(screenSimulator::framesUntilSettled);
+    installCopyOfTheSite();
+    installHighFaces();
+    openFromRecentSites(sim, "copyField");
+    if (HasFatalFailure()) return;
+    vxFlyingSite* site = sim.app->flyingSite;
+    for (int i = 0; i < 6; ++i) ASSERT_NE(g_resources->getResource(plainFace(i), false), nullptr) << plainFace(i);
+
+    struct qualityCase {
+        const char* quality;
+        std::string (*drawn)(int);
+        std::string (*leftBehind)(int);
+    };
+    const qualityCase cases[] = {{"High", highFace, plainFace}, {"Medium", plainFace, highFace}};
+    for (const qualityCase& c : cases) {
+        SCOPED_TRACE(c.quality);
+        chooseSceneryQuality(mouse, sim, c.quality);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(sim.app->flyingSite, site);
+        for (int i = 0; i < 6; ++i) {
+            ASSERT_NE(site->faceTextures[i], nullptr) << i;
+            EXPECT_EQ(site->faceTextures[i]->getName(), c.drawn(i));
+            EXPECT_EQ(g_resources->getResource(c.leftBehind(i), false), nullptr) << c.leftBehind(i);
+        }
+    }
+}
+
+// A site replaced by another lets go of what it loaded from its own folder, also the faces it
+// loaded when the scenery's quality was changed (the settings screen had another collection
+// current then): once the field chosen from the recently used sites flies, the copy's faces
+// are gone and the field draws its own.
+TEST(ScreenResources, AReplacedSiteLetsGoOfTheFacesItLoaded) {
+    screenSimulator sim("options.default_flyingSiteQuality = \"Medium\"\noptions.recentFlyingSite1 = \"copyField\"");
+    ASSERT_TRUE(sim.started());
+    screenMouse mouse([&sim](int n) { sim.steps(n); });
+    sim.steps(screenSimulator::framesUntilSettled);
+    installCopyOfTheSite();
+    installHighFaces();
+    openFromRecentSites(sim, "copyField");
+    if (HasFatalFailure()) return;
+    chooseSceneryQuality(mouse, sim, "High");
+    if (HasFatalFailure()) return;
+    for (int i = 0; i < 6; ++i) ASSERT_NE(g_resources->getResource(highFace(i), false), nullptr) << highFace(i);
+
+    openFromRecentSites(sim, "flyingField");
+    if (HasFatalFailure()) return;
+    vxFlyingSite* site = sim.app->flyingSite;
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(g_resources->getResource(highFace(i), false), nullptr) << highFace(i);
+        ASSERT_NE(site->faceTextures[i], nullptr) << i;
+        EXPECT_EQ(site->faceTextures[i]->getName(), plainFace(i));
     }
 }
