@@ -283,7 +283,7 @@ void zarnObject::update() {
         }
         if (!typeTable) {
             simLog("ERROR (zarnObject::update): no attribute table found\n");
-            host.destroyModelInSlot(index);
+            host.refuseModelInSlot(index);
             safeDelete();
             lua_settop(L, top);
             return;
@@ -292,7 +292,7 @@ void zarnObject::update() {
         lua_getfield(L, t, "update");
         if (!lua_isfunction(L, -1)) {
             simLog("ERROR (zarnObject::update): no update function found\n");
-            host.destroyModelInSlot(index);
+            host.refuseModelInSlot(index);
             safeDelete();
             lua_settop(L, top);
             return;

@@ -1,0 +1,100 @@
+#include <filesystem>
+#include <string>
+
+#include "engine/core/simConsole.h"
+#include "engine/gui/simGuiElementManager.h"
+#include "engine/gui/simGuiTreeViewBox.h"
+#include "engine/gui/simGuiTreeViewBoxItem.h"
+#include "tests/app/models/modelFlight.h"
+
+// Models a pilot installed beside the shipped ones, in a program folder of their own (the staged
+// one copied, with the pilot's model added below "objects/aircraft").
+using namespace modelFlight;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The staged program's resources copied into the folder, and the pilot's model "<name>" in
+// "objects/aircraft/fixedWing/<name>/": its script, and the biplane's geometry and paint under
+// the model's own name.
+void installModel(const std::string& program, const std::string& name, const std::string& script) {
+    fs::copy(std::string(CORVANE_PROGRAM_DIR) + "/resources", program + "/resources", fs::copy_options::recursive);
+    const std::string stock = program + "/resources/objects/aircraft/fixedWing/pittsSpecial/pittsSpecial";
+    const std::string folder = program + "/resources/objects/aircraft/fixedWing/" + name + "/";
+    fs::create_directories(folder);
+    fs::copy_file(stock + ".geo", folder + name + ".geo");
+    fs::copy_file(stock + ".bmp", folder + name + ".bmp");
+    testSupport::writeFile(folder + name + ".vxm", script);
+}
+
+size_t countOf(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+// A model whose script cannot fly it (its create leaves no type table in its entry, or its type
+// has no update function) is removed by its first update with the error in the log, once: the
+// pilot's slot does not build it again and again. The pilot's choice stays as it was, and the
+// next model the pilot chooses flies.
+TEST(UserModelScript, AModelItsScriptCannotFlyIsRemovedOnce) {
+    struct unflyable {
+        const char* how;
+        const char* entries;  // after the type table's geometry and version
+        const char* entry;    // what create leaves in objectList[index]
+        const char* logged;
+    };
+    const unflyable cases[] = {
+        {"no update function", "", "{type = t}", "ERROR (zarnObject::update): no update function found\n"},
+        {"no type table in the entry", "function t.update(index, dt) end\n", "{}",
+         "ERROR (zarnObject::update): no attribute table found\n"},
+    };
+    for (const unflyable& c : cases) {
+        SCOPED_TRACE(c.how);
+        testSupport::tempFolder program, user;
+        installModel(program.path(), "homeBuilt",
+                     std::string("objectType = objectType or {}\nobjectList = objectList or {}\n"
+                                 "local t = {}\nobjectType[\"homeBuilt\"] = t\n"
+                                 "t.geometry = \"homeBuilt.geo\"\nt.version = \"2.00.a\"\nt.scale = 1.0\n") +
+                         c.entries +
+                         "function t.create(index, role)\n"
+                         "  object_initialise(index, 1.0)\n"
+                         "  object_addBody(index, \"fuselage\", 25, 0, 0, 0, \"fuselage\", 0)\n"
+                         "  objectList[index] = " +
+                         c.entry + "\nend\n");
+        flight f;
+        f.model = "homeBuilt";
+        f.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
+        f.siteWind = false;
+        flightRunOptions o = optionsFor(f, user.path());
+        o.programFolder = program.path();
+        o.quitAtEnd = false;
+        flightSession session(o);
+        ASSERT_TRUE(session.started());
+        session.frames(300);
+
+        const std::string log = testSupport::readFile(g_console->getPath());
+        EXPECT_EQ(countOf(log, "Creating model:\n  homeBuilt\n"), 1u);
+        EXPECT_EQ(countOf(log, c.logged), 1u);
+        EXPECT_EQ(session.app->getModel(0), nullptr);
+        EXPECT_EQ(session.app->getPlayerModel(0).modelName, "homeBuilt") << "the pilot's choice is kept";
+
+        // The pilot chooses the biplane on the aircraft selection screen: it is built and flies.
+        ASSERT_EQ(g_scriptManager->runString("func_menu_selectAircraft('mainMenuBar', 'gui_menu_model_change')"), 0);
+        session.frames(3);
+        auto* tree = dynamic_cast<simGuiTreeViewBox*>(g_guiManager->getElement("treeAircraft"));
+        ASSERT_NE(tree, nullptr);
+        simGuiTreeViewBoxItem* biplane = tree->findItem("pittsSpecial");
+        ASSERT_NE(biplane, nullptr);
+        tree->setSelectedItem(biplane, true, true);
+        ASSERT_EQ(g_scriptManager->runString("func_selectAircraft_accept()"), 0);
+        session.frames(100);
+        zarnObject* m = session.app->getModel(0);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->modelSelection.modelName, "pittsSpecial");
+        EXPECT_FALSE(m->isQueued());
+    }
+}
