@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -5,6 +7,9 @@
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiTreeViewBox.h"
 #include "engine/gui/simGuiTreeViewBoxItem.h"
+#include "engine/scene/simGeometry.h"
+#include "engine/scene/simHeirachyNode.h"
+#include "engine/scene/simSceneLeaf.h"
 #include "tests/app/models/modelFlight.h"
 
 // Models a pilot installed beside the shipped ones, in a program folder of their own (the staged
@@ -16,12 +21,15 @@ namespace {
 namespace fs = std::filesystem;
 
 // The staged program's resources copied into the folder, and the pilot's model "<name>" in
-// "objects/aircraft/fixedWing/<name>/": its script, and the biplane's geometry and paint under
-// the model's own name.
-void installModel(const std::string& program, const std::string& name, const std::string& script) {
+// "objects/aircraft/<category>/<name>/": its script, and a shipped model's geometry and paint
+// (the files below the program folder named by `stock` without extension) under the model's own
+// name.
+void installModel(const std::string& program, const std::string& name, const std::string& script,
+                  const std::string& stockFiles = "/resources/objects/aircraft/fixedWing/pittsSpecial/pittsSpecial",
+                  const std::string& category = "fixedWing") {
     fs::copy(std::string(CORVANE_PROGRAM_DIR) + "/resources", program + "/resources", fs::copy_options::recursive);
-    const std::string stock = program + "/resources/objects/aircraft/fixedWing/pittsSpecial/pittsSpecial";
-    const std::string folder = program + "/resources/objects/aircraft/fixedWing/" + name + "/";
+    const std::string stock = program + stockFiles;
+    const std::string folder = program + "/resources/objects/aircraft/" + category + "/" + name + "/";
     fs::create_directories(folder);
     fs::copy_file(stock + ".geo", folder + name + ".geo");
     fs::copy_file(stock + ".bmp", folder + name + ".bmp");
@@ -97,4 +105,60 @@ TEST(UserModelScript, AModelItsScriptCannotFlyIsRemovedOnce) {
         EXPECT_EQ(m->modelSelection.modelName, "pittsSpecial");
         EXPECT_FALSE(m->isQueued());
     }
+}
+
+// A pilot's copy of the helicopter drawn half as large again ("scale" 1.5 in its script): its
+// geometry is scaled, and the rotors still turn about their own hubs. Each rotor's leaf is turned
+// about its node's pivot; were the pivots left at the unscaled size, the tail rotor's hub would
+// swing round a circle some 40 across and the blades would wobble about the mast.
+TEST(UserModelScript, AScaledHelicoptersRotorsTurnAboutTheirHubs) {
+    testSupport::tempFolder program, user;
+    std::string script = testSupport::readFile(std::string(CORVANE_PROGRAM_DIR) +
+                                               "/resources/objects/aircraft/helicopters/kestrelHeli/kestrelHeli.vxm");
+    for (size_t at = script.find("kestrelHeli"); at != std::string::npos; at = script.find("kestrelHeli", at))
+        script.replace(at, 11, "bigKestrel");
+    const size_t scaleLine = script.find("heli.scale = 1.0");
+    ASSERT_NE(scaleLine, std::string::npos);
+    script.replace(scaleLine, 16, "heli.scale = 1.5");
+    installModel(program.path(), "bigKestrel", script,
+                 "/resources/objects/aircraft/helicopters/kestrelHeli/kestrelHeli", "helicopters");
+
+    flight f;
+    f.model = "bigKestrel";
+    f.siteWind = false;
+    // Idle, then the engine on with the collective low: the head spools up on the ground.
+    f.transmitter = transmitter({"0 128 128 0 128 0 0 0 0", "500 128 128 255 128 0 100 0 0"});
+    flightRunOptions o = optionsFor(f, user.path());
+    o.programFolder = program.path();
+    o.quitAtEnd = false;
+    flightSession session(o);
+    ASSERT_TRUE(session.started());
+    zarnObject* m = session.app->getModel(0);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->geometry, nullptr);
+    ASSERT_DOUBLE_EQ(m->geometry->scale, 1.5);
+
+    double worstShift = 0, tailRotorTurn = 0;
+    for (int frame = 0; frame < 400; ++frame) {
+        session.frames(1);
+        ASSERT_EQ(session.app->getModel(0), m);
+        tailRotorTurn = std::max(tailRotorTurn, std::fabs(m->tailRotorAngle));
+        for (const char* rotor : {"mainRotor", "tailRotor"}) {
+            const simHeirachyNode* node = m->geometry->findNode(rotor);
+            ASSERT_NE(node, nullptr);
+            // The hub: the middle of the rotor's drawn box, in the model's drawing (both rotors
+            // are built round their hubs).
+            const simVector3 hub(node->bounds.centre.x, node->bounds.centre.y, node->bounds.centre.z);
+            std::vector<simSceneLeaf*> leaves;
+            m->findLeaves(rotor, leaves);
+            ASSERT_FALSE(leaves.empty());
+            for (const simSceneLeaf* leaf : leaves) {
+                const simVector3 turned = simVec3TransformCoord(hub, leaf->preTransform);
+                worstShift = std::max(worstShift, double(std::hypot(turned.x - hub.x, turned.y - hub.y, turned.z - hub.z)));
+            }
+        }
+    }
+    EXPECT_GT(m->mainRotorAngle, 20) << "the head spooled up and the blades turned";
+    EXPECT_GT(tailRotorTurn, 1) << "the tail rotor turned";
+    EXPECT_LT(worstShift, 0.01) << "the rotors' hubs stay where they are drawn";
 }
