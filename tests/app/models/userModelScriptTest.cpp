@@ -10,6 +10,8 @@
 #include "engine/scene/simGeometry.h"
 #include "engine/scene/simHeirachyNode.h"
 #include "engine/scene/simSceneLeaf.h"
+#include "engine/core/simResources.h"
+#include "engine/sound/simSoundeffect.h"
 #include "tests/app/models/modelFlight.h"
 
 // Models a pilot installed beside the shipped ones, in a program folder of their own (the staged
@@ -161,4 +163,71 @@ TEST(UserModelScript, AScaledHelicoptersRotorsTurnAboutTheirHubs) {
     EXPECT_GT(m->mainRotorAngle, 20) << "the head spooled up and the blades turned";
     EXPECT_GT(tailRotorTurn, 1) << "the tail rotor turned";
     EXPECT_LT(worstShift, 0.01) << "the rotors' hubs stay where they are drawn";
+}
+
+// A pilot's model whose models share one table of what they do (its update and its impact
+// sounds), named by each model's entry as its type, beside a small table of its own that only
+// loads it. It sits on the field and is pressed onto the ground at a speed: a hard contact plays
+// the shared table's crash sound, a softer one its soft-crash sound, a gentle one nothing; the
+// sounds are those of the table the model flies by.
+TEST(UserModelScript, ImpactSoundsComeFromTheTypeTheModelFliesBy) {
+    testSupport::tempFolder program, user;
+    installModel(program.path(), "homeBuilt",
+                 "objectType = objectType or {}\nobjectList = objectList or {}\n"
+                 "local family = {ImpactSound_crash = \"pittsImpact.wav\", ImpactSound_softCrash = \"balloon_pop.wav\"}\n"
+                 "function family.update(index, dt) end\n"
+                 "local t = {}\nobjectType[\"homeBuilt\"] = t\n"
+                 "t.geometry = \"homeBuilt.geo\"\nt.version = \"2.00.a\"\nt.scale = 1.0\n"
+                 "function t.create(index, role)\n"
+                 "  object_initialise(index, 1.0)\n"
+                 "  object_addBody(index, \"fuselage\", 25, 0, 0, 0, \"fuselage\", 0)\n"
+                 "  object_addBodyShape(index, \"fuselage\", \"fuselage\", \"box\")\n"
+                 "  object_finaliseShapes(index, 0, 0, 0)\n"
+                 "  object_loadSoundEffect(index, \"pittsImpact.wav\")\n"
+                 "  object_loadSoundEffect(index, \"balloon_pop.wav\")\n"
+                 "  objectList[index] = {type = family}\n"
+                 "end\n");
+    flight f;
+    f.model = "homeBuilt";
+    f.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
+    f.siteWind = false;
+    flightRunOptions o = optionsFor(f, user.path());
+    o.programFolder = program.path();
+    o.quitAtEnd = false;
+    flightSession session(o);
+    ASSERT_TRUE(session.started());
+    session.frames(150);  // settled on the ground
+    zarnObject* m = session.app->getModel(0);
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(m->inContact);
+    auto* crash = dynamic_cast<simSoundeffect*>(g_resources->getResource("pittsImpact.wav", false));
+    auto* soft = dynamic_cast<simSoundeffect*>(g_resources->getResource("balloon_pop.wav", false));
+    ASSERT_TRUE(crash && soft);
+
+    struct impact {
+        float speed;  // cm/s down onto the ground
+        bool crashSound, softSound;
+    };
+    const impact impacts[] = {{1500, true, false}, {700, false, true}, {300, false, false}};
+    for (const impact& c : impacts) {
+        SCOPED_TRACE(c.speed);
+        // A sound is heard when an instance of it starts (one of an earlier impact may still
+        // be playing).
+        const std::vector<simSoundeffectInstance*> crashBefore = crash->getInstances(), softBefore = soft->getInstances();
+        auto started = [](const simSoundeffect* effect, const std::vector<simSoundeffectInstance*>& before) {
+            for (simSoundeffectInstance* i : effect->getInstances())
+                if (std::find(before.begin(), before.end(), i) == before.end()) return true;
+            return false;
+        };
+        bool crashHeard = false, softHeard = false;
+        m->simDynamicObject::setLinearVelocity(simDynamicMath::vec3(0, -c.speed, 0), false);
+        for (int i = 0; i < 100; ++i) {
+            session.frames(1);
+            crashHeard = crashHeard || started(crash, crashBefore);
+            softHeard = softHeard || started(soft, softBefore);
+        }
+        EXPECT_EQ(crashHeard, c.crashSound);
+        EXPECT_EQ(softHeard, c.softSound);
+        ASSERT_EQ(session.app->getModel(0), m) << "the model stays";
+    }
 }
