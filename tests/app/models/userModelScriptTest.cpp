@@ -231,3 +231,55 @@ TEST(UserModelScript, ImpactSoundsComeFromTheTypeTheModelFliesBy) {
         ASSERT_EQ(session.app->getModel(0), m) << "the model stays";
     }
 }
+
+// A pilot's glider thrown from the hand whose script gives its fuselage a new collision box once
+// it flies (a part set up anew in flight): the ray that finds the ground under the model passes
+// the model's own shapes, the new one too, and meets the field below, where the model's shadow
+// lies.
+TEST(UserModelScript, TheGroundUnderAModelIsTheFieldNotItsOwnNewShape) {
+    testSupport::tempFolder program, user;
+    installModel(program.path(), "homeBuilt",
+                 "objectType = objectType or {}\nobjectList = objectList or {}\n"
+                 "local t = {}\nobjectType[\"homeBuilt\"] = t\n"
+                 "t.geometry = \"homeBuilt.geo\"\nt.version = \"2.00.a\"\nt.scale = 1.0\nt.handLaunched = 1\n"
+                 "function t.update(index, dt)\n"
+                 "  if not objectList[index].rebuilt then\n"
+                 "    object_destroyBodyShape(index, \"fuselage\", \"fuselage\")\n"
+                 "    object_addBodyShape(index, \"fuselage\", \"fuselage\", \"box\")\n"
+                 "    object_finaliseShapes(index, 0, 0, 0)\n"
+                 "    objectList[index].rebuilt = 1\n"
+                 "  end\n"
+                 "end\n"
+                 "function t.create(index, role)\n"
+                 "  object_initialise(index, 1.0)\n"
+                 "  object_addBody(index, \"fuselage\", 25, 0, 0, 0, \"fuselage\", 0)\n"
+                 "  object_addBodyShape(index, \"fuselage\", \"fuselage\", \"box\")\n"
+                 "  object_finaliseShapes(index, 0, 0, 0)\n"
+                 "  objectList[index] = {type = t}\n"
+                 "end\n",
+                 "/resources/objects/aircraft/fixedWing/pittsSpecial/pittsSpecial", "gliders");
+    flight f;
+    f.model = "homeBuilt";
+    f.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
+    f.siteWind = false;
+    flightRunOptions o = optionsFor(f, user.path());
+    o.programFolder = program.path();
+    o.quitAtEnd = false;
+    flightSession session(o);
+    ASSERT_TRUE(session.started());
+    zarnObject* m = session.app->getModel(0);
+    ASSERT_NE(m, nullptr);
+    // Thrown from 200 above its spot: while it falls, the point found below stays on the field
+    // (it does not fall with the model) and lies far under it.
+    double fieldHeight = -10000;
+    int measured = 0;
+    for (int i = 0; i < 20; ++i) {
+        session.frames(1);
+        ASSERT_EQ(session.app->getModel(0), m);
+        if (m->inContact || m->groundHit.y <= -10000) continue;
+        if (++measured == 1) fieldHeight = m->groundHit.y;
+        EXPECT_NEAR(m->groundHit.y, fieldHeight, 1) << "frame " << i << ", the model at " << m->position.y;
+        EXPECT_GT(m->position.y - m->groundHit.y, 100) << "frame " << i;
+    }
+    EXPECT_GT(measured, 10);
+}
