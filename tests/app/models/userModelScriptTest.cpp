@@ -11,6 +11,7 @@
 #include "engine/scene/simHeirachyNode.h"
 #include "engine/scene/simSceneLeaf.h"
 #include "engine/core/simResources.h"
+#include "engine/physics/simDynamicObjectBody.h"
 #include "engine/sound/simSoundeffect.h"
 #include "tests/app/models/modelFlight.h"
 
@@ -282,4 +283,50 @@ TEST(UserModelScript, TheGroundUnderAModelIsTheFieldNotItsOwnNewShape) {
         EXPECT_GT(m->position.y - m->groundHit.y, 100) << "frame " << i;
     }
     EXPECT_GT(measured, 10);
+}
+
+// A pilot's glider whose collision box has a crash function that takes the box away when it
+// strikes (a part that breaks off): thrown from the hand, it strikes the field, its script's
+// function runs once with the box's name, the box is gone and the program flies on.
+TEST(UserModelScript, ACrashFunctionTakesAwayTheShapeThatStruck) {
+    testSupport::tempFolder program, user;
+    installModel(program.path(), "homeBuilt",
+                 "objectType = objectType or {}\nobjectList = objectList or {}\n"
+                 "local t = {}\nobjectType[\"homeBuilt\"] = t\n"
+                 "t.geometry = \"homeBuilt.geo\"\nt.version = \"2.00.a\"\nt.scale = 1.0\nt.handLaunched = 1\n"
+                 "function t.update(index, dt) end\n"
+                 "struck = {}\n"
+                 "function homeBuilt_struck(index, shape)\n"
+                 "  struck[#struck + 1] = shape\n"
+                 "  object_destroyBodyShape(index, \"fuselage\", shape)\n"
+                 "end\n"
+                 "function t.create(index, role)\n"
+                 "  object_initialise(index, 1.0)\n"
+                 "  object_addBody(index, \"fuselage\", 25, 0, 0, 0, \"fuselage\", 0)\n"
+                 "  object_addBodyShape_crashFunction(index, \"fuselage\", \"fuselage\", \"box\", \"homeBuilt_struck\")\n"
+                 "  object_setBodyShapeRobustness(index, \"fuselage\", \"fuselage\", 1)\n"
+                 "  object_finaliseShapes(index, 0, 0, 0)\n"
+                 "  objectList[index] = {type = t}\n"
+                 "end\n",
+                 "/resources/objects/aircraft/fixedWing/pittsSpecial/pittsSpecial", "gliders");
+    flight f;
+    f.model = "homeBuilt";
+    f.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
+    f.siteWind = false;
+    flightRunOptions o = optionsFor(f, user.path());
+    o.programFolder = program.path();
+    o.quitAtEnd = false;
+    flightSession session(o);
+    ASSERT_TRUE(session.started());
+    zarnObject* m = session.app->getModel(0);
+    ASSERT_NE(m, nullptr);
+    simDynamicObjectBody* fuselage = m->getBody("fuselage");
+    ASSERT_NE(fuselage, nullptr);
+    for (int i = 0; i < 100 && scriptNumber("#struck") == 0; ++i) session.frames(1);
+    EXPECT_EQ(scriptNumber("#struck"), 1);
+    g_scriptManager->runString("struckName = struck[1]");
+    EXPECT_EQ(scriptNumber("struckName == 'fuselage' and 1 or 0"), 1);
+    EXPECT_EQ(fuselage->getShape("fuselage"), nullptr);
+    session.frames(20);
+    EXPECT_EQ(scriptNumber("#struck"), 1);
 }
