@@ -166,16 +166,18 @@ TEST(UserModelScript, AScaledHelicoptersRotorsTurnAboutTheirHubs) {
     EXPECT_LT(worstShift, 0.01) << "the rotors' hubs stay where they are drawn";
 }
 
-// A pilot's model whose models share one table of what they do (its update and its impact
-// sounds), named by each model's entry as its type, beside a small table of its own that only
-// loads it. It sits on the field and is pressed onto the ground at a speed: a hard contact plays
-// the shared table's crash sound, a softer one its soft-crash sound, a gentle one nothing; the
-// sounds are those of the table the model flies by.
-TEST(UserModelScript, ImpactSoundsComeFromTheTypeTheModelFliesBy) {
+// A pilot's model whose models share one table of what they do (its update, its impact sounds
+// and its fuel), named by each model's entry as its type, beside a small table of its own that
+// only loads it. It sits on the field and is pressed onto the ground at a speed: a hard contact
+// plays the shared table's crash sound, a softer one its soft-crash sound, a gentle one nothing;
+// and its fuel runs out after the shared table's time (0.005 minutes). The sounds and the fuel
+// are those of the table the model flies by.
+TEST(UserModelScript, ImpactSoundsAndFuelComeFromTheTypeTheModelFliesBy) {
     testSupport::tempFolder program, user;
     installModel(program.path(), "homeBuilt",
                  "objectType = objectType or {}\nobjectList = objectList or {}\n"
                  "local family = {ImpactSound_crash = \"pittsImpact.wav\", ImpactSound_softCrash = \"balloon_pop.wav\"}\n"
+                 "family.Maximum_fuel_flight_time = 0.005\n"
                  "function family.update(index, dt) end\n"
                  "local t = {}\nobjectType[\"homeBuilt\"] = t\n"
                  "t.geometry = \"homeBuilt.geo\"\nt.version = \"2.00.a\"\nt.scale = 1.0\n"
@@ -201,6 +203,7 @@ TEST(UserModelScript, ImpactSoundsComeFromTheTypeTheModelFliesBy) {
     zarnObject* m = session.app->getModel(0);
     ASSERT_NE(m, nullptr);
     ASSERT_TRUE(m->inContact);
+    EXPECT_TRUE(m->outOfFuel) << "after " << m->flightTime << " ms";
     auto* crash = dynamic_cast<simSoundeffect*>(g_resources->getResource("pittsImpact.wav", false));
     auto* soft = dynamic_cast<simSoundeffect*>(g_resources->getResource("balloon_pop.wav", false));
     ASSERT_TRUE(crash && soft);
