@@ -236,6 +236,7 @@ public:
     zarnObject* createModel(const zarnModelInfo& request);
     void destroyModel(zarnObject* model) override;
     void destroyModelInSlot(int slot) override;
+    void refuseModelInSlot(int slot) override;
     void destroyAllModels(bool keepNetworkModels);
     void updateLocalModels();
     // Whether player i (0-3) should have a model now.

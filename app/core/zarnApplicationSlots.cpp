@@ -101,6 +101,14 @@ void zarnApplication::destroyModelInSlot(int slot) {
     if (static_cast<unsigned>(slot) < 8u) destroyModel(players[slot]);
 }
 
+void zarnApplication::refuseModelInSlot(int slot) {
+    if (static_cast<unsigned>(slot) >= 8u || !players[slot]) return;
+    // The choice the model was built from (the local pilot's or a session user's) is not built
+    // again in this slot: the pilot learns of the fault once, from the log line the model wrote.
+    modelFactory.noteFailure(slot, players[slot]->modelInfo.selection);
+    destroyModelInSlot(slot);
+}
+
 void zarnApplication::destroyAllModels(bool keepNetworkModels) {
     for (zarnObject* model : players) {
         if (!model || (keepNetworkModels && model->isNetworkModel)) continue;

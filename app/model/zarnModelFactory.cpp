@@ -29,3 +29,7 @@ zarnObject* zarnModelFactory::createModel(const zarnModelInfo& info, int* result
 void zarnModelFactory::forgetFailure(int slot) {
     if (slot >= 0 && slot < 8) failed[slot].set = false;
 }
+
+void zarnModelFactory::noteFailure(int slot, const zarnModelSelection& selection) {
+    if (slot >= 0 && slot < 8) failed[slot] = failure{true, selection};
+}

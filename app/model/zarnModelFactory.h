@@ -13,6 +13,9 @@ public:
     // selection was not tried again.
     zarnObject* createModel(const zarnModelInfo& info, int* result = nullptr);
     void forgetFailure(int slot);
+    // A selection that loaded in the slot but whose model cannot fly (its script lacks what the
+    // update needs): not built again there until forgetFailure.
+    void noteFailure(int slot, const zarnModelSelection& selection);
     bool hasFailed(int slot) const { return slot >= 0 && slot < 8 && failed[slot].set; }
 
 private:

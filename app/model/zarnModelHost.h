@@ -82,6 +82,11 @@ public:
     // the end of the current update. The plain host cannot rebuild and only removes.
     virtual void destroyModel(zarnObject* model);
     virtual void destroyModelInSlot(int index);
+    // A model whose script cannot fly it (its entry names no type table, or the table has no
+    // update function) goes as destroyModelInSlot takes it, and the slot does not build the
+    // same choice again until the pilot chooses anew: it would fail the same way at its first
+    // update. The plain host only removes it.
+    virtual void refuseModelInSlot(int index) { destroyModelInSlot(index); }
 
     // Controls of pilot 0..7: the value of a named control of the pilot's profile (false when
     // the pilot has no profile or the control no mapping, or it is a key mapping while a GUI

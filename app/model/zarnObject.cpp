@@ -222,10 +222,13 @@ void zarnObject::prepareForRender() { animateNodes(); }
 
 void zarnObject::onInvalidState() {
     // The physics world found a body of this model with a position or velocity that is not a
-    // number: the model is built again at its start (the plain host only removes it), and the
-    // fault is reported once, not every step.
+    // number. The model's bodies leave the world's steps at once (a step would spread the
+    // value through the model's joints into its rotations, which the physics library refuses by
+    // ending the program), and the model is built again at its start (the plain host only
+    // removes it). The log tells of it; no message box stops the flight, which goes on.
     if (isQueued()) return;
-    reportOnce("ERROR (zarnObject): the model's physics state became invalid; the model is reset");
+    disable();
+    simLog("ERROR (zarnObject): the model's physics state became invalid; the model is reset\n");
     zarnModelHost::current().destroyModelInSlot(index);
 }
 

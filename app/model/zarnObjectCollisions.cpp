@@ -59,6 +59,17 @@ bool pushEntry(lua_State* L, int index) {
     return true;
 }
 
+// objectList[index].type, the table the model flies by (its update and rotors are read from
+// it too), pushed (false: nothing pushed).
+bool pushEntryType(lua_State* L, int index) {
+    if (!pushEntry(L, index)) return false;
+    lua_getfield(L, -1, "type");
+    lua_remove(L, -2);
+    if (lua_istable(L, -1)) return true;
+    lua_pop(L, 1);
+    return false;
+}
+
 }  // namespace
 
 int zarnObject::drawBelow(int range) {
@@ -101,8 +112,8 @@ void zarnObject::onCollision(simDynamicReactionObject* other, const simCollision
     } else if (stopwatches[impactWatch].getElapsed() > 500 && vertical < -400 && near) {
         restart(stopwatches[impactWatch]);
         std::string soundName;
-        if (_pushTypeTable()) {
-            lua_State* L = g_scriptManager->getState();
+        lua_State* L = g_scriptManager ? g_scriptManager->getState() : nullptr;
+        if (L && pushEntryType(L, index)) {
             lua_getfield(L, -1, vertical < -1000 ? "ImpactSound_crash" : "ImpactSound_softCrash");
             if (lua_type(L, -1) == LUA_TSTRING) soundName = lua_tostring(L, -1);
             lua_pop(L, 2);
@@ -128,7 +139,7 @@ void zarnObject::onComponentImpact(const std::string& componentName, const std::
     if (stopwatches[componentImpactWatch].getElapsed() <= 500) return;
     restart(stopwatches[componentImpactWatch]);
     std::string soundName;
-    if (_pushTypeTable()) {
+    if (pushEntryType(L, index)) {
         lua_getfield(L, -1, "ImpactSound_component");
         if (lua_type(L, -1) == LUA_TSTRING) soundName = lua_tostring(L, -1);
     }

@@ -225,9 +225,13 @@ void zarnObject::update() {
         lua_settop(L, top);
         outOfFuel = false;
         double minutes = 0;
-        if (_pushTypeTable() && numberField(L, lua_gettop(L), "Maximum_fuel_flight_time", minutes) && minutes > 0 &&
-            minutes * 60 * 1000 <= flightTime)
-            outOfFuel = true;
+        // The fuel time is the type's, objectList[index].type: the table the model flies by.
+        if (pushUpdateEntry(L, index)) {
+            lua_getfield(L, -1, "type");
+            if (lua_istable(L, -1) && numberField(L, lua_gettop(L), "Maximum_fuel_flight_time", minutes) &&
+                minutes > 0 && minutes * 60 * 1000 <= flightTime)
+                outOfFuel = true;
+        }
         lua_settop(L, top);
     }
 
@@ -283,7 +287,7 @@ void zarnObject::update() {
         }
         if (!typeTable) {
             simLog("ERROR (zarnObject::update): no attribute table found\n");
-            host.destroyModelInSlot(index);
+            host.refuseModelInSlot(index);
             safeDelete();
             lua_settop(L, top);
             return;
@@ -292,7 +296,7 @@ void zarnObject::update() {
         lua_getfield(L, t, "update");
         if (!lua_isfunction(L, -1)) {
             simLog("ERROR (zarnObject::update): no update function found\n");
-            host.destroyModelInSlot(index);
+            host.refuseModelInSlot(index);
             safeDelete();
             lua_settop(L, top);
             return;

@@ -349,5 +349,15 @@ void simGeometry::_scaleNode(simHeirachyNode* node, double ratio) {
         layer->bounds.scale(ratio);
         for (auto& range : layer->ranges) range->bounds.scale(ratio);
     }
+    // The node's pivot (its matrix's translation) is a point of the drawing like the vertices:
+    // it moves with them, so that what turns about it (rotors, hinged parts, joint anchors)
+    // turns about the same point of the part at every scale. The matrices that derive from it
+    // follow (the parent's first: the nodes are scaled from the roots down).
+    for (int c = 0; c < 3; ++c) node->localMatrix.m[3][c] = static_cast<float>(node->localMatrix.m[3][c] * ratio);
+    node->combinedMatrix = node->parent ? node->localMatrix * node->parent->combinedMatrix : node->localMatrix;
+    node->inverseCombinedMatrix = sceneMath::inverseOrIdentity(node->combinedMatrix);
+    const simVector3& c = node->bounds.centre;
+    node->toCentre = simMatrixTranslation(-c.x, -c.y, -c.z);
+    node->fromCentre = simMatrixTranslation(c.x, c.y, c.z);
     for (auto& child : node->children) _scaleNode(child.get(), ratio);
 }

@@ -223,6 +223,8 @@ TEST_F(GeometryTest, FindNodeIsExactAndSearchesRootsInOrder) {
 TEST_F(GeometryTest, SetScaleAppliesTheRatioOnce) {
     geoWriter::model m = modelWithRoots({{"mast", 4}});
     m.roots[0].children.push_back(boxNode(m, "flag", 2));
+    // The flag turns about a pivot at the mast's top.
+    m.roots[0].children[0].matrix[12] = 1, m.roots[0].children[0].matrix[13] = 3, m.roots[0].children[0].matrix[14] = -2;
     geoWriter::computeBounds(m);
     auto g = load(geoWriter::encodeGeometry(m));
     simMatrix local = g->getNode(0)->localMatrix;
@@ -237,12 +239,20 @@ TEST_F(GeometryTest, SetScaleAppliesTheRatioOnce) {
     EXPECT_FLOAT_EQ(g->getNode(1)->getLayer(0)->ranges[0]->bounds.max.y, 4.0f);
     EXPECT_FLOAT_EQ(g->bufferVertices[0].y, 2 * g->vertexCopies[0].y);
     EXPECT_NE(g->vertexCopies[0].y, 0.0f);
-    // The copies and the matrices keep the file's values.
+    // The copies keep the file's values, and so does a matrix without a pivot; a pivot is a
+    // point of the drawing and moves with the vertices (the combined matrix with it).
     EXPECT_EQ(g->getNode(0)->localMatrix, local);
+    const simHeirachyNode* flag = g->findNode("flag");
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(simVector3(flag->localMatrix(3, 0), flag->localMatrix(3, 1), flag->localMatrix(3, 2)), simVector3(2, 6, -4));
+    EXPECT_EQ(simVector3(flag->combinedMatrix(3, 0), flag->combinedMatrix(3, 1), flag->combinedMatrix(3, 2)),
+              simVector3(2, 6, -4));
+    EXPECT_EQ(flag->localMatrix(0, 0), 1.0f);
 
     g->setScale(1.0);  // back by the ratio 1/2
     EXPECT_FLOAT_EQ(g->bounds.max.y, 4.0f);
     EXPECT_FLOAT_EQ(g->bufferVertices[0].y, g->vertexCopies[0].y);
+    EXPECT_EQ(simVector3(flag->localMatrix(3, 0), flag->localMatrix(3, 1), flag->localMatrix(3, 2)), simVector3(1, 3, -2));
 }
 
 TEST_F(GeometryTest, LeftOverVerticesAreNotReadAndTheReadingGoesOnInsideThem) {
