@@ -260,13 +260,16 @@ void zarnApplication::initialise() {
     if (g_graphics) createFirstCamera();
     if (g_dynamics) g_dynamics->setGravity({0, -980, 0});
     if (g_zarnServices.createInflightSystems) g_zarnServices.createInflightSystems();
-    if (g_zarnServices.initialiseMainMenu) g_zarnServices.initialiseMainMenu();
-
+    // The weather comes after the instruments and the recorder and before the message bar: it
+    // takes its turn of each step between them.
     if (!weather) {
         weather = new vxWeather(this);
         ownsWeather = true;
     }
     applyUserWeather();
+    if (g_zarnServices.createMessageBar) g_zarnServices.createMessageBar();
+    if (g_zarnServices.initialiseMainMenu) g_zarnServices.initialiseMainMenu();
+
     setLoadingStatus("Creating flying site...");
     std::string siteName = g_zarnOptions ? g_zarnOptions->default_flyingSite : std::string();
     bool siteLoaded = g_zarnServices.loadFlyingSite && g_zarnServices.loadFlyingSite(siteName);

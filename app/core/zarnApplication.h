@@ -157,6 +157,7 @@ public:
     // Per-frame update, hold, pause and quit (zarnApplicationUpdate.cpp).
     // Whether the simulation must stand still this frame (the hold decision of update).
     bool decideHold() const;
+    // This program is in a session (it has the session's client part; a host has one too).
     static bool isSessionClientNow();
     // This program is in a session that another pilot's program hosts.
     static bool isJoinedSession();
@@ -279,6 +280,7 @@ public:
     void crashModel(int slot, int crashKind) override;
     vxSiteOptions getOptions() override;
     vxFlyingSiteSpot getStoredStart(int pilot) override;
+    // Joined another's session (a host answers false: its site and weather are its own).
     bool isSessionClient() override;
     bool isSessionHost() override;
     // Training, layout and competitions: answered by their entries of g_zarnServices (none: no mode).

@@ -134,9 +134,11 @@ struct zarnApplicationServices {
     // The quick menu is open (the simulation is held meanwhile).
     std::function<bool()> isQuickMenuOpen;
 
-    // Start-up creations of the in-flight systems: quick menu, streamers, widgets, recorder,
-    // weather (given the user's conditions), message bar; then the main menu bar, hidden.
+    // Start-up creations of the in-flight systems: quick menu, streamers, the instruments and
+    // the recorder. The application then makes the weather (given the user's conditions), then
+    // the message bar, then the main menu bar, hidden.
     std::function<void()> createInflightSystems;
+    std::function<void()> createMessageBar;
     std::function<void()> initialiseMainMenu;
     std::function<void()> showMainMenu;
     // The automatic update check at start.

@@ -173,7 +173,10 @@ vxFlyingSiteSpot zarnApplication::getStoredStart(int pilot) {
     return spot;
 }
 
-bool zarnApplication::isSessionClient() { return isSessionClientNow(); }
+// The site and the weather ask whether this program joined another's session: a session's host
+// keeps its own weather and its start positions as a program alone does, and the pilots who
+// joined take the weather from it.
+bool zarnApplication::isSessionClient() { return isJoinedSession(); }
 
 bool zarnApplication::getModeStartPosition(int kind, int pilot, vxFlyingSiteSpot& spot) {
     return g_zarnServices.modeStartPosition && g_zarnServices.modeStartPosition(kind, pilot, spot);

@@ -57,7 +57,7 @@ void zarnApplication::setPlayerModel(int slot, const zarnModelSelection& selecti
 
 zarnObject* zarnApplication::createModel(const zarnModelInfo& request) {
     if (request.selection.modelName.empty() || static_cast<unsigned>(request.index) >= 8u) return nullptr;
-    if (isSessionClient() &&
+    if (isSessionClientNow() &&
         simResources::findFile("objects/aircraft", request.selection.modelName + ".vxm", 0) == "NULL")
         return nullptr;
     // A start position that was not clear is tried again once a second, not every frame.

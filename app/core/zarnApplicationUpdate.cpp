@@ -102,7 +102,7 @@ void zarnApplication::update() {
     }
     bool modal = g_guiManager && g_guiManager->modalDialog;
     if (!modal && modelPassStopwatch.getElapsed() > 100 && flyingSite && !flyingSite->isQueued()) {
-        if (isSessionClient()) {
+        if (isSessionClientNow()) {
             if (g_zarnServices.syncNetworkModels) g_zarnServices.syncNetworkModels();
             if (g_zarnServices.followSpectatedUser) g_zarnServices.followSpectatedUser();
         } else {
@@ -278,7 +278,7 @@ void zarnApplication::addMessage(const simMessageLogEntry& entry) {
 
 void zarnApplication::onTextEntered(const simMessageLogEntry& entry) {
     // A typed line goes to the session host only from a session client with a local user.
-    if (!isSessionClient() || !g_zarnServices.sendChatLine) return;
+    if (!isSessionClientNow() || !g_zarnServices.sendChatLine) return;
     std::string pilot = g_zarnServices.localPilotName ? g_zarnServices.localPilotName() : std::string();
     g_zarnServices.sendChatLine(chatMessageText(pilot, utils::filterWords(entry.text)), entry.type);
 }

@@ -97,6 +97,11 @@ public:
     // (its sides along the camera's right and up axes), in the order top-left, top-right,
     // bottom-right, bottom-left as the camera sees it.
     static void placeholderCorners(const simVector3& at, const simMatrix& view, float size, simVector3 corners[4]);
+    // Whether a session pilot is shown by a placeholder: another pilot, flying a model that is
+    // not installed here.
+    static bool placeholderShown(const zarnSessionPilot& pilot) {
+        return !pilot.spectating && !pilot.local && !pilot.modelInstalled;
+    }
 
     // One line of the message log as the overlay draws it.
     struct logLine {

@@ -331,6 +331,30 @@ void zarnGraphics::renderOverlay() {
     std::vector<zarnSessionPilot> pilots = g_zarnServices.sessionPilots ? g_zarnServices.sessionPilots()
                                                                         : std::vector<zarnSessionPilot>();
     keepingStates([this, &pilots] { drawPlaceholders(pilots); });
+    // The pilots' names, while the option shows them: a label beside a point of the scene (the
+    // pilot's model, or the placeholder, whose icon it clears), kept on the screen; projected
+    // with the first pilot's camera (the overlay's own transforms are 2-D).
+    const bool names = !pilots.empty() && g_zarnApplication && g_zarnOptions && g_zarnOptions->default_showMultiplayerNames;
+    auto nameLabel = [this, mainFont, w, h](const std::string& name, const simVector3& at, float offset) {
+        zarnCamera* camera = g_zarnApplication->playerCameras[0];
+        if (!camera) return;
+        camera->updateMatrices();
+        int vx = 0, vy = 0, vw = 0, vh = 0;
+        camera->getViewportRect(vx, vy, vw, vh);
+        const simViewport viewport{float(vx), float(vy), float(vw), float(vh), 0, 1};
+        const simMatrix identity;
+        simVector3 projected;
+        bool front = utils::projectToScreen(at, projected, &identity, &camera->view, &camera->projection, &viewport);
+        float tw = textWidth(mainFont, name, -1);
+        simVector2 corner = labelPlacement(projected, front, offset, tw + 6, 20, w, h);
+        renderer->drawRectangle({corner.x - 3, corner.y - 3}, {corner.x + tw + 3, corner.y + 17}, argb(150, 0), nullptr);
+        mainFont->drawText(name, corner.x, corner.y, argb(255, 0xFFFFFF));
+    };
+    // The placeholders' names, with their icons.
+    if (names)
+        for (const zarnSessionPilot& p : pilots)
+            if (placeholderShown(p))
+                nameLabel(p.name, simVector3(p.lastPosition[0], p.lastPosition[1], p.lastPosition[2]), 50.0f);
 
     // The in-flight instruments.
     keepingStates(extras.instrumentWidgets);
@@ -338,29 +362,13 @@ void zarnGraphics::renderOverlay() {
     zarnObject* followed = followedModel();
     keepingStates([this, followed, w, h] { drawFailurePanel(followed, w, h); });
 
-    // In a session: the pilots' names over their models, the local pilot's own included, and
-    // over the places where pilots fly models not installed here.
-    if (!pilots.empty() && g_zarnApplication && g_zarnOptions && g_zarnOptions->default_showMultiplayerNames) {
+    // The names over the models of the session's pilots, the local pilot's own included.
+    if (names) {
         for (const zarnSessionPilot& p : pilots) {
             if (p.spectating || p.slot < 0 || p.slot > 7) continue;
-            zarnObject* model = g_zarnApplication->getModel(p.slot);
-            simVector3 at(p.lastPosition[0], p.lastPosition[1], p.lastPosition[2]);
-            if (model) at = simVector3(float(model->position.x), float(model->position.y), float(model->position.z));
-            else if (p.modelInstalled) continue;
-            // Projected with the first pilot's camera (the overlay's own transforms are 2-D).
-            zarnCamera* camera = g_zarnApplication->playerCameras[0];
-            if (!camera) continue;
-            camera->updateMatrices();
-            int vx = 0, vy = 0, vw = 0, vh = 0;
-            camera->getViewportRect(vx, vy, vw, vh);
-            const simViewport viewport{float(vx), float(vy), float(vw), float(vh), 0, 1};
-            const simMatrix identity;
-            simVector3 projected;
-            bool front = utils::projectToScreen(at, projected, &identity, &camera->view, &camera->projection, &viewport);
-            float tw = textWidth(mainFont, p.name, -1);
-            simVector2 corner = labelPlacement(projected, front, model ? 25.0f : 50.0f, tw + 6, 20, w, h);
-            renderer->drawRectangle({corner.x - 3, corner.y - 3}, {corner.x + tw + 3, corner.y + 17}, argb(150, 0), nullptr);
-            mainFont->drawText(p.name, corner.x, corner.y, argb(255, 0xFFFFFF));
+            if (zarnObject* model = g_zarnApplication->getModel(p.slot))
+                nameLabel(p.name, simVector3(float(model->position.x), float(model->position.y), float(model->position.z)),
+                          25.0f);
         }
     }
 
@@ -487,7 +495,7 @@ void zarnGraphics::drawPlaceholders(const std::vector<zarnSessionPilot>& pilots)
     st->setState(simRenderState_backfaceCullMode, 0);
     st->setState(simRenderState_alphaBlend, 1);
     for (const zarnSessionPilot& p : pilots) {
-        if (p.spectating || p.local || p.modelInstalled) continue;
+        if (!placeholderShown(p)) continue;
         simVector3 c[4];
         placeholderCorners(simVector3(p.lastPosition[0], p.lastPosition[1], p.lastPosition[2]), camera->view, 50, c);
         renderer->draw3dQuad(c[0], c[1], c[2], c[3], 0xFFFFFFFFu, static_cast<const simTextureBinding*>(texture),

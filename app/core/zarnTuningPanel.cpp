@@ -62,8 +62,6 @@ void takeValue(zarnInflightTuningItem* item, int index, float value) {
     zarnTuningPanel::writeToModel(*item, index, value);
 }
 
-// A tuning control changed: the item and value the control names take its value, which
-// mirror(item, index, onOff, value) also shows on the item's other control.
 // Whether there is a model to tune: the item's pilot has a stored model and player slot 0 holds
 // a model (not one on its way out). Without one the controls change nothing, neither the item
 // nor a model.
@@ -74,6 +72,8 @@ bool modelToTune(const zarnInflightTuningItem& item) {
     return o && !o->default_model[pilot].modelName.empty() && model && !model->isQueued();
 }
 
+// A tuning control changed: the item and value the control names take its value, which
+// mirror(item, index, onOff, value) also shows on the item's other control.
 template <class Mirror>
 int controlChanged(lua_State* L, Mirror mirror) {
     simGuiElement* control = handlerElement(L);

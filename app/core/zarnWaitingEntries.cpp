@@ -77,6 +77,7 @@ void forEachService(F&& visit) {
     CORVANE_SERVICE(closeQuickSelect);
     CORVANE_SERVICE(isQuickMenuOpen);
     CORVANE_SERVICE(createInflightSystems);
+    CORVANE_SERVICE(createMessageBar);
     CORVANE_SERVICE(initialiseMainMenu);
     CORVANE_SERVICE(showMainMenu);
     CORVANE_SERVICE(autoCheckForUpdates);

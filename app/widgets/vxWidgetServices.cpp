@@ -30,7 +30,6 @@ void createWidgets() {
     if (!g_windCompass) new vxWindCompass();
     if (!g_binoculars) new vxBinoculars();
     if (!g_transmitterDisplay) new vxTransmitterDisplay();
-    if (!g_messageBar) new vxMessageBar();
     if (g_zarnGraphics) {
         g_zarnGraphics->extras.instrumentWidgets = renderInstruments;
         g_zarnGraphics->extras.messageBarWidget = [] {
@@ -58,6 +57,10 @@ void createWidgets() {
     }
 }
 
+void createMessageBar() {
+    if (!g_messageBar) new vxMessageBar();
+}
+
 void destroyWidgets() {
     if (g_zarnGraphics) {
         g_zarnGraphics->extras.instrumentWidgets = nullptr;
@@ -79,6 +82,8 @@ void installWidgetServices() {
     zarnApplicationServices& s = g_zarnServices;
     // Other in-flight systems share these two entries: the widgets join them.
     s.joinInflightSystems(&createWidgets, &destroyWidgets);
+    // The message bar comes later, after the application's weather; it goes with the widgets.
+    s.createMessageBar = &createMessageBar;
     s.fitMessageBar = [] {
         if (g_messageBar) g_messageBar->fitToMessages();
     };

@@ -6,7 +6,9 @@
 // once (each is made only while none of its class exists).
 void installWidgetServices();
 
-// The widgets, created in the application's order (simulation speed, flight information,
-// variometer, wind compass, binoculars, transmitter display, message bar), and deleted.
+// The instruments, created in the application's order (simulation speed, flight information,
+// variometer, wind compass, binoculars, transmitter display); the message bar, which the
+// application makes after its weather; and all of them deleted.
 void createWidgets();
+void createMessageBar();
 void destroyWidgets();

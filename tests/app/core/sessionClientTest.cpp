@@ -19,6 +19,7 @@
 #include "app/multiplayer/zarnNetwork.h"
 #include "app/multiplayer/zarnNetworkClient.h"
 #include "app/multiplayer/zarnNetworkServer.h"
+#include "app/widgets/vxWidgetServices.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simMouse.h"
 #include "engine/core/simScriptManager.h"
@@ -376,6 +377,40 @@ TEST_F(sessionClient, PilotNamesStandOverEveryPilotsModelTheOwnIncluded) {
             labelled = labelled || (item.what == simDrawTrace::text && item.owner == "overlay" && item.content == name);
         EXPECT_TRUE(labelled) << name;
     }
+}
+
+// With the pilots' names shown, the name of a pilot who flies a model not installed here is drawn
+// with that pilot's icon, under the instruments, and the names over the models are drawn over
+// the instruments.
+TEST_F(sessionClient, APlaceholdersNameComesWithItsIconUnderTheInstruments) {
+    installWidgetServices();  // the program's instruments, as it installs them
+    start("jetRanger");
+    frames(300);
+    ASSERT_EQ(modelOf("Host"), nullptr) << "the host's model is not installed here";
+    ASSERT_NE(modelOf("Me"), nullptr);
+    g_zarnOptions->default_showMultiplayerNames = true;
+    g_zarnOptions->default_showWindCompass = true;
+    simDrawTrace trace;
+    {
+        simDrawTraceScope scope(trace);
+        program->frame(true);
+    }
+    int hostName = -1, myName = -1, firstCompass = -1, lastCompass = -1;
+    for (int i = 0; i < int(trace.items.size()); ++i) {
+        const simDrawTrace::item& item = trace.items[size_t(i)];
+        if (item.owner == "gui_menu_view_windCompass") {
+            if (firstCompass < 0) firstCompass = i;
+            lastCompass = i;
+        }
+        if (item.what != simDrawTrace::text || item.owner != "overlay") continue;
+        if (item.content == "Host") hostName = i;
+        if (item.content == "Me") myName = i;
+    }
+    ASSERT_GE(firstCompass, 0) << "the wind compass is drawn";
+    ASSERT_GE(hostName, 0) << "the host's name stands by its icon";
+    ASSERT_GE(myName, 0) << "the pilot's name stands over the pilot's model";
+    EXPECT_LT(hostName, firstCompass);
+    EXPECT_GT(myName, lastCompass);
 }
 
 // A pilot flying a model that is not installed here is shown as an icon and said once, however

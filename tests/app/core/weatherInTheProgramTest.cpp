@@ -1,16 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <list>
 #include <memory>
 #include <string>
 
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnMainMenu.h"
 #include "app/core/zarnOptions.h"
+#include "app/multiplayer/zarnNetwork.h"
+#include "app/recorder/vxRecorderServices.h"
 #include "app/site/vxWeather.h"
+#include "app/widgets/vxMessageBar.h"
+#include "app/widgets/vxWindCompass.h"
+#include "app/widgets/vxWidgetServices.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
+#include "engine/gui/simGuiElementManager.h"
+#include "engine/gui/simGuiListBox.h"
 #include "engine/gui/simGuiMenuBarItem.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
@@ -19,6 +29,7 @@
 #include "engine/sound/simSoundeffectInstance.h"
 #include "platform/files/platformFiles.h"
 #include "platform/gfx/gfxDevice.h"
+#include "platform/net/netMemoryNetwork.h"
 #include "tests/support/testSupport.h"
 #include "tools/flightRunner/flightRunner.h"
 #include "tools/siteWriter/vxfSiteWriter.h"
@@ -32,7 +43,8 @@ const simVector3 origin(0, 0, 0);
 
 class weatherProgram {
 public:
-    explicit weatherProgram(const std::string& userFolder, const std::string& extraOptions, bool firstStart = true) {
+    explicit weatherProgram(const std::string& userFolder, const std::string& extraOptions, bool firstStart = true,
+                            const std::string& session = std::string()) {
         flightRunOptions o;
         o.programFolder = CORVANE_PROGRAM_DIR;
         o.userFolder = userFolder;
@@ -41,7 +53,8 @@ public:
         o.drawEvery = 50;
         o.extraOptions = extraOptions;
         o.prepareUserFolder = firstStart;
-        session = std::make_unique<flightSession>(o);
+        o.session = session;
+        this->session = std::make_unique<flightSession>(o);
     }
     zarnApplication& app() { return *session->app; }
     vxWeather& weather() { return *session->app->weather; }
@@ -246,4 +259,62 @@ TEST(WeatherInTheProgram, TheWindSoundPlaysWithTheWindAndStopsWhenSwitchedOff) {
     g_zarnOptions->default_windSound = true;
     sim.session->frames(3);
     EXPECT_EQ(effect->getInstances().size(), 1u);
+}
+
+// At start the weather is made after the instruments and the flight recorder and before the
+// message bar: it joins the program's updates between them, so that each step the instruments,
+// the weather and the bar take their turns in that order.
+TEST(WeatherInTheProgram, TheWeatherComesAfterTheInstrumentsAndBeforeTheMessageBar) {
+    // The widgets and the recorder, installed as the program installs them.
+    installWidgetServices();
+    installRecorderServices();
+    freshProgram fresh("");
+    weatherProgram& sim = fresh.sim;
+    ASSERT_TRUE(sim.session->started());
+    ASSERT_NE(g_windCompass, nullptr);
+    ASSERT_NE(g_messageBar, nullptr);
+    const std::list<simUpdateObject*>& updates = sim.app().getUpdateObjects();
+    auto turn = [&updates](const simUpdateObject* object) {
+        auto found = std::find(updates.begin(), updates.end(), object);
+        return found == updates.end() ? -1 : int(std::distance(updates.begin(), found));
+    };
+    const int compass = turn(g_windCompass), weather = turn(sim.app().weather), bar = turn(g_messageBar);
+    ASSERT_GE(compass, 0);
+    ASSERT_GE(weather, 0);
+    ASSERT_GE(bar, 0);
+    EXPECT_LT(compass, weather);
+    EXPECT_LT(weather, bar);
+}
+
+// A program that hosts a session keeps its weather as it does alone (the other pilots take it
+// from the host): a set-up the pilot finishes on the weather screen blows at once, and its
+// thermals rise.
+TEST(WeatherInTheProgram, AHostsWeatherScreenSetsTheWeatherThatBlows) {
+    netMemoryNetwork network;
+    netMemoryNetwork::install(&network);
+    network.setNextPeerAddress("127.0.0.1");
+    {
+        testSupport::tempFolder folder;
+        testSupport::messageBoxRecorder boxes;
+        weatherProgram sim(folder.path(), "options.weather_thermal_strength = 0\noptions.multiplayer_pilotName = \"Me\"\n",
+                           true, "host");
+        ASSERT_TRUE(sim.session->started());
+        sim.session->frames(30);
+        ASSERT_NE(g_zarnNetwork->getServer(), nullptr) << "this program hosts the session";
+        ASSERT_NE(g_zarnNetwork->getClient(), nullptr);
+        EXPECT_TRUE(sim.weather().thermals.empty());
+        ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_menu_setupWeather",
+                                                        {"mainMenuBar", "gui_menu_flyingsite_weather_change"}));
+        sim.session->frames(5);
+        auto* list = dynamic_cast<simGuiListBox*>(g_guiManager->getElement("list_weatherSetups"));
+        ASSERT_NE(list, nullptr);
+        list->selectItem("Thermal soaring");
+        sim.session->frames(2);
+        ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_setupWeather_finished", {}));
+        sim.session->frames(20);
+        EXPECT_FLOAT_EQ(g_zarnOptions->getUserWeather().thermalStrength, 70);
+        EXPECT_FLOAT_EQ(sim.weather().userConditions.thermalStrength, 70) << "the set-up blows";
+        EXPECT_EQ(sim.weather().thermals.size(), 3u) << "its thermals rise";
+    }
+    netMemoryNetwork::install(nullptr);
 }
