@@ -306,10 +306,12 @@ std::vector<std::vector<uintptr_t>> drawnLeafStates(const zarnObject& model) {
 }
 
 // Model > Reset as the pilot chooses it: the model is made again, its leaves with it, and
-// stands on its start again.
+// stands on its start again. The model is made in the first frame's update, before anything is
+// drawn; of the frames it takes to stand, only the last is drawn, as nothing looks at the others
+// (drawing is most of a frame's time here).
 void resetTheModel(restingProgram& p) {
     ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_menu_resetModel", {"mainMenuBar", "gui_menu_model_reset"}));
-    p.session->frames(120);
+    for (int i = 1; i <= 120; ++i) p.session->frame(i == 120);
 }
 
 }  // namespace
