@@ -90,7 +90,10 @@ struct restingProgram {
         o.transmitter = idleSticks;
         o.quitAtEnd = false;
         session = std::make_unique<flightSession>(o);
-        if (session->started()) session->frames(150);
+        // The model settles on its start, the loading screen goes; of these frames only the last
+        // is drawn, as nothing looks at the others (drawing is most of a frame's time here).
+        if (session->started())
+            for (int i = 1; i <= 150; ++i) session->frame(i == 150);
     }
     zarnObject* model() const { return session->app->getModel(0); }
     picture frame() {
@@ -405,7 +408,8 @@ TEST(ModelDrawing, ASiteWithoutPanoramaPicturesLeavesNoEarlierFrame) {
     o.quitAtEnd = false;
     flightSession s(o);
     ASSERT_TRUE(s.started());
-    s.frames(100);
+    // Of the frames that load the site and fade the loading screen out only the last is drawn.
+    for (int i = 1; i <= 100; ++i) s.frame(i == 100);
     ASSERT_NE(g_zarnGraphics->flyingSite(), nullptr) << "flown without its pictures";
     EXPECT_FALSE(g_zarnGraphics->flyingSite()->panoramaCoversView());
     simRenderer* r = g_graphics->renderer;
