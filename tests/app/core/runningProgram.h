@@ -10,7 +10,9 @@
 
 // The real program on "flyingField" with "pittsSpecial" (or the model given), flown by a scripted
 // transmitter that sends neutral sticks and no throttle, on the manual clock; started by start(),
-// which runs 30 frames and checks that the model and the pilot's camera are there.
+// which runs 30 frames and checks that the model and the pilot's camera are there. Of those
+// frames only the last is drawn: nothing looks at the others, and drawing is most of a frame's
+// time without a graphics card.
 class runningProgram : public ::testing::Test {
 protected:
     void start(const std::string& extraOptions = std::string(), const std::string& model = "pittsSpecial") {
@@ -24,7 +26,7 @@ protected:
         session = std::make_unique<flightSession>(o);
         ASSERT_TRUE(session->started());
         app = session->app;
-        session->frames(30);
+        for (int i = 1; i <= 30; ++i) session->frame(i == 30);
         ASSERT_NE(app->getModel(0), nullptr);
         ASSERT_NE(app->playerCameras[0], nullptr);
     }

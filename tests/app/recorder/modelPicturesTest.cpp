@@ -90,7 +90,10 @@ struct restingProgram {
         o.transmitter = idleSticks;
         o.quitAtEnd = false;
         session = std::make_unique<flightSession>(o);
-        if (session->started()) session->frames(150);
+        // The model settles on its start, the loading screen goes; of these frames only the last
+        // is drawn, as nothing looks at the others (drawing is most of a frame's time here).
+        if (session->started())
+            for (int i = 1; i <= 150; ++i) session->frame(i == 150);
     }
     zarnObject* model() const { return session->app->getModel(0); }
     picture frame() {
@@ -306,10 +309,12 @@ std::vector<std::vector<uintptr_t>> drawnLeafStates(const zarnObject& model) {
 }
 
 // Model > Reset as the pilot chooses it: the model is made again, its leaves with it, and
-// stands on its start again.
+// stands on its start again. The model is made in the first frame's update, before anything is
+// drawn; of the frames it takes to stand, only the last is drawn, as nothing looks at the others
+// (drawing is most of a frame's time here).
 void resetTheModel(restingProgram& p) {
     ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_menu_resetModel", {"mainMenuBar", "gui_menu_model_reset"}));
-    p.session->frames(120);
+    for (int i = 1; i <= 120; ++i) p.session->frame(i == 120);
 }
 
 }  // namespace
@@ -403,7 +408,8 @@ TEST(ModelDrawing, ASiteWithoutPanoramaPicturesLeavesNoEarlierFrame) {
     o.quitAtEnd = false;
     flightSession s(o);
     ASSERT_TRUE(s.started());
-    s.frames(100);
+    // Of the frames that load the site and fade the loading screen out only the last is drawn.
+    for (int i = 1; i <= 100; ++i) s.frame(i == 100);
     ASSERT_NE(g_zarnGraphics->flyingSite(), nullptr) << "flown without its pictures";
     EXPECT_FALSE(g_zarnGraphics->flyingSite()->panoramaCoversView());
     simRenderer* r = g_graphics->renderer;

@@ -54,7 +54,9 @@ TEST(RecorderPlaybackImage, APlayedModelCastsItsShadowAsTheLiveOneDoes) {
         o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";  // idle: the model stands at its start
         flightSession s(o);
         ASSERT_TRUE(s.started());
-        s.frames(150);  // the model settles on its wheels, the loading screen goes
+        // The model settles on its wheels, the loading screen goes; of these frames only the last
+        // is drawn, as nothing looks at the others (drawing is most of a frame's time here).
+        for (int i = 1; i <= 150; ++i) s.frame(i == 150);
         playInFrontOfThePilot(s);
         s.frames(3);
         // Its nodes count among the casters the shadow map is fitted round.

@@ -35,14 +35,18 @@ public:
     // The frames of 10 ms a pilot waits at least before opening a screen from the menu: once the
     // program has loaded, its loading screen fades out over 500 ms.
     static constexpr int framesUntilSettled = 60;
-    // n frames of 10 ms, every fifth one drawn: the screens' logic does not wait for drawing.
+    // n frames of 10 ms, every drawEvery-th one drawn: the screens' logic does not wait for
+    // drawing.
     void steps(int n) {
         for (int i = 0; i < n; ++i) {
             clock.advanceMs(10);
             app->update();
-            if (++stepsRun % 5 == 0) app->redraw();
+            if (++stepsRun % drawEvery == 0) app->redraw();
         }
     }
+    // Every fifth frame is drawn; a test whose checks read only what the program's update decides
+    // may have fewer drawn (drawing is most of a frame's time without a graphics card).
+    int drawEvery = 5;
 
 private:
     long stepsRun = 0;

@@ -65,6 +65,9 @@ struct quickMenuPilot {
         press(selectSwitch, 700);
     }
     bool menuBarVisible() const { return sim->app->mainMenuBar && sim->app->mainMenuBar->isVisible(); }
+    // For the tests on the main page, which look at no picture: the switches act in the
+    // program's update, and a frame is drawn every half second (the open menu among them).
+    void drawEveryHalfSecond() { sim->drawEvery = 50; }
 
     bool plugged = false;
 };
@@ -103,6 +106,7 @@ TEST(QuickMenu, SelectSwitchTiming) {
     };
     quickMenuPilot pilot;
     ASSERT_TRUE(pilot.ready());
+    pilot.drawEveryHalfSecond();
     for (const selectCase& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.openFirst) {
@@ -122,6 +126,7 @@ TEST(QuickMenu, SelectSwitchTiming) {
 TEST(QuickMenu, AnOpenMenuHoldsTheSimulation) {
     quickMenuPilot pilot;
     ASSERT_TRUE(pilot.ready());
+    pilot.drawEveryHalfSecond();
     pilot.idle(200);
     EXPECT_FALSE(pilot.sim->app->decideHold());
     pilot.openMenu();
@@ -136,6 +141,7 @@ TEST(QuickMenu, AnOpenMenuHoldsTheSimulation) {
 TEST(QuickMenu, LeftAndRightRepeatWhileHeld) {
     quickMenuPilot pilot;
     ASSERT_TRUE(pilot.ready());
+    pilot.drawEveryHalfSecond();
     pilot.openMenu();
     ASSERT_TRUE(g_quickMenu->isOpen());
     pilot.press(rightSwitch, 50);
@@ -157,6 +163,7 @@ TEST(QuickMenu, LeftAndRightRepeatWhileHeld) {
 TEST(QuickMenu, ModalBoxAndSilentTransmitterBlockTheMenu) {
     quickMenuPilot pilot;
     ASSERT_TRUE(pilot.ready());
+    pilot.drawEveryHalfSecond();
     simGuiMessageBox::showWarningBox("Something to read first.", "quickMenuTestBox");
     pilot.openMenu();
     EXPECT_FALSE(g_quickMenu->isOpen());

@@ -356,6 +356,9 @@ TEST(WidgetsInTheProgram, TheFlightViewWithEveryWidget) {
     testSupport::tempFolder user;
     flightRunOptions o = scriptedFlight(user.path());
     o.seconds = 3.1;
+    // Every tenth frame drawn, the one looked at among them: the flight and its instruments do
+    // not wait for drawing, and drawing is most of a frame's time here.
+    o.drawEvery = 10;
     o.extraOptions = std::string(allShown) +
                      "options.default_binoculars_dockPosition = 0\noptions.default_binoculars_position = { 712,28 }\n"
                      "options.default_messageBar_size = { 400,125 }\n";
@@ -379,6 +382,8 @@ TEST(WidgetsInTheProgram, TheBinocularsShowTheFollowedModelCloseUp) {
     testSupport::tempFolder user;
     flightRunOptions o = scriptedFlight(user.path());
     o.seconds = 1.5;
+    // Every tenth frame drawn, the one looked at (1.4 s in) among them.
+    o.drawEvery = 10;
     o.extraOptions = "options.default_showBinoculars = 1\noptions.default_binoculars_dockPosition = 0\n"
                      "options.default_binoculars_position = { 600,300 }\noptions.default_binoculars_size = { 300,216 }\n";
     std::vector<uint8_t> inset;
