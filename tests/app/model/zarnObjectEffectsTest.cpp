@@ -201,8 +201,10 @@ TEST(animateNodes, childrenFollowTheirAnimatedParentsAndTheModelsOffset) {
 
     simMatrix hullMatrix = *m->mainBody()->renderMatrix;
     simMatrix offset = simMatrixTranslation(0, -3, 0);
-    simMatrix armTurn = simMatrixTranslation(-50, 0, 0) * simMatrixRotationY(90 * 3.1415f / 180) *
-                        simMatrixTranslation(50, 0, 0);
+    // The geometry is scaled by the model's scale as it loads, pivots with vertices.
+    const float pivot = 50 * m->scale;
+    simMatrix armTurn = simMatrixTranslation(-pivot, 0, 0) * simMatrixRotationY(90 * 3.1415f / 180) *
+                        simMatrixTranslation(pivot, 0, 0);
     simSceneLeaf* hull = m->findLeaf("hull");
     simSceneLeaf* arm = m->findLeaf("arm");
     simSceneLeaf* hand = m->findLeaf("hand");
@@ -240,16 +242,18 @@ TEST(animateNodes, centredRotationsMoveByTheOffsetOwnPivotRotationsDoNot) {
     zarnObject* m = a.model;
     float offset[3] = {0, 7, 0};
     simMatrix turn = simMatrixRotationZ(30 * 3.1415f / 180);
+    // The pivots of the file, scaled with the vertices by the model's scale.
+    const float armPivot = 50 * m->scale, handPivot = 100 * m->scale;
     struct centreCase {
         const char* centre;
         simMatrix expected;
     };
     const centreCase cases[] = {
-        // About the arm's own pivot (50, 0, 0): the offset is ignored.
-        {"", simMatrixTranslation(-50, 0, 0) * turn * simMatrixTranslation(50, 0, 0)},
-        // About the hand's pivot (100, 0, 0), moved by the offset.
-        {"hand", simMatrixTranslation(0, 7, 0) * simMatrixTranslation(-100, 0, 0) * turn *
-                     simMatrixTranslation(100, 0, 0)},
+        // About the arm's own pivot: the offset is ignored.
+        {"", simMatrixTranslation(-armPivot, 0, 0) * turn * simMatrixTranslation(armPivot, 0, 0)},
+        // About the hand's pivot, moved by the offset.
+        {"hand", simMatrixTranslation(0, 7, 0) * simMatrixTranslation(-handPivot, 0, 0) * turn *
+                     simMatrixTranslation(handPivot, 0, 0)},
     };
     for (const auto& c : cases) {
         m->setNodeTransformation("arm", c.centre, 0, 0, 30, offset, false);
