@@ -108,6 +108,8 @@ std::vector<netAddress> zarnNetworkServer::silentUsers(double ms) const {
     return out;
 }
 
+bool zarnNetworkServer::canMakeRoomForJoiner() const { return !silentUsers(announceGraceMs).empty(); }
+
 bool zarnNetworkServer::makeRoomForJoiner() {
     std::vector<netAddress> silent = silentUsers(announceGraceMs);
     if (silent.empty()) return false;

@@ -82,13 +82,13 @@ struct joinProgram : headlessSimulator {
 struct passwordHost {
     fakeSessionApplication app;
     std::unique_ptr<zarnNetwork> net = std::make_unique<zarnNetwork>(&app);
-    passwordHost(uint16_t port, const std::string& password) {
+    passwordHost(uint16_t port, const std::string& password, int maxUsers = 8) {
         app.pilot = "Host";
         zarnSessionSettings s;
         s.port = port;
         s.sessionName = "Evening flying";
         s.password = password;
-        s.maxUsers = 8;
+        s.maxUsers = maxUsers;
         net->hostSession(s, 0, 3000);
         g_graphics->renderer->getDevice()->presentWatcher = [this] { run(); };
     }
@@ -469,5 +469,35 @@ TEST(joinSessionDialog, aWrongPasswordShowsItsWarningAndABannedPilotIsNotAskedFo
     }
     EXPECT_TRUE(told) << "the banned pilot is told so";
     EXPECT_FALSE(asked) << "the banned pilot was asked for the password";
+    EXPECT_EQ(host.net->getServer()->userCount(), 1u);
+}
+
+// A protected session that is full says so when the pilot joins: he is told it is full and never
+// asked for a password that could not get him in.
+TEST(joinSessionDialog, AFullProtectedSessionIsRefusedBeforeThePasswordIsAsked) {
+    joinProgram p;
+    ASSERT_TRUE(p.started());
+    // The host's own pilot fills the only place.
+    passwordHost host(uint16_t(p.ports.server), "Kestrel", 1);
+    ASSERT_NE(host.net->getServer(), nullptr);
+    for (int i = 0; i < 200 && host.net->getServer()->userCount() < 1; ++i) p.frames(1);
+    ASSERT_EQ(host.net->getServer()->userCount(), 1u);
+    const int firstMessage = g_zarnApplication->getMessageCount();
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_joinSession", {}));
+    el("edit_customPort")->setText(p.ports.clientText());
+    ASSERT_TRUE(zarnMultiplayerDialogs::signinAccept());
+    p.frames(10);
+    ASSERT_TRUE(chooseSession("Evening flying")) << "the search found the session";
+    zarnJoinSessionDialog::join();
+    bool asked = false, told = false;
+    const std::string fullLine = std::string("You have been disconnected because: ") + simNetworkServer::fullText;
+    for (int i = 0; i < 200 && !told; ++i) {
+        p.frames(1);
+        asked = asked || el("edit_password") != nullptr;
+        for (int m = firstMessage; m < g_zarnApplication->getMessageCount(); ++m)
+            told = told || g_zarnApplication->getMessage(m)->text == fullLine;
+    }
+    EXPECT_TRUE(told) << "the pilot is told the session is full";
+    EXPECT_FALSE(asked) << "the pilot was asked for the password of a full session";
     EXPECT_EQ(host.net->getServer()->userCount(), 1u);
 }
