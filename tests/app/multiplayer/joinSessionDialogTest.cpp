@@ -501,3 +501,31 @@ TEST(joinSessionDialog, AFullProtectedSessionIsRefusedBeforeThePasswordIsAsked) 
     EXPECT_FALSE(asked) << "the pilot was asked for the password of a full session";
     EXPECT_EQ(host.net->getServer()->userCount(), 1u);
 }
+
+// A pilot who takes his time over the password: the host has let the waiting connection go
+// meanwhile, and the password he then confirms still takes him into the session, with no
+// warning shown for a password he had not yet given.
+TEST(joinSessionDialog, APasswordTypedSlowlyStillJoins) {
+    joinProgram p;
+    ASSERT_TRUE(p.started());
+    passwordHost host(uint16_t(p.ports.server), "Kestrel");
+    ASSERT_NE(host.net->getServer(), nullptr);
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_joinSession", {}));
+    el("edit_customPort")->setText(p.ports.clientText());
+    ASSERT_TRUE(zarnMultiplayerDialogs::signinAccept());
+    p.frames(10);
+    ASSERT_TRUE(chooseSession("Evening flying")) << "the search found the session";
+    zarnJoinSessionDialog::join();
+    for (int i = 0; i < 200 && !el("edit_password"); ++i) p.frames(1);
+    ASSERT_NE(el("edit_password"), nullptr) << "the session asks for its password";
+    // Longer than the host keeps a connection that has not proved the password.
+    p.frames(int(2 * simNetworkServer::admissionTimeoutMs / 10));
+    EXPECT_TRUE(warningTexts().empty());
+    ASSERT_NE(el("edit_password"), nullptr) << "the prompt waits for the pilot";
+    el("edit_password")->setText("Kestrel");
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayerPassword_join", {}));
+    for (int i = 0; i < 300 && el("menu_joinMultiplayerSession"); ++i) p.frames(1);
+    EXPECT_EQ(host.net->getServer()->userCount(), 2u);
+    EXPECT_TRUE(warningTexts().empty());
+    EXPECT_EQ(el("menu_joinMultiplayerSession"), nullptr) << "the join dialog closes once the host has the pilot";
+}
