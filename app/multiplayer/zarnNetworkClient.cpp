@@ -116,7 +116,14 @@ void zarnNetworkClient::onTextMessage(const std::string& text, int type) {
     // The host's own notices (a kick, a ban, the host's close, no free flying slot) fade from the
     // screen after a few seconds: the program's log keeps them.
     // (A notice repeated at once is logged once, as the message log keeps it once.)
-    if (type == 0 && text != lastNotice) simLog("Session notice: " + text + "\n");
+    // The line is the host's text on one line of its own: its control bytes are written as
+    // blanks, so that no text from a peer can pass for lines of the program's own log.
+    if (type == 0 && text != lastNotice) {
+        std::string line = text;
+        for (char& c : line)
+            if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+        simLog("Session notice: " + line + "\n");
+    }
     if (type == 0) lastNotice = text;
     network->getApplication()->addMessage(text, type);
 }

@@ -108,6 +108,8 @@ std::vector<netAddress> zarnNetworkServer::silentUsers(double ms) const {
     return out;
 }
 
+bool zarnNetworkServer::canMakeRoomForJoiner() const { return !silentUsers(announceGraceMs).empty(); }
+
 bool zarnNetworkServer::makeRoomForJoiner() {
     std::vector<netAddress> silent = silentUsers(announceGraceMs);
     if (silent.empty()) return false;
@@ -193,9 +195,22 @@ void zarnNetworkServer::onQuitUser(const netAddress& address) {
             earlyUpdates.erase(it);
             break;
         }
+    const zarnNetworkUser* leaver = findUserByAddress(address);
+    const int leftSlot = leaver ? leaver->pilotSlot : -1;
     removeUser(address);
     info.currentUsers = int(userCount());
-    if (network->masterClient) network->masterClient->setRule("Current Users", int(userCount()));
+    if (zarnNetworkMasterLink* mc = network->masterClient) {
+        mc->setRule("Current Users", int(userCount()));
+        // The slot the pilot left is listed empty: the session's listing no longer names him.
+        if (leftSlot >= 0) {
+            const std::string slotText = std::to_string(leftSlot);
+            mc->setRule("PilotName " + slotText, std::string());
+            mc->setRule("PilotSpectating " + slotText, 0);
+            mc->setRule("PilotModelName " + slotText, std::string());
+            mc->setRule("PilotModelVariant " + slotText, std::string());
+            mc->setRule("PilotModelScheme " + slotText, std::string());
+        }
+    }
     updateSessionInfo();
 }
 

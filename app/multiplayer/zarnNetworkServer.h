@@ -25,6 +25,7 @@ public:
     int getMaxUsers() const override { return maxUsers; }
     bool acceptText(const netAddress& sender, std::string& text, int& type) override;
     bool makeRoomForJoiner() override;
+    bool canMakeRoomForJoiner() const override;
 
     // A user tells who it is (its pilot record, 91) as it joins; until then the host's own
     // client does not know it, so it is neither listed among the pilots nor pinged, and could

@@ -312,6 +312,13 @@ void simNetworkServer::update() {
                     refuseConnection(sender, simNetworkMessages::writeDisconnectClient(waitText));
                     break;
                 }
+                // A full session says so before it asks for the password: the joiner is not
+                // asked to prove a password for a session that cannot take him.
+                if (getUserCount() >= getMaxUsers() && !canMakeRoomForJoiner()) {
+                    std::vector<uint8_t> m = simNetworkMessages::writeDisconnectClient(fullText);
+                    send(m.data(), m.size(), true, true, false, sender);
+                    break;
+                }
                 p->challenge = simNetworkMessages::newChallenge();
                 std::vector<uint8_t> m = simNetworkMessages::writePasswordChallenge(p->challenge);
                 send(m.data(), m.size(), true, true, false, sender);

@@ -27,6 +27,8 @@ public:
     // Asked when a joiner finds the session full: whether a user was removed to make room (the
     // application's server removes one that never told who it is). The base removes none.
     virtual bool makeRoomForJoiner() { return false; }
+    // Whether makeRoomForJoiner would find a user to remove (nothing is removed by asking).
+    virtual bool canMakeRoomForJoiner() const { return false; }
     // Whether a text (89) from an admitted user may be relayed, and the text relayed; the base
     // relays every text as it came.
     virtual bool acceptText(const netAddress& sender, std::string& text, int& type) { return true; }

@@ -82,13 +82,13 @@ struct joinProgram : headlessSimulator {
 struct passwordHost {
     fakeSessionApplication app;
     std::unique_ptr<zarnNetwork> net = std::make_unique<zarnNetwork>(&app);
-    passwordHost(uint16_t port, const std::string& password) {
+    passwordHost(uint16_t port, const std::string& password, int maxUsers = 8) {
         app.pilot = "Host";
         zarnSessionSettings s;
         s.port = port;
         s.sessionName = "Evening flying";
         s.password = password;
-        s.maxUsers = 8;
+        s.maxUsers = maxUsers;
         net->hostSession(s, 0, 3000);
         g_graphics->renderer->getDevice()->presentWatcher = [this] { run(); };
     }
@@ -470,4 +470,62 @@ TEST(joinSessionDialog, aWrongPasswordShowsItsWarningAndABannedPilotIsNotAskedFo
     EXPECT_TRUE(told) << "the banned pilot is told so";
     EXPECT_FALSE(asked) << "the banned pilot was asked for the password";
     EXPECT_EQ(host.net->getServer()->userCount(), 1u);
+}
+
+// A protected session that is full says so when the pilot joins: he is told it is full and never
+// asked for a password that could not get him in.
+TEST(joinSessionDialog, AFullProtectedSessionIsRefusedBeforeThePasswordIsAsked) {
+    joinProgram p;
+    ASSERT_TRUE(p.started());
+    // The host's own pilot fills the only place.
+    passwordHost host(uint16_t(p.ports.server), "Kestrel", 1);
+    ASSERT_NE(host.net->getServer(), nullptr);
+    for (int i = 0; i < 200 && host.net->getServer()->userCount() < 1; ++i) p.frames(1);
+    ASSERT_EQ(host.net->getServer()->userCount(), 1u);
+    const int firstMessage = g_zarnApplication->getMessageCount();
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_joinSession", {}));
+    el("edit_customPort")->setText(p.ports.clientText());
+    ASSERT_TRUE(zarnMultiplayerDialogs::signinAccept());
+    p.frames(10);
+    ASSERT_TRUE(chooseSession("Evening flying")) << "the search found the session";
+    zarnJoinSessionDialog::join();
+    bool asked = false, told = false;
+    const std::string fullLine = std::string("You have been disconnected because: ") + simNetworkServer::fullText;
+    for (int i = 0; i < 200 && !told; ++i) {
+        p.frames(1);
+        asked = asked || el("edit_password") != nullptr;
+        for (int m = firstMessage; m < g_zarnApplication->getMessageCount(); ++m)
+            told = told || g_zarnApplication->getMessage(m)->text == fullLine;
+    }
+    EXPECT_TRUE(told) << "the pilot is told the session is full";
+    EXPECT_FALSE(asked) << "the pilot was asked for the password of a full session";
+    EXPECT_EQ(host.net->getServer()->userCount(), 1u);
+}
+
+// A pilot who takes his time over the password: the host has let the waiting connection go
+// meanwhile, and the password he then confirms still takes him into the session, with no
+// warning shown for a password he had not yet given.
+TEST(joinSessionDialog, APasswordTypedSlowlyStillJoins) {
+    joinProgram p;
+    ASSERT_TRUE(p.started());
+    passwordHost host(uint16_t(p.ports.server), "Kestrel");
+    ASSERT_NE(host.net->getServer(), nullptr);
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_joinSession", {}));
+    el("edit_customPort")->setText(p.ports.clientText());
+    ASSERT_TRUE(zarnMultiplayerDialogs::signinAccept());
+    p.frames(10);
+    ASSERT_TRUE(chooseSession("Evening flying")) << "the search found the session";
+    zarnJoinSessionDialog::join();
+    for (int i = 0; i < 200 && !el("edit_password"); ++i) p.frames(1);
+    ASSERT_NE(el("edit_password"), nullptr) << "the session asks for its password";
+    // Longer than the host keeps a connection that has not proved the password.
+    p.frames(int(2 * simNetworkServer::admissionTimeoutMs / 10));
+    EXPECT_TRUE(warningTexts().empty());
+    ASSERT_NE(el("edit_password"), nullptr) << "the prompt waits for the pilot";
+    el("edit_password")->setText("Kestrel");
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayerPassword_join", {}));
+    for (int i = 0; i < 300 && el("menu_joinMultiplayerSession"); ++i) p.frames(1);
+    EXPECT_EQ(host.net->getServer()->userCount(), 2u);
+    EXPECT_TRUE(warningTexts().empty());
+    EXPECT_EQ(el("menu_joinMultiplayerSession"), nullptr) << "the join dialog closes once the host has the pilot";
 }

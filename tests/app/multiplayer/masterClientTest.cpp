@@ -336,6 +336,11 @@ TEST(masterClient, aNewcomerInAFreedSlotReplacesTheLeaversRules) {
     ann.net->requestDisconnect();
     w.step(300);
     ASSERT_EQ(host.server()->userCount(), 1u);
+    // Gone, the pilot is listed no more: his slot is empty until another pilot takes it.
+    EXPECT_EQ(rule("Current Users")->value, 1);
+    ASSERT_NE(rule("PilotName 1"), nullptr);
+    EXPECT_EQ(rule("PilotName 1")->text, "") << "the pilot who left is still listed";
+    EXPECT_EQ(rule("PilotModelName 1")->text, "");
     // The newcomer's connection asks to join and says nothing more yet.
     w.network.setNextPeerAddress("127.0.0.40");
     w.stranger = w.network.createPeer();

@@ -1055,7 +1055,11 @@ TEST(SessionProcesses, AHostAndTwoClientsFlyTogetherChatAndLeave) {
     EXPECT_NE(bobLog.find("2 Ann says: hello from Ann"), std::string::npos);
     EXPECT_NE(hostLog.find("3 Ann has left the session"), std::string::npos);
     EXPECT_FALSE(hostRows.back().has[annSlot]);
-    EXPECT_EQ(count(bobLog, simNetworkServer::hostQuitText), 1u);
+    // Told once in the message log; the program's log keeps the host's notice once beside it.
+    const size_t bobMessagesAt = bobLog.find("\nMessage log:\n");
+    ASSERT_NE(bobMessagesAt, std::string::npos);
+    EXPECT_EQ(count(bobLog.substr(bobMessagesAt), simNetworkServer::hostQuitText), 1u);
+    EXPECT_EQ(count(bobLog.substr(0, bobMessagesAt), std::string("Session notice: ") + simNetworkServer::hostQuitText), 1u);
     EXPECT_EQ(count(bobLog, "high lag"), 0u);
     EXPECT_NE(testSupport::readFile(folder.file("facilitator.out")).find("connected"), std::string::npos);
     EXPECT_NE(bobLog.find("Connection successful - joining..."), std::string::npos) << "Bob came through the facilitator";

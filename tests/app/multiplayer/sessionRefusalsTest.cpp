@@ -189,3 +189,18 @@ TEST(SessionRefusals, KickBanAndTheHostsCloseAreToldAsWhatTheyAre) {
                   ann.app.calls.end());
     }
 }
+
+// A host's notice is written to the program's log as one line of its own: a line break in the
+// host's text cannot add a line that looks like the program's own.
+TEST(SessionRefusals, AHostsNoticeIsLoggedOnOneLine) {
+    testSupport::logCapture log;
+    refusalWorld world;
+    refusalProgram& host = world.host(8);
+    refusalProgram& ann = world.admitted("Ann");
+    ASSERT_NE(ann.net->getClient(), nullptr);
+    host.net->getServer()->kickUser(ann.net->getClient()->getExternalAddress(), "Gone\nERROR (forged line)\r");
+    world.pump(1500);
+    EXPECT_EQ(ann.net->getClient(), nullptr);
+    EXPECT_NE(log.text().find("Session notice: Gone ERROR (forged line) \n"), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("\nERROR (forged line)"), std::string::npos) << log.text();
+}
