@@ -1,6 +1,7 @@
 #include "app/recorder/vxFlightRecorder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <new>
 
@@ -751,7 +752,10 @@ bool vxFlightRecorder::load(const std::string& path) {
         reason = "not enough memory";
     }
     if (!parsed) {
-        simLog("ERROR: Decompression failed\n");
+        // One reason, the same in the log and on the screen.
+        std::string logged = reason;
+        if (!logged.empty()) logged[0] = char(std::toupper(static_cast<unsigned char>(logged[0])));
+        simLog("ERROR: " + logged + "\n");
         tell("The recording could not be loaded (" + reason + "): " + path);
         return false;
     }
