@@ -81,7 +81,8 @@ void zarnApplication::update() {
     if (!ready && isSessionClientNow() && g_zarnServices.spectateWithoutTransmitter)
         g_zarnServices.spectateWithoutTransmitter();
     // Flight needs the transmitter: keyboard-only flight stays impossible.
-    if (decideHold()) holdSimulation();
+    heldThisFrame = decideHold();
+    if (heldThisFrame) holdSimulation();
     profilerEnd("App-onUpdate");
     simApplication::update();
 
