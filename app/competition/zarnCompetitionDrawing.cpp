@@ -1,6 +1,7 @@
 #include "app/competition/zarnCompetitionDrawing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -17,7 +18,9 @@
 #include "engine/core/simConsole.h"
 #include "engine/core/simResources.h"
 #include "engine/core/utilsVectors.h"
+#include "engine/gui/simGuiDialogBox.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/render/simDrawTrace.h"
 #include "engine/render/simFont.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
@@ -279,18 +282,54 @@ void zarnCompetition::drawScoreOverlay() {
         std::snprintf(text, sizeof text, "%s: %d", zarnApplication::getText("common_score").c_str(), getScore(slot));
         return std::string(text);
     };
-    // The score panel (32 high, centred 100 above the bottom) stands on any instrument shown at
-    // the bottom edge rather than over it, so that it never hides the binocular view.
-    const float freeBottom = g_zarnGraphics && g_zarnGraphics->extras.instrumentsFreeBottom
-                                 ? std::min(h, g_zarnGraphics->extras.instrumentsFreeBottom(h, 100 + 16))
-                                 : h;
-    auto scoreY = [&](float bottom) { return int(std::min(bottom - 100, freeBottom - 16 - 5)); };
+    // The score panel (125 x 32, centred 100 above the bottom of its view) stands over no
+    // instrument and no panel beside the view: higher, on the instruments at the bottom (the
+    // binoculars, the message bar); where they leave it no room below the middle of the view
+    // (where the pilot's model starts), it stands at the top, under the panels there.
+    std::vector<std::array<float, 4>> panels;
+    if (g_guiManager) {
+        const int centre = simGuiElementManager::getAlignment("centre");
+        for (simGuiElement* e : g_guiManager->getDrawList()) {
+            auto* d = dynamic_cast<simGuiDialogBox*>(e);
+            if (!d || d->getParent() || d->isQueued() || !d->isVisible() || d->getAlpha() <= 0 || d->modal ||
+                d->alignment == centre)
+                continue;
+            panels.push_back({float(d->getX()), float(d->getY()), float(d->getX() + d->getWidth()),
+                              float(d->getY() + d->getHeight())});
+        }
+    }
+    auto clearAt = [&](float x, float y) {
+        const float x0 = x, y0 = y - 16, x1 = x + 125, y1 = y + 16;
+        if (g_zarnGraphics && g_zarnGraphics->extras.instrumentsMeet &&
+            g_zarnGraphics->extras.instrumentsMeet(x0 - 4, y0 - 4, x1 + 4, y1 + 4))
+            return false;
+        for (const auto& p : panels)
+            if (std::min(x1 + 4, p[2]) - std::max(x0 - 4, p[0]) > 0 && std::min(y1 + 4, p[3]) - std::max(y0 - 4, p[1]) > 0)
+                return false;
+        return true;
+    };
+    auto scoreY = [&](float x, float top, float bottom) {
+        const float middle = top + zarnGraphics::viewMiddleClear(bottom - top);
+        for (float y = bottom - 100; y - 16 >= middle; --y)
+            if (clearAt(x, y)) return int(y);
+        for (float y = std::max(top, 30.0f) + 16 + 5; y + 16 <= top + (bottom - top) / 2 - 20; ++y)
+            if (clearAt(x, y)) return int(y);
+        return int(bottom - 100);
+    };
+    // Each pilot's score box, traced as a panel of its own (for the layout check: nothing may
+    // cover it).
+    auto drawScore = [&](int slot, int x, int y) {
+        const std::string box = "score of pilot " + std::to_string(slot + 1);
+        simDrawOwnerScope owner(box);
+        simDrawTrace::add(simDrawTrace::panel, box, float(x), float(y) - 16, float(x) + 125, float(y) + 16);
+        if (g_console) g_console->drawDebugLine(scoreText(slot), x, y, 125, 32);
+    };
     zarnModelHost& host = zarnModelHost::current();
     if (inSession()) {
         const int local = g_zarnServices.localUserSlot ? g_zarnServices.localUserSlot() : -1;
         for (int slot = 0; slot < 8; ++slot)
             if (host.getModel(slot) && slot == local) {
-                if (g_console) g_console->drawDebugLine(scoreText(slot), int(w / 2 - 62.5f), scoreY(h), 125, 32);
+                drawScore(slot, int(w / 2 - 62.5f), scoreY(std::floor(w / 2 - 62.5f), 0, h));
                 break;
             }
         return;
@@ -301,9 +340,8 @@ void zarnCompetition::drawScoreOverlay() {
         if (!camera || !host.getModel(i)) continue;
         int vx = 0, vy = 0, vw = 0, vh = 0;
         camera->getViewportRect(vx, vy, vw, vh);
-        if (g_console)
-            g_console->drawDebugLine(scoreText(i), int(float(vx) + float(vw) / 2 - 62.5f), scoreY(float(vy + vh)), 125,
-                                     32);
+        const float x = std::floor(float(vx) + float(vw) / 2 - 62.5f);
+        drawScore(i, int(x), scoreY(x, float(vy), float(vy + vh)));
     }
 }
 

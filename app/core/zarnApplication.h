@@ -178,7 +178,7 @@ public:
     static constexpr size_t chatTextField = 515;
     // The text of a chat message: "<pilot> says: <text>", cut to what the field holds.
     static std::string chatMessageText(const std::string& pilotName, const std::string& text);
-    bool isPausedOrHeld() override { return simApplication::isPausedOrHeld(); }
+    bool isPausedOrHeld() override { return simApplication::isPausedOrHeld() || heldThisFrame; }
     // The pilots' cameras (zarnApplicationCameras.cpp): camera i belongs to local pilot i.
     int playerCameraCount() const;
     void createPlayerCamera(int player);
@@ -197,7 +197,7 @@ public:
     std::unique_ptr<zarnModelCameraTarget> cameraTargets[4];
     // zarnModelHost: pause and hold, removal, controls, options, weather and water
     // (zarnApplicationModelHost.cpp).
-    bool isPausedOrHeld() const override { return simApplication::isPausedOrHeld(); }
+    bool isPausedOrHeld() const override { return simApplication::isPausedOrHeld() || heldThisFrame; }
     bool isPaused() const override { return simApplication::isPaused(); }
     void setPaused(bool paused) override;
     bool getControlValue(int pilot, const std::string& name, bool smoothed, float& value) override;
@@ -336,6 +336,11 @@ private:
     bool ownsWeather = false;
     simInputEventFunction* positioningInput = nullptr;
     bool pilotOneReady = false;
+    // The hold decided at the start of this frame. The engine lets its own hold go at the end of
+    // its fixed steps; what the frame runs after them (the competition's clocks, the weather)
+    // stays held with this, so that nothing moves on under a modal dialog or a pause of the
+    // transmitter.
+    bool heldThisFrame = false;
     // The user's folder existed before this run wrote its log into it (not a first run).
     bool settingsFolderExisted = false;
     bool initialised = false;

@@ -88,7 +88,8 @@ void zarnApplication::update() {
     if (!ready && isJoinedSession() && g_zarnServices.spectateWithoutTransmitter)
         g_zarnServices.spectateWithoutTransmitter();
     // Flight needs the transmitter: keyboard-only flight stays impossible.
-    if (decideHold()) holdSimulation();
+    heldThisFrame = decideHold();
+    if (heldThisFrame) holdSimulation();
     profilerEnd("App-onUpdate");
     simApplication::update();
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include "app/core/zarnApplicationServices.h"
 #include <functional>
 #include <string>
@@ -191,10 +192,21 @@ public:
     // The alpha (0..255) of the chat notice of that age (ms): in over 0.5 s, out over the last
     // 0.5 s of its 10 s.
     static int chatAlpha(double ageMs);
+    // The line below the middle of a view of that height that what stands over the view from
+    // below (the message bar, the score) keeps under: the pilot's model starts in the view's
+    // middle, and moves a model's size around it as an exercise begins.
+    static float viewMiddleClear(float height) { return std::floor(height / 2 + height * 0.07f); }
     // The newest messages (given oldest first) laid out from the bottom of a render of height h
-    // up, at most six; now is the multimedia timer.
-    static std::vector<logLine> messageLogLayout(const std::vector<std::pair<std::string, std::pair<int, double>>>& messages,
-                                                 double now, float h);
+    // up, at most six lines; now is the multimedia timer. With a wrap function (a message's
+    // text and whether it is drawn in the second font, to the rows it takes), a message too
+    // long for its box takes several lines, its last at the bottom.
+    static std::vector<logLine> messageLogLayout(
+        const std::vector<std::pair<std::string, std::pair<int, double>>>& messages, double now, float h,
+        const std::function<std::vector<std::string>(const std::string&, bool)>& wrap = nullptr);
+    // A text as rows no wider than the width (measure gives a text's width): broken between
+    // words, and a word wider than a row (a long path) between its characters.
+    static std::vector<std::string> wrapText(const std::string& text, float width,
+                                             const std::function<float(const std::string&)>& measure);
     // The longest beginning of the text (whole characters) whose width fits; width(text, count)
     // measures the first count characters.
     static std::string cutToField(const std::string& text, float field,

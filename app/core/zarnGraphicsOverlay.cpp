@@ -272,12 +272,12 @@ int zarnGraphics::chatAlpha(double age) {
 }
 
 std::vector<zarnGraphics::logLine> zarnGraphics::messageLogLayout(
-    const std::vector<std::pair<std::string, std::pair<int, double>>>& messages, double now, float h) {
+    const std::vector<std::pair<std::string, std::pair<int, double>>>& messages, double now, float h,
+    const std::function<std::vector<std::string>(const std::string&, bool)>& wrap) {
     std::vector<logLine> lines;
     int k = 1;
-    for (auto it = messages.rbegin(); it != messages.rend() && 22 * k <= 132; ++it, ++k) {
+    for (auto it = messages.rbegin(); it != messages.rend() && 22 * k <= 132; ++it) {
         logLine line;
-        line.y = h - 5 - 22.0f * float(k);
         float f = messageLogFade(std::fabs(now - it->second.second));
         line.boxAlpha = 150 * f;
         line.textAlpha = 255 * f;
@@ -289,10 +289,49 @@ std::vector<zarnGraphics::logLine> zarnGraphics::messageLogLayout(
             default: line.colour = 0xFFFFFF; break;
         }
         line.secondFont = it->second.first == 2;
-        line.text = it->first;
-        lines.push_back(line);
+        const std::vector<std::string> rows =
+            wrap ? wrap(it->first, line.secondFont) : std::vector<std::string>{it->first};
+        // The message's rows from its last up, as far as the six lines reach.
+        for (auto row = rows.rbegin(); row != rows.rend() && 22 * k <= 132; ++row, ++k) {
+            line.y = h - 5 - 22.0f * float(k);
+            line.text = *row;
+            lines.push_back(line);
+        }
     }
     return lines;
+}
+
+std::vector<std::string> zarnGraphics::wrapText(const std::string& text, float width,
+                                                 const std::function<float(const std::string&)>& measure) {
+    if (measure(text) <= width) return {text};
+    std::vector<std::string> rows;
+    std::string row;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        start = end + 1;
+        const std::string joined = row.empty() ? word : row + " " + word;
+        if (measure(joined) <= width) {
+            row = joined;
+        } else if (measure(word) <= width) {
+            rows.push_back(row);
+            row = word;
+        } else {
+            // Wider than a row: its characters fill this row and the next.
+            if (!row.empty()) row += ' ';
+            for (char c : word) {
+                if (!row.empty() && measure(row + c) > width) {
+                    rows.push_back(row);
+                    row.clear();
+                }
+                row += c;
+            }
+        }
+    }
+    if (!row.empty()) rows.push_back(row);
+    return rows;
 }
 
 std::string zarnGraphics::cutToField(const std::string& text, float field,
@@ -455,7 +494,16 @@ void zarnGraphics::renderOverlay() {
         // and subtitle rather than under or over them.
         float bottom = extras.instrumentsFreeBottom ? std::min(h, extras.instrumentsFreeBottom(h, 5 + 132)) : h;
         if (extras.recorderFreeBottom) bottom = std::min(bottom, extras.recorderFreeBottom(h));
-        for (const logLine& line : messageLogLayout(messages, platformClock::milliseconds(), bottom)) {
+        // A message longer than its box (10 to W - 10, the text from 15) wraps onto more lines.
+        auto wrap = [&](const std::string& text, bool second) {
+            simFont* font = second && secondFont ? secondFont : mainFont;
+            return wrapText(text, w - 30, [font](const std::string& t) {
+                gfxRect r{};
+                font->getTextRect(t, -1, r);
+                return float(r.right - r.left);
+            });
+        };
+        for (const logLine& line : messageLogLayout(messages, platformClock::milliseconds(), bottom, wrap)) {
             renderer->drawRectangle({10, line.y}, {w - 10, line.y + 20}, argb(line.boxAlpha, 0), nullptr);
             simFont* font = line.secondFont && secondFont ? secondFont : mainFont;
             font->drawText(line.text, 15, line.y + 2, argb(line.textAlpha, line.colour));

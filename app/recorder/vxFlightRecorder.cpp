@@ -1,6 +1,7 @@
 #include "app/recorder/vxFlightRecorder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <new>
 
@@ -754,7 +755,10 @@ bool vxFlightRecorder::load(const std::string& path) {
         reason = "not enough memory";
     }
     if (!parsed) {
-        simLog("ERROR: Decompression failed\n");
+        // One reason, the same in the log and on the screen.
+        std::string logged = reason;
+        if (!logged.empty()) logged[0] = char(std::toupper(static_cast<unsigned char>(logged[0])));
+        simLog("ERROR: " + logged + "\n");
         tell("The recording could not be loaded (" + reason + "): " + path);
         return false;
     }
@@ -840,33 +844,82 @@ void vxFlightRecorder::placeToolbarsBesidePanel() {
     if (!g_resources) return;
     // The competition's and the training's toolbars, at their own places (without the shift).
     std::vector<simGuiDialogBox*> toolbars;
-    bool training = false;
     for (const char* collection : {"currentCompetitionToolbarCollection", "currentTrainingToolbarCollection"})
         if (simCollection* c = g_resources->getCollection(collection))
             for (simCollectionObject* o : c->members)
                 if (auto* d = dynamic_cast<simGuiDialogBox*>(o))
-                    if (!d->getParent() && !d->isQueued()) {
-                        toolbars.push_back(d);
-                        training = training || std::string(collection) == "currentTrainingToolbarCollection";
-                    }
-    const bool trainingStarts = training && !trainingToolbarShown;
-    trainingToolbarShown = training;
+                    if (!d->getParent() && !d->isQueued()) toolbars.push_back(d);
+    const bool modeStarts = !toolbars.empty() && !toolbarsShown;
+    toolbarsShown = !toolbars.empty();
     if (toolbars.empty()) return;
     // They stand at the top beside the speed dial; in a narrow window the panel, docked at the
     // top right, reaches over them (an 800-pixel window: the panel from x 385, the toolbars to
     // x 485). While the panel is shown there, they stand together to its left, at their own
-    // height, where no instrument is. Else a training toolbar, which below the panel would lie
-    // over the middle of the view where the model hovers, keeps its own place and the panel is
-    // minimised to its bar as the training starts (a panel the pilot brings back stands over
-    // the toolbars, and they go below it); other toolbars go just below the panel.
+    // height, where no instrument is. Else the toolbars, which below the panel would lie over
+    // the middle of the view where the model starts or hovers (or over the instruments at the
+    // side), keep their own places and the panel is minimised to its bar as the mode starts (a
+    // panel the pilot brings back stands over the toolbars, and they go just below it).
+    // Their own places (without the shift). In a narrow window a toolbar standing under the top
+    // one spans the middle of the view, where the pilot's model starts (a helicopter high up at
+    // the start of an autorotation): there they stand in a row along the top instead, the
+    // lower one right of the one above, where that row is clear of the instruments.
+    struct place {
+        float x, y;
+    };
+    std::vector<place> own, at;
+    for (simGuiDialogBox* d : toolbars)
+        own.push_back({float(d->getX()) - d->alignmentOffsetX, float(d->getY()) - d->alignmentOffsetY});
+    at = own;
+    {
+        float W = 0, H = 0;
+        simGuiElement::getScreenSize(W, H);
+        std::vector<size_t> order(toolbars.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return own[a].y < own[b].y; });
+        bool middle = false;
+        for (size_t i = 1; i < order.size(); ++i) {
+            const place& p = own[order[i]];
+            middle = middle || (p.x < W / 2 && W / 2 < p.x + float(toolbars[order[i]]->getWidth()));
+        }
+        if (middle) {
+            std::vector<place> row = own;
+            float right = own[order[0]].x + float(toolbars[order[0]]->getWidth());
+            bool clear = true;
+            for (size_t i = 1; i < order.size(); ++i) {
+                simGuiDialogBox* d = toolbars[order[i]];
+                row[order[i]] = {right + 8, own[order[0]].y};
+                right = right + 8 + float(d->getWidth());
+                const place& p = row[order[i]];
+                const float x1 = p.x + float(d->getWidth()), y1 = p.y + float(d->getHeight());
+                clear = clear && right <= W - 5 &&
+                        !(g_zarnGraphics && g_zarnGraphics->extras.instrumentsMeet &&
+                          g_zarnGraphics->extras.instrumentsMeet(p.x, p.y, x1, y1));
+                // Nor over what another panel shows at the top (this recorder's panel, open or
+                // minimised to its bar): any shown element of a dialog that is no toolbar.
+                if (g_guiManager)
+                    for (simGuiElement* e : g_guiManager->getDrawList()) {
+                        simGuiElement* top = e;
+                        while (top->getParent()) top = top->getParent();
+                        auto* other = dynamic_cast<simGuiDialogBox*>(top);
+                        if (!other || e->isQueued() || !e->isVisible() || e->getAlpha() <= 0 || other->modal ||
+                            std::find(toolbars.begin(), toolbars.end(), other) != toolbars.end())
+                            continue;
+                        clear = clear && !(std::min(x1, float(e->getX() + e->getWidth())) - std::max(p.x, float(e->getX())) > 1 &&
+                                           std::min(y1, float(e->getY() + e->getHeight())) - std::max(p.y, float(e->getY())) > 1);
+                    }
+            }
+            if (clear) at = row;
+        }
+    }
     float shiftX = 0, shiftY = 0;
     simGuiElement* panel = panelState == open_ && !tuitionMode ? guiElement("flightRecorderDialog") : nullptr;
     if (panel && panel->isVisible()) {
         const float left = float(panel->getX()), bottom = float(panel->getY() + panel->getHeight());
         float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
         bool meets = false;
-        for (simGuiDialogBox* d : toolbars) {
-            const float x = float(d->getX()) - d->alignmentOffsetX, y = float(d->getY()) - d->alignmentOffsetY;
+        for (size_t i = 0; i < toolbars.size(); ++i) {
+            simGuiDialogBox* d = toolbars[i];
+            const float x = at[i].x, y = at[i].y;
             x0 = std::min(x0, x), y0 = std::min(y0, y);
             x1 = std::max(x1, x + float(d->getWidth())), y1 = std::max(y1, y + float(d->getHeight()));
             meets = meets || (x + float(d->getWidth()) > left && y < bottom);
@@ -877,14 +930,17 @@ void vxFlightRecorder::placeToolbarsBesidePanel() {
                                          g_zarnGraphics->extras.instrumentsMeet(x0 + besideX, y0, x1 + besideX, y1);
             if (x0 + besideX >= 5 && !instrumentThere) {
                 shiftX = besideX;
-            } else if (trainingStarts && recordingState != recordingState_) {
+            } else if (modeStarts && recordingState != recordingState_) {
                 minimise();
             } else {
                 shiftY = bottom + 8 - y0;
             }
         }
     }
-    for (simGuiDialogBox* d : toolbars) d->alignmentOffsetX = shiftX, d->alignmentOffsetY = shiftY;
+    for (size_t i = 0; i < toolbars.size(); ++i) {
+        toolbars[i]->alignmentOffsetX = at[i].x - own[i].x + shiftX;
+        toolbars[i]->alignmentOffsetY = at[i].y - own[i].y + shiftY;
+    }
 }
 
 float vxFlightRecorder::messageAlpha(vxFlightRecorderMessage& m) {

@@ -142,9 +142,10 @@ public:
     int viewMode = 1;
     bool loopPlayback = false, fastForwardHeld = false, rewindHeld = false, resumeAfterButton = false;
     bool tuitionMode = false, commentaryOn = true;
-    // Whether a training toolbar was shown at the last update: the panel makes room for one
-    // as it appears (a panel the pilot opens or brings back during the exercise stays open).
-    bool trainingToolbarShown = false;
+    // Whether a mode's toolbar (a competition's or a training's) was shown at the last update:
+    // the panel makes room for them as they appear (a panel the pilot opens or brings back
+    // during the mode stays open).
+    bool toolbarsShown = false;
     // The top of the subtitle bar the last drawing of the messages left (none: a huge value).
     float subtitleTop = 1e9f;
     std::string pilotName, description, commentaryFolder, commentaryFile, tuitionTitle;

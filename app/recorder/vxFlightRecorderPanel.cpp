@@ -157,8 +157,12 @@ void vxFlightRecorder::createPanel(const std::string& skinName) {
     auto strip = [&](const char* name, int y) {
         return skinImage(name, 13, y, stripWidth, stripHeight, skin, 0, stripY, stripWidth, stripHeight);
     };
+    // A slider's knob stands centred on its top edge, 9 pixels above it, and the track runs
+    // through its middle: the rows' sliders are 20 high and stand low in their strips, the knob
+    // and the track across the middle of the strip, so that no knob covers the slider of the
+    // row above, the progress bar or the in- and out-point buttons over the first row.
     auto slider = [&](const char* name, int y, const char* function, float low, float high, float value) {
-        auto* s = new simGuiSlider(name, 70, y, 330, 25, function);
+        auto* s = new simGuiSlider(name, 70, y, 330, 20, function);
         s->setRange(low, high);
         s->setValue(value);
         return s;
@@ -178,10 +182,10 @@ void vxFlightRecorder::createPanel(const std::string& skinName) {
                                      "flightRecorder_colour_B"};
     const int components[4] = {playbackColour.alpha, playbackColour.red, playbackColour.green, playbackColour.blue};
     for (int i = 0; i < 4; ++i)
-        colourDropDown.push_back(add(slider(channels[i], 98 + 31 * i, "flightRecorder_colourChanged", 0, 100,
+        colourDropDown.push_back(add(slider(channels[i], 110 + 31 * i, "flightRecorder_colourChanged", 0, 100,
                                             float(components[i]) * 100 / 255)));
     speedDropDown.push_back(
-        add(slider("flightRecorder_slider_speed", 98, "flightRecorder_speedChanged", 10, 200, playbackSpeed * 100)));
+        add(slider("flightRecorder_slider_speed", 110, "flightRecorder_speedChanged", 10, 200, playbackSpeed * 100)));
 
     struct point {
         const char* name;

@@ -569,7 +569,12 @@ bool parse(const std::string& bytes, vxRecordingHeader& header, vxRecordingBody&
         return false;
     }
     int64_t c = h.compressedSize, u = h.uncompressedSize;
-    if (c <= 0 || uint64_t(c) > bytes.size() - offset) {
+    // A header with no body after it has nothing to inflate.
+    if (c == 0) {
+        reason = "decompression failed";
+        return false;
+    }
+    if (c < 0 || uint64_t(c) > bytes.size() - offset) {
         reason = "the compressed size does not fit in the file";
         return false;
     }
@@ -584,7 +589,7 @@ bool parse(const std::string& bytes, vxRecordingHeader& header, vxRecordingBody&
                                       (unsigned long)c, plain, expected);
     if (!inflated) {
         delete[] plain;
-        reason = "the body does not inflate";
+        reason = "decompression failed";
         return false;
     }
     // Read where it was inflated: the body is not copied.

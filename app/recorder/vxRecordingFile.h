@@ -97,8 +97,8 @@ bool readBodyWithin(const char* bytes, size_t size, uint64_t memoryBudget, vxRec
 bool packBody(const std::string& plain, vxRecordingHeader header, std::string& out);
 bool compose(const vxRecordingBody& body, const vxRecordingSaveInfo& info, const simVersion& version,
              std::string& out);
-// Reads a whole file; false with the log line to give ("ERROR: Decompression failed\n" for a
-// body that does not inflate or read).
+// Reads a whole file; false with the reason it failed, which the log and the pilot are both
+// given ("decompression failed" for a body that is missing or does not inflate).
 bool parse(const std::string& bytes, vxRecordingHeader& header, vxRecordingBody& body, std::string& reason);
 // The header of a recording: header fields and the list of distinct sites and selections.
 vxRecordingHeader makeHeader(const vxRecordingBody& body, const vxRecordingSaveInfo& info, const simVersion& version);

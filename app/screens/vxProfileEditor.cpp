@@ -73,8 +73,9 @@ T* as(simGuiElement* e, const char* type) {
 
 const char* const columnNames[7] = {"Control", "Min", "Status", "Max", "Invert", "Curve", "Input"};
 // The Control column gives five pixels to the Curve column, whose title needs 43 from its
-// left edge; the names of the controls get the width of their column.
-const int columnWidths[7] = {175, 40, 200, 40, 45, 45, 165};
+// left edge; the names of the controls get the width of their column. The Status column gives
+// ten to the Input column, whose list shows "Controller channel 8" whole left of its button.
+const int columnWidths[7] = {175, 40, 190, 40, 45, 45, 175};
 enum { colControl, colMin, colStatus, colMax, colInvert, colCurve, colInput };
 
 // One row's widgets, found through the row index in every column.
@@ -195,7 +196,7 @@ void buildTable(const char* tableName, int number, const std::vector<vxControlDe
         low->setText(utils::format("%d", m->lowEndPoint));
         high->setText(utils::format("%d", m->highEndPoint));
         addCell(columns[colMin], low);
-        auto* status = new simGuiProgressBar(name("mapping_progress_%d"), 0, 0, 195, 23);
+        auto* status = new simGuiProgressBar(name("mapping_progress_%d"), 0, 0, 185, 23);
         status->setAttribute("positionMarkers", "1");
         addCell(columns[colStatus], status);
         addCell(columns[colMax], high);
@@ -210,7 +211,7 @@ void buildTable(const char* tableName, int number, const std::vector<vxControlDe
         showCurveButton(curve, m->curve);
         addCell(columns[colCurve], curve);
         // 15 pixels short of its column: the list's scroll bar, when it has one, stays clear.
-        auto* input = new simGuiComboBox(name("mapping_comboInput_%d"), 0, 0, 150, 26, "", "", "",
+        auto* input = new simGuiComboBox(name("mapping_comboInput_%d"), 0, 0, 160, 26, "", "", "",
                                          "func_editControlProfile_inputChanged");
         tagRow(input, d, number, true);
         fillInputList(*input, d);

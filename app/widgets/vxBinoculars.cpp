@@ -18,6 +18,11 @@
 #include "engine/render/simRendererState.h"
 #include "engine/render/simRendererStateBlock.h"
 #include "engine/scene/simGeometry.h"
+#include "engine/scene/simHeirachyNode.h"
+#include "engine/scene/simOptreeNode.h"
+#include "engine/scene/simProjectedBounds.h"
+#include "engine/scene/simSceneLeaf.h"
+#include "engine/scene/simTextureLayer.h"
 
 vxBinoculars* g_binoculars = nullptr;
 
@@ -52,14 +57,44 @@ void vxBinoculars::releaseResources() {
     releaseCollection("vxBinoculars");
 }
 
-bool vxBinoculars::viewFor(const simVector3& p, float s, const simMatrix& R, simMatrix& view) {
+namespace {
+
+// The inset's backdrop (ARGB): a soft grey-blue.
+constexpr uint32_t insetBackdrop = 0xFF8096B0u;
+
+// The screen rectangle that the model's drawn parts cover through that view and projection in
+// the viewport.
+simProjectedBounds drawnBounds(const zarnObject& model, const simMatrix& view, const simMatrix& projection,
+                               const simViewport& port) {
+    simProjectedBounds bounds(view, projection, port);
+    for (const simSceneLeaf* leaf : model.leaves) {
+        const auto* range = dynamic_cast<const simOptreeNode*>(leaf->renderable);
+        if (!range || !range->isDrawable() || !range->layer || !range->layer->geometry) continue;
+        if (leaf->kind == simHeirachyNode::kindCollision || leaf->kind == simHeirachyNode::kindShadowOnly ||
+            leaf->kind == simHeirachyNode::kindHelper)
+            continue;
+        bounds.addRange(*range->layer->geometry, *range, leaf->finalMatrix);
+    }
+    return bounds;
+}
+
+// Whether the bounds lie inside the viewport, a few pixels clear of its edges.
+bool insidePort(const simProjectedBounds& b, const simViewport& port) {
+    const float clear = 3;
+    return !b.empty() && b.x0 >= port.x + clear && b.y0 >= port.y + clear && b.x1 <= port.x + port.width - clear &&
+           b.y1 <= port.y + port.height - clear;
+}
+
+}  // namespace
+
+bool vxBinoculars::viewFor(const simVector3& p, float s, const simMatrix& R, simMatrix& view, float distance) {
     if (!(s > 0) || !std::isfinite(s) || !std::isfinite(1 / s) || !std::isfinite(p.x) || !std::isfinite(p.y) ||
         !std::isfinite(p.z))
         return false;
     simMatrix rotation = R;
     rotation.m[3][0] = rotation.m[3][1] = rotation.m[3][2] = 0;
     view = simMatrixTranslation(-p.x, -p.y, -p.z) * rotation * simMatrixScaling(1 / s, 1 / s, 1 / s) *
-           simMatrixTranslation(0, 0, -200);
+           simMatrixTranslation(0, 0, -distance);
     return true;
 }
 
@@ -84,6 +119,9 @@ void vxBinoculars::draw() {
         // that the model is never drawn behind it (where the caption would be lost in its paint).
         const float insetX = x + 3, insetY = y + 3, insetW = w - 6;
         const float insetH = std::max(1.0f, std::floor(captionY - float(caption.bottom) / 2) - 2 - insetY);
+        // On the opaque body a haze as light as a sky's: the model's dark parts (its wheels and
+        // legs) stand out of it as its light ones do, as against the sky the pilot sees it in.
+        r->drawRectangle({insetX, insetY}, {insetX + insetW, insetY + insetH}, insetBackdrop, nullptr);
         r->setViewport(int(insetX), int(insetY), int(insetW), int(insetH));
         r->clear(false, true, false);
         const simMatrix identity;
@@ -99,11 +137,33 @@ void vxBinoculars::draw() {
             const simDynamicMath::vec3 p = model->getPosition();
             simMatrix view;
             float s = model->geometry ? float(model->geometry->scale) : 0;
-            if (!viewFor(simVector3(float(p.x), float(p.y), float(p.z)), s, camera->getOrientationMatrix(), view))
-                continue;
+            const simVector3 at(float(p.x), float(p.y), float(p.z));
+            if (!viewFor(at, s, camera->getOrientationMatrix(), view)) continue;
+            // 200 units away as a rule; a model too large to show whole from there (a large span
+            // seen from below, a long fuselage seen from above) stands back until all of it lies
+            // inside the inset, rather than being cut by its edges.
+            const simViewport port{insetX, insetY, insetW, insetH, 0, 1};
+            float distance = 200;
+            simProjectedBounds bounds = drawnBounds(*model, view, projection, port);
+            for (int step = 0; step < 8 && !bounds.empty() && !insidePort(bounds, port); ++step) {
+                const float cx = insetX + insetW / 2, cy = insetY + insetH / 2;
+                const float reach = std::max({(cx - bounds.x0) / (insetW / 2 - 3), (bounds.x1 - cx) / (insetW / 2 - 3),
+                                              (cy - bounds.y0) / (insetH / 2 - 3), (bounds.y1 - cy) / (insetH / 2 - 3)});
+                distance *= std::max(1.05f, std::min(reach * 1.02f, 4.0f));
+                viewFor(at, s, camera->getOrientationMatrix(), view, distance);
+                bounds = drawnBounds(*model, view, projection, port);
+            }
             r->setTransform(simTransform_view, &view);
             model->drawInBinocularView();
             drewTarget = true;
+            // For the layout check: the inset as the model's frame, and what the model covers.
+            if (simDrawTrace::current) {
+                simDrawOwnerScope owner(simDrawTrace::current->owner, this);
+                simDrawTrace::add(simDrawTrace::view, "binocular inset", insetX, insetY, insetX + insetW, insetY + insetH);
+                if (!bounds.empty())
+                    simDrawTrace::add(simDrawTrace::model, model->modelSelection.modelName, bounds.x0, bounds.y0, bounds.x1,
+                                      bounds.y1);
+            }
         }
         for (const vxInstrumentFeed::recordedModel& m : vxInstrumentFeed::recordedModels()) {
             simMatrix view;

@@ -15,9 +15,10 @@ public:
     void releaseResources() override;
 
     // The view transform that brings a model at p with geometry scale s in front of the eye,
-    // turned as the camera R sees it; false (nothing to draw) for a scale of 0 or values that
+    // turned as the camera R sees it, at that distance (200 units, or farther for a model too
+    // large to show whole from there); false (nothing to draw) for a scale of 0 or values that
     // are not numbers.
-    static bool viewFor(const simVector3& p, float s, const simMatrix& R, simMatrix& view);
+    static bool viewFor(const simVector3& p, float s, const simMatrix& R, simMatrix& view, float distance = 200);
 
     simTexture* mainTexture = nullptr;
     // Whether the last draw showed a model (else "No target").

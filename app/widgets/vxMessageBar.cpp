@@ -7,6 +7,7 @@
 
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnGraphics.h"
 #include "app/widgets/vxBinoculars.h"
 #include "app/widgets/vxFlightInformation.h"
 #include "app/widgets/vxSimulationSpeedWidget.h"
@@ -18,6 +19,7 @@
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/core/utils.h"
+#include "engine/gui/simGuiDialogBox.h"
 #include "engine/gui/simGuiEditBox.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiScrollBar.h"
@@ -119,8 +121,45 @@ void vxMessageBar::update() {
     }
     size.x = std::min(pilotSize.x, std::max(minimumSize.x, right - left));
     size.y = pilotSize.y;
+    // Above an instrument in the bottom's middle (the binoculars) it keeps below the middle of
+    // the view, where the pilot's model starts: lower, down to its least height, rather than
+    // over the model.
+    const float middle = zarnGraphics::viewMiddleClear(H);
+    if (bottom - size.y < middle) size.y = std::max(minimumSize.y, std::floor(bottom - middle));
     position.x = (left + right) / 2 - size.x / 2;
     position.y = bottom - size.y;
+    if (position.y >= middle) return;
+    // No room there (an 800 x 600 window with every instrument shown): it stands at the top,
+    // under the menu bar, in the widest stretch that the instruments and the panels there (a
+    // mode's toolbars, the recorder's panel) leave free, as high as the pilot made it.
+    const float top = 30, height = pilotSize.y;
+    std::vector<std::pair<float, float>> taken;
+    auto takes = [&](float x0, float y0, float x1, float y1) {
+        if (y1 > top - 5 && y0 < top + height + 5) taken.push_back({x0 - 5, x1 + 5});
+    };
+    for (vxWidget* w : {static_cast<vxWidget*>(g_transmitterDisplay), static_cast<vxWidget*>(g_windCompass),
+                        static_cast<vxWidget*>(g_binoculars), static_cast<vxWidget*>(g_simulationSpeedWidget),
+                        static_cast<vxWidget*>(g_variometer), static_cast<vxWidget*>(g_flightInformation)})
+        if (w && w->isVisible() && !w->stepsAside())
+            takes(w->position.x, w->position.y, w->position.x + w->size.x, w->position.y + w->size.y);
+    if (g_guiManager)
+        for (simGuiElement* e : g_guiManager->getDrawList()) {
+            simGuiElement* t = e;
+            while (t->getParent()) t = t->getParent();
+            auto* dialog = dynamic_cast<simGuiDialogBox*>(t);
+            if (!dialog || dialog->modal || e->isQueued() || !e->isVisible() || e->getAlpha() <= 0) continue;
+            takes(float(e->getX()), float(e->getY()), float(e->getX() + e->getWidth()), float(e->getY() + e->getHeight()));
+        }
+    std::sort(taken.begin(), taken.end());
+    float bestX = 0, bestW = 0, from = 5;
+    for (const auto& t : taken) {
+        if (t.first - from > bestW) bestX = from, bestW = t.first - from;
+        from = std::max(from, t.second);
+    }
+    if (W - 5 - from > bestW) bestX = from, bestW = W - 5 - from;
+    if (bestW < minimumSize.x) return;
+    size = {std::min(pilotSize.x, bestW), height};
+    position = {bestX + (bestW - size.x) / 2, top};
 }
 
 void vxMessageBar::openForTyping() {
@@ -134,8 +173,31 @@ void vxMessageBar::openForTyping() {
     }
 }
 
-void vxMessageBar::fitToMessages() {
+std::vector<std::pair<std::string, int>> vxMessageBar::rows() const {
+    std::vector<std::pair<std::string, int>> out;
     const int n = g_application ? g_application->getMessageCount() : 0;
+    // The text runs from x + 5 to the scroll bar's strip, 25 from the right edge.
+    const float width = size.x - 30;
+    for (int i = 0; i < n; ++i) {
+        const simMessageLogEntry* m = g_application->getMessage(i);
+        if (!m) continue;
+        simFont* font = g_guiManager ? g_guiManager->getFont(lineFont(m->type)) : nullptr;
+        if (!font) {
+            out.push_back({m->text, m->type});
+            continue;
+        }
+        for (const std::string& row : zarnGraphics::wrapText(m->text, width, [font](const std::string& t) {
+                 gfxRect r{};
+                 font->getTextRect(t, -1, r);
+                 return float(r.right - r.left);
+             }))
+            out.push_back({row, m->type});
+    }
+    return out;
+}
+
+void vxMessageBar::fitToMessages() {
+    const int n = int(rows().size());
     if (size.y - 35 < lineHeight * float(n)) scrollOffset = lineHeight * float(n);
 }
 
@@ -179,7 +241,10 @@ void vxMessageBar::draw() {
     }
     simRenderer* r = g_graphics ? g_graphics->renderer : nullptr;
     if (fullMode && g_application) {
-        const int n = g_application->getMessageCount();
+        // A message longer than the bar is wide wraps onto more rows of 14 pixels, which the
+        // list scrolls as it scrolls its lines.
+        const std::vector<std::pair<std::string, int>> lines = rows();
+        const int n = int(lines.size());
         if (scrollWindow(n, h, scrollOffset, thumbStart, thumbEnd)) {
             std::vector<simGuiQuad> bar;
             drawGuiScrollBar({x, y + 5}, {x + w - 5, y + h - 25}, upArrowState, downArrowState, thumbState,
@@ -188,14 +253,13 @@ void vxMessageBar::draw() {
         }
         if (r) r->setViewport(int(x + 3), int(y + 3), int(w - 6), int(h - 28));
         float ty = y + 5 - scrollOffset;
-        for (int i = 0; i < n; ++i) {
+        for (const auto& line : lines) {
             if (ty > y + h - 35) break;
-            const simMessageLogEntry* m = g_application->getMessage(i);
-            if (m && ty + lineHeight >= y + 3) {
-                simFont* font = g_guiManager ? g_guiManager->getFont(lineFont(m->type)) : nullptr;
+            if (ty + lineHeight >= y + 3) {
+                simFont* font = g_guiManager ? g_guiManager->getFont(lineFont(line.second)) : nullptr;
                 // Log and chat lines are drawn as plain text.
-                if (font) font->drawText(m->text, x + 5, ty, lineColour(m->type));
-                drawnLines.push_back({m->text, ty});
+                if (font) font->drawText(line.first, x + 5, ty, lineColour(line.second));
+                drawnLines.push_back({line.first, ty});
             }
             ty += lineHeight;
         }
@@ -224,7 +288,7 @@ void vxMessageBar::handleInputEvent(const simInputEvent& e) {
     }
     if (e.type != simInputEvent::mouseMove && e.type != simInputEvent::mouseButton) return;
     if (e.type == simInputEvent::mouseMove && thumbState == 2) {
-        const int n = g_application ? g_application->getMessageCount() : 0;
+        const int n = int(rows().size());
         if (h - 35 != 0) scrollOffset += float(e.dy) / (h - 35) * lineHeight * float(n);
     }
     for (int* s : {&upArrowState, &downArrowState, &thumbState})

@@ -1,5 +1,7 @@
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/widgets/vxWidget.h"
 
@@ -21,6 +23,9 @@ public:
 
     // A message was appended to the log: when the list no longer fits, jump to the newest line.
     void fitToMessages();
+    // The log as the bar's rows: each entry's text (wrapped to the bar's width when longer) and
+    // its type.
+    std::vector<std::pair<std::string, int>> rows() const;
     // The hotkey: when hidden, shows the bar in chat-line mode and begins editing.
     void openForTyping();
     // The typed line (already read from the edit box): sent to the session or added to the log.

@@ -161,17 +161,31 @@ void vxVariometer::handleInputEvent(const simInputEvent& e) {
     overVolumeDownButton = over(volumeDownButton);
 }
 
+namespace {
+// Whether a figure as written shows nothing but zeros ("0.0", "0"): a sign in front of it would
+// read as a climb or a sink that is not there.
+bool showsZero(const char* figure) {
+    for (const char* c = figure; *c; ++c)
+        if (*c != '0' && *c != '.' && *c != '-') return false;
+    return true;
+}
+}  // namespace
+
 std::string vxVariometer::climbText(float vy, float c) {
     char text[48];
     c = std::min(std::fabs(vxFinite(c)), readoutLimit);
-    std::snprintf(text, sizeof text, vxFinite(vy) >= 0 ? "+%0.1f" : "-%0.1f", double(c));
-    return text;
+    std::snprintf(text, sizeof text, "%0.1f", double(c));
+    // The model at rest, settling by a few millimetres a second, shows "+0.0", not "-0.0".
+    const bool sinking = vxFinite(vy) < 0 && !showsZero(text);
+    return (sinking ? "-" : "+") + std::string(text);
 }
 
 std::string vxVariometer::heightText(float metres, float a) {
     char text[48];
     a = std::min(std::max(vxFinite(a), -readoutLimit), readoutLimit);
     std::snprintf(text, sizeof text, vxFinite(metres) < 100 ? "%0.1f" : "%0.0f", double(a));
+    // A height a hair below the ground shows as 0.0, not -0.0.
+    if (text[0] == '-' && showsZero(text + 1)) return std::string(text + 1);
     return text;
 }
 

@@ -89,6 +89,11 @@ public:
     virtual bool shownInLessons() const { return false; }
     bool stepsAside() const { return widgetsStepAside() || (lessonShowing && !shownInLessons()); }
     static void windowSize(float& W, float& H);
+    // The View menu entry of the widget: the name its panel is drawn under.
+    const char* menuItem() const { return record.menuItem; }
+    // The face of the body frame in the frame art, the centre piece that the body stretches
+    // behind the content (texture pixels: left, top, right, bottom).
+    static constexpr int bodyFace[4] = {22, 110, 37, 125};
     // A texture of the resource cache by name, or none.
     static simTexture* findTexture(const std::string& name);
 

@@ -38,10 +38,13 @@ void createWidgets() {
         g_zarnGraphics->extras.messageBarVisible = [] { return g_messageBar && g_messageBar->isVisible(); };
         g_zarnGraphics->extras.instrumentsFreeBottom = [](float height, float band) {
             float top = height;
+            // The message bar too: the score and the recorder's subtitles stand on it rather
+            // than under it.
             for (vxWidget* w : std::initializer_list<vxWidget*>{g_transmitterDisplay, g_binoculars, g_windCompass,
                                                                  g_variometer, g_flightInformation,
-                                                                 g_simulationSpeedWidget})
-                if (w && w->isVisible() && w->position.y + w->size.y > height - band)
+                                                                 g_simulationSpeedWidget, g_messageBar})
+                if (w && w->isVisible() && !(w == g_messageBar && w->stepsAside()) &&
+                    w->position.y + w->size.y > height - band)
                     top = std::min(top, w->position.y - 5);
             return top;
         };

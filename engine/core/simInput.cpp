@@ -38,6 +38,8 @@ void simInput::postMouseMoveTo(int x, int y) {
 
 void simInput::postEvent(simInputEvent& event) {
     if (!enabled) return;
+    ++eventsPosted;
+    delivering = event;
     // Shift+Esc quits (on the release of Esc while Shift is held).
     if (event.type == simInputEvent::key && event.keyState == 2 && event.code == 27 && keyboard && keyboard->down[16]) {
         if (g_application) g_application->quit();

@@ -25,6 +25,11 @@ public:
     simMouse* mouse = nullptr;
     simKeyboard* keyboard = nullptr;
     bool enabled = true;  // while false every event is dropped
+    // Every event delivered is numbered in the order it came (the first is 1), and the one being
+    // delivered now is kept: a receiver can tell the events that came after a given one, even
+    // when a slow frame delivers many at once.
+    unsigned long long eventsPosted = 0;
+    simInputEvent delivering;
     std::vector<simInputObject*> inputObjects;  // oldest first
 };
 

@@ -278,6 +278,8 @@ void simGuiComboBox::draw() {
     const float arrowU = open ? 400.0f : 384.0f;
     skinQuad(quads, X + W - 18, Y + H / 2 - 6, X + W - 6, Y + H / 2 + 6, c, arrowU, 96, arrowU + 12, 108);
     if (skin) drawGuiQuads(quads, skin);
+    // The button that opens the list: the face right of X + W - 32, its arrow drawn on it.
+    simDrawTrace::add(simDrawTrace::control, "drop-down button", X + W - 32, Y, X + W, Y + H);
 
     const int count = getItemCount();
     auto itemFont = [](const simGuiComboBoxItem& item) {

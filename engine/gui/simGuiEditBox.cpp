@@ -113,6 +113,10 @@ void simGuiEditBox::beginEdit() {
     simGuiElement* previous = g_guiManager ? g_guiManager->focusedEditBox : nullptr;
     state = editing;
     simRestartStopwatch(editGuard);
+    editBeganWith = g_input ? g_input->eventsPosted : 0;
+    editBeganOnKeyPress =
+        g_input && g_input->delivering.type == simInputEvent::key && g_input->delivering.keyState == 1;
+    pressedWhileEditing.assign(pressedWhileEditing.size(), false);
     buffer = text;
     caret = static_cast<int>(buffer.size());
     selectAll = true;
@@ -220,6 +224,19 @@ void simGuiEditBox::_paste() {
 // A password box gives the clipboard nothing (and so a cut keeps its text).
 bool simGuiEditBox::_copy() { return !masked && platformClipboard::setText(buffer); }
 
+bool simGuiEditBox::_takesTyping(const simInputEvent& event) {
+    if (editGuard.getElapsed() > 100) return true;
+    const unsigned long long number = g_input ? g_input->eventsPosted : 0;
+    if (number <= editBeganWith) return false;
+    const size_t code = static_cast<size_t>(event.code & 0xFF);
+    if (event.type == simInputEvent::key) {
+        if (event.keyState == 1) pressedWhileEditing[code] = true;
+        return pressedWhileEditing[code];
+    }
+    if (event.type == simInputEvent::character) return !(editBeganOnKeyPress && number == editBeganWith + 1);
+    return false;
+}
+
 void simGuiEditBox::handleInputEvent(const simInputEvent& event) {
     if (!visible || !enabled || queued) return;
     const int X = getX(), Y = getY(), W = getWidth(), H = getHeight();
@@ -260,7 +277,7 @@ void simGuiEditBox::handleInputEvent(const simInputEvent& event) {
         }
     }
 
-    if (state != editing || editGuard.getElapsed() <= 100) return;
+    if (state != editing || !_takesTyping(event)) return;
     // Keys and characters go to the box that has the focus only.
     if (g_guiManager && g_guiManager->focusedEditBox != this) return;
     const bool repeat = keyRepeat.getElapsed() > 900;

@@ -73,6 +73,17 @@ public:
     simStopwatch editGuard, keyRepeat, caretClock;
 
 private:
+    // Whether the event, delivered while editing, is typing that the box takes: everything once
+    // the edit guard has passed 100 ms; before that, the keys pressed after the event that began
+    // the edit (with their characters, repeats and releases), so that nothing typed right after
+    // the click is lost, also when a slow frame delivers the click and the keys together. The
+    // event that began the edit and the character of a key press that began it (the Tab that
+    // moved here) are not typing.
+    bool _takesTyping(const simInputEvent& event);
+    unsigned long long editBeganWith = 0;
+    bool editBeganOnKeyPress = false;
+    std::vector<bool> pressedWhileEditing = std::vector<bool>(256, false);
+
     // Commit from the mouse or Enter: text = buffer, idle, focus given up, number parsed.
     void _commit();
     void _cancel();

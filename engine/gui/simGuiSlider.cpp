@@ -10,6 +10,7 @@
 #include "engine/core/simMouse.h"
 #include "engine/gui/simGuiDrawing.h"
 #include "engine/gui/simGuiElementManager.h"
+#include "engine/render/simDrawTrace.h"
 #include "engine/gui/simGuiSkinQuads.h"
 #include "engine/render/simFont.h"
 
@@ -197,6 +198,11 @@ void simGuiSlider::draw() {
     std::vector<simGuiQuad> quads;
     buildQuads(quads);
     if (g_guiManager && g_guiManager->getSkin()) drawGuiQuads(quads, g_guiManager->getSkin());
+    // The knob, centred on the slider's top edge, stands out above it: the part the pilot
+    // takes hold of.
+    if (simDrawTrace::current)
+        simDrawTrace::add(simDrawTrace::control, "knob", knobX - 6, static_cast<float>(getY()) - 9, knobX + 6,
+                          static_cast<float>(getY()) + 9);
     simFont* small = g_guiManager ? g_guiManager->getFontInSlot(3) : nullptr;
     if (!small) return;
     const float X = static_cast<float>(getX()), Y = static_cast<float>(getY());

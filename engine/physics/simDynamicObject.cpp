@@ -1,6 +1,7 @@
 #include "engine/physics/simDynamicObject.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/simConsole.h"
 #include "engine/core/utils.h"
@@ -153,7 +154,13 @@ simDynamicObjectJoint* simDynamicObject::addJointDoubleHinge(const std::string& 
     // Both axes at once: set one by one, the first could meet the other's default in parallel.
     dVector3 a1 = {axis1.x, axis1.y, axis1.z, 0}, a2 = {axis2.x, axis2.y, axis2.z, 0};
     dJointSetHinge2Axes(id, a1, a2);
-    simLog(utils::format("%0.4f -> %0.4f\n", lo2, hi2));
+    // The second axis's stops, in words a pilot reads: a stop beyond any angle (a script's
+    // "no stop", which arrives as the largest float) is written as none rather than as a
+    // forty-digit number.
+    auto stop = [](float v) { return std::fabs(v) < 1e30f ? utils::format("%0.4f", v) : std::string("none"); };
+    simLog(std::fabs(lo2) >= 1e30f && std::fabs(hi2) >= 1e30f
+               ? "Double hinge \"" + name + "\": its second axis turns freely\n"
+               : "Double hinge \"" + name + "\": its second axis stops at " + stop(lo2) + " -> " + stop(hi2) + "\n");
     vec3 a = b1->bounds.centre;
     dJointSetHinge2Anchor(id, a.x, a.y, a.z);
     dJointSetHinge2Param(id, dParamLoStop, lo1);

@@ -38,7 +38,9 @@ void rightArrow(guiSkinPainter& p, float x0, float y0, float x1, float y1, const
 
 guiSkinPainter widgetMain() {
     guiSkinPainter p(256, 256);
-    const guiColour rim = rgb(220, 226, 235), body = rgb(20, 26, 36, 0.72f);
+    // The body is opaque: a widget whose body frame is always drawn shows it as the background
+    // of what it draws (the binoculars' view), with nothing of the flight view through it.
+    const guiColour rim = rgb(220, 226, 235), body = rgb(20, 26, 36);
     // Body frame: corner (6,94)-(22,110), edges along row 94..110 and column 6..22, centre.
     p.rect(6, 94, 38, 126, body);
     p.roundRect(6.5f, 94.5f, 60, 140, 6, [body](float, float) { return body; }, rim, 1.5f, 6, 94, 38, 126);

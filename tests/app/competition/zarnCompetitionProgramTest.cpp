@@ -685,3 +685,29 @@ TEST(zarnCompetitionProgram, TheStockProfileHasTheGearAndBombSwitches) {
     for (const switchCase& s : switches)
         EXPECT_GT(profile->findMapping(s.control)->getValue(0, false), 0) << s.control << " with its switch on";
 }
+
+// The round's clock stands still while a modal dialog is open (the simulation is held under it)
+// and runs on once it closes: the Malfunctions dialog opened from the Model menu during a balloon
+// round, on the real clock, where time passes between a frame's fixed steps and the rest of it.
+TEST(zarnCompetitionProgram, TheRoundsClockStandsUnderAModalDialog) {
+    competitionProgram program(1000, [](flightRunOptions& o) { o.realClock = true; });
+    ASSERT_TRUE(program.session->started());
+    flightSession& session = *program.session;
+    zarnModelHost& host = *session.app;
+    host.setCompetitionMode(1);
+    for (int guard = 0; guard < 2000 && zarnCompetition::current()->getRoundState() != 2; ++guard) session.frames(1);
+    ASSERT_EQ(zarnCompetition::current()->getRoundState(), 2);
+    session.frames(20);
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_menu_setupFailures", {"mainMenuBar", "gui_menu_model_malfunctions"}));
+    ASSERT_NE(g_guiManager->modalDialog, nullptr);
+    session.frames(1);
+    const float opened = zarnCompetition::current()->getRoundElapsed();
+    const std::string shown = g_guiManager->getElement("label_roundTime")->getText();
+    session.frames(60);
+    EXPECT_EQ(zarnCompetition::current()->getRoundElapsed(), opened);
+    EXPECT_EQ(g_guiManager->getElement("label_roundTime")->getText(), shown);
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_setupFailures_cancel", {}));
+    session.frames(30);
+    EXPECT_EQ(g_guiManager->modalDialog, nullptr);
+    EXPECT_GT(zarnCompetition::current()->getRoundElapsed(), opened) << "the round goes on";
+}

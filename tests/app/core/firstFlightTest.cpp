@@ -299,3 +299,13 @@ TEST(FirstFlight, TheStartUpFindsThePicturesOfTheOverlayAndTheQuestions) {
         EXPECT_GE(countOf(r.log, std::string("Loading resource: ") + picture), 1) << picture;
     }
 }
+
+// Loading the model writes lines a pilot can read: the tail wheel's steering joint says its
+// second axis turns freely, not two forty-digit numbers.
+TEST(FirstFlight, TheModelsLoadWritesItsJointsInWordsAPilotReads) {
+    testSupport::tempFolder folder;
+    flightRunResult r = runFlight(standardRun(folder, 1));
+    ASSERT_TRUE(r.started);
+    EXPECT_EQ(countOf(r.log, "340282"), 0) << "the largest float written out";
+    EXPECT_EQ(countOf(r.log, "Double hinge \"tailWheelSteer\": its second axis turns freely\n"), 1);
+}

@@ -13,6 +13,13 @@
 #include "app/competition/zarnCompetitionProgram.h"
 #include "app/model/zarnModelHost.h"
 #include "app/model/zarnObject.h"
+#include "app/widgets/vxBinoculars.h"
+#include "app/widgets/vxFlightInformation.h"
+#include "app/widgets/vxMessageBar.h"
+#include "app/widgets/vxSimulationSpeedWidget.h"
+#include "app/widgets/vxTransmitterDisplay.h"
+#include "app/widgets/vxVariometer.h"
+#include "app/widgets/vxWindCompass.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simMouse.h"
 #include "engine/gui/simGuiDialogBox.h"
@@ -26,6 +33,7 @@
 #include "platform/gfx/gfxBitmapFile.h"
 #include "platform/gfx/gfxDevice.h"
 #include "platform/gfx/gfxTexture.h"
+#include "platform/gfx/image/gfxPixelCodec.h"
 
 namespace layoutCheck {
 namespace {
@@ -387,19 +395,73 @@ bool trainsWith(int mode, const std::string& pilot) {
 // that is not modal.
 void panelsOverThePilotsModel(const simDrawTrace& trace, float W, const failFunction& fail) {
     const int mode = zarnModelHost::current().getTrainingMode();
-    if (mode == 0) return;
-    std::vector<std::pair<std::string, rect>> covers;
-    for (const auto& d : dialogsNotModal(W)) covers.push_back({"'" + d.first->getName() + "'", d.second});
+    struct cover {
+        std::string name;
+        rect box;
+        bool window;  // a window the pilot answers or closes: centred, or with a close button
+    };
+    std::vector<cover> covers;
+    const int centre = simGuiElementManager::getAlignment("centre");
+    for (const auto& d : dialogsNotModal(W))
+        covers.push_back({"'" + d.first->getName() + "'", d.second,
+                          d.first->alignment == centre ||
+                              g_guiManager->getElementIn(d.first, d.first->getName() + "_button_exit") != nullptr});
     for (const auto& p : trace.items)
-        if (p.what == simDrawTrace::panel) covers.push_back({"the instrument '" + p.owner + "'", of(p)});
+        if (p.what == simDrawTrace::panel) covers.push_back({"the instrument '" + p.owner + "'", of(p), false});
     for (const auto& m : trace.items) {
-        if (m.what != simDrawTrace::model || m.object || !trainsWith(mode, m.content)) continue;
-        const float span = std::max(m.x1 - m.x0, m.y1 - m.y0);
+        if (m.what != simDrawTrace::model || m.object) continue;
+        // Outside the training modes the model itself: no instrument, bar or panel beside the
+        // flight stands over it (at its start, in the view's middle, at every window size); a
+        // window the pilot opened over the view is his to close.
+        const bool training = mode != 0 && trainsWith(mode, m.content);
+        if (mode != 0 && !training) continue;
+        const float span = training ? std::max(m.x1 - m.x0, m.y1 - m.y0) : 0;
         const rect room{m.x0 - span, m.y0 - span, m.x1 + span, m.y1 + span};
         for (const auto& c : covers)
-            if (overlaps(room, c.second))
-                fail(c.first + " " + describe(c.second) + " lies over the model of " + m.content + " " + describe(of(m)) +
+            if ((training || !c.window) && overlaps(room, c.box))
+                fail(c.name + " " + describe(c.box) + " lies over the model of " + m.content + " " + describe(of(m)) +
                      " in the " + m.owner + " or the room it moves in " + describe(room));
+    }
+}
+
+// An instrument whose body frame is always drawn shows the flight view behind it only through
+// what it draws itself: the face of its body in the frame art is opaque (the binoculars' view
+// stands on it, and no tree or landing ring shows through).
+void seeThroughInstruments(const simDrawTrace& trace, const failFunction& fail) {
+    for (vxWidget* w : {static_cast<vxWidget*>(g_transmitterDisplay), static_cast<vxWidget*>(g_binoculars),
+                        static_cast<vxWidget*>(g_windCompass), static_cast<vxWidget*>(g_variometer),
+                        static_cast<vxWidget*>(g_flightInformation), static_cast<vxWidget*>(g_simulationSpeedWidget),
+                        static_cast<vxWidget*>(g_messageBar)}) {
+        if (!w || w->frameStyle != 1) continue;
+        const simDrawTrace::item* panel = nullptr;
+        for (const auto& p : trace.items)
+            if (p.what == simDrawTrace::panel && p.owner == w->menuItem()) panel = &p;
+        if (!panel) continue;
+        // The frame art as the device holds it (compressed or not), decoded.
+        gfxTexture* texture = w->frameTexture ? w->frameTexture->getD3DTexture() : nullptr;
+        gfxLockedRect locked;
+        if (!texture || texture->lockRect(0, 0, locked, nullptr, gfxLock::readOnly) != gfxOk) {
+            fail("the instrument '" + std::string(w->menuItem()) + "' draws its body frame with no picture to show");
+            continue;
+        }
+        const uint32_t tw = texture->getWidth(), th = texture->getHeight();
+        const bool blocks = texture->getFormat() == gfxFmt::dxt1 || texture->getFormat() == gfxFmt::dxt3 ||
+                            texture->getFormat() == gfxFmt::dxt5;
+        std::vector<uint8_t> rgba;
+        const bool decoded = gfxPixelCodec::decode(texture->getFormat(), static_cast<const uint8_t*>(locked.bits),
+                                                   size_t(locked.pitch) * (blocks ? (th + 3) / 4 : th), tw, th,
+                                                   uint32_t(locked.pitch), rgba);
+        texture->unlockRect(0, 0);
+        if (!decoded) continue;
+        const int* face = vxWidget::bodyFace;
+        int least = 255;
+        for (int y = face[1]; y < face[3] && y < int(th); ++y)
+            for (int x = face[0]; x < face[2] && x < int(tw); ++x)
+                least = std::min(least, int(rgba[(size_t(y) * tw + size_t(x)) * 4 + 3]));
+        if (least < 255)
+            fail("the instrument '" + std::string(w->menuItem()) + "' " + describe(of(*panel)) +
+                 " is see-through: the face of its body frame is drawn with alpha " + std::to_string(least) +
+                 " of 255, and the view behind shows through");
     }
 }
 
@@ -560,13 +622,20 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
                 auto pe = elements.find(p->object);
                 if (pe != elements.end() && ancestorOf(pe->second.e, it->second.e) && p->object != t->object)
                     continue;
-                // The element's own face under its caption.
+                // The element's own face under its caption, or a picture element of its dialog
+                // under the whole of it (a row's strip under the row's name).
                 if (p->object == t->object && inside(it->second.box, of(*p))) continue;
+                if (pe != elements.end() && pe->second.e->getTypeName() == "simGuiImage" &&
+                    pe->second.top == it->second.top && pe->second.order < it->second.order &&
+                    inside(it->second.box, of(*p)))
+                    continue;
                 if (inside(elements.find(it->second.top) != elements.end() ? elements[it->second.top].box : it->second.box,
                            of(*p), 0))
                     continue;
             } else if (panelOf.count(t->owner) && p->owner == t->owner && p->content != "move arrow") {
                 continue;  // an instrument's own face and digits
+            } else if (panelOf.count(t->owner) && elements.count(p->object)) {
+                continue;  // the GUI, drawn after the instruments, covers the text (a drop-down hanging over it)
             }
             fail("text \"" + t->content + "\" of '" + t->owner + "' " + describe(of(*t)) + " lies over a picture of '" +
                  p->owner + "' " + describe(of(*p)));
@@ -683,7 +752,7 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
     // its clicks.
     for (const auto* c : controls) {
         auto owner = elements.find(c->object);
-        if (owner == elements.end()) continue;
+        if (owner == elements.end() || hidden(*c)) continue;
         for (const auto& kv : elements)
             if (kv.second.top == owner->second.top && kv.second.order > owner->second.order &&
                 !ancestorOf(kv.second.e, owner->second.e) &&
@@ -691,6 +760,32 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
                 overlaps(of(*c), kv.second.box))
                 fail("'" + kv.second.e->getName() + "' " + describe(kv.second.box) + " covers the " + c->content + " of '" +
                      c->owner + "' " + describe(of(*c)) + " and takes its clicks");
+    }
+
+    // A slider's knob stands out of its track, centred on the slider's top edge: it covers no
+    // other control of its screen there (the row above, a progress bar), which it would hide
+    // and whose clicks it would take. (Group frames, labels and pictures are no controls.)
+    static const std::set<std::string> notControls = {"simGuiDialogBox", "simGuiLabel", "simGuiImage",
+                                                      "simGuiGroupFrame"};
+    for (const auto* k : controls) {
+        auto slider = elements.find(k->object);
+        if (k->content != "knob" || slider == elements.end() || hidden(*k)) continue;
+        for (const auto& kv : elements)
+            if (kv.second.e != slider->second.e && !notControls.count(kv.second.e->getTypeName()) &&
+                kv.second.top == slider->second.top && !ancestorOf(kv.second.e, slider->second.e) &&
+                overlaps(of(*k), kv.second.box))
+                fail("the knob of '" + k->owner + "' " + describe(of(*k)) + " covers '" + kv.second.e->getName() + "' " +
+                     describe(kv.second.box));
+    }
+
+    // The text on a drop-down list's face ends before its button: a text run under the button's
+    // arrow loses its end there (a channel's number).
+    for (const auto* b : controls) {
+        if (b->content != "drop-down button" || hidden(*b)) continue;
+        for (const auto* t : texts)
+            if (t->object == b->object && t->owner == b->owner && overlaps(of(*t), of(*b)))
+                fail("text \"" + t->content + "\" " + describe(of(*t)) + " of '" + t->owner + "' runs under its " +
+                     b->content + " " + describe(of(*b)));
     }
 
     // An instrument's figures: each glyph clear of the next (at least a pixel between), and,
@@ -728,6 +823,10 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
         bool isMenuBar = top->getTypeName() == "simGuiMenuBar" || top->getTypeName() == "simGuiMenu";
         if (!isPanel && !isMenuBar) continue;
         if (kv.second.box.x1 - kv.second.box.x0 >= W && top != kv.second.e) continue;  // a backdrop
+        // What a panel opens below its own rectangle while the pilot uses it (the recorder's
+        // colour and speed drop-downs) hangs over the view for that while, as a list's
+        // drop-down does: it is not where the panel stands.
+        if (top != kv.second.e && isPanel && kv.second.box.y1 > float(top->getY() + top->getHeight()) + touch) continue;
         auto d = docked.find(top);
         if (d == docked.end()) docked[top] = kv.second.box;
         else {
@@ -754,6 +853,7 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
     modelsCutByTheirFrame(trace, fail);
     centredDialogsOverPanels(W, fail);
     panelsOverThePilotsModel(trace, W, fail);
+    seeThroughInstruments(trace, fail);
     return failures;
 }
 

@@ -29,7 +29,16 @@
 //    inside the opaque shape of that picture (on its border, in a rounded corner), and a text
 //    crammed on its control's face;
 //  - a tooltip drawn while the pointer is off the window;
-//  - an instrument's text over the model its inset draws.
+//  - an instrument's text over the model its inset draws, and a model an inset (the
+//    binoculars') or a preview draws past the edge of its frame;
+//  - an instrument, a bar or a panel beside the flight (a mode's toolbar, the recorder's panel)
+//    over the pilot's own model: in a training mode over the room it moves in as the exercise
+//    begins, else over the model itself (a window the pilot opened over the view excepted);
+//  - a score box under an instrument or a panel (a score box is traced as a panel);
+//  - a slider's knob, which stands out above its track, over another control of its screen;
+//  - a drop-down list's text run under its button;
+//  - an instrument whose body frame is always drawn (an opaque body, the background of what it
+//    draws) from art whose face is see-through.
 // A text or picture under a dialog (or a drop-down) drawn later that hides it counts as not seen.
 namespace layoutCheck {
 

@@ -31,10 +31,12 @@
 #include "app/widgets/vxVariometer.h"
 #include "app/widgets/vxWidgetServices.h"
 #include "app/widgets/vxWindCompass.h"
+#include "engine/core/simApplication.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simInputEvent.h"
 #include "engine/core/simMouse.h"
 #include "engine/core/simScriptManager.h"
+#include "engine/gui/simGuiComboBox.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiLabel.h"
@@ -43,6 +45,7 @@
 #include "engine/gui/simGuiTreeViewBoxItem.h"
 #include "engine/gui/simGuiTextBox.h"
 #include "engine/render/simDrawTrace.h"
+#include "engine/scene/simTexture.h"
 #include "tests/app/layout/layoutCheck.h"
 #include "tests/app/screens/screenTestSupport.h"
 #include "tests/support/testSupport.h"
@@ -566,6 +569,59 @@ TEST(LayoutCheck, InstrumentsBesideEachOther) {
     EXPECT_TRUE(p.failures.empty()) << p.report();
 }
 
+// The message bar with a balloon round and in landing training, as a new pilot shows it alone
+// and with every instrument: the round's score box stands on the bar, not under it, and neither
+// the bar nor the score box covers the model at its start, in the middle of the view.
+TEST(LayoutCheck, TheMessageBarBesideTheScoreAndTheModel) {
+    const std::string barAlone = "options.default_showMessageBar = 1\n";
+    for (const windowSize& size : sizes)
+        for (const std::string& shown : {barAlone, std::string(allInstruments)}) {
+            const std::string screen = sizeName(size) + (shown == barAlone ? " message bar" : " every instrument");
+            layoutProgram p(size, shown);
+            ASSERT_TRUE(p.started());
+            zarnModelHost::current().setCompetitionMode(1);
+            p.frames(350);  // past the countdown: the round runs and the score shows
+            simDrawTrace trace = tracedFrame();
+            bool score = false;
+            for (const auto& i : trace.items) score = score || (i.what == simDrawTrace::panel && i.owner == "score of pilot 1");
+            EXPECT_TRUE(score) << screen;
+            p.check(screen + ", a balloon round");
+            zarnModelHost::current().setCompetitionMode(0);
+            p.frames(20);
+            zarnModelHost::current().setTrainingMode(4);
+            p.frames(60);
+            p.check(screen + ", landing training");
+            zarnModelHost::current().setTrainingMode(0);
+            p.frames(20);
+            EXPECT_TRUE(p.failures.empty()) << p.report();
+        }
+}
+
+// Messages longer than the window, as the program writes them (a session list that cannot be
+// reached, a file that cannot be read with its long path), in the log over the view and in the
+// message bar: every line lies inside the window, the bar's lines inside the bar.
+TEST(LayoutCheck, LongMessagesInTheLogAndTheMessageBar) {
+    const std::string path = "/home/pilot/Documents/CorvaneSim/Recordings/club evenings/autumn/"
+                             "a very long name for a recording of the last flight of the season.vxr";
+    const char* const lines[] = {
+        "Internet sessions cannot be listed or announced: the master server at 127.0.0.1 did not answer in time, "
+        "so only the sessions of the local network are shown",
+        "The recording could not be loaded (the header ends early or holds an impossible count): ",
+        "Short line"};
+    for (const windowSize& size : sizes) {
+        layoutProgram p(size);
+        ASSERT_TRUE(p.started());
+        for (int kind = 0; kind < 3; ++kind)
+            g_application->addMessage(simMessageLogEntry(lines[kind] + std::string(kind == 1 ? path : ""), kind));
+        p.frames(10);
+        p.check(sizeName(size) + " long messages in the log");
+        g_zarnOptions->default_showMessageBar = true;
+        p.frames(20);
+        p.check(sizeName(size) + " long messages in the message bar");
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+    }
+}
+
 TEST(LayoutCheck, TrainingAndCompetitionModes) {
     for (const windowSize& size : sizes) {
         layoutProgram p(size, sixInstruments);
@@ -648,6 +704,22 @@ TEST(LayoutCheck, RecorderPanel) {
         // The save and load dialogs, opened by the panel's buttons after a short recording: the
         // save dialog with the recordings saved before, the load dialog with the one saved now.
         screenMouse mouse([&p](int n) { p.frames(n); });
+        // The colour and the speed drop-downs, each opened and closed by its box: the knobs of
+        // their sliders, which stand out above their tracks, cover neither the row above nor
+        // the progress bar.
+        for (const char* box : {"flightRecorder_colour", "flightRecorder_speed"}) {
+            ASSERT_TRUE(mouse.clickOn(box)) << box;
+            p.frames(30);
+            ASSERT_TRUE(g_guiManager->getElement(std::string(box) == "flightRecorder_colour" ? "flightRecorder_colour_B"
+                                                                                        : "flightRecorder_slider_speed")
+                            ->isVisible())
+                << box;
+            p.check(sizeName(size) + " recorder panel, the drop-down of " + box);
+            ASSERT_TRUE(mouse.clickOn(box)) << box;
+            p.frames(30);
+        }
+        moveMouseTo(2, size.height / 2);
+        p.frames(30);
         ASSERT_TRUE(mouse.clickOn("flightRecorder_record"));
         p.frames(100);
         ASSERT_TRUE(mouse.clickOn("flightRecorder_stop"));
@@ -955,6 +1027,16 @@ TEST(LayoutCheck, FindsEachKindOfPlantedFault) {
          {inElement(item(simDrawTrace::view, "image_aircraftPreview", "preview", 302, 94, 738, 340), &trace),
           inElement(item(simDrawTrace::model, "image_aircraftPreview", "pittsSpecial", 290, 150, 700, 300), &trace)},
          "model \"pittsSpecial\" (290,150)-(700,300) drawn by 'image_aircraftPreview' is cut by the edge of its picture"},
+        {"an instrument's model past its inset",
+         {inElement(item(simDrawTrace::view, c.owner, "binocular inset", c.x0 + 3, c.y0 + 3, c.x1 - 3, c.y1 - 20), &c),
+          inElement(item(simDrawTrace::model, c.owner, "pittsSpecial", c.x0 + 40, c.y0 - 12, c.x1 - 40, c.y1 - 40), &c)},
+         "model \"pittsSpecial\""},
+        {"a score box under an instrument",
+         {item(simDrawTrace::panel, "score of pilot 1", "score of pilot 1", c.x0 + 20, c.y0 - 16, c.x0 + 145, c.y0 + 16)},
+         "covers 'score of pilot 1'"},
+        {"a message over the view past the window's right edge",
+         {item(simDrawTrace::text, "overlay", "Internet sessions cannot be listed or a", 15, 600, 1060, 614)},
+         "text \"Internet sessions cannot be listed or a\" of 'overlay' (15,600)-(1060,614) lies outside the window"},
     };
     for (const planted& f : faults) {
         simDrawTrace changed = trace;
@@ -977,6 +1059,62 @@ TEST(LayoutCheck, FindsEachKindOfPlantedFault) {
     g_guiManager->tooltipText = text;
     g_guiManager->lastTooltipAlpha = alpha;
     EXPECT_NE(all.find("the tooltip \"Left behind\""), std::string::npos) << all;
+}
+
+// The rules on what an instrument or a control shows, each found as it is planted in the
+// running program, and gone when it is taken back: an instrument whose body frame is drawn from
+// art with a see-through face (the digits' art for the binoculars' frame), a slider of the
+// recorder's colour drop-down moved up under the row above so that its knob covers that row's
+// slider, and a drop-down list showing an item too long for its face, under its button.
+TEST(LayoutCheck, FindsASeeThroughInstrumentAKnobOverARowAndATextUnderItsButton) {
+    layoutProgram p(sizes[0], "options.default_showBinoculars = 1\n");
+    ASSERT_TRUE(p.started());
+    moveMouseTo(2, 300);
+    p.frames(30);
+    auto found = [](const std::string& screen, const std::string& what) {
+        std::string all;
+        for (const std::string& f : layoutCheck::check(screen)) all += f + "\n";
+        return all.find(what) != std::string::npos ? std::string() : all.empty() ? std::string("nothing") : all;
+    };
+    ASSERT_TRUE(layoutCheck::check("as built").empty());
+    ASSERT_NE(g_binoculars, nullptr);
+    simTexture* frame = g_binoculars->frameTexture;
+    g_binoculars->frameTexture = g_binoculars->digitsTexture;
+    EXPECT_EQ(found("planted see-through frame", "the instrument 'gui_menu_view_binoculars'"), "");
+    EXPECT_EQ(found("planted see-through frame", "is see-through"), "");
+    g_binoculars->frameTexture = frame;
+    EXPECT_TRUE(layoutCheck::check("frame taken back").empty());
+
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_open", {}));
+    p.frames(60);
+    screenMouse mouse([&p](int n) { p.frames(n); });
+    ASSERT_TRUE(mouse.clickOn("flightRecorder_colour"));
+    moveMouseTo(2, 300);
+    p.frames(30);
+    ASSERT_TRUE(layoutCheck::check("colour drop-down as built").empty());
+    simGuiElement* green = g_guiManager->getElement("flightRecorder_colour_G");
+    ASSERT_NE(green, nullptr);
+    green->y -= 6;  // counts from the dialog as it was made
+    EXPECT_EQ(found("planted knob over the row above", "the knob of 'flightRecorder_colour_G'"), "");
+    EXPECT_EQ(found("planted knob over the row above", "covers 'flightRecorder_colour_R'"), "");
+    green->y += 6;
+    EXPECT_TRUE(layoutCheck::check("slider taken back").empty());
+    ASSERT_TRUE(mouse.clickOn("flightRecorder_colour"));
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("flightRecorder_close", {}));
+    p.frames(30);
+
+    zarnModelHost::current().setCompetitionMode(1);
+    p.frames(350);
+    auto* difficulty = dynamic_cast<simGuiComboBox*>(g_guiManager->getElement("combo_difficulty"));
+    ASSERT_NE(difficulty, nullptr);
+    ASSERT_TRUE(layoutCheck::check("balloon toolbar as built").empty());
+    const int chosen = int(difficulty->getValue());
+    difficulty->addItem("Balloons for the seasoned pilot", false, nullptr, 0);
+    difficulty->selectItem("Balloons for the seasoned pilot", false);
+    EXPECT_EQ(found("planted long item", "text \"Balloons for the seasoned pilot\""), "");
+    EXPECT_EQ(found("planted long item", "of 'combo_difficulty' runs under its drop-down button"), "");
+    difficulty->setValue(float(chosen));
+    EXPECT_TRUE(layoutCheck::check("item taken back").empty());
 }
 
 // The check fails when a label grows by 20 characters and when an element is moved onto another.
@@ -1426,7 +1564,8 @@ TEST(LayoutCheck, EveryModelWholeInTheSelectionPreview) {
 // The rules on dialogs over panels and on the pilot's model, each shown a planted fault in the
 // running program: a centred dialog that is not modal over a floating toolbar, and (in hover
 // training with the helicopter) an instrument's panel planted over the model, or over the room
-// around it; an aeroplane that hover training does not take is not looked at.
+// around it; an aeroplane that hover training does not take is not looked at. Outside the
+// training modes the model itself is looked at, not the room around it.
 TEST(LayoutCheck, FindsPlantedDialogsOverPanelsAndTheModel) {
     layoutProgram p(sizes[0], "options.default_model_1 = { \"kestrelHeli\", \"Default\", \"Default\" }\n");
     ASSERT_TRUE(p.started());
@@ -1463,15 +1602,20 @@ TEST(LayoutCheck, FindsPlantedDialogsOverPanelsAndTheModel) {
         const std::string all = run(changed);
         EXPECT_EQ(all.find("lies over the model of pilot 1") != std::string::npos, f.found) << f.name << ":\n" << all;
     }
-    // The same trace once the mode is left: no exercise, no rule.
+    // The same trace once the mode is left: no exercise, so the room around the model is free
+    // to use, but the model itself is not.
     zarnModelHost::current().setTrainingMode(0);
     p.frames(20);
-    simDrawTrace covered = trace;
-    simDrawTrace::item panel;
-    panel.what = simDrawTrace::panel, panel.owner = "planted instrument";
-    panel.x0 = model->x0, panel.y0 = model->y0, panel.x1 = model->x1, panel.y1 = model->y1;
-    covered.items.push_back(panel);
-    EXPECT_EQ(run(covered).find("lies over the model"), std::string::npos);
+    for (const planted& f : panels) {
+        simDrawTrace changed = trace;
+        simDrawTrace::item panel;
+        panel.what = simDrawTrace::panel, panel.owner = "planted instrument", panel.content = panel.owner;
+        panel.x0 = f.x0, panel.y0 = f.y0, panel.x1 = f.x1, panel.y1 = f.y1;
+        changed.items.push_back(panel);
+        const bool overTheModel = &f == &panels[0];
+        EXPECT_EQ(run(changed).find("lies over the model of pilot 1") != std::string::npos, overTheModel)
+            << f.name << ", no exercise";
+    }
 
     // A centred dialog that is not modal over a floating toolbar, made by a script as the
     // screens make them.

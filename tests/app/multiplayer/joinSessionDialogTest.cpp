@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <random>
 
 #include "app/core/zarnOptions.h"
@@ -16,6 +17,8 @@
 #include "app/multiplayer/zarnNetworkMasterClient.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simInputEvent.h"
+#include "engine/core/simKeyboard.h"
+#include "engine/core/simMouse.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiEditBox.h"
 #include "engine/gui/simGuiElement.h"
@@ -225,6 +228,54 @@ TEST(joinSessionDialog, theSignInSearchesAndTheTreeGroupsTheSessions) {
     EXPECT_EQ(passwordBox->buffer, "Kestrel 42") << "the box, still editing, holds what was typed";
     g_scriptManager->callGlobalFunction("func_multiplayerPassword_cancel", {});
     EXPECT_EQ(el("menu_multiplayerPassword"), nullptr);
+}
+
+// The password typed right after the click into the prompt's box reaches the box whole: typed
+// on the keyboard (each key down, its character, up) at once after the click, as a slow frame
+// delivers the click and the keys together, and one key a frame of 10 ms, as fast fingers on
+// fast frames do.
+TEST(joinSessionDialog, thePasswordTypedRightAfterTheClickReachesThePromptWhole) {
+    joinProgram p;
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_joinSession", {}));
+    el("edit_customPort")->setText(p.ports.clientText());
+    ASSERT_TRUE(zarnMultiplayerDialogs::signinAccept());
+    auto& list = g_zarnNetwork->foundSessions;
+    list.clear();
+    list.push_back(found("Club night", "", true, g_application->getVersion().toText()));
+    list[0]->info.passwordProtected = true;
+    zarnJoinSessionDialog::buildTree();
+    ASSERT_NE(tree(), nullptr);
+    tree()->setSelectedItem(tree()->root->getChild(0)->getChild(0), false, true);
+    const struct {
+        const char* pace;
+        int framesBetweenKeys;
+    } paces[] = {{"all in the frame of the click", 0}, {"a key a frame", 1}};
+    for (const auto& pace : paces) {
+        zarnJoinSessionDialog::join();
+        ASSERT_NE(el("menu_multiplayerPassword"), nullptr) << pace.pace;
+        p.frames(30);
+        auto* box = dynamic_cast<simGuiEditBox*>(el("edit_password"));
+        ASSERT_NE(box, nullptr);
+        p.moveMouse(float(box->getX() + box->getWidth() / 2), float(box->getY() + box->getHeight() / 2));
+        p.frames(12);
+        g_input->mouse->setButton(0, true);
+        p.frames(2);
+        g_input->mouse->setButton(0, false);
+        for (char c : std::string("Kestrel")) {
+            const int key = std::toupper(static_cast<unsigned char>(c));
+            g_input->keyboard->onKey(key, true);
+            g_input->keyboard->onCharacter(static_cast<unsigned char>(c));
+            g_input->keyboard->onKey(key, false);
+            p.frames(pace.framesBetweenKeys);
+        }
+        p.frames(5);
+        EXPECT_EQ(box->getState(), simGuiEditBox::editing) << pace.pace;
+        EXPECT_EQ(box->buffer, "Kestrel") << pace.pace;
+        g_scriptManager->callGlobalFunction("func_multiplayerPassword_cancel", {});
+        p.frames(5);
+        EXPECT_EQ(el("menu_multiplayerPassword"), nullptr);
+    }
 }
 
 #include "app/multiplayer/zarnNetworkClient.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "app/recorder/vxFlightRecorder.h"
 #include "app/recorder/vxRecordingsDialogs.h"
 #include "app/screens/vxQuickMenu.h"
+#include "engine/core/simConsole.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/core/utils.h"
@@ -232,6 +234,58 @@ TEST(RecorderControls, ARecordingThatCannotBeOpenedIsReportedAndTheHeldOneKept) 
     EXPECT_TRUE(heardMessage(*s.app, "The recording could not be opened: " + folder + "gone.vxr"));
     EXPECT_EQ(r->currentFileName, "held.vxr");
     EXPECT_FLOAT_EQ(r->recordingLength, 20000);
+}
+
+// Files in Recordings that are not recordings, loaded from the Load dialog: the log and the
+// pilot's message give one reason, the same in both (a header with no body, or a body that does
+// not inflate, is "Decompression failed"), and the recording held before stays.
+TEST(RecorderControls, AFileThatIsNoRecordingGivesOneReasonInTheLogAndOnTheScreen) {
+    testSupport::tempFolder user;
+    flightSession s(recorderProgram(user.path(), "", 10));
+    ASSERT_TRUE(s.started());
+    vxFlightRecorder* r = g_flightRecorder;
+    writeRecordingFile(user.file("held.vxr"), 20000);
+    ASSERT_TRUE(r->load(user.file("held.vxr")));
+    std::string recording;
+    {
+        vxRecordingBody body = recordingFixture();
+        ASSERT_TRUE(vxRecordingFile::compose(body, {"Lesson", "Instructor", "Watch"}, simVersion(), recording));
+    }
+    std::string headerOnly;
+    vxRecordingHeader().write(headerOnly);
+    std::string garbled = recording;
+    for (size_t i = garbled.size() - 24; i < garbled.size(); ++i) garbled[i] = char(0xA5);
+    const struct {
+        const char* file;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"notes.vxr", "My flying notes: a calm evening, three landings.\n",
+         "the header ends early or holds an impossible count"},
+        {"headerOnly.vxr", headerOnly, "decompression failed"},
+        {"garbled.vxr", garbled, "decompression failed"},
+    };
+    const std::string folder = vxRecordingsDialogs::recordingsFolder();
+    platformFiles::createFolder(folder);
+    ASSERT_TRUE(callRecorder("flightRecorder_open"));
+    for (const auto& c : cases) {
+        testSupport::writeFile(folder + c.file, c.bytes);
+        const size_t logged = testSupport::readFile(g_console->getPath()).size();
+        clickControl(s, "flightRecorder_load");
+        ASSERT_NE(recorderControl("tree_files"), nullptr) << c.file;
+        clickControl(s, "button_loadRecording_load");
+        const std::string log = testSupport::readFile(g_console->getPath()).substr(logged);
+        std::string capitalised = c.reason;
+        capitalised[0] = char(std::toupper(static_cast<unsigned char>(capitalised[0])));
+        EXPECT_NE(log.find("ERROR: " + capitalised + "\n"), std::string::npos) << c.file << ":\n" << log;
+        EXPECT_EQ(log.find("ERROR: ", log.find("ERROR: ") + 1), std::string::npos) << c.file << " has one reason:\n" << log;
+        EXPECT_TRUE(heardMessage(*s.app, std::string("The recording could not be loaded (") + c.reason + "): " + folder +
+                                             c.file))
+            << c.file;
+        EXPECT_EQ(r->currentFileName, "held.vxr") << c.file;
+        EXPECT_FLOAT_EQ(r->recordingLength, 20000) << c.file;
+        ASSERT_TRUE(platformFiles::deleteFile(folder + c.file));
+    }
 }
 
 // Sites changed through the quick menu and Recently used while recording are recorded, and

@@ -178,6 +178,10 @@ TEST(Variometer, TextsShowSignedClimbAndHeightWithOrWithoutDecimal) {
     EXPECT_EQ(vxVariometer::heightText(99.9f, 99.9f), "99.9");
     EXPECT_EQ(vxVariometer::heightText(100, 100), "100");
     EXPECT_EQ(vxVariometer::climbText(NAN, NAN), "+0.0");
+    EXPECT_EQ(vxVariometer::climbText(-0.4f, -0.004f), "+0.0") << "settling at rest";
+    EXPECT_EQ(vxVariometer::climbText(-6, -0.06f), "-0.1");
+    EXPECT_EQ(vxVariometer::heightText(-0.01f, -0.01f), "0.0") << "a hair below the ground";
+    EXPECT_EQ(vxVariometer::heightText(-0.3f, -0.3f), "-0.3");
     EXPECT_LE(vxVariometer::heightText(1e30f, 1e30f).size(), 12u) << "a huge height is held to a short text";
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <thread>
 #include <string>
 
@@ -26,6 +27,7 @@
 #include "engine/core/simInput.h"
 #include "engine/core/simKeyboard.h"
 #include "engine/core/simInputEvent.h"
+#include "engine/render/simDrawTrace.h"
 #include "engine/sound/simSoundeffect.h"
 #include "engine/sound/simSoundeffectInstance.h"
 #include "tests/app/core/frameCapture.h"
@@ -554,3 +556,45 @@ TEST(WidgetsInTheProgram, AClickOnThePauseNoticeLeavesTheInstrumentUnderIt) {
 }
 
 }  // namespace
+
+// A new pilot's panels with the model at rest on the field: the flight information lists the
+// rows of the parts the flown model has (the rotors and the collective for the helicopter, not
+// for the biplane), and the variometer reads "+0.0" while the model settles on its wheels.
+TEST(WidgetsInTheProgram, ThePanelsOfANewPilotReadAsTheModelStands) {
+    struct model {
+        const char* options;
+        bool rotors;
+    };
+    const model models[] = {{"", false},
+                            {"options.default_model_1 = { \"kestrelHeli\", \"Default\", \"Default\" }\n", true}};
+    for (const model& m : models) {
+        testSupport::tempFolder user;
+        flightRunOptions o = scriptedFlight(user.path());
+        o.quitAtEnd = false;
+        o.drawEvery = 50;
+        o.extraOptions = std::string("options.default_showFlightInfo = 1\noptions.default_showVariometer = 1\n") +
+                         m.options;
+        flightSession p(o);
+        ASSERT_TRUE(p.started());
+        ASSERT_NE(g_flightInformation, nullptr);
+        ASSERT_NE(g_variometer, nullptr);
+        // The first two seconds at idle: the model stands.
+        std::set<std::string> readings;
+        std::string drawn;
+        while (p.elapsedMs() < 1500) {
+            p.frame(false);
+            readings.insert(g_variometer->currentReadout().climb);
+        }
+        simDrawTrace trace;
+        {
+            simDrawTraceScope scope(trace);
+            p.frame(true);
+        }
+        for (const simDrawTrace::item& i : trace.items)
+            if (i.what == simDrawTrace::text && i.owner == "gui_menu_view_flightInfo") drawn += i.content + "\n";
+        EXPECT_NE(drawn.find("Altitude\n"), std::string::npos) << drawn;
+        EXPECT_EQ(drawn.find("Main rotor\n") != std::string::npos, m.rotors) << m.options << drawn;
+        EXPECT_EQ(drawn.find("Collective\n") != std::string::npos, m.rotors) << drawn;
+        EXPECT_EQ(readings.count("-0.0"), 0u) << "a sink of less than 0.05 m/s reads +0.0";
+    }
+}
