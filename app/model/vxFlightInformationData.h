@@ -16,8 +16,4 @@ struct vxFlightInformationData {
     float surfaceAngles[5] = {0, 0, 0, 0, 0};
     float mainRotorSpeed = 0, governorSpeed = 0, tailRotorSpeed = 0;
     float collective = 0;
-    // The parts the model has, so that the panel shows the rows that apply to it: control
-    // surfaces (an aeroplane, a glider) and rotors (a helicopter). A record no model filled has
-    // neither and shows every row the pilot ticked.
-    uint8_t fixedWing = 0, rotorcraft = 0;
 };

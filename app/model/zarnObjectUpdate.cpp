@@ -141,8 +141,6 @@ void zarnObject::_fillFlightInformation() {
     flightInformation.velocity[1] = float(linearVelocity.y);
     flightInformation.velocity[2] = float(linearVelocity.z);
     flightInformation.heading = float(heading);
-    flightInformation.fixedWing = isFixedWing(category, modelClass) ? 1 : 0;
-    flightInformation.rotorcraft = isRotorcraft(category, modelClass) ? 1 : 0;
     if (!g_scriptManager) return;
     lua_State* L = g_scriptManager->getState();
     int top = lua_gettop(L);

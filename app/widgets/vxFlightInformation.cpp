@@ -104,10 +104,6 @@ void vxFlightInformation::buildRows(std::vector<vxFlightInformationRow>& rows) c
                       deg = zarnApplication::getMeasurementUnit(degree);
     for (int index : rowOrder) {
         if (!show[index]) continue;
-        // A row of a part the flown model does not have (the rotors of an aeroplane, the
-        // control surfaces of a helicopter) would only ever read 0: it is left out.
-        const bool surfaceRow = index >= 9 && index <= 13, rotorRow = index >= 14 && index <= 17;
-        if ((surfaceRow && d.rotorcraft && !d.fixedWing) || (rotorRow && d.fixedWing && !d.rotorcraft)) continue;
         vxFlightInformationRow row;
         row.label = zarnApplication::getText(labelKeys[index]);
         switch (index) {

@@ -136,7 +136,9 @@ TEST_F(overlayPanel, TheMessageBarLiesUnderTheHintAndTheScoreOverTheRest) {
         const simDrawTrace::item& item = items[size_t(i)];
         if (item.what == simDrawTrace::text && item.content == hint) hintAt = i;
         if (item.owner == "gui_menu_view_messages") lastBar = i;
-        if (item.owner == "competitionOverlay" && firstScore < 0) firstScore = i;
+        // The competition's drawing, each pilot's score box traced under a name of its own.
+        const bool score = item.owner == "competitionOverlay" || item.owner.rfind("score of pilot ", 0) == 0;
+        if (score && firstScore < 0) firstScore = i;
         if (item.owner == "overlay") lastOverlay = i;
     }
     ASSERT_GE(hintAt, 0) << "the glider is shown how to launch it";

@@ -234,25 +234,39 @@ TEST(joinSessionDialog, theSignInSearchesAndTheTreeGroupsTheSessions) {
 // on the keyboard (each key down, its character, up) at once after the click, as a slow frame
 // delivers the click and the keys together, and one key a frame of 10 ms, as fast fingers on
 // fast frames do.
+namespace {
+// The session's row in the join dialog's local branch, chosen as a click on it does.
+bool chooseSession(const std::string& name) {
+    if (!tree()) return false;
+    simGuiTreeViewBoxItem* local = tree()->root->getChild(0);
+    for (int i = 0; local && i < local->getChildCount(); ++i)
+        if (local->getChild(i)->text.rfind(name, 0) == 0) {
+            tree()->setSelectedItem(local->getChild(i), false, true);
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
 TEST(joinSessionDialog, thePasswordTypedRightAfterTheClickReachesThePromptWhole) {
     joinProgram p;
     ASSERT_TRUE(p.started());
     ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_joinSession", {}));
     el("edit_customPort")->setText(p.ports.clientText());
+    // A protected session on the local network: the prompt opens once its host asks.
+    passwordHost host(uint16_t(p.ports.server), "Kestrel");
+    ASSERT_NE(host.net->getServer(), nullptr);
     ASSERT_TRUE(zarnMultiplayerDialogs::signinAccept());
-    auto& list = g_zarnNetwork->foundSessions;
-    list.clear();
-    list.push_back(found("Club night", "", true, g_application->getVersion().toText()));
-    list[0]->info.passwordProtected = true;
-    zarnJoinSessionDialog::buildTree();
-    ASSERT_NE(tree(), nullptr);
-    tree()->setSelectedItem(tree()->root->getChild(0)->getChild(0), false, true);
+    p.frames(10);
+    ASSERT_TRUE(chooseSession("Evening flying")) << "the search found the session";
     const struct {
         const char* pace;
         int framesBetweenKeys;
     } paces[] = {{"all in the frame of the click", 0}, {"a key a frame", 1}};
     for (const auto& pace : paces) {
         zarnJoinSessionDialog::join();
+        for (int i = 0; i < 200 && !el("menu_multiplayerPassword"); ++i) p.frames(1);
         ASSERT_NE(el("menu_multiplayerPassword"), nullptr) << pace.pace;
         p.frames(30);
         auto* box = dynamic_cast<simGuiEditBox*>(el("edit_password"));
@@ -441,18 +455,6 @@ TEST(joinSessionDialog, thePortAdviceFitsWhereItIsShown) {
 
 
 namespace {
-// The session's row in the join dialog's local branch, chosen as a click on it does.
-bool chooseSession(const std::string& name) {
-    if (!tree()) return false;
-    simGuiTreeViewBoxItem* local = tree()->root->getChild(0);
-    for (int i = 0; local && i < local->getChildCount(); ++i)
-        if (local->getChild(i)->text.rfind(name, 0) == 0) {
-            tree()->setSelectedItem(local->getChild(i), false, true);
-            return true;
-        }
-    return false;
-}
-
 // Texts of the message boxes open now.
 std::vector<std::string> warningTexts() {
     std::vector<std::string> out;

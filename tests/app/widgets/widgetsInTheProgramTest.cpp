@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <string>
 
@@ -557,9 +558,9 @@ TEST(WidgetsInTheProgram, AClickOnThePauseNoticeLeavesTheInstrumentUnderIt) {
 
 }  // namespace
 
-// A new pilot's panels with the model at rest on the field: the flight information lists the
-// rows of the parts the flown model has (the rotors and the collective for the helicopter, not
-// for the biplane), and the variometer reads "+0.0" while the model settles on its wheels.
+// A new pilot's panels with the model at rest on the field: the flight information lists every
+// row the pilot ticked, those of parts the flown model lacks reading 0 (the biplane's rotors and
+// collective), and the variometer reads "+0.0" while the model settles on its wheels.
 TEST(WidgetsInTheProgram, ThePanelsOfANewPilotReadAsTheModelStands) {
     struct model {
         const char* options;
@@ -593,8 +594,21 @@ TEST(WidgetsInTheProgram, ThePanelsOfANewPilotReadAsTheModelStands) {
         for (const simDrawTrace::item& i : trace.items)
             if (i.what == simDrawTrace::text && i.owner == "gui_menu_view_flightInfo") drawn += i.content + "\n";
         EXPECT_NE(drawn.find("Altitude\n"), std::string::npos) << drawn;
-        EXPECT_EQ(drawn.find("Main rotor\n") != std::string::npos, m.rotors) << m.options << drawn;
-        EXPECT_EQ(drawn.find("Collective\n") != std::string::npos, m.rotors) << drawn;
+        EXPECT_NE(drawn.find("Main rotor\n"), std::string::npos) << m.options << drawn;
+        EXPECT_NE(drawn.find("Collective\n"), std::string::npos) << m.options << drawn;
+        if (!m.rotors) {
+            // A record the model's class does not fill reads 0: the first number drawn after
+            // each such label (its unit may stand between).
+            for (const std::string label : {"Main rotor\n", "Collective\n"}) {
+                size_t at = drawn.find(label);
+                ASSERT_NE(at, std::string::npos);
+                std::istringstream after(drawn.substr(at + label.size()));
+                std::string line;
+                while (std::getline(after, line) && line.find_first_of("0123456789") == std::string::npos) {
+                }
+                EXPECT_EQ(line, "0") << label << drawn;
+            }
+        }
         EXPECT_EQ(readings.count("-0.0"), 0u) << "a sink of less than 0.05 m/s reads +0.0";
     }
 }
