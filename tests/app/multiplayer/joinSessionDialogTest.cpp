@@ -247,19 +247,25 @@ bool chooseSession(const std::string& name) {
     return false;
 }
 
+// The pilot opens the join dialog on the program's own port, signs in and chooses the passworded
+// host's session, which the search finds on the local network.
+bool signInAndChooseTheSession(joinProgram& p) {
+    if (!g_scriptManager->callGlobalFunction("func_multiplayer_joinSession", {})) return false;
+    el("edit_customPort")->setText(p.ports.clientText());
+    if (!zarnMultiplayerDialogs::signinAccept()) return false;
+    p.frames(10);
+    return chooseSession("Evening flying");
+}
+
 }  // namespace
 
 TEST(joinSessionDialog, thePasswordTypedRightAfterTheClickReachesThePromptWhole) {
     joinProgram p;
     ASSERT_TRUE(p.started());
-    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_joinSession", {}));
-    el("edit_customPort")->setText(p.ports.clientText());
     // A protected session on the local network: the prompt opens once its host asks.
     passwordHost host(uint16_t(p.ports.server), "Kestrel");
     ASSERT_NE(host.net->getServer(), nullptr);
-    ASSERT_TRUE(zarnMultiplayerDialogs::signinAccept());
-    p.frames(10);
-    ASSERT_TRUE(chooseSession("Evening flying")) << "the search found the session";
+    ASSERT_TRUE(signInAndChooseTheSession(p)) << "the search found the session";
     const struct {
         const char* pace;
         int framesBetweenKeys;
@@ -473,11 +479,7 @@ TEST(joinSessionDialog, aWrongPasswordShowsItsWarningAndABannedPilotIsNotAskedFo
     ASSERT_TRUE(p.started());
     passwordHost host(uint16_t(p.ports.server), "Kestrel");
     ASSERT_NE(host.net->getServer(), nullptr);
-    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_joinSession", {}));
-    el("edit_customPort")->setText(p.ports.clientText());
-    ASSERT_TRUE(zarnMultiplayerDialogs::signinAccept());
-    p.frames(10);
-    ASSERT_TRUE(chooseSession("Evening flying")) << "the search found the session";
+    ASSERT_TRUE(signInAndChooseTheSession(p)) << "the search found the session";
     zarnJoinSessionDialog::join();
     for (int i = 0; i < 200 && !el("edit_password"); ++i) p.frames(1);
     ASSERT_NE(el("edit_password"), nullptr) << "the session asks for its password";
@@ -536,11 +538,7 @@ TEST(joinSessionDialog, AFullProtectedSessionIsRefusedBeforeThePasswordIsAsked) 
     for (int i = 0; i < 200 && host.net->getServer()->userCount() < 1; ++i) p.frames(1);
     ASSERT_EQ(host.net->getServer()->userCount(), 1u);
     const int firstMessage = g_zarnApplication->getMessageCount();
-    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_joinSession", {}));
-    el("edit_customPort")->setText(p.ports.clientText());
-    ASSERT_TRUE(zarnMultiplayerDialogs::signinAccept());
-    p.frames(10);
-    ASSERT_TRUE(chooseSession("Evening flying")) << "the search found the session";
+    ASSERT_TRUE(signInAndChooseTheSession(p)) << "the search found the session";
     zarnJoinSessionDialog::join();
     bool asked = false, told = false;
     const std::string fullLine = std::string("You have been disconnected because: ") + simNetworkServer::fullText;
@@ -563,11 +561,7 @@ TEST(joinSessionDialog, APasswordTypedSlowlyStillJoins) {
     ASSERT_TRUE(p.started());
     passwordHost host(uint16_t(p.ports.server), "Kestrel");
     ASSERT_NE(host.net->getServer(), nullptr);
-    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_joinSession", {}));
-    el("edit_customPort")->setText(p.ports.clientText());
-    ASSERT_TRUE(zarnMultiplayerDialogs::signinAccept());
-    p.frames(10);
-    ASSERT_TRUE(chooseSession("Evening flying")) << "the search found the session";
+    ASSERT_TRUE(signInAndChooseTheSession(p)) << "the search found the session";
     zarnJoinSessionDialog::join();
     for (int i = 0; i < 200 && !el("edit_password"); ++i) p.frames(1);
     ASSERT_NE(el("edit_password"), nullptr) << "the session asks for its password";
