@@ -37,6 +37,10 @@ simDynamicObjectShape::~simDynamicObjectShape() {
     dGeomDestroy(outerGeometry);
     dGeomDestroy(innerGeometry);
     delete meshData;  // after the geometry that reads it
+    // Two components may name this shape while it records only the later one: every component
+    // of the object forgets it, so none keeps a pointer to a freed shape.
+    if (body && body->getOwner())
+        for (auto* c : body->getOwner()->components) c->forgetShape(this);
     if (component) component->forgetShape(this);
     body->removeShape(this);
     if (g_dynamics) --g_dynamics->shapeCount;

@@ -3,6 +3,7 @@
 
 #include "tests/app/model/modelTestFixture.h"
 
+#include "engine/physics/simDynamicObjectComponent.h"
 #include "engine/scene/simSceneLeaf.h"
 
 using namespace modelTest;
@@ -186,6 +187,29 @@ TEST(ModelScriptFunctions, SetUpFamily) {
     r.f.call("object_initialise(2, 2)");
     EXPECT_EQ(m->leaves.size(), leaves);
     EXPECT_EQ(*m->getBody("fuselage")->renderMatrix, fuselageMatrix);
+}
+
+// Two components may name the same shape; the shape goes with its body before the components
+// go with the model, and neither component may reach it afterwards (the address sanitizer
+// reported the first one's read of the freed shape when the model was deleted).
+TEST(ModelScriptFunctions, TwoComponentsOnOneShapeOutliveIt) {
+    rig r(2);
+    zarnObject* m = r.model;
+    r.f.call("object_addBodyShape(2, 'fuselage', 'fuselage', 'box')");
+    r.f.call("object_addComponent(2, 'wing', 'wing', 'fuselage', 'fuselage', 1, 100, 'a', '', 0)");
+    r.f.call("object_addComponent(2, 'wing', 'wing', 'fuselage', '', 1, 100, 'b', '', 0)");
+    ASSERT_EQ(m->components.size(), 2u);
+    // The fuselage's shapes go first (a script may rebuild them), then the whole model.
+    m->getBody("fuselage")->destroyShapes();
+    for (auto* c : m->components) EXPECT_EQ(c->shapes[0], nullptr);
+    r.f.call("object_addBodyShape(2, 'fuselage', 'fuselage', 'box')");
+    r.f.call("object_addComponent(2, 'wing', 'wing', 'fuselage', '', 1, 100, 'c', '', 0)");
+    r.f.call("object_addComponent(2, 'wing', 'wing', 'fuselage', '', 1, 100, 'd', '', 0)");
+    EXPECT_TRUE(r.takeErrors().empty());
+    // The pilot's next model takes the slot: this one is released and deleted.
+    r.f.host.destroyModel(m);
+    r.f.app->deletePendingObjects();
+    EXPECT_EQ(r.f.host.getModel(2), nullptr);
 }
 
 TEST(ModelScriptFunctions, BodyFamily) {
