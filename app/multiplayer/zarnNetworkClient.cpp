@@ -10,6 +10,7 @@
 #include "app/site/vxWeather.h"
 #include "app/site/vxWeatherConditions.h"
 #include "engine/core/simConsole.h"
+#include "engine/core/utils.h"
 #include "engine/network/simNetworkMessages.h"
 #include "platform/time/platformClock.h"
 
@@ -118,12 +119,7 @@ void zarnNetworkClient::onTextMessage(const std::string& text, int type) {
     // (A notice repeated at once is logged once, as the message log keeps it once.)
     // The line is the host's text on one line of its own: its control bytes are written as
     // blanks, so that no text from a peer can pass for lines of the program's own log.
-    if (type == 0 && text != lastNotice) {
-        std::string line = text;
-        for (char& c : line)
-            if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
-        simLog("Session notice: " + line + "\n");
-    }
+    if (type == 0 && text != lastNotice) simLog("Session notice: " + utils::blankControlBytes(text) + "\n");
     if (type == 0) lastNotice = text;
     network->getApplication()->addMessage(text, type);
 }

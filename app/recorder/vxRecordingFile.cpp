@@ -117,7 +117,8 @@ public:
     // A text that names a file: empty, or a name that stays inside its folder.
     std::string name(size_t width) {
         std::string t = text(width);
-        if (!t.empty() && !zarnModelNames::isUsable(t)) fail("a name leaves its folder: " + t);
+        // The reason goes to the log and the screen: the name's control bytes as blanks.
+        if (!t.empty() && !zarnModelNames::isUsable(t)) fail("a name leaves its folder: " + utils::blankControlBytes(t));
         return t;
     }
     simVector3 vector() {

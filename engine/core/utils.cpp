@@ -144,6 +144,12 @@ std::string changeCase(std::string text, int mode) {
 std::string underscoresToSpaces(std::string text) { return replaceCharacter(text, '_', ' '); }
 std::string newlinesToSpaces(std::string text) { return replaceCharacter(text, '\n', ' '); }
 
+std::string blankControlBytes(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+    return text;
+}
+
 std::string replaceCharacter(std::string text, char character, char replacement) {
     for (char& c : text)
         if (c == character) c = replacement;

@@ -27,6 +27,9 @@ std::string getExtension(std::string name);
 std::string changeCase(std::string text, int mode);
 std::string underscoresToSpaces(std::string text);
 std::string newlinesToSpaces(std::string text);
+// Control bytes (below 32, and 127) as blanks: a text from a file or a peer stays on one line of
+// the log and cannot pass for lines of the program's own.
+std::string blankControlBytes(std::string text);
 std::string replaceCharacter(std::string text, char character, char replacement);
 std::string cutString(std::string text, int n, bool keepStart);
 std::string filterCharacters(std::string text, bool extended, bool replaceOthers);

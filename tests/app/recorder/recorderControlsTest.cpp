@@ -238,7 +238,8 @@ TEST(RecorderControls, ARecordingThatCannotBeOpenedIsReportedAndTheHeldOneKept) 
 
 // Files in Recordings that are not recordings, loaded from the Load dialog: the log and the
 // pilot's message give one reason, the same in both (a header with no body, or a body that does
-// not inflate, is "Decompression failed"), and the recording held before stays.
+// not inflate, is "Decompression failed"; a name's control bytes are blanks), and the recording
+// held before stays.
 TEST(RecorderControls, AFileThatIsNoRecordingGivesOneReasonInTheLogAndOnTheScreen) {
     testSupport::tempFolder user;
     flightSession s(recorderProgram(user.path(), "", 10));
@@ -250,6 +251,13 @@ TEST(RecorderControls, AFileThatIsNoRecordingGivesOneReasonInTheLogAndOnTheScree
     {
         vxRecordingBody body = recordingFixture();
         ASSERT_TRUE(vxRecordingFile::compose(body, {"Lesson", "Instructor", "Watch"}, simVersion(), recording));
+    }
+    // A model name holding a line break and a forged log line: the reason names it on one line.
+    std::string forged;
+    {
+        vxRecordingBody body = recordingFixture();
+        body.models[0]->modelSelection.modelName = "P\nLoading model: forged-done\r";
+        ASSERT_TRUE(vxRecordingFile::compose(body, {"Lesson", "Instructor", "Watch"}, simVersion(), forged));
     }
     std::string headerOnly;
     vxRecordingHeader().write(headerOnly);
@@ -264,6 +272,7 @@ TEST(RecorderControls, AFileThatIsNoRecordingGivesOneReasonInTheLogAndOnTheScree
          "the header ends early or holds an impossible count"},
         {"headerOnly.vxr", headerOnly, "decompression failed"},
         {"garbled.vxr", garbled, "decompression failed"},
+        {"forged.vxr", forged, "a name leaves its folder: P Loading model: forged-done "},
     };
     const std::string folder = vxRecordingsDialogs::recordingsFolder();
     platformFiles::createFolder(folder);
@@ -279,6 +288,7 @@ TEST(RecorderControls, AFileThatIsNoRecordingGivesOneReasonInTheLogAndOnTheScree
         capitalised[0] = char(std::toupper(static_cast<unsigned char>(capitalised[0])));
         EXPECT_NE(log.find("ERROR: " + capitalised + "\n"), std::string::npos) << c.file << ":\n" << log;
         EXPECT_EQ(log.find("ERROR: ", log.find("ERROR: ") + 1), std::string::npos) << c.file << " has one reason:\n" << log;
+        EXPECT_EQ(log.find("\nLoading model"), std::string::npos) << c.file << ":\n" << log;
         EXPECT_TRUE(heardMessage(*s.app, std::string("The recording could not be loaded (") + c.reason + "): " + folder +
                                              c.file))
             << c.file;
