@@ -252,6 +252,30 @@ void zarnCompetition::drawScoreOverlay() {
         std::snprintf(text, sizeof text, "Round starting: %d...", countdownNumber(countdownClock));
         if (g_console) g_console->drawDebugLine(text, int(w / 2 - 80), int(h / 2 - 16), 160, 32);
     }
+    // The panels docked beside the view (toolbars: top-level dialogs that are not centred or
+    // modal): what is drawn over the view keeps off them and off the instruments.
+    std::vector<std::array<float, 4>> panels;
+    if (g_guiManager) {
+        const int centre = simGuiElementManager::getAlignment("centre");
+        for (simGuiElement* e : g_guiManager->getDrawList()) {
+            auto* d = dynamic_cast<simGuiDialogBox*>(e);
+            if (!d || d->getParent() || d->isQueued() || !d->isVisible() || d->getAlpha() <= 0 || d->modal ||
+                d->alignment == centre)
+                continue;
+            panels.push_back({float(d->getX()), float(d->getY()), float(d->getX() + d->getWidth()),
+                              float(d->getY() + d->getHeight())});
+        }
+    }
+    // Whether a box, with 4 pixels around it, is clear of every instrument and docked panel.
+    auto clearBox = [&](float x0, float y0, float x1, float y1) {
+        if (g_zarnGraphics && g_zarnGraphics->extras.instrumentsMeet &&
+            g_zarnGraphics->extras.instrumentsMeet(x0 - 4, y0 - 4, x1 + 4, y1 + 4))
+            return false;
+        for (const auto& p : panels)
+            if (std::min(x1 + 4, p[2]) - std::max(x0 - 4, p[0]) > 0 && std::min(y1 + 4, p[3]) - std::max(y0 - 4, p[1]) > 0)
+                return false;
+        return true;
+    };
     simFont* font = g_guiManager ? g_guiManager->getFontInSlot(0) : nullptr;
     if (mode == 6 && font) {
         const simMatrix identity;
@@ -272,6 +296,19 @@ void zarnCompetition::drawScoreOverlay() {
             const float tw = float(size.right - size.left), th = float(size.bottom - size.top);
             float x = 0, y = 0;
             targetIndicator(p.x, p.y, w, h, tw, th, x, y);
+            // An instrument or a toolbar at that edge: the indicator stands beside it, further in
+            // at the same height and in its own half of the window; where that half has no room
+            // at this height, at the edge at the nearest height that has.
+            auto fits = [&](float atX, float atY) {
+                return atY - 3 >= 0 && atY + th + 3 <= h && clearBox(atX + 22, atY - 3, atX + 25 + tw + 3, atY + th + 3);
+            };
+            const bool left = x < w / 2;
+            bool placed = fits(x, y);
+            for (float at = x; !placed && (left ? at + 25 + tw + 3 <= w / 2 : at + 22 >= w / 2); at += left ? 1 : -1)
+                if (fits(at, y)) x = at, placed = true;
+            for (float dy = 1; !placed && dy < h; ++dy)
+                for (float atY : {y - dy, y + dy})
+                    if (!placed && fits(x, atY)) y = atY, placed = true;
             g_graphics->renderer->drawRectangle({x + 22, y - 3}, {x + 25 + tw + 3, y + th + 3}, 0x96000000u, nullptr);
             font->drawText("Target", x + 25, y, 0xFFFFFFFFu);
         }
@@ -286,28 +323,7 @@ void zarnCompetition::drawScoreOverlay() {
     // instrument and no panel beside the view: higher, on the instruments at the bottom (the
     // binoculars, the message bar); where they leave it no room below the middle of the view
     // (where the pilot's model starts), it stands at the top, under the panels there.
-    std::vector<std::array<float, 4>> panels;
-    if (g_guiManager) {
-        const int centre = simGuiElementManager::getAlignment("centre");
-        for (simGuiElement* e : g_guiManager->getDrawList()) {
-            auto* d = dynamic_cast<simGuiDialogBox*>(e);
-            if (!d || d->getParent() || d->isQueued() || !d->isVisible() || d->getAlpha() <= 0 || d->modal ||
-                d->alignment == centre)
-                continue;
-            panels.push_back({float(d->getX()), float(d->getY()), float(d->getX() + d->getWidth()),
-                              float(d->getY() + d->getHeight())});
-        }
-    }
-    auto clearAt = [&](float x, float y) {
-        const float x0 = x, y0 = y - 16, x1 = x + 125, y1 = y + 16;
-        if (g_zarnGraphics && g_zarnGraphics->extras.instrumentsMeet &&
-            g_zarnGraphics->extras.instrumentsMeet(x0 - 4, y0 - 4, x1 + 4, y1 + 4))
-            return false;
-        for (const auto& p : panels)
-            if (std::min(x1 + 4, p[2]) - std::max(x0 - 4, p[0]) > 0 && std::min(y1 + 4, p[3]) - std::max(y0 - 4, p[1]) > 0)
-                return false;
-        return true;
-    };
+    auto clearAt = [&](float x, float y) { return clearBox(x, y - 16, x + 125, y + 16); };
     auto scoreY = [&](float x, float top, float bottom) {
         const float middle = top + zarnGraphics::viewMiddleClear(bottom - top);
         for (float y = bottom - 100; y - 16 >= middle; --y)
