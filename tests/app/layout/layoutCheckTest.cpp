@@ -601,41 +601,43 @@ TEST(LayoutCheck, TheMessageBarBesideTheScoreAndTheModel) {
 }
 
 // The bomb drop's "Target" indicator, for targets all round behind the pilot (the host's
-// target message sets each), in the small window with every instrument: it keeps off the
-// instruments and toolbars at the window's edges, beside them at the target's height.
+// target message sets each), with every instrument: it keeps off the instruments and toolbars
+// at the window's edges, beside them at the target's height.
 TEST(LayoutCheck, TheBombTargetIndicatorKeepsOffTheInstruments) {
-    layoutProgram p(sizes[1], allInstruments);
-    ASSERT_TRUE(p.started());
-    zarnModelHost::current().setCompetitionMode(6);
-    p.frames(350);  // past the countdown: the round runs
-    zarnCompetition* competition = zarnCompetition::current();
-    ASSERT_NE(competition, nullptr);
-    simCamera* camera = g_scene->cameras.mainCamera;
-    ASSERT_NE(camera, nullptr);
-    // The camera's look vector points from the eye away from what it looks at: targets along it
-    // lie behind the pilot.
-    const simVector3 eye = camera->getPosition(), look = camera->getLookVector();
-    const float heading = std::atan2(look.x, look.z);
-    int shown = 0, besideAnInstrument = 0;
-    for (float distance : {150.0f, 400.0f, 1000.0f, 2500.0f})
-        for (int degrees = -75; degrees <= 75; degrees += 15) {
-            const float a = heading + float(degrees) * float(M_PI) / 180;
-            const float target[3] = {eye.x + distance * std::sin(a), 0.5f, eye.z + distance * std::cos(a)};
-            competition->setBombTarget(target);
-            const std::string screen = "800x600 bomb target " + std::to_string(int(distance)) + " behind at " +
-                                       std::to_string(degrees) + " degrees";
-            simDrawTrace trace = tracedFrame();
-            for (const auto& i : trace.items)
-                if (i.what == simDrawTrace::text && i.content == "Target") {
-                    ++shown;
-                    // The edge's place is 25 pixels in from the side (3 at least).
-                    if (i.x0 > 28 + 1 && i.x1 < 800 - 3 - 1) ++besideAnInstrument;
-                }
-            p.check(screen);
-        }
-    EXPECT_GT(shown, 0) << "no target was drawn";
-    EXPECT_GT(besideAnInstrument, 0) << "no target came beside an instrument: the check did not reach the fault";
-    EXPECT_TRUE(p.failures.empty()) << p.report();
+    for (const windowSize& size : sizes) {
+        layoutProgram p(size, allInstruments);
+        ASSERT_TRUE(p.started());
+        zarnModelHost::current().setCompetitionMode(6);
+        p.frames(350);  // past the countdown: the round runs
+        zarnCompetition* competition = zarnCompetition::current();
+        ASSERT_NE(competition, nullptr);
+        simCamera* camera = g_scene->cameras.mainCamera;
+        ASSERT_NE(camera, nullptr);
+        // The camera's look vector points from the eye away from what it looks at: targets along
+        // it lie behind the pilot.
+        const simVector3 eye = camera->getPosition(), look = camera->getLookVector();
+        const float heading = std::atan2(look.x, look.z);
+        int shown = 0, besideAnInstrument = 0;
+        for (float distance : {150.0f, 400.0f, 1000.0f, 2500.0f})
+            for (int degrees = -75; degrees <= 75; degrees += 15) {
+                const float a = heading + float(degrees) * float(M_PI) / 180;
+                const float target[3] = {eye.x + distance * std::sin(a), 0.5f, eye.z + distance * std::cos(a)};
+                competition->setBombTarget(target);
+                simDrawTrace trace = tracedFrame();
+                for (const auto& i : trace.items)
+                    if (i.what == simDrawTrace::text && i.content == "Target") {
+                        ++shown;
+                        // The edge's place is 25 pixels in from the side (3 at least).
+                        if (i.x0 > 28 + 1 && i.x1 < float(size.width) - 3 - 1) ++besideAnInstrument;
+                    }
+                p.check(sizeName(size) + " bomb target " + std::to_string(int(distance)) + " behind at " +
+                        std::to_string(degrees) + " degrees");
+            }
+        EXPECT_GT(shown, 0) << sizeName(size) << ": no target was drawn";
+        EXPECT_TRUE(p.failures.empty()) << p.report();
+        // In the small window the instruments fill the edges: the check reached the fault.
+        if (size.width < 1024) EXPECT_GT(besideAnInstrument, 0) << "no target came beside an instrument";
+    }
 }
 
 // Messages longer than the window, as the program writes them (a session list that cannot be
