@@ -576,3 +576,35 @@ TEST(joinSessionDialog, APasswordTypedSlowlyStillJoins) {
     EXPECT_TRUE(warningTexts().empty());
     EXPECT_EQ(el("menu_joinMultiplayerSession"), nullptr) << "the join dialog closes once the host has the pilot";
 }
+
+// The pilot confirms the password at the very moment the host gives up waiting for it: the
+// host's wait for the connection that asked for it runs out in the same update that brings the
+// answer, so the host closes the connection (without a word) and never reads the answer. The
+// password the pilot confirmed still takes him into the session, with no warning shown.
+TEST(joinSessionDialog, APasswordThatMeetsTheHostsTimeOutStillJoins) {
+    joinProgram p;
+    ASSERT_TRUE(p.started());
+    passwordHost host(uint16_t(p.ports.server), "Kestrel");
+    ASSERT_NE(host.net->getServer(), nullptr);
+    ASSERT_TRUE(signInAndChooseTheSession(p)) << "the search found the session";
+    zarnJoinSessionDialog::join();
+    for (int i = 0; i < 200 && !el("edit_password"); ++i) p.frames(1);
+    ASSERT_NE(el("edit_password"), nullptr) << "the session asks for its password";
+    // The host's program stands still while the pilot types: when it runs again, the connection
+    // has waited longer than the host keeps one, and the answer is there.
+    gfxDevice* device = g_graphics->renderer->getDevice();
+    device->presentWatcher = nullptr;
+    p.frames(int(simNetworkServer::admissionTimeoutMs / 10) + 1);
+    el("edit_password")->setText("Kestrel");
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayerPassword_join", {}));
+    p.frames(1);
+    const std::string closedLine = "a connection that did not join in time was closed";
+    ASSERT_EQ(p.log().find(closedLine), std::string::npos);
+    host.run();
+    EXPECT_NE(p.log().find(closedLine), std::string::npos) << "the host closed the waiting connection";
+    device->presentWatcher = [&host] { host.run(); };
+    for (int i = 0; i < 300 && el("menu_joinMultiplayerSession"); ++i) p.frames(1);
+    EXPECT_EQ(host.net->getServer()->userCount(), 2u) << "the confirmed password did not take the pilot in";
+    EXPECT_TRUE(warningTexts().empty());
+    EXPECT_EQ(el("menu_joinMultiplayerSession"), nullptr) << "the join dialog closes once the host has the pilot";
+}
