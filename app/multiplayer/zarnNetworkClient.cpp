@@ -5,6 +5,7 @@
 #include "app/model/vxModelStateMessages.h"
 #include "app/model/zarnModelNames.h"
 #include "app/multiplayer/vxDeferredMessages.h"
+#include "app/multiplayer/zarnNetworkMasterClient.h"
 #include "app/multiplayer/zarnNetworkServer.h"
 #include "app/multiplayer/zarnSessionApplication.h"
 #include "app/site/vxWeather.h"
@@ -352,6 +353,13 @@ void zarnNetworkClient::connectToServer(const zarnNetworkRemoteServer& session, 
             return;
         }
     } else {
+        // The tries in which the host connects back are asked for through the master server. Its
+        // link goes once a join has reached the host, and with the client when that join was
+        // refused: a join tried again (the right password after a wrong one) makes it anew, as
+        // the search did.
+        if (!network->masterClient)
+            new zarnNetworkMasterClient(network, app->masterServerHost(), zarnNetworkMasterClient::masterPort(),
+                                        zarnNetworkMasterClient::localPort());
         bool ok = connectThroughFacilitator(5000.0f, 3);
         if (ok) {
             serverAddress = resolveAddress(session.address, port);
