@@ -167,6 +167,17 @@ void vxDeferredMessage_disconnectNetwork::execute() {
     app->resetModes();
 }
 
+void vxDeferredMessage_joinAgain::execute() {
+    if (!live() || network->getClient() || network->getServer()) return;
+    zarnSessionApplication* app = network->getApplication();
+    app->addMessage(app->localText("gui_multiplayer_attemptingConnection") + session.address + "...", 3);
+    network->createClient(uint16_t(app->clientPort()));
+    zarnNetworkClient* client = network->getClient();
+    if (!client) return;
+    client->setJoinPassword(password);
+    client->connectToServer(session, 5000.0f);
+}
+
 void vxDeferredMessage_updateSession::execute() {
     if (!live()) return;
     zarnSessionApplication* app = network->getApplication();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/model/vxModelStateMessage.h"
+#include "app/multiplayer/zarnNetwork.h"
 #include "app/multiplayer/zarnNetworkMessages.h"
 #include "engine/core/simDeferredMessage.h"
 
@@ -49,6 +50,18 @@ public:
     explicit vxDeferredMessage_disconnectNetwork(zarnNetwork* n)
         : vxDeferredNetworkMessage("vxDeferredMessage_disconnectNetwork", n) {}
     void execute() override;
+};
+
+// The join made again, with the password the pilot confirmed at the prompt, after the connection
+// that carried it ended before the host had read it. Posted after the disconnection; it does
+// nothing when the program has a session of another kind by then.
+class vxDeferredMessage_joinAgain : public vxDeferredNetworkMessage {
+public:
+    vxDeferredMessage_joinAgain(zarnNetwork* n, const zarnNetworkRemoteServer& s, const std::string& typedPassword)
+        : vxDeferredNetworkMessage("vxDeferredMessage_joinAgain", n), session(s), password(typedPassword) {}
+    void execute() override;
+    zarnNetworkRemoteServer session;
+    std::string password;
 };
 
 class vxDeferredMessage_updateSession : public vxDeferredNetworkMessage {

@@ -5,6 +5,7 @@
 #include "app/model/vxModelStateMessages.h"
 #include "app/model/zarnModelNames.h"
 #include "app/multiplayer/vxDeferredMessages.h"
+#include "app/multiplayer/zarnNetworkMasterClient.h"
 #include "app/multiplayer/zarnNetworkServer.h"
 #include "app/multiplayer/zarnSessionApplication.h"
 #include "app/site/vxWeather.h"
@@ -42,6 +43,11 @@ bool zarnNetworkClient::isRemoteUser(const zarnNetworkUser* user) const { return
 
 void zarnNetworkClient::onDisconnected(const std::string& why) {
     zarnSessionApplication* app = network->getApplication();
+    // The host closed the connection that carried the password typed at the prompt without a
+    // word, before it had read the answer (its wait for that connection ran out as the answer
+    // came). The password the pilot confirmed still holds: the join is made again on a new
+    // connection, which answers the host's question as soon as it is asked.
+    const bool joinAgain = why.empty() && isChallengeAnswerAwaited() && !getLocalUser();
     // The host refused the password typed at the prompt: the warning box says so and the pilot
     // may try again (the message log keeps the line). Any other refusal the host gave (full,
     // too many wrong passwords) is shown as the host said it.
@@ -52,6 +58,10 @@ void zarnNetworkClient::onDisconnected(const std::string& why) {
         app->addMessage(why, 0);
     awaitedHost.clear();
     network->post(new vxDeferredMessage_disconnectNetwork(network));
+    if (joinAgain) {
+        simLog("The host closed the connection before it read the password: joining again\n");
+        network->post(new vxDeferredMessage_joinAgain(network, joinedSession, joinPassword));
+    }
 }
 
 void zarnNetworkClient::onPasswordWanted() {
@@ -178,6 +188,8 @@ bool zarnNetworkClient::handleMessage(const netPacket& packet) {
         if (!z::read(d, n, m, reason)) return refuse(id, reason);
         if (!z::arePlainNames(m.selection))
             return refuse(id, "model, variant or scheme name that is not a plain name");
+        // The host's record of this program: admitted, the answer has had its word.
+        if (m.address == getExternalAddress()) challengeAnswerAwaited = false;
         network->post(new vxDeferredMessage_updateUser(network, m, false));
         return true;
     }
@@ -313,6 +325,7 @@ void zarnNetworkClient::connectToServer(const zarnNetworkRemoteServer& session, 
     app->destroyAllModels(true);
     // Found sessions are joined at the address and port that answered the search.
     uint16_t port = uint16_t(session.port > 0 && session.port < 65536 ? session.port : app->serverPort());
+    joinedSession = session;
     bindJoinPassword(session.address);
     // Cleared on every way out (the client itself outlives the call: nothing here deletes it).
     struct joinFlag {
@@ -336,6 +349,13 @@ void zarnNetworkClient::connectToServer(const zarnNetworkRemoteServer& session, 
             return;
         }
     } else {
+        // The tries in which the host connects back are asked for through the master server. Its
+        // link goes once a join has reached the host, and with the client when that join was
+        // refused: a join tried again (the right password after a wrong one) makes it anew, as
+        // the search did.
+        if (!network->masterClient)
+            new zarnNetworkMasterClient(network, app->masterServerHost(), zarnNetworkMasterClient::masterPort(),
+                                        zarnNetworkMasterClient::localPort());
         bool ok = connectThroughFacilitator(5000.0f, 3);
         if (ok) {
             serverAddress = resolveAddress(session.address, port);

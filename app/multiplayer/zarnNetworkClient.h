@@ -47,6 +47,8 @@ private:
     // the session.
     bool joining = false;
     std::string awaitedHost;
+    // The session connectToServer joins (a join made again goes to the same one).
+    zarnNetworkRemoteServer joinedSession;
     std::string lastNotice;
     simStopwatch joinBar;
     void onConnectionWait(double elapsedMs, double timeoutMs) override;

@@ -61,6 +61,7 @@ bool simNetworkClient::answerPendingChallenge(const std::string& password) {
         simNetworkMessages::writePasswordAnswer(simNetworkMessages::passwordProof(password, pendingChallenge));
     pendingChallenge.clear();
     send(m.data(), m.size(), true, true);
+    challengeAnswerAwaited = true;
     return true;
 }
 
@@ -128,6 +129,7 @@ void simNetworkClient::update() {
                 break;
             }
             case simNetworkMessages::disconnectClient: {
+                challengeAnswerAwaited = false;
                 std::string text;
                 if (simNetworkMessages::readDisconnectClient(d, n, text, reason))
                     onDisconnected("You have been disconnected because: " + text);
@@ -173,6 +175,8 @@ void simNetworkClient::update() {
                 std::string text;
                 int type = 0;
                 if (simNetworkMessages::readTextMessage(d, n, text, type, reason)) {
+                    // The host's notice (a refused address) is its word on the join.
+                    challengeAnswerAwaited = false;
                     onTextMessage(text, type);
                 } else {
                     simLog("ERROR (simNetworkClient::update): text message refused: " + reason + "\n");

@@ -33,6 +33,9 @@ public:
     // that still waits for the answer: true when the answer went. The password then holds for
     // this session as one given before the join.
     bool answerPendingChallenge(const std::string& password);
+    // Whether the answer answerPendingChallenge sent still waits for the host's word: neither an
+    // admission nor a refusal or notice has come since.
+    bool isChallengeAnswerAwaited() const { return challengeAnswerAwaited; }
     // Called in every round of attemptConnection's wait (elapsed and time-out in ms): the
     // application keeps its window drawn while the program waits.
     virtual void onConnectionWait(double elapsedMs, double timeoutMs) {}
@@ -79,6 +82,7 @@ protected:
     std::string passwordHost;
     bool passwordArmed = false;
     std::vector<uint8_t> pendingChallenge;
+    bool challengeAnswerAwaited = false;
     bool ownDisconnectRequested = false;
     double clockShift = 0.0;
 };

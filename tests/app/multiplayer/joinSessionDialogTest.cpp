@@ -576,3 +576,153 @@ TEST(joinSessionDialog, APasswordTypedSlowlyStillJoins) {
     EXPECT_TRUE(warningTexts().empty());
     EXPECT_EQ(el("menu_joinMultiplayerSession"), nullptr) << "the join dialog closes once the host has the pilot";
 }
+
+// The pilot confirms the password at the very moment the host gives up waiting for it: the
+// host's wait for the connection that asked for it runs out in the same update that brings the
+// answer, so the host closes the connection (without a word) and never reads the answer. The
+// password the pilot confirmed still takes him into the session, with no warning shown.
+TEST(joinSessionDialog, APasswordThatMeetsTheHostsTimeOutStillJoins) {
+    joinProgram p;
+    ASSERT_TRUE(p.started());
+    passwordHost host(uint16_t(p.ports.server), "Kestrel");
+    ASSERT_NE(host.net->getServer(), nullptr);
+    ASSERT_TRUE(signInAndChooseTheSession(p)) << "the search found the session";
+    zarnJoinSessionDialog::join();
+    for (int i = 0; i < 200 && !el("edit_password"); ++i) p.frames(1);
+    ASSERT_NE(el("edit_password"), nullptr) << "the session asks for its password";
+    // The host's program stands still while the pilot types: when it runs again, the connection
+    // has waited longer than the host keeps one, and the answer is there.
+    gfxDevice* device = g_graphics->renderer->getDevice();
+    device->presentWatcher = nullptr;
+    p.frames(int(simNetworkServer::admissionTimeoutMs / 10) + 1);
+    el("edit_password")->setText("Kestrel");
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayerPassword_join", {}));
+    p.frames(1);
+    const std::string closedLine = "a connection that did not join in time was closed";
+    ASSERT_EQ(p.log().find(closedLine), std::string::npos);
+    host.run();
+    EXPECT_NE(p.log().find(closedLine), std::string::npos) << "the host closed the waiting connection";
+    device->presentWatcher = [&host] { host.run(); };
+    for (int i = 0; i < 300 && el("menu_joinMultiplayerSession"); ++i) p.frames(1);
+    EXPECT_EQ(host.net->getServer()->userCount(), 2u) << "the confirmed password did not take the pilot in";
+    EXPECT_TRUE(warningTexts().empty());
+    EXPECT_EQ(el("menu_joinMultiplayerSession"), nullptr) << "the join dialog closes once the host has the pilot";
+}
+
+#include "engine/network/simNetwork.h"
+#include "platform/net/netMemoryNetwork.h"
+#include "tools/netFacilitator/netMasterStandIn.h"
+
+namespace {
+// The in-memory network for the programs of one test, installed before the joining program
+// starts and after it has gone.
+struct memoryNetwork {
+    netMemoryNetwork net;
+    memoryNetwork() { netMemoryNetwork::install(&net); }
+    ~memoryNetwork() { netMemoryNetwork::install(nullptr); }
+};
+
+// A protected session listed on the master server, hosted behind a router that lets in no
+// connection the host did not open itself (the direct way in fails; the host connects back to a
+// joiner when the master server asks it to): the host's program, the stand-in master server and
+// the facilitator on 127.0.0.1 of the in-memory network. They run whenever the joining program
+// presents a frame, the join's waits included.
+struct listedPasswordHost {
+    std::unique_ptr<netPeer> masterPeer, facilitator;
+    std::unique_ptr<netMasterStandIn> master;
+    fakeSessionApplication app;
+    std::unique_ptr<zarnNetwork> net;
+    listedPasswordHost(netMemoryNetwork& network, const std::string& password) {
+        network.setNextPeerAddress("127.0.0.1");
+        masterPeer = network.createPeer();
+        masterPeer->startup(32, zarnNetworkMasterClient::masterPort());
+        masterPeer->setMaximumIncomingConnections(32);
+        master = std::make_unique<netMasterStandIn>(masterPeer.get());
+        facilitator = network.createPeer();
+        facilitator->startup(8, simNetwork::facilitatorPort());
+        facilitator->setMaximumIncomingConnections(8);
+        net = std::make_unique<zarnNetwork>(&app);
+        app.pilot = "Host";
+        zarnSessionSettings s;
+        s.port = uint16_t(testSupport::freeUdpPort());
+        s.sessionName = "Evening flying";
+        s.password = password;
+        s.advertise = true;
+        net->hostSession(s, 0, 3000);
+        if (net->getServer()) network.closeToIncoming(netAddress::make("127.0.0.1", net->getServer()->localPort));
+        g_graphics->renderer->getDevice()->presentWatcher = [this] { run(); };
+    }
+    ~listedPasswordHost() { g_graphics->renderer->getDevice()->presentWatcher = nullptr; }
+    void run() {
+        master->serve();
+        netPacket ignored;
+        while (facilitator->receive(ignored)) {
+        }
+        net->update();
+        net->executeDeferred();
+    }
+};
+
+// The session's row in the join dialog's internet branch (under its region), chosen as a click
+// on it does.
+bool chooseInternetSession(const std::string& name) {
+    if (!tree() || tree()->root->getChildCount() < 2) return false;
+    simGuiTreeViewBoxItem* internet = tree()->root->getChild(1);
+    for (int r = 0; r < internet->getChildCount(); ++r)
+        for (int i = 0; i < internet->getChild(r)->getChildCount(); ++i)
+            if (internet->getChild(r)->getChild(i)->text.rfind(name, 0) == 0) {
+                tree()->setSelectedItem(internet->getChild(r)->getChild(i), false, true);
+                return true;
+            }
+    return false;
+}
+}  // namespace
+
+// An internet session found through the master server and joined with the host connecting back:
+// the first password the pilot types is wrong and refused; the join dialog stays, and his second
+// try, with the right one, joins as the first try would have (the host is asked through the
+// master server again). Once in the session, the program lets its master-server link go.
+TEST(joinSessionDialog, ARetryAfterAWrongPasswordJoinsAListedSessionTheWayTheFirstTryWent) {
+    memoryNetwork network;
+    joinProgram p;
+    ASSERT_TRUE(p.started());
+    listedPasswordHost host(network.net, "Kestrel");
+    ASSERT_NE(host.net->getServer(), nullptr);
+    network.net.setNextPeerAddress("127.0.0.9");
+    for (int i = 0; i < 100 && host.master->entries.empty(); ++i) p.frames(5);
+    ASSERT_EQ(host.master->entries.size(), 1u) << "the session is listed";
+    ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayer_joinSession", {}));
+    el("edit_customPort")->setText(p.ports.clientText());
+    ASSERT_TRUE(zarnMultiplayerDialogs::signinAccept());
+    p.frames(10);
+    const struct {
+        const char* typed;
+        bool joins;
+    } tries[] = {{"kestrel", false}, {"Kestrel", true}};
+    for (const auto& attempt : tries) {
+        SCOPED_TRACE(attempt.typed);
+        ASSERT_TRUE(chooseInternetSession("Evening flying")) << "the session is listed in the internet branch";
+        zarnJoinSessionDialog::join();
+        ASSERT_NE(el("edit_password"), nullptr) << "an internet session asks for its password first";
+        el("edit_password")->setText(attempt.typed);
+        const int firstMessage = g_zarnApplication->getMessageCount();
+        ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayerPassword_join", {}));
+        for (int i = 0; i < 300 && warningTexts().empty() && el("menu_joinMultiplayerSession"); ++i) p.frames(1);
+        for (int m = firstMessage; m < g_zarnApplication->getMessageCount(); ++m)
+            EXPECT_NE(g_zarnApplication->getMessage(m)->text,
+                      zarnApplication::getText("gui_multiplayer_problemConnectingTryAgainLater"))
+                << "the join found no way to the host";
+        if (!attempt.joins) {
+            EXPECT_EQ(warningTexts().size(), 1u) << "the refusal is shown in its warning box";
+            EXPECT_NE(el("menu_joinMultiplayerSession"), nullptr) << "the join dialog stays for another try";
+            EXPECT_EQ(host.net->getServer()->userCount(), 1u);
+            g_resources->destroyCollection("currentWarningCollection");
+            p.frames(2);
+            continue;
+        }
+        EXPECT_TRUE(warningTexts().empty());
+        EXPECT_EQ(host.net->getServer()->userCount(), 2u) << "the right password did not take the pilot in";
+        EXPECT_EQ(el("menu_joinMultiplayerSession"), nullptr) << "the join dialog closes once the host has the pilot";
+        EXPECT_EQ(g_zarnNetwork->masterClient, nullptr) << "in the session, the master-server link is let go";
+    }
+}
