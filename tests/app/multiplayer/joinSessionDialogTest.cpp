@@ -469,6 +469,13 @@ std::vector<std::string> warningTexts() {
             out.push_back(e->getText());
     return out;
 }
+
+// The pilot presses Join on the chosen session and waits until its host asks for the password.
+bool joinAndAwaitThePrompt(joinProgram& p) {
+    zarnJoinSessionDialog::join();
+    for (int i = 0; i < 200 && !el("edit_password"); ++i) p.frames(1);
+    return el("edit_password") != nullptr;
+}
 }  // namespace
 
 // A wrong password typed at the prompt: the host refuses it, and the pilot sees the warning box
@@ -480,9 +487,7 @@ TEST(joinSessionDialog, aWrongPasswordShowsItsWarningAndABannedPilotIsNotAskedFo
     passwordHost host(uint16_t(p.ports.server), "Kestrel");
     ASSERT_NE(host.net->getServer(), nullptr);
     ASSERT_TRUE(signInAndChooseTheSession(p)) << "the search found the session";
-    zarnJoinSessionDialog::join();
-    for (int i = 0; i < 200 && !el("edit_password"); ++i) p.frames(1);
-    ASSERT_NE(el("edit_password"), nullptr) << "the session asks for its password";
+    ASSERT_TRUE(joinAndAwaitThePrompt(p)) << "the session asks for its password";
     el("edit_password")->setText("kestrel");
     ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayerPassword_join", {}));
     for (int i = 0; i < 200 && warningTexts().empty(); ++i) p.frames(1);
@@ -493,9 +498,7 @@ TEST(joinSessionDialog, aWrongPasswordShowsItsWarningAndABannedPilotIsNotAskedFo
     p.frames(2);
 
     ASSERT_TRUE(chooseSession("Evening flying"));
-    zarnJoinSessionDialog::join();
-    for (int i = 0; i < 200 && !el("edit_password"); ++i) p.frames(1);
-    ASSERT_NE(el("edit_password"), nullptr);
+    ASSERT_TRUE(joinAndAwaitThePrompt(p));
     el("edit_password")->setText("Kestrel");
     ASSERT_TRUE(g_scriptManager->callGlobalFunction("func_multiplayerPassword_join", {}));
     for (int i = 0; i < 200 && host.net->getServer()->userCount() < 2; ++i) p.frames(1);
@@ -562,9 +565,7 @@ TEST(joinSessionDialog, APasswordTypedSlowlyStillJoins) {
     passwordHost host(uint16_t(p.ports.server), "Kestrel");
     ASSERT_NE(host.net->getServer(), nullptr);
     ASSERT_TRUE(signInAndChooseTheSession(p)) << "the search found the session";
-    zarnJoinSessionDialog::join();
-    for (int i = 0; i < 200 && !el("edit_password"); ++i) p.frames(1);
-    ASSERT_NE(el("edit_password"), nullptr) << "the session asks for its password";
+    ASSERT_TRUE(joinAndAwaitThePrompt(p)) << "the session asks for its password";
     // Longer than the host keeps a connection that has not proved the password.
     p.frames(int(2 * simNetworkServer::admissionTimeoutMs / 10));
     EXPECT_TRUE(warningTexts().empty());
@@ -587,9 +588,7 @@ TEST(joinSessionDialog, APasswordThatMeetsTheHostsTimeOutStillJoins) {
     passwordHost host(uint16_t(p.ports.server), "Kestrel");
     ASSERT_NE(host.net->getServer(), nullptr);
     ASSERT_TRUE(signInAndChooseTheSession(p)) << "the search found the session";
-    zarnJoinSessionDialog::join();
-    for (int i = 0; i < 200 && !el("edit_password"); ++i) p.frames(1);
-    ASSERT_NE(el("edit_password"), nullptr) << "the session asks for its password";
+    ASSERT_TRUE(joinAndAwaitThePrompt(p)) << "the session asks for its password";
     // The host's program stands still while the pilot types: when it runs again, the connection
     // has waited longer than the host keeps one, and the answer is there.
     gfxDevice* device = g_graphics->renderer->getDevice();
