@@ -252,6 +252,8 @@ void zarnCompetition::drawScoreOverlay() {
         std::snprintf(text, sizeof text, "Round starting: %d...", countdownNumber(countdownClock));
         if (g_console) g_console->drawDebugLine(text, int(w / 2 - 80), int(h / 2 - 16), 160, 32);
     }
+    // Only the bomb drop's target and the score of modes 1, 2 and 6 follow.
+    if (mode != 1 && mode != 2 && mode != 6) return;
     // The panels docked beside the view (toolbars: top-level dialogs that are not centred or
     // modal): what is drawn over the view keeps off them and off the instruments.
     std::vector<std::array<float, 4>> panels;
@@ -313,7 +315,6 @@ void zarnCompetition::drawScoreOverlay() {
             font->drawText("Target", x + 25, y, 0xFFFFFFFFu);
         }
     }
-    if (mode != 1 && mode != 2 && mode != 6) return;
     auto scoreText = [&](int slot) {
         char text[128];
         std::snprintf(text, sizeof text, "%s: %d", zarnApplication::getText("common_score").c_str(), getScore(slot));
