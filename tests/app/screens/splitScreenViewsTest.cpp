@@ -10,6 +10,7 @@
 #include "app/core/zarnCamera.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnObject.h"
+#include "engine/core/simEngineServices.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/core/utilsVectors.h"
 #include "engine/gui/simGuiElementManager.h"
@@ -17,7 +18,6 @@
 #include "engine/gui/simGuiTreeViewBoxItem.h"
 #include "engine/scene/simCameraHost.h"
 #include "engine/scene/simSceneCameras.h"
-#include "engine/core/simEngineServices.h"
 #include "tests/app/core/frameCapture.h"
 #include "tests/app/screens/screenTestSupport.h"
 #include "tests/support/testSupport.h"
@@ -180,13 +180,13 @@ void expectEachPilotFliesInHisPlace(splitScreenProgram& p, int pilots, const std
     expectEachViewShowsItsModel(*p.app, pilots, name);
 }
 
-}  // namespace
-
 struct optionsCase {
     int pilots;
     bool sideBySide;  // the option default_splitScreenOrientation
 };
 const optionsCase optionsCases[] = {{2, false}, {2, true}, {3, false}, {4, false}};
+
+}  // namespace
 
 // Two, three and four pilots enabled in the options (two also side by side): from the first frame
 // each flies in his place; and so after the menu's reset, after the last pilot chose another model
