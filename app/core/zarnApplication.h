@@ -179,8 +179,10 @@ public:
     // The text of a chat message: "<pilot> says: <text>", cut to what the field holds.
     static std::string chatMessageText(const std::string& pilotName, const std::string& text);
     bool isPausedOrHeld() override { return simApplication::isPausedOrHeld() || heldThisFrame; }
-    // The pilots' cameras (zarnApplicationCameras.cpp): camera i belongs to local pilot i.
+    // The pilots' cameras (zarnApplicationCameras.cpp): camera i belongs to local pilot i. The
+    // count is of the pilots who have one.
     int playerCameraCount() const;
+    // Pilot i's camera; the scene keeps the pilots' cameras in pilot order.
     void createPlayerCamera(int player);
     // Camera 0 at start-up, before any model exists.
     void createFirstCamera();
@@ -235,6 +237,9 @@ public:
     // Player slots and models (zarnApplicationSlots.cpp).
     void setPlayerModel(int slot, const zarnModelSelection& selection);
     zarnObject* createModel(const zarnModelInfo& request);
+    // Whether a model of this choice may be loaded into the slot now: not while a start that was
+    // not clear waits for its next try, nor when the choice failed to load there before.
+    bool canTryModel(int slot, const zarnModelSelection& selection) const;
     void destroyModel(zarnObject* model) override;
     void destroyModelInSlot(int slot) override;
     void refuseModelInSlot(int slot) override;

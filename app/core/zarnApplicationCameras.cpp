@@ -10,6 +10,9 @@
 #include "app/core/zarnOptions.h"
 #include "app/core/zarnViewOptions.h"
 #include "app/site/vxFlyingSite.h"
+#include "engine/core/simEngineServices.h"
+#include "engine/scene/simCameraHost.h"
+#include "engine/scene/simSceneCameras.h"
 
 namespace {
 
@@ -19,13 +22,21 @@ bool validCamera(int i) { return i >= 0 && i < 4; }
 
 int zarnApplication::playerCameraCount() const {
     int n = 0;
-    while (n < 4 && playerCameras[n]) ++n;
+    for (zarnCamera* camera : playerCameras) n += camera ? 1 : 0;
     return n;
 }
 
 void zarnApplication::createPlayerCamera(int player) {
     if (!validCamera(player) || playerCameras[player]) return;
     playerCameras[player] = new zarnCamera(simVector3(0, 160, 0), 3.0, 1.0, 100000.0);
+    // The views are laid out in the order of the scene's cameras. A pilot's view made again
+    // while a later pilot's stayed (his model waited for its start) goes before the later
+    // pilots' views, so that every pilot keeps his own place in the window.
+    if (simSceneCameras* scene = g_services.cameraHost ? g_services.cameraHost->getSceneCameras() : nullptr) {
+        int position = 0;
+        for (int k = 0; k < player; ++k) position += playerCameras[k] ? 1 : 0;
+        if (scene->getCamera(position) != playerCameras[player]) scene->moveCamera(playerCameras[player], position);
+    }
     // A camera made while a site is loaded takes the zoom limit of the site's panorama.
     if (flyingSite) playerCameras[player]->maximumZoom = flyingSite->panoramaResolution == 2 ? 13.0f : 9.0f;
 }

@@ -60,8 +60,7 @@ zarnObject* zarnApplication::createModel(const zarnModelInfo& request) {
     if (isSessionClientNow() &&
         simResources::findFile("objects/aircraft", request.selection.modelName + ".vxm", 0) == "NULL")
         return nullptr;
-    // A start position that was not clear is tried again once a second, not every frame.
-    if (platformClock::milliseconds() < retryAfter[request.index]) return nullptr;
+    if (!canTryModel(request.index, request.selection)) return nullptr;
     if (g_resources) g_resources->setCurrentCollection("");
     int result = 0;
     zarnObject* model = modelFactory.createModel(request, &result);
@@ -79,6 +78,13 @@ zarnObject* zarnApplication::createModel(const zarnModelInfo& request) {
         retryAfter[request.index] = platformClock::milliseconds() + 1000;
     }
     return nullptr;
+}
+
+bool zarnApplication::canTryModel(int slot, const zarnModelSelection& selection) const {
+    if (static_cast<unsigned>(slot) >= 8u) return false;
+    // A start position that was not clear is tried again once a second, not every frame; a
+    // choice that failed to load in this slot is not loaded again.
+    return platformClock::milliseconds() >= retryAfter[slot] && !modelFactory.refuses(slot, selection);
 }
 
 void zarnApplication::destroyModel(zarnObject* model) {
@@ -128,10 +134,11 @@ bool zarnApplication::wantsModel(int player) const {
 
 void zarnApplication::updateLocalModels() {
     if (!g_usbInterfaceManager || !g_zarnOptions) return;
-    auto cameras = [this] { return playerCameraCount(); };
     for (int i = 0; i < 4; ++i) {
-        if (wantsModel(i)) {
-            if (cameras() <= i && !playerCameras[i]) {
+        // A pilot whose model waits for its next try gets no view made for it meanwhile: the view
+        // would go again at the end of this pass, every frame.
+        if (wantsModel(i) && canTryModel(i, g_zarnOptions->default_model[i])) {
+            if (!playerCameras[i]) {
                 // The pilot's own view: it takes its first step and looks down the field in front
                 // of the pilot until the model is there to follow.
                 createPlayerCamera(i);
@@ -158,7 +165,8 @@ void zarnApplication::updateLocalModels() {
                       g_controlProfileManager->getPilotProfile(i) && g_zarnOptions->default_playerEnabled[i] &&
                       !playbackCameraActive();
         if (players[i] && !usable) destroyModel(players[i]);
-        if (!players[i] && cameras() > i && cameras() > 1) deletePlayerCamera(i);
+        // A pilot without a model has no view, unless his is the only one.
+        if (!players[i] && playerCameras[i] && playerCameraCount() > 1) deletePlayerCamera(i);
     }
 }
 

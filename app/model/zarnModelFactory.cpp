@@ -10,7 +10,7 @@ bool sameSelection(const zarnModelSelection& a, const zarnModelSelection& b) {
 
 zarnObject* zarnModelFactory::createModel(const zarnModelInfo& info, int* result) {
     bool inRange = info.index >= 0 && info.index < 8;
-    if (inRange && failed[info.index].set && sameSelection(failed[info.index].selection, info.selection)) {
+    if (refuses(info.index, info.selection)) {
         if (result) *result = -1;
         return nullptr;
     }
@@ -24,6 +24,10 @@ zarnObject* zarnModelFactory::createModel(const zarnModelInfo& info, int* result
     delete model;
     if (inRange) failed[info.index] = failure{true, info.selection};
     return nullptr;
+}
+
+bool zarnModelFactory::refuses(int slot, const zarnModelSelection& selection) const {
+    return slot >= 0 && slot < 8 && failed[slot].set && sameSelection(failed[slot].selection, selection);
 }
 
 void zarnModelFactory::forgetFailure(int slot) {

@@ -17,6 +17,8 @@ public:
     // update needs): not built again there until forgetFailure.
     void noteFailure(int slot, const zarnModelSelection& selection);
     bool hasFailed(int slot) const { return slot >= 0 && slot < 8 && failed[slot].set; }
+    // The selection failed in the slot and is not tried again there (createModel answers -1).
+    bool refuses(int slot, const zarnModelSelection& selection) const;
 
 private:
     struct failure {

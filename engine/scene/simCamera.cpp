@@ -41,15 +41,6 @@ simCamera::simCamera(const std::string& cameraName, const simVector3& eye, doubl
     : simInputObject(), simDeviceDependantObject(false), simUpdateObject(false) {
     simLog("[simCamera-");
     name = cameraName;
-    simSceneCameras* sceneCameras = g_services.cameraHost ? g_services.cameraHost->getSceneCameras() : nullptr;
-    if (sceneCameras) {
-        if (!sceneCameras->mainCamera) {
-            sceneCameras->mainCamera = this;
-            g_services.cameraHost->setCurrentCamera(this);
-        }
-        index = sceneCameras->getCount();
-        sceneCameras->addCamera(this);
-    }
     eyePosition = eye;
     position = eye;
     motionDirection = eye;
@@ -62,6 +53,17 @@ simCamera::simCamera(const std::string& cameraName, const simVector3& eye, doubl
     _buildProjection();
     setViewport(0, 0, 0, 0);
     setDirty(false);
+    // The camera joins the scene last: joining lays out every camera's viewport again (split
+    // screen), and that layout must not be undone by the whole-window viewport set above.
+    simSceneCameras* sceneCameras = g_services.cameraHost ? g_services.cameraHost->getSceneCameras() : nullptr;
+    if (sceneCameras) {
+        if (!sceneCameras->mainCamera) {
+            sceneCameras->mainCamera = this;
+            g_services.cameraHost->setCurrentCamera(this);
+        }
+        index = sceneCameras->getCount();
+        sceneCameras->addCamera(this);
+    }
     simLog("-simCamera]");
 }
 

@@ -28,6 +28,17 @@ void simSceneCameras::removeCamera(simCamera* camera) {
     g_services.cameraHost->arrangeViewports();
 }
 
+void simSceneCameras::moveCamera(simCamera* camera, int position) {
+    auto at = std::find(cameras.begin(), cameras.end(), camera);
+    if (at == cameras.end()) return;
+    cameras.erase(at);
+    position = std::max(0, std::min(position, static_cast<int>(cameras.size())));
+    cameras.insert(cameras.begin() + position, camera);
+    // The main camera is the first of the list, as when the first one is removed.
+    mainCamera = cameras.front();
+    if (g_services.cameraHost) g_services.cameraHost->arrangeViewports();
+}
+
 void simSceneCameras::update() {
     for (simCamera* camera : cameras)
         if (camera->isDirty()) camera->updateMatrices();

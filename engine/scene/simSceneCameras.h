@@ -16,6 +16,9 @@ public:
     // Removes the camera; when it was the main camera the first remaining one becomes main
     // (none when the list is empty); then the viewports are arranged again.
     void removeCamera(simCamera* camera);
+    // Moves a camera of the list to the position (cut to the list), so that the viewports follow
+    // another order; the first camera is the main one. Then the viewports are arranged again.
+    void moveCamera(simCamera* camera, int position);
     // Every camera whose matrices are dirty recomputes them.
     void update();
 

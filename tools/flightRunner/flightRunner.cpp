@@ -57,7 +57,7 @@ bool prepareFlightUserFolder(const flightRunOptions& o) {
     if (o.calibrated) {
         vxUsbCalibration calibration(nullptr);
         for (auto& r : calibration.active) r = {0, 255, 128};
-        const int interfaces = o.secondTransmitter.empty() ? 1 : 2;
+        const int interfaces = o.secondTransmitter.empty() ? 1 : 2 + int(o.furtherTransmitters.size());
         for (int i = 0; i < interfaces; ++i)
             if (!platformFiles::writeFileAtomically(user + utils::format("/Settings/controller_%d.vxt", i),
                                                     calibration.write()))
@@ -72,9 +72,11 @@ bool prepareFlightUserFolder(const flightRunOptions& o) {
                              o.width, o.height);
     options += "options.default_flyingSite = \"" + o.site + "\"\n";
     options += "options.default_model_1 = { \"" + o.model + "\", \"Default\", \"Default\" }\n";
-    if (!o.secondTransmitter.empty()) {
-        options += "options.default_playerEnabled2 = 1\noptions.default_mappingProfile_Player2 = \"Mode 2\"\n";
-        options += "options.default_model_2 = { \"" + o.model + "\", \"Default\", \"Default\" }\n";
+    const size_t pilots = o.secondTransmitter.empty() ? 1 : 2 + o.furtherTransmitters.size();
+    for (size_t n = 2; n <= pilots; ++n) {
+        options += utils::format("options.default_playerEnabled%d = 1\noptions.default_mappingProfile_Player%d = \"Mode 2\"\n",
+                                 int(n), int(n));
+        options += utils::format("options.default_model_%d = { \"", int(n)) + o.model + "\", \"Default\", \"Default\" }\n";
     }
     options += o.extraOptions + "\n";
     return platformFiles::writeFileAtomically(user + "/Settings/options.sim", options);
@@ -224,6 +226,8 @@ struct flightSession::parts {
     platformHidScript secondScript;
     uint64_t nextSecondReport = 0;
     bool secondPushed = false;  // plugged in while running: its reports are pushed one by one
+    // Pilots 3 and 4: their transmitters, replaying their scripts.
+    std::vector<std::shared_ptr<platformHidScriptedDevice>> furtherDevices;
 };
 
 namespace {
@@ -267,6 +271,12 @@ flightSession::flightSession(const flightRunOptions& o) : p(std::make_unique<par
         p->secondScript.parse(o.secondTransmitter);
         p->secondDevice = p->bus.plug(0x1781, 0x0898, "hidraw1");
         if (!o.secondSticks) p->secondDevice->useScript(p->secondScript);
+        for (size_t k = 0; k < o.furtherTransmitters.size(); ++k) {
+            platformHidScript script;
+            script.parse(o.furtherTransmitters[k]);
+            p->furtherDevices.push_back(p->bus.plug(0x1781, 0x0898, utils::format("hidraw%d", int(k) + 2)));
+            p->furtherDevices.back()->useScript(script);
+        }
     }
     installMultiplayerServices();
     installCompetitionServices();
@@ -337,6 +347,10 @@ void flightSession::frame(bool draw) {
                                                                                              uint8_t[8]) {};
         const auto& hands = options.secondSticks || !p->secondPushed ? options.secondSticks : asScripted;
         sendDue(*p->secondDevice, p->secondScript, p->nextSecondReport, hands, *app, ms);
+    }
+    for (auto& device : p->furtherDevices) {
+        device->advanceTo(static_cast<uint64_t>(ms));
+        device->waitUntilIdle(5000);
     }
     app->update();
     if (draw) app->redraw();

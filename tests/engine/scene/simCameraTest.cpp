@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "engine/scene/simCameraHost.h"
@@ -23,7 +24,10 @@ public:
     void setProjectionTransform(const simMatrix& p) override { projection = p; }
     void setViewTransform(const simMatrix& v) override { view = v; }
     void setViewport(int x, int y, int w, int h, float, float) override { viewport = {x, y, w, h}; }
-    void arrangeViewports() override { ++arranged; }
+    void arrangeViewports() override {
+        ++arranged;
+        if (layout) layout(cameras);
+    }
     void setCurrentCamera(simCamera* c) override { current = c; }
     simSceneCameras* getSceneCameras() override { return &cameras; }
 
@@ -32,7 +36,21 @@ public:
     std::vector<int> viewport;
     int arranged = 0;
     simCamera* current = nullptr;
+    // The application's layout of the viewports, when it has one.
+    std::function<void(simSceneCameras&)> layout;
 };
+
+// A layout of horizontal bands, one per camera, top to bottom in list order.
+void bands(simSceneCameras& list) {
+    const float band = 600.0f / float(list.getCount());
+    for (int i = 0; i < list.getCount(); ++i) list.getCamera(i)->setViewport(0, band * float(i), 800, band);
+}
+
+std::vector<int> viewportOf(const simCamera& camera) {
+    int x, y, w, h;
+    camera.getViewportRect(x, y, w, h);
+    return {x, y, w, h};
+}
 
 // A camera placed by its eye position, as the application's camera composes its view.
 class viewCamera : public simCamera {
@@ -98,6 +116,42 @@ TEST_F(CameraTest, RemovingTheMainCameraMakesTheNextOneMain) {
     c.reset();
     EXPECT_EQ(host.cameras.mainCamera, nullptr);
     EXPECT_EQ(host.arranged, arranged + 3);
+}
+
+// The scene lays out every camera's viewport when one joins; the joining camera keeps the place the
+// layout gave it, as the others do (one band each here).
+TEST_F(CameraTest, AJoiningCameraKeepsThePlaceTheLayoutGivesIt) {
+    host.layout = bands;
+    simCamera a("a", simVector3(), 3.0, 1.0, 1000.0);
+    EXPECT_EQ(viewportOf(a), (std::vector<int>{0, 0, 800, 600}));
+    simCamera b("b", simVector3(), 3.0, 1.0, 1000.0);
+    simCamera c("c", simVector3(), 3.0, 1.0, 1000.0);
+    EXPECT_EQ(viewportOf(a), (std::vector<int>{0, 0, 800, 200}));
+    EXPECT_EQ(viewportOf(b), (std::vector<int>{0, 200, 800, 200}));
+    EXPECT_EQ(viewportOf(c), (std::vector<int>{0, 400, 800, 200}));
+    EXPECT_DOUBLE_EQ(c.aspect, 4.0);
+}
+
+// A camera moved in the list takes the place of its new position; the first camera is the main
+// one; a position past the end is the end, and a camera not in the list is not added.
+TEST_F(CameraTest, AMovedCameraTakesThePlaceOfItsPosition) {
+    host.layout = bands;
+    simCamera a("a", simVector3(), 3.0, 1.0, 1000.0);
+    simCamera b("b", simVector3(), 3.0, 1.0, 1000.0);
+    auto c = std::make_unique<simCamera>("c", simVector3(), 3.0, 1.0, 1000.0);
+    host.cameras.moveCamera(c.get(), 0);
+    EXPECT_EQ(host.cameras.cameras, (std::vector<simCamera*>{c.get(), &a, &b}));
+    EXPECT_EQ(host.cameras.mainCamera, c.get());
+    EXPECT_EQ(viewportOf(*c), (std::vector<int>{0, 0, 800, 200}));
+    EXPECT_EQ(viewportOf(a), (std::vector<int>{0, 200, 800, 200}));
+    host.cameras.moveCamera(c.get(), 7);
+    EXPECT_EQ(host.cameras.cameras, (std::vector<simCamera*>{&a, &b, c.get()}));
+    EXPECT_EQ(host.cameras.mainCamera, &a);
+    EXPECT_EQ(viewportOf(*c), (std::vector<int>{0, 400, 800, 200}));
+    simCamera* gone = c.get();
+    c.reset();
+    host.cameras.moveCamera(gone, 0);
+    EXPECT_EQ(host.cameras.cameras, (std::vector<simCamera*>{&a, &b}));
 }
 
 struct ViewportCase {
