@@ -119,7 +119,8 @@ bool drawPanorama(simRenderer& r, simGuiElement& e, state& s) {
     return true;
 }
 
-// The pan sign in the bottom-right corner; a button held over the preview starts a drag.
+// The pan sign in the bottom-right corner; the left or the right button held over the preview
+// starts a drag (the middle one does not).
 void panOverlay(simRenderer& r, simGuiElement& e, state& s) {
     const simMouse* mouse = g_input ? g_input->mouse : nullptr;
     const int x = e.getX(), y = e.getY(), w = e.getWidth(), h = e.getHeight();
@@ -127,7 +128,7 @@ void panOverlay(simRenderer& r, simGuiElement& e, state& s) {
     uint32_t colour = 0x9BFFFFFFu;
     if (over) {
         colour = 0xFFFFFFFFu;
-        if (mouse->held[0] || mouse->held[1]) {
+        if (mouse->held[simMouse::left] || mouse->held[simMouse::right]) {
             if (!s.dragging) {
                 s.dragging = s.draggedOnce = true;
                 s.dragStartX = mouse->x;
