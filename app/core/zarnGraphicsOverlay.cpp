@@ -118,13 +118,6 @@ void setOverlayFiltering(simRenderer* r, bool linear) {
 
 }  // namespace
 
-std::string zarnGraphics::hotkeyText(const zarnHotkey& key) {
-    // The key's name as the Keys screen shows it; a key without one by its code.
-    std::string name = formatKeyName(key.keyCode, false, false);
-    if (name.empty()) name = utils::format("key %d", key.keyCode);
-    return (key.ctrl ? "Ctrl+" : "") + std::string(key.shift ? "Shift+" : "") + name;
-}
-
 zarnObject* zarnGraphics::followedModel() {
     zarnApplication* app = g_zarnApplication;
     if (!app || (g_guiManager && g_guiManager->modalDialog)) return nullptr;
@@ -458,8 +451,9 @@ void zarnGraphics::renderOverlay() {
 
     // The spectator line, while the local pilot of a session spectates.
     if (!pilots.empty() && g_zarnApplication) {
-        const zarnHotkey& key = g_zarnOptions ? g_zarnOptions->hotkeys[2] : zarnHotkey();
-        std::string keyText = hotkeyText(key);
+        // The Spectate/fly key, named as the Keys screen names it ("CTRL + J").
+        const zarnHotkey key = g_zarnOptions ? g_zarnOptions->hotkeys[2] : zarnHotkey();
+        const std::string keyText = formatKeyName(key.keyCode, key.ctrl, key.shift);
         // Free look only while camera 0 exists and follows nothing.
         bool follows = !g_zarnApplication->playerCameras[0] || g_zarnApplication->cameraTargets[0];
         std::string line = spectatorLine(pilots, g_zarnApplication->spectatedUser, follows, keyText);
