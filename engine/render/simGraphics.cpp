@@ -148,6 +148,17 @@ void simGraphics::unregisterShaderEffect(simShaderEffectBinding* effect) {
 
 simWindowService* simGraphics::getWindowObject() { return window; }
 
+bool simGraphics::getCurrentTransforms(simMatrix& world, simMatrix& view, simMatrix& projection, simViewport& viewport) {
+    gfxDevice* device = renderer ? renderer->getDevice() : nullptr;
+    if (!device || !renderer->state) return false;
+    renderer->getTransform(simTransform_world, world);
+    renderer->getTransform(simTransform_view, view);
+    renderer->getTransform(simTransform_projection, projection);
+    const gfxViewport& v = device->getViewport();
+    viewport = simViewport{float(v.x), float(v.y), float(v.width), float(v.height), v.minZ, v.maxZ};
+    return true;
+}
+
 void simGraphics::refreshDesktopMode() {
     if (renderer) renderer->refreshDesktopMode();
 }
