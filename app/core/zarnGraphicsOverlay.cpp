@@ -110,10 +110,7 @@ float pulsingAlpha() { return float(177 + int(77 * std::sin(platformClock::milli
 
 // Point or linear filtering of texture stage 0.
 void setOverlayFiltering(simRenderer* r, bool linear) {
-    if (gfxDevice* d = r->getDevice()) {
-        d->setSamplerState(0, gfxSamp::magFilter, linear ? gfxTexF::linear : gfxTexF::point);
-        d->setSamplerState(0, gfxSamp::minFilter, linear ? gfxTexF::linear : gfxTexF::point);
-    }
+    if (r->state) r->state->setTextureFiltering(0, linear ? gfxTexF::linear : gfxTexF::point);
 }
 
 }  // namespace

@@ -105,10 +105,7 @@ bool drawPanorama(simRenderer& r, simGuiElement& e, state& s) {
 
     st->setState(simRenderState_shaderEffect, static_cast<const simShaderEffectBinding*>(nullptr));
     r.setViewport(0, 0, int(g_graphics->window->renderWidth), int(g_graphics->window->renderHeight));
-    if (gfxDevice* d = r.getDevice()) {
-        d->setSamplerState(0, gfxSamp::magFilter, gfxTexF::point);
-        d->setSamplerState(0, gfxSamp::minFilter, gfxTexF::point);
-    }
+    st->setTextureFiltering(0, gfxTexF::point);
     st->setState(simRenderState_mipFilter, 0);
     st->setState(simRenderState_alphaBlend, 1);
     st->setState(simRenderState_environmentMap, reinterpret_cast<const simTextureBinding*>(previousEnvironment));

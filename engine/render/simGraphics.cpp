@@ -184,7 +184,6 @@ void simGraphics::updateCameras() {
 void simGraphics::drawLoadingScreen(const std::vector<simGuiElement*>& elements) {
     if (!renderer || !renderer->state || !scene) return;
     simRendererState* s = renderer->state;
-    gfxDevice* d = renderer->getDevice();
     for (int i = 0; i < renderer->getBackBufferCount() + 1; ++i) {
         renderer->beginScene(false, false, false);
         s->saveState(simRenderState_fogEnable);
@@ -194,18 +193,16 @@ void simGraphics::drawLoadingScreen(const std::vector<simGuiElement*>& elements)
         s->setState(simRenderState_alphaBlend, 1);
         s->setState(simRenderState_multisampleAntialias, 0);
         s->setState(simRenderState_viewportCamera, static_cast<const simCameraBinding*>(nullptr));
-        d->setSamplerState(0, gfxSamp::magFilter, gfxTexF::point);
-        d->setSamplerState(0, gfxSamp::minFilter, gfxTexF::point);
+        s->setTextureFiltering(0, gfxTexF::point);
         s->setState(simRenderState_mipFilter, 0);
-        d->setSamplerState(0, gfxSamp::addressU, gfxTAddr::clamp);
-        d->setSamplerState(0, gfxSamp::addressV, gfxTAddr::clamp);
+        s->setState(simRenderState_textureAddressU, unsigned(gfxTAddr::clamp));
+        s->setState(simRenderState_textureAddressV, unsigned(gfxTAddr::clamp));
         if (g_services.gui)
             for (simGuiElement* e : elements) g_services.gui->drawElement(e);
         s->restoreState(simRenderState_fogEnable);
-        d->setSamplerState(0, gfxSamp::magFilter, gfxTexF::linear);
-        d->setSamplerState(0, gfxSamp::minFilter, gfxTexF::linear);
-        d->setSamplerState(0, gfxSamp::addressU, gfxTAddr::wrap);
-        d->setSamplerState(0, gfxSamp::addressV, gfxTAddr::wrap);
+        s->setTextureFiltering(0, gfxTexF::linear);
+        s->setState(simRenderState_textureAddressU, unsigned(gfxTAddr::wrap));
+        s->setState(simRenderState_textureAddressV, unsigned(gfxTAddr::wrap));
         s->setState(simRenderState_multisampleAntialias, 1);
         renderer->endScene(true, nullptr);
     }

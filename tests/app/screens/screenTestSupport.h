@@ -20,7 +20,6 @@
 #include "engine/core/simScriptManager.h"
 #include "engine/render/simDrawTrace.h"
 #include "platform/hid/platformHidScriptedBus.h"
-#include "platform/window/platformEvents.h"
 #include "tests/app/core/headlessSimulator.h"
 #include "tests/app/core/loadingScreenTrace.h"
 
@@ -84,19 +83,6 @@ public:
 private:
     std::function<void(int)> frames;
 };
-
-// The buttons of the pilot's mouse, as the window reports them.
-enum class windowButton { left, middle, right };
-
-// A button of the pilot's mouse going down or up where the pointer is, as a message of the
-// program's window; the program takes it in its next frame.
-inline void postWindowButton(windowButton button, bool down) {
-    static const uint32_t ids[3][2] = {
-        {pmLButtonUp, pmLButtonDown}, {pmMButtonUp, pmMButtonDown}, {pmRButtonUp, pmRButtonDown}};
-    const int x = g_input && g_input->mouse ? g_input->mouse->x : 0, y = g_input && g_input->mouse ? g_input->mouse->y : 0;
-    platformEvents::post({g_application ? g_application->getWindow() : nullptr, ids[int(button)][down ? 1 : 0], 0,
-                          pm::makeLong(x, y)});
-}
 
 // How many live elements have this name.
 inline int liveElementsNamed(const std::string& name) {
