@@ -75,6 +75,17 @@ struct calibrationRun : ::testing::Test {
     void runUntil(double ms) {
         while (session->elapsedMs() < ms) session->frames(1);
     }
+    // Next through the stages with the sweep script: the sticks still centred when the capture
+    // begins, swept before the switches' stage; the last stage saves.
+    void captureAndSave() {
+        next(1);
+        next(2);
+        ASSERT_LT(session->elapsedMs(), 5500);
+        next(3);
+        runUntil(7500);
+        next(4);
+        next(5);
+    }
     int count(const std::string& name) { return liveElementsNamed(name); }
     void walkThrough(bool damaged);
     std::string calibrationFile() { return folder.path() + "/CorvaneSim/Settings/controller_0.vxt"; }
@@ -101,13 +112,7 @@ TEST_F(calibrationRun, WritesTheCalibrationFromTheSticksCentreAndExtents) {
 
 void calibrationRun::walkThrough(bool damaged) {
     start(damaged);
-    next(1);
-    next(2);
-    ASSERT_LT(session->elapsedMs(), 5500);  // still centred when the capture begins
-    next(3);
-    runUntil(7500);
-    next(4);
-    next(5);
+    captureAndSave();
     std::string written;
     ASSERT_TRUE(platformFiles::readFile(calibrationFile(), written));
     EXPECT_EQ(written, expectedCalibration());
@@ -172,12 +177,7 @@ TEST_F(calibrationRun, ACalibrationThatCannotBeSavedIsToldAndStaysInUse) {
     start();
     // Nothing can be written where the calibration file belongs.
     platformFiles::createFolder(calibrationFile());
-    next(1);
-    next(2);
-    next(3);
-    runUntil(7500);
-    next(4);
-    next(5);
+    captureAndSave();
     EXPECT_EQ(count("messageBox_dialog"), 1);
     EXPECT_NE(g_guiManager->getElement("messageBox_label")->getText().find("could not be saved"), std::string::npos);
     vxUsbInterface* usb = g_usbInterfaceManager->getInterface(0);
@@ -304,12 +304,7 @@ TEST_F(calibrationRun, CancelOnTheSavedPageKeepsTheNewCalibration) {
     start(false, sweepScript(), earlier.write());
     vxUsbInterface& usb = *g_usbInterfaceManager->getInterface(0);
     ASSERT_EQ(usb.calibration.write(), earlier.write());
-    next(1);
-    next(2);
-    next(3);
-    runUntil(7500);
-    next(4);
-    next(5);
+    captureAndSave();
     ASSERT_NE(stageText(wizard()).find("Your calibration is saved"), std::string::npos) << stageText(wizard());
     ASSERT_TRUE(mouse.clickWizard("Calibrate Transmitter", "cancel"));
     session->frames(12);

@@ -232,14 +232,7 @@ TEST(ColourPickerInTheEditor, ThePressChangesNothingTheMoveAndTheReleaseDo) {
     screenMouse mouse([&sim](int n) { sim.steps(n); });
     openPittsEditorSettled(sim, mouse);
     sim.steps(30);
-    auto findSwatch = [] {
-        for (simGuiElement* e : g_guiManager->getDrawList())
-            if (!e->isQueued() && e->isVisible() && e->getName().rfind("attributeColour_", 0) == 0) return e;
-        return static_cast<simGuiElement*>(nullptr);
-    };
-    simGuiElement* swatch = findSwatch();
-    for (int tab = 0; !swatch && tab < 12; ++tab)
-        if (mouse.clickOn("headerCheckbox_" + std::to_string(tab))) swatch = findSwatch();
+    simGuiElement* swatch = editorColourSwatch(mouse);
     ASSERT_NE(swatch, nullptr) << "no colour on any page of the editor";
     const std::string swatchName = swatch->getName();
     ASSERT_TRUE(mouse.clickOn(swatch));
@@ -263,34 +256,32 @@ TEST(ColourPickerInTheEditor, ThePressChangesNothingTheMoveAndTheReleaseDo) {
     };
     const simColour opening = shown();
 
-    // On the field: the press changes nothing, the first move takes the colour under the
-    // pointer (its top-right corner: the pure hue, red).
+    // Presses at one point, sees that the press changed nothing, moves to another and releases
+    // there: the colour the move chose, which the release keeps.
+    auto pressMoveRelease = [&](int fromX, int fromY, int toX, int toY, const simColour& before, const std::string& on) {
+        mouse.moveTo(fromX, fromY);
+        postWindowButton(windowButton::left, true);
+        sim.steps(2);
+        expectShown(before, "pressed on the " + on);
+        mouse.moveTo(toX, toY);
+        const simColour moved = shown();
+        postWindowButton(windowButton::left, false);
+        sim.steps(2);
+        expectShown(moved, "released on the " + on + " where it was moved to");
+        return moved;
+    };
+    // On the field the first move takes the colour under the pointer: its top-right corner is
+    // the pure hue, red.
     const int right = field->getX() + field->getWidth() - 1, top = field->getY() + 1;
-    mouse.moveTo(right - 20, top + 20);
-    postWindowButton(windowButton::left, true);
-    sim.steps(2);
-    expectShown(opening, "pressed on the field");
-    mouse.moveTo(right, top);
-    const simColour red = shown();
+    const simColour red = pressMoveRelease(right - 20, top + 20, right, top, opening, "field");
     EXPECT_GT(red.red, 240);
     EXPECT_LT(red.green + red.blue, 20);
-    postWindowButton(windowButton::left, false);
-    sim.steps(2);
-    expectShown(red, "released where it was moved to");
-
-    // On the strip: the press changes nothing, the move chooses the hue under the pointer.
+    // On the strip the move chooses the hue under the pointer: pressed at two thirds (blue),
+    // moved to a third (green).
     const int sy = strip->getY() + strip->getHeight() / 2;
-    mouse.moveTo(strip->getX() + 134, sy);  // two thirds of the strip: blue
-    postWindowButton(windowButton::left, true);
-    sim.steps(2);
-    expectShown(red, "pressed on the strip");
-    mouse.moveTo(strip->getX() + 67, sy);  // a third: green
-    const simColour green = shown();
+    const simColour green = pressMoveRelease(strip->getX() + 134, sy, strip->getX() + 67, sy, red, "strip");
     EXPECT_GT(green.green, 240);
     EXPECT_LT(green.red + green.blue, 20);
-    postWindowButton(windowButton::left, false);
-    sim.steps(2);
-    expectShown(green, "released where it was moved to");
 
     // A click without a move on the field takes the colour at the release.
     mouse.moveTo(field->getX() + field->getWidth() / 2, field->getY() + field->getHeight() - 1);  // the bottom: dark

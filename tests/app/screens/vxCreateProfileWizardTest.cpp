@@ -77,6 +77,18 @@ struct createProfileRun : ::testing::Test {
         g_input->keyboard->onKey(13, false);
         session->frames(2);
     }
+    // Finish on the last stage: the controls screen lists the new profile and has it selected;
+    // then its OK.
+    void finishAndCloseTheList(const std::string& made) {
+        next(-1);
+        session->frames(2);
+        EXPECT_EQ(wizard(), nullptr);
+        auto* tree = static_cast<simGuiTreeViewBox*>(g_guiManager->getElement("list_profiles"));
+        ASSERT_NE(tree, nullptr);
+        ASSERT_NE(tree->getSelectedItem(true, true), nullptr);
+        EXPECT_EQ(tree->getSelectedItem(true, true)->text, made);
+        ASSERT_TRUE(mouse.clickOn("button_ok"));
+    }
     std::string foundText() {
         simGuiElement* e = g_guiManager->getElement("label_channelFound2");
         return e && e->isVisible() ? e->getText() : std::string("(not found)");
@@ -191,14 +203,7 @@ TEST_F(createProfileRun, MakesTheProfileFromTheSticksSavesItAndFliesWithIt) {
     EXPECT_EQ(made->getName(), "My Trainer");
     EXPECT_EQ(g_controlProfileManager->selectedProfile, made);
     EXPECT_EQ(g_controlProfileManager->findProfileInFolder("Custom", "My Trainer"), made);
-    next(-1);  // Finish: the controls screen lists the new profile and has it selected
-    session->frames(2);
-    EXPECT_EQ(wizard(), nullptr);
-    auto* tree = static_cast<simGuiTreeViewBox*>(g_guiManager->getElement("list_profiles"));
-    ASSERT_NE(tree, nullptr);
-    ASSERT_NE(tree->getSelectedItem(true, true), nullptr);
-    EXPECT_EQ(tree->getSelectedItem(true, true)->text, "My Trainer");
-    ASSERT_TRUE(mouse.clickOn("button_ok"));
+    finishAndCloseTheList("My Trainer");
     EXPECT_EQ(g_guiManager->getElement("dialog_yourControls"), nullptr);
 
     // The model's controls follow the sticks through the new profile (the stock Mode 2 profile
@@ -359,14 +364,7 @@ TEST_F(createProfileRun, AProfileThatCannotBeWrittenIsToldAndFlownInThisRunOnly)
     EXPECT_EQ(made->getName(), "My Trainer") << "the pilot flies with it in this run";
     EXPECT_FALSE(platformFiles::fileExists(made->getPath()));
     EXPECT_EQ(g_controlProfileManager->selectedProfile, made);
-    next(-1);  // Finish: the controls screen lists it with the pilot's own profiles, chosen
-    session->frames(2);
-    EXPECT_EQ(wizard(), nullptr);
-    auto* tree = static_cast<simGuiTreeViewBox*>(g_guiManager->getElement("list_profiles"));
-    ASSERT_NE(tree, nullptr);
-    ASSERT_NE(tree->getSelectedItem(true, true), nullptr);
-    EXPECT_EQ(tree->getSelectedItem(true, true)->text, "My Trainer");
-    ASSERT_TRUE(mouse.clickOn("button_ok"));
+    finishAndCloseTheList("My Trainer");  // listed with the pilot's own profiles, chosen
 
     // The program ends and starts again on the same folder.
     session.reset();
