@@ -116,9 +116,17 @@ vxControlProfileFolder* vxControlProfileManager::makeFolder(const std::string& f
     return folders.back();
 }
 
+vxControlProfileFolder* vxControlProfileManager::listFolder(const std::string& folderName) {
+    if (vxControlProfileFolder* f = makeFolder(folderName)) return f;
+    if (!vxControlProfile::isSafePathName(folderName)) return nullptr;
+    folders.push_back(new vxControlProfileFolder(folderName));
+    return folders.back();
+}
+
 void vxControlProfileManager::setPilotProfile(int pilot, vxControlProfile* profile) {
     if (static_cast<unsigned>(pilot) > 7u) return;
     pilotProfiles[pilot] = profile;
+    if (profile && !platformFiles::fileExists(profile->getPath())) return;
     writePilotProfileName(pilot, profile ? profile->getName() : std::string());
 }
 

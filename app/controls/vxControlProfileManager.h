@@ -32,6 +32,13 @@ public:
     // The folder of that name; a missing one is made on disk and listed. None when the name
     // cannot be a folder or the folder cannot be made.
     vxControlProfileFolder* makeFolder(const std::string& folderName);
+    // The folder of that name, made on disk when missing as makeFolder makes it, and listed for
+    // this run even when it cannot be made there (a file in its place): a profile added to it
+    // then has no file. None only for a name that cannot be a folder.
+    vxControlProfileFolder* listFolder(const std::string& folderName);
+    // The pilot's profile. The options name it only when its file exists: a profile that could
+    // not be written is the pilot's for this run, and the next start finds the one the options
+    // named before, never a name without a file.
     void setPilotProfile(int pilot, vxControlProfile* profile);
     vxControlProfile* getPilotProfile(int pilot) const;
 

@@ -102,8 +102,11 @@ void zarnCamera::followTarget(bool snap) {
     float fx = 1, fy = 1;
     if (mode == 3) {
         fx = fy = 0;
+        // The model's place on the screen, in the device's current viewport (the render size
+        // the band below is measured in).
         simVector3 s;
-        utils::projectToScreen(p, s, nullptr, &view, &projection, nullptr);
+        const simMatrix world = simMatrixIdentity();
+        utils::projectToScreen(p, s, &world, &view, &projection, nullptr);
         float w = g_services.cameraHost ? float(g_services.cameraHost->getRenderWidth()) : 1.0f;
         float h = g_services.cameraHost ? float(g_services.cameraHost->getRenderHeight()) : 1.0f;
         if (s.x < 200) fx = std::fabs(s.x - 200) / 200;

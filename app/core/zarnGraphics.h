@@ -10,7 +10,6 @@
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRendererStateBlock.h"
 
-class zarnHotkey;
 class simCamera;
 class simVertexBuffer;
 class vxFlyingSite;
@@ -86,8 +85,6 @@ public:
     // follows a target (free look is shown only while it exists and follows nothing).
     static std::string spectatorLine(const std::vector<zarnSessionPilot>& pilots, int spectatedUser, bool cameraFollows,
                                      const std::string& flyKey);
-    // A hotkey as the spectator line names it: "Ctrl+" and "Shift+" before the key's name.
-    static std::string hotkeyText(const zarnHotkey& key);
     // A label's top-left corner for a projected point: 25 pixels right of it (offset), a point
     // behind the camera mirrored, kept 3 pixels inside the screen.
     static simVector2 labelPlacement(const simVector3& projected, bool inFront, float offset, float textWidth,

@@ -110,20 +110,10 @@ float pulsingAlpha() { return float(177 + int(77 * std::sin(platformClock::milli
 
 // Point or linear filtering of texture stage 0.
 void setOverlayFiltering(simRenderer* r, bool linear) {
-    if (gfxDevice* d = r->getDevice()) {
-        d->setSamplerState(0, gfxSamp::magFilter, linear ? gfxTexF::linear : gfxTexF::point);
-        d->setSamplerState(0, gfxSamp::minFilter, linear ? gfxTexF::linear : gfxTexF::point);
-    }
+    if (r->state) r->state->setTextureFiltering(0, linear ? gfxTexF::linear : gfxTexF::point);
 }
 
 }  // namespace
-
-std::string zarnGraphics::hotkeyText(const zarnHotkey& key) {
-    // The key's name as the Keys screen shows it; a key without one by its code.
-    std::string name = formatKeyName(key.keyCode, false, false);
-    if (name.empty()) name = utils::format("key %d", key.keyCode);
-    return (key.ctrl ? "Ctrl+" : "") + std::string(key.shift ? "Shift+" : "") + name;
-}
 
 zarnObject* zarnGraphics::followedModel() {
     zarnApplication* app = g_zarnApplication;
@@ -458,8 +448,9 @@ void zarnGraphics::renderOverlay() {
 
     // The spectator line, while the local pilot of a session spectates.
     if (!pilots.empty() && g_zarnApplication) {
-        const zarnHotkey& key = g_zarnOptions ? g_zarnOptions->hotkeys[2] : zarnHotkey();
-        std::string keyText = hotkeyText(key);
+        // The Spectate/fly key, named as the Keys screen names it ("CTRL + J").
+        const zarnHotkey key = g_zarnOptions ? g_zarnOptions->hotkeys[2] : zarnHotkey();
+        const std::string keyText = formatKeyName(key.keyCode, key.ctrl, key.shift);
         // Free look only while camera 0 exists and follows nothing.
         bool follows = !g_zarnApplication->playerCameras[0] || g_zarnApplication->cameraTargets[0];
         std::string line = spectatorLine(pilots, g_zarnApplication->spectatedUser, follows, keyText);

@@ -33,12 +33,9 @@ simTexture* textureNamed(const std::string& name) {
 
 void setFilters(bool linear) {
     simRenderer* renderer = g_graphics ? g_graphics->renderer : nullptr;
-    gfxDevice* d = renderer ? renderer->getDevice() : nullptr;
-    if (d) {
-        d->setSamplerState(0, gfxSamp::magFilter, linear ? gfxTexF::linear : gfxTexF::point);
-        d->setSamplerState(0, gfxSamp::minFilter, linear ? gfxTexF::linear : gfxTexF::point);
-    }
-    if (renderer && renderer->state) renderer->state->setState(simRenderState_mipFilter, 0);
+    if (!renderer || !renderer->state) return;
+    renderer->state->setTextureFiltering(0, linear ? gfxTexF::linear : gfxTexF::point);
+    renderer->state->setState(simRenderState_mipFilter, 0);
 }
 
 void frame(float x1, float y1, float x2, float y2) {

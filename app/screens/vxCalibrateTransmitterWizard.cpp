@@ -118,15 +118,16 @@ int onStageChanged(lua_State* L) {
         usb->lock();
         for (int c : still) usb->calibration.capture[c - 1] = usb->calibration.active[c - 1];
         usb->unlock();
-        // The capture is in use from now on even when the file cannot be written: the pilot is told.
+        // The capture is in use from now on even when the file cannot be written: the pilot is
+        // told. A cancel from now on keeps it.
         if (!usb->calibration.acceptCapture()) vxScreenParts::showCalibrationSaveFailed();
-        vxScreenParts::calibrationSaved();
+        vxScreenParts::calibrationSaved(*usb);
     }
     return 0;
 }
 
 // The wizard's cancel function (its Cancel button and Yes on the question): the calibration it
-// found when it opened is in use again.
+// found when it opened is in use again, unless it has saved the new one since.
 int calibrateOnCancel(lua_State*) {
     if (vxUsbInterface* usb = vxScreenParts::setupInterface()) vxScreenParts::restoreCalibration(*usb);
     return 0;

@@ -94,7 +94,7 @@ int ccpmOnStageChanged(lua_State* L) {
             c.beginCapture();
         } else if (stage == 8) {
             saved = c.acceptCapture();
-            vxScreenParts::calibrationSaved();
+            vxScreenParts::calibrationSaved(*usb);
         } else if (stage == 9) {
             c.endCcpmCapture();
             c.beginCcpmCapture();
@@ -102,7 +102,7 @@ int ccpmOnStageChanged(lua_State* L) {
             c.nextCcpmStage();
         } else if (stage == 12) {
             saved = c.finishCcpmCapture();
-            vxScreenParts::calibrationSaved();
+            vxScreenParts::calibrationSaved(*usb);
         }
     }
     // The values are in use even when the file could not be written: the pilot is told.
@@ -133,7 +133,8 @@ int ccpmCancel(lua_State*) {
 }
 
 // The wizard's cancel function (its Cancel button and a connection box's Cancel): the
-// calibration it found when it opened is in use again.
+// calibration it found when it opened is in use again, unless it has saved a new one since (the
+// range on entering stage 8, the mixing on entering stage 12).
 int ccpmOnCancel(lua_State*) {
     if (vxUsbInterface* usb = vxScreenParts::setupInterface()) vxScreenParts::restoreCalibration(*usb);
     return 0;

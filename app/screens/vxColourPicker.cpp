@@ -212,15 +212,11 @@ void vxColourPicker::handleInputEvent(const simInputEvent& event) {
         }
     }
     if (event.type != simInputEvent::mouseButton) return;
+    // The press starts a drag and changes nothing yet: the colour follows from the first move,
+    // or from the release (a click without a move takes the colour where it is released).
     if (event.button == 0 && event.buttonState == 1) {
         if (inside(strip, event.x, event.y)) stripDrag = true;
         if (inside(field, event.x, event.y)) fieldDrag = true;
-        // The press itself places the marker.
-        if (stripDrag || fieldDrag) {
-            simInputEvent again = event;
-            again.type = simInputEvent::mouseMove;
-            handleInputEvent(again);
-        }
         return;
     }
     if (event.buttonState == 1) return;

@@ -185,20 +185,23 @@ void expand() {
 }
 
 // Saves the finished profile under a free name in "Custom" (made when missing), lists it and
-// gives it to the first pilot. A profile that cannot be saved is not listed: the pilot is told
-// and it stays with the wizard.
+// gives it to the first pilot. A profile that cannot be written is reported and the wizard goes
+// on: the pilot flies with it in this run (the options keep naming the profile they named, whose
+// file exists). Only when every free name is taken does it stay with the wizard: it cannot be
+// listed beside the profile whose name it holds.
 void complete() {
-    vxControlProfileFolder* folder = g_controlProfileManager ? g_controlProfileManager->makeFolder("Custom") : nullptr;
+    vxControlProfileFolder* folder = g_controlProfileManager ? g_controlProfileManager->listFolder("Custom") : nullptr;
     const std::string name = vxCustomProfiles::freeName(profile->getName());
-    if (!name.empty() && name != profile->getName()) {
+    if (!folder || name.empty()) {
+        vxCustomProfiles::showSaveFailed(profile->getName());
+        return;
+    }
+    if (name != profile->getName()) {
         simLogLine("Create new profile: the name \"" + profile->getName() + "\" is taken; the profile is saved as \"" +
                    name + "\"");
         profile->setName(name);
     }
-    if (!folder || name.empty() || !profile->save()) {
-        vxCustomProfiles::showSaveFailed(profile->getName());
-        return;
-    }
+    if (!profile->save()) vxCustomProfiles::showSaveFailed(profile->getName());
     vxControlProfile* done = profile.release();
     folder->addProfile(done);
     g_controlProfileManager->setPilotProfile(0, done);

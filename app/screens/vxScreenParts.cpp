@@ -106,7 +106,6 @@ struct calibrationBeforeWizard {
     bool taken = false;
     vxUsbCalibration::range active[8];
     float mixing[8][8] = {};
-    bool saved = false;
 } calibrationBefore;
 
 }  // namespace
@@ -117,19 +116,15 @@ void rememberCalibration(vxUsbInterface& usb) {
     std::copy(&usb.calibration.mixing[0][0], &usb.calibration.mixing[0][0] + 64, &calibrationBefore.mixing[0][0]);
     usb.unlock();
     calibrationBefore.taken = true;
-    calibrationBefore.saved = false;
 }
 
 void rememberCalibrationOnce(vxUsbInterface& usb) {
     if (!calibrationBefore.taken) rememberCalibration(usb);
 }
 
-void forgetCalibration() {
-    calibrationBefore.taken = false;
-    calibrationBefore.saved = false;
-}
+void forgetCalibration() { calibrationBefore.taken = false; }
 
-void calibrationSaved() { calibrationBefore.saved = true; }
+void calibrationSaved(vxUsbInterface& usb) { rememberCalibration(usb); }
 
 void restoreCalibration(vxUsbInterface& usb) {
     vxUsbCalibration& c = usb.calibration;
@@ -140,7 +135,6 @@ void restoreCalibration(vxUsbInterface& usb) {
     std::copy(std::begin(calibrationBefore.active), std::end(calibrationBefore.active), c.active);
     std::copy(&calibrationBefore.mixing[0][0], &calibrationBefore.mixing[0][0] + 64, &c.mixing[0][0]);
     usb.unlock();
-    if (calibrationBefore.saved && !usb.saveCalibration()) showCalibrationSaveFailed();
     calibrationBefore.taken = false;
 }
 

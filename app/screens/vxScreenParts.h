@@ -38,18 +38,20 @@ void removeConnectionBoxes();
 void showCalibrationSaveFailed();
 
 // The calibration a calibration wizard found when it opened, put back when the pilot cancels
-// it: a cancelled run must leave no capture running (every channel would read from an empty
-// capture) nor the mixing table that the range capture cleared. rememberCalibration takes the
-// interface's end points and mixing; calibrationSaved notes that the wizard wrote the file;
-// restoreCalibration ends both captures, puts the remembered calibration back and, when the
-// wizard had written the file, writes it again. A wizard shown without an interface forgets
-// what an earlier run remembered (forgetCalibration), and takes the calibration the interface
-// brings when it is plugged in later, before its first change (rememberCalibrationOnce): a
-// cancel never puts back another run's calibration.
+// it while the new one is not saved: a cancelled run must leave no capture running (every
+// channel would read from an empty capture) nor the mixing table that the range capture
+// cleared. rememberCalibration takes the interface's end points and mixing; calibrationSaved
+// takes them again once the wizard has saved the new calibration, so that a cancel after the
+// save (on the page that says it is saved) keeps it, as the file holds it; restoreCalibration
+// ends both captures and puts the remembered calibration back. The file is never written
+// there: it still holds what was remembered. A wizard shown without an interface forgets what
+// an earlier run remembered (forgetCalibration), and takes the calibration the interface brings
+// when it is plugged in later, before its first change (rememberCalibrationOnce): a cancel
+// never puts back another run's calibration.
 void rememberCalibration(vxUsbInterface& usb);
 void rememberCalibrationOnce(vxUsbInterface& usb);
 void forgetCalibration();
-void calibrationSaved();
+void calibrationSaved(vxUsbInterface& usb);
 void restoreCalibration(vxUsbInterface& usb);
 
 }  // namespace vxScreenParts

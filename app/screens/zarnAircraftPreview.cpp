@@ -327,12 +327,10 @@ int renderPreview(lua_State* L) {
         st->setState(simRenderState_shaderEffect, 0);
         for (int stage = simRenderState_texture1; stage <= simRenderState_texture2; ++stage)
             st->setState(stage, static_cast<const simTextureBinding*>(nullptr));
-        gfxDevice* d = r->getDevice();
-        d->setSamplerState(0, gfxSamp::magFilter, gfxTexF::point);
-        d->setSamplerState(0, gfxSamp::minFilter, gfxTexF::point);
+        st->setTextureFiltering(0, gfxTexF::point);
         st->setState(simRenderState_mipFilter, 0);
-        d->setSamplerState(0, gfxSamp::addressU, gfxTAddr::clamp);
-        d->setSamplerState(0, gfxSamp::addressV, gfxTAddr::clamp);
+        st->setState(simRenderState_textureAddressU, unsigned(gfxTAddr::clamp));
+        st->setState(simRenderState_textureAddressV, unsigned(gfxTAddr::clamp));
     }
     const bool over = handleMouse(*e);
     if (auto* pan = cached<simTexture>("icon_pan.bmp"); pan && r) {

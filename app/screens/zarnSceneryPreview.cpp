@@ -105,10 +105,7 @@ bool drawPanorama(simRenderer& r, simGuiElement& e, state& s) {
 
     st->setState(simRenderState_shaderEffect, static_cast<const simShaderEffectBinding*>(nullptr));
     r.setViewport(0, 0, int(g_graphics->window->renderWidth), int(g_graphics->window->renderHeight));
-    if (gfxDevice* d = r.getDevice()) {
-        d->setSamplerState(0, gfxSamp::magFilter, gfxTexF::point);
-        d->setSamplerState(0, gfxSamp::minFilter, gfxTexF::point);
-    }
+    st->setTextureFiltering(0, gfxTexF::point);
     st->setState(simRenderState_mipFilter, 0);
     st->setState(simRenderState_alphaBlend, 1);
     st->setState(simRenderState_environmentMap, reinterpret_cast<const simTextureBinding*>(previousEnvironment));
@@ -119,7 +116,8 @@ bool drawPanorama(simRenderer& r, simGuiElement& e, state& s) {
     return true;
 }
 
-// The pan sign in the bottom-right corner; a button held over the preview starts a drag.
+// The pan sign in the bottom-right corner; the left or the right button held over the preview
+// starts a drag (the middle one does not).
 void panOverlay(simRenderer& r, simGuiElement& e, state& s) {
     const simMouse* mouse = g_input ? g_input->mouse : nullptr;
     const int x = e.getX(), y = e.getY(), w = e.getWidth(), h = e.getHeight();
@@ -127,7 +125,7 @@ void panOverlay(simRenderer& r, simGuiElement& e, state& s) {
     uint32_t colour = 0x9BFFFFFFu;
     if (over) {
         colour = 0xFFFFFFFFu;
-        if (mouse->held[0] || mouse->held[1]) {
+        if (mouse->held[simMouse::left] || mouse->held[simMouse::right]) {
             if (!s.dragging) {
                 s.dragging = s.draggedOnce = true;
                 s.dragStartX = mouse->x;

@@ -69,11 +69,9 @@ const pixelRect glowPieces[9] = {{6, 165, 38, 197},  {38, 165, 6, 197},  {6, 197
 // Point filtering without mip levels for the frame's pixel art; linear filtering afterwards.
 void setPointFiltering(bool point) {
     simRenderer* r = g_graphics ? g_graphics->renderer : nullptr;
-    gfxDevice* d = r ? r->getDevice() : nullptr;
-    if (!d) return;
-    d->setSamplerState(0, gfxSamp::magFilter, point ? gfxTexF::point : gfxTexF::linear);
-    d->setSamplerState(0, gfxSamp::minFilter, point ? gfxTexF::point : gfxTexF::linear);
-    if (point && r->state) r->state->setState(simRenderState_mipFilter, 0);
+    if (!r || !r->state) return;
+    r->state->setTextureFiltering(0, point ? gfxTexF::point : gfxTexF::linear);
+    if (point) r->state->setState(simRenderState_mipFilter, 0);
 }
 
 // A placement value read from the options: NaN and infinities give the fallback.

@@ -639,20 +639,20 @@ intptr_t simApplication::windowProc(const platformMessage& m) {
             if (mouse) {
                 mouse->onMove(pm::signedLow(m.lParam), pm::signedHigh(m.lParam));
                 if (!isMouseCaptured()) {
-                    mouse->setButton(0, false);
-                    mouse->setButton(2, false);
-                    mouse->setButton(1, false);
+                    mouse->setButton(simMouse::left, false);
+                    mouse->setButton(simMouse::right, false);
+                    mouse->setButton(simMouse::middle, false);
                 }
             }
             return 0;
         case pmLButtonDown: case pmLButtonUp:
-            if (mouse) mouse->setButton(0, m.id == pmLButtonDown);
+            if (mouse) mouse->setButton(simMouse::left, m.id == pmLButtonDown);
             return 0;
         case pmRButtonDown: case pmRButtonUp:
-            if (mouse) mouse->setButton(2, m.id == pmRButtonDown);
+            if (mouse) mouse->setButton(simMouse::right, m.id == pmRButtonDown);
             return 0;
         case pmMButtonDown: case pmMButtonUp:
-            if (mouse) mouse->setButton(1, m.id == pmMButtonDown);
+            if (mouse) mouse->setButton(simMouse::middle, m.id == pmMButtonDown);
             return 0;
         case pmMouseWheel:
             if (mouse) mouse->onWheel(static_cast<unsigned>(pm::highWord(m.wParam)) > 32000);

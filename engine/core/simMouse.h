@@ -11,6 +11,9 @@ class platformWindow;
 // that the input hub updates at the start of each fixed step (not in the application's list).
 class simMouse : public simUpdateObject {
 public:
+    // The buttons' indices in the per-button states, as the window's messages set them.
+    enum button : int { left = 0, middle = 1, right = 2 };
+
     simMouse();
     ~simMouse() override;
 

@@ -189,11 +189,10 @@ void simGuiElementManager::render() {
         s->setState(simRenderState_alphaBlend, 1);
         s->setState(simRenderState_multisampleAntialias, 0);
         s->setState(simRenderState_viewportCamera, static_cast<const simCameraBinding*>(nullptr));
-        d->setSamplerState(0, gfxSamp::magFilter, gfxTexF::point);
-        d->setSamplerState(0, gfxSamp::minFilter, gfxTexF::point);
+        s->setTextureFiltering(0, gfxTexF::point);
         s->setState(simRenderState_mipFilter, 0);
-        d->setSamplerState(0, gfxSamp::addressU, gfxTAddr::clamp);
-        d->setSamplerState(0, gfxSamp::addressV, gfxTAddr::clamp);
+        s->setState(simRenderState_textureAddressU, unsigned(gfxTAddr::clamp));
+        s->setState(simRenderState_textureAddressV, unsigned(gfxTAddr::clamp));
     }
     std::vector<simGuiElement*> walk(drawList.begin(), drawList.end());
     for (simGuiElement* e : walk) {
@@ -206,10 +205,9 @@ void simGuiElementManager::render() {
     renderTooltip();
     if (s && d) {
         s->restoreState(simRenderState_fogEnable);
-        d->setSamplerState(0, gfxSamp::magFilter, gfxTexF::linear);
-        d->setSamplerState(0, gfxSamp::minFilter, gfxTexF::linear);
-        d->setSamplerState(0, gfxSamp::addressU, gfxTAddr::wrap);
-        d->setSamplerState(0, gfxSamp::addressV, gfxTAddr::wrap);
+        s->setTextureFiltering(0, gfxTexF::linear);
+        s->setState(simRenderState_textureAddressU, unsigned(gfxTAddr::wrap));
+        s->setState(simRenderState_textureAddressV, unsigned(gfxTAddr::wrap));
         s->setState(simRenderState_multisampleAntialias, 1);
     }
 }
@@ -261,22 +259,17 @@ void simGuiElementManager::drawElement(simGuiElement* e) {
 }
 
 void simGuiElementManager::drawDebugLine(const std::string& label, int x, int y, int width, int height) {
-    gfxDevice* d = (g_graphics && g_graphics->renderer) ? g_graphics->renderer->getDevice() : nullptr;
     simRendererState* s = (g_graphics && g_graphics->renderer) ? g_graphics->renderer->state : nullptr;
-    if (d) {
-        d->setSamplerState(0, gfxSamp::magFilter, gfxTexF::point);
-        d->setSamplerState(0, gfxSamp::minFilter, gfxTexF::point);
+    if (s) {
+        s->setTextureFiltering(0, gfxTexF::point);
+        s->setState(simRenderState_mipFilter, 0);
     }
-    if (s) s->setState(simRenderState_mipFilter, 0);
     simColour white;
     white.set(255, 255, 255, 255);
     float half = static_cast<float>(height) / 2.0f;
     drawGuiFrame(simVector2(static_cast<float>(x), static_cast<float>(y) - half),
                  simVector2(static_cast<float>(x + width), static_cast<float>(y) + half), 2, white, 0);
-    if (d) {
-        d->setSamplerState(0, gfxSamp::magFilter, gfxTexF::linear);
-        d->setSamplerState(0, gfxSamp::minFilter, gfxTexF::linear);
-    }
+    if (s) s->setTextureFiltering(0, gfxTexF::linear);
     if (fonts[1])
         fonts[1]->drawTextCentred(label, static_cast<float>(static_cast<int>(x + width / 2.0f)), static_cast<float>(y),
                                   0xFF000000u, -1);

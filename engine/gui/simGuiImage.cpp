@@ -8,6 +8,7 @@
 #include "engine/gui/simGuiDrawing.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
+#include "engine/render/simRendererState.h"
 #include "engine/scene/simTexture.h"
 #include "platform/gfx/gfxDevice.h"
 
@@ -82,11 +83,8 @@ void simGuiImage::draw() {
         const uint32_t argb = guiColour(static_cast<int>(getAlpha() * 255), colour);
         const float X = static_cast<float>(getX()), Y = static_cast<float>(getY());
         const float W = static_cast<float>(getWidth()), H = static_cast<float>(getHeight());
-        gfxDevice* d = renderer->getDevice();
-        if (d) {
-            d->setSamplerState(0, gfxSamp::magFilter, gfxTexF::linear);
-            d->setSamplerState(0, gfxSamp::minFilter, gfxTexF::linear);
-        }
+        simRendererState* st = renderer->state;
+        if (st) st->setTextureFiltering(0, gfxTexF::linear);
         if (frameIndex >= 0 && frameIndex < static_cast<int>(frames.size())) {
             renderer->drawQuad(simVector2(X, Y), simVector2(X + W, Y), simVector2(X + W, Y + H), simVector2(X, Y + H),
                                argb, frames[frameIndex], simVector2(corners[0][0], corners[0][1]),
@@ -95,10 +93,7 @@ void simGuiImage::draw() {
         } else {
             renderer->drawRectangle(simVector2(X, Y), simVector2(X + W, Y + H), argb, nullptr);
         }
-        if (d) {
-            d->setSamplerState(0, gfxSamp::magFilter, gfxTexF::point);
-            d->setSamplerState(0, gfxSamp::minFilter, gfxTexF::point);
-        }
+        if (st) st->setTextureFiltering(0, gfxTexF::point);
     }
     if (!renderFunction.empty()) callFunctionString(renderFunction, true);
 }

@@ -14,6 +14,7 @@
 #include "engine/render/simDrawTrace.h"
 #include "engine/render/simFont.h"
 #include "engine/render/simGraphics.h"
+#include "engine/render/simRendererState.h"
 #include "engine/scene/simTexture.h"
 #include "platform/gfx/gfxDevice.h"
 
@@ -188,11 +189,8 @@ void simGuiWheel::draw() {
         const float c = std::cos(t), s = std::sin(t);
         auto turned = [&](float dx, float dy) { return simVector2(cx + dx * c - dy * s, cy + dx * s + dy * c); };
         auto uv = [](float u, float v) { return simVector2(u / 512.0f, v / 512.0f); };
-        gfxDevice* device = renderer->getDevice();
-        if (device) {
-            device->setSamplerState(0, gfxSamp::magFilter, gfxTexF::linear);
-            device->setSamplerState(0, gfxSamp::minFilter, gfxTexF::linear);
-        }
+        simRendererState* st = renderer->state;
+        if (st) st->setTextureFiltering(0, gfxTexF::linear);
         // The notch stands out of the rim, and its highlight further, over the pointer: both are
         // announced to a layout trace as the dial's reach (the highlight only while it is lit
         // for a pointer over the dial, or fades after it left).
@@ -215,10 +213,7 @@ void simGuiWheel::draw() {
                                guiWhite(static_cast<int>(E * static_cast<float>(L))), skin, uv(288, 288),
                                uv(340, 288), uv(340, 299), uv(288, 299));
         }
-        if (device) {
-            device->setSamplerState(0, gfxSamp::magFilter, gfxTexF::point);
-            device->setSamplerState(0, gfxSamp::minFilter, gfxTexF::point);
-        }
+        if (st) st->setTextureFiltering(0, gfxTexF::point);
     }
     if (!font || !g_guiManager) return;
     simFont* mainFont = g_guiManager->getFontInSlot(0);

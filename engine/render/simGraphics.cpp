@@ -148,6 +148,17 @@ void simGraphics::unregisterShaderEffect(simShaderEffectBinding* effect) {
 
 simWindowService* simGraphics::getWindowObject() { return window; }
 
+bool simGraphics::getCurrentTransforms(simMatrix& world, simMatrix& view, simMatrix& projection, simViewport& viewport) {
+    gfxDevice* device = renderer ? renderer->getDevice() : nullptr;
+    if (!device || !renderer->state) return false;
+    renderer->getTransform(simTransform_world, world);
+    renderer->getTransform(simTransform_view, view);
+    renderer->getTransform(simTransform_projection, projection);
+    const gfxViewport& v = device->getViewport();
+    viewport = simViewport{float(v.x), float(v.y), float(v.width), float(v.height), v.minZ, v.maxZ};
+    return true;
+}
+
 void simGraphics::refreshDesktopMode() {
     if (renderer) renderer->refreshDesktopMode();
 }
@@ -173,7 +184,6 @@ void simGraphics::updateCameras() {
 void simGraphics::drawLoadingScreen(const std::vector<simGuiElement*>& elements) {
     if (!renderer || !renderer->state || !scene) return;
     simRendererState* s = renderer->state;
-    gfxDevice* d = renderer->getDevice();
     for (int i = 0; i < renderer->getBackBufferCount() + 1; ++i) {
         renderer->beginScene(false, false, false);
         s->saveState(simRenderState_fogEnable);
@@ -183,18 +193,16 @@ void simGraphics::drawLoadingScreen(const std::vector<simGuiElement*>& elements)
         s->setState(simRenderState_alphaBlend, 1);
         s->setState(simRenderState_multisampleAntialias, 0);
         s->setState(simRenderState_viewportCamera, static_cast<const simCameraBinding*>(nullptr));
-        d->setSamplerState(0, gfxSamp::magFilter, gfxTexF::point);
-        d->setSamplerState(0, gfxSamp::minFilter, gfxTexF::point);
+        s->setTextureFiltering(0, gfxTexF::point);
         s->setState(simRenderState_mipFilter, 0);
-        d->setSamplerState(0, gfxSamp::addressU, gfxTAddr::clamp);
-        d->setSamplerState(0, gfxSamp::addressV, gfxTAddr::clamp);
+        s->setState(simRenderState_textureAddressU, unsigned(gfxTAddr::clamp));
+        s->setState(simRenderState_textureAddressV, unsigned(gfxTAddr::clamp));
         if (g_services.gui)
             for (simGuiElement* e : elements) g_services.gui->drawElement(e);
         s->restoreState(simRenderState_fogEnable);
-        d->setSamplerState(0, gfxSamp::magFilter, gfxTexF::linear);
-        d->setSamplerState(0, gfxSamp::minFilter, gfxTexF::linear);
-        d->setSamplerState(0, gfxSamp::addressU, gfxTAddr::wrap);
-        d->setSamplerState(0, gfxSamp::addressV, gfxTAddr::wrap);
+        s->setTextureFiltering(0, gfxTexF::linear);
+        s->setState(simRenderState_textureAddressU, unsigned(gfxTAddr::wrap));
+        s->setState(simRenderState_textureAddressV, unsigned(gfxTAddr::wrap));
         s->setState(simRenderState_multisampleAntialias, 1);
         renderer->endScene(true, nullptr);
     }

@@ -66,6 +66,8 @@ public:
     void updateCameras() override;
     void drawLoadingScreen(const std::vector<simGuiElement*>& elements) override;
     void createEngineFonts() override;
+    // The renderer's current transforms and the device's current viewport.
+    bool getCurrentTransforms(simMatrix& world, simMatrix& view, simMatrix& projection, simViewport& viewport) override;
 
     void registerShaderEffect(simShaderEffectBinding* effect);
     void unregisterShaderEffect(simShaderEffectBinding* effect);

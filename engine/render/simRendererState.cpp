@@ -302,12 +302,28 @@ void simRendererState::setFogRange(float start, float end) {
     }
 }
 
+void simRendererState::setSamplerState(uint32_t stage, uint32_t type, uint32_t value, bool force) {
+    static_assert(samplerTypes == gfxSamp::count, "one cache entry per sampler state");
+    if (stage == 0 && type == gfxSamp::addressU) return setState(simRenderState_textureAddressU, value, force);
+    if (stage == 0 && type == gfxSamp::addressV) return setState(simRenderState_textureAddressV, value, force);
+    if (stage >= uint32_t(samplerStages) || type >= uint32_t(samplerTypes)) return;
+    if (!force && samplerKnown[stage][type] && samplers[stage][type] == value) return;
+    samplers[stage][type] = value;
+    samplerKnown[stage][type] = true;
+    if (gfxDevice* d = renderer->getDevice()) d->setSamplerState(stage, type, value);
+}
+
+void simRendererState::setTextureFiltering(uint32_t stage, uint32_t filter) {
+    setSamplerState(stage, gfxSamp::magFilter, filter);
+    setSamplerState(stage, gfxSamp::minFilter, filter);
+}
+
 void simRendererState::setDefaultDeviceStates() {
     gfxDevice* d = renderer->getDevice();
     if (!d) return;
     d->setRenderState(gfxRS::ditherEnable, 1);
     d->setRenderState(gfxRS::specularEnable, 1);
-    d->setSamplerState(0, gfxSamp::mipMapLodBias, bitsOf(-1.0f));
+    setSamplerState(0, gfxSamp::mipMapLodBias, bitsOf(-1.0f), true);
     d->setTextureStageState(0, gfxTSS::texCoordIndex, 0);
     d->setTextureStageState(1, gfxTSS::texCoordIndex, 1);
     d->setTextureStageState(0, gfxTSS::colorOp, gfxTop::modulate);
@@ -325,8 +341,8 @@ void simRendererState::setDefaultDeviceStates() {
     d->setRenderState(gfxRS::ambientMaterialSource, gfxMcs::color1);
     d->setRenderState(gfxRS::colorVertex, 1);
     for (uint32_t s = 0; s <= 4; ++s) {
-        d->setSamplerState(s, gfxSamp::minFilter, gfxTexF::linear);
-        d->setSamplerState(s, gfxSamp::magFilter, gfxTexF::linear);
+        setSamplerState(s, gfxSamp::minFilter, gfxTexF::linear, true);
+        setSamplerState(s, gfxSamp::magFilter, gfxTexF::linear, true);
     }
     d->setRenderState(gfxRS::localViewer, 0);
     d->setRenderState(gfxRS::zEnable, 1);
@@ -346,5 +362,8 @@ void simRendererState::setDefaultDeviceStates() {
 void simRendererState::reapplyAllStates() {
     for (int i = 0; i < stateCount; ++i)
         if (i != 21) setState(i, current[i], true);
+    for (uint32_t stage = 0; stage < uint32_t(samplerStages); ++stage)
+        for (uint32_t type = 0; type < uint32_t(samplerTypes); ++type)
+            if (samplerKnown[stage][type]) setSamplerState(stage, type, samplers[stage][type], true);
     setDefaultDeviceStates();
 }

@@ -80,6 +80,13 @@ public:
     void saveState(int id);
     void restoreState(int id);
     void setFogRange(float start, float end);
+    // A sampler state of a texture stage (a gfxSamp type and its value), sent to the device only
+    // when it changes. Every sampler change of the engine and the application goes through here
+    // (stage 0's addressing as the state ids 33 and 34), so that the cache holds what the
+    // device holds and a request is never dropped as unchanged while the device differs.
+    void setSamplerState(uint32_t stage, uint32_t type, uint32_t value, bool force = false);
+    // Magnification and minification filtering of a stage (gfxTexF point or linear).
+    void setTextureFiltering(uint32_t stage, uint32_t filter);
     void setDefaultDeviceStates();
     void reapplyAllStates();
     // A buffer being deleted: any cached reference to it is cleared.
@@ -95,6 +102,10 @@ public:
     simMatrix transforms[5];
 
 private:
+    static const int samplerStages = 8, samplerTypes = 14;
+    uint32_t samplers[samplerStages][samplerTypes] = {};
+    bool samplerKnown[samplerStages][samplerTypes] = {};
+
     void _applyTexture(int stage, uintptr_t value);
     void _applyStencilMode(uintptr_t mode);
     void _applyTextureFactorMode(uintptr_t mode);

@@ -11,12 +11,26 @@
 #include "engine/core/simMouse.h"
 #include "engine/core/simScriptManager.h"
 #include "platform/files/platformFiles.h"
+#include "platform/window/platformEvents.h"
 #include "tests/app/core/returningPilot.h"
 #include "tests/support/testSupport.h"
 
 // Posts a move of the program's mouse to (x, y), as the window reports one.
 inline void postMouseMoveTo(int x, int y) {
     g_input->postMouseMoveTo(x, y);
+}
+
+// The buttons of the pilot's mouse, as the window reports them.
+enum class windowButton { left, middle, right };
+
+// A button of the pilot's mouse going down or up where the pointer is, as a message of the
+// program's window; the program takes it in its next frame.
+inline void postWindowButton(windowButton button, bool down) {
+    static const uint32_t ids[3][2] = {
+        {pmLButtonUp, pmLButtonDown}, {pmMButtonUp, pmMButtonDown}, {pmRButtonUp, pmRButtonDown}};
+    const int x = g_input && g_input->mouse ? g_input->mouse->x : 0, y = g_input && g_input->mouse ? g_input->mouse->y : 0;
+    platformEvents::post({g_application ? g_application->getWindow() : nullptr, ids[int(button)][down ? 1 : 0], 0,
+                          pm::makeLong(x, y)});
 }
 
 // Presses the left mouse button and releases it, running two frames after each.

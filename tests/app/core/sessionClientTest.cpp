@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@
 #include "tools/flightRunner/flightRunner.h"
 #include "tools/siteWriter/vxfSiteDescription.h"
 #include "platform/files/platformFiles.h"
+#include "platform/window/platformEvents.h"
 
 namespace {
 
@@ -83,7 +85,7 @@ protected:
         o.secondTransmitter = secondTransmitter;
         o.quitAtEnd = false;
         o.drawEvery = 25;
-        o.extraOptions = "options.multiplayer_pilotName = \"Me\"\n";
+        o.extraOptions = "options.multiplayer_pilotName = \"Me\"\n" + extraOptions;
         program = std::make_unique<flightSession>(o);
         ASSERT_TRUE(program->started());
         app = program->app;
@@ -197,6 +199,26 @@ protected:
         frames(1);
         ASSERT_NE(g_guiManager->getElement("dialogSelectAircraft"), nullptr);
     }
+    // The pilot presses these keys together, the first held first, as the window reports them.
+    void pressKeys(std::initializer_list<int> keys) {
+        for (int key : keys) platformEvents::post({app->getWindow(), pmKeyDown, uintptr_t(key), 1});
+        frames(2);
+        for (auto it = std::rbegin(keys); it != std::rend(keys); ++it)
+            platformEvents::post({app->getWindow(), pmKeyUp, uintptr_t(*it), 1});
+        frames(2);
+    }
+    // The lines the program's next drawn frame writes that begin so.
+    std::vector<std::string> drawnLinesBeginning(const std::string& start) {
+        simDrawTrace trace;
+        {
+            simDrawTraceScope scope(trace);
+            program->frame(true);
+        }
+        std::vector<std::string> lines;
+        for (const auto& item : trace.items)
+            if (item.what == simDrawTrace::text && item.content.rfind(start, 0) == 0) lines.push_back(item.content);
+        return lines;
+    }
     void rightClick() {
         g_input->postMouseMoveTo(500, 400);
         frames(1);
@@ -227,6 +249,7 @@ protected:
     };
 
     static constexpr const char* flying = "interval 10\n0 128 128 0 128 0 0 0 0\n";
+    std::string extraOptions;  // the pilot's own option lines
     testSupport::tempFolder folder;
     testSupport::messageBoxRecorder boxes;
     netMemoryNetwork network;
@@ -279,6 +302,29 @@ TEST_F(sessionClient, RightClicksCycleTheWatchedPilotsAndEndWithNone) {
     for (const auto& item : trace.items)
         if (item.what == simDrawTrace::text && item.content.rfind("Spectating - Host - Right button", 0) == 0) named = true;
     EXPECT_TRUE(named);
+}
+
+// The pilot's own key for Spectate/fly, Ctrl+J, makes him a spectator; the spectator line names
+// it as the Keys screen does ("CTRL + J"), and the same key makes him fly again.
+TEST_F(sessionClient, TheSpectatorLineNamesThePilotsOwnFlyKey) {
+    extraOptions = "options.hotkeys = { { 19,0,0 }, { 84,0,0 }, { 74,1,0 } }\n";
+    start();
+    const std::string me = localUser()->pilotName;
+    ASSERT_NE(modelOf(me), nullptr) << "the pilot flies";
+    pressKeys({0x11, 'J'});
+    frames(100);
+    ASSERT_TRUE(localUser()->spectating);
+    EXPECT_EQ(drawnLinesBeginning("Spectating"),
+              std::vector<std::string>{
+                  "Spectating - Free look - Right button cycles focused pilot - Press CTRL + J to fly"});
+    rightClick();
+    EXPECT_EQ(drawnLinesBeginning("Spectating"),
+              std::vector<std::string>{"Spectating - Host - Right button cycles focused pilot - Press CTRL + J to fly"});
+    pressKeys({0x11, 'J'});
+    frames(100);
+    EXPECT_FALSE(localUser()->spectating);
+    EXPECT_NE(modelOf(me), nullptr) << "the pilot flies again";
+    EXPECT_TRUE(drawnLinesBeginning("Spectating").empty());
 }
 
 // A client's pilot whose transmitter stops cannot fly on: told why once, made a spectator at

@@ -424,3 +424,63 @@ TEST_F(modelHostWiring, WaterQualityIsTheOneFramesAreDrawnAt) {
         session.reset();
     }
 }
+
+// Shift look in the running program, on the demo flight: the camera stands still while the
+// model flies across the middle of the view and turns only while the model is within 200 pixels
+// of an edge, so the model is seen away from the middle. The camera finds the model on the
+// screen through the projection's own viewport, the device's current one.
+TEST_F(cameraWiring, ShiftLookTurnsOnlyWhileTheModelIsNearAnEdge) {
+    const std::string demo =
+        testSupport::readFile(std::string(CORVANE_SOURCE_DIR) + "/platform/hid/scripted-usb-example.txt");
+    ASSERT_FALSE(demo.empty());
+    flightRunOptions o;
+    o.programFolder = CORVANE_PROGRAM_DIR;
+    o.userFolder = folder.path();
+    o.transmitter = demo;
+    o.calibrated = false;  // the script's own calibration
+    o.quitAtEnd = false;
+    o.drawEvery = 5;
+    session = std::make_unique<flightSession>(o);
+    ASSERT_TRUE(session->started());
+    app = session->app;
+    session->frames(30);
+    ASSERT_TRUE(chooseMenuEntry("func_view_camera_changeCameraMode", "gui_menu_camera_shiftlook"));
+    ASSERT_EQ(zarnCamera::effectiveMode(), 3);
+    const float w = 1024, h = 768;
+    const simViewport screen{0, 0, w, h, 0, 1};
+    // Between frames the device's current viewport is the whole window: a projection given no
+    // viewport lands where the view shows the point.
+    {
+        zarnCamera* camera = app->playerCameras[0];
+        const simMatrix identity = simMatrixIdentity();
+        const simVector3 p = camera->getTrackingTarget()->getPosition();
+        simVector3 fallback;
+        utils::projectToScreen(p, fallback, &identity, &camera->view, &camera->projection, nullptr);
+        const simVector3 given = simVec3Project(p, screen, camera->projection, camera->view, identity);
+        EXPECT_NEAR(fallback.x, given.x, 0.01f);
+        EXPECT_NEAR(fallback.y, given.y, 0.01f);
+        EXPECT_GT(given.x, 100);  // not the corner a missing viewport gives
+    }
+    int stillInTheMiddle = 0, turnedInTheMiddle = 0, turnedNearAnEdge = 0;
+    float farthestFromTheMiddle = 0;
+    for (int frame = 0; frame < 2500; ++frame) {  // 25 s: the take-off and the climbing turn
+        zarnCamera* camera = app->playerCameras[0];
+        zarnObject* model = app->getModel(0);
+        ASSERT_TRUE(camera && model);
+        const simVector3 s = simVec3Project(camera->getTrackingTarget()->getPosition(), screen, camera->projection,
+                                            camera->view, simMatrixIdentity());
+        const float yaw = camera->yaw, pitch = camera->pitch;
+        session->frames(1);
+        const bool turned = std::fabs(camera->yaw - yaw) > 1e-6f || std::fabs(camera->pitch - pitch) > 1e-6f;
+        // 20 pixels clear of the 200-pixel band: the model moves a little within a frame.
+        const bool middle = s.z > 0 && s.z < 1 && s.x > 220 && s.x < w - 220 && s.y > 220 && s.y < h - 220;
+        const bool nearAnEdge = s.z > 0 && s.z < 1 && (s.x < 180 || s.x > w - 180 || s.y < 180 || s.y > h - 180);
+        if (middle) (turned ? turnedInTheMiddle : stillInTheMiddle)++;
+        if (nearAnEdge && turned) ++turnedNearAnEdge;
+        if (s.z > 0 && s.z < 1) farthestFromTheMiddle = std::max(farthestFromTheMiddle, std::fabs(s.x - w / 2));
+    }
+    EXPECT_EQ(turnedInTheMiddle, 0) << stillInTheMiddle << " frames still with the model in the middle";
+    EXPECT_GT(stillInTheMiddle, 100);
+    EXPECT_GT(turnedNearAnEdge, 0) << "the camera follows the model near an edge";
+    EXPECT_GT(farthestFromTheMiddle, 250) << "the model is seen away from the middle";
+}

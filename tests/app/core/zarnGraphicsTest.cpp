@@ -2,10 +2,12 @@
 
 #include "engine/core/simOptions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnCamera.h"
 #include "app/core/zarnGraphics.h"
 #include "app/model/vxModelSmokeList.h"
 #include "app/model/vxModelSmokeParticle.h"
@@ -15,6 +17,7 @@
 #include "engine/scene/simShaderEffect.h"
 #include "engine/scene/simTexture.h"
 #include "platform/random/platformRandom.h"
+#include "tests/app/core/frameCapture.h"
 #include "tests/app/core/headlessSimulator.h"
 #include "tests/engine/scene/effectTestFixture.h"
 
@@ -309,4 +312,62 @@ TEST(GraphicsInTheProgram, TheSiteIsGivenTheShadowPassesLightingEffect) {
     g_scene->shadower.lightingEffect.clear();
     EXPECT_EQ(sim.app->getLightingEffect(), nullptr);
     g_scene->shadower.lightingEffect = name;
+}
+
+
+namespace {
+
+// The pixels of the sky part of a frame that are one thin line darker than the sky a
+// pixel or two above and below them (a seam along an edge of the panorama's cube), left of the
+// connection prompt and right of it, below the menu bar.
+int thinDarkLinePixels(const frameCapture::picture& f) {
+    int n = 0;
+    auto sum = [&](int x, int y) {
+        const uint8_t* p = f.at(x, y);
+        return int(p[0]) + p[1] + p[2];
+    };
+    for (int y = 40; y < f.height - 3; ++y)
+        for (int x = 0; x < f.width; ++x) {
+            if (x > 340 && x < 680 && y > 420 && y < 500) continue;  // the prompt
+            const int here = sum(x, y), above = std::min(sum(x, y - 2), sum(x, y - 3)),
+                      below = std::min(sum(x, y + 2), sum(x, y + 3));
+            if (here + 12 < above && here + 12 < below) ++n;
+        }
+    return n;
+}
+
+}  // namespace
+
+// The panorama's faces are drawn with clamped addressing, so that no face's far row is mixed
+// into its edge: the sky above the pilot shows no thin line along the cube's top edges, in the
+// first frame looked at and in every frame after one that drew the GUI (the menu bar, the
+// prompt) over it.
+TEST(GraphicsInTheProgram, ThePanoramaSkyShowsNoSeamAlongTheCubesEdges) {
+    headlessSimulator sim;
+    ASSERT_TRUE(sim.started());
+    sim.frames(60);
+    // The pilot drags the held view up with the right button, from the ground in front of him
+    // to the sky above the far edge of the panorama (the held view looks down 68 degrees; each
+    // pixel turns it 0.0025 radians).
+    auto dragUp = [&sim](int from, int to) {
+        sim.moveMouse(512, from);
+        postWindowButton(windowButton::right, true);
+        sim.frames(2);
+        sim.moveMouse(512, to);
+        sim.frames(2);
+        postWindowButton(windowButton::right, false);
+        sim.frames(1);
+    };
+    dragUp(700, 100);
+    dragUp(500, 300);
+    sim.moveMouse(1000, 760);
+    for (int frame = 0; frame < 3; ++frame) {
+        sim.frames(1);
+        const frameCapture::picture f = frameCapture::lastFrame();
+        ASSERT_FALSE(f.rgb.empty());
+        frameCapture::keep(f, "panoramaSky" + std::to_string(frame));
+        const uint8_t* middle = f.at(512, 300);
+        ASSERT_GT(middle[2], middle[1]) << "the view shows the sky";
+        EXPECT_LT(thinDarkLinePixels(f), 10) << "frame " << frame;
+    }
 }

@@ -284,15 +284,7 @@ TEST(LayoutCheck, DialogsTheScreensOpen) {
          [](layoutProgram& p, screenMouse& mouse) {
              EXPECT_TRUE(p.call("func_menu_editAircraft('mainMenuBar', 'gui_menu_model_edit')"));
              p.frames(30);
-             // The first page (header tab) that holds a colour.
-             auto findSwatch = [] {
-                 for (simGuiElement* e : g_guiManager->getDrawList())
-                     if (!e->isQueued() && e->isVisible() && e->getName().rfind("attributeColour_", 0) == 0) return e;
-                 return static_cast<simGuiElement*>(nullptr);
-             };
-             simGuiElement* swatch = findSwatch();
-             for (int tab = 0; !swatch && tab < 12; ++tab)
-                 if (mouse.clickOn("headerCheckbox_" + std::to_string(tab))) swatch = findSwatch();
+             simGuiElement* swatch = editorColourSwatch(mouse);
              ASSERT_NE(swatch, nullptr) << "no colour on any page of the editor";
              EXPECT_TRUE(mouse.clickOn(swatch));
          },

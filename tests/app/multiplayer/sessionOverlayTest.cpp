@@ -8,7 +8,6 @@
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnCamera.h"
 #include "app/core/zarnGraphics.h"
-#include "app/core/zarnHotkey.h"
 #include "engine/core/utilsVectors.h"
 #include "platform/gfx/math/simMatrix.h"
 #include "tests/app/core/frameCapture.h"
@@ -45,22 +44,6 @@ TEST(SessionOverlay, TheSpectatorLineNamesTheFollowedPilotOrFreeLook) {
     };
     for (const lineCase& c : cases)
         EXPECT_EQ(zarnGraphics::spectatorLine(c.pilots, c.spectated, c.follows, "S"), c.expected) << c.name;
-}
-
-// The key to press is named as the Keys screen names it, not by its code.
-TEST(SessionOverlay, TheSpectatorLineNamesTheFlyKey) {
-    struct keyCase {
-        zarnHotkey key;
-        const char* expected;
-    };
-    const keyCase cases[] = {
-        {zarnHotkey(32, false, false), "SPACE"},
-        {zarnHotkey('S', false, false), "S"},
-        {zarnHotkey('Q', true, false), "Ctrl+Q"},
-        {zarnHotkey(114, false, true), "Shift+F3"},
-        {zarnHotkey(188, false, false), "key 188"},
-    };
-    for (const keyCase& c : cases) EXPECT_EQ(zarnGraphics::hotkeyText(c.key), c.expected) << c.key.keyCode;
 }
 
 struct placeCase {

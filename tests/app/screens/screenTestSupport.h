@@ -127,6 +127,20 @@ inline void openPittsEditorSettled(screenSimulator& sim, screenMouse& mouse) {
     sim.steps(3);
 }
 
+// The first colour of the open aircraft editor that a pilot can click, its pages turned with
+// their header tabs until one shows a colour; none when no page has one.
+inline simGuiElement* editorColourSwatch(screenMouse& mouse) {
+    auto findSwatch = [] {
+        for (simGuiElement* e : g_guiManager->getDrawList())
+            if (!e->isQueued() && e->isVisible() && e->getName().rfind("attributeColour_", 0) == 0) return e;
+        return static_cast<simGuiElement*>(nullptr);
+    };
+    simGuiElement* swatch = findSwatch();
+    for (int tab = 0; !swatch && tab < 12; ++tab)
+        if (mouse.clickOn("headerCheckbox_" + std::to_string(tab))) swatch = findSwatch();
+    return swatch;
+}
+
 inline vxWizard* openWizardNamed(const std::string& name) {
     return g_wizardList ? g_wizardList->findOpen(name) : nullptr;
 }

@@ -39,19 +39,21 @@ struct calibrationRun : ::testing::Test {
     std::unique_ptr<flightSession> session;
     screenMouse mouse{[this](int n) { session->frames(n); }};
 
-    // With damagedFile the user folder holds a calibration file of 100 bytes of noise.
-    void start(bool damagedFile = false, const std::string& transmitter = sweepScript()) {
+    // With damagedFile the user folder holds a calibration file of 100 bytes of noise, with
+    // fileBefore a calibration file of these bytes.
+    void start(bool damagedFile = false, const std::string& transmitter = sweepScript(),
+               const std::string& fileBefore = std::string()) {
         flightRunOptions o;
         o.programFolder = CORVANE_PROGRAM_DIR;
         o.userFolder = folder.path();
         o.transmitter = transmitter;
         o.calibrated = false;
         o.drawEvery = 25;  // the wizard's logic does not wait for drawing
-        if (damagedFile) {
+        if (damagedFile || !fileBefore.empty()) {
             ASSERT_TRUE(prepareFlightUserFolder(o));
-            std::string noise;
-            for (int i = 0; i < 100; ++i) noise += static_cast<char>((i * 37 + 11) & 0xFF);
-            testSupport::writeFile(calibrationFile(), noise);
+            std::string bytes = fileBefore;
+            for (int i = 0; damagedFile && i < 100; ++i) bytes += static_cast<char>((i * 37 + 11) & 0xFF);
+            testSupport::writeFile(calibrationFile(), bytes);
             o.prepareUserFolder = false;
         }
         session = std::make_unique<flightSession>(o);
@@ -72,6 +74,17 @@ struct calibrationRun : ::testing::Test {
     }
     void runUntil(double ms) {
         while (session->elapsedMs() < ms) session->frames(1);
+    }
+    // Next through the stages with the sweep script: the sticks still centred when the capture
+    // begins, swept before the switches' stage; the last stage saves.
+    void captureAndSave() {
+        next(1);
+        next(2);
+        ASSERT_LT(session->elapsedMs(), 5500);
+        next(3);
+        runUntil(7500);
+        next(4);
+        next(5);
     }
     int count(const std::string& name) { return liveElementsNamed(name); }
     void walkThrough(bool damaged);
@@ -99,13 +112,7 @@ TEST_F(calibrationRun, WritesTheCalibrationFromTheSticksCentreAndExtents) {
 
 void calibrationRun::walkThrough(bool damaged) {
     start(damaged);
-    next(1);
-    next(2);
-    ASSERT_LT(session->elapsedMs(), 5500);  // still centred when the capture begins
-    next(3);
-    runUntil(7500);
-    next(4);
-    next(5);
+    captureAndSave();
     std::string written;
     ASSERT_TRUE(platformFiles::readFile(calibrationFile(), written));
     EXPECT_EQ(written, expectedCalibration());
@@ -170,12 +177,7 @@ TEST_F(calibrationRun, ACalibrationThatCannotBeSavedIsToldAndStaysInUse) {
     start();
     // Nothing can be written where the calibration file belongs.
     platformFiles::createFolder(calibrationFile());
-    next(1);
-    next(2);
-    next(3);
-    runUntil(7500);
-    next(4);
-    next(5);
+    captureAndSave();
     EXPECT_EQ(count("messageBox_dialog"), 1);
     EXPECT_NE(g_guiManager->getElement("messageBox_label")->getText().find("could not be saved"), std::string::npos);
     vxUsbInterface* usb = g_usbInterfaceManager->getInterface(0);
@@ -291,6 +293,29 @@ TEST_F(calibrationRun, CancelKeepsTheCalibrationThatWasThereBefore) {
     std::string file;
     ASSERT_TRUE(platformFiles::readFile(calibrationFile(), file));
     EXPECT_EQ(file, before);
+    for (int c = 0; c < 8; ++c) EXPECT_NEAR(usb.getSmoothedValue(c, false), 0.0f, 0.02f) << c + 1;
+}
+
+// The last page says the calibration is saved: Cancel there keeps it, in use and in the file,
+// and does not put back the one the wizard found when it opened.
+TEST_F(calibrationRun, CancelOnTheSavedPageKeepsTheNewCalibration) {
+    vxUsbCalibration earlier(nullptr);
+    for (int i = 0; i < 8; ++i) earlier.active[i] = {60, 200, 150};
+    start(false, sweepScript(), earlier.write());
+    vxUsbInterface& usb = *g_usbInterfaceManager->getInterface(0);
+    ASSERT_EQ(usb.calibration.write(), earlier.write());
+    captureAndSave();
+    ASSERT_NE(stageText(wizard()).find("Your calibration is saved"), std::string::npos) << stageText(wizard());
+    ASSERT_TRUE(mouse.clickWizard("Calibrate Transmitter", "cancel"));
+    session->frames(12);
+    EXPECT_EQ(wizard(), nullptr);
+    EXPECT_FALSE(usb.calibration.capturing);
+    EXPECT_EQ(usb.calibration.write(), expectedCalibration());
+    std::string file;
+    ASSERT_TRUE(platformFiles::readFile(calibrationFile(), file));
+    EXPECT_EQ(file, expectedCalibration());
+    // The centred sticks read their centre (under the earlier calibration channel 1 would read
+    // (120 - 150) / 90, a third of the way down).
     for (int c = 0; c < 8; ++c) EXPECT_NEAR(usb.getSmoothedValue(c, false), 0.0f, 0.02f) << c + 1;
 }
 

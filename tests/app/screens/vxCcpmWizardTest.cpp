@@ -174,17 +174,19 @@ TEST_F(swashPlate, APresetThatCannotBeSavedIsToldAndStaysInUse) {
     EXPECT_TRUE(usb().calibration.usesMixing());
 }
 
-// Cancel keeps the calibration the wizard found: after the centring stage (a range capture
-// running), after the range was taken over and saved (stage 9), and through a connection box's
-// Cancel, the channels read as before, nothing is captured and the file holds what it held.
-TEST_F(swashPlate, CancelKeepsTheCalibrationThatWasThereBefore) {
+// Cancel keeps the calibration the wizard found while the new one is not saved: after the
+// centring stage (a range capture running) and through a connection box's Cancel the channels
+// read as before, nothing is captured and the file holds what it held. Once the wizard has
+// saved (the range on entering stage 8, the mixing on entering the completed page) Cancel keeps
+// what it saved, in use and in the file.
+TEST_F(swashPlate, CancelKeepsTheCalibrationThatWasThereBeforeUntilTheNewOneIsSaved) {
     // A calibration in use and saved: the first preset.
     next(1);
     g_scriptManager->runString("gui_setData('list_CcpmPresets', 1) func_calibrateTransmitterWizardCcpm_onPresetSelected()");
     next(-1);
     frames(1);
     ASSERT_EQ(wizard(), nullptr);
-    const std::string before = usb().calibration.write();
+    std::string before = usb().calibration.write();
     std::string file;
     ASSERT_TRUE(platformFiles::readFile(usb().getCalibrationPath(), file));
     ASSERT_EQ(file, before);
@@ -193,16 +195,25 @@ TEST_F(swashPlate, CancelKeepsTheCalibrationThatWasThereBefore) {
         const char* how;
         int stage;        // the stage the pilot cancels on
         bool throughBox;  // the transmitter goes silent and its box's Cancel is clicked
+        bool saved;       // the wizard has saved a new calibration by then
     };
-    const cancelCase cases[] = {{"after centring", 3, false}, {"after the range", 9, false}, {"through the box", 4, true}};
+    const cancelCase cases[] = {{"after centring", 3, false, false},
+                                {"after the range was saved", 9, false, true},
+                                {"on the completed page", 12, false, true},
+                                {"through the box", 4, true, false}};
     for (const cancelCase& c : cases) {
         SCOPED_TRACE(c.how);
         g_scriptManager->runString("func_yourTransmitter_onCalibrate()");
         ASSERT_TRUE(mouse.clickOn("calibrate_advanced"));
         frames(1);
         ASSERT_NE(wizard(), nullptr);
-        if (c.stage == 9) {
+        if (c.stage >= 9) {
             walkToStage9();
+            for (int stage = 9; stage < c.stage; ++stage) {
+                sweep(stage - 9);
+                frames(2);
+                next(stage + 1);
+            }
         } else {
             for (int stage = 1; stage <= c.stage; ++stage) next(stage);
             for (uint8_t v : {28, 228, 128}) {
@@ -224,14 +235,36 @@ TEST_F(swashPlate, CancelKeepsTheCalibrationThatWasThereBefore) {
         EXPECT_EQ(wizard(), nullptr);
         EXPECT_FALSE(usb().calibration.capturing);
         EXPECT_EQ(usb().calibration.ccpmStage, 0);
-        EXPECT_EQ(usb().calibration.write(), before);
         ASSERT_TRUE(platformFiles::readFile(usb().getCalibrationPath(), file));
-        EXPECT_EQ(file, before);
-        // The sticks centred on the preset's centre of channel 1 read the centre, not an end.
-        raw[0] = 137;
+        EXPECT_EQ(usb().calibration.write(), file) << "the calibration in use is the saved one";
+        if (!c.saved) {
+            EXPECT_EQ(file, before);
+            // The sticks centred on the preset's centre of channel 1 read the centre, not an end.
+            raw[0] = 137;
+            frames(12);
+            EXPECT_NEAR(usb().getSmoothedValue(0, false), 0.0f, 0.01f);
+            raw[0] = 128;
+            continue;
+        }
+        // The range the pilot swept (28..228 on every channel), and the mixing once it is computed.
+        EXPECT_EQ(usb().calibration.active[0].min, 28);
+        EXPECT_EQ(usb().calibration.active[0].max, 228);
+        EXPECT_EQ(usb().calibration.usesMixing(), c.stage == 12);
+        raw[0] = 128;
         frames(12);
         EXPECT_NEAR(usb().getSmoothedValue(0, false), 0.0f, 0.01f);
-        raw[0] = 128;
+        // The next case starts from the preset again.
+        g_scriptManager->runString("func_yourTransmitter_onCalibrate()");
+        ASSERT_TRUE(mouse.clickOn("calibrate_advanced"));
+        frames(1);
+        next(1);
+        g_scriptManager->runString("gui_setData('list_CcpmPresets', 1) func_calibrateTransmitterWizardCcpm_onPresetSelected()");
+        next(-1);
+        frames(1);
+        ASSERT_EQ(wizard(), nullptr);
+        before = usb().calibration.write();  // channels 7 and 8 keep the swept range
+        ASSERT_TRUE(platformFiles::readFile(usb().getCalibrationPath(), file));
+        ASSERT_EQ(file, before);
     }
 }
 

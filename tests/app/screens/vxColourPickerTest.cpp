@@ -105,9 +105,14 @@ struct colourPicker : ::testing::Test {
 TEST_F(colourPicker, DraggingOnTheStripAndSwatchesCancelAndFinished) {
     simGuiElement* strip = element("vxColourPicker_strip");
     ASSERT_NE(strip, nullptr);
-    // Dragging past the strip's right end keeps the hue at 1, red; the alpha comes back to 255.
+    // The press starts the drag and changes nothing yet; the drag's first move gives the hue
+    // under the pointer, with alpha 255; past the strip's right end the hue stays at 1, red.
     picker->colour.alpha = 127;
     picker->handleInputEvent(mouse(simInputEvent::mouseButton, strip->getX() + 100, strip->getY() + 5, 0, 1));
+    EXPECT_TRUE(picker->stripDrag);
+    EXPECT_FLOAT_EQ(picker->hue, 0.0f);
+    EXPECT_EQ(picker->colour.alpha, 127);
+    picker->handleInputEvent(mouse(simInputEvent::mouseMove, strip->getX() + 100, strip->getY() + 5));
     EXPECT_NEAR(picker->hue, 0.5f, 0.01f);
     EXPECT_EQ(picker->colour.alpha, 255);
     picker->handleInputEvent(mouse(simInputEvent::mouseMove, strip->getX() + 400, strip->getY() + 5));
@@ -215,4 +220,83 @@ TEST_F(colourPicker, TheFieldFollowsTheChosenHue) {
         EXPECT_LT(black[0] + black[1] + black[2], 3 * 15);
     }
     picker->cancel();
+}
+
+// A pilot opens the picker from a colour of the aircraft editor and works it with the mouse, as
+// the window reports it. Pressing on the hue strip or the colour field changes nothing yet: the
+// colour follows from the first move, and a click without a move takes the colour at the
+// release. The preview shows the colour, and Finished gives it to the editor's colour.
+TEST(ColourPickerInTheEditor, ThePressChangesNothingTheMoveAndTheReleaseDo) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    screenMouse mouse([&sim](int n) { sim.steps(n); });
+    openPittsEditorSettled(sim, mouse);
+    sim.steps(30);
+    simGuiElement* swatch = editorColourSwatch(mouse);
+    ASSERT_NE(swatch, nullptr) << "no colour on any page of the editor";
+    const std::string swatchName = swatch->getName();
+    ASSERT_TRUE(mouse.clickOn(swatch));
+    sim.steps(30);
+    simGuiElement* strip = g_guiManager->getElement("vxColourPicker_strip");
+    simGuiElement* field = g_guiManager->getElement("vxColourPicker_main");
+    simGuiElement* preview = g_guiManager->getElement("vxColourPicker_preview");
+    ASSERT_TRUE(strip && field && preview);
+    // The colour the preview shows in the next drawn frame.
+    auto shown = [&] {
+        sim.app->redraw();
+        const frameCapture::picture frame = frameCapture::lastFrame();
+        const uint8_t* p = frame.at(preview->getX() + preview->getWidth() / 2, preview->getY() + preview->getHeight() / 2);
+        return rgb(p[0], p[1], p[2]);
+    };
+    auto expectShown = [&](const simColour& c, const std::string& what) {
+        const simColour s = shown();
+        EXPECT_NEAR(s.red, c.red, 3) << what;
+        EXPECT_NEAR(s.green, c.green, 3) << what;
+        EXPECT_NEAR(s.blue, c.blue, 3) << what;
+    };
+    const simColour opening = shown();
+
+    // Presses at one point, sees that the press changed nothing, moves to another and releases
+    // there: the colour the move chose, which the release keeps.
+    auto pressMoveRelease = [&](int fromX, int fromY, int toX, int toY, const simColour& before, const std::string& on) {
+        mouse.moveTo(fromX, fromY);
+        postWindowButton(windowButton::left, true);
+        sim.steps(2);
+        expectShown(before, "pressed on the " + on);
+        mouse.moveTo(toX, toY);
+        const simColour moved = shown();
+        postWindowButton(windowButton::left, false);
+        sim.steps(2);
+        expectShown(moved, "released on the " + on + " where it was moved to");
+        return moved;
+    };
+    // On the field the first move takes the colour under the pointer: its top-right corner is
+    // the pure hue, red.
+    const int right = field->getX() + field->getWidth() - 1, top = field->getY() + 1;
+    const simColour red = pressMoveRelease(right - 20, top + 20, right, top, opening, "field");
+    EXPECT_GT(red.red, 240);
+    EXPECT_LT(red.green + red.blue, 20);
+    // On the strip the move chooses the hue under the pointer: pressed at two thirds (blue),
+    // moved to a third (green).
+    const int sy = strip->getY() + strip->getHeight() / 2;
+    const simColour green = pressMoveRelease(strip->getX() + 134, sy, strip->getX() + 67, sy, red, "strip");
+    EXPECT_GT(green.green, 240);
+    EXPECT_LT(green.red + green.blue, 20);
+
+    // A click without a move on the field takes the colour at the release.
+    mouse.moveTo(field->getX() + field->getWidth() / 2, field->getY() + field->getHeight() - 1);  // the bottom: dark
+    postWindowButton(windowButton::left, true);
+    sim.steps(2);
+    expectShown(green, "pressed on the field's bottom");
+    postWindowButton(windowButton::left, false);
+    sim.steps(2);
+    const simColour dark = shown();
+    EXPECT_LT(dark.red + dark.green + dark.blue, 3 * 10) << "the colour at the release point";
+
+    ASSERT_TRUE(mouse.clickOn("vxColourPicker_onFinished"));
+    sim.steps(2);
+    EXPECT_EQ(g_guiManager->getElement("vxColourPickerDialog"), nullptr);
+    simGuiElement* given = g_guiManager->getElement(swatchName);
+    ASSERT_NE(given, nullptr);
+    EXPECT_LT(given->colour.red + given->colour.green + given->colour.blue, 3 * 10);
 }

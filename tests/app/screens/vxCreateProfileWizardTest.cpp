@@ -77,6 +77,18 @@ struct createProfileRun : ::testing::Test {
         g_input->keyboard->onKey(13, false);
         session->frames(2);
     }
+    // Finish on the last stage: the controls screen lists the new profile and has it selected;
+    // then its OK.
+    void finishAndCloseTheList(const std::string& made) {
+        next(-1);
+        session->frames(2);
+        EXPECT_EQ(wizard(), nullptr);
+        auto* tree = static_cast<simGuiTreeViewBox*>(g_guiManager->getElement("list_profiles"));
+        ASSERT_NE(tree, nullptr);
+        ASSERT_NE(tree->getSelectedItem(true, true), nullptr);
+        EXPECT_EQ(tree->getSelectedItem(true, true)->text, made);
+        ASSERT_TRUE(mouse.clickOn("button_ok"));
+    }
     std::string foundText() {
         simGuiElement* e = g_guiManager->getElement("label_channelFound2");
         return e && e->isVisible() ? e->getText() : std::string("(not found)");
@@ -191,14 +203,7 @@ TEST_F(createProfileRun, MakesTheProfileFromTheSticksSavesItAndFliesWithIt) {
     EXPECT_EQ(made->getName(), "My Trainer");
     EXPECT_EQ(g_controlProfileManager->selectedProfile, made);
     EXPECT_EQ(g_controlProfileManager->findProfileInFolder("Custom", "My Trainer"), made);
-    next(-1);  // Finish: the controls screen lists the new profile and has it selected
-    session->frames(2);
-    EXPECT_EQ(wizard(), nullptr);
-    auto* tree = static_cast<simGuiTreeViewBox*>(g_guiManager->getElement("list_profiles"));
-    ASSERT_NE(tree, nullptr);
-    ASSERT_NE(tree->getSelectedItem(true, true), nullptr);
-    EXPECT_EQ(tree->getSelectedItem(true, true)->text, "My Trainer");
-    ASSERT_TRUE(mouse.clickOn("button_ok"));
+    finishAndCloseTheList("My Trainer");
     EXPECT_EQ(g_guiManager->getElement("dialog_yourControls"), nullptr);
 
     // The model's controls follow the sticks through the new profile (the stock Mode 2 profile
@@ -322,4 +327,61 @@ TEST(createProfileNames, HostileOrTakenNamesNeverLeaveCustomNorOverwrite) {
     EXPECT_EQ(testSupport::readFile(custom + "/Club.vxc"), clubFile);
     for (const auto& entry : std::filesystem::directory_iterator(vxControlProfile::getProfilesFolder()))
         EXPECT_TRUE(entry.is_directory()) << entry.path();
+}
+
+
+// The profile cannot be written ("Custom" is a file, so the folder can be neither found nor
+// made): the wizard says so and goes on. The pilot flies with the new profile in this run, listed
+// with his own profiles and chosen, and the next start gives him the profile he had, whose file
+// exists, not a name without a file.
+TEST_F(createProfileRun, AProfileThatCannotBeWrittenIsToldAndFlownInThisRunOnly) {
+    start();
+    const std::string custom = vxControlProfile::getProfilesFolder() + "/Custom";
+    std::filesystem::remove_all(custom);
+    testSupport::writeFile(custom, "not a folder");
+    vxControlProfile* earlier = g_controlProfileManager->getPilotProfile(0);
+    ASSERT_NE(earlier, nullptr);
+    ASSERT_EQ(earlier->getName(), "Mode 2");
+    g_scriptManager->runString("func_menu_yourControls('mainMenuBar', 'gui_menu_system_yourControls')");
+    session->frames(2);
+    ASSERT_TRUE(mouse.clickOn("button_newProfile"));
+    ASSERT_NE(wizard(), nullptr);
+    ASSERT_TRUE(mouse.clickOn("createProfileWizard_profileName"));
+    session->frames(12);
+    type("My Trainer");
+    for (int stage = 1; stage <= 9; ++stage) next(stage);  // every function skipped
+
+    simGuiElement* box = g_guiManager->getElement("messageBox_dialog");
+    ASSERT_NE(box, nullptr) << "the failure is shown";
+    std::string told;
+    for (simGuiElement* e : g_guiManager->getDrawList())
+        if (!e->isQueued() && e->getParent() == box) told += e->getText() + "|";
+    EXPECT_NE(told.find("could not be saved"), std::string::npos) << told;
+    EXPECT_NE(told.find("My Trainer"), std::string::npos) << told;
+    ASSERT_TRUE(mouse.clickOn(g_guiManager->getElementIn(box, "messageBox_buttonA")));
+    vxControlProfile* made = g_controlProfileManager->getPilotProfile(0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getName(), "My Trainer") << "the pilot flies with it in this run";
+    EXPECT_FALSE(platformFiles::fileExists(made->getPath()));
+    EXPECT_EQ(g_controlProfileManager->selectedProfile, made);
+    finishAndCloseTheList("My Trainer");  // listed with the pilot's own profiles, chosen
+
+    // The program ends and starts again on the same folder.
+    session.reset();
+    const std::string options = testSupport::readFile(folder.path() + "/CorvaneSim/Settings/options.sim");
+    EXPECT_NE(options.find("options.default_mappingProfile_Player1 = \"Mode 2\""), std::string::npos);
+    flightRunOptions o;
+    o.programFolder = CORVANE_PROGRAM_DIR;
+    o.userFolder = folder.path();
+    o.transmitter = transmitterScript();
+    o.prepareUserFolder = false;
+    o.drawEvery = 25;
+    session = std::make_unique<flightSession>(o);
+    ASSERT_TRUE(session->started());
+    session->frames(10);
+    for (int pilot = 0; pilot < 8; ++pilot)
+        if (vxControlProfile* p = g_controlProfileManager->getPilotProfile(pilot))
+            EXPECT_TRUE(platformFiles::fileExists(p->getPath())) << "pilot " << pilot + 1 << ": " << p->getName();
+    ASSERT_NE(g_controlProfileManager->getPilotProfile(0), nullptr) << "the pilot keeps a profile";
+    EXPECT_EQ(g_controlProfileManager->getPilotProfile(0)->getName(), "Mode 2");
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -228,4 +229,45 @@ TEST(SceneryScreen, ThePreviewTurnsByItselfUntilDraggedAndNotWithoutItsCubeMap) 
     sim.app->redraw();
     EXPECT_EQ(s.cubeMap, "meadowcubemap.dds");
     EXPECT_FLOAT_EQ(s.yaw, 0);
+}
+
+// The pilot turns the preview by dragging it with the left or the right button, as the window
+// reports them; the middle button does not turn it.
+TEST(SceneryScreen, TheLeftOrTheRightButtonDragsThePreviewAndTheMiddleOneDoesNot) {
+    screenSimulator sim;
+    ASSERT_TRUE(sim.started());
+    screenMouse mouse([&sim](int n) { sim.steps(n); });
+    mouse.moveTo(5, 5);
+    sim.steps(screenSimulator::framesUntilSettled);
+    g_scriptManager->runString("func_menu_selectScenery('mainMenuBar', 'gui_menu_flyingsite_change')");
+    sim.steps(30);  // a pilot's hand takes a moment: the preview takes no press in its first 250 ms
+    simGuiElement* preview = g_guiManager->getElement("image_sceneryPreview");
+    ASSERT_NE(preview, nullptr);
+    const int cx = preview->getX() + preview->getWidth() / 2, cy = preview->getY() + preview->getHeight() / 2;
+    const zarnSceneryPreview::state& s = zarnSceneryPreview::current();
+    struct buttonCase {
+        const char* name;
+        windowButton button;
+        bool turns;
+    };
+    const buttonCase cases[] = {
+        {"left", windowButton::left, true}, {"right", windowButton::right, true}, {"middle", windowButton::middle, false}};
+    for (const buttonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        mouse.moveTo(cx, cy);
+        sim.app->redraw();
+        postWindowButton(c.button, true);
+        sim.steps(1);
+        sim.app->redraw();
+        const float before = s.yaw;
+        mouse.moveTo(cx + 60, cy);
+        sim.steps(2);
+        sim.app->redraw();
+        if (c.turns) EXPECT_NEAR(s.yaw - before, 0.6f, 0.001f) << "60 pixels at 0.01 radian each";
+        else EXPECT_LT(std::fabs(s.yaw - before), 0.1f);
+        postWindowButton(c.button, false);
+        sim.steps(2);
+        sim.app->redraw();
+        EXPECT_FALSE(s.dragging);
+    }
 }
