@@ -75,7 +75,7 @@ TEST(OtterBoat, PlanesTurnsLeavesAWakeAndStopsAtTheBank) {
             highest = std::max(highest, r.position[1] - rest->position[1]);
             minX = std::min(minX, r.position[0]), maxX = std::max(maxX, r.position[0]);
             minZ = std::min(minZ, r.position[2]), maxZ = std::max(maxZ, r.position[2]);
-            turned += std::remainder(r.heading - last, 2 * M_PI) * degrees;
+            turned += turnedRight(last, r.heading) * degrees;
             last = r.heading;
             if (r.timeMs > 6000) mostRoll = std::max(mostRoll, std::fabs(r.roll) * degrees);
         }
