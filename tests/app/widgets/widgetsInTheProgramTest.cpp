@@ -66,11 +66,12 @@ flightRunOptions scriptedFlight(const std::string& userFolder) {
     flightRunOptions o;
     o.programFolder = CORVANE_PROGRAM_DIR;
     o.userFolder = userFolder;
-    // Two seconds at idle, then full throttle with a touch of up elevator and right rudder: a
-    // steady take-off run and climb (Mode 2: 1 aileron, 2 elevator, 3 throttle, 4 rudder).
+    // Two seconds at idle, then full throttle with a touch of up elevator and left rudder against
+    // the field's crosswind from the right: a steady take-off run and climb (Mode 2: 1 aileron,
+    // 2 elevator, 3 throttle, 4 rudder).
     o.transmitter = "interval 10\n"
                     "0    128 128 0   128 0 0 0 0\n"
-                    "2000 128 150 255 145 0 0 0 0\n"
+                    "2000 128 150 255 111 0 0 0 0\n"
                     "3500 128 128 255 128 0 0 0 0\n";
     return o;
 }
