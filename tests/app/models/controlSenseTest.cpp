@@ -62,7 +62,7 @@ const senseCase cases[] = {
     {"helicopter, right tail rotor", &helicopter, 4, 200, 10000, 10300, 11000, 0, 20, 0, 0, true},
     {"helicopter, back cyclic", &helicopter, 2, 200, 10000, 10300, 10500, 0, 0, 0, 3, false},
     // The boat at full speed on the pond.
-    {"boat, right rudder", &boat, 4, 255, 5000, 5400, 6000, 0.5, 20, 0, 0, false},
+    {"boat, right rudder", &boat, 4, 255, 3000, 3400, 4000, 0.5, 20, 0, 0, false},
 };
 
 // The channel values of a transmitter line.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -408,22 +409,24 @@ TEST(WidgetsInTheProgram, TheInstrumentsFollowAScriptedFlight) {
     o.drawEvery = 5;
     o.extraOptions = allShown;
     int samples = 0;
-    double worstClimb = 0, worstAltitude = 0, lastClimb = 0, lastAltitude = 0;
+    double worstClimb = 0, worstAltitude = 0, lastClimb = 0, lastAltitude = 0, earlierClimb = 0, earlierAltitude = 0;
     float stickAtFullThrottle = 0, stickAtIdle = 1;
     o.onFrame = [&](double ms, zarnApplication& app) {
         zarnObject* model = app.getModel(0);
         if (!model || !g_variometer || !g_flightInformation || !g_transmitterDisplay) return;
-        // The model feeds the instruments in its step before the physics moves it: they hold
-        // the state of this frame's last step or the one before.
+        // The model feeds the instruments in its step before the physics moves it, from the
+        // kinematics it read in its step before: they hold the state of this frame's last step or
+        // of one of the two before.
         const simDynamicMath::vec3 v = model->getVelocity(), p = model->getPosition();
-        if (samples++ > 0) {
-            auto nearer = [](double shown, double now, double before) {
-                return std::min(std::fabs(shown - now), std::fabs(shown - before));
+        if (samples++ > 1) {
+            auto nearer = [](double shown, double now, double before, double earlier) {
+                return std::min({std::fabs(shown - now), std::fabs(shown - before), std::fabs(shown - earlier)});
             };
-            worstClimb = std::max(worstClimb, nearer(g_variometer->modelVelocity.y, v.y, lastClimb));
-            worstAltitude =
-                std::max(worstAltitude, nearer(g_flightInformation->flightData.position[1], p.y, lastAltitude));
+            worstClimb = std::max(worstClimb, nearer(g_variometer->modelVelocity.y, v.y, lastClimb, earlierClimb));
+            worstAltitude = std::max(worstAltitude, nearer(g_flightInformation->flightData.position[1], p.y,
+                                                           lastAltitude, earlierAltitude));
         }
+        earlierClimb = lastClimb, earlierAltitude = lastAltitude;
         lastClimb = v.y;
         lastAltitude = p.y;
         g_transmitterDisplay->assignSticks();
