@@ -246,7 +246,9 @@ struct linePilot {
     void operator()(const zarnObject& m, uint8_t channels[8]) {
         const double offLine = m.position.z - lineZ;
         const double wanted = pi / 2 + std::max(-0.4, std::min(0.4, 0.005 * offLine));
-        double error = wanted - std::atan2(m.forward.x, m.forward.z);
+        // How far the nose must turn to the right (right rudder): the world is right-handed with
+        // y up, so a turn to the right makes atan2(x, z) of the heading fall.
+        double error = std::atan2(m.forward.x, m.forward.z) - wanted;
         while (error > pi) error -= 2 * pi;
         while (error < -pi) error += 2 * pi;
         trim = std::max(-100.0, std::min(100.0, trim + 3 * error));
