@@ -161,6 +161,8 @@ public:
         simColour colour;
         float length = 0;
     };
+    // By slot: the right wing's (its tip at the geometry's least x), the left wing's (at its
+    // greatest x) and the tail's.
     streamerRecord streamers[3];
     // Makes the streamers of the records whose length is above 0 (through the model host; the
     // streamer objects belong to the competitions).

@@ -251,8 +251,11 @@ int zarnObject::load(const zarnModelInfo& info) {
             streamers[1].colour.set(255, 0, 0, 255);
         }
     } else {
-        const char* lengthKeys[3] = {"LeftWingStreamer_Length", "RightWingStreamer_Length", "TailStreamer_Length"};
-        const char* colourKeys[3] = {"LeftWingStreamer_colour", "RightWingStreamer_colour", "TailStreamer_colour"};
+        // Streamer 0 hangs from the wing tip at the geometry's least x, streamer 1 from the one at
+        // its greatest: the world is right-handed with y up, so a model flying along +z has its
+        // right wing along -x and its left wing along +x.
+        const char* lengthKeys[3] = {"RightWingStreamer_Length", "LeftWingStreamer_Length", "TailStreamer_Length"};
+        const char* colourKeys[3] = {"RightWingStreamer_colour", "LeftWingStreamer_colour", "TailStreamer_colour"};
         for (int i = 0; i < 3; ++i) {
             if (fieldNumber(L, lengthKeys[i], number) && fitsFloat(number * 100)) streamers[i].length = float(number * 100);
             double c[4] = {255, 255, 255, 255};  // alpha, red, green, blue

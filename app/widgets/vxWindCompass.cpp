@@ -64,6 +64,10 @@ void vxWindCompass::releaseResources() {
     releaseCollection("vxWindCompass");
 }
 
+// The card turns against the view's heading, so that its top is straight ahead; the model's
+// arrow (its picture points up) by the model's heading. The wind's arrow's picture points down:
+// turned by the wind's heading (where it blows to) and half a turn more, it points where the
+// wind blows, along the model's arrow when the wind blows the way the model flies.
 void vxWindCompass::angles(float V, float D, float M, float out[3]) {
     V = vxFinite(V), D = vxFinite(D), M = vxFinite(M);
     out[0] = -V;

@@ -106,12 +106,15 @@ flightRow rowOf(zarnApplication& app, double ms) {
         row.velocity[0] = v.x, row.velocity[1] = v.y, row.velocity[2] = v.z;
         row.heading = std::atan2(f.x, f.z);
         row.pitch = std::asin(std::max(-1.0, std::min(1.0, double(f.y))));
-        // The right wing's height against the up axis's: the bank angle.
+        // The bank, positive with the right wing down: the up vector's lean towards the model's
+        // right, forward x up (the world is right-handed with y up, as the camera shows it).
         double rightY = u.z * f.x - u.x * f.z;
         row.roll = std::atan2(rightY, double(u.y));
     }
     row.throttle = control("engine");
-    row.aileron = control("left_aileron");
+    // The roll asked, positive to the right: the models read it from "left_aileron", the left
+    // aileron's throw, negative for a right stick.
+    row.aileron = -control("left_aileron");
     row.elevator = control("left_elevator");
     row.rudder = control("rudder");
     return row;
@@ -123,9 +126,9 @@ std::string standardFlightScript() {
     // Channels: 1 aileron, 2 elevator, 3 throttle, 4 rudder (128 centre); 3 at 0 is idle.
     return "interval 10\n"
            "0     128 128 0   128 0 0 0 0\n"
-           "1500  128 166 255 140 0 0 0 0\n"      // full throttle, a touch of up elevator to keep the tail
-                                                  // down and a little right rudder against the field's
-                                                  // crosswind from the left: the take-off run
+           "1500  128 166 255 116 0 0 0 0\n"      // full throttle, a touch of up elevator to keep the tail
+                                                  // down and a little left rudder against the field's
+                                                  // crosswind from the right: the take-off run
            "3500  128 128 255 128 0 0 0 0\n"      // off the ground: controls centred
            "7000  128 122 200 128 0 0 0 0\n"      // less power, a touch of down: a steady climb
            "14000 128 124 180 128 0 0 0 0\n"      // climb on at cruise power

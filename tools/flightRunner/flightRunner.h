@@ -99,8 +99,11 @@ struct flightRow {
     double timeMs = 0;
     double position[3] = {};
     double velocity[3] = {};
-    double heading = 0, pitch = 0, roll = 0;  // radians
-    double throttle = 0, aileron = 0, elevator = 0, rudder = 0;  // -1..1 as the model reads them
+    // Radians: heading atan2(x, z) of the nose (it falls as the model turns to its right: the
+    // world is right-handed with y up), pitch nose up, roll positive with the right wing down.
+    double heading = 0, pitch = 0, roll = 0;
+    // -1..1 as the model reads them; aileron is the roll asked, positive to the right.
+    double throttle = 0, aileron = 0, elevator = 0, rudder = 0;
     bool held = false;
     bool hasModel = false;
 };

@@ -93,16 +93,16 @@ model makePittsSpecial() {
     m.roots.push_back(fuselage);
 
     // Parts on their own bodies.
-    m.roots.push_back(makeMeshNode(m, "aileronLeft", boxAt({40, 1.5f, 5}, {-38, 18, -4.5f}), 0));
-    m.roots.push_back(makeMeshNode(m, "aileronRight", boxAt({40, 1.5f, 5}, {38, 18, -4.5f}), 0));
+    m.roots.push_back(makeMeshNode(m, "aileronRight", boxAt({40, 1.5f, 5}, {-38, 18, -4.5f}), 0));
+    m.roots.push_back(makeMeshNode(m, "aileronLeft", boxAt({40, 1.5f, 5}, {38, 18, -4.5f}), 0));
     m.roots.push_back(makeMeshNode(m, "elevator", boxAt({40, 1, 7}, {0, 2, -58.5f}), 0));
     m.roots.push_back(makeMeshNode(m, "rudder", boxAt({1, 20, 8}, {0, 12, -59}), 0));
     node propeller = makeMeshNode(m, "propeller", boxAt({30, 3, 1}, {0, 0, 47}), 1);
     // The disc the turning blades sweep, for the propeller's strike on the ground.
     propeller.children.push_back(makeMeshNode(m, "propellerDisc__col", boxAt({30, 30, 1}, {0, 0, 47}), 1));
     m.roots.push_back(propeller);
-    m.roots.push_back(makeMeshNode(m, "wheelLeft", wheel(4.5f, 2.5f, {-11, -20.5f, 14}), 1));
-    m.roots.push_back(makeMeshNode(m, "wheelRight", wheel(4.5f, 2.5f, {11, -20.5f, 14}), 1));
+    m.roots.push_back(makeMeshNode(m, "wheelRight", wheel(4.5f, 2.5f, {-11, -20.5f, 14}), 1));
+    m.roots.push_back(makeMeshNode(m, "wheelLeft", wheel(4.5f, 2.5f, {11, -20.5f, 14}), 1));
     m.roots.push_back(makeMeshNode(m, "tailWheel", wheel(2, 1, {0, -15, -54}), 1));
     // The model's origin is on the ground under the main wheels: everything was drawn about the
     // thrust line, 25 above it.
@@ -117,8 +117,8 @@ model makeGlider() {
     std::vector<vertex> body = boxAt({9, 11, 45}, {0, 0, 22.5f});  // pod, z 0..45
     append(body, boxAt({5, 6, 80}, {0, 1, -40}));                  // boom, z -80..0
     node fuselage = makeMeshNode(m, "fuselage", body, 0);
-    fuselage.children.push_back(makeMeshNode(m, "wingLeft", boxAt({123, 1.5f, 20}, {-63.5f, 6.5f, -2}), 0));
-    fuselage.children.push_back(makeMeshNode(m, "wingRight", boxAt({123, 1.5f, 20}, {63.5f, 6.5f, -2}), 0));
+    fuselage.children.push_back(makeMeshNode(m, "wingLeft", boxAt({123, 1.5f, 20}, {63.5f, 6.5f, -2}), 0));
+    fuselage.children.push_back(makeMeshNode(m, "wingRight", boxAt({123, 1.5f, 20}, {-63.5f, 6.5f, -2}), 0));
     fuselage.children.push_back(makeMeshNode(m, "wingCentre", boxAt({4, 1.5f, 20}, {0, 6.5f, -2}), 0));
     fuselage.children.push_back(makeMeshNode(m, "fin", boxAt({1, 20, 12}, {0, 13, -74}), 0));
     fuselage.children.push_back(makeMeshNode(m, "tailplane", boxAt({56, 1, 9}, {0, 23.5f, -73.5f}), 0));
@@ -135,9 +135,9 @@ model makeGlider() {
         v3 size, centre;
     };
     const hinged surfaces[] = {
-        {"aileronLeft", {50, 1, 5}, {-90, 6.5f, -14.5f}}, {"aileronRight", {50, 1, 5}, {90, 6.5f, -14.5f}},
+        {"aileronLeft", {50, 1, 5}, {90, 6.5f, -14.5f}}, {"aileronRight", {50, 1, 5}, {-90, 6.5f, -14.5f}},
         {"elevator", {56, 1, 4}, {0, 23.5f, -80}},         {"rudder", {1, 20, 5}, {0, 13, -82.5f}},
-        {"spoilerLeft", {30, 0.6f, 3}, {-35, 7.4f, 0}},    {"spoilerRight", {30, 0.6f, 3}, {35, 7.4f, 0}},
+        {"spoilerLeft", {30, 0.6f, 3}, {35, 7.4f, 0}},     {"spoilerRight", {30, 0.6f, 3}, {-35, 7.4f, 0}},
     };
     for (const hinged& h : surfaces) {
         node surface = makeMeshNode(m, h.name, boxAt(h.size, h.centre), 1);
@@ -176,8 +176,8 @@ model makeHelicopter() {
     fuselage.children.push_back(makeMeshNode(m, "__helper_canopy", boxAt({4, 4, 4}, {0, 43, 0}), 1));
     fuselage.children.push_back(makeMeshNode(m, "podBox__col", boxAt({18, 20, 44}, {0, 22, 4}), 1));
     fuselage.children.push_back(makeMeshNode(m, "boomBox__col", boxAt({4, 20, 62}, {0, 30, -49}), 1));
-    fuselage.children.push_back(makeMeshNode(m, "skidLeft__col", boxAt({3, 2, 50}, {-13, 1, 2}), 1));
-    fuselage.children.push_back(makeMeshNode(m, "skidRight__col", boxAt({3, 2, 50}, {13, 1, 2}), 1));
+    fuselage.children.push_back(makeMeshNode(m, "skidLeft__col", boxAt({3, 2, 50}, {13, 1, 2}), 1));
+    fuselage.children.push_back(makeMeshNode(m, "skidRight__col", boxAt({3, 2, 50}, {-13, 1, 2}), 1));
     m.roots.push_back(fuselage);
     // The mast and the main rotor: a body of its own, the blades turned by the program.
     node shaft = makeMeshNode(m, "mainRotorShaft", boxAt({2, 10, 2}, {0, 37, 0}), 1);

@@ -5,7 +5,8 @@
 #include "tools/geoWriter/geoModel.h"
 
 // The default aircraft and the pilot figure, built from boxes and cylinders (centimetres; x to
-// the right wing, y up, z forward). The aircraft's nodes: "fuselage" with its fixed parts as
+// the left wing, y up, z forward: the program's world is right-handed, so a model flying along
+// +z, seen from behind, has +x on its left). Each part named left or right is drawn on that side. The aircraft's nodes: "fuselage" with its fixed parts as
 // children (wings, struts, tail surfaces, undercarriage legs and the collision boxes tagged
 // "__col"), and on their own: "aileronLeft", "aileronRight", "elevator", "rudder",
 // "propeller", "wheelLeft", "wheelRight", "tailWheel", and the helper "__helper_canopy".

@@ -9,6 +9,7 @@
 
 #include "app/controls/vxControlProfile.h"
 #include "app/core/zarnOptions.h"
+#include "app/screens/vxControlGroups.h"
 #include "platform/files/platformFiles.h"
 #include "tools/startupContent/startupImages.h"
 
@@ -27,7 +28,11 @@ struct binding {
 
 // The controls every stock profile shares: right stick aileron or cyclic roll (channel 1) and
 // elevator or cyclic pitch (2), left stick throttle (3) and rudder or tail rotor (4), the gear
-// switch on 5.
+// switch on 5. A stick to the right raises channels 1 and 4: the simple aileron row, the right
+// aileron, the cyclic roll, the rudder and the tail rotor read it as it comes (positive to the
+// right). "left_aileron" is the left aileron's own throw, which moves against the right one: it
+// is reversed, as the profile editor and the create-profile wizard make it from the simple row,
+// so that copying the simple rows into the detailed ones changes nothing.
 const binding sharedBindings[] = {
     {"engine", 3},        {"simple_engine", 3},  {"left_aileron", 1},   {"right_aileron", 1},
     {"cyclic_roll", 1},   {"simple_aileron", 1}, {"left_elevator", 2},  {"right_elevator", 2},
@@ -40,8 +45,10 @@ vxControlProfile stockProfile(const char* name) {
     profile.setName(name);
     profile.setFolder("Stock");
     for (const auto& b : sharedBindings)
-        if (vxControlProfileMapping* m = profile.findMapping(b.control))
+        if (vxControlProfileMapping* m = profile.findMapping(b.control)) {
             m->setInput("Controller channel " + std::to_string(b.channel));
+            m->reverse = vxControlGroup::invertsReverse(b.control);
+        }
     return profile;
 }
 

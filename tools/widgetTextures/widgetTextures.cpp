@@ -211,10 +211,23 @@ guiSkinPainter compassCard() {
     return p;
 }
 
+// The model's arrow: a compact arrow pointing up, the way the compass turns it by the model's
+// heading.
 guiSkinPainter compassArrow(const guiColour& c) {
     guiSkinPainter p(128, 128);
-    p.triangle(64, 6, 44, 46, 84, 46, c);
-    p.rect(58, 44, 70, 110, c);
+    p.triangle(64, 22, 44, 54, 84, 54, c);
+    p.rect(58, 52, 70, 100, c);
+    return p;
+}
+
+// The wind's arrow: a long, slender arrow pointing down. The compass turns it by the wind's
+// heading (where the wind blows to) and half a turn more, so that drawn it points where the wind
+// blows; reaching past the model's arrow at both ends, it shows beside it when the wind blows
+// the way the model flies.
+guiSkinPainter compassWindArrow(const guiColour& c) {
+    guiSkinPainter p(128, 128);
+    p.triangle(64, 126, 46, 98, 82, 98, c);
+    p.rect(60, 8, 68, 100, c);
     return p;
 }
 
@@ -239,7 +252,7 @@ int main(int argc, char** argv) {
         {t / "windCompass" / "windCompass_main.bmp", compassCard()},
         {t / "windCompass" / "windCompass_outer.bmp", compassCard()},
         {t / "windCompass" / "windCompass_modelArrow.bmp", compassArrow(rgb(255, 210, 60))},
-        {t / "windCompass" / "windCompass_windArrow.bmp", compassArrow(rgb(90, 170, 255))},
+        {t / "windCompass" / "windCompass_windArrow.bmp", compassWindArrow(rgb(90, 170, 255))},
     };
     for (const auto& picture : pictures) {
         std::error_code error;

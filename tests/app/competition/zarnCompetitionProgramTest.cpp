@@ -9,6 +9,7 @@
 #include "engine/core/simCollection.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
+#include "engine/gui/simGuiComboBox.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "tests/app/competition/competitionProgram.h"
@@ -104,6 +105,42 @@ TEST(zarnCompetitionProgram, ALandedModelIsRebuiltAtTheLandingStart) {
     EXPECT_NEAR(again.z, expected.position.z, 300);
     host.setTrainingMode(0);
     EXPECT_EQ(g_guiManager->getElement("dialog_landingTraining"), nullptr);
+}
+
+// The start sides of the hover and torque training dialogs as the pilot sees them from his
+// place, facing the field (+z; the world is right-handed with y up, so -x lies on his right):
+// the side he chooses in the dialog's list by its name is where the helicopter starts.
+TEST(zarnCompetitionProgram, TheTrainingStartSidesAreWhereThePilotSeesThem) {
+    struct sideCase {
+        const char* item;
+        double x, z;  // the way from the pilot to the start
+    } sides[] = {{"In front", 0, 1}, {"Behind", 0, -1}, {"Left", 1, 0}, {"Right", -1, 0}};
+    // Hover training with the helicopter, torque training (hanging on the propeller) with the
+    // biplane.
+    for (int mode : {1, 3}) {
+        SCOPED_TRACE(mode == 1 ? "hover training" : "torque training");
+        competitionProgram program(100, [&](flightRunOptions& o) { o.model = mode == 1 ? "kestrelHeli" : "pittsSpecial"; });
+        ASSERT_TRUE(program.session->started());
+        flightSession& session = *program.session;
+        zarnModelHost& host = *session.app;
+        host.setTrainingMode(mode);
+        session.frames(5);
+        for (const sideCase& c : sides) {
+            SCOPED_TRACE(c.item);
+            auto* list = static_cast<simGuiComboBox*>(g_guiManager->getElement("combo_startOrient"));
+            ASSERT_NE(list, nullptr);
+            ASSERT_GE(list->selectItem(c.item, true), 0);
+            session.frames(5);
+            zarnObject* model = host.getModel(0);
+            ASSERT_NE(model, nullptr);
+            const simDynamicMath::vec3 at = model->getPosition();
+            const double along = at.x * c.x + at.z * c.z, across = std::fabs(at.x * c.z - at.z * c.x);
+            EXPECT_GT(along, 500) << "cm towards the side chosen; the model stands at " << at.x << ", " << at.z;
+            EXPECT_LT(across, 100);
+        }
+        host.setTrainingMode(0);
+        session.frames(5);
+    }
 }
 
 // The balloon toolbar's difficulty, changed by the pilot, is stored and starts a new round.
@@ -209,7 +246,9 @@ struct linePilot {
     void operator()(const zarnObject& m, uint8_t channels[8]) {
         const double offLine = m.position.z - lineZ;
         const double wanted = pi / 2 + std::max(-0.4, std::min(0.4, 0.005 * offLine));
-        double error = wanted - std::atan2(m.forward.x, m.forward.z);
+        // How far the nose must turn to the right (right rudder): the world is right-handed with
+        // y up, so a turn to the right makes atan2(x, z) of the heading fall.
+        double error = std::atan2(m.forward.x, m.forward.z) - wanted;
         while (error > pi) error -= 2 * pi;
         while (error < -pi) error += 2 * pi;
         trim = std::max(-100.0, std::min(100.0, trim + 3 * error));

@@ -45,8 +45,9 @@ double throttleAt(const flightRunResult& r, double ms) {
 
 // The example script replayed from a fresh user folder: its own calibration is used, the stock
 // "Mode 2" profile reads its channels, and the model takes off from the runway, flies its
-// left-hand circuit, a whole turn, and lands back on the runway without a crash, to rest there on
-// its wheels. The runway lies 25 m in front of the pilot, 100 m along x and 20 m deep.
+// right-hand circuit, a whole turn to the right as the pilot sees it, and lands back on the
+// runway without a crash, to rest there on its wheels. The runway lies 25 m in front of the
+// pilot, 100 m along x and 20 m deep.
 TEST(ScriptedDemo, TheReadmeExampleTakesOffFliesItsCircuitAndLandsFromAFreshUserFolder) {
     testSupport::tempFolder folder;
     const std::string example = testSupport::readFile(std::string(CORVANE_SOURCE_DIR) +
@@ -63,6 +64,8 @@ TEST(ScriptedDemo, TheReadmeExampleTakesOffFliesItsCircuitAndLandsFromAFreshUser
             return;
         }
         if (m->crashed) crashed = true;
+        // The world is right-handed with y up: a model turning to its right turns its nose from
+        // +z towards -x, and this heading falls.
         double heading = std::atan2(m->forward.x, m->forward.z);
         double height = m->position.y - startHeight;
         if (ms < 1000) {
@@ -71,8 +74,9 @@ TEST(ScriptedDemo, TheReadmeExampleTakesOffFliesItsCircuitAndLandsFromAFreshUser
             haveStart = true;
             return;
         }
-        // The circuit: the turning in the air (a swing on the landing run is not counted).
-        if (liftedAt >= 0 && landedAt < 0) turned += std::remainder(heading - lastHeading, 2 * M_PI) * degrees;
+        // The circuit: the turning to the right in the air (a swing on the landing run is not
+        // counted).
+        if (liftedAt >= 0 && landedAt < 0) turned -= std::remainder(heading - lastHeading, 2 * M_PI) * degrees;
         lastHeading = heading;
         highest = std::max(highest, height);
         if (liftedAt < 0 && height > 100) liftedAt = ms;
@@ -90,8 +94,8 @@ TEST(ScriptedDemo, TheReadmeExampleTakesOffFliesItsCircuitAndLandsFromAFreshUser
     EXPECT_GT(liftedAt, 2000);
     EXPECT_LT(liftedAt, 8000) << "ms: a metre up";
     EXPECT_GT(highest, 1500) << "cm gained";
-    EXPECT_LT(turned, -330) << "degrees turned left in the air (about 360 from lift-off to touch-down)";
-    EXPECT_GT(turned, -400);
+    EXPECT_GT(turned, 330) << "degrees turned right in the air (about 360 from lift-off to touch-down)";
+    EXPECT_LT(turned, 400);
     EXPECT_GT(landedAt, 25000) << "ms: back on the ground";
     EXPECT_LT(std::fabs(touchdown.x), 5000) << "cm: touched down on the runway";
     EXPECT_LT(std::fabs(touchdown.z - 2500), 1200);

@@ -51,7 +51,9 @@ struct flight {
     vec3 axis(const vec3& local) const { return simDynamicMath::transformNormal(local, body->currentRotation); }
     vec3 forward() const { return axis(vec3(0, 0, 1)); }
     double pitch() const { return std::asin(std::max(-1.0f, std::min(1.0f, forward().y))) * degrees; }
-    double bank() const { return std::atan2(-axis(vec3(1, 0, 0)).y, axis(vec3(0, 1, 0)).y) * degrees; }
+    // Positive with the right wing down: the model's right is along -x (the world is
+    // right-handed with y up; seen from behind a model flying along +z, +x is on its left).
+    double bank() const { return std::atan2(-axis(vec3(-1, 0, 0)).y, axis(vec3(0, 1, 0)).y) * degrees; }
     double airspeed() const { return body->getLinearVelocity().length() / 100.0; }  // m/s
     double height() const { return body->getPosition().y; }
     double rollRate() const {
@@ -145,7 +147,8 @@ TEST(PittsSpecial, TakesOffStraightFromStandstillAtFullThrottle) {
         const vec3 start = p.body->getPosition(), runway = p.forward();
         auto headingError = [&] {
             vec3 f = p.forward();
-            return std::atan2(runway.z * f.x - runway.x * f.z, runway.x * f.x + runway.z * f.z) * degrees;
+            // Positive when the nose has swung right, towards runway x up.
+            return std::atan2(runway.x * f.z - runway.z * f.x, runway.x * f.x + runway.z * f.z) * degrees;
         };
         double liftOff = -1, worst = 0, across = 0;
         for (int i = 0; i < 1500 && liftOff < 0; ++i) {
@@ -191,7 +194,8 @@ TEST(PittsSpecial, TheRudderSteersOnTheGroundTheWayThePilotExpects) {
         for (int i = 0; i < 300; ++i) {
             p.f.step();
             double now = std::atan2(p.forward().x, p.forward().z);
-            turned += std::remainder(now - last, 2 * 3.14159265358979) * degrees;
+            // A turn to the right turns the nose from +z towards -x: the angle falls.
+            turned -= std::remainder(now - last, 2 * 3.14159265358979) * degrees;
             last = now;
             fastest = std::max<double>(fastest, p.body->getLinearVelocity().length() / 100);
             highestTail = std::max(highestTail, double(-p.pitch()));
@@ -204,11 +208,12 @@ TEST(PittsSpecial, TheRudderSteersOnTheGroundTheWayThePilotExpects) {
         // The rudder's trailing edge and the tail wheel's front: right rudder turns the one to the
         // right and the other to the left (the tail wheel rolls the tail left, the nose right).
         if (t.rudder != 0) {
-            vec3 right = p.axis(vec3(1, 0, 0));
+            vec3 right = p.axis(vec3(-1, 0, 0));
             vec3 rudderBack = simDynamicMath::transformNormal(vec3(0, 0, -1), p.model->getBody("rudder")->currentRotation);
             EXPECT_GT(simDynamicMath::dot(rudderBack, right) * t.rudder, 0.05 * std::fabs(t.rudder)) << "rudder";
-            // The wheel spins on its axle; turned with its front to the left, its axle points ahead.
-            vec3 axle = simDynamicMath::transformNormal(vec3(1, 0, 0), p.model->getBody("tailWheel")->currentRotation);
+            // The wheel spins on its axle; turned with its front to the left, its right-hand end
+            // (along -x) points ahead.
+            vec3 axle = simDynamicMath::transformNormal(vec3(-1, 0, 0), p.model->getBody("tailWheel")->currentRotation);
             EXPECT_GT(simDynamicMath::dot(axle, p.forward()) * t.rudder, 0.05 * std::fabs(t.rudder)) << "tail wheel";
         }
     }

@@ -253,10 +253,12 @@ TEST(ModelLoading, AttributesAreReadByTypeAndKeepTheirDefaultsOtherwise) {
     EXPECT_FALSE(m->trainingGearEnabled);   // allowsTrainingGear = 0 clears it again
     EXPECT_EQ(m->modelClass, 0);
     EXPECT_EQ(m->pilotPosition[3], 4.0f);
-    EXPECT_EQ(m->streamers[0].length, 150.0f);
-    EXPECT_EQ(m->streamers[0].colour.alpha, 128);
-    EXPECT_EQ(m->streamers[0].colour.red, 10);
-    EXPECT_EQ(m->streamers[0].colour.blue, 30);
+    // The left wing's streamer hangs from the left wing tip, at the geometry's greatest x (slot 1).
+    EXPECT_EQ(m->streamers[1].length, 150.0f);
+    EXPECT_EQ(m->streamers[1].colour.alpha, 128);
+    EXPECT_EQ(m->streamers[1].colour.red, 10);
+    EXPECT_EQ(m->streamers[1].colour.blue, 30);
+    EXPECT_EQ(m->streamers[0].length, 0.0f);
     EXPECT_EQ(m->streamers[2].length, 0.0f);
     // A hand-launched model starts 200 + 10 higher and is thrown forwards.
     EXPECT_NEAR(m->startSpot.position.y, 210, 1e-4);
@@ -281,8 +283,8 @@ TEST(ModelLoading, NumbersBeyondAFloatKeepTheDefaults) {
         EXPECT_EQ(m->zoomAddition, 0.0f) << v;
         for (float p : m->pilotPosition) EXPECT_TRUE(std::isfinite(p)) << v;
         EXPECT_EQ(m->pilotPosition[1], 2.0f) << v;
-        EXPECT_TRUE(std::isfinite(m->streamers[0].length)) << v;
-        EXPECT_EQ(m->streamers[0].colour.red, 10) << v;
+        EXPECT_TRUE(std::isfinite(m->streamers[1].length)) << v;
+        EXPECT_EQ(m->streamers[1].colour.red, 10) << v;
     }
 }
 

@@ -71,7 +71,9 @@ TEST(KestrelHeli, ClimbsYawsAndLandsInAutorotation) {
         f.transmitter = transmitter(lines);
         hoverPilot pilot;
         pilot.height = c.climbTo * 100;
-        double fastestDescent = 0, headingAt14 = 0, headingAt15 = 0;
+        // The turn to the right in the second of tail rotor, added up frame by frame: a signed
+        // turn, which a turn the wrong way cannot pass for one the right way.
+        double fastestDescent = 0, lastHeading = 0, turned = 0;
         f.onFrame = [&](double ms, zarnApplication& app) {
             zarnObject* m = app.getModel(0);
             if (!m) return;
@@ -85,17 +87,16 @@ TEST(KestrelHeli, ClimbsYawsAndLandsInAutorotation) {
                 return;
             }
             pilot(ms, app);
-            double heading = std::atan2(m->forward.x, m->forward.z);
-            if (std::fabs(ms - 14000) < 5) headingAt14 = heading;
-            if (std::fabs(ms - 15000) < 5) headingAt15 = heading;
+            const double heading = std::atan2(m->forward.x, m->forward.z);
+            if (ms > 14000 && ms < 15005) turned += turnedRight(lastHeading, heading) * degrees;
+            lastHeading = heading;
         };
         outcome o = fly(f);
         ASSERT_TRUE(o.run.started);
         const flightRow *start = at(o, 100), *end = at(o, c.seconds * 1000 - 100);
         ASSERT_TRUE(start && end);
         double height = (end->position[1] - start->position[1]) / 100;
-        double turned = std::remainder(headingAt15 - headingAt14, 2 * M_PI) * degrees;
-        std::printf("%-24s height %.1f m, turned %.0f degrees in the second of tail rotor, fastest descent %.1f m/s\n",
+        std::printf("%-24s height %.1f m, turned %.0f degrees right in the second of tail rotor, fastest descent %.1f m/s\n",
                     c.name, height, turned, fastestDescent);
         EXPECT_TRUE(o.finite);
         EXPECT_FALSE(o.crashed);
@@ -107,10 +108,10 @@ TEST(KestrelHeli, ClimbsYawsAndLandsInAutorotation) {
         } else {
             EXPECT_NEAR(height, c.climbTo, 1);
         }
-        // At full tail rotor it turns at about the rate set (4 rad/s, 230 degrees a second),
-        // nose right; centred, it keeps its heading against the rotor's torque.
+        // At full right tail rotor it turns at about the rate set (4 rad/s, 230 degrees a
+        // second), nose right; centred, it keeps its heading against the rotor's torque.
         if (c.tailRotor > 128) {
-            EXPECT_GT(turned, 120);
+            EXPECT_GT(turned, 180);
             EXPECT_LT(turned, 260);
         } else {
             EXPECT_LT(std::fabs(turned), 5);

@@ -121,6 +121,22 @@ inline const flightRow* at(const outcome& o, double ms) {
     return best;
 }
 
+// Where right is. The program's world is right-handed with y up, and the pilot's camera shows
+// it as it is: a model moving along d has its right along d x up, (-d.z, 0, d.x) on the ground.
+// A model turning to its right turns its nose from +z towards -x, so atan2(x, z) of its
+// heading (a flightRow's heading) falls.
+
+// Radians turned to the right from one heading (a flightRow's) to another, the shorter way.
+inline double turnedRight(double from, double to) { return -std::remainder(to - from, 2 * M_PI); }
+// The bank of a model (radians), positive with its right wing down: its up vector leans to its
+// right, forward x up.
+inline double bankOf(const zarnObject& m) {
+    const simDynamicMath::vec3 f = m.forward, u = m.upVector;
+    const double rx = -f.z, rz = f.x, l = std::hypot(rx, rz);
+    if (l < 1e-9) return 0;
+    return std::atan2((u.x * rx + u.z * rz) / l, double(u.y));
+}
+
 inline double horizontal(const flightRow& a, const flightRow& b) {
     return std::hypot(b.position[0] - a.position[0], b.position[2] - a.position[2]);
 }

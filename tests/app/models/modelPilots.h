@@ -28,11 +28,12 @@ struct glidePilot {
             handOn("left_aileron");
             circling = true;
         }
-        const simDynamicMath::vec3 f = m->forward, u = m->upVector;
-        double roll = -std::atan2(double(u.z * f.x - u.x * f.z), double(u.y));  // positive: right wing down
+        double roll = bankOf(*m);
         double rollRate = (roll - lastRoll) / 0.01;
         lastRoll = roll;
-        if (circling) setHand("left_aileron", std::max(-1.0, std::min(1.0, 1.5 * (bank - roll) - 0.3 * rollRate)));
+        // A right roll is asked with the aileron stick to the right, which the model reads as a
+        // negative "left_aileron" (the left aileron's trailing edge down).
+        if (circling) setHand("left_aileron", -std::max(-1.0, std::min(1.0, 1.5 * (bank - roll) - 0.3 * rollRate)));
     }
     double bank, lastPitch = 0, lastRoll = 0;
     bool circling = false;
@@ -80,20 +81,21 @@ struct hoverPilot {
         const simDynamicMath::vec3 p = m->position, v = m->linearVelocity;
         double collective = 0.37 + 0.002 * (start.y + height - p.y) - 0.003 * v.y;
         collectiveOut = std::max(-1.0, std::min(1.0, collective));
-        // Errors in the model's own axes (its heading stays the start's).
+        // Errors in the model's own axes (its heading stays the start's): along its nose, and
+        // across to its right (forward x up, as the pilot sees it).
         simDynamicMath::vec3 f = m->forward;
         double fx = f.x, fz = f.z, l = std::hypot(fx, fz);
         fx /= l, fz /= l;
+        const double rx = -fz, rz = fx;
         double ex = start.x - p.x, ez = start.z - p.z;
-        double along = ex * fx + ez * fz, across = ex * fz - ez * fx;
-        double vAlong = v.x * fx + v.z * fz, vAcross = v.x * fz - v.z * fx;
+        double along = ex * fx + ez * fz, across = ex * rx + ez * rz;
+        double vAlong = v.x * fx + v.z * fz, vAcross = v.x * rx + v.z * rz;
         if (!holdPlace) along = 0;
         double wantAlong = holdPlace ? 0.5 * along : forwardSpeed;
         double pitchAsk = std::max(-0.5, std::min(0.5, -0.004 * (wantAlong - vAlong)));
         double rollAsk = std::max(-0.5, std::min(0.5, 0.004 * (0.5 * across - vAcross)));
         double pitchNow = std::asin(std::max(-1.0f, std::min(1.0f, f.y)));
-        const simDynamicMath::vec3 u = m->upVector;
-        double rollNow = -std::atan2(double(u.z * f.x - u.x * f.z), double(u.y));
+        double rollNow = bankOf(*m);
         cyclicPitch = std::max(-1.0, std::min(1.0, 3 * (pitchAsk - pitchNow)));
         cyclicRoll = std::max(-1.0, std::min(1.0, 3 * (rollAsk - rollNow)));
         return true;

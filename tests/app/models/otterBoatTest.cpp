@@ -75,9 +75,10 @@ TEST(OtterBoat, PlanesTurnsLeavesAWakeAndStopsAtTheBank) {
             highest = std::max(highest, r.position[1] - rest->position[1]);
             minX = std::min(minX, r.position[0]), maxX = std::max(maxX, r.position[0]);
             minZ = std::min(minZ, r.position[2]), maxZ = std::max(maxZ, r.position[2]);
-            turned += std::remainder(r.heading - last, 2 * M_PI) * degrees;
+            turned += turnedRight(last, r.heading) * degrees;
             last = r.heading;
-            if (r.timeMs > 6000) mostRoll = std::max(mostRoll, std::fabs(r.roll) * degrees);
+            // Heeling out of the turn: the left side down in a right turn (a negative roll).
+            if (r.timeMs > 6000) mostRoll = std::max(mostRoll, (c.turnLow > 0 ? -r.roll : r.roll) * degrees);
         }
         double across = std::max(maxX - minX, maxZ - minZ) / 100;
         std::printf("%-24s fastest %.1f m/s, hull rose %.1f cm, turned %.0f degrees within %.1f m, roll up to %.1f, "
@@ -101,10 +102,62 @@ TEST(OtterBoat, PlanesTurnsLeavesAWakeAndStopsAtTheBank) {
             EXPECT_LT(speedOf(*end) / 100, 0.5);
             EXPECT_GT(across, 12);
         } else {
-            // At full rudder it circles within 8 m, leaning in its turn.
+            // At full rudder it circles within 8 m, heeling out of its turn (the water's grip on
+            // the keel, below the centre of gravity, pulls the bottom inwards).
             EXPECT_LT(across, 8);
             EXPECT_GT(mostRoll, 1.5);
         }
+    }
+}
+
+// In a steady wind of 4 m/s the boat, left at idle on the pond, drifts downwind and turns its
+// bow into the wind, as a hull with its cabin's windage behind its keel does; in calm air it
+// stays where it is. The boat starts facing +x; the winds blow across it (towards +z, away from
+// the pilot) and along it from behind (towards +x).
+TEST(OtterBoat, DriftsDownwindAndTurnsItsBowIntoTheWind) {
+    struct windCase {
+        const char* name;
+        double speed, wx, wz;  // m/s, the way it blows
+        double driftLow;       // m downwind after 14 s, at least (calm: at most 0.3 m anywhere)
+        bool turnsIntoIt;      // the bow turns at least 30 degrees towards the wind
+    } cases[] = {{"calm", 0, 1, 0, 0, false},
+                 {"across, away from the pilot", 4, 0, 1, 1.5, true},
+                 {"from behind", 4, 1, 0, 1.5, false}};
+    for (const windCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        flight f;
+        f.model = "otterBoat";
+        f.siteWind = false;
+        f.seconds = 14;
+        f.transmitter = transmitter({"0 128 128 0 128 0 0 0 0"});
+        if (c.speed > 0)
+            f.extraOptions = utils::format(
+                "options.weather_useUserConditions = 1\noptions.weather_windspeed_base = %g\n"
+                "options.weather_windspeed_gust = 0\noptions.weather_base_randomness = 0\n"
+                "options.weather_gust_randomness = 0\noptions.weather_turbulence = 0\n"
+                "options.weather_winddirection_base = {%g, 0, %g}\n",
+                c.speed, c.wx, c.wz);
+        outcome o = fly(f);
+        ASSERT_TRUE(o.run.started);
+        const flightRow *a = at(o, 100), *b = at(o, 14000);
+        ASSERT_TRUE(a && b);
+        const double dx = (b->position[0] - a->position[0]) / 100, dz = (b->position[2] - a->position[2]) / 100;
+        const double downwind = dx * c.wx + dz * c.wz, across = dx * c.wz - dz * c.wx;
+        // Where the bow points against where the wind comes from (degrees; 0: into the wind).
+        const double from = std::atan2(-c.wx, -c.wz);
+        const double offWindBefore = std::fabs(std::remainder(a->heading - from, 2 * M_PI)) * degrees;
+        const double offWindAfter = std::fabs(std::remainder(b->heading - from, 2 * M_PI)) * degrees;
+        std::printf("%-28s drifted %.2f m downwind, %.2f m across; bow %.0f then %.0f degrees off the wind\n",
+                    c.name, downwind, across, offWindBefore, offWindAfter);
+        EXPECT_TRUE(o.finite);
+        EXPECT_FALSE(o.crashed);
+        if (c.speed == 0) {
+            EXPECT_LT(std::hypot(dx, dz), 0.3);
+        } else {
+            EXPECT_GT(downwind, c.driftLow);
+            EXPECT_LT(std::fabs(across), downwind);
+        }
+        if (c.turnsIntoIt) EXPECT_LT(offWindAfter, offWindBefore - 30);
     }
 }
 

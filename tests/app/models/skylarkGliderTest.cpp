@@ -142,15 +142,17 @@ TEST(SkylarkGlider, ItsSurfacesTurnWithTheSticks) {
         double at;                       // ms: when the stick has been held for half a second
         double dx, dy;                   // how far the trailing edge moves then (cm)
     } cases[] = {
-        // Right aileron: the left aileron goes down, the right one up, 20 degrees on 5 cm.
-        {"right aileron, left side", "aileronLeft", {-90, 12, -12}, {-90, 12, -17}, 1500, 0, -1.71},
-        {"right aileron, right side", "aileronRight", {90, 12, -12}, {90, 12, -17}, 1500, 0, 1.71},
+        // The model's left wing lies along +x (seen from behind a model flying along +z, +x is
+        // on its left). Right aileron: the left aileron goes down, the right one up, 20 degrees
+        // on 5 cm.
+        {"right aileron, left side", "aileronLeft", {90, 12, -12}, {90, 12, -17}, 1500, 0, -1.71},
+        {"right aileron, right side", "aileronRight", {-90, 12, -12}, {-90, 12, -17}, 1500, 0, 1.71},
         {"up elevator", "elevator", {0, 29, -78}, {0, 29, -82}, 2500, 0, 1.37},
-        // Right rudder swings the rudder's trailing edge to the right wing's side, 25 degrees.
-        {"right rudder", "rudder", {0, 18.5f, -80}, {0, 18.5f, -85}, 3500, 2.11, 0},
+        // Right rudder swings the rudder's trailing edge to the right wing's side (-x), 25 degrees.
+        {"right rudder", "rudder", {0, 18.5f, -80}, {0, 18.5f, -85}, 3500, -2.11, 0},
         // The spoilers stand up 70 degrees from their front edges.
-        {"spoilers, left", "spoilerLeft", {-35, 12.9f, 1.5f}, {-35, 12.9f, -1.5f}, 4500, 0, 2.82},
-        {"spoilers, right", "spoilerRight", {35, 12.9f, 1.5f}, {35, 12.9f, -1.5f}, 4500, 0, 2.82},
+        {"spoilers, left", "spoilerLeft", {35, 12.9f, 1.5f}, {35, 12.9f, -1.5f}, 4500, 0, 2.82},
+        {"spoilers, right", "spoilerRight", {-35, 12.9f, 1.5f}, {-35, 12.9f, -1.5f}, 4500, 0, 2.82},
     };
     flight f;
     f.model = "skylarkGlider";

@@ -15,7 +15,7 @@
 // Take-offs of the default model ("pittsSpecial") from its start spot on the default field,
 // flown through the whole program by the scripted transmitter on the manual clock: with the
 // field's crosswind and in calm air, at full and at half throttle, with the sticks held neutral,
-// a little right rudder held, up elevator held, and up elevator with a pilot who keeps the nose
+// a little rudder held, up elevator held, and up elevator with a pilot who keeps the nose
 // on the runway's line with small rudder corrections. Each run prints its row of the table.
 namespace {
 
@@ -23,7 +23,7 @@ constexpr double degreesPerRadian = 180.0 / 3.14159265358979;
 
 struct takeOffCase {
     const char* name;
-    bool wind;        // the field's own wind (1.5 m/s across the runway from the left)
+    bool wind;        // the field's own wind (1.5 m/s across the runway from the right)
     int throttle;     // raw values of the Mode 2 channels: 3 throttle,
     int elevator;     // 2 elevator (above 128: up),
     int rudder;       // 4 rudder (above 128: right)
@@ -87,14 +87,16 @@ takeOffResult fly(const takeOffCase& c) {
         }
         started = true;
         if (m->crashed) r.crashed = true;
-        double swing = std::remainder(std::atan2(m->forward.x, m->forward.z) - startHeading, 2 * M_PI) * degreesPerRadian;
+        // Positive when the nose has swung right: the world is right-handed with y up, so a
+        // turn to the right turns the nose from +z towards -x and this angle falls.
+        double swing = -std::remainder(std::atan2(m->forward.x, m->forward.z) - startHeading, 2 * M_PI) * degreesPerRadian;
         double pitch = std::asin(std::max(-1.0, std::min(1.0, double(m->forward.y)))) * degreesPerRadian;
         if (c.corrections) {
             // Small corrections about the rudder held by the script: a tenth of full rudder for
             // every three degrees off the line, with a third of a second's lead on the swing (a
             // pilot sees the nose moving), at most 0.3.
             double rate = (swing - lastSwing) * 1000 / o.frameMs;
-            double held = (c.rudder - 128) / 127.0;
+            double held = (c.rudder - 128) / (c.rudder > 128 ? 127.0 : 128.0);
             double rudder = held + std::max(-0.3, std::min(0.3, -(swing + 0.3 * rate) / 30));
             g_scriptManager->runString(utils::format("pilotRudder = %.4f\n", rudder));
         }
@@ -125,18 +127,18 @@ takeOffResult fly(const takeOffCase& c) {
 
 TEST(TakeOffTable, TheDefaultModelTakesOffBelievablyWithAndWithoutTheFieldsWind) {
     const takeOffCase cases[] = {
-        // With the crosswind from the left the model weathercocks left into it unless the pilot
-        // holds right rudder; held right rudder in calm air turns it right, as it should. Up
-        // elevator keeps the nose from going down far on the bumps of the grass.
+        // With the crosswind from the right the model weathercocks right into it unless the
+        // pilot holds left rudder; held right rudder in calm air turns it right, as it should.
+        // Up elevator keeps the nose from going down far on the bumps of the grass.
         // name                                       wind  thr  elev rud  corr  swing pitch lift-off
         {"neutral sticks", true, 255, 128, 128, false, 55, -14, 0},
-        {"small right rudder", true, 255, 128, 147, false, 45, -14, 0},
+        {"small left rudder", true, 255, 128, 109, false, 45, -14, 0},
         {"up elevator", true, 255, 166, 128, false, 45, -14, 40},
-        {"up elevator, right rudder and corrections", true, 255, 166, 147, true, 15, -14, 40},
+        {"up elevator, left rudder and corrections", true, 255, 166, 109, true, 15, -14, 40},
         {"neutral sticks", true, 128, 128, 128, false, 75, -14, 0},
-        {"small right rudder", true, 128, 128, 147, false, 60, -14, 0},
+        {"small left rudder", true, 128, 128, 109, false, 60, -14, 0},
         {"up elevator", true, 128, 166, 128, false, 50, -14, 55},
-        {"up elevator, right rudder and corrections", true, 128, 166, 147, true, 15, -14, 55},
+        {"up elevator, left rudder and corrections", true, 128, 166, 109, true, 15, -14, 55},
         {"neutral sticks", false, 255, 128, 128, false, 15, -14, 0},
         {"small right rudder", false, 255, 128, 147, false, 60, -14, 0},
         {"up elevator", false, 255, 166, 128, false, 10, -14, 40},

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -36,7 +39,7 @@ std::string transmitterScript() {
     return "interval 10\n" + line(0, 128, 128, 128, 128) +
            line(4000, 128, 230, 128, 128) + line(4500, 128, 128, 128, 128) +  // throttle up
            line(6000, 128, 230, 128, 128) + line(6500, 128, 128, 128, 128) +  // the same stick, collective
-           line(8000, 128, 128, 128, 30) + line(8500, 128, 128, 128, 128) +   // rudder left
+           line(8000, 128, 128, 128, 230) + line(8500, 128, 128, 128, 128) +  // rudder right
            line(10000, 128, 128, 230, 128) + line(10500, 128, 128, 128, 128) +  // elevator up
            line(12000, 230, 128, 128, 128) + line(12500, 128, 128, 128, 128) +  // aileron right
            line(20000, 230, 255, 30, 230);  // flying: right aileron, full throttle, down, right rudder
@@ -119,12 +122,12 @@ std::string expectedProfile() {
     const int ch = vxControlProfileMapping::channel, pair = vxControlProfileMapping::keyPair;
     const row rows[] = {
         {"simple_engine", ch, 1, 0, false},    {"simple_collective_pitch", ch, 1, 0, false},
-        {"simple_rudder", ch, 3, 0, true},     {"simple_elevator", ch, 2, 0, true},
+        {"simple_rudder", ch, 3, 0, false},    {"simple_elevator", ch, 2, 0, true},
         {"simple_aileron", ch, 0, 0, false},   {"simple_functions", pair, '4', '6', false},
         {"engine", ch, 1, 0, false},           {"left_engine", ch, 1, 0, false},
         {"right_engine", ch, 1, 0, false},     {"air_brake", ch, 1, 0, false},
-        {"collective_pitch", ch, 1, 0, false}, {"rudder", ch, 3, 0, true},
-        {"tail_rotor", ch, 3, 0, true},        {"left_elevator", ch, 2, 0, true},
+        {"collective_pitch", ch, 1, 0, false}, {"rudder", ch, 3, 0, false},
+        {"tail_rotor", ch, 3, 0, false},       {"left_elevator", ch, 2, 0, true},
         {"right_elevator", ch, 2, 0, true},    {"cyclic_pitch", ch, 2, 0, true},
         {"left_aileron", ch, 0, 0, true},      {"right_aileron", ch, 0, 0, false},
         {"cyclic_roll", ch, 0, 0, false},      {"retract_gear", pair, '4', '6', false},
@@ -213,11 +216,110 @@ TEST_F(createProfileRun, MakesTheProfileFromTheSticksSavesItAndFliesWithIt) {
     EXPECT_LT(control("left_aileron"), -0.5);
     EXPECT_GT(control("right_aileron"), 0.5);
     EXPECT_GT(control("left_elevator"), 0.5);
-    EXPECT_LT(control("rudder"), -0.5);
+    EXPECT_GT(control("rudder"), 0.5);
     EXPECT_EQ(liveElementsNamed("messageBox_dialog"), 0);
     session.reset();  // the program ends and writes its options
     const std::string options = testSupport::readFile(folder.path() + "/CorvaneSim/Settings/options.sim");
     EXPECT_NE(options.find("options.default_mappingProfile_Player1 = \"My Trainer\""), std::string::npos);
+}
+
+// A pilot with the Mode 2 transmitter the stock "Mode 2" profile is made for (1 aileron, higher
+// to the right; 2 elevator, lower with the stick pushed up, away from him; 3 throttle, higher
+// up; 4 rudder, higher to the right; 5 the gear switch; 6 the collective, higher up) follows
+// each stage's text as it reads: the stick it names, moved the one way the text names first.
+// The profile the wizard makes from that reads every control the shipped models fly with the
+// same way round as the stock profile, with the sticks to one side and to the other, so every
+// model flies the same with it.
+struct createProfileByTheText : createProfileRun {
+    uint8_t hands[8] = {128, 128, 128, 128, 0, 128, 128, 128};
+    void startWithHands() {
+        flightRunOptions o;
+        o.programFolder = CORVANE_PROGRAM_DIR;
+        o.userFolder = folder.path();
+        o.transmitter = "interval 10\n0 128 128 128 128 0 128 128 128\n";
+        o.drawEvery = 25;
+        o.sticks = [this](double, zarnApplication&, uint8_t channels[8]) { std::copy(hands, hands + 8, channels); };
+        session = std::make_unique<flightSession>(o);
+        ASSERT_TRUE(session->started());
+        session->frames(10);
+    }
+    // The stick and the way the stage's text names, as the pilot reads it: the channel and the
+    // raw value it takes there. False when the text names no stick and no way.
+    static bool stickOf(std::string text, int& channel, int& raw) {
+        for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+        const struct {
+            const char* stick;
+            int channel;
+            int up, right;  // the raw value with the stick up, and to the right
+        } sticks[] = {{"throttle", 3, 255, -1}, {"collective", 6, 255, -1}, {"rudder", 4, -1, 255},
+                      {"elevator", 2, 0, -1},   {"aileron", 1, -1, 255}};
+        size_t first = std::string::npos;
+        std::string way;
+        for (const char* w : {"left", "right", "up", "down"}) {
+            const size_t at = text.find(w);
+            if (at < first) first = at, way = w;
+        }
+        for (const auto& s : sticks) {
+            if (text.find(s.stick) == std::string::npos) continue;
+            channel = s.channel;
+            if ((way == "up" || way == "down") && s.up >= 0) raw = way == "up" ? s.up : 255 - s.up;
+            else if ((way == "left" || way == "right") && s.right >= 0) raw = way == "right" ? s.right : 255 - s.right;
+            else return false;
+            return true;
+        }
+        return false;
+    }
+    // The value of each control the shipped models read, through pilot 1's profile.
+    std::map<std::string, float> modelControls(vxControlProfile& profile) {
+        std::map<std::string, float> v;
+        for (const char* c : {"engine", "collective_pitch", "left_aileron", "right_aileron", "cyclic_roll",
+                              "left_elevator", "right_elevator", "cyclic_pitch", "rudder", "tail_rotor",
+                              "retract_gear"})
+            if (const vxControlProfileMapping* m = profile.findMapping(c)) v[c] = m->getValue(0, false);
+        return v;
+    }
+};
+
+TEST_F(createProfileByTheText, APilotWhoFollowsTheTextsGetsTheStockSense) {
+    startWithHands();
+    g_scriptManager->runString("func_menu_createNewProfile('mainMenuBar', 'gui_menu_createNewProfile')");
+    session->frames(2);
+    next(1);
+    next(2);
+    for (int stage = 2; stage <= 6; ++stage) {
+        SCOPED_TRACE("stage " + std::to_string(stage));
+        simGuiElement* text = g_guiManager->getElement("createProfile_text");
+        ASSERT_NE(text, nullptr);
+        int channel = 0, raw = 128;
+        ASSERT_TRUE(stickOf(text->getText(), channel, raw)) << text->getText();
+        hands[channel - 1] = uint8_t(raw);
+        session->frames(30);
+        EXPECT_EQ(foundText(), "channel " + std::to_string(channel)) << text->getText();
+        hands[channel - 1] = 128;
+        session->frames(30);
+        next(stage + 1);
+    }
+    hands[4] = 255;  // the gear switch flicked on
+    session->frames(30);
+    EXPECT_EQ(foundText(), "channel 5");
+    hands[4] = 0;
+    session->frames(10);
+    next(8);
+    next(9);  // no flaps: skipped
+    vxControlProfile* made = g_controlProfileManager->getPilotProfile(0);
+    vxControlProfile* stock = g_controlProfileManager->findProfileInFolder("Stock", "Mode 2");
+    ASSERT_TRUE(made && stock);
+    ASSERT_NE(made, stock);
+    const uint8_t sides[2][8] = {{230, 230, 230, 230, 255, 230, 128, 128}, {30, 30, 30, 30, 0, 30, 128, 128}};
+    for (const auto& side : sides) {
+        std::copy(side, side + 8, hands);
+        session->frames(20);
+        const std::map<std::string, float> theirs = modelControls(*stock), ours = modelControls(*made);
+        for (const auto& [control, value] : theirs) {
+            ASSERT_TRUE(ours.count(control)) << control;
+            EXPECT_NEAR(ours.at(control), value, 1e-4) << control << " with the sticks at " << int(side[0]);
+        }
+    }
 }
 
 TEST_F(createProfileRun, AdvancedModeOpensTheEditorOnAnEmptyProfile) {

@@ -208,6 +208,45 @@ TEST_F(profileEditor, KeepsTheTwoTablesInStep) {
     EXPECT_EQ(input(true, "simple_flaps")->getText(), before);
 }
 
+// Copying the stock profile's simple rows into its detailed rows changes nothing: the editor
+// writes "left_aileron" (the left aileron's own throw) as the inverse of the simple aileron row,
+// and the stock profiles bind it so. A pilot who changes only the simple aileron row's Max, and
+// takes the other simple rows' inputs again, keeps every model's controls the way round the
+// stock profile has them: the held right stick (channel 1 at three quarters) reads the same way
+// round for each control the shipped models read.
+TEST_F(profileEditor, EditingTheSimpleRowsKeepsTheStockSense) {
+    vxControlProfile* stock = g_controlProfileManager->findProfileInFolder("Stock", "Mode 2");
+    ASSERT_NE(stock, nullptr);
+    simGuiElement* max = cell(true, "simple_aileron", "Max");
+    ASSERT_NE(max, nullptr);
+    max->setText("90");
+    run("func_editControlProfile_changed(" + simScriptManager::quoteText(max->getName()) + ", '90')");
+    g_resources->destroyCollection("cannotEditStockMessageBoxCollection");
+    for (const char* simple : {"simple_engine", "simple_elevator", "simple_rudder", "simple_functions"})
+        run("func_editControlProfile_changed(" + simScriptManager::quoteText(input(true, simple)->getName()) + ")");
+    setName("Mode 2 edited");
+    run("func_editControlProfile_createProfile()");
+    vxControlProfile* edited = g_controlProfileManager->findProfileInFolder("Custom", "Mode 2 edited");
+    ASSERT_NE(edited, nullptr);
+    EXPECT_EQ(edited->findMapping("left_aileron")->highEndPoint, 90);
+    for (const char* control : {"engine", "left_aileron", "right_aileron", "cyclic_roll", "left_elevator",
+                                "right_elevator", "cyclic_pitch", "rudder", "tail_rotor", "retract_gear"}) {
+        SCOPED_TRACE(control);
+        const vxControlProfileMapping *was = stock->findMapping(control), *now = edited->findMapping(control);
+        ASSERT_TRUE(was && now);
+        EXPECT_EQ(now->inputType, was->inputType);
+        EXPECT_EQ(now->a, was->a);
+        EXPECT_EQ(now->reverse, was->reverse);
+        const float before = was->getValue(0, false), after = now->getValue(0, false);
+        if (before != 0) EXPECT_GT(before * after, 0) << "read the other way round: " << before << " then " << after;
+    }
+    // The stick held right is a right roll: the right aileron and the cyclic roll read it
+    // positive, the left aileron's throw negative.
+    EXPECT_GT(edited->findMapping("right_aileron")->getValue(0, false), 0.5f);
+    EXPECT_GT(edited->findMapping("cyclic_roll")->getValue(0, false), 0.5f);
+    EXPECT_LT(edited->findMapping("left_aileron")->getValue(0, false), -0.5f);
+}
+
 TEST_F(profileEditor, CopiesAStockProfileUnderAFreeName) {
     struct copyCase {
         std::vector<std::string> present;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -7,7 +8,10 @@
 #include <sstream>
 #include <thread>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "app/core/zarnCamera.h"
 #include "app/core/zarnOptions.h"
 #include "app/model/zarnObject.h"
 #include "app/widgets/vxBinoculars.h"
@@ -21,6 +25,7 @@
 #include "engine/core/simCollection.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
+#include "engine/core/utils.h"
 #include "engine/gui/simGuiEditBox.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
@@ -62,11 +67,12 @@ flightRunOptions scriptedFlight(const std::string& userFolder) {
     flightRunOptions o;
     o.programFolder = CORVANE_PROGRAM_DIR;
     o.userFolder = userFolder;
-    // Two seconds at idle, then full throttle with a touch of up elevator and right rudder: a
-    // steady take-off run and climb (Mode 2: 1 aileron, 2 elevator, 3 throttle, 4 rudder).
+    // Two seconds at idle, then full throttle with a touch of up elevator and left rudder against
+    // the field's crosswind from the right: a steady take-off run and climb (Mode 2: 1 aileron,
+    // 2 elevator, 3 throttle, 4 rudder).
     o.transmitter = "interval 10\n"
                     "0    128 128 0   128 0 0 0 0\n"
-                    "2000 128 150 255 145 0 0 0 0\n"
+                    "2000 128 150 255 111 0 0 0 0\n"
                     "3500 128 128 255 128 0 0 0 0\n";
     return o;
 }
@@ -95,6 +101,91 @@ TEST(WidgetsInTheProgram, TheApplicationCreatesAndDrawsThemAndAHiddenWidgetRelea
     ASSERT_NE(g_resources->getCollection("vxWindCompass"), nullptr);
     EXPECT_EQ(g_resources->getCollection("vxWindCompass")->members.size(), 4u);
     frameCapture::keep(frameCapture::lastFrame(), "widgetsInTheProgram");
+}
+
+// The wind compass as the pilot reads it, drawn by the whole program: the wind's arrow points
+// where the wind blows. With the wind blowing the way the biplane on the runway faces (+x) it
+// lies along the model's arrow, blowing the other way it points against it, and blowing across
+// it points to the side it blows to; whichever way the pilot looks. Each arrow's way is read from
+// its own colour's pixels in the frame: the long axis of its pixels, towards the end where it is
+// broadest (its head).
+TEST(WidgetsInTheProgram, TheWindArrowPointsWhereTheWindBlows) {
+    struct windCase {
+        const char* name;
+        float wx, wz;       // the way the wind blows
+        double viewX, viewZ;  // a point on the ground the pilot looks at (cm)
+        double againstModel;  // degrees from the model's arrow to the wind's, clockwise
+    } cases[] = {
+        {"with the model, looking at it", 1, 0, -1800, 2500, 0},
+        {"with the model, looking ahead", 1, 0, 0, 5000, 0},
+        {"with the model, looking left", 1, 0, 5000, 0, 0},
+        {"against the model", -1, 0, 0, 5000, 180},
+        // The model faces +x, so +z (x up) lies on its right: a wind away from the pilot blows
+        // to its right.
+        {"across, to the model's right", 0, 1, 0, 5000, 90},
+        {"across, to the model's left", 0, -1, -5000, 0, -90},
+    };
+    const float compassX = 700, compassY = 100, compassSize = 240;
+    for (const windCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        testSupport::tempFolder folder;
+        flightRunOptions o = scriptedFlight(folder.path());
+        o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";  // at idle on the runway
+        o.extraOptions = utils::format(
+            "options.default_showWindCompass = 1\noptions.default_windCompass_dockPosition = 0\n"
+            "options.default_windCompass_position = {%g, %g}\noptions.default_windCompass_size = {%g, %g}\n"
+            "options.weather_useFlyingSiteConditions = 0\noptions.weather_useUserConditions = 1\n"
+            "options.weather_windspeed_base = 3\noptions.weather_windspeed_gust = 0\n"
+            "options.weather_base_randomness = 0\noptions.weather_gust_randomness = 0\n"
+            "options.weather_turbulence = 0\noptions.weather_winddirection_base = {%g, 0, %g}\n"
+            "options.default_cameraMode = 2\n",
+            compassX, compassY, compassSize, compassSize, c.wx, c.wz);
+        o.drawEvery = 1000;
+        flightSession session(o);
+        ASSERT_TRUE(session.started());
+        session.frames(150);  // the compass's frame has faded out
+        zarnCamera* camera = session.app->playerCameras[0];
+        ASSERT_NE(camera, nullptr);
+        camera->lookAt(simVector3(float(c.viewX), 0, float(c.viewZ)));
+        session.frame(true);
+        const frameCapture::picture frame = frameCapture::lastFrame();
+        frameCapture::keep(frame, std::string("windCompass_") + std::to_string(&c - cases));
+        // The way each arrow points on the screen (degrees clockwise from up).
+        auto wayOf = [&](int r, int g, int b) {
+            std::vector<std::pair<double, double>> at;
+            double cx = 0, cy = 0;
+            for (int y = int(compassY); y < int(compassY + compassSize); ++y)
+                for (int x = int(compassX); x < int(compassX + compassSize); ++x) {
+                    const uint8_t* p = frame.at(x, y);
+                    if (std::abs(p[0] - r) + std::abs(p[1] - g) + std::abs(p[2] - b) > 60) continue;
+                    at.push_back({x, y});
+                    cx += x, cy += y;
+                }
+            EXPECT_GT(at.size(), 50u) << "the arrow of colour " << r << " " << g << " " << b << " is not seen";
+            if (at.empty()) return 0.0;
+            cx /= double(at.size()), cy /= double(at.size());
+            double xx = 0, xy = 0, yy = 0;
+            for (const auto& [x, y] : at) xx += (x - cx) * (x - cx), xy += (x - cx) * (y - cy), yy += (y - cy) * (y - cy);
+            const double axis = 0.5 * std::atan2(2 * xy, xx - yy);
+            double ux = std::cos(axis), uy = std::sin(axis), widest[2] = {0, 0};
+            for (const auto& [x, y] : at) {
+                const double along = (x - cx) * ux + (y - cy) * uy, across = std::fabs((x - cx) * uy - (y - cy) * ux);
+                widest[along > 0] = std::max(widest[along > 0], across);
+            }
+            if (widest[0] > widest[1]) ux = -ux, uy = -uy;
+            return std::atan2(ux, -uy) * 180 / M_PI;
+        };
+        const double model = wayOf(255, 210, 60), wind = wayOf(90, 170, 255);
+        const double against = std::remainder(wind - model, 360.0);
+        std::printf("%-32s view heading %.0f: model's arrow %.0f, wind's arrow %.0f degrees\n", c.name,
+                    camera->getViewHeading() * 180 / M_PI, model, wind);
+        EXPECT_LT(std::fabs(std::remainder(against - c.againstModel, 360.0)), 20)
+            << "the wind's arrow is " << against << " degrees from the model's";
+        // The model's arrow, for its part, shows the model's heading against the view: the
+        // biplane faces +x, which lies on the left of a pilot looking along +z.
+        const double expected = -90 - (camera->getViewHeading() * 180 / M_PI);
+        EXPECT_LT(std::fabs(std::remainder(model - expected, 360.0)), 20) << "the model's arrow points " << model;
+    }
 }
 
 // The one-line chat box opened by the "Enter chat text" hotkey (C); the pilot types a line and
@@ -318,22 +409,24 @@ TEST(WidgetsInTheProgram, TheInstrumentsFollowAScriptedFlight) {
     o.drawEvery = 5;
     o.extraOptions = allShown;
     int samples = 0;
-    double worstClimb = 0, worstAltitude = 0, lastClimb = 0, lastAltitude = 0;
+    double worstClimb = 0, worstAltitude = 0, lastClimb = 0, lastAltitude = 0, earlierClimb = 0, earlierAltitude = 0;
     float stickAtFullThrottle = 0, stickAtIdle = 1;
     o.onFrame = [&](double ms, zarnApplication& app) {
         zarnObject* model = app.getModel(0);
         if (!model || !g_variometer || !g_flightInformation || !g_transmitterDisplay) return;
-        // The model feeds the instruments in its step before the physics moves it: they hold
-        // the state of this frame's last step or the one before.
+        // The model feeds the instruments in its step before the physics moves it, from the
+        // kinematics it read in its step before: they hold the state of this frame's last step or
+        // of one of the two before.
         const simDynamicMath::vec3 v = model->getVelocity(), p = model->getPosition();
-        if (samples++ > 0) {
-            auto nearer = [](double shown, double now, double before) {
-                return std::min(std::fabs(shown - now), std::fabs(shown - before));
+        if (samples++ > 1) {
+            auto nearer = [](double shown, double now, double before, double earlier) {
+                return std::min({std::fabs(shown - now), std::fabs(shown - before), std::fabs(shown - earlier)});
             };
-            worstClimb = std::max(worstClimb, nearer(g_variometer->modelVelocity.y, v.y, lastClimb));
-            worstAltitude =
-                std::max(worstAltitude, nearer(g_flightInformation->flightData.position[1], p.y, lastAltitude));
+            worstClimb = std::max(worstClimb, nearer(g_variometer->modelVelocity.y, v.y, lastClimb, earlierClimb));
+            worstAltitude = std::max(worstAltitude, nearer(g_flightInformation->flightData.position[1], p.y,
+                                                           lastAltitude, earlierAltitude));
         }
+        earlierClimb = lastClimb, earlierAltitude = lastAltitude;
         lastClimb = v.y;
         lastAltitude = p.y;
         g_transmitterDisplay->assignSticks();
