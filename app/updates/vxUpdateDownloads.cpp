@@ -52,13 +52,26 @@ std::string manifestLine(const vxUpdateEntry& e) {
     return utils::getFileName(e.fileName) + ";" + e.date + ";" + std::to_string(e.size) + ";\n";
 }
 
-// Appends lines to a text file through a temporary file renamed over it.
-bool appendAtomically(const std::string& path, const std::string& lines) {
+// Appends lines to a text file through a temporary file renamed over it. A file that is there
+// but cannot be read is left as it was (written anew it would hold only the new lines): false,
+// with the reason.
+bool appendAtomically(const std::string& path, const std::string& lines, std::string& why) {
     std::string text;
-    platformFiles::readFile(path, text);
+    if (!platformFiles::readFileIfPresent(path, text)) {
+        why = "cannot be read; it is left as it was";
+        return false;
+    }
     if (!text.empty() && text.back() != '\n') text += '\n';
-    return platformFiles::writeFileAtomically(path, text + lines);
+    if (platformFiles::writeFileAtomically(path, text + lines)) return true;
+    why = "cannot be written";
+    return false;
 }
+
+// Set when the ignored packages could not be added to the installed-updates list this run.
+bool installedListFailed = false;
+
+// The sentence that tells the pilot so.
+std::string installedListFailure() { return zarnApplication::getText("gui_updates_installedListFailed"); }
 
 void clearDownloadFolder() { utils::deleteFolder(downloadFolder(), "*.*", true); }
 
@@ -91,6 +104,7 @@ void showProgressBox() {
 // package arrived whole and verified and the manifest names it.
 void showCompletionBox(int verified, const std::vector<std::string>& failed) {
     std::string text = zarnApplication::getText(verified > 0 ? "gui_updates_complete" : "gui_updates_completeNothing");
+    if (installedListFailed) text += "\n\n" + installedListFailure();
     if (!failed.empty()) {
         text += "\n\n" + zarnApplication::getText("gui_updates_failedPackages");
         size_t shown = failed.size() > 8 ? 7 : failed.size();
@@ -176,10 +190,13 @@ void vxGui_updates::onInstall() {
         if (e.ignored) ignoredLines += manifestLine(e);
     std::string settings = g_application ? g_application->getSettingsFolder() : std::string();
     simLog("  Adding to installed update list...");
-    if (ignoredLines.empty() || appendAtomically(settings + "Settings/installedUpdates.crv", ignoredLines))
+    std::string why;
+    installedListFailed =
+        !ignoredLines.empty() && !appendAtomically(settings + "Settings/" + installedListName, ignoredLines, why);
+    if (!installedListFailed)
         simLog("done\n");
     else
-        simLog("failed: \"" + settings + "Settings/installedUpdates.crv\" cannot be written\n");
+        simLog("failed: \"" + settings + "Settings/" + installedListName + "\" " + why + "\n");
 
     int selectedCount = 0;
     long long totalKB = 0;
@@ -195,6 +212,9 @@ void vxGui_updates::onInstall() {
             g_resources->destroyCollection("updates");
         }
         closeConnection();
+        if (installedListFailed)
+            vxUpdateBoxes::show(zarnApplication::getText("gui_updates_title"), installedListFailure(),
+                                zarnApplication::getText("common_ok"), "destroyCollection\"currentMessageBoxCollection\"");
         return;
     }
     if (!updateConnection) return;
@@ -263,6 +283,9 @@ void vxGui_updates::onInstall() {
     if (transferCancelled) {
         simLog("  Operation was cancelled\n");
         clearDownloadFolder();
+        if (installedListFailed)
+            vxUpdateBoxes::show(zarnApplication::getText("gui_updates_title"), installedListFailure(),
+                                zarnApplication::getText("common_ok"), "destroyCollection\"currentMessageBoxCollection\"");
     } else {
         simLog("  Operation completed\n");
         closeConnection();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -125,6 +126,53 @@ TEST(UpdateDownloads, IgnoredEntriesAreRecordedAndNothingSelectedClosesTheScreen
     // The ignored package is no longer offered: it matches the installed list now.
     t.p.openScreen();
     EXPECT_TRUE(updateListing[1].installed);
+}
+
+// An installed-updates list that is there but cannot be read is left as it was when ignored
+// packages are added to it (written anew it would hold only them), and the pilot is told, both
+// when nothing is downloaded and in the completion box.
+TEST(UpdateDownloads, AnInstalledListThatCannotBeReadIsLeftAsItWasAndThePilotIsTold) {
+    struct listCase {
+        const char* name;
+        bool linkLoop;      // a link that leads to itself; else a file without read permission
+        bool downloadRest;  // the other packages stay selected
+    };
+    const listCase cases[] = {{"a link round in a circle, nothing selected", true, false},
+                              {"a link round in a circle, two downloaded", true, true},
+                              {"a file the pilot may not read", false, false}};
+    for (const listCase& c : cases) {
+        if (!c.linkLoop && ::geteuid() == 0) continue;  // every file is readable for root
+        threePackages t;
+        t.start();
+        const std::string list = t.p.user() + "Settings/installedUpdates.crv";
+        if (c.linkLoop) {
+            ASSERT_EQ(::symlink("installedUpdates.crv", list.c_str()), 0);
+        } else {
+            testSupport::writeFile(list, "old.crv;01/01/01;1;\n");
+            ASSERT_EQ(::chmod(list.c_str(), 0), 0);
+        }
+        if (!c.downloadRest) t.p.call("func_updates_onClearAll");
+        t.p.element("button_ignore_1")->setValue(1);
+        t.p.call("func_updates_itemIgnore", {"button_ignore_1"});
+        t.p.call("func_updates_onInstall");
+        const std::string log = t.p.sim->log();
+        EXPECT_NE(log.find("  Adding to installed update list...failed: \"" + list + "\" cannot be read; it is left as it was\n"),
+                  std::string::npos)
+            << c.name << "\n" << log;
+        EXPECT_NE(log.find("could not be read or written"), std::string::npos) << c.name << ": the pilot is told\n" << log;
+        EXPECT_NE(t.p.element("messageBox_buttonA"), nullptr) << c.name;
+        struct stat st {};
+        ASSERT_EQ(::lstat(list.c_str(), &st), 0) << c.name;
+        if (c.linkLoop) {
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.name << ": the list was replaced";
+        } else {
+            ::chmod(list.c_str(), 0600);
+            EXPECT_EQ(testSupport::readFile(list), "old.crv;01/01/01;1;\n") << c.name;
+        }
+        // An ignored package that stays selected is downloaded too.
+        EXPECT_EQ(folderNames(t.downloads()).size(), c.downloadRest ? 4u : 0u) << c.name;
+        ::unlink(list.c_str());
+    }
 }
 
 namespace {
