@@ -140,7 +140,9 @@ bool CcorvaneUpdateInstallerDlg::writeInstalledLog() {
     std::string folder = userFolder + "/Settings";
     std::string path = folder + "/installedUpdates.crv";
     std::string text;
-    if (platformFiles::fileExists(path) && !platformFiles::readFile(path, text)) return false;
+    // A list that is there but cannot be read is left as it was: written anew it would hold
+    // only this run's packages.
+    if (!platformFiles::readFileIfPresent(path, text)) return false;
     text = installerManifest::appendLines(text, installedEntries);
     return platformFiles::createFolder(folder) && platformFiles::writeFileAtomically(path, text);
 }

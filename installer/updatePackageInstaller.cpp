@@ -135,31 +135,30 @@ std::string updatePackageInstaller::cutString(const std::string& text, size_t n,
 
 updatePackageInstaller::mappedPath updatePackageInstaller::mapInstallPath(const std::string& path, bool folder) const {
     mappedPath m;
+    const std::string program = programMarker;
+    const std::string user = userMarker;
+    // The markers are found anywhere in the path (a packaging tool may leave the folder it
+    // staged the package in before them), the program folder's first; what comes before the
+    // marker is dropped, what follows it is the path below that root.
     std::string root;
     std::string rest;
-    std::string program = programMarker;
-    std::string user = userMarker;
-    if (path == program || path == user) return m;  // the bare marker: nothing to install
-    // A marker may only be the path's first component: a second one further on
-    // ("/Personal Settings/Program Folder/x") would make the path mean two roots at once.
-    if (path.find(program, 1) != std::string::npos || path.find(user, 1) != std::string::npos) {
-        m.what = mappedPath::reject;
-        m.reason = "root marker not at the start of \"" + path + "\"";
-        return m;
-    }
-    if (startsWith(path, program + "/")) {
+    size_t at = path.find(program);
+    if (at != std::string::npos && path != program) {
         root = programFolder;
-        rest = cutString(path, program.size() + 1, false);
-    } else if (startsWith(path, user + "/")) {
+        rest = path.substr(at + program.size());
+    } else if ((at = path.find(user)) != std::string::npos && path != user) {
         root = userFolder + "/";
-        rest = cutString(path, user.size() + 1, false);
-    } else if (startsWith(path, program) || startsWith(path, user)) {
-        m.what = mappedPath::reject;  // "/Program Folderx/...": a marker that is not a whole component
-        m.reason = "root marker not at the start of \"" + path + "\"";
-        return m;
+        rest = path.substr(at + user.size());
     } else {
-        return m;  // neither marker: not installed
+        return m;  // neither marker, or a bare one: not installed
     }
+    // "/Personal Settingsx/..." would name a folder beside the user folder, not one inside it.
+    if (!rest.empty() && rest[0] != '/') {
+        m.what = mappedPath::reject;
+        m.reason = "a root marker that is not followed by '/' in \"" + path + "\"";
+        return m;
+    }
+    rest = cutString(rest, 1, false);
     if (folder && !rest.empty() && rest.back() == '/') rest.pop_back();
     if (rest.empty()) {
         if (folder) return m;  // the root itself exists already

@@ -26,10 +26,11 @@ public:
     // and every one of its files was written; otherwise error says why and nothing was changed.
     bool installPackage(const std::string& folder, const ManifestEntry& entry);
 
-    // A path starting with "/Program Folder/" or "/Personal Settings/" maps below its root; the
-    // bare marker and a path with neither marker are skipped; a marker anywhere else, and a
-    // remainder with an empty, "." or ".." component, a '\' or a control byte, is refused.
-    // Folder paths may end in one '/'.
+    // A path holding "/Program Folder" (looked for first) or "/Personal Settings" anywhere maps
+    // the text after the marker's first occurrence below that root; the text before it is
+    // dropped. The bare marker and a path with neither marker are skipped. A marker followed
+    // by anything but '/', and a remainder with an empty, "." or ".." component, a '\' or a
+    // control byte, is refused. Folder paths may end in one '/'.
     mappedPath mapInstallPath(const std::string& path, bool folder) const;
 
     // The first n characters when keep is set, else the text without its first n characters

@@ -768,8 +768,8 @@ bool vxFlightRecorder::load(const std::string& path) {
     _adoptBody(std::move(body));
     currentFileName = utils::getFileName(path);
     recordingsFolder = folderOf(path);
-    pilotName = header.pilotName;
-    description = header.description;
+    pilotName = header.getPilotName();
+    description = header.getDescription();
     if (!file.empty()) attachCommentary(folder, file);
     for (auto& m : models) {
         if (zarnModelNames::findInside("objects/aircraft", m->modelSelection.modelName + ".geo") != "NULL") continue;

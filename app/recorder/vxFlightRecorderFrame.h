@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,13 +34,33 @@ struct vxFlightRecorderFrame_soundState {
     int32_t pitch = 0;
 };
 
-// The model's control record, position and velocity, and state values kept for the file only.
+// The model's control record, position and velocity, what its flight information showed, and
+// state values kept for the file only.
 struct vxFlightRecorderFrame_objectState {
     vxAircraftState aircraftState;
     simVector3 position;
     simVector3 velocity;
+    // What the live model's flight information showed, so that playback shows the same: the
+    // throttle (a fraction, as the model script gives it) and the heading (radians) as 32-bit
+    // floats, and the gear flag (0 or 1).
     uint32_t further[3] = {0, 0, 0};
     uint8_t status[2] = {0, 0};
+
+    void setShown(float throttle, float heading, uint8_t gear) {
+        std::memcpy(&further[0], &throttle, 4);
+        std::memcpy(&further[1], &heading, 4);
+        further[2] = gear ? 1 : 0;
+    }
+    float shownThrottle() const { return floatAt(0); }
+    float shownHeading() const { return floatAt(1); }
+    uint8_t shownGear() const { return further[2] ? 1 : 0; }
+
+private:
+    float floatAt(int i) const {
+        float v;
+        std::memcpy(&v, &further[i], 4);
+        return v;
+    }
 };
 
 // One frame of a recorded model.

@@ -18,7 +18,6 @@
 #include "engine/core/simEngineServices.h"
 #include "engine/core/simResources.h"
 #include "engine/core/utils.h"
-#include "engine/core/utilsVectors.h"
 #include "engine/render/simRendererStateBlock.h"
 #include "app/model/zarnModelNames.h"
 #include "engine/scene/simGeometry.h"
@@ -142,6 +141,8 @@ bool vxFlightRecorderModel::recordFrame(float time) {
     s.position = simVector3(float(liveModel->position.x), float(liveModel->position.y), float(liveModel->position.z));
     s.velocity = simVector3(float(liveModel->linearVelocity.x), float(liveModel->linearVelocity.y),
                             float(liveModel->linearVelocity.z));
+    const vxFlightInformationData& shown = liveModel->flightInformation;
+    s.setShown(shown.throttle, shown.heading, shown.gearDown);
     s.status[0] = liveModel->crashed ? 1 : 0;
     s.status[1] = liveModel->outOfFuel ? 1 : 0;
     frames.push_back(std::move(frame));
@@ -187,6 +188,16 @@ vxFlightRecorderFrame_objectState vxFlightRecorderModel::mixState(const vxFlight
         out.aircraftState.value(k) = (1 - f) * a.objectState.aircraftState.value(k) + f * b.objectState.aircraftState.value(k);
     out.position = simVec3Lerp(a.objectState.position, b.objectState.position, f);
     out.velocity = simVec3Lerp(a.objectState.velocity, b.objectState.velocity, f);
+    // The shown throttle in between; the heading the shorter way round; the gear of frame a.
+    const float throttle = (1 - f) * a.objectState.shownThrottle() + f * b.objectState.shownThrottle();
+    const float twoPi = 6.2831853f;
+    float from = a.objectState.shownHeading(), turn = b.objectState.shownHeading() - from;
+    if (turn > twoPi / 2) turn -= twoPi;
+    if (turn < -twoPi / 2) turn += twoPi;
+    float heading = from + f * turn;
+    if (heading < 0) heading += twoPi;
+    if (heading >= twoPi) heading -= twoPi;
+    out.setShown(throttle, heading, a.objectState.shownGear());
     return out;
 }
 
@@ -371,16 +382,17 @@ void vxFlightRecorderModel::updatePlayback(float t) {
                 g_zarnApplication->playerCameras[0]->setTrackingTarget(this);
             vxInstrumentFeed::setTransmitterRecord(currentState.aircraftState, modelKind, modelKind);
             vxInstrumentFeed::setVariometerState(currentState.velocity, currentState.position);
-            // The flight-information panel from the same state: the recording holds position,
-            // velocity and the control record; the heading is that of the flight path.
+            // The flight-information panel from the same state: the position, velocity, heading,
+            // throttle and gear the live model's panel showed (the rows the recording does not
+            // hold, such as the control-surface angles and the rotor speeds, read 0).
             vxFlightInformationData info;
             for (int k = 0; k < 3; ++k) {
                 info.position[k] = (&currentState.position.x)[k];
                 info.velocity[k] = (&currentState.velocity.x)[k];
             }
-            const simVector3 level(currentState.velocity.x, 0, currentState.velocity.z);
-            if (level.x != 0 || level.z != 0) info.heading = utils::vectorHeading(level);
-            info.throttle = currentState.aircraftState.engine;
+            info.heading = currentState.shownHeading();
+            info.throttle = currentState.shownThrottle();
+            info.gearDown = currentState.shownGear();
             vxInstrumentFeed::setFlightInformation(info);
         }
     } else if (resourcesLoaded) {

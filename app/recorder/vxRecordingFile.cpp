@@ -7,6 +7,7 @@
 #include "app/controls/vxByteStream.h"
 #include "app/model/zarnModelNames.h"
 #include "app/recorder/vxFlightRecorderModel.h"
+#include "engine/core/simApplication.h"
 #include "engine/core/utils.h"
 
 vxRecordingBody::vxRecordingBody() = default;
@@ -14,8 +15,19 @@ vxRecordingBody::~vxRecordingBody() = default;
 vxRecordingBody::vxRecordingBody(vxRecordingBody&&) noexcept = default;
 vxRecordingBody& vxRecordingBody::operator=(vxRecordingBody&&) noexcept = default;
 
-vxRecordingHeader::vxRecordingHeader()
-    : title("My recording"), pilotName("Corvane pilot"), description("No description") {}
+vxRecordingHeader::vxRecordingHeader() {
+    if (g_application) version = g_application->getVersion();
+}
+
+zarnModelSelection vxRecordingHeader::getModel(int index) const {
+    if (index < 0 || index >= getModelCount()) return zarnModelSelection();
+    return models[size_t(index)];
+}
+
+std::string vxRecordingHeader::getFlyingSite(int index) const {
+    if (index < 0 || index >= getFlyingSiteCount()) return std::string();
+    return flyingSites[size_t(index)];
+}
 
 namespace {
 

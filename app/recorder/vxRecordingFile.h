@@ -11,16 +11,33 @@
 
 class vxFlightRecorderModel;
 
-// The title, pilot name and description given to a save.
+// The title, pilot name and description given to a save ("My recording", "Corvane pilot" and
+// "No description" unless given).
 struct vxRecordingSaveInfo {
-    std::string title, pilotName, description;
+    vxRecordingSaveInfo() = default;
+    vxRecordingSaveInfo(const std::string& t, const std::string& p, const std::string& d)
+        : title(t), pilotName(p), description(d) {}
+    std::string title = "My recording", pilotName = "Corvane pilot", description = "No description";
 };
 
 // The uncompressed header of a ".vxr" file: what the recordings dialogs list without inflating
 // the body.
 class vxRecordingHeader {
 public:
+    // A fresh header: both sizes and the length 0, the running program's version, empty texts
+    // and no models or flying sites.
     vxRecordingHeader();
+
+    // What the dialogs show, read through these. A model index out of range gives a selection
+    // with an empty model name (variant and scheme "Default"); a flying-site index out of range
+    // gives an empty name.
+    std::string getTitle() const { return title; }
+    std::string getPilotName() const { return pilotName; }
+    std::string getDescription() const { return description; }
+    zarnModelSelection getModel(int index) const;
+    std::string getFlyingSite(int index) const;
+    int getModelCount() const { return static_cast<int>(models.size()); }
+    int getFlyingSiteCount() const { return static_cast<int>(flyingSites.size()); }
 
     // Header fields in file order; false (the header unchanged) when the bytes end early, a
     // count is negative or larger than the bytes left could hold, or a text has no NUL.

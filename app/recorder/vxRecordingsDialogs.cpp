@@ -282,30 +282,28 @@ simGuiTreeViewBoxItem* fillRecordingsTree(simGuiTreeViewBox* tree, bool titles, 
     simGuiTreeViewBoxItem* found = nullptr;
     for (const std::string& n : names) {
         vxRecordingHeader header;
-        header.title.clear();
-        header.pilotName.clear();
-        header.description.clear();
         long length = 0;
         readRecordingFileInfo("Recordings/" + n, length, header, true);
         const std::string shown = n.substr(0, n.size() - 4);
         const std::string time = treeTime(header.length);
-        auto* item = new simGuiTreeViewBoxItem(header.title + " | " + time + " | " + header.pilotName,
+        auto* item = new simGuiTreeViewBoxItem(header.getTitle() + " | " + time + " | " + header.getPilotName(),
                                                loadedTexture("icon_recording.bmp"), true, tree);
         tree->root->addChild(item);
         item->data[0].text = shown + ".vxr";
-        if (titles) item->data[1].text = header.title;
+        if (titles) item->data[1].text = header.getTitle();
         if (n == match) found = item;
         detail(item, tree, "Filename: " + shown);
         detail(item, tree, sizeText(length));
-        detail(item, tree, "Pilot: " + header.pilotName);
+        detail(item, tree, "Pilot: " + header.getPilotName());
         detail(item, tree, "Time: " + time);
         detail(item, tree, "");
-        std::vector<std::string> models;
-        for (const zarnModelSelection& s : header.models) models.push_back(s.modelName);
+        std::vector<std::string> models, sites;
+        for (int i = 0; i < header.getModelCount(); ++i) models.push_back(header.getModel(i).modelName);
+        for (int i = 0; i < header.getFlyingSiteCount(); ++i) sites.push_back(header.getFlyingSite(i));
         listLines(item, tree, models, "No models", "Model: ", "Models");
-        listLines(item, tree, header.flyingSites, "No flying sites", "Flying site: ", "Flying sites");
+        listLines(item, tree, sites, "No flying sites", "Flying site: ", "Flying sites");
         detail(item, tree, "");
-        detail(item, tree, header.description);
+        detail(item, tree, header.getDescription());
         detail(item, tree, "");
     }
     return found;

@@ -60,10 +60,10 @@ void listFolderTree(simGuiTreeViewBox* tree, simGuiTreeViewBoxItem* parent, cons
         video->data[0].text = resourcesFolder() + folder + "/" + file;
         vxRecordingHeader header;
         if (vxRecordingsDialogs::readRecordingHeaderAt(video->data[0].text, header)) {
-            video->text = header.title;
-            video->data[1].text = header.description;
-            video->data[2].text = header.pilotName;
-            tuitionVideoList.push_back(header.title);
+            video->text = header.getTitle();
+            video->data[1].text = header.getDescription();
+            video->data[2].text = header.getPilotName();
+            tuitionVideoList.push_back(header.getTitle());
         }
     }
 }

@@ -70,6 +70,9 @@ public:
     // that stops answering never holds start-up or the screen for longer.
     static long connectTimeoutSeconds;
     static long stallTimeoutSeconds;
+    // A file of certificate authorities that https servers are checked against instead of the
+    // system's (tests); empty: the system's.
+    static std::string certificateAuthorities;
     // The listing must arrive whole within listingDeadlineSeconds; a package within
     // packageDeadlineSeconds of its listed size: the time that size takes at
     // minimumRateKBPerSecond, plus listingDeadlineSeconds for the start.

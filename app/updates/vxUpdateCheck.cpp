@@ -13,6 +13,7 @@
 
 long vxGui_updates::connectTimeoutSeconds = 10;
 long vxGui_updates::stallTimeoutSeconds = 15;
+std::string vxGui_updates::certificateAuthorities;
 double vxGui_updates::listingDeadlineSeconds = 30;
 double vxGui_updates::minimumRateKBPerSecond = 4;
 
@@ -36,6 +37,7 @@ bool vxGui_updates::openConnection() {
     closeConnection();
     updateConnection = new simInternetConnection();
     updateConnection->setTimeouts(connectTimeoutSeconds, stallTimeoutSeconds);
+    if (!certificateAuthorities.empty()) updateConnection->setCertificateAuthorities(certificateAuthorities);
     updateConnection->setWaitCallback(&vxGui_updates::onTransferWait, 0, waitIntervalMs);
     std::string server = g_zarnOptions ? g_zarnOptions->updates_serverAddress : std::string();
     // The window stays alive while the server is reached (see onTransferWait), as while the

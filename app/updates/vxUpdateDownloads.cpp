@@ -1,5 +1,6 @@
-// The downloads of the chosen packages, their check against the listing's SHA-256, the
-// download manifest and the hand-over to the update installer.
+// The downloads of the chosen packages, their check against the listing's SHA-256 (or, for a
+// listing without one, the authenticated https transfer), the download manifest and the
+// hand-over to the update installer.
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,13 +53,26 @@ std::string manifestLine(const vxUpdateEntry& e) {
     return utils::getFileName(e.fileName) + ";" + e.date + ";" + std::to_string(e.size) + ";\n";
 }
 
-// Appends lines to a text file through a temporary file renamed over it.
-bool appendAtomically(const std::string& path, const std::string& lines) {
+// Appends lines to a text file through a temporary file renamed over it. A file that is there
+// but cannot be read is left as it was (written anew it would hold only the new lines): false,
+// with the reason.
+bool appendAtomically(const std::string& path, const std::string& lines, std::string& why) {
     std::string text;
-    platformFiles::readFile(path, text);
+    if (!platformFiles::readFileIfPresent(path, text)) {
+        why = "cannot be read; it is left as it was";
+        return false;
+    }
     if (!text.empty() && text.back() != '\n') text += '\n';
-    return platformFiles::writeFileAtomically(path, text + lines);
+    if (platformFiles::writeFileAtomically(path, text + lines)) return true;
+    why = "cannot be written";
+    return false;
 }
+
+// Set when the ignored packages could not be added to the installed-updates list this run.
+bool installedListFailed = false;
+
+// The sentence that tells the pilot so.
+std::string installedListFailure() { return zarnApplication::getText("gui_updates_installedListFailed"); }
 
 void clearDownloadFolder() { utils::deleteFolder(downloadFolder(), "*.*", true); }
 
@@ -89,14 +103,16 @@ void showProgressBox() {
 
 // The completion box: the packages that failed, and the hand-over only when at least one
 // package arrived whole and verified and the manifest names it.
-void showCompletionBox(int verified, const std::vector<std::string>& failed) {
+void showCompletionBox(int verified, const std::vector<std::string>& failed, bool unprotected) {
     std::string text = zarnApplication::getText(verified > 0 ? "gui_updates_complete" : "gui_updates_completeNothing");
+    if (installedListFailed) text += "\n\n" + installedListFailure();
     if (!failed.empty()) {
         text += "\n\n" + zarnApplication::getText("gui_updates_failedPackages");
         size_t shown = failed.size() > 8 ? 7 : failed.size();
         for (size_t i = 0; i < shown; ++i) text += "\n" + failed[i];
         if (shown < failed.size()) text += "\n" + utils::format("(%d more)", static_cast<int>(failed.size() - shown));
     }
+    if (unprotected) text += "\n\n" + zarnApplication::getText("gui_updates_unprotected");
     if (verified > 0)
         vxUpdateBoxes::show(zarnApplication::getText("gui_updates_completeTitle"), text,
                             zarnApplication::getText("common_cancel"), "func_updates_onCancel",
@@ -108,10 +124,20 @@ void showCompletionBox(int verified, const std::vector<std::string>& failed) {
 
 // Downloads one entry into the folder and checks it; false with the reason when it is not
 // kept (a failed or refused download leaves no file).
-bool downloadPackage(const vxUpdateEntry& e, const std::string& folder, std::string& reason) {
+bool downloadPackage(const vxUpdateEntry& e, const std::string& folder, std::string& reason, bool& unprotected) {
     if (!vxGui_updates::checkPackageName(e.fileName, reason)) return false;
-    if (!vxUpdatePackageCheck::isSha256Text(e.sha256)) {
-        reason = e.sha256.empty() ? "the listing gives no SHA256 for it" : "its SHA256 is not 64 hex digits";
+    // A package is checked against the SHA-256 its listing gives. Without one, only an https
+    // transfer (authenticated) keeps it from being changed on its way: over plain http it is
+    // refused.
+    const bool hashed = !e.sha256.empty();
+    if (hashed && !vxUpdatePackageCheck::isSha256Text(e.sha256)) {
+        reason = "its SHA256 is not 64 hex digits";
+        return false;
+    }
+    if (!hashed && !updateConnection->isAuthenticated()) {
+        reason = "the listing gives no SHA256 for it and the update server is plain http, so nothing shows whether "
+                 "it was changed on its way";
+        unprotected = true;
         return false;
     }
     const std::string path = folder + "/" + utils::getFileName(e.fileName);
@@ -135,12 +161,12 @@ bool downloadPackage(const vxUpdateEntry& e, const std::string& folder, std::str
         return false;
     }
     std::string actual;
-    if (!vxUpdatePackageCheck::fileSha256(partial, actual)) {
+    if (hashed && !vxUpdatePackageCheck::fileSha256(partial, actual)) {
         reason = "the downloaded file cannot be read";
         platformFiles::deleteFile(partial);
         return false;
     }
-    if (!vxUpdatePackageCheck::sameSha256(actual, e.sha256)) {
+    if (hashed && !vxUpdatePackageCheck::sameSha256(actual, e.sha256)) {
         reason = "its SHA-256 is " + actual + ", not the listed " + e.sha256;
         platformFiles::deleteFile(partial);
         return false;
@@ -176,10 +202,13 @@ void vxGui_updates::onInstall() {
         if (e.ignored) ignoredLines += manifestLine(e);
     std::string settings = g_application ? g_application->getSettingsFolder() : std::string();
     simLog("  Adding to installed update list...");
-    if (ignoredLines.empty() || appendAtomically(settings + "Settings/installedUpdates.crv", ignoredLines))
+    std::string why;
+    installedListFailed =
+        !ignoredLines.empty() && !appendAtomically(settings + "Settings/" + installedListName, ignoredLines, why);
+    if (!installedListFailed)
         simLog("done\n");
     else
-        simLog("failed: \"" + settings + "Settings/installedUpdates.crv\" cannot be written\n");
+        simLog("failed: \"" + settings + "Settings/" + installedListName + "\" " + why + "\n");
 
     int selectedCount = 0;
     long long totalKB = 0;
@@ -195,6 +224,9 @@ void vxGui_updates::onInstall() {
             g_resources->destroyCollection("updates");
         }
         closeConnection();
+        if (installedListFailed)
+            vxUpdateBoxes::show(zarnApplication::getText("gui_updates_title"), installedListFailure(),
+                                zarnApplication::getText("common_ok"), "destroyCollection\"currentMessageBoxCollection\"");
         return;
     }
     if (!updateConnection) return;
@@ -220,6 +252,7 @@ void vxGui_updates::onInstall() {
     std::set<std::string> taken;
     int verified = 0;
     std::vector<std::string> failed;
+    bool unprotected = false;  // a package was refused for want of a hash over plain http
     const size_t n = updateListing.size();
     for (size_t i = 0; i < n && i < updateListing.size(); ++i) {
         const vxUpdateEntry e = updateListing[i];
@@ -236,7 +269,7 @@ void vxGui_updates::onInstall() {
                 downloadProgress.fileDescription = e.description;
                 downloadProgress.transferStopwatch.reset();
                 downloadProgress.transferStopwatch.start();
-                kept = downloadPackage(e, folder, reason);
+                kept = downloadPackage(e, folder, reason, unprotected);
                 downloadProgress.fileIndex += 1;
                 downloadProgress.doneKB += e.size;
             }
@@ -263,11 +296,14 @@ void vxGui_updates::onInstall() {
     if (transferCancelled) {
         simLog("  Operation was cancelled\n");
         clearDownloadFolder();
+        if (installedListFailed)
+            vxUpdateBoxes::show(zarnApplication::getText("gui_updates_title"), installedListFailure(),
+                                zarnApplication::getText("common_ok"), "destroyCollection\"currentMessageBoxCollection\"");
     } else {
         simLog("  Operation completed\n");
         closeConnection();
         if (g_resources) g_resources->destroyCollection("currentMessageBoxCollection");
-        showCompletionBox(verified, failed);
+        showCompletionBox(verified, failed, unprotected);
     }
     simLog("Updates installed\n");
 }

@@ -45,6 +45,9 @@ public:
     // Closes the connection, forgets the host, progress and length.
     void reset();
 
+    // Whether the connection is to an https server: its certificate and host name were checked
+    // when it was opened, so what arrives through it comes from that server unchanged.
+    bool isAuthenticated() const { return host.compare(0, 8, "https://") == 0; }
     // Whether the last transfer ended by cancel, and why the last operation failed.
     bool wasCancelled() const { return cancelled; }
     const std::string& getLastError() const { return lastError; }

@@ -18,6 +18,19 @@ using simDynamicMath::vec3;
 static bool applicationRunning() { return !(g_application && g_application->isPausedOrHeld()); }
 static bool positiveFinite(double v) { return v > 0 && std::isfinite(v); }
 
+// Whether ODE takes the mass record: a positive total and an inertia that is positive definite
+// (its own check, which ends the program when a body is given a record that fails it). ODE does
+// not look at values that are not finite; they are refused here.
+static bool usableMass(const dMass& m) {
+    if (!positiveFinite(m.mass)) return false;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            if (!std::isfinite(m.I[row * 4 + column])) return false;
+    for (double c : {m.c[0], m.c[1], m.c[2]})
+        if (!std::isfinite(c)) return false;
+    return dMassCheck(&m) != 0;
+}
+
 simDynamicObjectBody::simDynamicObjectBody(simDynamicObject* o, int i, const std::string& n, float total,
                                            const vec3& offset, mat4* matrix, const simBoundingBox* givenBounds,
                                            int material, int raises, bool shareMatrix)
@@ -194,30 +207,22 @@ bool simDynamicObjectBody::setMass(int profile, const simBoundingBox& b, float t
         return false;
     }
     vec3 s = simDynamicMath::boxSize(b);
-    float radius = b.radius;
-    bool sizeOk = false;
-    switch (profile) {
-        case 0: sizeOk = positiveFinite(s.x) && positiveFinite(s.y) && positiveFinite(s.z); break;
-        case 1: sizeOk = positiveFinite(radius); break;
-        case 2: sizeOk = positiveFinite(s.y) && positiveFinite(s.x); break;
-        case 3: sizeOk = positiveFinite(s.x) && positiveFinite(s.y); break;
-        case 4: sizeOk = positiveFinite(s.y) && positiveFinite(s.z); break;
-    }
-    // ODE stops the program on a mass that is not positive or an inertia that is degenerate.
-    if (!positiveFinite(total) || !sizeOk) {
-        reportSeriousError("simDynamicObjectBody::setMass - invalid mass or size");
-        return false;
-    }
-    inertiaVector = s;
     dMass m;
     dMassSetZero(&m);
     switch (profile) {
         case 0: dMassSetBoxTotal(&m, total, s.x, s.y, s.z); break;
-        case 1: dMassSetSphereTotal(&m, total, radius); break;
+        case 1: dMassSetSphereTotal(&m, total, b.radius); break;
         case 2: dMassSetCylinderTotal(&m, total, 1, s.y / 2, s.x); break;
         case 3: dMassSetCylinderTotal(&m, total, 2, s.x / 2, s.y); break;
         case 4: dMassSetCylinderTotal(&m, total, 3, s.y / 2, s.z); break;
     }
+    // A box with one side of zero (a flat plate) or a cylinder of no length (a disc) still
+    // turns about every axis: ODE takes it. One it cannot take is refused.
+    if (!usableMass(m)) {
+        reportSeriousError("simDynamicObjectBody::setMass - invalid mass or size");
+        return false;
+    }
+    inertiaVector = s;
     mass = m;
     dBodySetMass(body, &mass);
     return true;
@@ -235,17 +240,16 @@ bool simDynamicObjectBody::setWeight(float total) {
 }
 
 bool simDynamicObjectBody::setCustomMass(const vec3& inertia, float total) {
-    if (!positiveFinite(total) || !positiveFinite(inertia.x) || !positiveFinite(inertia.y) ||
-        !positiveFinite(inertia.z)) {
+    dMass m;
+    dMassSetZero(&m);
+    // The inertia comes in yaw, pitch, roll order: about Y, X and Z.
+    dMassSetParameters(&m, total, 0, 0, 0, inertia.y, inertia.x, inertia.z, 0, 0, 0);
+    if (!usableMass(m)) {
         reportSeriousError("simDynamicObjectBody::setCustomMass - invalid mass or inertia");
         return false;
     }
     totalMass = total;
     inertiaVector = inertia;
-    dMass m;
-    dMassSetZero(&m);
-    // The inertia comes in yaw, pitch, roll order: about Y, X and Z.
-    dMassSetParameters(&m, total, 0, 0, 0, inertia.y, inertia.x, inertia.z, 0, 0, 0);
     mass = m;
     dBodySetMass(body, &mass);
     return true;

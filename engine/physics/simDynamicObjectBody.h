@@ -49,8 +49,10 @@ public:
     void setAngularDamping(const simDynamicMath::vec3& damping, const simDynamicMath::vec3& minimum,
                            const simDynamicMath::vec3& maximum, bool off);
 
-    // Mass. Profiles: 0 box, 1 sphere, 2 cylinder along X, 3 along Y, 4 along Z. A total mass of
-    // 0 or less and a degenerate size are refused and reported; the previous mass stays.
+    // Mass. Profiles: 0 box, 1 sphere, 2 cylinder along X, 3 along Y, 4 along Z. Only what ODE
+    // cannot take is refused and reported (a total of 0 or less, a value that is not finite, an
+    // inertia that is not positive definite, such as a box with two sides of 0 or a sphere of
+    // radius 0); the previous mass then stays. A flat box or a cylinder of no length is taken.
     bool setMass(int profile, const simBoundingBox& size, float totalMass);
     bool setWeight(float totalMass);
     bool setCustomMass(const simDynamicMath::vec3& inertiaYawPitchRoll, float totalMass);

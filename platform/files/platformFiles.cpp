@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -176,6 +177,14 @@ bool readFile(const std::string& path, std::string& out) {
     if (!ok) return false;
     out.swap(bytes);
     return true;
+}
+
+bool readFileIfPresent(const std::string& path, std::string& out) {
+    out.clear();
+    struct stat st {};
+    if (::stat(normalise(path).c_str(), &st) != 0) return errno == ENOENT;
+    if (S_ISDIR(st.st_mode)) return false;
+    return readFile(path, out);
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes) {

@@ -51,6 +51,10 @@ bool lastChange(const std::string& path, int64_t& changed, int64_t& now);
 // Whole-file reads and writes. writeFileAtomically writes a temporary file beside the target
 // and renames it over the target, so a failed write never leaves a half-written file.
 bool readFile(const std::string& path, std::string& out);
+// The file's bytes, or nothing (out empty) when there is no file at the path. False when
+// something is there that cannot be read (a folder, a file without read permission, a link that
+// leads round in a circle): a writer that adds to the file must not then replace it.
+bool readFileIfPresent(const std::string& path, std::string& out);
 bool writeFileAtomically(const std::string& path, const std::string& bytes);
 // The same, the new file created with the given permission bits (0600: only the user).
 bool writeFileAtomically(const std::string& path, const std::string& bytes, unsigned mode);

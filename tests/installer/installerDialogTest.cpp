@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
@@ -145,16 +146,27 @@ TEST(InstallerDialog, TheInstalledListIsWrittenEvenWithoutItsFolder) {
     EXPECT_EQ(f.installedList(), "one.crv;01/02/09;;\n");
 }
 
+// A list that cannot be replaced (a folder where the file should be) or cannot be read (a link
+// that leads round in a circle) is reported and left as it was.
 TEST(InstallerDialog, AnUnwritableInstalledListIsReported) {
-    fixture f;
-    // A folder where the list file should be: it cannot be replaced.
-    platformFiles::createFolder(f.box.user + "/Settings/installedUpdates.crv/x");
-    f.box.putPackage("one.crv", goodPackage("one.txt", "one"));
-    f.box.putPackage("update_manifest.crv", "one.crv;01/02/09;12;\n");
-    runToEnd(f.dialog);
-    EXPECT_TRUE(f.dialog.logFailed);
-    ASSERT_EQ(f.view.messages.size(), 1u);
-    EXPECT_NE(f.view.messages[0].find("could not be written"), std::string::npos);
+    for (bool loop : {false, true}) {
+        fixture f;
+        const std::string list = f.box.user + "/Settings/installedUpdates.crv";
+        if (loop) {
+            ASSERT_EQ(::symlink("installedUpdates.crv", list.c_str()), 0);
+        } else {
+            platformFiles::createFolder(list + "/x");
+        }
+        f.box.putPackage("one.crv", goodPackage("one.txt", "one"));
+        f.box.putPackage("update_manifest.crv", "one.crv;01/02/09;12;\n");
+        runToEnd(f.dialog);
+        EXPECT_TRUE(f.dialog.logFailed) << loop;
+        ASSERT_EQ(f.view.messages.size(), 1u);
+        EXPECT_NE(f.view.messages[0].find("could not be written"), std::string::npos);
+        struct stat st {};
+        ASSERT_EQ(::lstat(list.c_str(), &st), 0);
+        EXPECT_TRUE(loop ? S_ISLNK(st.st_mode) : S_ISDIR(st.st_mode)) << "the list was replaced";
+    }
 }
 
 TEST(InstallerDialog, WaitsForTheSimulatorAndGivesUpAfterAMinute) {

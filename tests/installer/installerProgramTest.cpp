@@ -133,7 +133,11 @@ TEST(InstallerProgram, InstallsAPackageUnderAVirtualDisplayAndStartsTheSimulator
                                             {{"/Program Folder/models/pack/pack.vxm", "model"},
                                              {"/Personal Settings/Settings/pack.txt", "settings"}}));
     box.putPackage("hostile.crv", tpw::package({}, {{"/Program Folder/../../escape.txt", "x"}}));
-    box.putPackage("update_manifest.crv", "pack.crv;01/02/09;1;\nhostile.crv;01/02/09;1;\n");
+    // A packaging tool that leaves the folder it staged the package in before the markers.
+    box.putPackage("staged.crv", tpw::package({"C:/packaging/stage/Program Folder/models/staged"},
+                                              {{"C:/packaging/stage/Program Folder/models/staged/staged.vxm", "staged"},
+                                               {"stage/Personal Settings/Settings/staged.txt", "staged settings"}}));
+    box.putPackage("update_manifest.crv", "pack.crv;01/02/09;1;\nhostile.crv;01/02/09;1;\nstaged.crv;02/02/09;1;\n");
     std::string output = box.temp.file("output.txt");
     std::string text;
     int result = runUnderVirtualDisplay("CORVANE_INSTALLER_ANSWER=yes", "'" + installer + "' -SETTINGSPATH '" + box.settings + "'",
@@ -141,7 +145,10 @@ TEST(InstallerProgram, InstallsAPackageUnderAVirtualDisplayAndStartsTheSimulator
     ASSERT_EQ(result, 0) << text;
     EXPECT_EQ(testSupport::readFile(box.program + "models/pack/pack.vxm"), "model") << text;
     EXPECT_EQ(testSupport::readFile(box.user + "/Settings/pack.txt"), "settings");
-    EXPECT_EQ(testSupport::readFile(box.user + "/Settings/installedUpdates.crv"), "pack.crv;01/02/09;1;\n");
+    EXPECT_EQ(testSupport::readFile(box.program + "models/staged/staged.vxm"), "staged") << text;
+    EXPECT_EQ(testSupport::readFile(box.user + "/Settings/staged.txt"), "staged settings");
+    EXPECT_EQ(testSupport::readFile(box.user + "/Settings/installedUpdates.crv"),
+              "pack.crv;01/02/09;1;\nstaged.crv;02/02/09;1;\n");
     EXPECT_NE(text.find("message: Corvane Update Installer: "), std::string::npos) << text;
     EXPECT_NE(text.find("hostile.crv: "), std::string::npos) << text;
     EXPECT_NE(text.find("bar 1000: "), std::string::npos) << text;

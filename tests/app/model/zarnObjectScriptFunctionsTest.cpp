@@ -303,6 +303,49 @@ TEST(ModelScriptFunctions, BodyFamily) {
     EXPECT_EQ(r.f.call("object_getBodyPointVelocity(2, 'nobody', 0, 0, 0, 0, 0, 0, 1, 0)"), std::vector<double>{0});
 }
 
+// A model file whose bodies are a flat plate and a disc (a cylinder of no length) loads with the
+// masses it gives them, as the physics library takes them; a body sized from a line, which turns
+// freely about its own length, is refused with a report and keeps its mass.
+TEST(ModelScriptFunctions, AFlatPlateAndADiscTakeTheirMasses) {
+    fixture f;
+    f.host.start.position = vec3(0, 5000, 0);
+    f.writeModel("plate", modelScript("plate", "t.geometry = 'plate.geo'\nt.version = '2.00.a'\nt.scale = 1\n",
+                                      "object_initialise(index, 1)\n"
+                                      "object_addBody(index, 'plate', 25, 0, 0, 0, 'plate', 0)\n"
+                                      "object_addBody(index, 'wheel', 10, 0, 0, 0, 'disc', 0)\n"
+                                      "object_setBodyMass(index, 'wheel', 'disc', 'cylinderX', 0, 0, 0, 50)\n"));
+    f.writeGeometry("plate", "plate.geo",
+                    boxModel({{"plate", vec3(80, 0, 20), vec3(0, 0, 0)},
+                              {"disc", vec3(0, 10, 10), vec3(0, -20, 0)},
+                              {"line", vec3(0, 0, 30), vec3(0, 20, 0)}}));
+    zarnObject* m = f.load("plate", 2);
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(f.errors().empty()) << f.errors().front();
+    simDynamicObjectBody* plate = m->getBody("plate");
+    simDynamicObjectBody* wheel = m->getBody("wheel");
+    ASSERT_NE(plate, nullptr);
+    ASSERT_NE(wheel, nullptr);
+    // The plate: 25 x 0.04, a box 80 x 0 x 20.
+    const dMass& p = plate->getMassRecord();
+    EXPECT_NEAR(p.mass, 1, 1e-6);
+    EXPECT_NEAR(p.I[0], 1.0 / 12 * 20 * 20, 1e-3);
+    EXPECT_NEAR(p.I[5], 1.0 / 12 * (80 * 80 + 20 * 20), 1e-3);
+    EXPECT_NEAR(p.I[10], 1.0 / 12 * 80 * 80, 1e-3);
+    // The wheel: 50 x 0.04 as a disc of radius 5 about X.
+    const dMass& w = wheel->getMassRecord();
+    EXPECT_NEAR(w.mass, 2, 1e-6);
+    EXPECT_NEAR(w.I[0], 2 * 0.5 * 25, 1e-3);
+    EXPECT_NEAR(w.I[5], 2 * 0.25 * 25, 1e-3);
+
+    f.call("object_setBodyMass(2, 'wheel', 'line', 'box', 0, 0, 0, 25)");
+    EXPECT_EQ(f.errors(), std::vector<std::string>{"simDynamicObjectBody::setMass - invalid mass or size"});
+    EXPECT_NEAR(wheel->getMassRecord().mass, 2, 1e-6);
+    // The plate flies: a step moves it under gravity.
+    const float before = float(plate->getPosition().y);
+    f.step(5);
+    EXPECT_LT(float(plate->getPosition().y), before);
+}
+
 TEST(ModelScriptFunctions, ShapeAndMaterialFamily) {
     rig r(2);
     zarnObject* m = r.model;

@@ -12,6 +12,7 @@
 #include "app/model/zarnObject.h"
 #include "app/recorder/vxFlightRecorder.h"
 #include "app/core/zarnCamera.h"
+#include "app/core/zarnOptions.h"
 #include "app/core/zarnModelCameraTarget.h"
 #include "app/site/vxFlyingSite.h"
 #include "app/widgets/vxBinoculars.h"
@@ -488,6 +489,82 @@ TEST(RecorderInUse, TheInstrumentsFollowTheTuitionVideoAndThePilotAfterIt) {
     // Each instrument takes the model's state at its own point of the step: within a step's flight.
     EXPECT_NEAR(g_variometer->modelPosition.y, float(live->getPosition().y), 50.0f);
     EXPECT_NEAR(g_flightInformation->flightData.position[1], float(live->getPosition().y), 50.0f);
+}
+
+// Played back, the flight-information panel shows what it showed while the flight was flown:
+// the model script's throttle (0 % at idle, where the stick itself reads -100 %), the model's
+// heading and its gear, beside the altitude. Each played row lies within what the panel showed
+// at the recorded steps around the played moment.
+TEST(RecorderInUse, ThePlayedFlightInformationShowsWhatTheLiveModelShowed) {
+    testSupport::tempFolder user;
+    flightRunOptions o = recorderProgram(user.path(), "options.default_showFlightInfo = 1\n", 50);
+    o.transmitter = standardFlightScript();
+    flightSession s(o);
+    ASSERT_TRUE(s.started());
+    ASSERT_NE(g_flightInformation, nullptr);
+    for (bool& row : g_zarnOptions->default_flightInfo_showData) row = false;
+    for (int row : {2, 4, 7, 8}) g_zarnOptions->default_flightInfo_showData[row] = true;
+    // The panel's rows in its order: altitude, heading, throttle, gear.
+    auto shown = [] {
+        std::vector<vxFlightInformationRow> rows;
+        g_flightInformation->buildRows(rows);
+        std::vector<std::string> values;
+        for (const auto& row : rows) values.push_back(row.value);
+        return values;
+    };
+    ASSERT_TRUE(call("flightRecorder_open"));
+    ASSERT_TRUE(call("flightRecorder_record"));
+    vxFlightRecorder* r = g_flightRecorder;
+    // What the panel showed at each recorded step (the recorder takes one every 100 ms).
+    std::vector<std::pair<float, std::vector<std::string>>> live;
+    for (int i = 0; i < 800; ++i) {
+        s.frames(1);
+        if (!live.empty() && live.back().first == r->currentTime) continue;
+        live.push_back({r->currentTime, shown()});
+        ASSERT_EQ(live.back().second.size(), 4u);
+    }
+    ASSERT_EQ(live.front().second[2], "0") << "the model at idle shows 0 %";
+    ASSERT_TRUE(std::any_of(live.begin(), live.end(), [](const auto& l) { return l.second[2] == "100"; }))
+        << "and at full throttle 100 %";
+    ASSERT_TRUE(call("flightRecorder_stop"));
+    ASSERT_TRUE(call("flightRecorder_changeMode", {"flightRecorder_fly"}));
+    ASSERT_TRUE(call("flightRecorder_play"));
+    ASSERT_EQ(r->recordingState, vxFlightRecorder::playing);
+    int compared = 0, idle = 0;
+    for (int i = 0; i < 900 && r->recordingState == vxFlightRecorder::playing; ++i) {
+        s.frames(1);
+        const float t = r->currentTime;
+        if (!r->getModel(0)->isInSpan(t) || !r->getModel(0)->posed) continue;
+        size_t k = 0;
+        while (k + 1 < live.size() && live[k + 1].first <= t) ++k;
+        if (k + 1 >= live.size()) break;
+        // The recorded steps around the played moment, one more on each side.
+        const size_t first = k > 0 ? k - 1 : 0, last = std::min(k + 2, live.size() - 1);
+        const std::vector<std::string> played = shown();
+        ASSERT_EQ(played.size(), 4u);
+        for (size_t row : {size_t(0), size_t(2)}) {
+            double low = 1e9, high = -1e9;
+            for (size_t j = first; j <= last; ++j) {
+                low = std::min(low, std::atof(live[j].second[row].c_str()));
+                high = std::max(high, std::atof(live[j].second[row].c_str()));
+            }
+            const double value = std::atof(played[row].c_str());
+            EXPECT_TRUE(value >= low - 1 && value <= high + 1)
+                << "row " << row << " at " << t << ": played " << played[row] << ", live " << low << " .. " << high;
+        }
+        // The heading (whole degrees) within the turn of those steps, the shorter way round.
+        double nearest = 360;
+        for (size_t j = first; j <= last; ++j) {
+            double d = std::fabs(std::atof(live[j].second[1].c_str()) - std::atof(played[1].c_str()));
+            nearest = std::min(nearest, std::min(d, 360 - d));
+        }
+        EXPECT_LE(nearest, 2) << "heading at " << t << ": played " << played[1];
+        EXPECT_EQ(played[3], live[k].second[3]) << "gear at " << t;
+        if (live[k].second[2] == "0") ++idle;
+        ++compared;
+    }
+    EXPECT_GT(compared, 600);
+    EXPECT_GT(idle, 50) << "the idle start was played";
 }
 
 // The binoculars draw the played model of the tuition video: their picture differs from the

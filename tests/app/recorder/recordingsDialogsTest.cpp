@@ -5,6 +5,7 @@
 
 #include "app/recorder/vxFlightRecorder.h"
 #include "app/recorder/vxRecorderServices.h"
+#include "app/recorder/vxRecordingFile.h"
 #include "app/recorder/vxRecordingsDialogs.h"
 #include "app/widgets/vxWidgetServices.h"
 #include "engine/core/simScriptManager.h"
@@ -48,6 +49,40 @@ TEST(RecordingsTree, TextsOfTimesSizesAndFileNames) {
     EXPECT_EQ(vxRecordingsDialogs::recordingFileName("Flight #1 (new)"), "Flight_#1_(new).vxr");
     EXPECT_EQ(vxRecordingsDialogs::recordingFileName("My recording"), "My_recording.vxr");
     EXPECT_EQ(vxRecordingsDialogs::recordingFileName("../up"), ".._up.vxr");
+}
+
+// The header as the dialogs read it: a fresh one is empty and of the running program's version;
+// a model or flying-site index out of range gives an empty selection (variant and scheme
+// "Default") or an empty name. A save without texts of its own has the save's defaults.
+TEST(RecordingsTree, HeaderAccessorsAndTheSaveDefaults) {
+    vxRecordingHeader fresh;
+    EXPECT_EQ(fresh.getTitle(), "");
+    EXPECT_EQ(fresh.getPilotName(), "");
+    EXPECT_EQ(fresh.getDescription(), "");
+    EXPECT_EQ(fresh.getModelCount(), 0);
+    EXPECT_EQ(fresh.length, 0.0f);
+    EXPECT_EQ(fresh.uncompressedSize, 0);
+
+    vxRecordingBody body;
+    body.models.push_back(recordedModelFixture());
+    body.models.push_back(recordedModelFixture());
+    body.models.back()->modelSelection = zarnModelSelection("kestrelHeli", "Trainer", "red");
+    body.flyingSites.push_back({"flyingField", 0, 100});
+    vxRecordingHeader h = vxRecordingFile::makeHeader(body, {"Loops", "Ann", "Two loops"}, simVersion(2, 0, 'a'));
+    EXPECT_EQ(h.getTitle(), "Loops");
+    EXPECT_EQ(h.getPilotName(), "Ann");
+    EXPECT_EQ(h.getDescription(), "Two loops");
+    ASSERT_EQ(h.getModelCount(), 2);
+    EXPECT_EQ(h.getModel(1), zarnModelSelection("kestrelHeli", "Trainer", "red"));
+    EXPECT_EQ(h.getModel(0).modelName, "pittsSpecial");
+    for (int outside : {-1, 2, 1000}) EXPECT_EQ(h.getModel(outside), zarnModelSelection("", "Default", "Default")) << outside;
+    EXPECT_EQ(h.getFlyingSite(0), "flyingField");
+    for (int outside : {-1, 1, 1000}) EXPECT_EQ(h.getFlyingSite(outside), "") << outside;
+
+    const vxRecordingSaveInfo defaults;
+    EXPECT_EQ(defaults.title, "My recording");
+    EXPECT_EQ(defaults.pilotName, "Corvane pilot");
+    EXPECT_EQ(defaults.description, "No description");
 }
 
 // Saving through the save dialog, listing and loading through the load dialog, sub-folders kept,
@@ -111,13 +146,21 @@ TEST(RecordingsDialogs, SaveListLoadAndDeleteInTheProgram) {
     EXPECT_EQ(r->currentFileName, "copy.vxr");
     EXPECT_EQ(r->getDescription(), "Two loops");
 
-    // Delete with the question.
+    // Delete with the question. A damaged recording beside them is listed with a fresh header.
+    testSupport::writeFile(folder + "zz_damaged.vxr", "not a recording");
     ASSERT_TRUE(callDialogScript("flightRecorder_load"));
+    ASSERT_EQ(tree()->root->getChildCount(), 3);
+    const simGuiTreeViewBoxItem* damaged = tree()->root->getChild(2);
+    EXPECT_EQ(damaged->text, " | 00:00:00 | ");
+    EXPECT_EQ(childTexts(damaged), (std::vector<std::string>{"Filename: zz_damaged", "Size: 0 KB", "Pilot: ",
+                                                              "Time: 00:00:00", "", "No models", "No flying sites", "",
+                                                              "", ""}));
     tree()->setSelectedItem(tree()->root->getChild(1), false, false);
     ASSERT_TRUE(callDialogScript("func_loadRecording_delete"));
     ASSERT_TRUE(callDialogScript("func_loadRecording_deleteConfirmed"));
     EXPECT_FALSE(platformFiles::fileExists(folder + "club/copy.vxr"));
-    EXPECT_EQ(tree()->root->getChildCount(), 1);
+    EXPECT_EQ(tree()->root->getChildCount(), 2);
+    platformFiles::deleteFile(folder + "zz_damaged.vxr");
     g_scriptManager->runString("destroyCollection(\"loadRecordingCollection\")");
 
     // The save dialog selects the recording last loaded and offers its texts.

@@ -209,8 +209,9 @@ TEST(RecordingFile, AnUnterminatedTextIsRefused) {
         EXPECT_FALSE(parses(b)) << f.what;
         size_t offset = 0;
         vxRecordingHeader h;
+        h.title = "Before";
         EXPECT_FALSE(h.read(b, offset)) << f.what;
-        EXPECT_EQ(h.title, "My recording") << f.what;
+        EXPECT_EQ(h.getTitle(), "Before") << f.what << ": the header is unchanged";
     }
 
     testSupport::tempFolder folder;

@@ -14,7 +14,9 @@
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiLabel.h"
 #include "tests/app/core/headlessSimulator.h"
+#include "platform/files/platformFiles.h"
 #include "tests/support/httpTestServer.h"
+#include "tests/support/testCertificates.h"
 
 // The simulator headless with the updates installed, its update server the loopback test
 // server, and short time-outs. The listing and packages are routes of the server.
@@ -27,7 +29,12 @@ struct updatesProgram {
         std::string listedHash;   // another hash to list instead
     };
 
-    updatesProgram() {
+    // secure: the server speaks https with a certificate of the test's own authority, which the
+    // program is given to check it against.
+    explicit updatesProgram(bool secure = false)
+        : server(secure ? certificates(root) + "/server.pem" : std::string(),
+                 secure ? root.path() + "/certificates/server-key.pem" : std::string()) {
+        if (secure) vxGui_updates::certificateAuthorities = root.path() + "/certificates/ca.pem";
         saved = g_zarnServices;
         installUpdateServices();
         vxGui_updates::connectTimeoutSeconds = 2;
@@ -40,6 +47,15 @@ struct updatesProgram {
         vxGui_updates::stallTimeoutSeconds = 15;
         vxGui_updates::listingDeadlineSeconds = 30;
         vxGui_updates::minimumRateKBPerSecond = 4;
+        vxGui_updates::certificateAuthorities.clear();
+    }
+
+    // Writes the authority and the server's certificate and key into the folder "certificates".
+    static std::string certificates(const testSupport::tempFolder& root) {
+        const std::string folder = root.path() + "/certificates";
+        platformFiles::createFolder(folder);
+        EXPECT_TRUE(writeTestCertificates(folder));
+        return folder;
     }
 
     // The listing of these packages (with the route of each) and the text lines after them.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -107,6 +108,49 @@ TEST(UpdateDownloads, KeepOnlyWholeVerifiedPackagesAndOfferTheHandOverForThem) {
     }
 }
 
+// A listing without SHA256 fields: over https, whose transfer is authenticated, its packages
+// are downloaded and offered for installing; over plain http nothing would show a package
+// changed on its way, so they are refused, and the box and the log say why. A hash that is
+// given is checked either way.
+TEST(UpdateDownloads, PackagesListedWithoutAHashComeOnlyOverHttps) {
+    for (bool secure : {true, false}) {
+        updatesProgram p(secure);
+        updatesProgram::package a = packageNamed("a.crv", "Package A", "01/01/09", 3000);
+        updatesProgram::package b = packageNamed("b.crv", "Package B", "02/01/09", 5000);
+        updatesProgram::package c = packageNamed("c.crv", "Package C", "03/01/09", 2000);
+        a.listHash = b.listHash = false;
+        c.listedHash = vxUpdatePackageCheck::sha256("x", 1);
+        p.serve({a, b, c});
+        p.start(false, "01/01/01");
+        ASSERT_TRUE(p.sim->started());
+        ASSERT_EQ(p.server.address().compare(0, 8, "https://") == 0, secure);
+        p.openScreen();
+        ASSERT_EQ(updateListing.size(), 3u) << p.sim->log();
+        p.call("func_updates_onInstall");
+        const std::string log = p.sim->log();
+        const std::string downloads = p.user() + "Downloaded updates";
+        const char* refused = "ERROR transferring file>>the listing gives no SHA256 for it and the update server is plain http";
+        if (secure) {
+            EXPECT_EQ(folderNames(downloads), (std::vector<std::string>{"a.crv", "b.crv", "update_manifest.crv"})) << log;
+            EXPECT_EQ(testSupport::readFile(downloads + "/b.crv"), b.body);
+            EXPECT_EQ(countOf(log, refused), 0u) << log;
+            EXPECT_NE(p.element("messageBox_buttonB"), nullptr) << "the hand-over is offered";
+            EXPECT_EQ(log.find("nothing would show whether they were changed"), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(folderNames(downloads), std::vector<std::string>{"update_manifest.crv"}) << log;
+            EXPECT_EQ(testSupport::readFile(downloads + "/update_manifest.crv"), "");
+            EXPECT_EQ(countOf(log, refused), 2u) << log;
+            EXPECT_EQ(p.element("messageBox_buttonB"), nullptr) << "nothing to install";
+            // The completion box names them and says why.
+            EXPECT_NE(log.find("\nPackage A\nPackage B\n"), std::string::npos) << log;
+            EXPECT_NE(log.find("nothing would show whether they were changed on the way"), std::string::npos) << log;
+        }
+        EXPECT_NE(log.find("ERROR transferring file>>its SHA-256 is "), std::string::npos) << "the given hash is checked";
+        // Only the packages that are fetched were asked for: over http, c alone.
+        EXPECT_EQ(p.server.requests().size(), secure ? 4u : 2u);
+    }
+}
+
 TEST(UpdateDownloads, IgnoredEntriesAreRecordedAndNothingSelectedClosesTheScreen) {
     threePackages t;
     t.start();
@@ -125,6 +169,53 @@ TEST(UpdateDownloads, IgnoredEntriesAreRecordedAndNothingSelectedClosesTheScreen
     // The ignored package is no longer offered: it matches the installed list now.
     t.p.openScreen();
     EXPECT_TRUE(updateListing[1].installed);
+}
+
+// An installed-updates list that is there but cannot be read is left as it was when ignored
+// packages are added to it (written anew it would hold only them), and the pilot is told, both
+// when nothing is downloaded and in the completion box.
+TEST(UpdateDownloads, AnInstalledListThatCannotBeReadIsLeftAsItWasAndThePilotIsTold) {
+    struct listCase {
+        const char* name;
+        bool linkLoop;      // a link that leads to itself; else a file without read permission
+        bool downloadRest;  // the other packages stay selected
+    };
+    const listCase cases[] = {{"a link round in a circle, nothing selected", true, false},
+                              {"a link round in a circle, two downloaded", true, true},
+                              {"a file the pilot may not read", false, false}};
+    for (const listCase& c : cases) {
+        if (!c.linkLoop && ::geteuid() == 0) continue;  // every file is readable for root
+        threePackages t;
+        t.start();
+        const std::string list = t.p.user() + "Settings/installedUpdates.crv";
+        if (c.linkLoop) {
+            ASSERT_EQ(::symlink("installedUpdates.crv", list.c_str()), 0);
+        } else {
+            testSupport::writeFile(list, "old.crv;01/01/01;1;\n");
+            ASSERT_EQ(::chmod(list.c_str(), 0), 0);
+        }
+        if (!c.downloadRest) t.p.call("func_updates_onClearAll");
+        t.p.element("button_ignore_1")->setValue(1);
+        t.p.call("func_updates_itemIgnore", {"button_ignore_1"});
+        t.p.call("func_updates_onInstall");
+        const std::string log = t.p.sim->log();
+        EXPECT_NE(log.find("  Adding to installed update list...failed: \"" + list + "\" cannot be read; it is left as it was\n"),
+                  std::string::npos)
+            << c.name << "\n" << log;
+        EXPECT_NE(log.find("could not be read or written"), std::string::npos) << c.name << ": the pilot is told\n" << log;
+        EXPECT_NE(t.p.element("messageBox_buttonA"), nullptr) << c.name;
+        struct stat st {};
+        ASSERT_EQ(::lstat(list.c_str(), &st), 0) << c.name;
+        if (c.linkLoop) {
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.name << ": the list was replaced";
+        } else {
+            ::chmod(list.c_str(), 0600);
+            EXPECT_EQ(testSupport::readFile(list), "old.crv;01/01/01;1;\n") << c.name;
+        }
+        // An ignored package that stays selected is downloaded too.
+        EXPECT_EQ(folderNames(t.downloads()).size(), c.downloadRest ? 4u : 0u) << c.name;
+        ::unlink(list.c_str());
+    }
 }
 
 namespace {

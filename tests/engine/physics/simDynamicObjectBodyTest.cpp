@@ -127,7 +127,9 @@ TEST(Body, PausedOrDisabledBodySkipsDampingButKeepsPreviousState) {
     EXPECT_EQ(b->previousPosition, vec3(1, 2, 3));
 }
 
-// Mass profiles; invalid totals and degenerate sizes are refused, keeping the previous mass.
+// Mass profiles: what ODE takes is taken (a flat box, a cylinder of no length); what it cannot
+// take (no mass, a value that is not finite, an inertia that is not positive definite) is
+// refused, keeping the previous mass.
 struct MassCase {
     const char* name;
     int profile;
@@ -144,8 +146,16 @@ static const MassCase massCases[] = {
     {"zero mass", 0, vec3(10, 10, 10), 0, false},
     {"negative mass", 1, vec3(10, 10, 10), -1, false},
     {"NaN mass", 0, vec3(10, 10, 10), NAN, false},
-    {"flat box", 0, vec3(10, 0, 10), 1, false},
-    {"flat cylinder", 4, vec3(10, 10, 0), 1, false},
+    {"infinite mass", 0, vec3(10, 10, 10), INFINITY, false},
+    {"flat box", 0, vec3(10, 0, 10), 1, true},
+    {"cylinderX of no length", 2, vec3(0, 10, 10), 1, true},
+    {"cylinderZ of no length", 4, vec3(10, 10, 0), 1, true},
+    {"box of two sides 0", 0, vec3(0, 0, 10), 1, false},
+    {"box of no size", 0, vec3(0, 0, 0), 1, false},
+    {"cylinder of radius 0", 3, vec3(0, 10, 10), 1, false},
+    {"sphere of radius 0", 1, vec3(0, 0, 0), 1, false},
+    {"box of an infinite side", 0, vec3(INFINITY, 10, 10), 1, false},
+    {"box of a NaN side", 0, vec3(NAN, 10, 10), 1, false},
 };
 
 TEST(Body, MassProfilesAndRefusedMasses) {

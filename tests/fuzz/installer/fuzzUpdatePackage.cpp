@@ -30,6 +30,16 @@ std::string packBody(const std::string& body) {
     return out + stream;
 }
 
+// A path that is installed lands below one of the two roots, with no part that leads out.
+void staysInside(const updatePackageInstaller::mappedPath& m) {
+    if (m.what != updatePackageInstaller::mappedPath::install) return;
+    const std::string& t = m.target;
+    const bool below = t.compare(0, 13, "/opt/corvane/") == 0 || t.compare(0, 33, "/home/pilot/Documents/CorvaneSim/") == 0;
+    if (!below || t.find("/../") != std::string::npos || t.find("//") != std::string::npos ||
+        (t.size() >= 3 && t.compare(t.size() - 3, 3, "/..") == 0))
+        __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -38,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     updatePackage package;
     if (package.read(bytes)) {
         updatePackageInstaller installer("/opt/corvane/", "/home/pilot/Documents/CorvaneSim");
-        for (const std::string& f : package.folders) installer.mapInstallPath(f, true);
-        for (const updatePackage::fileRecord& f : package.files) installer.mapInstallPath(f.path, false);
+        for (const std::string& f : package.folders) staysInside(installer.mapInstallPath(f, true));
+        for (const updatePackage::fileRecord& f : package.files) staysInside(installer.mapInstallPath(f.path, false));
     }
     return 0;
 }

@@ -76,6 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An allowance for what does not grow with the body: zlib's working state and window (under
     // 64 kB), the header's lists (in proportion to the file) and the reason text.
     if (peak > vxRecordingFile::loadMultiple * announced + 4 * int64_t(bytes.size()) + 64 * 1024) __builtin_trap();
+    // What the dialogs read of a header, in and out of range.
+    for (int i = -1; i <= header.getModelCount(); ++i) header.getModel(i);
+    for (int i = -1; i <= header.getFlyingSiteCount(); ++i) header.getFlyingSite(i);
     if (!parsed) return 0;
     if (!std::isfinite(body.length) || body.length < 0) __builtin_trap();
     for (const auto& m : body.models) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -40,4 +41,28 @@ TEST(platformFilesReadFile, readsFilesOfUnknownLengthAndFailsOnMissingOnes) {
     std::string out = "kept";
     EXPECT_FALSE(platformFiles::readFile(folder.file("missing"), out));
     EXPECT_EQ(out, "kept");
+}
+
+// readFileIfPresent tells "no file" (read as nothing) from "a file that cannot be read".
+TEST(platformFilesReadFile, tellsAMissingFileFromOneThatCannotBeRead) {
+    testSupport::tempFolder folder;
+    testSupport::writeFile(folder.file("list"), "a;b;1;\n");
+    ASSERT_EQ(::symlink("loop", folder.file("loop").c_str()), 0);
+    ASSERT_EQ(::symlink("missing", folder.file("dangling").c_str()), 0);
+    platformFiles::createFolder(folder.file("folder"));
+    struct presentCase {
+        const char* name;
+        bool readable;
+        std::string text;
+    };
+    const presentCase cases[] = {{"list", true, "a;b;1;\n"},
+                                 {"missing", true, ""},
+                                 {"dangling", true, ""},  // a link to nothing: no file
+                                 {"loop", false, ""},
+                                 {"folder", false, ""}};
+    for (const presentCase& c : cases) {
+        std::string out = "left over";
+        EXPECT_EQ(platformFiles::readFileIfPresent(folder.file(c.name), out), c.readable) << c.name;
+        if (c.readable) EXPECT_EQ(out, c.text) << c.name;
+    }
 }

@@ -4,7 +4,7 @@
 
 #include "engine/core/simInternetConnection.h"
 #include "platform/files/platformFiles.h"
-#include "testCertificates.h"
+#include "tests/support/testCertificates.h"
 #include "tests/support/httpTestServer.h"
 #include "tests/support/testSupport.h"
 

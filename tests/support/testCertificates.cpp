@@ -1,4 +1,4 @@
-#include "testCertificates.h"
+#include "tests/support/testCertificates.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
