@@ -57,7 +57,7 @@ bool prepareFlightUserFolder(const flightRunOptions& o) {
     if (o.calibrated) {
         vxUsbCalibration calibration(nullptr);
         for (auto& r : calibration.active) r = {0, 255, 128};
-        const int interfaces = o.secondTransmitter.empty() ? 1 : 2;
+        const int interfaces = o.secondTransmitter.empty() ? 1 : 2 + int(o.furtherTransmitters.size());
         for (int i = 0; i < interfaces; ++i)
             if (!platformFiles::writeFileAtomically(user + utils::format("/Settings/controller_%d.vxt", i),
                                                     calibration.write()))
@@ -72,9 +72,11 @@ bool prepareFlightUserFolder(const flightRunOptions& o) {
                              o.width, o.height);
     options += "options.default_flyingSite = \"" + o.site + "\"\n";
     options += "options.default_model_1 = { \"" + o.model + "\", \"Default\", \"Default\" }\n";
-    if (!o.secondTransmitter.empty()) {
-        options += "options.default_playerEnabled2 = 1\noptions.default_mappingProfile_Player2 = \"Mode 2\"\n";
-        options += "options.default_model_2 = { \"" + o.model + "\", \"Default\", \"Default\" }\n";
+    const size_t pilots = o.secondTransmitter.empty() ? 1 : 2 + o.furtherTransmitters.size();
+    for (size_t n = 2; n <= pilots; ++n) {
+        options += utils::format("options.default_playerEnabled%d = 1\noptions.default_mappingProfile_Player%d = \"Mode 2\"\n",
+                                 int(n), int(n));
+        options += utils::format("options.default_model_%d = { \"", int(n)) + o.model + "\", \"Default\", \"Default\" }\n";
     }
     options += o.extraOptions + "\n";
     return platformFiles::writeFileAtomically(user + "/Settings/options.sim", options);
@@ -224,6 +226,10 @@ struct flightSession::parts {
     platformHidScript secondScript;
     uint64_t nextSecondReport = 0;
     bool secondPushed = false;  // plugged in while running: its reports are pushed one by one
+    // Pilots 3 and 4: their transmitters, their scripts and how far their reports went.
+    std::vector<std::shared_ptr<platformHidScriptedDevice>> furtherDevices;
+    std::vector<platformHidScript> furtherScripts;
+    std::vector<uint64_t> nextFurtherReports;
 };
 
 namespace {
@@ -267,6 +273,13 @@ flightSession::flightSession(const flightRunOptions& o) : p(std::make_unique<par
         p->secondScript.parse(o.secondTransmitter);
         p->secondDevice = p->bus.plug(0x1781, 0x0898, "hidraw1");
         if (!o.secondSticks) p->secondDevice->useScript(p->secondScript);
+        for (size_t k = 0; k < o.furtherTransmitters.size(); ++k) {
+            p->furtherScripts.emplace_back();
+            p->furtherScripts.back().parse(o.furtherTransmitters[k]);
+            p->nextFurtherReports.push_back(0);
+            p->furtherDevices.push_back(p->bus.plug(0x1781, 0x0898, utils::format("hidraw%d", int(k) + 2)));
+            if (!(k < o.furtherSticks.size() && o.furtherSticks[k])) p->furtherDevices.back()->useScript(p->furtherScripts.back());
+        }
     }
     installMultiplayerServices();
     installCompetitionServices();
@@ -337,6 +350,11 @@ void flightSession::frame(bool draw) {
                                                                                              uint8_t[8]) {};
         const auto& hands = options.secondSticks || !p->secondPushed ? options.secondSticks : asScripted;
         sendDue(*p->secondDevice, p->secondScript, p->nextSecondReport, hands, *app, ms);
+    }
+    for (size_t k = 0; k < p->furtherDevices.size(); ++k) {
+        static const std::function<void(double, zarnApplication&, uint8_t[8])> scripted;
+        const auto& hands = k < options.furtherSticks.size() ? options.furtherSticks[k] : scripted;
+        sendDue(*p->furtherDevices[k], p->furtherScripts[k], p->nextFurtherReports[k], hands, *app, ms);
     }
     app->update();
     if (draw) app->redraw();

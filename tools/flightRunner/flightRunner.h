@@ -42,6 +42,12 @@ struct flightRunOptions {
     std::string secondTransmitter;
     // The second pilot's hands on its transmitter, as `sticks` for the first.
     std::function<void(double ms, zarnApplication& app, uint8_t channels[8])> secondSticks;
+    // Pilots 3 and 4, in this order, beside the first two: each as the second, a transmitter's
+    // script replayed on an interface of its own (calibrated as the first), the pilot enabled
+    // with the stock "Mode 2" profile and the same model. Used only with a second transmitter.
+    std::vector<std::string> furtherTransmitters;
+    // Their pilots' hands, in the same order, as `sticks` for the first (none: as scripted).
+    std::vector<std::function<void(double ms, zarnApplication& app, uint8_t channels[8])>> furtherSticks;
     // The transmitter stops sending at this simulated time (s); negative: never.
     double transmitterStopsAt = -1;
     // Quit through the application's quit at the end (the options are then saved).
