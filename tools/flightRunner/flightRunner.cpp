@@ -12,6 +12,7 @@
 #include <chrono>
 #include <thread>
 
+#include <lua.hpp>
 #include <ode/ode.h>
 
 #include "app/controls/vxControlProfile.h"
@@ -29,6 +30,7 @@
 #include "app/multiplayer/zarnSessionApplication.h"
 #include "engine/core/simOptions.h"
 #include "engine/core/simConsole.h"
+#include "engine/core/simScriptManager.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "platform/files/platformFiles.h"
@@ -84,10 +86,66 @@ bool prepareFlightUserFolder(const flightRunOptions& o) {
 
 namespace {
 
+// The slot of this program's pilot's model: in a session the pilot's slot of the session.
+int localModelSlot() { return g_zarnServices.localUserSlot ? std::max(0, g_zarnServices.localUserSlot()) : 0; }
+
+// The controls the model actually used: while the update of the local pilot's model runs, every
+// answer of getControl to it (whichever pilot it asked, and whatever answers there: the
+// transmitter or a test's hands) is noted in flightRunnerControls[name]; the notes stay until the
+// model asks again. The update of the model's type is wrapped once for that (again when the
+// model is built anew, which makes its type afresh).
+const char* const controlRecorder = R"(
+local slot = ...
+local entry = objectList and objectList[slot]
+local t = type(entry) == "table" and entry.type
+if type(t) ~= "table" or type(t.update) ~= "function" then return end
+flightRunnerControls = flightRunnerControls or {}
+flightRunnerWrapped = flightRunnerWrapped or setmetatable({}, {__mode = "k"})
+if flightRunnerWrapped[t.update] then return end
+local update = t.update
+local function noting(index, dt)
+  if index ~= flightRunnerSlot then return update(index, dt) end
+  local answer = getControl
+  getControl = function(pilot, name)
+    local v = answer(pilot, name)
+    flightRunnerControls[name] = v
+    return v
+  end
+  local ok, failure = pcall(update, index, dt)
+  getControl = answer
+  if not ok then error(failure, 0) end
+end
+flightRunnerWrapped[noting] = true
+t.update = noting
+)";
+
+void noteModelControls() {
+    lua_State* L = g_scriptManager ? g_scriptManager->getState() : nullptr;
+    if (!L) return;
+    const int top = lua_gettop(L);
+    const int slot = localModelSlot();
+    lua_pushnumber(L, slot);
+    lua_setglobal(L, "flightRunnerSlot");
+    if (luaL_loadstring(L, controlRecorder) == 0) {
+        lua_pushnumber(L, slot);
+        if (lua_pcall(L, 1, 0, 0) != 0) simLog(std::string("flightRunner: ") + lua_tostring(L, -1) + "\n");
+    }
+    lua_settop(L, top);
+}
+
+// The last value of a control that the model got (0 before it asked).
 double control(const char* name) {
-    vxControlProfile* profile = g_controlProfileManager ? g_controlProfileManager->getPilotProfile(0) : nullptr;
-    vxControlProfileMapping* mapping = profile ? profile->findMapping(name) : nullptr;
-    return mapping ? mapping->getValue(0, false) : 0.0;
+    lua_State* L = g_scriptManager ? g_scriptManager->getState() : nullptr;
+    if (!L) return 0;
+    const int top = lua_gettop(L);
+    double value = 0;
+    lua_getglobal(L, "flightRunnerControls");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, name);
+        if (lua_isnumber(L, -1)) value = lua_tonumber(L, -1);
+    }
+    lua_settop(L, top);
+    return value;
 }
 
 flightRow rowOf(zarnApplication& app, double ms) {
@@ -97,8 +155,7 @@ flightRow rowOf(zarnApplication& app, double ms) {
     // frame whose steps were due, so the decision is asked).
     row.held = app.decideHold();
     // In a session the local pilot's model is in its pilot slot.
-    int slot = g_zarnServices.localUserSlot ? std::max(0, g_zarnServices.localUserSlot()) : 0;
-    zarnObject* model = app.getModel(slot);
+    zarnObject* model = app.getModel(localModelSlot());
     if (model && model->mainBody()) {
         row.hasModel = true;
         simDynamicMath::vec3 p = model->position, v = model->linearVelocity, f = model->forward, u = model->upVector;
@@ -356,6 +413,7 @@ void flightSession::frame(bool draw) {
         const auto& hands = k < options.furtherSticks.size() ? options.furtherSticks[k] : scripted;
         sendDue(*p->furtherDevices[k], p->furtherScripts[k], p->nextFurtherReports[k], hands, *app, ms);
     }
+    noteModelControls();
     app->update();
     if (draw) app->redraw();
 }

@@ -10,7 +10,7 @@
 // Runs the real simulator headless (offscreen GL, silent audio) on a manual clock for a given
 // number of simulated seconds, flown by a scripted transmitter: the sticks come from a
 // transmitter script (platform/hid/platformHidScript.h) replayed on the simulated clock. It
-// records the first pilot's model once per fixed step and can write screenshots at given
+// records the local pilot's model once per fixed step and can write screenshots at given
 // times. A test seam: tests and benchmarks call it in-process, tools/flightRunner runs it from
 // the command line.
 struct flightRunOptions {
@@ -102,7 +102,8 @@ struct flightRow {
     double position[3] = {};
     double velocity[3] = {};
     double heading = 0, pitch = 0, roll = 0;  // radians
-    double throttle = 0, aileron = 0, elevator = 0, rudder = 0;  // -1..1 as the model reads them
+    // The controls the model's script last got from getControl (-1..1; 0 before it asked).
+    double throttle = 0, aileron = 0, elevator = 0, rudder = 0;
     bool held = false;
     bool hasModel = false;
 };

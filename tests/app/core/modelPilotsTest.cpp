@@ -458,3 +458,91 @@ TEST(ModelPilots, EveryModelFliesByItsOwnPilotHoweverItCameToItsSlot) {
             w.fly(c);
         }
 }
+
+// The flight runner's rows hold the controls the model actually used: a joiner's model in its
+// session slot flies by the runner's rows (the throttle the row names is the throttle the model
+// turned into its output), and a pilot's hand on the throttle is what the rows show, not the
+// transmitter's stick as pilot 1's profile reads it.
+TEST(ModelPilots, TheFlightRunnerRecordsTheControlsTheModelUsed) {
+    struct runnerCase {
+        const char* name;
+        bool joiner;   // joins another's session
+        double hand;   // the throttle the pilot's hand holds from 3 s (-2: none)
+    } cases[] = {{"session joiner", true, -2}, {"a hand on the throttle", false, 0.4}};
+    for (const runnerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        testSupport::tempFolder folder;
+        netMemoryNetwork network;
+        netMemoryNetwork::install(&network);
+        std::unique_ptr<sessionProgram> host;
+        // The other pilot's program hosts the session, which this one joins as the join dialog does.
+        auto join = [&] {
+            network.setNextPeerAddress("127.0.0.1");
+            host = std::make_unique<sessionProgram>();
+            host->app.pilot = "Host";
+            zarnSessionSettings settings;
+            settings.port = 9003;
+            settings.sessionName = "Evening flying";
+            settings.maxUsers = 8;
+            ASSERT_TRUE(host->net->hostSession(settings, 0, 5000));
+            host->client()->sendUserUpdate(zarnModelSelection("pittsSpecial", "Default", "Default"), false, "Host");
+            network.setNextPeerAddress("127.0.0.2");
+            g_zarnNetwork->createClient(0);
+            zarnNetworkRemoteServer found;
+            found.address = "127.0.0.1";
+            found.port = 9003;
+            found.isLocal = true;
+            ASSERT_NE(g_zarnNetwork->getClient(), nullptr);
+            g_zarnNetwork->getClient()->connectToServer(found, 5000);
+        };
+        flightRunOptions o;
+        o.programFolder = CORVANE_PROGRAM_DIR;
+        o.userFolder = folder.path();
+        o.drawEvery = 1000;
+        o.seconds = 8;
+        o.extraOptions = "options.weather_useFlyingSiteConditions = 0\n";
+        // Idle, full throttle from the 5th second, idle again from the 6th.
+        o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n5000 128 128 255 128 0 0 0 0\n6000 128 128 0 128 0 0 0 0\n";
+        std::vector<std::pair<double, double>> outputs;  // ms, the model's throttle output
+        o.onFrame = [&](double ms, zarnApplication& app) {
+            if (c.joiner && !host) join();
+            if (host) {
+                host->net->update();
+                host->net->executeDeferred();
+            }
+            if (c.hand > -2 && ms >= 3000 && ms < 3010)
+                g_scriptManager->runString(utils::format("local transmitter = getControl\n"
+                                                         "function getControl(pilot, name)\n"
+                                                         "  if pilot == 0 and name == 'engine' then return %f end\n"
+                                                         "  return transmitter(pilot, name)\n"
+                                                         "end\n",
+                                                         c.hand));
+            const int slot = g_zarnServices.localUserSlot ? std::max(0, g_zarnServices.localUserSlot()) : 0;
+            if (app.getModel(slot))
+                outputs.emplace_back(ms, scriptNumber("objectList[" + std::to_string(slot) + "].throttle"));
+        };
+        flightRunResult r = runFlight(o);
+        host.reset();
+        netMemoryNetwork::install(nullptr);
+        ASSERT_TRUE(r.started);
+        // Each row's throttle is what the model made its output of, in the frame it was recorded.
+        size_t compared = 0;
+        for (const flightRow& row : r.rows) {
+            if (!row.hasModel || row.timeMs < 2000) continue;
+            auto out = std::find_if(outputs.begin(), outputs.end(), [&](const auto& o) { return o.first == row.timeMs; });
+            if (out == outputs.end()) continue;
+            ++compared;
+            EXPECT_NEAR((row.throttle + 1) / 2, out->second, 1e-6) << "at " << row.timeMs << " ms";
+            if (c.hand > -2 && row.timeMs > 3010) EXPECT_NEAR(row.throttle, c.hand, 1e-6) << "at " << row.timeMs << " ms";
+        }
+        EXPECT_GT(compared, 300u);
+        if (c.hand <= -2) {
+            bool idle = false, full = false;
+            for (const flightRow& row : r.rows) {
+                idle = idle || (row.hasModel && row.timeMs > 4000 && row.timeMs < 4900 && row.throttle == -1);
+                full = full || (row.hasModel && row.timeMs > 5500 && row.timeMs < 5900 && row.throttle == 1);
+            }
+            EXPECT_TRUE(idle && full) << "the rows follow the pilot's stick";
+        }
+    }
+}
