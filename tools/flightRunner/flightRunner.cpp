@@ -294,7 +294,8 @@ namespace {
 // Sends what a transmitter has due by `ms`: with the pilot's hands, each report as the script
 // holds it and as the hands move it; otherwise the script's own reports.
 void sendDue(platformHidScriptedDevice& device, const platformHidScript& script, uint64_t& next,
-             const std::function<void(double, zarnApplication&, uint8_t[8])>& hands, zarnApplication& app, double ms) {
+             const std::function<void(double, zarnApplication&, uint8_t[8])>& hands, zarnApplication& app, double ms,
+             bool readerRuns = true) {
     if (hands && !script.lines.empty()) {
         for (; next * script.intervalMs <= uint64_t(ms); ++next) {
             const uint64_t at = next * script.intervalMs;
@@ -306,7 +307,7 @@ void sendDue(platformHidScriptedDevice& device, const platformHidScript& script,
     } else {
         device.advanceTo(static_cast<uint64_t>(ms));
     }
-    device.waitUntilIdle(5000);
+    if (readerRuns) device.waitUntilIdle(5000);
 }
 
 }  // namespace
@@ -324,7 +325,8 @@ flightSession::flightSession(const flightRunOptions& o) : p(std::make_unique<par
     if (!o.transmitter.empty()) {
         p->script.parse(o.transmitter);
         p->device = p->bus.plug(0x1781, 0x0898, "hidraw0");
-        if (!o.sticks) p->device->useScript(p->script);
+        if (o.realClock && !o.sticks) p->device->startRealTime(p->script);
+        else if (!o.sticks) p->device->useScript(p->script);
     }
     if (!o.transmitter.empty() && !o.secondTransmitter.empty()) {
         p->secondScript.parse(o.secondTransmitter);
@@ -359,6 +361,12 @@ flightSession::~flightSession() {
     }
     delete app;
     if (g_console) delete g_console;
+}
+
+void flightSession::holdReader(bool held) {
+    readerHeld = held;
+    if (p->device) p->device->holdReaders(held);
+    if (p->device && !held) p->device->waitUntilIdle(5000);
 }
 
 void flightSession::unplugInterface() {
@@ -401,7 +409,16 @@ void flightSession::frame(bool draw) {
     ms += options.frameMs;
     if (options.realClock) std::this_thread::sleep_until(p->realStart + std::chrono::microseconds(int64_t(ms * 1000)));
     else p->clock.advanceMs(options.frameMs);
-    if (p->device && !transmitterStopped) sendDue(*p->device, p->script, p->nextReport, options.sticks, *app, ms);
+    // On the real clock the script replays in real time, as the program replays the scripted
+    // interface of CORVANE_SCRIPTED_USB (the pilot's hands need the reports handed over).
+    const bool replayedInRealTime = options.realClock && !options.sticks;
+    if (p->device && !transmitterStopped && !replayedInRealTime) {
+        sendDue(*p->device, p->script, p->nextReport, options.sticks, *app, ms, !readerHeld);
+    } else if (p->device && transmitterStopped && !readerHeld) {
+        // Nothing comes: the reader looks and finds the transmitter silent.
+        p->device->pushReport(std::string());
+        p->device->waitUntilIdle(5000);
+    }
     if (p->secondDevice) {
         static const std::function<void(double, zarnApplication&, uint8_t[8])> asScripted = [](double, zarnApplication&,
                                                                                              uint8_t[8]) {};

@@ -67,7 +67,10 @@ struct flightRunOptions {
     // host to connect back when the direct way is closed). Empty: none.
     std::string session;
     // The frames keep to the real clock (the run meets other programs); otherwise the clock is
-    // a manual one that each frame advances.
+    // a manual one that each frame advances. On the real clock the transmitter's script is
+    // replayed in real time by the interface's reader, as the program replays
+    // CORVANE_SCRIPTED_USB (unless the pilot's hands hold the sticks: their reports are handed
+    // over frame by frame), and it cannot be stopped.
     bool realClock = false;
     // Chat lines the pilot types during the run: at a simulated time (s), the text.
     std::vector<std::pair<double, std::string>> chat;
@@ -151,6 +154,10 @@ public:
     void stopTransmitter() { transmitterStopped = true; }
     // The transmitter sends again (what it would have sent meanwhile arrives at once).
     void startTransmitter() { transmitterStopped = false; }
+    // The first interface's reader thread gets no processor time (a loaded machine): the
+    // transmitter goes on sending, but its reports wait in the device until the reader runs
+    // again; then it takes them all.
+    void holdReader(bool held);
     // The interface cable pulled out, and plugged in again (a new device that replays the same
     // script); the program hears of each as of a system device change.
     void unplugInterface();
@@ -172,6 +179,7 @@ private:
     double ms = 0;
     long framesRun = 0;
     bool transmitterStopped = false;
+    bool readerHeld = false;
 };
 
 // Prepares a user folder for a flight: the default settings, a calibrated interface (unless the
