@@ -515,11 +515,12 @@ flightRunResult runFlight(const flightRunOptions& o) {
 }
 
 std::string flightRowsCsv(const std::vector<flightRow>& rows) {
-    std::string out = "time_ms,x,y,z,vx,vy,vz,heading,pitch,roll,throttle,aileron,elevator,rudder,held\n";
+    std::string out = "time_ms,x,y,z,vx,vy,vz,heading,pitch,roll,throttle,aileron,elevator,rudder,held,model\n";
     for (const flightRow& r : rows)
-        out += utils::format("%.0f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.5f,%.5f,%.5f,%.4f,%.4f,%.4f,%.4f,%d\n", r.timeMs,
+        out += utils::format("%.0f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.5f,%.5f,%.5f,%.4f,%.4f,%.4f,%.4f,%d,%d\n", r.timeMs,
                              r.position[0], r.position[1], r.position[2], r.velocity[0], r.velocity[1], r.velocity[2],
-                             r.heading, r.pitch, r.roll, r.throttle, r.aileron, r.elevator, r.rudder, r.held ? 1 : 0);
+                             r.heading, r.pitch, r.roll, r.throttle, r.aileron, r.elevator, r.rudder, r.held ? 1 : 0,
+                             r.hasModel ? 1 : 0);
     return out;
 }
 

@@ -186,7 +186,8 @@ private:
 // options ask for none), the language chosen, no frame limiter, no question at quit, the site, model and window asked for.
 bool prepareFlightUserFolder(const flightRunOptions& options);
 
-// The rows as CSV with a header line: time, position, velocity, attitude, controls.
+// The rows as CSV with a header line: time, position, velocity, attitude, controls, held, and
+// whether the local pilot's model was there.
 std::string flightRowsCsv(const std::vector<flightRow>& rows);
 // The session rows as CSV: time, session time, the local slot, then per slot a flag and x, y, z.
 std::string flightSessionCsv(const std::vector<flightSessionRow>& rows);
