@@ -18,7 +18,10 @@
 
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnModelCameraTarget.h"
 #include "app/model/zarnObject.h"
+#include "app/widgets/vxTransmitterDisplay.h"
+#include "app/widgets/vxWidgetServices.h"
 #include "app/multiplayer/zarnNetwork.h"
 #include "app/multiplayer/zarnNetworkClient.h"
 #include "app/multiplayer/zarnNetworkMessages.h"
@@ -143,6 +146,7 @@ public:
                                 field);
         testSupport::writeFile(folder.path() + "/CorvaneSim/Flying sites/otherField.vxf", field);
         network.setNextPeerAddress(session == "host" ? "127.0.0.1" : "127.0.0.2");
+        installWidgetServices();  // the program's instruments, as it installs them
         program = std::make_unique<flightSession>(o);
         app = program->app;
     }
@@ -271,6 +275,19 @@ public:
         for (size_t i = 0; i < others.size(); ++i)
             if (others[i].present && others[i].output == 0 && othersAfter[i].present && others[i].made == othersAfter[i].made)
                 EXPECT_EQ(othersAfter[i].output, 0) << "the model of slot " << i << " read this pilot's stick";
+        expectInstrumentsShowTheFirstCamerasModel();
+    }
+
+    // The one transmitter display shows the sticks of the model the first camera follows (pilot
+    // 1's, the local pilot's in a session), whoever else moves his.
+    void expectInstrumentsShowTheFirstCamerasModel() {
+        ASSERT_NE(g_transmitterDisplay, nullptr);
+        zarnObject* followed = app->cameraTargets[0] ? app->cameraTargets[0]->getModel() : nullptr;
+        ASSERT_NE(followed, nullptr);
+        frames(1);
+        EXPECT_EQ(g_transmitterDisplay->controls.value(0), followed->controlState.value(0))
+            << "the transmitter display shows another model's throttle than the first camera's (slot "
+            << followed->index << ")";
     }
 
     // The pilot's stick held moves no model here: one who flies nothing in a session.
