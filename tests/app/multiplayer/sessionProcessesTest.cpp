@@ -151,13 +151,29 @@ std::vector<stepRow> readSteps(const std::string& file) {
     return rows;
 }
 
+// The index of a program's first row in the session whose session clock is the host's. A client's
+// clock counts from the client's making until the host's first time beacon moves it: a pilot that
+// took long to join (through the facilitator, on a loaded machine) starts his rows in the session
+// seconds ahead of the host's clock. Later beacons correct it by a little, as does a frame that
+// stalled: the last jump of more than a second in the first ten seconds is the first beacon.
+size_t clockSetFrom(const std::vector<sessionRow>& rows) {
+    size_t first = 0;
+    while (first < rows.size() && rows[first].localSlot < 0) ++first;
+    size_t from = first;
+    for (size_t i = first + 1; i < rows.size() && rows[i].timeMs < rows[first].timeMs + 10000; ++i) {
+        const double jump = (rows[i].sessionMs - rows[i - 1].sessionMs) - (rows[i].timeMs - rows[i - 1].timeMs);
+        if (std::fabs(jump) > 1000) from = i;
+    }
+    return from;
+}
+
 // The share of rows in the session (after its first seconds, and after the first seconds from the
 // session time given, up to the time given) in which the program saw all of these slots' models.
 double shareSeeing(const std::vector<sessionRow>& rows, const std::vector<int>& slots, double untilSessionMs,
                    double fromSessionMs = 0) {
     size_t seen = 0, counted = 0;
     double start = -1;
-    for (size_t i = 0; i < rows.size(); ++i) {
+    for (size_t i = clockSetFrom(rows); i < rows.size(); ++i) {
         if (rows[i].localSlot < 0 || rows[i].sessionMs > untilSessionMs) continue;
         if (start < 0) start = rows[i].sessionMs;
         if (rows[i].sessionMs < std::max(start, fromSessionMs) + 4000) continue;
@@ -209,8 +225,10 @@ following followError(const std::vector<sessionRow>& viewer, const std::vector<s
                       const std::vector<sessionRow>& host) {
     const double longestDelay = vxModelNetworking::displayDelay(1e9f);
     auto firstShown = [slot](const std::vector<sessionRow>& rows, bool owned) -> const sessionRow* {
-        for (const sessionRow& r : rows)
+        for (size_t i = clockSetFrom(rows); i < rows.size(); ++i) {
+            const sessionRow& r = rows[i];
             if (r.has[slot] && r.localSlot >= 0 && (!owned || r.localSlot == slot)) return &r;
+        }
         return nullptr;
     };
     const sessionRow *ownerFirst = firstShown(owner, true), *viewerFirst = firstShown(viewer, false);
@@ -263,8 +281,8 @@ std::string followProfile(const std::vector<sessionRow>& viewer, const std::vect
 
 // The session time of the program's first row in the session with the session's clock set, or 0.
 double joinedAt(const std::vector<sessionRow>& rows) {
-    for (const sessionRow& r : rows)
-        if (r.localSlot >= 0 && r.sessionMs > 0) return r.sessionMs;
+    for (size_t i = clockSetFrom(rows); i < rows.size(); ++i)
+        if (rows[i].localSlot >= 0 && rows[i].sessionMs > 0) return rows[i].sessionMs;
     return 0;
 }
 
@@ -1020,27 +1038,46 @@ TEST(SessionProcesses, AHostAndTwoClientsFlyTogetherChatAndLeave) {
 #endif
     testSupport::tempFolder folder;
     const int serverPort = freeUdpPort(), facilitatorPort = freeUdpPort();
-    auto runner = [&](const std::string& name, const std::string& session, double seconds, const std::string& chat) {
-        return startPilot(folder, name, session, serverPort, seconds,
+    // What each pilot does is counted from the moments the session reaches, not from the
+    // program's start: on a loaded machine a program's start-up alone can take longer than the
+    // seconds a pilot was meant to fly. Once all three are in, Ann flies ten seconds, chatting
+    // two seconds in, and leaves; the host flies on eight seconds after she left and quits; Bob
+    // stays until the host's quit has reached him.
+    testSupport::writeFile(folder.file("Ann.steps"), "await users 3\n"
+                                                     "wait 2\n"
+                                                     "say hello from Ann\n"
+                                                     "wait 8\n"
+                                                     "quit\n");
+    testSupport::writeFile(folder.file("Host.steps"), "await users 3\n"
+                                                      "await users 2\n"
+                                                      "wait 8\n"
+                                                      "quit\n");
+    testSupport::writeFile(folder.file("Bob.steps"), "await users 3\n"
+                                                     "await users 2\n"
+                                                     "await disconnected\n"
+                                                     "wait 2\n"
+                                                     "quit\n");
+    auto runner = [&](const std::string& name, const std::string& session) {
+        return startPilot(folder, name, session, serverPort, 150,
                           {{"CORVANE_FLIGHT_SESSION_CSV", folder.file(name + ".session.csv")},
                            {"CORVANE_FLIGHT_DRAW_EVERY", drawEvery},
                            {"CORVANE_FACILITATOR_PORT", std::to_string(facilitatorPort)},
-                           {"CORVANE_FLIGHT_CHAT", chat}});
+                           {"CORVANE_FLIGHT_STEPS", folder.file(name + ".steps")}});
     };
-    pid_t facilitator = spawn({CORVANE_NET_FACILITATOR, std::to_string(facilitatorPort), "60"}, {},
+    pid_t facilitator = spawn({CORVANE_NET_FACILITATOR, std::to_string(facilitatorPort), "200"}, {},
                               folder.file("facilitator.out"));
     ASSERT_GT(facilitator, 0);
-    pid_t host = runner("Host", "host", 26, "");
-    std::this_thread::sleep_for(std::chrono::seconds(4));
-    const std::string at = "127.0.0.1:" + std::to_string(serverPort);
-    pid_t ann = runner("Ann", "join:" + at, 14, "8:hello from Ann");
-    pid_t bob = runner("Bob", "join-facilitated:" + at, 34, "");
+    pid_t host = runner("Host", "host");
     ASSERT_GT(host, 0);
+    EXPECT_TRUE(inSession(folder, "Host"));
+    const std::string at = "127.0.0.1:" + std::to_string(serverPort);
+    pid_t ann = runner("Ann", "join:" + at);
+    pid_t bob = runner("Bob", "join-facilitated:" + at);
     ASSERT_GT(ann, 0);
     ASSERT_GT(bob, 0);
-    EXPECT_TRUE(waitFor(ann, 90));
-    EXPECT_TRUE(waitFor(host, 90));
-    EXPECT_TRUE(waitFor(bob, 90));
+    EXPECT_TRUE(waitFor(ann, 200));
+    EXPECT_TRUE(waitFor(host, 200));
+    EXPECT_TRUE(waitFor(bob, 200));
     waitFor(facilitator, 1);
 
     auto hostRows = readRows(folder.file("Host.session.csv")), annRows = readRows(folder.file("Ann.session.csv")),
@@ -1057,8 +1094,7 @@ TEST(SessionProcesses, AHostAndTwoClientsFlyTogetherChatAndLeave) {
     const double seen = 0.8, lag = 100.0;
 #endif
     // Counted from a few seconds after the last of the three is in the session: how long the
-    // programs take to start differs from machine to machine, and instrumented on two processors
-    // the joiners' start-ups alone take a good part of Ann's fourteen seconds.
+    // programs take to start and to join differs from machine to machine.
     double annLeft = annRows.back().sessionMs, hostQuit = hostRows.back().sessionMs;
     const double allIn = std::max(joinedAt(annRows), joinedAt(bobRows));
     EXPECT_GT(shareSeeing(annRows, {0, annSlot, bobSlot}, annLeft, allIn), seen);
