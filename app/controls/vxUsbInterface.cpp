@@ -132,10 +132,11 @@ void vxUsbInterface::update() {
                          currentSample[3] == 255;
     // 250 ms without a connected report: the transmitter is off when the cable says so, and
     // silent once the reader has looked at the device again after the 250 ms (it looks at least
-    // every 20 ms while it runs). Until then the reader may only be late.
+    // every 20 ms while it runs), or waits for the owner of a device without a clock of its own
+    // to hand something over. Until then the reader may only be late.
     if (activityStopwatch.getElapsed() > 250.0) {
         const uint32_t now = looks.load();
-        if (reportReceived && noTransmitter) {
+        if ((reportReceived && noTransmitter) || (readDevice && readDevice->readerWaitsForOwner())) {
             active = 0;
         } else if (!silenceSuspected) {
             silenceSuspected = true;

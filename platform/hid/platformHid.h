@@ -45,6 +45,10 @@ public:
     // need not pause between its queued reports. A cable, and a script replayed in real time,
     // follow the real clock.
     virtual bool followsRealClock() const { return true; }
+    // A device without a clock of its own: whether a read of it waits for its owner with nothing
+    // handed over (its reader runs, and the device has nothing for it). A device with a clock
+    // of its own answers false: a read waits for the clock, and readWithin tells silence.
+    virtual bool readerWaitsForOwner() const { return false; }
 };
 
 class platformHidScriptedBus;

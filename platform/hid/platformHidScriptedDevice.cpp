@@ -23,6 +23,7 @@ public:
         return true;
     }
     bool followsRealClock() const override { return device->followsRealClock(); }
+    bool readerWaitsForOwner() const override { return device->readerWaitsForOwner(); }
 
 private:
     std::shared_ptr<platformHidScriptedDevice> device;
@@ -98,6 +99,11 @@ bool platformHidScriptedDevice::waitUntilIdle(int timeoutMs) {
 bool platformHidScriptedDevice::followsRealClock() const {
     std::lock_guard<std::mutex> lock(mutex);
     return realTime;
+}
+
+bool platformHidScriptedDevice::readerWaitsForOwner() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return !realTime && !readersHeld && waiting > 0 && queue.empty();
 }
 
 int platformHidScriptedDevice::blockedReads() const {

@@ -39,6 +39,9 @@ public:
     bool waitUntilIdle(int timeoutMs = 5000);
     // How many reads are blocked waiting for a report right now.
     int blockedReads() const;
+    // A read waits for the owner to hand over a report (replayed on demand or pushed), with
+    // none queued and the readers not held.
+    bool readerWaitsForOwner() const;
 
     // The script the device replays (empty when reports are only pushed).
     platformHidScript currentScript() const;

@@ -133,19 +133,27 @@ void noteModelControls() {
     lua_settop(L, top);
 }
 
-// The last value of a control that the model got (0 before it asked).
-double control(const char* name) {
+// The last value of a control that the model got; before it first asked, what its pilot's
+// profile gives (0 without a model or a mapping).
+double control(const char* name, const zarnObject* model) {
     lua_State* L = g_scriptManager ? g_scriptManager->getState() : nullptr;
     if (!L) return 0;
     const int top = lua_gettop(L);
+    bool noted = false;
     double value = 0;
     lua_getglobal(L, "flightRunnerControls");
     if (lua_istable(L, -1)) {
         lua_getfield(L, -1, name);
-        if (lua_isnumber(L, -1)) value = lua_tonumber(L, -1);
+        if (lua_isnumber(L, -1)) {
+            value = lua_tonumber(L, -1);
+            noted = true;
+        }
     }
     lua_settop(L, top);
-    return value;
+    if (noted || !model || !g_controlProfileManager) return value;
+    vxControlProfile* profile = g_controlProfileManager->getPilotProfile(model->controlId);
+    vxControlProfileMapping* mapping = profile ? profile->findMapping(name) : nullptr;
+    return mapping ? mapping->getValue(model->controlId, false) : 0.0;
 }
 
 flightRow rowOf(zarnApplication& app, double ms) {
@@ -167,10 +175,10 @@ flightRow rowOf(zarnApplication& app, double ms) {
         double rightY = u.z * f.x - u.x * f.z;
         row.roll = std::atan2(rightY, double(u.y));
     }
-    row.throttle = control("engine");
-    row.aileron = control("left_aileron");
-    row.elevator = control("left_elevator");
-    row.rudder = control("rudder");
+    row.throttle = control("engine", model);
+    row.aileron = control("left_aileron", model);
+    row.elevator = control("left_elevator", model);
+    row.rudder = control("rudder", model);
     return row;
 }
 
@@ -412,13 +420,8 @@ void flightSession::frame(bool draw) {
     // On the real clock the script replays in real time, as the program replays the scripted
     // interface of CORVANE_SCRIPTED_USB (the pilot's hands need the reports handed over).
     const bool replayedInRealTime = options.realClock && !options.sticks;
-    if (p->device && !transmitterStopped && !replayedInRealTime) {
+    if (p->device && !transmitterStopped && !replayedInRealTime)
         sendDue(*p->device, p->script, p->nextReport, options.sticks, *app, ms, !readerHeld);
-    } else if (p->device && transmitterStopped && !readerHeld) {
-        // Nothing comes: the reader looks and finds the transmitter silent.
-        p->device->pushReport(std::string());
-        p->device->waitUntilIdle(5000);
-    }
     if (p->secondDevice) {
         static const std::function<void(double, zarnApplication&, uint8_t[8])> asScripted = [](double, zarnApplication&,
                                                                                              uint8_t[8]) {};

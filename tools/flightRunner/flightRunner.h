@@ -105,7 +105,8 @@ struct flightRow {
     double position[3] = {};
     double velocity[3] = {};
     double heading = 0, pitch = 0, roll = 0;  // radians
-    // The controls the model's script last got from getControl (-1..1; 0 before it asked).
+    // The controls the model's script last got from getControl (-1..1; before it first asked,
+    // what its pilot's profile gives).
     double throttle = 0, aileron = 0, elevator = 0, rudder = 0;
     bool held = false;
     bool hasModel = false;

@@ -1149,7 +1149,7 @@ TEST(SessionProcesses, EachPilotFliesHisOwnModelAMinuteThroughTheWeatherAndTheMe
     // joiners join meanwhile), then the take-off run of the standard flight and a climb.
     testSupport::writeFile(folder.file("transmitter.txt"), "interval 10\n"
                                                            "0     128 128   0 128 0 0 0 0\n"
-                                                           "30000 128 166 255 140 0 0 0 0\n"
+                                                           "30000 128 166 255 128 0 0 0 0\n"
                                                            "32000 128 128 255 128 0 0 0 0\n"
                                                            "35500 128 122 200 128 0 0 0 0\n");
     testSupport::writeFile(folder.file("Host.steps"), "wait 40\n"
