@@ -25,6 +25,13 @@ sampleView samplesOf(vxUsbInterface& i) {
     return v;
 }
 
+// One cable plugged in and found: its interface (null when none was made).
+vxUsbInterface* plugOneCable(controlsTestEnvironment& env, std::shared_ptr<platformHidScriptedDevice>& cable) {
+    cable = env.plugCable("cable0");
+    env.manager()->refreshDevices();
+    return env.manager()->getInterface(0);
+}
+
 }  // namespace
 
 TEST(UsbInterface, DecodesReportsWithChannelsSevenAndEightSharingTheLastByte) {
@@ -99,10 +106,9 @@ TEST(UsbInterface, KeepsTenSamplesAndTheirTruncatedMean) {
 
 TEST(UsbInterface, ConnectedOnlyAfterAReportAndActiveFor250ms) {
     controlsTestEnvironment env;
-    auto cable = env.plugCable("cable0");
+    std::shared_ptr<platformHidScriptedDevice> cable;
+    vxUsbInterface* i = plugOneCable(env, cable);
     vxUsbInterfaceManager* m = env.manager();
-    m->refreshDevices();
-    vxUsbInterface* i = m->getInterface(0);
     ASSERT_NE(i, nullptr);
     controlsTestEnvironment::calibrate(*i, 0, 250, 125);
 
@@ -143,10 +149,9 @@ TEST(UsbInterface, ConnectedOnlyAfterAReportAndActiveFor250ms) {
 // once the reader runs it takes them.
 TEST(UsbInterface, AReaderThatDoesNotRunIsNoSilentTransmitter) {
     controlsTestEnvironment env;
-    auto cable = env.plugCable("cable0");
+    std::shared_ptr<platformHidScriptedDevice> cable;
+    vxUsbInterface* i = plugOneCable(env, cable);
     vxUsbInterfaceManager* m = env.manager();
-    m->refreshDevices();
-    vxUsbInterface* i = m->getInterface(0);
     ASSERT_NE(i, nullptr);
     uint8_t sticks[8] = {128, 128, 0, 128, 0, 0, 0, 0};
     controlsTestEnvironment::send(*cable, sticks);

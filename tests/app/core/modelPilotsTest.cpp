@@ -190,6 +190,17 @@ public:
         host->client()->send(bytes.data(), bytes.size(), true, true);
     }
 
+    // Joins the session and waits for the pilot's model in his session slot, which is not slot
+    // 0 (the host's); the slot, or -1.
+    void joinAndAwaitModel(int& slot) {
+        slot = -1;
+        joinSession();
+        if (::testing::Test::HasFatalFailure()) return;
+        ASSERT_GE(localSlot(), 1) << "slot 0 is the host's";
+        ASSERT_TRUE(awaitModel(localSlot()));
+        slot = localSlot();
+    }
+
     zarnNetworkClient* client() const { return g_zarnNetwork ? g_zarnNetwork->getClient() : nullptr; }
 
     // The slot of this program's pilot's model: in a session the pilot's slot of the session.
@@ -387,11 +398,9 @@ void sessionHost(const modelCase& c) {
 void sessionJoiner(const modelCase& c) {
     pilotsProgram p(c, 1, "", {c.model, anotherModel(c)});
     ASSERT_TRUE(p.program->started());
-    p.joinSession();
+    int slot = -1;
+    p.joinAndAwaitModel(slot);
     if (::testing::Test::HasFatalFailure()) return;
-    const int slot = p.localSlot();
-    ASSERT_GE(slot, 1) << "slot 0 is the host's";
-    ASSERT_TRUE(p.awaitModel(slot));
     p.expectFliesByItsPilot("session joiner", slot, 0);
 
     ASSERT_TRUE(p.rebuiltBy(slot, [&] {
@@ -418,11 +427,9 @@ void sessionJoiner(const modelCase& c) {
 void sessionJoinerFromSplitScreen(const modelCase& c) {
     pilotsProgram p(c, 2);
     ASSERT_TRUE(p.program->started());
-    p.joinSession();
+    int slot = -1;
+    p.joinAndAwaitModel(slot);
     if (::testing::Test::HasFatalFailure()) return;
-    const int slot = p.localSlot();
-    ASSERT_GE(slot, 1) << "slot 0 is the host's";
-    ASSERT_TRUE(p.awaitModel(slot));
     p.expectFliesByItsPilot("session joiner from split screen", slot, 0);
     p.expectMovesNothing("the joiner's second pilot", 1);
 }

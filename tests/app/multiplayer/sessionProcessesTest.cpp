@@ -97,8 +97,9 @@ struct sessionRow {
     double p[8][3] = {};
 };
 
-std::vector<sessionRow> readRows(const std::string& file) {
-    std::vector<sessionRow> rows;
+// The numbers of a CSV file's lines after its header, the lines with at least `columns` of them.
+std::vector<std::vector<double>> csvLines(const std::string& file, size_t columns) {
+    std::vector<std::vector<double>> lines;
     std::ifstream in(file);
     std::string line;
     std::getline(in, line);
@@ -107,7 +108,14 @@ std::vector<sessionRow> readRows(const std::string& file) {
         std::string cell;
         std::vector<double> v;
         while (std::getline(s, cell, ',')) v.push_back(std::atof(cell.c_str()));
-        if (v.size() < 35) continue;
+        if (v.size() >= columns) lines.push_back(std::move(v));
+    }
+    return lines;
+}
+
+std::vector<sessionRow> readRows(const std::string& file) {
+    std::vector<sessionRow> rows;
+    for (const std::vector<double>& v : csvLines(file, 35)) {
         sessionRow r;
         r.timeMs = v[0];
         r.sessionMs = v[1];
@@ -132,15 +140,7 @@ struct stepRow {
 
 std::vector<stepRow> readSteps(const std::string& file) {
     std::vector<stepRow> rows;
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        std::stringstream s(line);
-        std::string cell;
-        std::vector<double> v;
-        while (std::getline(s, cell, ',')) v.push_back(std::atof(cell.c_str()));
-        if (v.size() < 16) continue;
+    for (const std::vector<double>& v : csvLines(file, 16)) {
         stepRow r;
         r.timeMs = v[0];
         for (int c = 0; c < 3; ++c) r.p[c] = v[1 + c];
