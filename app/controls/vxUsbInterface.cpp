@@ -93,7 +93,14 @@ std::vector<int32_t> vxUsbInterface::getHistory(int channel) const {
 bool vxUsbInterface::readReport() {
     uint8_t report[9];
     std::memset(report, 0, sizeof(report));
-    int n = readDevice ? readDevice->read(report, 9) : -1;
+    // A look at the device lasts at most this long, so that silence is found by a reader that
+    // runs: a transmitter that sends nothing leaves the read waiting.
+    constexpr int lookMs = 20;
+    int n = readDevice ? readDevice->readWithin(report, 9, lookMs) : -1;
+    struct looked {
+        std::atomic<uint32_t>& count;
+        ~looked() { ++count; }
+    } counted{looks};
     if (n < 2) return false;
 
     lock();
@@ -118,12 +125,26 @@ bool vxUsbInterface::readReport() {
 void vxUsbInterface::update() {
     for (const std::string& note : pendingNotes) simLog(note);
     pendingNotes.clear();
-    if (activityStopwatch.getElapsed() > 250.0) active = 0;
     lock();
     // Connected only once a report has arrived, and not while channels 1-4 all read 255
     // (the cable's sign that no transmitter is plugged in).
     bool noTransmitter = currentSample[0] == 255 && currentSample[1] == 255 && currentSample[2] == 255 &&
                          currentSample[3] == 255;
+    // 250 ms without a connected report: the transmitter is off when the cable says so, and
+    // silent once the reader has looked at the device again after the 250 ms (it looks at least
+    // every 20 ms while it runs), or waits for the owner of a device without a clock of its own
+    // to hand something over. Until then the reader may only be late.
+    if (activityStopwatch.getElapsed() > 250.0) {
+        const uint32_t now = looks.load();
+        if ((reportReceived && noTransmitter) || (readDevice && readDevice->readerWaitsForOwner())) {
+            active = 0;
+        } else if (!silenceSuspected) {
+            silenceSuspected = true;
+            looksWhenSuspected = now;
+        } else if (now != looksWhenSuspected) {
+            active = 0;
+        }
+    }
     if (!reportReceived || noTransmitter) {
         connected = 0;
     } else {
@@ -133,6 +154,7 @@ void vxUsbInterface::update() {
             activityStopwatch.reset();
             activityStopwatch.start();
             freshReport = false;
+            silenceSuspected = false;
         }
         calibration.followCapture(currentSample);
         calibration.captureCcpmStep();

@@ -88,6 +88,13 @@ private:
     // A report came since the last step: only new reports keep the transmitter active, so one
     // that stops sending goes inactive after 250 ms.
     bool freshReport = false;
+    // How often the reader has come back from the device, with a report or without one: the
+    // transmitter counts as silent only once the reader has looked again after 250 ms without a
+    // connected report. A reader that got no processor time meanwhile (a loaded machine) has
+    // not found the transmitter silent; when it runs it takes the reports that waited for it.
+    std::atomic<uint32_t> looks{0};
+    bool silenceSuspected = false;
+    uint32_t looksWhenSuspected = 0;
     std::unique_ptr<platformHidDevice> readDevice;
     bool readDeviceOpen = false;
     platformThread thread;

@@ -99,10 +99,11 @@ void zarnApplication::removeParticlesOf(zarnObject* model) {
     if (flyingSite) flyingSite->water.removeModelEffects(model);
 }
 
+// The instruments (one transmitter display, one variometer) show the model of the first camera:
+// pilot 1's in split screen, the local pilot's (or the watched one's) in a session. The other
+// pilots' cameras follow their models too, but their sticks are not pilot 1's.
 bool zarnApplication::isCameraTarget(const zarnObject* model) const {
-    for (int i = 0; i < 4; ++i)
-        if (playerCameras[i] && cameraTargets[i] && cameraTargets[i]->getModel() == model) return true;
-    return false;
+    return model && playerCameras[0] && cameraTargets[0] && cameraTargets[0]->getModel() == model;
 }
 
 void zarnApplication::feedInstruments(const zarnObject& model) {

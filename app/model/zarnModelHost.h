@@ -97,8 +97,9 @@ public:
     // Whether the pilot's interface is receiving (device state 2).
     virtual bool isInterfaceReceiving(int pilot) const { return false; }
 
-    // Instruments: whether a camera follows the model, and feeding the transmitter display, the
-    // variometer and the flight-information widget.
+    // Instruments: whether the first camera (whose model the instruments show) follows the
+    // model, and feeding the transmitter display, the variometer and the flight-information
+    // widget.
     virtual bool isCameraTarget(const zarnObject* model) const { return false; }
     virtual void feedInstruments(const zarnObject& model) {}
     virtual bool hasFlightInformationWidget() const { return false; }

@@ -147,6 +147,9 @@ public:
     int category = 1;
     int modelClass = 1;
     int index = 0;
+    // The pilot of this program (0..7) whose transmitter and profile fly the model: the pilot of
+    // its slot, in a session 0 for the local user's model; -1 for another user's model, which no
+    // pilot here flies (the network moves it).
     int controlId = 0;
     bool isNetworkModel = false;
 

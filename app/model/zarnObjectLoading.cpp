@@ -326,8 +326,11 @@ int zarnObject::load(const zarnModelInfo& info) {
     const bool remoteModel = user == zarnModelSession::remoteUser;
     _callTypeFunction("create", {double(index), remoteModel ? 2.0 : 0.0});
     lua_settop(L, top);
+    // In a session the local user's model is flown with this program's first transmitter,
+    // whatever slot the session gave it; another user's model reads no pilot's controls here
+    // (were it pilot 2's, a second transmitter still plugged in would drive another pilot's model).
     if (user != zarnModelSession::noUser) {
-        controlId = remoteModel ? 1 : 0;
+        controlId = remoteModel ? -1 : 0;
         if (L) {
             lua_getglobal(L, "objectList");
             if (lua_istable(L, -1)) {

@@ -65,7 +65,7 @@ public:
         registerSceneLoaders();
         registerModelScriptFunctions();
         zarnModelHost::install(&host);
-        g_scriptManager->runString("function getControl(pilot, name) if name == 'engine' then return 1 end return 0 end");
+        g_scriptManager->runString("function getControl(pilot, name) if pilot == 0 and name == 'engine' then return 1 end return 0 end");
     }
     ~modelBenchWorld() {
         zarnModelHost::install(nullptr);

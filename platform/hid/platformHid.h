@@ -26,6 +26,14 @@ public:
     virtual ~platformHidDevice() = default;
     // Bytes read (the report-id byte first), or -1 on failure or interruption.
     virtual int read(uint8_t* buffer, int length) = 0;
+    // As read, but gives 0 when no report came within timeoutMs: the reader looked at the device
+    // and it was silent. A device without a clock of its own (followsRealClock false) waits for
+    // its owner instead of the clock, who may hand over an empty report: a look that finds
+    // nothing.
+    virtual int readWithin(uint8_t* buffer, int length, int timeoutMs) {
+        (void)timeoutMs;
+        return read(buffer, length);
+    }
     virtual void interrupt() = 0;
     virtual void clearInterrupt() = 0;
     virtual const std::string& getPath() const = 0;
@@ -37,6 +45,10 @@ public:
     // need not pause between its queued reports. A cable, and a script replayed in real time,
     // follow the real clock.
     virtual bool followsRealClock() const { return true; }
+    // A device without a clock of its own: whether a read of it waits for its owner with nothing
+    // handed over (its reader runs, and the device has nothing for it). A device with a clock
+    // of its own answers false: a read waits for the clock, and readWithin tells silence.
+    virtual bool readerWaitsForOwner() const { return false; }
 };
 
 class platformHidScriptedBus;

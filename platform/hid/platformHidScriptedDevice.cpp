@@ -12,6 +12,9 @@ public:
         : device(std::move(d)), number(n), path(p) {}
     ~scriptedHandle() override { device->setInterrupted(number, false); }
     int read(uint8_t* buffer, int length) override { return device->read(number, buffer, length); }
+    int readWithin(uint8_t* buffer, int length, int timeoutMs) override {
+        return device->read(number, buffer, length, timeoutMs);
+    }
     void interrupt() override { device->setInterrupted(number, true); }
     void clearInterrupt() override { device->setInterrupted(number, false); }
     const std::string& getPath() const override { return path; }
@@ -20,6 +23,7 @@ public:
         return true;
     }
     bool followsRealClock() const override { return device->followsRealClock(); }
+    bool readerWaitsForOwner() const override { return device->readerWaitsForOwner(); }
 
 private:
     std::shared_ptr<platformHidScriptedDevice> device;
@@ -97,6 +101,11 @@ bool platformHidScriptedDevice::followsRealClock() const {
     return realTime;
 }
 
+bool platformHidScriptedDevice::readerWaitsForOwner() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return !realTime && !readersHeld && waiting > 0 && queue.empty();
+}
+
 int platformHidScriptedDevice::blockedReads() const {
     std::lock_guard<std::mutex> lock(mutex);
     return waiting;
@@ -118,10 +127,16 @@ void platformHidScriptedDevice::setInterrupted(int handle, bool on) {
     changed.notify_all();
 }
 
-int platformHidScriptedDevice::read(int handle, uint8_t* buffer, int length) {
+int platformHidScriptedDevice::read(int handle, uint8_t* buffer, int length, int timeoutMs) {
     std::unique_lock<std::mutex> lock(mutex);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     for (;;) {
         if (unplugged || interrupted.count(handle)) return -1;
+        if (readersHeld) {
+            // Not scheduled: nothing is taken and nothing is looked at.
+            changed.wait(lock);
+            continue;
+        }
         if (!queue.empty()) {
             std::string report = std::move(queue.front());
             queue.pop_front();
@@ -132,16 +147,18 @@ int platformHidScriptedDevice::read(int handle, uint8_t* buffer, int length) {
         }
         if (realTime) {
             auto due = start + std::chrono::milliseconds(nextScripted * script.intervalMs);
-            if (std::chrono::steady_clock::now() >= due) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= due) {
                 uint8_t report[9];
                 script.makeReport(nextScripted++, report);
                 queue.emplace_back(reinterpret_cast<const char*>(report), 9);
                 continue;
             }
+            if (timeoutMs >= 0 && now >= deadline) return 0;
             ++waiting;
             readerCameBack = true;
             changed.notify_all();
-            changed.wait_until(lock, due);
+            changed.wait_until(lock, timeoutMs >= 0 ? std::min(due, deadline) : due);
             --waiting;
             continue;
         }
@@ -151,4 +168,10 @@ int platformHidScriptedDevice::read(int handle, uint8_t* buffer, int length) {
         changed.wait(lock);
         --waiting;
     }
+}
+
+void platformHidScriptedDevice::holdReaders(bool held) {
+    std::lock_guard<std::mutex> lock(mutex);
+    readersHeld = held;
+    changed.notify_all();
 }

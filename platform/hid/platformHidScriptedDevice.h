@@ -39,6 +39,9 @@ public:
     bool waitUntilIdle(int timeoutMs = 5000);
     // How many reads are blocked waiting for a report right now.
     int blockedReads() const;
+    // A read waits for the owner to hand over a report (replayed on demand or pushed), with
+    // none queued and the readers not held.
+    bool readerWaitsForOwner() const;
 
     // The script the device replays (empty when reports are only pushed).
     platformHidScript currentScript() const;
@@ -49,8 +52,15 @@ public:
     // Opens a reading handle.
     std::unique_ptr<platformHidDevice> open(const std::string& path);
 
-    // The operations of an opened handle, named by its number.
-    int read(int handle, uint8_t* buffer, int length);  // -1 when unplugged or interrupted
+    // A reader kept from the device as a thread that gets no processor time on a loaded
+    // machine: while held, reads neither take reports nor come back (the reports queue up, a
+    // real-time script's included); released, the reader takes what queued.
+    void holdReaders(bool held);
+
+    // The operations of an opened handle, named by its number. A read with a timeout of 0 or
+    // more gives 0 when the time passes without a report (a real-time script) or when it takes
+    // an empty report that its owner handed over (a device without a clock of its own).
+    int read(int handle, uint8_t* buffer, int length, int timeoutMs = -1);  // -1 when unplugged or interrupted
     void setInterrupted(int handle, bool on);
 
 private:
@@ -62,6 +72,7 @@ private:
     std::chrono::steady_clock::time_point start;
     uint64_t nextScripted = 0;
     bool unplugged = false;
+    bool readersHeld = false;
     bool readerCameBack = true;
     int waiting = 0;
     int handles = 0;

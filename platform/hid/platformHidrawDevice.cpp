@@ -61,15 +61,16 @@ std::unique_ptr<platformHidrawDevice> platformHidrawDevice::open(const std::stri
     return device;
 }
 
-int platformHidrawDevice::read(uint8_t* buffer, int length) {
+int platformHidrawDevice::readWithin(uint8_t* buffer, int length, int timeoutMs) {
     if (length <= 0) return -1;
     for (;;) {
         pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        int r = ::poll(fds, 2, -1);
+        int r = ::poll(fds, 2, timeoutMs < 0 ? -1 : timeoutMs);
         if (r < 0) {
             if (errno == EINTR) continue;
             return -1;
         }
+        if (r == 0) return 0;  // silent for the whole time
         if (fds[1].revents) return -1;  // interrupted by the owner
         if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return -1;  // unplugged
         if (!(fds[0].revents & POLLIN)) continue;

@@ -22,7 +22,9 @@ public:
     // True when a report descriptor declares report ids (a Report ID item).
     static bool descriptorHasReportIds(const uint8_t* descriptor, size_t size);
 
-    int read(uint8_t* buffer, int length) override;
+    int read(uint8_t* buffer, int length) override { return readWithin(buffer, length, -1); }
+    // A timeout below 0 waits for ever.
+    int readWithin(uint8_t* buffer, int length, int timeoutMs) override;
     void interrupt() override;
     void clearInterrupt() override;
     const std::string& getPath() const override { return path; }

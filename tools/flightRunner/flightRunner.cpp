@@ -12,6 +12,7 @@
 #include <chrono>
 #include <thread>
 
+#include <lua.hpp>
 #include <ode/ode.h>
 
 #include "app/controls/vxControlProfile.h"
@@ -29,6 +30,7 @@
 #include "app/multiplayer/zarnSessionApplication.h"
 #include "engine/core/simOptions.h"
 #include "engine/core/simConsole.h"
+#include "engine/core/simScriptManager.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "platform/files/platformFiles.h"
@@ -84,10 +86,74 @@ bool prepareFlightUserFolder(const flightRunOptions& o) {
 
 namespace {
 
-double control(const char* name) {
-    vxControlProfile* profile = g_controlProfileManager ? g_controlProfileManager->getPilotProfile(0) : nullptr;
+// The slot of this program's pilot's model: in a session the pilot's slot of the session.
+int localModelSlot() { return g_zarnServices.localUserSlot ? std::max(0, g_zarnServices.localUserSlot()) : 0; }
+
+// The controls the model actually used: while the update of the local pilot's model runs, every
+// answer of getControl to it (whichever pilot it asked, and whatever answers there: the
+// transmitter or a test's hands) is noted in flightRunnerControls[name]; the notes stay until the
+// model asks again. The update of the model's type is wrapped once for that (again when the
+// model is built anew, which makes its type afresh).
+const char* const controlRecorder = R"(
+local slot = ...
+local entry = objectList and objectList[slot]
+local t = type(entry) == "table" and entry.type
+if type(t) ~= "table" or type(t.update) ~= "function" then return end
+flightRunnerControls = flightRunnerControls or {}
+flightRunnerWrapped = flightRunnerWrapped or setmetatable({}, {__mode = "k"})
+if flightRunnerWrapped[t.update] then return end
+local update = t.update
+local function noting(index, dt)
+  if index ~= flightRunnerSlot then return update(index, dt) end
+  local answer = getControl
+  getControl = function(pilot, name)
+    local v = answer(pilot, name)
+    flightRunnerControls[name] = v
+    return v
+  end
+  local ok, failure = pcall(update, index, dt)
+  getControl = answer
+  if not ok then error(failure, 0) end
+end
+flightRunnerWrapped[noting] = true
+t.update = noting
+)";
+
+void noteModelControls() {
+    lua_State* L = g_scriptManager ? g_scriptManager->getState() : nullptr;
+    if (!L) return;
+    const int top = lua_gettop(L);
+    const int slot = localModelSlot();
+    lua_pushnumber(L, slot);
+    lua_setglobal(L, "flightRunnerSlot");
+    if (luaL_loadstring(L, controlRecorder) == 0) {
+        lua_pushnumber(L, slot);
+        if (lua_pcall(L, 1, 0, 0) != 0) simLog(std::string("flightRunner: ") + lua_tostring(L, -1) + "\n");
+    }
+    lua_settop(L, top);
+}
+
+// The last value of a control that the model got; before it first asked, what its pilot's
+// profile gives (0 without a model or a mapping).
+double control(const char* name, const zarnObject* model) {
+    lua_State* L = g_scriptManager ? g_scriptManager->getState() : nullptr;
+    if (!L) return 0;
+    const int top = lua_gettop(L);
+    bool noted = false;
+    double value = 0;
+    lua_getglobal(L, "flightRunnerControls");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, name);
+        if (lua_isnumber(L, -1)) {
+            value = lua_tonumber(L, -1);
+            noted = true;
+        }
+    }
+    lua_settop(L, top);
+    if (noted || !model || !g_controlProfileManager) return value;
+    vxControlProfile* profile = g_controlProfileManager->getPilotProfile(model->controlId);
     vxControlProfileMapping* mapping = profile ? profile->findMapping(name) : nullptr;
-    return mapping ? mapping->getValue(0, false) : 0.0;
+    return mapping ? mapping->getValue(model->controlId, false) : 0.0;
 }
 
 flightRow rowOf(zarnApplication& app, double ms) {
@@ -97,8 +163,7 @@ flightRow rowOf(zarnApplication& app, double ms) {
     // frame whose steps were due, so the decision is asked).
     row.held = app.decideHold();
     // In a session the local pilot's model is in its pilot slot.
-    int slot = g_zarnServices.localUserSlot ? std::max(0, g_zarnServices.localUserSlot()) : 0;
-    zarnObject* model = app.getModel(slot);
+    zarnObject* model = app.getModel(localModelSlot());
     if (model && model->mainBody()) {
         row.hasModel = true;
         simDynamicMath::vec3 p = model->position, v = model->linearVelocity, f = model->forward, u = model->upVector;
@@ -111,12 +176,12 @@ flightRow rowOf(zarnApplication& app, double ms) {
         double rightY = u.z * f.x - u.x * f.z;
         row.roll = std::atan2(rightY, double(u.y));
     }
-    row.throttle = control("engine");
+    row.throttle = control("engine", model);
     // The roll asked, positive to the right: the models read it from "left_aileron", the left
     // aileron's throw, negative for a right stick.
-    row.aileron = -control("left_aileron");
-    row.elevator = control("left_elevator");
-    row.rudder = control("rudder");
+    row.aileron = -control("left_aileron", model);
+    row.elevator = control("left_elevator", model);
+    row.rudder = control("rudder", model);
     return row;
 }
 
@@ -229,8 +294,10 @@ struct flightSession::parts {
     platformHidScript secondScript;
     uint64_t nextSecondReport = 0;
     bool secondPushed = false;  // plugged in while running: its reports are pushed one by one
-    // Pilots 3 and 4: their transmitters, replaying their scripts.
+    // Pilots 3 and 4: their transmitters, their scripts and how far their reports went.
     std::vector<std::shared_ptr<platformHidScriptedDevice>> furtherDevices;
+    std::vector<platformHidScript> furtherScripts;
+    std::vector<uint64_t> nextFurtherReports;
 };
 
 namespace {
@@ -238,7 +305,8 @@ namespace {
 // Sends what a transmitter has due by `ms`: with the pilot's hands, each report as the script
 // holds it and as the hands move it; otherwise the script's own reports.
 void sendDue(platformHidScriptedDevice& device, const platformHidScript& script, uint64_t& next,
-             const std::function<void(double, zarnApplication&, uint8_t[8])>& hands, zarnApplication& app, double ms) {
+             const std::function<void(double, zarnApplication&, uint8_t[8])>& hands, zarnApplication& app, double ms,
+             bool readerRuns = true) {
     if (hands && !script.lines.empty()) {
         for (; next * script.intervalMs <= uint64_t(ms); ++next) {
             const uint64_t at = next * script.intervalMs;
@@ -250,7 +318,7 @@ void sendDue(platformHidScriptedDevice& device, const platformHidScript& script,
     } else {
         device.advanceTo(static_cast<uint64_t>(ms));
     }
-    device.waitUntilIdle(5000);
+    if (readerRuns) device.waitUntilIdle(5000);
 }
 
 }  // namespace
@@ -268,17 +336,19 @@ flightSession::flightSession(const flightRunOptions& o) : p(std::make_unique<par
     if (!o.transmitter.empty()) {
         p->script.parse(o.transmitter);
         p->device = p->bus.plug(0x1781, 0x0898, "hidraw0");
-        if (!o.sticks) p->device->useScript(p->script);
+        if (o.realClock && !o.sticks) p->device->startRealTime(p->script);
+        else if (!o.sticks) p->device->useScript(p->script);
     }
     if (!o.transmitter.empty() && !o.secondTransmitter.empty()) {
         p->secondScript.parse(o.secondTransmitter);
         p->secondDevice = p->bus.plug(0x1781, 0x0898, "hidraw1");
         if (!o.secondSticks) p->secondDevice->useScript(p->secondScript);
         for (size_t k = 0; k < o.furtherTransmitters.size(); ++k) {
-            platformHidScript script;
-            script.parse(o.furtherTransmitters[k]);
+            p->furtherScripts.emplace_back();
+            p->furtherScripts.back().parse(o.furtherTransmitters[k]);
+            p->nextFurtherReports.push_back(0);
             p->furtherDevices.push_back(p->bus.plug(0x1781, 0x0898, utils::format("hidraw%d", int(k) + 2)));
-            p->furtherDevices.back()->useScript(script);
+            if (!(k < o.furtherSticks.size() && o.furtherSticks[k])) p->furtherDevices.back()->useScript(p->furtherScripts.back());
         }
     }
     installMultiplayerServices();
@@ -302,6 +372,12 @@ flightSession::~flightSession() {
     }
     delete app;
     if (g_console) delete g_console;
+}
+
+void flightSession::holdReader(bool held) {
+    readerHeld = held;
+    if (p->device) p->device->holdReaders(held);
+    if (p->device && !held) p->device->waitUntilIdle(5000);
 }
 
 void flightSession::unplugInterface() {
@@ -344,17 +420,23 @@ void flightSession::frame(bool draw) {
     ms += options.frameMs;
     if (options.realClock) std::this_thread::sleep_until(p->realStart + std::chrono::microseconds(int64_t(ms * 1000)));
     else p->clock.advanceMs(options.frameMs);
-    if (p->device && !transmitterStopped) sendDue(*p->device, p->script, p->nextReport, options.sticks, *app, ms);
+    // On the real clock the script replays in real time, as the program replays the scripted
+    // interface of CORVANE_SCRIPTED_USB (the pilot's hands need the reports handed over).
+    const bool replayedInRealTime = options.realClock && !options.sticks;
+    if (p->device && !transmitterStopped && !replayedInRealTime)
+        sendDue(*p->device, p->script, p->nextReport, options.sticks, *app, ms, !readerHeld);
     if (p->secondDevice) {
         static const std::function<void(double, zarnApplication&, uint8_t[8])> asScripted = [](double, zarnApplication&,
                                                                                              uint8_t[8]) {};
         const auto& hands = options.secondSticks || !p->secondPushed ? options.secondSticks : asScripted;
         sendDue(*p->secondDevice, p->secondScript, p->nextSecondReport, hands, *app, ms);
     }
-    for (auto& device : p->furtherDevices) {
-        device->advanceTo(static_cast<uint64_t>(ms));
-        device->waitUntilIdle(5000);
+    for (size_t k = 0; k < p->furtherDevices.size(); ++k) {
+        static const std::function<void(double, zarnApplication&, uint8_t[8])> scripted;
+        const auto& hands = k < options.furtherSticks.size() ? options.furtherSticks[k] : scripted;
+        sendDue(*p->furtherDevices[k], p->furtherScripts[k], p->nextFurtherReports[k], hands, *app, ms);
     }
+    noteModelControls();
     app->update();
     if (draw) app->redraw();
 }
@@ -439,11 +521,12 @@ flightRunResult runFlight(const flightRunOptions& o) {
 }
 
 std::string flightRowsCsv(const std::vector<flightRow>& rows) {
-    std::string out = "time_ms,x,y,z,vx,vy,vz,heading,pitch,roll,throttle,aileron,elevator,rudder,held\n";
+    std::string out = "time_ms,x,y,z,vx,vy,vz,heading,pitch,roll,throttle,aileron,elevator,rudder,held,model\n";
     for (const flightRow& r : rows)
-        out += utils::format("%.0f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.5f,%.5f,%.5f,%.4f,%.4f,%.4f,%.4f,%d\n", r.timeMs,
+        out += utils::format("%.0f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.5f,%.5f,%.5f,%.4f,%.4f,%.4f,%.4f,%d,%d\n", r.timeMs,
                              r.position[0], r.position[1], r.position[2], r.velocity[0], r.velocity[1], r.velocity[2],
-                             r.heading, r.pitch, r.roll, r.throttle, r.aileron, r.elevator, r.rudder, r.held ? 1 : 0);
+                             r.heading, r.pitch, r.roll, r.throttle, r.aileron, r.elevator, r.rudder, r.held ? 1 : 0,
+                             r.hasModel ? 1 : 0);
     return out;
 }
 

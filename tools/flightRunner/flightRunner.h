@@ -10,7 +10,7 @@
 // Runs the real simulator headless (offscreen GL, silent audio) on a manual clock for a given
 // number of simulated seconds, flown by a scripted transmitter: the sticks come from a
 // transmitter script (platform/hid/platformHidScript.h) replayed on the simulated clock. It
-// records the first pilot's model once per fixed step and can write screenshots at given
+// records the local pilot's model once per fixed step and can write screenshots at given
 // times. A test seam: tests and benchmarks call it in-process, tools/flightRunner runs it from
 // the command line.
 struct flightRunOptions {
@@ -46,6 +46,8 @@ struct flightRunOptions {
     // script replayed on an interface of its own (calibrated as the first), the pilot enabled
     // with the stock "Mode 2" profile and the same model. Used only with a second transmitter.
     std::vector<std::string> furtherTransmitters;
+    // Their pilots' hands, in the same order, as `sticks` for the first (none: as scripted).
+    std::vector<std::function<void(double ms, zarnApplication& app, uint8_t channels[8])>> furtherSticks;
     // The transmitter stops sending at this simulated time (s); negative: never.
     double transmitterStopsAt = -1;
     // Quit through the application's quit at the end (the options are then saved).
@@ -65,7 +67,10 @@ struct flightRunOptions {
     // host to connect back when the direct way is closed). Empty: none.
     std::string session;
     // The frames keep to the real clock (the run meets other programs); otherwise the clock is
-    // a manual one that each frame advances.
+    // a manual one that each frame advances. On the real clock the transmitter's script is
+    // replayed in real time by the interface's reader, as the program replays
+    // CORVANE_SCRIPTED_USB (unless the pilot's hands hold the sticks: their reports are handed
+    // over frame by frame), and it cannot be stopped.
     bool realClock = false;
     // Chat lines the pilot types during the run: at a simulated time (s), the text.
     std::vector<std::pair<double, std::string>> chat;
@@ -102,7 +107,8 @@ struct flightRow {
     // Radians: heading atan2(x, z) of the nose (it falls as the model turns to its right: the
     // world is right-handed with y up), pitch nose up, roll positive with the right wing down.
     double heading = 0, pitch = 0, roll = 0;
-    // -1..1 as the model reads them; aileron is the roll asked, positive to the right.
+    // The controls the model's script last got from getControl (-1..1; before it first asked,
+    // what its pilot's profile gives); aileron is the roll asked, positive to the right.
     double throttle = 0, aileron = 0, elevator = 0, rudder = 0;
     bool held = false;
     bool hasModel = false;
@@ -151,6 +157,10 @@ public:
     void stopTransmitter() { transmitterStopped = true; }
     // The transmitter sends again (what it would have sent meanwhile arrives at once).
     void startTransmitter() { transmitterStopped = false; }
+    // The first interface's reader thread gets no processor time (a loaded machine): the
+    // transmitter goes on sending, but its reports wait in the device until the reader runs
+    // again; then it takes them all.
+    void holdReader(bool held);
     // The interface cable pulled out, and plugged in again (a new device that replays the same
     // script); the program hears of each as of a system device change.
     void unplugInterface();
@@ -172,13 +182,15 @@ private:
     double ms = 0;
     long framesRun = 0;
     bool transmitterStopped = false;
+    bool readerHeld = false;
 };
 
 // Prepares a user folder for a flight: the default settings, a calibrated interface (unless the
 // options ask for none), the language chosen, no frame limiter, no question at quit, the site, model and window asked for.
 bool prepareFlightUserFolder(const flightRunOptions& options);
 
-// The rows as CSV with a header line: time, position, velocity, attitude, controls.
+// The rows as CSV with a header line: time, position, velocity, attitude, controls, held, and
+// whether the local pilot's model was there.
 std::string flightRowsCsv(const std::vector<flightRow>& rows);
 // The session rows as CSV: time, session time, the local slot, then per slot a flag and x, y, z.
 std::string flightSessionCsv(const std::vector<flightSessionRow>& rows);

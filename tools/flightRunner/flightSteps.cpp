@@ -15,6 +15,7 @@
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiListBox.h"
+#include "engine/gui/simGuiMenuBar.h"
 #include "engine/gui/simGuiMenuBarItem.h"
 #include "engine/gui/simGuiTreeViewBox.h"
 #include "engine/gui/simGuiTreeViewBoxItem.h"
@@ -180,6 +181,18 @@ bool flightSteps::_run(const std::string& verb, const std::string& rest) {
             simLog("Flight shot " + name + ": " + std::to_string(e->getX()) + " " + std::to_string(e->getY()) + " " +
                    std::to_string(e->getWidth()) + " " + std::to_string(e->getHeight()) + "\n");
         return true;
+    }
+    if (verb == "menu") {
+        // Without a key every menu closes, as a click beside them does.
+        if (name.empty()) {
+            auto* bar = dynamic_cast<simGuiMenuBar*>(element("mainMenuBar"));
+            if (bar) bar->closeAll();
+            return bar != nullptr;
+        }
+        simGuiMenuBarItem* item = zarnMainMenu::findEntry(name);
+        if (!item) return false;
+        item->open();
+        return item->isOpen;
     }
     if (verb == "quit") {
         quit = true;

@@ -24,6 +24,9 @@
 //     shot <name> [<element>]      a screenshot of the frame drawn now, <shot prefix><name>.bmp;
 //                                  the element's rectangle is logged ("Flight shot <name>:
 //                                  x y width height")
+//     menu [<entry>]               opens the menu bar's entry (a language key, as
+//                                  "gui_menu_view") as a click on it does; without one, closes
+//                                  the menus
 //     quit                         the run ends
 //
 // Blank lines and lines that begin with "#" are skipped. A step that cannot be carried out is

@@ -25,6 +25,13 @@ sampleView samplesOf(vxUsbInterface& i) {
     return v;
 }
 
+// One cable plugged in and found: its interface (null when none was made).
+vxUsbInterface* plugOneCable(controlsTestEnvironment& env, std::shared_ptr<platformHidScriptedDevice>& cable) {
+    cable = env.plugCable("cable0");
+    env.manager()->refreshDevices();
+    return env.manager()->getInterface(0);
+}
+
 }  // namespace
 
 TEST(UsbInterface, DecodesReportsWithChannelsSevenAndEightSharingTheLastByte) {
@@ -99,10 +106,9 @@ TEST(UsbInterface, KeepsTenSamplesAndTheirTruncatedMean) {
 
 TEST(UsbInterface, ConnectedOnlyAfterAReportAndActiveFor250ms) {
     controlsTestEnvironment env;
-    auto cable = env.plugCable("cable0");
+    std::shared_ptr<platformHidScriptedDevice> cable;
+    vxUsbInterface* i = plugOneCable(env, cable);
     vxUsbInterfaceManager* m = env.manager();
-    m->refreshDevices();
-    vxUsbInterface* i = m->getInterface(0);
     ASSERT_NE(i, nullptr);
     controlsTestEnvironment::calibrate(*i, 0, 250, 125);
 
@@ -135,6 +141,47 @@ TEST(UsbInterface, ConnectedOnlyAfterAReportAndActiveFor250ms) {
     i->update();
     EXPECT_EQ(i->connected, 1);
     EXPECT_EQ(m->getDeviceState(0), 2);
+}
+
+// The transmitter is silent only when the reader has looked at the device and found nothing for
+// 250 ms. A reader thread that gets no processor time (a loaded machine) while the transmitter
+// goes on sending leaves its reports waiting in the device: the transmitter stays active, and
+// once the reader runs it takes them.
+TEST(UsbInterface, AReaderThatDoesNotRunIsNoSilentTransmitter) {
+    controlsTestEnvironment env;
+    std::shared_ptr<platformHidScriptedDevice> cable;
+    vxUsbInterface* i = plugOneCable(env, cable);
+    vxUsbInterfaceManager* m = env.manager();
+    ASSERT_NE(i, nullptr);
+    uint8_t sticks[8] = {128, 128, 0, 128, 0, 0, 0, 0};
+    controlsTestEnvironment::send(*cable, sticks);
+    i->update();
+    ASSERT_EQ(m->getDeviceState(0), 2);
+
+    // The reader gets no time for 400 ms; the transmitter sends every 10 ms meanwhile.
+    cable->holdReaders(true);
+    for (int t = 0; t < 40; ++t) {
+        cable->pushChannels(sticks, false);
+        env.clock.advanceMs(10);
+        i->update();
+        EXPECT_EQ(m->getDeviceState(0), 2) << "at " << (t + 1) * 10 << " ms";
+    }
+    cable->holdReaders(false);
+    cable->waitUntilIdle();
+    i->update();
+    EXPECT_EQ(m->getDeviceState(0), 2);
+    i->lock();
+    EXPECT_EQ(i->getHistory(0).size(), 10u) << "the reports that waited were taken";
+    i->unlock();
+
+    // Silence the reader finds: it looks (and finds nothing) every 10 ms for 300 ms.
+    for (int t = 0; t < 30; ++t) {
+        cable->pushReport(std::string());
+        cable->waitUntilIdle();
+        env.clock.advanceMs(10);
+        i->update();
+    }
+    EXPECT_EQ(m->getDeviceState(0), 1) << "a transmitter that stopped is silent";
 }
 
 TEST(UsbInterface, MixedGettersEqualUnmixedWithoutMixing) {

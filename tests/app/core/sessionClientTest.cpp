@@ -355,6 +355,26 @@ TEST_F(sessionClient, ATransmitterThatStopsMakesThePilotASpectator) {
     EXPECT_EQ(messagesOf(refusal, 3), 1) << "said once";
 }
 
+// A joined pilot whose transmitter goes on sending while his program's reader thread gets no
+// processor time for 400 ms (a loaded machine) is no pilot without a transmitter: he flies on,
+// is not told to connect it and does not become a spectator.
+TEST_F(sessionClient, AReaderThatFallsBehindLeavesThePilotFlying) {
+    start();
+    const std::string me = localUser()->pilotName;
+    zarnObject* mine = modelOf(me);
+    ASSERT_NE(mine, nullptr);
+    program->holdReader(true);
+    frames(40);
+    program->holdReader(false);
+    frames(100);
+    EXPECT_FALSE(localUser()->spectating);
+    EXPECT_EQ(messagesOf("Cannot switch to flight-mode - you must connect your interface and have your transmitter "
+                         "switched on",
+                         3),
+              0);
+    EXPECT_EQ(modelOf(me), mine) << "the pilot flies on";
+}
+
 // A pilot who hosts the session and whose transmitter stops flies on no further: the simulation
 // is held, as it is offline, and the prompt to switch the transmitter on is shown. The pilot
 // stays in the session as a flying pilot, and once the transmitter sends again the flight goes on.

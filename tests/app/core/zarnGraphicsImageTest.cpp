@@ -129,7 +129,7 @@ protected:
         models.site = site.get();
         registerModelScriptFunctions();
         zarnModelHost::install(&models);
-        ASSERT_EQ(g_scriptManager->runString("function getControl(pilot, name) return name == 'engine' and -1 or 0 end\n"), 0);
+        ASSERT_EQ(g_scriptManager->runString("function getControl(pilot, name) return pilot == 0 and name == 'engine' and -1 or 0 end\n"), 0);
         zarnModelInfo info;
         info.selection.modelName = "pittsSpecial";
         model = factory.createModel(info);

@@ -32,7 +32,7 @@ struct pittsWithSound : ::testing::Test {
                                                const std::string& options) { simLoadSoundeffect(parent, path, options); });
         f.addGround(0);
         f.run("testControls = {engine = -1, retract_gear = -1}\n"
-              "function getControl(pilot, name) return testControls[name] or 0 end\n");
+              "function getControl(pilot, name) return pilot == 0 and testControls[name] or 0 end\n");
         model = f.load("pittsSpecial", 0);
     }
     ~pittsWithSound() override {
@@ -267,7 +267,7 @@ struct twoPilotSession : zarnModelSession {
 TEST(ModelNetworkState, OneModelsMessagesMoveAnother) {
     fixture f(CORVANE_PROGRAM_DIR);
     f.addGround(0);
-    f.run("function getControl(pilot, name) return name == 'engine' and 1 or 0 end\n");
+    f.run("function getControl(pilot, name) return pilot == 0 and name == 'engine' and 1 or 0 end\n");
     zarnObject* local = f.load("pittsSpecial", 0);
     f.host.start.position = vec3(500, 0, 0);
     zarnObject* remote = f.load("pittsSpecial", 1);
@@ -366,9 +366,10 @@ TEST(ModelNetworkState, ControlsAndScriptInputsAreInterpolatedAndExtraBodiesDrop
     EXPECT_NEAR(remote->bodies[0]->getPosition().x, 50.0, 1.0);
 }
 
-// Another pilot's model is built in role 2, driven by controller 1, and stands disabled and
-// frozen until the network gives it its pose; the local pilot's own session model is built in
-// role 0 and flown with controller 0.
+// Another pilot's model is built in role 2, flown by no pilot here (controller -1: a second
+// transmitter of this program must not drive it), and stands disabled and frozen until the
+// network gives it its pose; the local pilot's own session model is built in role 0 and flown
+// with controller 0.
 TEST(ModelNetworkState, AnotherPilotsModelIsBuiltForTheNetworkAndFrozen) {
     struct roleCase {
         const char* name;
@@ -376,7 +377,7 @@ TEST(ModelNetworkState, AnotherPilotsModelIsBuiltForTheNetworkAndFrozen) {
         int role, controlId;
         bool frozen;
     };
-    const roleCase cases[] = {{"another pilot's", 1, 2, 1, true}, {"the local pilot's", 0, 0, 0, false}};
+    const roleCase cases[] = {{"another pilot's", 1, 2, -1, true}, {"the local pilot's", 0, 0, 0, false}};
     for (const roleCase& c : cases) {
         SCOPED_TRACE(c.name);
         fixture f;

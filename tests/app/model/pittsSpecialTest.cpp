@@ -20,7 +20,7 @@ struct flight {
         f.host.start.angles[0] = startHeading;
         f.host.wind = wind;
         f.run("testControls = {engine = -1, left_aileron = 0, left_elevator = 0, rudder = 0}\n"
-              "function getControl(pilot, name) return testControls[name] or 0 end\n");
+              "function getControl(pilot, name) return pilot == 0 and testControls[name] or 0 end\n");
         model = f.load("pittsSpecial", 0);
         EXPECT_NE(model, nullptr);
         body = model ? model->getBody("fuselage") : nullptr;

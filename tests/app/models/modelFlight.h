@@ -43,15 +43,15 @@ struct outcome {
     bool finite = true;        // every recorded value was finite
 };
 
-// Puts a pilot's hand on one control: from now on the model reads the control from the Lua
-// global `handOn_<name>` whenever it is set, else from the transmitter.
+// Puts pilot 1's hand on one control: from now on the control of pilot 1 (the pilot of the
+// model flown) reads the Lua global `handOn_<name>` whenever it is set, else the transmitter.
 inline void handOn(const char* control) {
     g_scriptManager->runString(std::string("local fromTransmitter = getControl\n"
                                            "function getControl(pilot, name)\n"
-                                           "  if name == \"") + control + "\" and handOn_" + control + " then return handOn_" +
-                               control + " end\n"
-                                         "  return fromTransmitter(pilot, name)\n"
-                                         "end\n");
+                                           "  if pilot == 0 and name == \"") + control + "\" and handOn_" + control +
+                               " then return handOn_" + control + " end\n"
+                                                                  "  return fromTransmitter(pilot, name)\n"
+                                                                  "end\n");
 }
 // A number the model scripts can see, from a Lua expression (NaN when it is not a number).
 inline double scriptNumber(const std::string& expression) {

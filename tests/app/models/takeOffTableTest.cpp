@@ -80,7 +80,7 @@ takeOffResult fly(const takeOffCase& c) {
                 g_scriptManager->runString(
                     "local fromTransmitter = getControl\n"
                     "function getControl(pilot, name)\n"
-                    "  if name == \"rudder\" and pilotRudder then return pilotRudder end\n"
+                    "  if pilot == 0 and name == \"rudder\" and pilotRudder then return pilotRudder end\n"
                     "  return fromTransmitter(pilot, name)\n"
                     "end\n");
             return;

@@ -97,8 +97,9 @@ struct sessionRow {
     double p[8][3] = {};
 };
 
-std::vector<sessionRow> readRows(const std::string& file) {
-    std::vector<sessionRow> rows;
+// The numbers of a CSV file's lines after its header, the lines with at least `columns` of them.
+std::vector<std::vector<double>> csvLines(const std::string& file, size_t columns) {
+    std::vector<std::vector<double>> lines;
     std::ifstream in(file);
     std::string line;
     std::getline(in, line);
@@ -107,7 +108,14 @@ std::vector<sessionRow> readRows(const std::string& file) {
         std::string cell;
         std::vector<double> v;
         while (std::getline(s, cell, ',')) v.push_back(std::atof(cell.c_str()));
-        if (v.size() < 35) continue;
+        if (v.size() >= columns) lines.push_back(std::move(v));
+    }
+    return lines;
+}
+
+std::vector<sessionRow> readRows(const std::string& file) {
+    std::vector<sessionRow> rows;
+    for (const std::vector<double>& v : csvLines(file, 35)) {
         sessionRow r;
         r.timeMs = v[0];
         r.sessionMs = v[1];
@@ -121,13 +129,51 @@ std::vector<sessionRow> readRows(const std::string& file) {
     return rows;
 }
 
+// One fixed step of the local pilot's model as the flight runner writes it (the throttle is the
+// control the model got).
+struct stepRow {
+    double timeMs = 0;
+    double p[3] = {};
+    double throttle = 0;
+    bool model = false;
+};
+
+std::vector<stepRow> readSteps(const std::string& file) {
+    std::vector<stepRow> rows;
+    for (const std::vector<double>& v : csvLines(file, 16)) {
+        stepRow r;
+        r.timeMs = v[0];
+        for (int c = 0; c < 3; ++c) r.p[c] = v[1 + c];
+        r.throttle = v[10];
+        r.model = v[15] != 0;
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// The index of a program's first row in the session whose session clock is the host's. A client's
+// clock counts from the client's making until the host's first time beacon moves it: a pilot that
+// took long to join (through the facilitator, on a loaded machine) starts his rows in the session
+// seconds ahead of the host's clock. Later beacons correct it by a little, as does a frame that
+// stalled: the last jump of more than a second in the first ten seconds is the first beacon.
+size_t clockSetFrom(const std::vector<sessionRow>& rows) {
+    size_t first = 0;
+    while (first < rows.size() && rows[first].localSlot < 0) ++first;
+    size_t from = first;
+    for (size_t i = first + 1; i < rows.size() && rows[i].timeMs < rows[first].timeMs + 10000; ++i) {
+        const double jump = (rows[i].sessionMs - rows[i - 1].sessionMs) - (rows[i].timeMs - rows[i - 1].timeMs);
+        if (std::fabs(jump) > 1000) from = i;
+    }
+    return from;
+}
+
 // The share of rows in the session (after its first seconds, and after the first seconds from the
 // session time given, up to the time given) in which the program saw all of these slots' models.
 double shareSeeing(const std::vector<sessionRow>& rows, const std::vector<int>& slots, double untilSessionMs,
                    double fromSessionMs = 0) {
     size_t seen = 0, counted = 0;
     double start = -1;
-    for (size_t i = 0; i < rows.size(); ++i) {
+    for (size_t i = clockSetFrom(rows); i < rows.size(); ++i) {
         if (rows[i].localSlot < 0 || rows[i].sessionMs > untilSessionMs) continue;
         if (start < 0) start = rows[i].sessionMs;
         if (rows[i].sessionMs < std::max(start, fromSessionMs) + 4000) continue;
@@ -179,8 +225,10 @@ following followError(const std::vector<sessionRow>& viewer, const std::vector<s
                       const std::vector<sessionRow>& host) {
     const double longestDelay = vxModelNetworking::displayDelay(1e9f);
     auto firstShown = [slot](const std::vector<sessionRow>& rows, bool owned) -> const sessionRow* {
-        for (const sessionRow& r : rows)
+        for (size_t i = clockSetFrom(rows); i < rows.size(); ++i) {
+            const sessionRow& r = rows[i];
             if (r.has[slot] && r.localSlot >= 0 && (!owned || r.localSlot == slot)) return &r;
+        }
         return nullptr;
     };
     const sessionRow *ownerFirst = firstShown(owner, true), *viewerFirst = firstShown(viewer, false);
@@ -233,8 +281,8 @@ std::string followProfile(const std::vector<sessionRow>& viewer, const std::vect
 
 // The session time of the program's first row in the session with the session's clock set, or 0.
 double joinedAt(const std::vector<sessionRow>& rows) {
-    for (const sessionRow& r : rows)
-        if (r.localSlot >= 0 && r.sessionMs > 0) return r.sessionMs;
+    for (size_t i = clockSetFrom(rows); i < rows.size(); ++i)
+        if (rows[i].localSlot >= 0 && rows[i].sessionMs > 0) return rows[i].sessionMs;
     return 0;
 }
 
@@ -265,7 +313,7 @@ std::string sharedRuntimeFolder(const testSupport::tempFolder& folder) {
 // port of its own, and the extra environment given.
 pid_t startPilot(const testSupport::tempFolder& folder, const std::string& name, const std::string& session,
                  int serverPort, double seconds, std::map<std::string, std::string> env,
-                 const std::string& shotPrefix = std::string()) {
+                 const std::string& shotPrefix = std::string(), const std::string& transmitter = "standard") {
     env["XDG_RUNTIME_DIR"] = sharedRuntimeFolder(folder);
     env["CORVANE_FLIGHT_SESSION"] = session;
     env["CORVANE_FLIGHT_LOG"] = folder.file(name + ".log");
@@ -275,7 +323,7 @@ pid_t startPilot(const testSupport::tempFolder& folder, const std::string& name,
                                     "\"\noptions.multiplayer_masterServerIp = \"127.0.0.1\"\n";
     char secondsText[32];
     std::snprintf(secondsText, sizeof secondsText, "%.0f", seconds);
-    std::vector<std::string> args = {std::string(CORVANE_PROGRAM_DIR) + "/flightRunner", secondsText, "standard",
+    std::vector<std::string> args = {std::string(CORVANE_PROGRAM_DIR) + "/flightRunner", secondsText, transmitter,
                                      folder.file(name + ".csv")};
     if (!shotPrefix.empty()) args.push_back(shotPrefix);
     return spawn(args, env, folder.file(name + ".out"));
@@ -990,27 +1038,46 @@ TEST(SessionProcesses, AHostAndTwoClientsFlyTogetherChatAndLeave) {
 #endif
     testSupport::tempFolder folder;
     const int serverPort = freeUdpPort(), facilitatorPort = freeUdpPort();
-    auto runner = [&](const std::string& name, const std::string& session, double seconds, const std::string& chat) {
-        return startPilot(folder, name, session, serverPort, seconds,
+    // What each pilot does is counted from the moments the session reaches, not from the
+    // program's start: on a loaded machine a program's start-up alone can take longer than the
+    // seconds a pilot was meant to fly. Once all three are in, Ann flies ten seconds, chatting
+    // two seconds in, and leaves; the host flies on eight seconds after she left and quits; Bob
+    // stays until the host's quit has reached him.
+    testSupport::writeFile(folder.file("Ann.steps"), "await users 3\n"
+                                                     "wait 2\n"
+                                                     "say hello from Ann\n"
+                                                     "wait 8\n"
+                                                     "quit\n");
+    testSupport::writeFile(folder.file("Host.steps"), "await users 3\n"
+                                                      "await users 2\n"
+                                                      "wait 8\n"
+                                                      "quit\n");
+    testSupport::writeFile(folder.file("Bob.steps"), "await users 3\n"
+                                                     "await users 2\n"
+                                                     "await disconnected\n"
+                                                     "wait 2\n"
+                                                     "quit\n");
+    auto runner = [&](const std::string& name, const std::string& session) {
+        return startPilot(folder, name, session, serverPort, 150,
                           {{"CORVANE_FLIGHT_SESSION_CSV", folder.file(name + ".session.csv")},
                            {"CORVANE_FLIGHT_DRAW_EVERY", drawEvery},
                            {"CORVANE_FACILITATOR_PORT", std::to_string(facilitatorPort)},
-                           {"CORVANE_FLIGHT_CHAT", chat}});
+                           {"CORVANE_FLIGHT_STEPS", folder.file(name + ".steps")}});
     };
-    pid_t facilitator = spawn({CORVANE_NET_FACILITATOR, std::to_string(facilitatorPort), "60"}, {},
+    pid_t facilitator = spawn({CORVANE_NET_FACILITATOR, std::to_string(facilitatorPort), "200"}, {},
                               folder.file("facilitator.out"));
     ASSERT_GT(facilitator, 0);
-    pid_t host = runner("Host", "host", 26, "");
-    std::this_thread::sleep_for(std::chrono::seconds(4));
-    const std::string at = "127.0.0.1:" + std::to_string(serverPort);
-    pid_t ann = runner("Ann", "join:" + at, 14, "8:hello from Ann");
-    pid_t bob = runner("Bob", "join-facilitated:" + at, 34, "");
+    pid_t host = runner("Host", "host");
     ASSERT_GT(host, 0);
+    EXPECT_TRUE(inSession(folder, "Host"));
+    const std::string at = "127.0.0.1:" + std::to_string(serverPort);
+    pid_t ann = runner("Ann", "join:" + at);
+    pid_t bob = runner("Bob", "join-facilitated:" + at);
     ASSERT_GT(ann, 0);
     ASSERT_GT(bob, 0);
-    EXPECT_TRUE(waitFor(ann, 90));
-    EXPECT_TRUE(waitFor(host, 90));
-    EXPECT_TRUE(waitFor(bob, 90));
+    EXPECT_TRUE(waitFor(ann, 200));
+    EXPECT_TRUE(waitFor(host, 200));
+    EXPECT_TRUE(waitFor(bob, 200));
     waitFor(facilitator, 1);
 
     auto hostRows = readRows(folder.file("Host.session.csv")), annRows = readRows(folder.file("Ann.session.csv")),
@@ -1027,8 +1094,7 @@ TEST(SessionProcesses, AHostAndTwoClientsFlyTogetherChatAndLeave) {
     const double seen = 0.8, lag = 100.0;
 #endif
     // Counted from a few seconds after the last of the three is in the session: how long the
-    // programs take to start differs from machine to machine, and instrumented on two processors
-    // the joiners' start-ups alone take a good part of Ann's fourteen seconds.
+    // programs take to start and to join differs from machine to machine.
     double annLeft = annRows.back().sessionMs, hostQuit = hostRows.back().sessionMs;
     const double allIn = std::max(joinedAt(annRows), joinedAt(bobRows));
     EXPECT_GT(shareSeeing(annRows, {0, annSlot, bobSlot}, annLeft, allIn), seen);
@@ -1063,6 +1129,136 @@ TEST(SessionProcesses, AHostAndTwoClientsFlyTogetherChatAndLeave) {
     EXPECT_EQ(count(bobLog, "high lag"), 0u);
     EXPECT_NE(testSupport::readFile(folder.file("facilitator.out")).find("connected"), std::string::npos);
     EXPECT_NE(bobLog.find("Connection successful - joining..."), std::string::npos) << "Bob came through the facilitator";
+}
+
+// A host and two joiners, as pilots start them on one computer, each with the scripted
+// transmitter replayed as the program replays it: every pilot's model stands still at his start
+// while his throttle is closed, and takes off when he opens it (the joiners' models stand in their
+// session slots, not slot 0); and every pilot is still flying a minute after joining, through
+// the host's change of the weather and the menus the pilots open. Nobody is told to connect his
+// transmitter or becomes a spectator.
+TEST(SessionProcesses, EachPilotFliesHisOwnModelAMinuteThroughTheWeatherAndTheMenus) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const std::string drawEvery = "1000";
+#else
+    const std::string drawEvery = "100";
+#endif
+    testSupport::tempFolder folder;
+    const int serverPort = freeUdpPort();
+    // The transmitter's clock starts with the program: the sticks idle for half a minute (the
+    // joiners join meanwhile), then the take-off run of the standard flight and a climb.
+    testSupport::writeFile(folder.file("transmitter.txt"), "interval 10\n"
+                                                           "0     128 128   0 128 0 0 0 0\n"
+                                                           "30000 128 166 255 128 0 0 0 0\n"
+                                                           "32000 128 128 255 128 0 0 0 0\n"
+                                                           "35500 128 122 200 128 0 0 0 0\n");
+    testSupport::writeFile(folder.file("Host.steps"), "wait 40\n"
+                                                      "call func_menu_setupWeather\n"
+                                                      "await element dialogSetupWeather\n"
+                                                      "wait 2\n"
+                                                      "value wheel_windSpeed_base 5\n"
+                                                      "call func_setupWeather_finished\n"
+                                                      "wait 4\n"
+                                                      "menu gui_menu_view\n"
+                                                      "wait 2\n"
+                                                      "menu\n"
+                                                      "wait 4\n"
+                                                      "menu gui_menu_flyingsite\n"
+                                                      "wait 2\n"
+                                                      "menu\n");
+    testSupport::writeFile(folder.file("Joiner.steps"), "wait 48\n"
+                                                        "menu gui_menu_view\n"
+                                                        "wait 2\n"
+                                                        "menu\n"
+                                                        "wait 6\n"
+                                                        "menu gui_menu_multiplayer\n"
+                                                        "wait 2\n"
+                                                        "menu\n");
+    auto runner = [&](const std::string& name, const std::string& session, double seconds, const std::string& steps) {
+        return startPilot(folder, name, session, serverPort, seconds,
+                          {{"CORVANE_FLIGHT_SESSION_CSV", folder.file(name + ".session.csv")},
+                           {"CORVANE_FLIGHT_DRAW_EVERY", drawEvery},
+                           {"CORVANE_FLIGHT_STEPS", folder.file(steps)}},
+                          std::string(), folder.file("transmitter.txt"));
+    };
+    const auto started = std::chrono::steady_clock::now();
+    pid_t host = runner("Host", "host", 92, "Host.steps");
+    ASSERT_GT(host, 0);
+    ASSERT_TRUE(inSession(folder, "Host"));
+    const std::string at = "127.0.0.1:" + std::to_string(serverPort);
+    pid_t ann = runner("Ann", "join:" + at, 82, "Joiner.steps");
+    pid_t bob = runner("Bob", "join:" + at, 82, "Joiner.steps");
+    ASSERT_GT(ann, 0);
+    ASSERT_GT(bob, 0);
+    EXPECT_TRUE(waitFor(ann, 200));
+    EXPECT_TRUE(waitFor(bob, 200));
+    EXPECT_TRUE(waitFor(host, 200));
+    std::printf("three pilots for a minute and a half: %.0f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+
+    const std::string hostLog = testSupport::readFile(folder.file("Host.log"));
+    EXPECT_NE(hostLog.find("Flight step: call func_setupWeather_finished"), std::string::npos) << "the host changed the weather";
+    int slots[3] = {-1, -1, -1};
+    const char* names[3] = {"Host", "Ann", "Bob"};
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(names[p]);
+        const auto rows = readRows(folder.file(std::string(names[p]) + ".session.csv"));
+        const std::string log = testSupport::readFile(folder.file(std::string(names[p]) + ".log"));
+        const int slot = slots[p] = localSlotOf(rows);
+        ASSERT_GE(slot, 0) << "in the session";
+        if (p > 0) EXPECT_GE(slot, 1) << "a joiner's model stands in his own session slot";
+        EXPECT_EQ(count(log, "Cannot switch to flight-mode"), 0u) << "told to connect a transmitter that never stopped";
+        for (const char* other : names) EXPECT_EQ(count(log, std::string(other) + " is now spectating"), 0u) << other;
+        // The first row in which the pilot's own model stands in his slot.
+        const sessionRow* first = nullptr;
+        for (const sessionRow& r : rows)
+            if (r.localSlot == slot && r.has[slot]) {
+                first = &r;
+                break;
+            }
+        ASSERT_NE(first, nullptr) << "the pilot never had his model";
+        // At idle (the throttle the model got closed), from two seconds after the model came in
+        // the session: it stays put. Then the throttle opens and the model takes off.
+        const auto steps = readSteps(folder.file(std::string(names[p]) + ".csv"));
+        const stepRow* idleStart = nullptr;
+        const stepRow* opened = nullptr;
+        double drift = 0, idleHeight = 0, climbed = -1e9;
+        for (const stepRow& r : steps) {
+            if (!r.model || r.timeMs < first->timeMs + 2000) continue;
+            if (!opened && r.throttle > -0.99) opened = &r;
+            if (!opened) {
+                if (!idleStart) idleStart = &r;
+                drift = std::max(drift, std::hypot(r.p[0] - idleStart->p[0], r.p[2] - idleStart->p[2]));
+                idleHeight = r.p[1];
+            } else if (r.timeMs < opened->timeMs + 7000) {
+                climbed = std::max(climbed, r.p[1] - idleHeight);
+            }
+        }
+        ASSERT_NE(idleStart, nullptr) << "no step at idle after the model came at " << first->timeMs << " ms";
+        ASSERT_NE(opened, nullptr) << "the throttle never opened";
+        EXPECT_GT(opened->timeMs - idleStart->timeMs, 3000) << "at idle only from " << idleStart->timeMs << " ms";
+        EXPECT_LT(drift, 100) << "cm: the model moved with its throttle closed";
+        EXPECT_GT(climbed, 200) << "cm: the throttle did not take the model off";
+        // Still flying a minute after joining: his own model in his slot at the end, and in
+        // nearly every row since it first came (a crash takes it away for a moment).
+        size_t flown = 0, since = 0;
+        for (const sessionRow& r : rows) {
+            if (r.timeMs < first->timeMs) continue;
+            ++since;
+            flown += r.localSlot == slot && r.has[slot];
+        }
+        ASSERT_FALSE(rows.empty());
+        EXPECT_GT(rows.back().timeMs - first->timeMs, 60000) << "the run ended before a minute had passed";
+        EXPECT_TRUE(rows.back().localSlot == slot && rows.back().has[slot]) << "not flying at the end";
+        EXPECT_GT(double(flown) / double(std::max<size_t>(since, 1)), 0.95);
+    }
+    // Each pilot flies in a slot of his own, and the host sees the joiners' models.
+    EXPECT_EQ(slots[0], 0);
+    EXPECT_NE(slots[1], slots[2]);
+    const auto hostRows = readRows(folder.file("Host.session.csv"));
+    ASSERT_FALSE(hostRows.empty());
+    for (int p = 1; p < 3; ++p)
+        if (slots[p] >= 0) EXPECT_TRUE(hostRows[hostRows.size() * 3 / 4].has[slots[p]]) << names[p];
 }
 
 // Eight pilots as processes on ENet loopback for two minutes of the real clock (the environment
