@@ -38,7 +38,12 @@
 //  - a slider's knob, which stands out above its track, over another control of its screen;
 //  - a drop-down list's text run under its button;
 //  - an instrument whose body frame is always drawn (an opaque body, the background of what it
-//    draws) from art whose face is see-through.
+//    draws) from art whose face is see-through;
+//  - an instrument's text that is no figure (a unit) across the border of its read-out window,
+//    and a text on a part of its own element that it keeps clear of (a slider's end mark);
+//  - a framed control (a box, a button, a list) cutting across a picture of its dialog, an
+//    element running across the divider above a dialog's band of buttons, and a message box's
+//    buttons standing neither centred in the box nor at its right margin.
 // A text or picture under a dialog (or a drop-down) drawn later that hides it counts as not seen.
 namespace layoutCheck {
 

@@ -22,6 +22,7 @@
 #include "app/screens/vxWizard.h"
 #include "app/screens/zarnAircraftPreview.h"
 #include "app/updates/vxGui_updates.h"
+#include "app/screens/vxWizardDefinitions.h"
 #include "app/screens/vxWizardList.h"
 #include "app/recorder/vxRecorderServices.h"
 #include "app/widgets/vxBinoculars.h"
@@ -50,6 +51,7 @@
 #include "engine/scene/simScene.h"
 #include "engine/scene/simTexture.h"
 #include "tests/app/layout/layoutCheck.h"
+#include "tests/app/layout/layoutProgram.h"
 #include "tests/app/screens/screenTestSupport.h"
 #include "tests/support/testSupport.h"
 #include "tools/flightRunner/flightRunner.h"
@@ -60,109 +62,9 @@
 // The layout check over every screen family of the running program, at 1024 x 768 and at the
 // smallest window the program offers (800 x 600): one program start per family and size, a few
 // frames per screen.
+using namespace layoutTest;
+
 namespace {
-
-struct windowSize {
-    int width, height;
-};
-const windowSize sizes[] = {{1024, 768}, {800, 600}};
-
-std::string sizeName(const windowSize& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
-
-// Every instrument shown, as a pilot who switched them all on left them.
-const char* const sixInstruments =
-    "options.default_showSimulationSpeed = 1\noptions.default_showBinoculars = 1\n"
-    "options.default_showVariometer = 1\noptions.default_showWindCompass = 1\n"
-    "options.default_showController = 1\noptions.default_showFlightInfo = 1\n";
-const char* const allInstruments =
-    "options.default_showSimulationSpeed = 1\noptions.default_showBinoculars = 1\n"
-    "options.default_showVariometer = 1\noptions.default_showWindCompass = 1\n"
-    "options.default_showMessageBar = 1\noptions.default_showController = 1\n"
-    "options.default_showFlightInfo = 1\n";
-
-// The real program at a window size, on the manual clock, flown by a transmitter at rest.
-struct layoutProgram {
-    // twoPilots: a second pilot's transmitter on a second interface, as for split screen;
-    // noInterface: no interface cable plugged in at all.
-    explicit layoutProgram(const windowSize& size, const std::string& extraOptions = std::string(), bool twoPilots = false,
-                           bool noInterface = false) {
-        // The update screen, the instruments and the recorder join the program as its start does.
-        installUpdateServices();
-        installWidgetServices();
-        installRecorderServices();
-        flightRunOptions o;
-        o.programFolder = CORVANE_PROGRAM_DIR;
-        o.userFolder = folder.path();
-        o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
-        if (twoPilots) o.secondTransmitter = o.transmitter;
-        if (noInterface) o.transmitter.clear();
-        o.quitAtEnd = false;
-        o.width = size.width;
-        o.height = size.height;
-        // Each check draws the frame it looks at; the frames between are drawn every 0.3 s for
-        // what the program does as it draws (the mouse's place over the elements, tooltips).
-        o.drawEvery = 30;
-        // Sessions on ports of this run's own, free when it starts (the sign-in's own port, not
-        // the automatic one), and the session list's link on any free port: another program on
-        // the computer may hold the fixed ones.
-        zarnNetworkMasterClient::setLocalPort(0);
-        o.extraOptions = "options.multiplayer_serverPort = " + std::to_string(testSupport::freeUdpPort()) +
-                         "\noptions.multiplayer_clientPort = " + std::to_string(testSupport::freeFourDigitUdpPort()) +
-                         "\noptions.multiplayer_autoSelectPort = 0\n" + extraOptions;
-        session = std::make_unique<flightSession>(o);
-        if (session->started()) session->frames(60);  // past the loading screen's fade-out
-    }
-    ~layoutProgram() {
-        session.reset();
-        zarnNetworkMasterClient::setLocalPort(masterLocalPort);
-    }
-    bool started() const { return session && session->started(); }
-    void frames(int n) { session->frames(n); }
-    // The check of the frame drawn now; failures are added to the list.
-    void check(const std::string& screen) {
-        for (const std::string& f : layoutCheck::check(screen)) failures.push_back(f);
-    }
-    std::string report() const {
-        std::string out;
-        for (const std::string& f : failures) out += f + "\n";
-        return out;
-    }
-    bool call(const std::string& source) { return g_scriptManager->runString(source) == 0; }
-
-    testSupport::tempFolder folder;
-    testSupport::messageBoxRecorder boxes;
-    std::unique_ptr<flightSession> session;
-    std::vector<std::string> failures;
-    uint16_t masterLocalPort = zarnNetworkMasterClient::localPort();  // the port before this run
-};
-
-// The mouse moved to (x, y), as the window reports a move.
-void moveMouseTo(int x, int y) {
-    g_input->postMouseMoveTo(x, y);
-}
-
-std::set<simGuiElement*> liveElements() {
-    std::set<simGuiElement*> out;
-    for (simGuiElement* e : g_guiManager->getDrawList())
-        if (!e->isQueued()) out.insert(e);
-    return out;
-}
-
-// Closes what a screen opened: every element made since, as its collection's release would.
-void closeElementsSince(const std::set<simGuiElement*>& before) {
-    for (simGuiElement* e : g_guiManager->getDrawList())
-        if (!before.count(e) && !e->isQueued()) e->safeDelete();
-}
-
-// The frame drawn now, traced.
-simDrawTrace tracedFrame() {
-    simDrawTrace trace;
-    {
-        simDrawTraceScope scope(trace);
-        g_zarnApplication->redraw();
-    }
-    return trace;
-}
 
 // The screens the main menu opens, by the handler its entry calls.
 struct menuScreen {
@@ -464,14 +366,17 @@ TEST(LayoutCheck, SplitScreenSetup) {
 }
 
 TEST(LayoutCheck, WizardStages) {
+    // (Setup Controls, which Setup New Transmitter opens over its stage, is opened alone.)
     const char* const wizards[][2] = {{"Initial Setup", "func_menu_initialSetup()"},
                                       {"Setup New Transmitter", "func_menu_setupNewController()"},
+                                      {"Setup Controls", nullptr},
                                       {"Create new profile", "func_menu_createNewProfile()"}};
     for (const windowSize& size : sizes) {
         layoutProgram p(size);
         ASSERT_TRUE(p.started());
         for (const auto& w : wizards) {
-            EXPECT_TRUE(p.call(w[1])) << w[0];
+            if (w[1]) EXPECT_TRUE(p.call(w[1])) << w[0];
+            else vxWizardDefinitions::open(w[0]);
             p.frames(30);
             vxWizard* wizard = g_wizardList ? g_wizardList->findOpen(w[0]) : nullptr;
             ASSERT_NE(wizard, nullptr) << w[0];
@@ -1014,6 +919,9 @@ TEST(LayoutCheck, FindsEachKindOfPlantedFault) {
     const simDrawTrace::item* scaleBar = firstOf(simDrawTrace::part, "gui_menu_view_variometer");
     ASSERT_NE(scaleBar, nullptr);
     const simDrawTrace::item& scale = *scaleBar;
+    const simDrawTrace::item* climbWindow = firstOf(simDrawTrace::readout, "gui_menu_view_variometer");
+    ASSERT_NE(climbWindow, nullptr);
+    const simDrawTrace::item& window = *climbWindow;
     auto item = [](simDrawTrace::kind what, const std::string& owner, const std::string& content, float x0, float y0,
                    float x1, float y1) {
         simDrawTrace::item i;
@@ -1062,6 +970,9 @@ TEST(LayoutCheck, FindsEachKindOfPlantedFault) {
         {"a glyph on the variometer's scale bar",
          {item(simDrawTrace::glyph, g.owner, "8", scale.x1 - 3, scale.y0 + 50, scale.x1 + 10, scale.y0 + 80)},
          "touches its scale bar"},
+        {"a unit written across the frame of its read-out window",
+         {item(simDrawTrace::text, g.owner, "m/s", window.x1 - 30, window.y0 - 8, window.x1 - 8, window.y0 + 6)},
+         "crosses the border of its read-out window 'climb'"},
         {"an instrument's caption over the model its inset draws",
          {item(simDrawTrace::picture, c.owner, "model inset", c.x0 + 3, c.y0 + 3, c.x1 - 3, c.y1 - 3),
           item(simDrawTrace::text, c.owner, "Caption", c.x0 + 20, c.y1 - 30, c.x0 + 90, c.y1 - 16)},
@@ -1669,4 +1580,87 @@ TEST(LayoutCheck, FindsPlantedDialogsOverPanelsAndTheModel) {
     for (const std::string& f : layoutCheck::check("planted dialogs")) all += f + "\n";
     EXPECT_NE(all.find("the centred dialog 'planted_centred'"), std::string::npos) << all;
     EXPECT_NE(all.find("covers the panel 'planted_toolbar'"), std::string::npos) << all;
+}
+
+// The rules on what a dialog lays out on its own face and on what a slider writes under its
+// track, each found as it is planted in the running program and gone when taken back: the
+// flashing box of the switch-on box moved over the box's picture, its Cancel moved off the
+// middle, the Setup Controls wizard's list of profiles run into the band of its buttons, and the
+// volume's figure written on the slider's end mark.
+TEST(LayoutCheck, FindsABoxOverItsPictureAButtonOffCentreAListOverTheDividerAndAFigureOnAnEndMark) {
+    layoutProgram p(sizes[1]);
+    ASSERT_TRUE(p.started());
+    screenMouse mouse([&p](int n) { p.frames(n); });
+    auto found = [](const std::string& screen, const std::string& what) {
+        std::string all;
+        for (const std::string& f : layoutCheck::check(screen)) all += f + "\n";
+        return all.find(what) != std::string::npos ? std::string() : all.empty() ? std::string("nothing") : all;
+    };
+    EXPECT_TRUE(p.call("func_menu_yourTransmitter('mainMenuBar', 'gui_menu_system_yourTransmitter')"));
+    p.frames(10);
+    ASSERT_TRUE(mouse.clickOn("buttonCalibrate"));
+    ASSERT_TRUE(mouse.clickWizard("Calibrate Transmitter", "next"));
+    ASSERT_TRUE(mouse.clickWizard("Calibrate Transmitter", "next"));
+    p.session->stopTransmitter();
+    p.frames(30);
+    simGuiElement* box = g_guiManager->getElement("messageBox_dialog_Tx");
+    ASSERT_NE(box, nullptr);
+    simGuiElement* flasher = g_guiManager->getElementIn(box, "messageBox_flasher");
+    simGuiElement* cancel = g_guiManager->getElementIn(box, "messageBox_buttonA");
+    ASSERT_TRUE(flasher && cancel);
+    ASSERT_EQ(found("the switch-on box", "the switch-on box"), "nothing") << "the box itself must pass first";
+    flasher->x -= 40;
+    EXPECT_EQ(found("planted box over the picture", "the box of 'messageBox_flasher'"), "");
+    EXPECT_EQ(found("planted box over the picture", "cuts across the picture 'messageBox_image'"), "");
+    flasher->x += 40;
+    cancel->x -= 50;
+    EXPECT_EQ(found("planted button off centre", "the buttons of the message box 'messageBox_dialog_Tx'"), "");
+    cancel->x += 50;
+    EXPECT_TRUE(layoutCheck::check("switch-on box taken back").empty());
+    p.session->startTransmitter();
+    p.frames(30);
+    if (vxWizard* w = g_wizardList->findOpen("Calibrate Transmitter")) w->cancel();
+    p.frames(20);
+
+    vxWizardDefinitions::open("Setup Controls");
+    p.frames(30);
+    simGuiElement* list = g_guiManager->getElement("list_profiles");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(layoutCheck::check("Setup Controls").empty());
+    list->height += 12;
+    EXPECT_EQ(found("planted list into the band", "'list_profiles'"), "");
+    EXPECT_EQ(found("planted list into the band", "runs across the divider of 'Setup Controls_dialog'"), "");
+    list->height -= 12;
+    EXPECT_TRUE(layoutCheck::check("list taken back").empty());
+    if (vxWizard* w = g_wizardList->findOpen("Setup Controls")) w->cancel();
+    p.frames(20);
+
+    // The volume at 100 %: its figure under the track's right end, planted on the end mark.
+    EXPECT_TRUE(p.call("func_menu_systemSettings('mainMenuBar', 'gui_menu_system_programSetup')"));
+    p.frames(30);
+    auto* groups = dynamic_cast<simGuiListBox*>(g_guiManager->getElement("list_settingsGroups"));
+    ASSERT_NE(groups, nullptr);
+    mouse.moveTo(groups->getX() + 40, groups->getY() + groups->rowHeight() * 2 + groups->rowHeight() / 2);
+    mouse.click();
+    p.frames(10);
+    simDrawTrace trace = tracedFrame();
+    const simDrawTrace::item* figure = nullptr;
+    const simDrawTrace::item* mark = nullptr;
+    for (const auto& i : trace.items) {
+        if (i.owner != "slider_soundVolume") continue;
+        if (i.what == simDrawTrace::text) figure = &i;
+        if (i.what == simDrawTrace::part && (!mark || i.x0 > mark->x0)) mark = &i;
+    }
+    ASSERT_TRUE(figure && mark) << "the volume slider writes its figure and traces its end marks";
+    auto run = [&](const simDrawTrace& t) {
+        std::string all;
+        for (const std::string& f : layoutCheck::checkTrace("planted", t, 800, 600)) all += f + "\n";
+        return all;
+    };
+    ASSERT_EQ(run(trace), "") << "the sound page itself must pass first";
+    simDrawTrace::item onTheMark = *figure;
+    onTheMark.y0 = mark->y0 + 5, onTheMark.y1 = mark->y0 + 16;
+    onTheMark.x0 = mark->x1 - 30, onTheMark.x1 = mark->x1 - 3;
+    trace.items.push_back(onTheMark);
+    EXPECT_NE(run(trace).find("of 'slider_soundVolume' lies on its end mark"), std::string::npos) << run(trace);
 }
