@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/zarnViewLayout.h"
 #include "app/multiplayer/zarnNetworkCompetitions.h"
 #include "app/site/vxFlyingSiteSpot.h"
 #include "engine/core/simBoundingBox.h"
@@ -124,6 +125,11 @@ public:
     void updateForModel(std::vector<const simBoundingBox*>& boxes);
     void renderMarkers();
     void drawScoreOverlay();
+    // What the competition and the training show over the view, for the view's placement: the
+    // mode's toolbars (one placed with the others, or where the pilot dragged it), each pilot's
+    // score box and the round's countdown; and where it put the toolbars.
+    void reportToLayout(zarnViewLayout::scene& scene);
+    static void placeToolbars(const zarnViewLayout& layout);
 
     // The session's side (zarnNetworkCompetitions).
     zarnNetworkMessages::updateCompetitionMode currentSettings() override;

@@ -917,6 +917,21 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
             if (overlaps(blocks[a].second, blocks[b].second))
                 fail("'" + blocks[a].first + "' " + describe(blocks[a].second) + " covers '" + blocks[b].first + "' " +
                      describe(blocks[b].second));
+    // An instrument's title buttons (close, options), which stand above its body and take their
+    // clicks there, lie under no other instrument and no panel beside the view (a docked dialog
+    // the GUI draws in front takes the click instead). A window over the view that the pilot
+    // answers first (the round's scoreboard) and a drop-down open while he uses it may cover
+    // them; the menu bar is the top margin that the buttons of an instrument docked at the top
+    // reach into.
+    for (const auto* c : controls) {
+        if (!panelOf.count(c->owner) || (c->content != "close button" && c->content != "options button")) continue;
+        for (const auto& b : blocks)
+            if (b.first != c->owner && b.first != "mainMenuBar" && overlaps(of(*c), b.second)) {
+                fail("the " + c->content + " of '" + c->owner + "' " + describe(of(*c)) + " lies under '" + b.first + "' " +
+                     describe(b.second));
+                break;
+            }
+    }
     findPicturesOutsideTheirElement(pictures, reaches, elements, fail);
     findTextBoxesThatCutTheirText(elements, texts, controls, fail);
     findPointedDescriptionsCut(elements, texts, controls, fail);

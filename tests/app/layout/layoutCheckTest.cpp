@@ -39,6 +39,7 @@
 #include "engine/core/simMouse.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiComboBox.h"
+#include "engine/gui/simGuiEditBox.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiLabel.h"
@@ -53,6 +54,7 @@
 #include "tests/app/layout/layoutCheck.h"
 #include "tests/app/layout/layoutProgram.h"
 #include "tests/app/screens/screenTestSupport.h"
+#include "tests/engine/gui/guiChoiceInput.h"
 #include "tests/support/testSupport.h"
 #include "tools/flightRunner/flightRunner.h"
 #include "engine/gui/simGuiMenuBar.h"
@@ -1663,4 +1665,107 @@ TEST(LayoutCheck, FindsABoxOverItsPictureAButtonOffCentreAListOverTheDividerAndA
     onTheMark.x0 = mark->x1 - 30, onTheMark.x1 = mark->x1 - 3;
     trace.items.push_back(onTheMark);
     EXPECT_NE(run(trace).find("of 'slider_soundVolume' lies on its end mark"), std::string::npos) << run(trace);
+}
+
+// At 800 x 600 with every instrument the message bar stands where the view's placement puts it
+// (narrower than the pilot made it, at the top). The pilot clicks into its box and sends a
+// line, quits and starts again on the same settings folder: the bar stands where it stood, the
+// options hold the pilot's size and dock, not the placement's, and nothing covers another.
+TEST(LayoutCheck, TheMessageBarAfterARestartStandsWhereItStood) {
+    layoutProgram p(sizes[1], allInstruments);
+    ASSERT_TRUE(p.started());
+    moveMouseTo(2, 300);
+    p.frames(30);
+    tracedFrame();
+    ASSERT_NE(g_messageBar, nullptr);
+    ASSERT_TRUE(g_messageBar->editBox && g_messageBar->editBox->isVisible());
+    screenMouse mouse([&p](int n) { p.frames(n); });
+    ASSERT_TRUE(mouse.clickOn(g_messageBar->editBox));
+    guiTest::typeText("Ready");
+    p.frames(2);
+    tracedFrame();
+    const simVector2 at = g_messageBar->position, extent = g_messageBar->size;
+    EXPECT_EQ(g_messageBar->dockPosition, 13) << "a click into the box is no drag";
+    p.check("800x600 every instrument, a line typed in the message bar");
+    p.restart();
+    ASSERT_TRUE(p.started());
+    p.frames(30);
+    tracedFrame();
+    EXPECT_EQ(g_zarnOptions->default_messageBar_size.x, 800);
+    EXPECT_EQ(g_zarnOptions->default_messageBar_size.y, 125);
+    EXPECT_EQ(g_zarnOptions->default_messageBar_dockPosition, 13);
+    EXPECT_FLOAT_EQ(g_messageBar->position.x, at.x);
+    EXPECT_FLOAT_EQ(g_messageBar->position.y, at.y);
+    EXPECT_FLOAT_EQ(g_messageBar->size.x, extent.x);
+    EXPECT_FLOAT_EQ(g_messageBar->size.y, extent.y);
+    p.check("800x600 every instrument, after a restart");
+    EXPECT_TRUE(p.failures.empty()) << p.report();
+}
+
+// What the pilot places by hand keeps its place: the message bar dragged by its body into the
+// top-left corner of an 800 x 600 window stands there at the size he saw it, also after a mode
+// starts and after a restart, and draws no rectangle the renderer refuses (the log stays
+// clean); a toolbar dragged aside stays where he put it while the other moves with the mode.
+TEST(LayoutCheck, WhatThePilotPlacesByHandKeepsItsPlace) {
+    layoutProgram p(sizes[1], "options.default_showMessageBar = 1\n");
+    ASSERT_TRUE(p.started());
+    moveMouseTo(400, 300);
+    p.frames(30);
+    tracedFrame();
+    ASSERT_NE(g_messageBar, nullptr);
+    const simVector2 seen = g_messageBar->size;
+    const float grabX = g_messageBar->position.x + 40, grabY = g_messageBar->position.y + 30;
+    screenMouse mouse([&p](int n) { p.frames(n); });
+    mouse.moveTo(int(grabX), int(grabY));
+    g_input->mouse->setButton(0, true);
+    p.frames(2);
+    mouse.moveTo(int(grabX - g_messageBar->position.x), int(grabY - g_messageBar->position.y));
+    p.frames(2);
+    g_input->mouse->setButton(0, false);
+    p.frames(10);
+    tracedFrame();
+    EXPECT_EQ(g_messageBar->dockPosition, 1) << "docked in the corner it was released in";
+    EXPECT_FLOAT_EQ(g_messageBar->position.x, 5);
+    EXPECT_FLOAT_EQ(g_messageBar->position.y, 30);
+    EXPECT_FLOAT_EQ(g_messageBar->size.x, seen.x) << "at the size the pilot saw";
+    zarnModelHost::current().setCompetitionMode(1);
+    p.frames(350);
+    tracedFrame();
+    EXPECT_FLOAT_EQ(g_messageBar->position.x, 5);
+    EXPECT_FLOAT_EQ(g_messageBar->position.y, 30);
+    zarnModelHost::current().setCompetitionMode(0);
+    p.frames(20);
+    p.restart();
+    ASSERT_TRUE(p.started());
+    p.frames(30);
+    tracedFrame();
+    EXPECT_FLOAT_EQ(g_messageBar->position.x, 5);
+    EXPECT_FLOAT_EQ(g_messageBar->position.y, 30);
+    EXPECT_FLOAT_EQ(g_messageBar->size.x, seen.x);
+    p.frames(100);
+    const std::string log = testSupport::readFile(p.folder.path() + "/CorvaneSim/diagnostic.log");
+    EXPECT_EQ(log.find("failed"), std::string::npos) << log;
+    // A toolbar the pilot drags aside by its title stays there.
+    g_zarnOptions->default_showMessageBar = false;
+    zarnModelHost::current().setCompetitionMode(1);
+    p.frames(350);
+    tracedFrame();
+    simGuiElement* toolbar = g_guiManager->getElement("dialog_balloonBurstingToolbar");
+    ASSERT_NE(toolbar, nullptr);
+    const int tx = toolbar->getX(), ty = toolbar->getY();
+    mouse.moveTo(tx + 60, ty + 12);
+    g_input->mouse->setButton(0, true);
+    p.frames(2);
+    mouse.moveTo(tx + 60 + 250, ty + 12 + 150);
+    p.frames(2);
+    g_input->mouse->setButton(0, false);
+    p.frames(30);
+    tracedFrame();
+    EXPECT_EQ(toolbar->getX(), tx + 250);
+    EXPECT_EQ(toolbar->getY(), ty + 150);
+    g_zarnOptions->default_showMessageBar = true;
+    p.frames(30);
+    tracedFrame();
+    EXPECT_EQ(toolbar->getX(), tx + 250) << "the bar shown again does not move it";
+    EXPECT_EQ(toolbar->getY(), ty + 150);
 }
