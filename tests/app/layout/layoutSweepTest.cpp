@@ -6,6 +6,7 @@
 #include "app/recorder/vxFlightRecorder.h"
 #include "app/widgets/vxMessageBar.h"
 #include "engine/core/simApplication.h"
+#include "engine/core/simConsole.h"
 #include "engine/core/simInput.h"
 #include "engine/core/simInputEvent.h"
 #include "engine/core/simKeyboard.h"
@@ -243,3 +244,17 @@ void sweep(const windowSize& size) {
 TEST(LayoutSweep, At1024x768) { sweep({1024, 768}); }
 TEST(LayoutSweep, At800x600) { sweep({800, 600}); }
 TEST(LayoutSweep, At1280x720) { sweep({1280, 720}); }
+
+// The sweep's own rule on the log, shown its planted fault: a line that reports a failure, as
+// the renderer writes one, is found; the log of a program that wrote none has none.
+TEST(LayoutSweep, FindsAFailureInTheLog) {
+    layoutProgram p(sizes[0]);
+    ASSERT_TRUE(p.started());
+    p.frames(10);
+    checkTheLog(p, "as started");
+    EXPECT_TRUE(p.failures.empty()) << p.report();
+    simLog("failed: simRenderer::setViewport - failed: D3DERR_INVALIDCALL (planted)\n");
+    checkTheLog(p, "planted");
+    ASSERT_EQ(p.failures.size(), 1u) << p.report();
+    EXPECT_NE(p.failures[0].find("D3DERR_INVALIDCALL (planted)"), std::string::npos) << p.failures[0];
+}
