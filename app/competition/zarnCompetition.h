@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,10 @@ public:
     // score box and the round's countdown; and where it put the toolbars.
     void reportToLayout(zarnViewLayout::scene& scene);
     static void placeToolbars(const zarnViewLayout& layout);
+    // Each pilot's score box at its own place (125 x 32, centred 100 pixels above the bottom of
+    // his view): the local pilot's in a session, else each pilot's with a model in his view.
+    void forEachScoreBox(float w, float h,
+                         const std::function<void(int slot, int view, const zarnViewLayout::box&)>& each);
 
     // The session's side (zarnNetworkCompetitions).
     zarnNetworkMessages::updateCompetitionMode currentSettings() override;

@@ -307,18 +307,22 @@ void zarnCompetition::reportToLayout(zarnViewLayout::scene& scene) {
     // The score of modes 1, 2 and 6: the local pilot's in a session, else each pilot's in his
     // view.
     if (mode != 1 && mode != 2 && mode != 6) return;
-    zarnModelHost& host = zarnModelHost::current();
-    auto score = [&](int slot, int view, const zarnViewLayout::box& own) {
+    forEachScoreBox(w, h, [&](int slot, int view, const zarnViewLayout::box& own) {
         zarnViewLayout::element e;
         e.name = scoreBoxName(slot);
         e.what = zarnViewLayout::scoreBox;
         e.view = view;
         e.own = {own};
         scene.elements.push_back(e);
-    };
+    });
+}
+
+void zarnCompetition::forEachScoreBox(float w, float h,
+                                      const std::function<void(int slot, int view, const zarnViewLayout::box&)>& each) {
+    zarnModelHost& host = zarnModelHost::current();
     if (inSession()) {
         const int local = g_zarnServices.localUserSlot ? g_zarnServices.localUserSlot() : -1;
-        if (local >= 0 && local < 8 && host.getModel(local)) score(local, 0, scoreBoxOf(0, w, h));
+        if (local >= 0 && local < 8 && host.getModel(local)) each(local, 0, scoreBoxOf(0, w, h));
         return;
     }
     if (!g_scene) return;
@@ -327,7 +331,7 @@ void zarnCompetition::reportToLayout(zarnViewLayout::scene& scene) {
         if (!camera || !host.getModel(i)) continue;
         int vx = 0, vy = 0, vw = 0, vh = 0;
         camera->getViewportRect(vx, vy, vw, vh);
-        score(i, i, scoreBoxOf(float(vx), float(vw), float(vy + vh)));
+        each(i, i, scoreBoxOf(float(vx), float(vw), float(vy + vh)));
     }
 }
 
@@ -410,27 +414,13 @@ void zarnCompetition::drawScoreOverlay() {
     // Each pilot's score box where the view's placement put it (on the instruments at the
     // bottom of the view, or at the top, clear of the model), traced as a panel of its own (for
     // the layout check: nothing may cover it).
-    auto drawScore = [&](int slot, const zarnViewLayout::box& own) {
+    forEachScoreBox(w, h, [&](int slot, int, const zarnViewLayout::box& own) {
         const std::string box = scoreBoxName(slot);
         const zarnViewLayout::box at = placedOf(box, own);
         simDrawOwnerScope owner(box);
         simDrawTrace::add(simDrawTrace::panel, box, at.x0, at.y0, at.x1, at.y1);
         if (g_console) g_console->drawDebugLine(scoreText(slot), int(at.x0), int(at.y0 + 16), 125, 32);
-    };
-    zarnModelHost& host = zarnModelHost::current();
-    if (inSession()) {
-        const int local = g_zarnServices.localUserSlot ? g_zarnServices.localUserSlot() : -1;
-        if (local >= 0 && local < 8 && host.getModel(local)) drawScore(local, scoreBoxOf(0, w, h));
-        return;
-    }
-    if (!g_scene) return;
-    for (int i = 0; i < g_scene->cameras.getCount(); ++i) {
-        simCamera* camera = g_scene->cameras.getCamera(i);
-        if (!camera || !host.getModel(i)) continue;
-        int vx = 0, vy = 0, vw = 0, vh = 0;
-        camera->getViewportRect(vx, vy, vw, vh);
-        drawScore(i, scoreBoxOf(float(vx), float(vw), float(vy + vh)));
-    }
+    });
 }
 
 // The training mode's ring.

@@ -9,6 +9,7 @@
 #include "engine/core/simBoundingBox.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRendererStateBlock.h"
+#include "engine/scene/simProjectedBounds.h"
 #include "app/core/zarnViewLayout.h"
 
 class zarnHotkey;
@@ -230,6 +231,11 @@ public:
     // views with what they follow, and the notices (kept for this frame's drawing).
     void reportOverlay(zarnViewLayout::scene& scene);
     std::vector<overlayPrompt> prompts;
+    // The screen rectangle that a model's drawn parts cover through that view and projection in
+    // the viewport, where the scene last placed them (its collision, shadow-only and helper
+    // parts left out).
+    static simProjectedBounds drawnBounds(const zarnObject& model, const simMatrix& view, const simMatrix& projection,
+                                          const simViewport& viewport);
     // The screen rectangle of what a camera follows (a model in its slot or a recorded one),
     // from its drawn parts as the scene last placed them; false when it follows nothing drawn.
     bool followedRectangle(int cameraIndex, zarnViewLayout::box& out);

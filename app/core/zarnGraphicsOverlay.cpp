@@ -77,22 +77,10 @@ void drawPrompt(simRenderer* r, simFont* font, const std::string& text, float cx
                          static_cast<const simTextureBinding*>(texture));
 }
 
-// The drawn parts of a model where the scene last placed them.
-void addModelParts(simProjectedBounds& bounds, const zarnObject& model) {
-    for (const simSceneLeaf* leaf : model.leaves) {
-        const auto* range = dynamic_cast<const simOptreeNode*>(leaf->renderable);
-        if (!range || !range->isDrawable() || !range->layer || !range->layer->geometry) continue;
-        if (leaf->kind == simHeirachyNode::kindCollision || leaf->kind == simHeirachyNode::kindShadowOnly ||
-            leaf->kind == simHeirachyNode::kindHelper)
-            continue;
-        bounds.addRange(*range->layer->geometry, *range, leaf->finalMatrix);
-    }
-}
-
-simProjectedBounds boundsIn(const simCamera& camera) {
+simViewport viewportOf(const simCamera& camera) {
     int vx = 0, vy = 0, vw = 0, vh = 0;
     camera.getViewportRect(vx, vy, vw, vh);
-    return simProjectedBounds(camera.view, camera.projection, {float(vx), float(vy), float(vw), float(vh), 0, 1});
+    return {float(vx), float(vy), float(vw), float(vh), 0, 1};
 }
 
 // For the layout check: the screen rectangle each pilot's own model covers in his view, from the
@@ -105,8 +93,8 @@ void traceFlownModels(zarnGraphics& graphics) {
         zarnCamera* camera = g_zarnApplication->playerCameras[i];
         zarnObject* model = g_zarnApplication->getModel(i);
         if (!camera || !model || !model->visible) continue;
-        simProjectedBounds bounds = boundsIn(*camera);
-        addModelParts(bounds, *model);
+        const simProjectedBounds bounds = zarnGraphics::drawnBounds(*model, camera->view, camera->projection,
+                                                                    viewportOf(*camera));
         if (!bounds.empty())
             simDrawTrace::add(simDrawTrace::model, "pilot " + std::to_string(i + 1), bounds.x0, bounds.y0, bounds.x1,
                               bounds.y1);
@@ -265,16 +253,30 @@ simVector2 zarnGraphics::labelPlacement(const simVector3& projected, bool inFron
     return simVector2(x, y);
 }
 
+simProjectedBounds zarnGraphics::drawnBounds(const zarnObject& model, const simMatrix& view, const simMatrix& projection,
+                                             const simViewport& viewport) {
+    simProjectedBounds bounds(view, projection, viewport);
+    for (const simSceneLeaf* leaf : model.leaves) {
+        const auto* range = dynamic_cast<const simOptreeNode*>(leaf->renderable);
+        if (!range || !range->isDrawable() || !range->layer || !range->layer->geometry) continue;
+        if (leaf->kind == simHeirachyNode::kindCollision || leaf->kind == simHeirachyNode::kindShadowOnly ||
+            leaf->kind == simHeirachyNode::kindHelper)
+            continue;
+        bounds.addRange(*range->layer->geometry, *range, leaf->finalMatrix);
+    }
+    return bounds;
+}
+
 bool zarnGraphics::followedRectangle(int cameraIndex, zarnViewLayout::box& out) {
     if (!g_scene) return false;
     auto* camera = dynamic_cast<zarnCamera*>(g_scene->cameras.getCamera(cameraIndex));
     zarnCameraTrackingTarget* target = camera ? camera->getTrackingTarget() : nullptr;
     if (!target) return false;
-    simProjectedBounds bounds = boundsIn(*camera);
+    simProjectedBounds bounds(camera->view, camera->projection, viewportOf(*camera));
     if (auto* followed = dynamic_cast<zarnModelCameraTarget*>(target)) {
         const zarnObject* model = followed->getModel();
         if (!model || !model->visible) return false;
-        addModelParts(bounds, *model);
+        bounds = drawnBounds(*model, camera->view, camera->projection, viewportOf(*camera));
     } else {
         std::vector<simBoundingBox> boxes;
         if (!extras.recordedModelBounds || !extras.recordedModelBounds(target, boxes)) return false;

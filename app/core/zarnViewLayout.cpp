@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 namespace {
 
 using box = zarnViewLayout::box;
 using element = zarnViewLayout::element;
+using view = zarnViewLayout::view;
 
 // Between elements placed beside each other, as the instruments keep from the window's edges.
 constexpr float gap = 5;
@@ -46,15 +48,18 @@ struct board {
         return true;
     }
     bool clear(const box& b, float g = gap) const { return clear(std::vector<box>{b}, {}, g); }
-    // How much a candidate covers what is taken, and the models (for a last resort).
-    std::pair<float, float> cover(const std::vector<box>& bodies) const {
-        float taken = 0, models = 0;
+    // How much a candidate covers, for a last resort: the followed models themselves, what is
+    // taken, and the room around the models.
+    std::tuple<float, float, float> cover(const std::vector<box>& bodies) const {
+        float models = 0, taken = 0, room = 0;
         for (const box& b : bodies) {
+            for (const view& v : s.views)
+                if (v.hasModel) models += overlapArea(b, v.model);
             for (const auto& t : s.taken) taken += overlapArea(b, t.second);
-            for (const box& z : s.zones) models += overlapArea(b, z);
+            for (const box& z : s.zones) room += overlapArea(b, z);
             if (!insideWindow(b)) taken += 1e6f;
         }
-        return {taken, models};
+        return {models, taken, room};
     }
     void take(element& e) {
         e.shown = true;
@@ -170,10 +175,11 @@ void placeToolbars(board& b, element& e, const element* panel) {
             }
         }
     // No place is clear: the panel is asked to make room, and meanwhile they take the place
-    // that covers the least of what is taken, then of the models.
+    // that covers the least of the followed model, then of what is taken, then of the room
+    // around the model.
     e.needRoom = panel != nullptr;
     const std::vector<box>* best = &candidates.front();
-    std::pair<float, float> least = b.cover(*best);
+    auto least = b.cover(*best);
     for (const auto& c : candidates) {
         const auto cover = b.cover(c);
         if (cover < least) least = cover, best = &c;

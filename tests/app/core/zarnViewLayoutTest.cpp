@@ -68,8 +68,9 @@ void expectApart(const zarnViewLayout::scene& s, const std::string& what) {
                         (b.x0 >= 5 - 0.01f && b.y0 >= 30 - 0.01f && b.x1 <= s.width - 5 + 0.01f &&
                          b.y1 <= s.height - 5 + 0.01f))
                 << what << ": " << a.name << " leaves the window";
-            if (a.what != zarnViewLayout::fixed && a.what != zarnViewLayout::instrument)
+            if (a.what != zarnViewLayout::fixed && a.what != zarnViewLayout::instrument) {
                 for (const box& z : s.zones) EXPECT_FALSE(b.meets(z)) << what << ": " << a.name << " covers the model";
+            }
             for (const element& c : s.elements) {
                 if (&c == &a || !c.shown) continue;
                 std::vector<box> other = c.placed;
@@ -209,11 +210,18 @@ TEST(ViewLayout, AModesToolbarsTryTheirOwnPlacesARowBesideAndBelowThePanel) {
         ASSERT_EQ(e.placed.size(), 2u) << c.name;
         const std::string expected = c.expected;
         EXPECT_EQ(e.needRoom, expected == "room") << c.name;
-        if (expected == "own") EXPECT_EQ(e.placed[1].y0, c.toolbars[1].y0) << c.name;
-        if (expected == "row") EXPECT_EQ(e.placed[1].y0, e.placed[0].y0) << c.name;
-        if (expected == "beside") EXPECT_LE(e.placed[1].x1, 385 - 8 + 0.01f) << c.name;
-        if (expected == "below") EXPECT_GE(e.placed[0].y0, 132 + 8 - 0.01f) << c.name;
+        if (expected == "own") {
+            EXPECT_EQ(e.placed[1].y0, c.toolbars[1].y0) << c.name;
+        } else if (expected == "row") {
+            EXPECT_EQ(e.placed[1].y0, e.placed[0].y0) << c.name;
+        } else if (expected == "beside") {
+            EXPECT_LE(e.placed[1].x1, 385 - 8 + 0.01f) << c.name;
+        } else if (expected == "below") {
+            EXPECT_GE(e.placed[0].y0, 132 + 8 - 0.01f) << c.name;
+        }
         if (expected != "room") expectApart(s, c.name);
+        // With no clear place they keep off the model at least.
+        for (const box& b : e.placed) EXPECT_FALSE(b.meets({389, 298, 417, 309})) << c.name;
     }
 }
 

@@ -1721,14 +1721,8 @@ TEST(LayoutCheck, WhatThePilotPlacesByHandKeepsItsPlace) {
     ASSERT_NE(g_messageBar, nullptr);
     const simVector2 seen = g_messageBar->size;
     const float grabX = g_messageBar->position.x + 40, grabY = g_messageBar->position.y + 30;
-    screenMouse mouse([&p](int n) { p.frames(n); });
-    mouse.moveTo(int(grabX), int(grabY));
-    g_input->mouse->setButton(0, true);
-    p.frames(2);
-    mouse.moveTo(int(grabX - g_messageBar->position.x), int(grabY - g_messageBar->position.y));
-    p.frames(2);
-    g_input->mouse->setButton(0, false);
-    p.frames(10);
+    dragWithTheMouse(p, int(grabX), int(grabY), int(grabX - g_messageBar->position.x),
+                     int(grabY - g_messageBar->position.y));
     tracedFrame();
     EXPECT_EQ(g_messageBar->dockPosition, 1) << "docked in the corner it was released in";
     EXPECT_FLOAT_EQ(g_messageBar->position.x, 5);
@@ -1759,13 +1753,8 @@ TEST(LayoutCheck, WhatThePilotPlacesByHandKeepsItsPlace) {
     simGuiElement* toolbar = g_guiManager->getElement("dialog_balloonBurstingToolbar");
     ASSERT_NE(toolbar, nullptr);
     const int tx = toolbar->getX(), ty = toolbar->getY();
-    mouse.moveTo(tx + 60, ty + 12);
-    g_input->mouse->setButton(0, true);
-    p.frames(2);
-    mouse.moveTo(tx + 60 + 250, ty + 12 + 150);
-    p.frames(2);
-    g_input->mouse->setButton(0, false);
-    p.frames(30);
+    dragWithTheMouse(p, tx + 60, ty + 12, tx + 60 + 250, ty + 12 + 150);
+    p.frames(20);
     tracedFrame();
     EXPECT_EQ(toolbar->getX(), tx + 250);
     EXPECT_EQ(toolbar->getY(), ty + 150);

@@ -10,6 +10,7 @@
 #include "app/updates/vxGui_updates.h"
 #include "app/widgets/vxWidgetServices.h"
 #include "engine/core/simInput.h"
+#include "engine/core/simMouse.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
@@ -113,6 +114,18 @@ private:
 
 // The mouse moved to (x, y), as the window reports a move.
 inline void moveMouseTo(int x, int y) { g_input->postMouseMoveTo(x, y); }
+
+// The pilot presses the left button at (x0, y0), moves to (x1, y1) holding it and lets go.
+inline void dragWithTheMouse(layoutProgram& p, int x0, int y0, int x1, int y1) {
+    moveMouseTo(x0, y0);
+    p.frames(1);
+    g_input->mouse->setButton(0, true);
+    p.frames(2);
+    moveMouseTo(x1, y1);
+    p.frames(2);
+    g_input->mouse->setButton(0, false);
+    p.frames(10);
+}
 
 inline std::set<simGuiElement*> liveElements() {
     std::set<simGuiElement*> out;

@@ -87,15 +87,8 @@ void chatThroughTheHotkey(layoutProgram& p, const std::string& line) {
 // corner.
 void dragTheBarIntoTheCorner(layoutProgram& p) {
     const float grabX = g_messageBar->position.x + 40, grabY = g_messageBar->position.y + 30;
-    moveMouseTo(int(grabX), int(grabY));
-    p.frames(1);
-    g_input->mouse->setButton(0, true);
-    p.frames(2);
-    moveMouseTo(int(grabX - g_messageBar->position.x),
-                int(grabY + float(p.size.height) - g_messageBar->position.y - g_messageBar->size.y));
-    p.frames(2);
-    g_input->mouse->setButton(0, false);
-    p.frames(10);
+    dragWithTheMouse(p, int(grabX), int(grabY), int(grabX - g_messageBar->position.x),
+                     int(grabY + float(p.size.height) - g_messageBar->position.y - g_messageBar->size.y));
 }
 
 // Every state of the sweep, on the running program.
@@ -171,8 +164,9 @@ void sweepStates(layoutProgram& p, const std::string& run, bool firstStart, bool
     at("the recorder's panel and landing training");
     host.setTrainingMode(0);
     p.frames(20);
-    if (g_flightRecorder && g_flightRecorder->panelState != vxFlightRecorder::minimised)
+    if (g_flightRecorder && g_flightRecorder->panelState != vxFlightRecorder::minimised) {
         EXPECT_TRUE(p.call("flightRecorder_minimise()"));
+    }
     rest();
     at("the recorder's panel minimised");
     host.setCompetitionMode(1);
