@@ -272,11 +272,16 @@ bool zarnGraphics::followedRectangle(int cameraIndex, zarnViewLayout::box& out) 
     auto* camera = dynamic_cast<zarnCamera*>(g_scene->cameras.getCamera(cameraIndex));
     zarnCameraTrackingTarget* target = camera ? camera->getTrackingTarget() : nullptr;
     if (!target) return false;
+    // The boxes around the model's drawn parts as the scene placed them (their corners: a
+    // handful of points, not every vertex).
     simProjectedBounds bounds(camera->view, camera->projection, viewportOf(*camera));
     if (auto* followed = dynamic_cast<zarnModelCameraTarget*>(target)) {
         const zarnObject* model = followed->getModel();
         if (!model || !model->visible) return false;
-        bounds = drawnBounds(*model, camera->view, camera->projection, viewportOf(*camera));
+        for (const simSceneLeaf* leaf : model->leaves)
+            if (leaf->kind != simHeirachyNode::kindCollision && leaf->kind != simHeirachyNode::kindShadowOnly &&
+                leaf->kind != simHeirachyNode::kindHelper && leaf->worldVolume.isValid())
+                for (const simVector3& corner : leaf->worldVolume.corners) bounds.addPoint(corner);
     } else {
         std::vector<simBoundingBox> boxes;
         if (!extras.recordedModelBounds || !extras.recordedModelBounds(target, boxes)) return false;
@@ -370,7 +375,6 @@ void zarnGraphics::reportOverlay(zarnViewLayout::scene& scene) {
             camera->getViewportRect(x, y, width, height);
             v.area = {float(x), float(y), float(x + width), float(y + height)};
         }
-        v.hasModel = followedRectangle(i, v.model);
         v.training = training;
         scene.views.push_back(v);
     }

@@ -438,6 +438,7 @@ void zarnViewLayout::run(double nowMs) {
         changedAt = nowMs;
     }
     if (changed || nowMs - changedAt <= settleMs) {
+        if (locateModels) locateModels(s);
         place(s);
         last = std::move(s);
         ++passes;

@@ -120,6 +120,8 @@ public:
     // places it when that has changed (or while the view settles, for a second after a
     // change), and hands every subsystem its placement. nowMs: the program's clock.
     void run(double nowMs);
+    // Finds where the views' followed models are, only when the pass is about to run.
+    std::function<void(scene&)> locateModels;
 
     const scene& current() const { return last; }
     const element* find(const std::string& name) const;
