@@ -14,7 +14,8 @@
 //  - an element or instrument that lies outside the window, and so a drop-down, a tooltip, a
 //    marker on the view or a text over the view that the window's edge cuts;
 //  - instruments, docked panels (the dialogs that are not modal) and the menu bar that cover
-//    each other;
+//    each other, and an instrument's title buttons (close, options) under another instrument or
+//    panel (a bar, a prompt, a docked dialog), which would take their clicks;
 //  - a text drawn by an element that is hidden, and a text across the border of a box, button
 //    or list it does not belong to;
 //  - a tooltip shown where the pointer is not over an element that has it;
@@ -31,9 +32,10 @@
 //  - a tooltip drawn while the pointer is off the window;
 //  - an instrument's text over the model its inset draws, and a model an inset (the
 //    binoculars') or a preview draws past the edge of its frame;
-//  - an instrument, a bar or a panel beside the flight (a mode's toolbar, the recorder's panel)
-//    over the pilot's own model: in a training mode over the room it moves in as the exercise
-//    begins, else over the model itself (a window the pilot opened over the view excepted);
+//  - an instrument, a bar or a panel beside the flight (a mode's toolbar, the recorder's panel,
+//    a prompt, the subtitles) over the pilot's own model, or over the recording the view
+//    watches: in a training mode over the room it moves in as the exercise begins, else over
+//    the model itself (a window the pilot opened over the view excepted);
 //  - a score box under an instrument or a panel (a score box is traced as a panel);
 //  - a slider's knob, which stands out above its track, over another control of its screen;
 //  - a drop-down list's text run under its button;
