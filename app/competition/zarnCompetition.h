@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/core/zarnViewLayout.h"
 #include "app/multiplayer/zarnNetworkCompetitions.h"
 #include "app/site/vxFlyingSiteSpot.h"
 #include "engine/core/simBoundingBox.h"
@@ -124,6 +126,15 @@ public:
     void updateForModel(std::vector<const simBoundingBox*>& boxes);
     void renderMarkers();
     void drawScoreOverlay();
+    // What the competition and the training show over the view, for the view's placement: the
+    // mode's toolbars (one placed with the others, or where the pilot dragged it), each pilot's
+    // score box and the round's countdown; and where it put the toolbars.
+    void reportToLayout(zarnViewLayout::scene& scene);
+    static void placeToolbars(const zarnViewLayout& layout);
+    // Each pilot's score box at its own place (125 x 32, centred 100 pixels above the bottom of
+    // his view): the local pilot's in a session, else each pilot's with a model in his view.
+    void forEachScoreBox(float w, float h,
+                         const std::function<void(int slot, int view, const zarnViewLayout::box&)>& each);
 
     // The session's side (zarnNetworkCompetitions).
     zarnNetworkMessages::updateCompetitionMode currentSettings() override;

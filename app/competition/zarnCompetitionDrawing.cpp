@@ -244,40 +244,129 @@ void zarnCompetition::renderMarkers() {
     }
 }
 
+namespace {
+
+// The dialogs of the mode's toolbars (the competition's and the training's), at the top level.
+std::vector<simGuiDialogBox*> modeToolbars() {
+    std::vector<simGuiDialogBox*> out;
+    if (!g_resources) return out;
+    for (const char* collection : {"currentCompetitionToolbarCollection", "currentTrainingToolbarCollection"})
+        if (simCollection* c = g_resources->getCollection(collection))
+            for (simCollectionObject* o : c->members)
+                if (auto* d = dynamic_cast<simGuiDialogBox*>(o))
+                    if (!d->getParent() && !d->isQueued() && d->isVisible()) out.push_back(d);
+    return out;
+}
+
+// The score box of a view: 125 x 32, centred 100 pixels above the bottom of the view.
+zarnViewLayout::box scoreBoxOf(float viewX, float viewWidth, float viewBottom) {
+    const float x = std::floor(viewX + viewWidth / 2 - 62.5f), y = viewBottom - 100;
+    return {x, y - 16, x + 125, y + 16};
+}
+
+std::string scoreBoxName(int slot) { return "score of pilot " + std::to_string(slot + 1); }
+
+// The round's countdown: 160 x 32, its middle 16 pixels above the middle of the window.
+zarnViewLayout::box countdownBox(float w, float h) {
+    const float x = std::floor(w / 2 - 80), y = std::floor(h / 2 - 16);
+    return {x, y - 16, x + 160, y + 16};
+}
+
+}  // namespace
+
+void zarnCompetition::reportToLayout(zarnViewLayout::scene& scene) {
+    // The toolbars: placed together at their own places (without the placement's shift), but
+    // one the pilot dragged, which stays where he put it.
+    zarnViewLayout::element toolbars;
+    toolbars.name = "toolbars";
+    toolbars.what = zarnViewLayout::toolbars;
+    for (simGuiDialogBox* d : modeToolbars()) {
+        const zarnViewLayout::box own{float(d->getX()) - d->alignmentOffsetX, float(d->getY()) - d->alignmentOffsetY,
+                                      float(d->getX() + d->getWidth()) - d->alignmentOffsetX,
+                                      float(d->getY() + d->getHeight()) - d->alignmentOffsetY};
+        if (d->movedByHand) {
+            zarnViewLayout::element e;
+            e.name = d->getName();
+            e.own = {own};
+            scene.elements.push_back(e);
+            continue;
+        }
+        toolbars.own.push_back(own);
+        toolbars.parts.push_back(d->getName());
+    }
+    if (!toolbars.own.empty()) scene.elements.push_back(toolbars);
+    if (mode == 0) return;
+    const float w = scene.width, h = scene.height;
+    if (roundState == 1) {
+        zarnViewLayout::element e;
+        e.name = "countdown";
+        e.what = zarnViewLayout::prompt;
+        e.own = {countdownBox(w, h)};
+        scene.elements.push_back(e);
+    }
+    // The score of modes 1, 2 and 6: the local pilot's in a session, else each pilot's in his
+    // view.
+    if (mode != 1 && mode != 2 && mode != 6) return;
+    forEachScoreBox(w, h, [&](int slot, int view, const zarnViewLayout::box& own) {
+        zarnViewLayout::element e;
+        e.name = scoreBoxName(slot);
+        e.what = zarnViewLayout::scoreBox;
+        e.view = view;
+        e.own = {own};
+        scene.elements.push_back(e);
+    });
+}
+
+void zarnCompetition::forEachScoreBox(float w, float h,
+                                      const std::function<void(int slot, int view, const zarnViewLayout::box&)>& each) {
+    zarnModelHost& host = zarnModelHost::current();
+    if (inSession()) {
+        const int local = g_zarnServices.localUserSlot ? g_zarnServices.localUserSlot() : -1;
+        if (local >= 0 && local < 8 && host.getModel(local)) each(local, 0, scoreBoxOf(0, w, h));
+        return;
+    }
+    if (!g_scene) return;
+    for (int i = 0; i < g_scene->cameras.getCount(); ++i) {
+        simCamera* camera = g_scene->cameras.getCamera(i);
+        if (!camera || !host.getModel(i)) continue;
+        int vx = 0, vy = 0, vw = 0, vh = 0;
+        camera->getViewportRect(vx, vy, vw, vh);
+        each(i, i, scoreBoxOf(float(vx), float(vw), float(vy + vh)));
+    }
+}
+
+void zarnCompetition::placeToolbars(const zarnViewLayout& layout) {
+    const zarnViewLayout::element* e = layout.find("toolbars");
+    for (simGuiDialogBox* d : modeToolbars()) {
+        d->alignmentOffsetX = d->alignmentOffsetY = 0;
+        if (!e || d->movedByHand) continue;
+        for (size_t i = 0; i < e->parts.size() && i < e->placed.size() && i < e->own.size(); ++i)
+            if (e->parts[i] == d->getName()) {
+                d->alignmentOffsetX = e->placed[i].x0 - e->own[i].x0;
+                d->alignmentOffsetY = e->placed[i].y0 - e->own[i].y0;
+            }
+    }
+}
+
 void zarnCompetition::drawScoreOverlay() {
     if (mode == 0 || !g_graphics || !g_graphics->window || !g_graphics->renderer) return;
     const float w = g_graphics->window->renderWidth, h = g_graphics->window->renderHeight;
+    const zarnViewLayout* layout = g_zarnGraphics ? &g_zarnGraphics->viewLayout : nullptr;
+    // Where the view's placement put an element (its own place when it did not place it).
+    auto placedOf = [&](const std::string& name, const zarnViewLayout::box& own) {
+        const zarnViewLayout::element* e = layout ? layout->find(name) : nullptr;
+        return e && !e->placed.empty() ? e->placed[0] : own;
+    };
     if (roundState == 1) {
         char text[64];
         std::snprintf(text, sizeof text, "Round starting: %d...", countdownNumber(countdownClock));
-        if (g_console) g_console->drawDebugLine(text, int(w / 2 - 80), int(h / 2 - 16), 160, 32);
+        const zarnViewLayout::box at = placedOf("countdown", countdownBox(w, h));
+        simDrawOwnerScope owner("countdown");
+        simDrawTrace::add(simDrawTrace::panel, "countdown", at.x0, at.y0, at.x1, at.y1);
+        if (g_console) g_console->drawDebugLine(text, int(at.x0), int(at.y0 + 16), 160, 32);
     }
     // Only the bomb drop's target and the score of modes 1, 2 and 6 follow.
     if (mode != 1 && mode != 2 && mode != 6) return;
-    // The panels docked beside the view (toolbars: top-level dialogs that are not centred or
-    // modal): what is drawn over the view keeps off them and off the instruments.
-    std::vector<std::array<float, 4>> panels;
-    if (g_guiManager) {
-        const int centre = simGuiElementManager::getAlignment("centre");
-        for (simGuiElement* e : g_guiManager->getDrawList()) {
-            auto* d = dynamic_cast<simGuiDialogBox*>(e);
-            if (!d || d->getParent() || d->isQueued() || !d->isVisible() || d->getAlpha() <= 0 || d->modal ||
-                d->alignment == centre)
-                continue;
-            panels.push_back({float(d->getX()), float(d->getY()), float(d->getX() + d->getWidth()),
-                              float(d->getY() + d->getHeight())});
-        }
-    }
-    // Whether a box, with 4 pixels around it, is clear of every instrument and docked panel.
-    auto clearBox = [&](float x0, float y0, float x1, float y1) {
-        if (g_zarnGraphics && g_zarnGraphics->extras.instrumentsMeet &&
-            g_zarnGraphics->extras.instrumentsMeet(x0 - 4, y0 - 4, x1 + 4, y1 + 4))
-            return false;
-        for (const auto& p : panels)
-            if (std::min(x1 + 4, p[2]) - std::max(x0 - 4, p[0]) > 0 && std::min(y1 + 4, p[3]) - std::max(y0 - 4, p[1]) > 0)
-                return false;
-        return true;
-    };
     simFont* font = g_guiManager ? g_guiManager->getFontInSlot(0) : nullptr;
     if (mode == 6 && font) {
         const simMatrix identity;
@@ -298,11 +387,13 @@ void zarnCompetition::drawScoreOverlay() {
             const float tw = float(size.right - size.left), th = float(size.bottom - size.top);
             float x = 0, y = 0;
             targetIndicator(p.x, p.y, w, h, tw, th, x, y);
-            // An instrument or a toolbar at that edge: the indicator stands beside it, further in
-            // at the same height and in its own half of the window; where that half has no room
-            // at this height, at the edge at the nearest height that has.
+            // An instrument or a toolbar at that edge (anything the view's placement placed):
+            // the indicator stands beside it, further in at the same height and in its own half
+            // of the window; where that half has no room at this height, at the edge at the
+            // nearest height that has.
             auto fits = [&](float atX, float atY) {
-                return atY - 3 >= 0 && atY + th + 3 <= h && clearBox(atX + 22, atY - 3, atX + 25 + tw + 3, atY + th + 3);
+                return atY - 3 >= 0 && atY + th + 3 <= h &&
+                       (!layout || layout->isClear({atX + 22, atY - 3, atX + 25 + tw + 3, atY + th + 3}, 4));
             };
             const bool left = x < w / 2;
             bool placed = fits(x, y);
@@ -320,46 +411,16 @@ void zarnCompetition::drawScoreOverlay() {
         std::snprintf(text, sizeof text, "%s: %d", zarnApplication::getText("common_score").c_str(), getScore(slot));
         return std::string(text);
     };
-    // The score panel (125 x 32, centred 100 above the bottom of its view) stands over no
-    // instrument and no panel beside the view: higher, on the instruments at the bottom (the
-    // binoculars, the message bar); where they leave it no room below the middle of the view
-    // (where the pilot's model starts), it stands at the top, under the panels there.
-    auto clearAt = [&](float x, float y) { return clearBox(x, y - 16, x + 125, y + 16); };
-    auto scoreY = [&](float x, float top, float bottom) {
-        const float middle = top + zarnGraphics::viewMiddleClear(bottom - top);
-        for (float y = bottom - 100; y - 16 >= middle; --y)
-            if (clearAt(x, y)) return int(y);
-        for (float y = std::max(top, 30.0f) + 16 + 5; y + 16 <= top + (bottom - top) / 2 - 20; ++y)
-            if (clearAt(x, y)) return int(y);
-        return int(bottom - 100);
-    };
-    // Each pilot's score box, traced as a panel of its own (for the layout check: nothing may
-    // cover it).
-    auto drawScore = [&](int slot, int x, int y) {
-        const std::string box = "score of pilot " + std::to_string(slot + 1);
+    // Each pilot's score box where the view's placement put it (on the instruments at the
+    // bottom of the view, or at the top, clear of the model), traced as a panel of its own (for
+    // the layout check: nothing may cover it).
+    forEachScoreBox(w, h, [&](int slot, int, const zarnViewLayout::box& own) {
+        const std::string box = scoreBoxName(slot);
+        const zarnViewLayout::box at = placedOf(box, own);
         simDrawOwnerScope owner(box);
-        simDrawTrace::add(simDrawTrace::panel, box, float(x), float(y) - 16, float(x) + 125, float(y) + 16);
-        if (g_console) g_console->drawDebugLine(scoreText(slot), x, y, 125, 32);
-    };
-    zarnModelHost& host = zarnModelHost::current();
-    if (inSession()) {
-        const int local = g_zarnServices.localUserSlot ? g_zarnServices.localUserSlot() : -1;
-        for (int slot = 0; slot < 8; ++slot)
-            if (host.getModel(slot) && slot == local) {
-                drawScore(slot, int(w / 2 - 62.5f), scoreY(std::floor(w / 2 - 62.5f), 0, h));
-                break;
-            }
-        return;
-    }
-    if (!g_scene) return;
-    for (int i = 0; i < g_scene->cameras.getCount(); ++i) {
-        simCamera* camera = g_scene->cameras.getCamera(i);
-        if (!camera || !host.getModel(i)) continue;
-        int vx = 0, vy = 0, vw = 0, vh = 0;
-        camera->getViewportRect(vx, vy, vw, vh);
-        const float x = std::floor(float(vx) + float(vw) / 2 - 62.5f);
-        drawScore(i, int(x), scoreY(x, float(vy), float(vy + vh)));
-    }
+        simDrawTrace::add(simDrawTrace::panel, box, at.x0, at.y0, at.x1, at.y1);
+        if (g_console) g_console->drawDebugLine(scoreText(slot), int(at.x0), int(at.y0 + 16), 125, 32);
+    });
 }
 
 // The training mode's ring.

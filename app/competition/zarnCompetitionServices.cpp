@@ -10,6 +10,9 @@
 
 namespace {
 
+// The competition's place in the view's placement.
+zarnViewLayout::membership competitionInLayout;
+
 void createCompetition() {
     if (!zarnTrainingMode::current()) new zarnTrainingMode();
     if (!zarnLayoutMode::current()) new zarnLayoutMode();
@@ -38,6 +41,12 @@ void createCompetition() {
     x.competitionOverlay = [] {
         if (zarnCompetition* c = zarnCompetition::current()) c->drawScoreOverlay();
     };
+    if (!g_zarnGraphics->viewLayout.holds(competitionInLayout))
+        competitionInLayout = g_zarnGraphics->viewLayout.join(
+            [](zarnViewLayout::scene& scene) {
+                if (zarnCompetition* c = zarnCompetition::current()) c->reportToLayout(scene);
+            },
+            &zarnCompetition::placeToolbars);
 }
 
 void destroyCompetition() {
@@ -48,7 +57,9 @@ void destroyCompetition() {
         x.competitionCasters = nullptr;
         x.competitionMarkers = nullptr;
         x.competitionOverlay = nullptr;
+        g_zarnGraphics->viewLayout.leave(competitionInLayout);
     }
+    competitionInLayout = zarnViewLayout::membership();
     vxStreamerProgram::destroy();
     delete zarnCompetition::current();
     delete zarnLayoutMode::current();

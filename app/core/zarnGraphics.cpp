@@ -49,6 +49,12 @@ bool startAntialiasing() { return g_options && g_options->default_antialiasing; 
 zarnGraphics::zarnGraphics()
     : simGraphics(0, 0, startWidth(), startHeight(), 800, 600, 60, false, startVsync(), startAntialiasing(), 2, 1, 1) {
     g_zarnGraphics = this;
+    // The window, the pilots' views and the overlay's notices, first in the view's placement.
+    viewLayout.join([this](zarnViewLayout::scene& scene) { reportOverlay(scene); }, nullptr);
+    viewLayout.locateModels = [this](zarnViewLayout::scene& scene) {
+        for (size_t i = 0; i < scene.views.size(); ++i)
+            scene.views[i].hasModel = followedRectangle(int(i), scene.views[i].model);
+    };
     if (g_options) smokeParticles().particleQuality = g_options->default_particleQuality;
     if (renderer && renderer->state)
         smokeVertexBuffer = new simVertexBuffer(smokeVertexCount, int(sizeof(smokeVertex)), smokeVertexFormat, true,

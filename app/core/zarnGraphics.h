@@ -9,6 +9,8 @@
 #include "engine/core/simBoundingBox.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRendererStateBlock.h"
+#include "engine/scene/simProjectedBounds.h"
+#include "app/core/zarnViewLayout.h"
 
 class simCamera;
 class simVertexBuffer;
@@ -17,6 +19,7 @@ class vxWeather;
 class vxModelSmokeList;
 class vxModelSmokeParticle;
 class zarnObject;
+class zarnCameraTrackingTarget;
 
 // The simulator's graphics object: the engine's frame hooks filled with the application's
 // drawing (the flying site, the models' extras, smoke puffs and water wakes, the sun's glow,
@@ -60,17 +63,11 @@ public:
         // compass, variometer, flight information, simulation speed), and later the message bar.
         std::function<void()> instrumentWidgets;
         std::function<void()> messageBarWidget;
-        // Where the shown instruments leave the bottom of the view free: the top of the highest
-        // one that reaches into the message log's band above the window's bottom edge (the
-        // window's height when none does), given that height and the band.
-        std::function<float(float height, float band)> instrumentsFreeBottom;
-        // Whether a shown instrument meets the rectangle (x0, y0)-(x1, y1).
-        std::function<bool(float x0, float y0, float x1, float y1)> instrumentsMeet;
         // Whether the flight recorder is playing a recording back (or paused in playback).
         std::function<bool()> recorderPlayingBack;
-        // Where the recorder's tuition bar and subtitle leave the bottom of the view free, given
-        // the window's height (the height when it shows neither).
-        std::function<float(float height)> recorderFreeBottom;
+        // The world boxes of a recorded model that a camera follows (false when the target is
+        // none of the recorder's models, or it is not drawn now).
+        std::function<bool(const zarnCameraTrackingTarget*, std::vector<simBoundingBox>&)> recordedModelBounds;
     };
 
     // What the connection prompt knows of one pilot's link.
@@ -189,10 +186,6 @@ public:
     // The alpha (0..255) of the chat notice of that age (ms): in over 0.5 s, out over the last
     // 0.5 s of its 10 s.
     static int chatAlpha(double ageMs);
-    // The line below the middle of a view of that height that what stands over the view from
-    // below (the message bar, the score) keeps under: the pilot's model starts in the view's
-    // middle, and moves a model's size around it as an exercise begins.
-    static float viewMiddleClear(float height) { return std::floor(height / 2 + height * 0.07f); }
     // The newest messages (given oldest first) laid out from the bottom of a render of height h
     // up, at most six lines; now is the multimedia timer. With a wrap function (a message's
     // text and whether it is drawn in the second font, to the rows it takes), a message too
@@ -215,6 +208,34 @@ public:
 
     simVertexBuffer* smokeVertexBuffer = nullptr;
     extraDrawing extras;
+    // The one placement of everything over the flight view, run as the overlay begins.
+    zarnViewLayout viewLayout;
+
+    // A notice the overlay shows over the view, as it reports it for placement and draws it.
+    struct overlayPrompt {
+        std::string name;   // as the view's placement knows it
+        std::string text;
+        std::string icon;   // a prompt frame's icon; none for the spectator line and the hint
+        float cx = 0, cy = 0;
+        int alpha = 255;
+        bool band = false;  // the glider-launch hint: a dark band, not a frame
+        zarnViewLayout::box area;  // what it covers at its own place
+    };
+    // The notices shown now: the connection prompt, the glider-launch hint, the spectator line
+    // and the chat notice, each at its own place.
+    std::vector<overlayPrompt> currentPrompts(float w, float h);
+    // What the overlay shows over the view, for the view's placement: the window, the pilots'
+    // views with what they follow, and the notices (kept for this frame's drawing).
+    void reportOverlay(zarnViewLayout::scene& scene);
+    std::vector<overlayPrompt> prompts;
+    // The screen rectangle that a model's drawn parts cover through that view and projection in
+    // the viewport, where the scene last placed them (its collision, shadow-only and helper
+    // parts left out).
+    static simProjectedBounds drawnBounds(const zarnObject& model, const simMatrix& view, const simMatrix& projection,
+                                          const simViewport& viewport);
+    // The screen rectangle of what a camera follows (a model in its slot or a recorded one),
+    // from its drawn parts as the scene last placed them; false when it follows nothing drawn.
+    bool followedRectangle(int cameraIndex, zarnViewLayout::box& out);
 
 private:
     template <class F>

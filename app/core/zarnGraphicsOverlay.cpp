@@ -10,6 +10,8 @@
 #include "app/core/zarnGraphics.h"
 #include "app/core/zarnHotkey.h"
 #include "app/core/zarnQuickSelect.h"
+#include "app/core/zarnModelCameraTarget.h"
+#include "app/model/zarnModelHost.h"
 #include "app/model/zarnObject.h"
 #include "app/site/vxWeather.h"
 #include "engine/gui/simGuiDrawing.h"
@@ -27,6 +29,7 @@
 #include "engine/scene/simHeirachyNode.h"
 #include "engine/scene/simOptreeNode.h"
 #include "engine/scene/simProjectedBounds.h"
+#include "engine/scene/simScene.h"
 #include "engine/scene/simSceneLeaf.h"
 #include "engine/scene/simTexture.h"
 #include "engine/scene/simTextureLayer.h"
@@ -74,31 +77,33 @@ void drawPrompt(simRenderer* r, simFont* font, const std::string& text, float cx
                          static_cast<const simTextureBinding*>(texture));
 }
 
+simViewport viewportOf(const simCamera& camera) {
+    int vx = 0, vy = 0, vw = 0, vh = 0;
+    camera.getViewportRect(vx, vy, vw, vh);
+    return {float(vx), float(vy), float(vw), float(vh), 0, 1};
+}
+
 // For the layout check: the screen rectangle each pilot's own model covers in his view, from the
-// drawn parts of the model where the scene last placed them.
-void traceFlownModels() {
+// drawn parts of the model where the scene last placed them; and a recording the main view
+// watches (a tuition video), as the view follows it.
+void traceFlownModels(zarnGraphics& graphics) {
     if (!simDrawTrace::current || !g_zarnApplication) return;
     simDrawOwnerScope owner("flight view");
     for (int i = 0; i < 4; ++i) {
         zarnCamera* camera = g_zarnApplication->playerCameras[i];
         zarnObject* model = g_zarnApplication->getModel(i);
         if (!camera || !model || !model->visible) continue;
-        int vx = 0, vy = 0, vw = 0, vh = 0;
-        camera->getViewportRect(vx, vy, vw, vh);
-        const std::string pilot = "pilot " + std::to_string(i + 1);
-        simProjectedBounds bounds(camera->view, camera->projection,
-                                  {float(vx), float(vy), float(vw), float(vh), 0, 1});
-        for (const simSceneLeaf* leaf : model->leaves) {
-            const auto* range = dynamic_cast<const simOptreeNode*>(leaf->renderable);
-            if (!range || !range->isDrawable() || !range->layer || !range->layer->geometry) continue;
-            if (leaf->kind == simHeirachyNode::kindCollision || leaf->kind == simHeirachyNode::kindShadowOnly ||
-                leaf->kind == simHeirachyNode::kindHelper)
-                continue;
-            bounds.addRange(*range->layer->geometry, *range, leaf->finalMatrix);
-        }
+        const simProjectedBounds bounds = zarnGraphics::drawnBounds(*model, camera->view, camera->projection,
+                                                                    viewportOf(*camera));
         if (!bounds.empty())
-            simDrawTrace::add(simDrawTrace::model, pilot, bounds.x0, bounds.y0, bounds.x1, bounds.y1);
+            simDrawTrace::add(simDrawTrace::model, "pilot " + std::to_string(i + 1), bounds.x0, bounds.y0, bounds.x1,
+                              bounds.y1);
     }
+    zarnCamera* main = g_scene ? dynamic_cast<zarnCamera*>(g_scene->cameras.mainCamera) : nullptr;
+    zarnViewLayout::box watched;
+    if (main && main->getTrackingTarget() && !dynamic_cast<zarnModelCameraTarget*>(main->getTrackingTarget()) &&
+        graphics.followedRectangle(0, watched))
+        simDrawTrace::add(simDrawTrace::model, "the watched recording", watched.x0, watched.y0, watched.x1, watched.y1);
 }
 
 simTexture* overlayTexture(const std::string& name) {
@@ -238,6 +243,144 @@ simVector2 zarnGraphics::labelPlacement(const simVector3& projected, bool inFron
     return simVector2(x, y);
 }
 
+simProjectedBounds zarnGraphics::drawnBounds(const zarnObject& model, const simMatrix& view, const simMatrix& projection,
+                                             const simViewport& viewport) {
+    simProjectedBounds bounds(view, projection, viewport);
+    for (const simSceneLeaf* leaf : model.leaves) {
+        const auto* range = dynamic_cast<const simOptreeNode*>(leaf->renderable);
+        if (!range || !range->isDrawable() || !range->layer || !range->layer->geometry) continue;
+        if (leaf->kind == simHeirachyNode::kindCollision || leaf->kind == simHeirachyNode::kindShadowOnly ||
+            leaf->kind == simHeirachyNode::kindHelper)
+            continue;
+        bounds.addRange(*range->layer->geometry, *range, leaf->finalMatrix);
+    }
+    return bounds;
+}
+
+bool zarnGraphics::followedRectangle(int cameraIndex, zarnViewLayout::box& out) {
+    if (!g_scene) return false;
+    auto* camera = dynamic_cast<zarnCamera*>(g_scene->cameras.getCamera(cameraIndex));
+    zarnCameraTrackingTarget* target = camera ? camera->getTrackingTarget() : nullptr;
+    if (!target) return false;
+    // The boxes around the model's drawn parts as the scene placed them (their corners: a
+    // handful of points, not every vertex).
+    simProjectedBounds bounds(camera->view, camera->projection, viewportOf(*camera));
+    if (auto* followed = dynamic_cast<zarnModelCameraTarget*>(target)) {
+        const zarnObject* model = followed->getModel();
+        if (!model || !model->visible) return false;
+        for (const simSceneLeaf* leaf : model->leaves)
+            if (leaf->kind != simHeirachyNode::kindCollision && leaf->kind != simHeirachyNode::kindShadowOnly &&
+                leaf->kind != simHeirachyNode::kindHelper && leaf->worldVolume.isValid())
+                for (const simVector3& corner : leaf->worldVolume.corners) bounds.addPoint(corner);
+    } else {
+        std::vector<simBoundingBox> boxes;
+        if (!extras.recordedModelBounds || !extras.recordedModelBounds(target, boxes)) return false;
+        for (const simBoundingBox& b : boxes)
+            for (const simVector3& corner : b.corners) bounds.addPoint(corner);
+    }
+    if (bounds.empty()) return false;
+    out = {bounds.x0, bounds.y0, bounds.x1, bounds.y1};
+    return true;
+}
+
+std::vector<zarnGraphics::overlayPrompt> zarnGraphics::currentPrompts(float w, float h) {
+    std::vector<overlayPrompt> out;
+    simFont* mainFont = g_guiManager ? g_guiManager->getFontInSlot(0) : nullptr;
+    if (!mainFont) return out;
+    // A prompt frame around the text, centred at (cx, cy), with its 64 x 64 icon on the left.
+    auto framed = [&](const std::string& name, const std::string& text, const std::string& icon, float cx, float cy,
+                      int alpha) {
+        overlayPrompt p;
+        p.name = name, p.text = text, p.icon = icon, p.cx = cx, p.cy = cy, p.alpha = alpha;
+        const float hw = (textWidth(mainFont, text, -1) + 50) / 2;
+        p.area = icon.empty() ? zarnViewLayout::box{cx - hw, cy - 16, cx + hw, cy + 16}
+                              : zarnViewLayout::box{cx - hw - 64, cy - 32, cx + hw, cy + 32};
+        out.push_back(p);
+    };
+    // Connection prompts, unless a recording plays back, a dialog is open or the first-run
+    // set-up is pending: above the instruments of the bottom row (their tops lie below 0.7 of
+    // the window's height at every window size), between those at the sides.
+    const bool playingBack = extras.recorderPlayingBack && extras.recorderPlayingBack();
+    if (g_usbInterfaceManager && !playingBack && g_guiManager && !g_guiManager->modalDialog && g_zarnOptions &&
+        !g_zarnOptions->initialSetup) {
+        pilotLink links[8];
+        for (int i = 0; i < 8; ++i) {
+            links[i].hasInterface = g_usbInterfaceManager->getInterface(i) != nullptr;
+            links[i].hasProfile = g_controlProfileManager && g_controlProfileManager->getPilotProfile(i) != nullptr;
+            links[i].deviceState = g_usbInterfaceManager->getDeviceState(i);
+        }
+        static const char* const texts[4][2] = {{"", ""},
+                                                 {"message_connectInterface", "icon_connectInterface_large.bmp"},
+                                                 {"message_selectControlProfile", "icon_connectTX_large.bmp"},
+                                                 {"message_connectTransmitter", "icon_connectTX_large.bmp"}};
+        const connectionPromptKind kind = connectionPrompt(links);
+        if (kind != noPrompt)
+            framed("connection prompt", zarnApplication::getText(texts[kind][0]), texts[kind][1], w / 2 + 32, 0.6f * h,
+                   255);
+    }
+    // The glider-launch hint: the followed glider has stood on the ground for two seconds and is
+    // flown here. Its dark band spans the text and a margin (across the whole width it would
+    // lie on the instruments and panels at the top).
+    zarnObject* followed = followedModel();
+    if (followed && followed->category == 2 && followed->stopwatches[zarnObject::contactWatch].getElapsed() > 2000 &&
+        (!followed->isNetworkModel || followed->isOwnedHere())) {
+        overlayPrompt p;
+        p.name = "glider hint", p.text = zarnApplication::getText("message_launchGlider"), p.band = true;
+        p.cx = w / 2, p.cy = 65;
+        const float half = textWidth(mainFont, p.text, -1) / 2 + 20;
+        p.area = {p.cx - half, 55, p.cx + half, 75};
+        out.push_back(p);
+    }
+    // The spectator line, while the local pilot of a session spectates.
+    const std::vector<zarnSessionPilot> pilots =
+        g_zarnServices.sessionPilots ? g_zarnServices.sessionPilots() : std::vector<zarnSessionPilot>();
+    if (!pilots.empty() && g_zarnApplication) {
+        // The Spectate/fly key, named as the Keys screen names it ("CTRL + J").
+        const zarnHotkey key = g_zarnOptions ? g_zarnOptions->hotkeys[2] : zarnHotkey();
+        // Free look only while camera 0 exists and follows nothing.
+        const bool follows = !g_zarnApplication->playerCameras[0] || g_zarnApplication->cameraTargets[0];
+        const std::string line = spectatorLine(pilots, g_zarnApplication->spectatedUser, follows,
+                                               formatKeyName(key.keyCode, key.ctrl, key.shift));
+        if (!line.empty()) framed("spectator line", line, "", w / 2, 0.15f * h, 255);
+    }
+    // The chat notice: the line a peer sent, drawn as plain text and cut to its frame, which
+    // keeps to the screen's width.
+    if (g_zarnApplication && !g_zarnApplication->chatText.empty()) {
+        const int alpha = chatAlpha(g_zarnApplication->chatStopwatch.getElapsed());
+        const std::string text = cutToField(g_zarnApplication->chatText, std::max(0.0f, w - 200),
+                                            [mainFont](const std::string& t, int n) { return textWidth(mainFont, t, n); });
+        framed("chat notice", text, "icon_message_large.bmp", w / 2 + 32, h / 2, alpha);
+    }
+    return out;
+}
+
+void zarnGraphics::reportOverlay(zarnViewLayout::scene& scene) {
+    if (!window) return;
+    scene.width = window->renderWidth;
+    scene.height = window->renderHeight;
+    // The pilots' views, each with the place of what it follows.
+    const bool training = zarnModelHost::current().getTrainingMode() != 0;
+    for (int i = 0; g_scene && i < g_scene->cameras.getCount(); ++i) {
+        zarnViewLayout::view v;
+        if (simCamera* camera = g_scene->cameras.getCamera(i)) {
+            int x = 0, y = 0, width = 0, height = 0;
+            camera->getViewportRect(x, y, width, height);
+            v.area = {float(x), float(y), float(x + width), float(y + height)};
+        }
+        v.training = training;
+        scene.views.push_back(v);
+    }
+    if (scene.views.empty()) scene.views.push_back({{0, 0, scene.width, scene.height}, {}, false, false});
+    prompts = currentPrompts(scene.width, scene.height);
+    for (const overlayPrompt& p : prompts) {
+        zarnViewLayout::element e;
+        e.name = p.name;
+        e.what = zarnViewLayout::prompt;
+        e.own = {p.area};
+        scene.elements.push_back(e);
+    }
+}
+
 zarnGraphics::connectionPromptKind zarnGraphics::connectionPrompt(const pilotLink pilots[8]) {
     if (!pilots[0].hasInterface) return connectInterface;
     bool profileMissing = !pilots[0].hasProfile;
@@ -339,7 +482,10 @@ std::string zarnGraphics::cutToField(const std::string& text, float field,
 
 void zarnGraphics::renderOverlay() {
     if (!renderer || !renderer->state || !window) return;
-    traceFlownModels();
+    // Everything over the view placed at once, before any of it is drawn (the GUI's panels,
+    // drawn after the overlay, included).
+    viewLayout.run(platformClock::milliseconds());
+    traceFlownModels(*this);
 
     // The model-positioning markers when a flying site is loaded.
     if (g_zarnApplication && g_zarnApplication->flyingSite) {
@@ -404,29 +550,6 @@ void zarnGraphics::renderOverlay() {
     // The message bar.
     keepingStates(extras.messageBarWidget);
 
-    // Connection prompts, unless a recording plays back, a dialog is open or the first-run
-    // set-up is pending.
-    bool playingBack = extras.recorderPlayingBack && extras.recorderPlayingBack();
-    if (g_usbInterfaceManager && !playingBack && !g_guiManager->modalDialog && g_zarnOptions &&
-        !g_zarnOptions->initialSetup) {
-        pilotLink links[8];
-        for (int i = 0; i < 8; ++i) {
-            links[i].hasInterface = g_usbInterfaceManager->getInterface(i) != nullptr;
-            links[i].hasProfile = g_controlProfileManager && g_controlProfileManager->getPilotProfile(i) != nullptr;
-            links[i].deviceState = g_usbInterfaceManager->getDeviceState(i);
-        }
-        static const char* const texts[4][2] = {{"", ""},
-                                                 {"message_connectInterface", "icon_connectInterface_large.bmp"},
-                                                 {"message_selectControlProfile", "icon_connectTX_large.bmp"},
-                                                 {"message_connectTransmitter", "icon_connectTX_large.bmp"}};
-        connectionPromptKind kind = connectionPrompt(links);
-        // Above the instruments of the bottom row (their tops lie below 0.7 of the window's
-        // height at every window size), between those at the sides.
-        if (kind != noPrompt)
-            drawPrompt(renderer, mainFont, zarnApplication::getText(texts[kind][0]), w / 2 + 32, 0.6f * h,
-                       texts[kind][1], 255);
-    }
-
     // The aircraft quick-select bar while it is open.
     if (g_zarnApplication && g_zarnApplication->quickSelectOpen) drawQuickSelect();
 
@@ -436,40 +559,27 @@ void zarnGraphics::renderOverlay() {
         keepingStates(g_zarnServices.drawRecorderMessages);
     }
 
-    // The glider-launch hint: the followed glider has stood on the ground for two seconds and is
-    // flown here.
-    if (followed && followed->category == 2 && followed->stopwatches[zarnObject::contactWatch].getElapsed() > 2000 &&
-        (!followed->isNetworkModel || followed->isOwnedHere())) {
-        keepingStates([this, w, mainFont] {
-            renderer->drawRectangle({10, 55}, {w - 10, 75}, argb(150, 0), nullptr);
-            mainFont->drawTextCentred(zarnApplication::getText("message_launchGlider"), w / 2, 65, argb(255, 0xFFFFFF));
-        });
-    }
-
-    // The spectator line, while the local pilot of a session spectates.
-    if (!pilots.empty() && g_zarnApplication) {
-        // The Spectate/fly key, named as the Keys screen names it ("CTRL + J").
-        const zarnHotkey key = g_zarnOptions ? g_zarnOptions->hotkeys[2] : zarnHotkey();
-        const std::string keyText = formatKeyName(key.keyCode, key.ctrl, key.shift);
-        // Free look only while camera 0 exists and follows nothing.
-        bool follows = !g_zarnApplication->playerCameras[0] || g_zarnApplication->cameraTargets[0];
-        std::string line = spectatorLine(pilots, g_zarnApplication->spectatedUser, follows, keyText);
-        if (!line.empty()) {
-            float tw = textWidth(mainFont, line, -1);
-            float hw = (tw + 50) / 2;
-            drawGuiFrame(simVector2(w / 2 - hw, 0.15f * h - 16), simVector2(w / 2 + hw, 0.15f * h + 16), 2, highlight(255), 0);
-            mainFont->drawTextCentred(line, w / 2, 0.15f * h, argb(255, 0x000000));
+    // The notices where the view's placement put them (each traced as what it covers, for the
+    // layout check): the connection prompt, the glider-launch hint, the spectator line and the
+    // chat notice.
+    for (const overlayPrompt& p : prompts) {
+        float cx = p.cx, cy = p.cy;
+        viewLayout.promptCentre(p.name, cx, cy);
+        simDrawOwnerScope notice(p.name);
+        const zarnViewLayout::box a = p.area.moved(cx - p.cx, cy - p.cy);
+        simDrawTrace::add(simDrawTrace::panel, p.name, a.x0, a.y0, a.x1, a.y1);
+        if (p.band) {
+            keepingStates([this, &p, a, mainFont] {
+                renderer->drawRectangle({a.x0, a.y0}, {a.x1, a.y1}, argb(150, 0), nullptr);
+                mainFont->drawTextCentred(p.text, (a.x0 + a.x1) / 2, (a.y0 + a.y1) / 2, argb(255, 0xFFFFFF));
+            });
+        } else if (p.icon.empty()) {
+            const float hw = (textWidth(mainFont, p.text, -1) + 50) / 2;
+            drawGuiFrame(simVector2(cx - hw, cy - 16), simVector2(cx + hw, cy + 16), 2, highlight(p.alpha), 0);
+            mainFont->drawTextCentred(p.text, cx, cy, argb(float(p.alpha), 0x000000));
+        } else {
+            drawPrompt(renderer, mainFont, p.text, cx, cy, p.icon, p.alpha);
         }
-    }
-
-    // The chat notice: the line a peer sent, drawn as plain text and cut to its frame, which
-    // keeps to the screen's width.
-    if (g_zarnApplication && !g_zarnApplication->chatText.empty()) {
-        int alpha = chatAlpha(g_zarnApplication->chatStopwatch.getElapsed());
-        float field = std::max(0.0f, w - 200);
-        std::string text = cutToField(g_zarnApplication->chatText, field,
-                                      [mainFont](const std::string& t, int n) { return textWidth(mainFont, t, n); });
-        drawPrompt(renderer, mainFont, text, w / 2 + 32, h / 2, "icon_message_large.bmp", alpha);
     }
 
     // The message log, bottom left, while the message bar is not shown.
@@ -481,10 +591,9 @@ void zarnGraphics::renderOverlay() {
         for (int i = std::max(0, n - 6); i < n; ++i)
             if (const simMessageLogEntry* m = g_application->getMessage(i))
                 messages.push_back({m->text, {m->type, double(m->time)}});
-        // The log stands on the instruments at the bottom edge and on the recorder's tuition bar
-        // and subtitle rather than under or over them.
-        float bottom = extras.instrumentsFreeBottom ? std::min(h, extras.instrumentsFreeBottom(h, 5 + 132)) : h;
-        if (extras.recorderFreeBottom) bottom = std::min(bottom, extras.recorderFreeBottom(h));
+        // The log stands on what the view's placement put at the bottom (the instruments there,
+        // the recorder's tuition bar and its subtitles) rather than under or over it.
+        const float bottom = std::min(h, viewLayout.freeBottom(5 + 132));
         // A message longer than its box (10 to W - 10, the text from 15) wraps onto more lines.
         auto wrap = [&](const std::string& text, bool second) {
             simFont* font = second && secondFont ? secondFont : mainFont;

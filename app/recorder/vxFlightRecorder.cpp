@@ -100,8 +100,6 @@ void vxFlightRecorder::update() {
         bool pointerHidden = mouse && mouse->cursorHidden;
         _fade(tuitionElements, !pointerHidden, pointerFadeMs);
     }
-    if (tuitionMode) placeTuitionBar();
-    placeToolbarsBesidePanel();
     if (panelState != closed && g_zarnOptions) {
         if (simGuiElement* dialog = guiElement("flightRecorderDialog")) {
             // The stored position (relative to the dock) is what the panel is placed at again.
@@ -818,129 +816,85 @@ void vxFlightRecorder::commentaryStop() {
     commentaryInstance.reset();
 }
 
-namespace {
-
-// The top of the free strip at the bottom of a window of that height: above every shown
-// instrument that reaches into the lowest band pixels (the height itself when none does).
-float instrumentsFreeBottom(float height, float band) {
-    if (!g_zarnGraphics || !g_zarnGraphics->extras.instrumentsFreeBottom) return height;
-    return std::min(height, g_zarnGraphics->extras.instrumentsFreeBottom(height, band));
+float vxFlightRecorder::subtitleBandHeight() const {
+    simFont* font = g_resources ? dynamic_cast<simFont*>(g_resources->getResource("flightRecorderFont", false)) : nullptr;
+    if (!font && g_guiManager) font = g_guiManager->getFontInSlot(0);
+    gfxRect rect{};
+    if (font) font->getTextRect("Ag", -1, rect);
+    return float(rect.bottom - rect.top) + 30;
 }
 
-}  // namespace
-
-void vxFlightRecorder::placeTuitionBar() {
-    auto* bar = tuitionElements.empty() ? nullptr : dynamic_cast<simGuiDialogBox*>(tuitionElements.front());
-    if (!bar) return;
-    // The bar sits at the bottom centre of the window; where instruments stand at the bottom
-    // (the transmitter display the tuition videos show), it rises above them.
-    float W = 0, H = 0;
-    simGuiElement::getScreenSize(W, H);
-    const float bottom = H - 5, band = float(bar->height) + 5;
-    bar->alignmentOffsetY = std::min(0.0f, instrumentsFreeBottom(H, band) - bottom);
-}
-
-void vxFlightRecorder::placeToolbarsBesidePanel() {
-    if (!g_resources) return;
-    // The competition's and the training's toolbars, at their own places (without the shift).
-    std::vector<simGuiDialogBox*> toolbars;
-    for (const char* collection : {"currentCompetitionToolbarCollection", "currentTrainingToolbarCollection"})
-        if (simCollection* c = g_resources->getCollection(collection))
-            for (simCollectionObject* o : c->members)
-                if (auto* d = dynamic_cast<simGuiDialogBox*>(o))
-                    if (!d->getParent() && !d->isQueued()) toolbars.push_back(d);
-    const bool modeStarts = !toolbars.empty() && !toolbarsShown;
-    toolbarsShown = !toolbars.empty();
-    if (toolbars.empty()) return;
-    // They stand at the top beside the speed dial; in a narrow window the panel, docked at the
-    // top right, reaches over them (an 800-pixel window: the panel from x 385, the toolbars to
-    // x 485). While the panel is shown there, they stand together to its left, at their own
-    // height, where no instrument is. Else the toolbars, which below the panel would lie over
-    // the middle of the view where the model starts or hovers (or over the instruments at the
-    // side), keep their own places and the panel is minimised to its bar as the mode starts (a
-    // panel the pilot brings back stands over the toolbars, and they go just below it).
-    // Their own places (without the shift). In a narrow window a toolbar standing under the top
-    // one spans the middle of the view, where the pilot's model starts (a helicopter high up at
-    // the start of an autorotation): there they stand in a row along the top instead, the
-    // lower one right of the one above, where that row is clear of the instruments.
-    struct place {
-        float x, y;
+void vxFlightRecorder::reportToLayout(zarnViewLayout::scene& scene) {
+    auto rectOf = [](simGuiElement* e) {
+        return zarnViewLayout::box{float(e->getX()), float(e->getY()), float(e->getX() + e->getWidth()),
+                                   float(e->getY() + e->getHeight())};
     };
-    std::vector<place> own, at;
-    for (simGuiDialogBox* d : toolbars)
-        own.push_back({float(d->getX()) - d->alignmentOffsetX, float(d->getY()) - d->alignmentOffsetY});
-    at = own;
-    {
-        float W = 0, H = 0;
-        simGuiElement::getScreenSize(W, H);
-        std::vector<size_t> order(toolbars.size());
-        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return own[a].y < own[b].y; });
-        bool middle = false;
-        for (size_t i = 1; i < order.size(); ++i) {
-            const place& p = own[order[i]];
-            middle = middle || (p.x < W / 2 && W / 2 < p.x + float(toolbars[order[i]]->getWidth()));
-        }
-        if (middle) {
-            std::vector<place> row = own;
-            float right = own[order[0]].x + float(toolbars[order[0]]->getWidth());
-            bool clear = true;
-            for (size_t i = 1; i < order.size(); ++i) {
-                simGuiDialogBox* d = toolbars[order[i]];
-                row[order[i]] = {right + 8, own[order[0]].y};
-                right = right + 8 + float(d->getWidth());
-                const place& p = row[order[i]];
-                const float x1 = p.x + float(d->getWidth()), y1 = p.y + float(d->getHeight());
-                clear = clear && right <= W - 5 &&
-                        !(g_zarnGraphics && g_zarnGraphics->extras.instrumentsMeet &&
-                          g_zarnGraphics->extras.instrumentsMeet(p.x, p.y, x1, y1));
-                // Nor over what another panel shows at the top (this recorder's panel, open or
-                // minimised to its bar): any shown element of a dialog that is no toolbar.
-                if (g_guiManager)
-                    for (simGuiElement* e : g_guiManager->getDrawList()) {
-                        simGuiElement* top = e;
-                        while (top->getParent()) top = top->getParent();
-                        auto* other = dynamic_cast<simGuiDialogBox*>(top);
-                        if (!other || e->isQueued() || !e->isVisible() || e->getAlpha() <= 0 || other->modal ||
-                            std::find(toolbars.begin(), toolbars.end(), other) != toolbars.end())
-                            continue;
-                        clear = clear && !(std::min(x1, float(e->getX() + e->getWidth())) - std::max(p.x, float(e->getX())) > 1 &&
-                                           std::min(y1, float(e->getY() + e->getHeight())) - std::max(p.y, float(e->getY())) > 1);
-                    }
+    auto shown = [](simGuiElement* e) { return e && e->isVisible() && !e->isQueued(); };
+    const float W = scene.width, H = scene.height;
+    if (panelState == open_ && !tuitionMode && shown(panelDialog)) {
+        // The panel with its title buttons standing out above it; the drop-downs it opens below
+        // hang over the view while the pilot uses them.
+        zarnViewLayout::element e;
+        e.name = panelDialog->getName();
+        // Where its dock (or the pilot's hand) puts it, without the placement's shift.
+        auto* dialog = dynamic_cast<simGuiDialogBox*>(panelDialog);
+        const float shift = dialog ? dialog->alignmentOffsetY : 0;
+        const int panelBottom = panelDialog->getY() + panelDialog->getHeight();
+        zarnViewLayout::box b = rectOf(panelDialog).moved(0, -shift);
+        for (simGuiElement* c : panelElements)
+            if (shown(c) && c != panelDialog && c->getY() + c->getHeight() <= panelBottom) {
+                const zarnViewLayout::box r = rectOf(c).moved(0, -shift);
+                b = {std::min(b.x0, r.x0), std::min(b.y0, r.y0), std::max(b.x1, r.x1), b.y1};
             }
-            if (clear) at = row;
-        }
+        e.own = {b};
+        e.makesRoom = true;
+        scene.elements.push_back(e);
     }
-    float shiftX = 0, shiftY = 0;
-    simGuiElement* panel = panelState == open_ && !tuitionMode ? guiElement("flightRecorderDialog") : nullptr;
-    if (panel && panel->isVisible()) {
-        const float left = float(panel->getX()), bottom = float(panel->getY() + panel->getHeight());
-        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-        bool meets = false;
-        for (size_t i = 0; i < toolbars.size(); ++i) {
-            simGuiDialogBox* d = toolbars[i];
-            const float x = at[i].x, y = at[i].y;
-            x0 = std::min(x0, x), y0 = std::min(y0, y);
-            x1 = std::max(x1, x + float(d->getWidth())), y1 = std::max(y1, y + float(d->getHeight()));
-            meets = meets || (x + float(d->getWidth()) > left && y < bottom);
-        }
-        if (meets) {
-            const float besideX = left - 8 - x1;
-            const bool instrumentThere = g_zarnGraphics && g_zarnGraphics->extras.instrumentsMeet &&
-                                         g_zarnGraphics->extras.instrumentsMeet(x0 + besideX, y0, x1 + besideX, y1);
-            if (x0 + besideX >= 5 && !instrumentThere) {
-                shiftX = besideX;
-            } else if (modeStarts && recordingState != recordingState_) {
-                minimise();
-            } else {
-                shiftY = bottom + 8 - y0;
-            }
-        }
+    if (panelState == minimised && !minimisedElements.empty() && shown(minimisedElements.front())) {
+        zarnViewLayout::element e;
+        e.name = minimisedElements.front()->getName();
+        e.own = {rectOf(minimisedElements.front())};
+        scene.elements.push_back(e);
     }
-    for (size_t i = 0; i < toolbars.size(); ++i) {
-        toolbars[i]->alignmentOffsetX = at[i].x - own[i].x + shiftX;
-        toolbars[i]->alignmentOffsetY = at[i].y - own[i].y + shiftY;
+    // The subtitles' band and the tuition bar: the instruments step aside for them.
+    float bandBottom = H - 10;
+    auto* bar =
+        tuitionMode && !tuitionElements.empty() ? dynamic_cast<simGuiDialogBox*>(tuitionElements.front()) : nullptr;
+    if (bar && panelState == open_) {
+        // The bar's place counts whether or not it is faded out with the resting pointer.
+        bar->alignmentOffsetX = bar->alignmentOffsetY = 0;
+        zarnViewLayout::element e;
+        e.name = bar->getName();
+        e.own = {rectOf(bar)};
+        scene.elements.push_back(e);
+        bandBottom = float(bar->getY()) - 10;
+        scene.lesson = true;
     }
+    if ((bar && panelState != closed) || (isPlayingBack() && !messages.empty())) {
+        zarnViewLayout::element e;
+        e.name = "subtitle bar";
+        e.own = {{0, bandBottom - subtitleBandHeight(), W, bandBottom}};
+        scene.elements.push_back(e);
+        scene.lesson = true;
+    }
+}
+
+void vxFlightRecorder::takeLayout(const zarnViewLayout& layout) {
+    // The panel where the placement put it: at its dock, or below what the pilot placed there.
+    if (auto* panel = dynamic_cast<simGuiDialogBox*>(panelDialog)) {
+        const zarnViewLayout::element* e = layout.find(panel->getName());
+        panel->alignmentOffsetY = 0;
+        if (e && !e->placed.empty() && !e->own.empty()) panel->alignmentOffsetY = e->placed[0].y0 - e->own[0].y0;
+    }
+    const zarnViewLayout::element* band = layout.find("subtitle bar");
+    subtitleBottom = band && !band->placed.empty() ? band->placed[0].y1 : -1;
+    // A mode's toolbars that find no place clear of the panel as the mode starts: the panel
+    // makes room, minimised to its bar (brought back, the panel stays, and they go below it).
+    const zarnViewLayout::element* toolbars = layout.find("toolbars");
+    const bool modeStarts = toolbars && !toolbarsShown;
+    toolbarsShown = toolbars != nullptr;
+    if (modeStarts && toolbars->needRoom && panelState == open_ && !tuitionMode && recordingState != recordingState_)
+        minimise();
 }
 
 float vxFlightRecorder::messageAlpha(vxFlightRecorderMessage& m) {
@@ -965,16 +919,13 @@ float vxFlightRecorder::messageAlpha(vxFlightRecorderMessage& m) {
 }
 
 void vxFlightRecorder::drawMessages() {
-    subtitleTop = 1e9f;
     if (!isPlayingBack() || !g_graphics || !g_graphics->renderer || !g_graphics->window) return;
     simFont* font = g_resources ? dynamic_cast<simFont*>(g_resources->getResource("flightRecorderFont", false)) : nullptr;
     if (!font && g_guiManager) font = g_guiManager->getFontInSlot(0);
     float w = g_graphics->window->renderWidth, h = g_graphics->window->renderHeight;
-    // The subtitles keep clear of the instruments at the bottom of the window and, in tuition
-    // mode, of the tuition bar's place (whether or not the bar is faded out).
-    float barBottom = h - 10;
-    auto* tuitionBar = tuitionMode && !tuitionElements.empty() ? tuitionElements.front() : nullptr;
-    if (tuitionBar) barBottom = std::min(barBottom, float(tuitionBar->getY()) - 15);
+    // The band's bottom where the view's placement keeps it: 10 pixels above the view's bottom,
+    // or above the tuition bar in tuition mode.
+    const float bottom = subtitleBottom >= 0 ? subtitleBottom : h - 10;
     for (vxFlightRecorderMessage& m : messages) {
         float alpha = messageAlpha(m);
         if (alpha <= 0 || !font) continue;
@@ -982,23 +933,12 @@ void vxFlightRecorder::drawMessages() {
         font->getTextRect(m.text, -1, rect);
         float tw = float(rect.right), th = float(rect.bottom);
         float bar = th + 30;
-        const float bottom = std::min(barBottom, instrumentsFreeBottom(h, 10 + bar));
         uint32_t box = uint32_t(alpha * 200) << 24;
         g_graphics->renderer->drawRectangle({0, bottom - bar}, {w, bottom}, box, nullptr);
-        subtitleTop = std::min(subtitleTop, bottom - bar);
         simDrawTrace::add(simDrawTrace::panel, "subtitle bar", 0, bottom - bar, w, bottom);
         uint32_t white = uint32_t(alpha * 255) << 24 | 0xFFFFFF;
         font->drawText(m.text, (w - tw) / 2, bottom - bar / 2 - th / 2, white);
     }
-}
-
-float vxFlightRecorder::freeBottom(float height) const {
-    float top = std::min(height, subtitleTop);
-    // The bar's place counts whether or not it is faded out, as for the subtitles; its dark
-    // strip reaches 10 pixels above the dialog.
-    if (tuitionMode && isPlayingBack() && !tuitionElements.empty())
-        top = std::min(top, float(tuitionElements.front()->getY()) - 10);
-    return top;
 }
 
 void vxFlightRecorder::newMessage(const std::string& text) { messages.push_back({text, currentTime, 0, false, {}}); }

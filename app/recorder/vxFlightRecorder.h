@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/zarnViewLayout.h"
 #include "app/recorder/vxFlightRecorderModel.h"
 #include "app/recorder/vxRecordingFile.h"
 #include "engine/core/simBoundingBox.h"
@@ -102,15 +103,16 @@ public:
     // The messages over the flight view while playing or paused; the alpha (0..1) of a message
     // at the current time, fading in over 250 ms as its span begins and out as it ends.
     void drawMessages();
-    // The top of what the recorder keeps at the bottom of the window of that height: the
-    // tuition bar's place in tuition mode and the subtitle drawn this frame (the height itself
-    // when there is neither). The message log stands above it.
-    float freeBottom(float height) const;
-    // Lifts the tuition bar above the instruments shown at the bottom of the window.
-    void placeTuitionBar();
-    // Moves the competition and training toolbars clear of the panel where it reaches over them.
-    void placeToolbarsBesidePanel();
     float messageAlpha(vxFlightRecorderMessage& message);
+    // What the recorder shows over the view, for the view's placement: the panel (which makes
+    // room for a mode's toolbars by minimising as the mode starts), the bar it leaves
+    // minimised, and the tuition bar at the bottom centre with the band of the subtitles above
+    // it (at the bottom of the view, 10 pixels up, when a recording with messages plays
+    // without the bar). Neither bar moves: the instruments step aside for them.
+    void reportToLayout(zarnViewLayout::scene& scene);
+    void takeLayout(const zarnViewLayout& layout);
+    // The height of the subtitles' band: the recorder font's line and 30 pixels.
+    float subtitleBandHeight() const;
 
     // Drawing hooks, each while playing or paused.
     void renderPlayback();
@@ -146,8 +148,9 @@ public:
     // the panel makes room for them as they appear (a panel the pilot opens or brings back
     // during the mode stays open).
     bool toolbarsShown = false;
-    // The top of the subtitle bar the last drawing of the messages left (none: a huge value).
-    float subtitleTop = 1e9f;
+    // The bottom of the subtitles' band as the view's placement keeps it (none: the view's
+    // bottom, 10 pixels up).
+    float subtitleBottom = -1;
     std::string pilotName, description, commentaryFolder, commentaryFile, tuitionTitle;
     simColour playbackColour;
     float currentTime = 0, recordingLength = 0, previousTime = 0, playbackSpeed = 1, inPoint = 0, outPoint = 0;

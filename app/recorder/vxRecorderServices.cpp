@@ -6,6 +6,11 @@
 #include "app/recorder/vxRecorderScriptFunctions.h"
 #include "app/widgets/vxInstrumentFeed.h"
 
+namespace {
+// The recorder's place in the view's placement.
+zarnViewLayout::membership recorderInLayout;
+}  // namespace
+
 void createFlightRecorder() {
     if (!g_flightRecorder) new vxFlightRecorder("flightRecorder_standard");
     registerRecorderScriptFunctions();
@@ -47,7 +52,24 @@ void createFlightRecorder() {
             if (b.isValid()) boxes.push_back(&b);
     };
     x.recorderPlayingBack = [] { return g_flightRecorder && g_flightRecorder->isPlayingBack(); };
-    x.recorderFreeBottom = [](float height) { return g_flightRecorder ? g_flightRecorder->freeBottom(height) : height; };
+    x.recordedModelBounds = [](const zarnCameraTrackingTarget* target, std::vector<simBoundingBox>& boxes) {
+        if (!g_flightRecorder || !g_flightRecorder->isPlayingBack()) return false;
+        for (const auto& m : g_flightRecorder->models)
+            if (m.get() == target && m->posed && m->isInSpan(g_flightRecorder->currentTime)) {
+                for (const simBoundingBox& b : m->nodeBounds)
+                    if (b.isValid()) boxes.push_back(b);
+                return !boxes.empty();
+            }
+        return false;
+    };
+    if (!g_zarnGraphics->viewLayout.holds(recorderInLayout))
+        recorderInLayout = g_zarnGraphics->viewLayout.join(
+            [](zarnViewLayout::scene& scene) {
+                if (g_flightRecorder) g_flightRecorder->reportToLayout(scene);
+            },
+            [](const zarnViewLayout& layout) {
+                if (g_flightRecorder) g_flightRecorder->takeLayout(layout);
+            });
 }
 
 void destroyFlightRecorder() {
@@ -59,8 +81,10 @@ void destroyFlightRecorder() {
         x.recorderPlaybackPass = nullptr;
         x.recorderCasters = nullptr;
         x.recorderPlayingBack = nullptr;
-        x.recorderFreeBottom = nullptr;
+        x.recordedModelBounds = nullptr;
+        g_zarnGraphics->viewLayout.leave(recorderInLayout);
     }
+    recorderInLayout = zarnViewLayout::membership();
     vxInstrumentFeed::setRecordedModels(nullptr);
     vxInstrumentFeed::setPlaybackFeeding(nullptr);
     delete g_flightRecorder;

@@ -69,13 +69,31 @@ void vxConnectionWatch::showBox(bool transmitter) const {
         g_resources->setCurrentCollection(collection);
         simGuiElement* previousForm = g_guiManager->currentDialogForm;
         g_guiManager->currentDialogForm = box;
-        box->width = 470;
-        box->height = 235;
-        auto* flasher = new simGuiButton("messageBox_flasher", 110, 100, 340, 50, "", "");
+        const int width = 470, height = 235;
+        box->width = width;
+        box->height = height;
+        // The picture at the left of the box's face, centred between the title and the band of
+        // the button (the 64 pixels at the bottom); the flashing box with the text right of it,
+        // clear of the picture, and the button centred in its band: the box was laid out for a
+        // narrower one.
+        const int faceMiddle = (25 + height - 64) / 2;
+        int pictureRight = 20;
+        if (simGuiElement* picture = g_guiManager->getElementIn(box, "messageBox_image")) {
+            picture->x = 20;
+            picture->y = faceMiddle - picture->height / 2;
+            pictureRight = picture->x + picture->width;
+        }
+        const int flasherX = pictureRight + 12;
+        auto* flasher = new simGuiButton("messageBox_flasher", flasherX, faceMiddle - 25, width - 16 - flasherX, 50, "", "");
         flasher->setFlashing(true);
-        // The text stands right of the box's picture (which ends at 136), centred inside the
-        // flashing box: the English transmitter text is 299 pixels wide.
-        new simGuiLabel("messageBox_label", 140, 100, 305, 50, "simGuiFontId_bold", vxScreenParts::text(textKey), "centre");
+        // The text centred inside the flashing box: the English transmitter text is 299 pixels
+        // wide.
+        new simGuiLabel("messageBox_label", flasherX + 4, faceMiddle - 25, width - 16 - flasherX - 8, 50, "simGuiFontId_bold",
+                        vxScreenParts::text(textKey), "centre");
+        if (simGuiElement* cancel = g_guiManager->getElementIn(box, "messageBox_buttonA")) {
+            cancel->x = (width - cancel->width) / 2;
+            cancel->y = height - 45;
+        }
         g_guiManager->currentDialogForm = previousForm;
         g_resources->setCurrentCollection(previous);
     }

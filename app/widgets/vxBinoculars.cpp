@@ -5,6 +5,7 @@
 
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnCamera.h"
+#include "app/core/zarnGraphics.h"
 #include "app/core/zarnModelCameraTarget.h"
 #include "app/model/zarnObject.h"
 #include "app/widgets/vxInstrumentFeed.h"
@@ -18,11 +19,7 @@
 #include "engine/render/simRendererState.h"
 #include "engine/render/simRendererStateBlock.h"
 #include "engine/scene/simGeometry.h"
-#include "engine/scene/simHeirachyNode.h"
-#include "engine/scene/simOptreeNode.h"
 #include "engine/scene/simProjectedBounds.h"
-#include "engine/scene/simSceneLeaf.h"
-#include "engine/scene/simTextureLayer.h"
 
 vxBinoculars* g_binoculars = nullptr;
 
@@ -61,22 +58,6 @@ namespace {
 
 // The inset's backdrop (ARGB): a soft grey-blue.
 constexpr uint32_t insetBackdrop = 0xFF8096B0u;
-
-// The screen rectangle that the model's drawn parts cover through that view and projection in
-// the viewport.
-simProjectedBounds drawnBounds(const zarnObject& model, const simMatrix& view, const simMatrix& projection,
-                               const simViewport& port) {
-    simProjectedBounds bounds(view, projection, port);
-    for (const simSceneLeaf* leaf : model.leaves) {
-        const auto* range = dynamic_cast<const simOptreeNode*>(leaf->renderable);
-        if (!range || !range->isDrawable() || !range->layer || !range->layer->geometry) continue;
-        if (leaf->kind == simHeirachyNode::kindCollision || leaf->kind == simHeirachyNode::kindShadowOnly ||
-            leaf->kind == simHeirachyNode::kindHelper)
-            continue;
-        bounds.addRange(*range->layer->geometry, *range, leaf->finalMatrix);
-    }
-    return bounds;
-}
 
 // Whether the bounds lie inside the viewport, a few pixels clear of its edges.
 bool insidePort(const simProjectedBounds& b, const simViewport& port) {
@@ -144,14 +125,14 @@ void vxBinoculars::draw() {
             // inside the inset, rather than being cut by its edges.
             const simViewport port{insetX, insetY, insetW, insetH, 0, 1};
             float distance = 200;
-            simProjectedBounds bounds = drawnBounds(*model, view, projection, port);
+            simProjectedBounds bounds = zarnGraphics::drawnBounds(*model, view, projection, port);
             for (int step = 0; step < 8 && !bounds.empty() && !insidePort(bounds, port); ++step) {
                 const float cx = insetX + insetW / 2, cy = insetY + insetH / 2;
                 const float reach = std::max({(cx - bounds.x0) / (insetW / 2 - 3), (bounds.x1 - cx) / (insetW / 2 - 3),
                                               (cy - bounds.y0) / (insetH / 2 - 3), (bounds.y1 - cy) / (insetH / 2 - 3)});
                 distance *= std::max(1.05f, std::min(reach * 1.02f, 4.0f));
                 viewFor(at, s, camera->getOrientationMatrix(), view, distance);
-                bounds = drawnBounds(*model, view, projection, port);
+                bounds = zarnGraphics::drawnBounds(*model, view, projection, port);
             }
             r->setTransform(simTransform_view, &view);
             model->drawInBinocularView();

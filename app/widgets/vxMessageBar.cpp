@@ -8,18 +8,11 @@
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnApplicationServices.h"
 #include "app/core/zarnGraphics.h"
-#include "app/widgets/vxBinoculars.h"
-#include "app/widgets/vxFlightInformation.h"
-#include "app/widgets/vxSimulationSpeedWidget.h"
-#include "app/widgets/vxTransmitterDisplay.h"
-#include "app/widgets/vxVariometer.h"
-#include "app/widgets/vxWindCompass.h"
 #include "engine/core/simConsole.h"
 #include "engine/core/simInputEvent.h"
 #include "engine/core/simResources.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/core/utils.h"
-#include "engine/gui/simGuiDialogBox.h"
 #include "engine/gui/simGuiEditBox.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiScrollBar.h"
@@ -104,62 +97,9 @@ void vxMessageBar::update() {
         _hideEditBox();
         return;
     }
-    // Docked in the middle of the bottom edge, the bar keeps between the instruments shown in
-    // the bottom corners and above one in the bottom's middle: as wide as the pilot made it at
-    // most, narrower and higher as they need.
-    if (dockPosition != 13) return;
-    float W, H;
-    windowSize(W, H);
-    float left = 5, right = W - 5, bottom = H - 5;
-    for (vxWidget* w : {static_cast<vxWidget*>(g_transmitterDisplay), static_cast<vxWidget*>(g_windCompass),
-                        static_cast<vxWidget*>(g_binoculars), static_cast<vxWidget*>(g_simulationSpeedWidget),
-                        static_cast<vxWidget*>(g_variometer), static_cast<vxWidget*>(g_flightInformation)}) {
-        if (!w || !w->isVisible() || w->position.y + w->size.y < H - 6) continue;
-        if (w->position.x + w->size.x < W / 2) left = std::max(left, w->position.x + w->size.x + 5);
-        else if (w->position.x > W / 2) right = std::min(right, w->position.x - 5);
-        else bottom = std::min(bottom, w->position.y - 5);
-    }
-    size.x = std::min(pilotSize.x, std::max(minimumSize.x, right - left));
-    size.y = pilotSize.y;
-    // Above an instrument in the bottom's middle (the binoculars) it keeps below the middle of
-    // the view, where the pilot's model starts: lower, down to its least height, rather than
-    // over the model.
-    const float middle = zarnGraphics::viewMiddleClear(H);
-    if (bottom - size.y < middle) size.y = std::max(minimumSize.y, std::floor(bottom - middle));
-    position.x = (left + right) / 2 - size.x / 2;
-    position.y = bottom - size.y;
-    if (position.y >= middle) return;
-    // No room there (an 800 x 600 window with every instrument shown): it stands at the top,
-    // under the menu bar, in the widest stretch that the instruments and the panels there (a
-    // mode's toolbars, the recorder's panel) leave free, as high as the pilot made it.
-    const float top = 30, height = pilotSize.y;
-    std::vector<std::pair<float, float>> taken;
-    auto takes = [&](float x0, float y0, float x1, float y1) {
-        if (y1 > top - 5 && y0 < top + height + 5) taken.push_back({x0 - 5, x1 + 5});
-    };
-    for (vxWidget* w : {static_cast<vxWidget*>(g_transmitterDisplay), static_cast<vxWidget*>(g_windCompass),
-                        static_cast<vxWidget*>(g_binoculars), static_cast<vxWidget*>(g_simulationSpeedWidget),
-                        static_cast<vxWidget*>(g_variometer), static_cast<vxWidget*>(g_flightInformation)})
-        if (w && w->isVisible() && !w->stepsAside())
-            takes(w->position.x, w->position.y, w->position.x + w->size.x, w->position.y + w->size.y);
-    if (g_guiManager)
-        for (simGuiElement* e : g_guiManager->getDrawList()) {
-            simGuiElement* t = e;
-            while (t->getParent()) t = t->getParent();
-            auto* dialog = dynamic_cast<simGuiDialogBox*>(t);
-            if (!dialog || dialog->modal || e->isQueued() || !e->isVisible() || e->getAlpha() <= 0) continue;
-            takes(float(e->getX()), float(e->getY()), float(e->getX() + e->getWidth()), float(e->getY() + e->getHeight()));
-        }
-    std::sort(taken.begin(), taken.end());
-    float bestX = 0, bestW = 0, from = 5;
-    for (const auto& t : taken) {
-        if (t.first - from > bestW) bestX = from, bestW = t.first - from;
-        from = std::max(from, t.second);
-    }
-    if (W - 5 - from > bestW) bestX = from, bestW = W - 5 - from;
-    if (bestW < minimumSize.x) return;
-    size = {std::min(pilotSize.x, bestW), height};
-    position = {bestX + (bestW - size.x) / 2, top};
+    // Where it stands (docked in the middle of the bottom edge: between and above the
+    // instruments there, or at the top) the view's placement chooses with everything else over
+    // the view.
 }
 
 void vxMessageBar::openForTyping() {

@@ -210,11 +210,15 @@ void vxVariometer::draw() {
     simColour black;
     black.set(255, 0, 0, 0);
     simFont* font = g_guiManager ? g_guiManager->getFont("simGuiFontId_main") : nullptr;
-    auto unitRightAligned = [&](const std::string& unit, float top) {
+    // A unit stands right-aligned over its read-out window, its foot 2 pixels above the
+    // window's frame: the text keeps its size while the instrument is drawn smaller (an 800 x
+    // 600 window), so it is placed from the frame up rather than from the instrument's top.
+    auto unitRightAligned = [&](const std::string& unit, float windowTop) {
         if (!font) return;
         gfxRect r{};
         font->getTextRect(unit, -1, r);
-        font->drawText(unit, x + 0.791015625f * w - float(r.right - r.left), top, black);
+        font->drawText(unit, x + 0.791015625f * w - float(r.right - r.left),
+                       std::floor(windowTop - 2 - float(r.bottom - r.top)), black);
     };
     const readout shown = currentReadout();
     // The art's read-out windows (in its 376-pixel width), where the figures belong.
@@ -229,7 +233,7 @@ void vxVariometer::draw() {
     simVector2 cell(0.0390625f * w, 2 * 0.0390625f * w);
     fitCell(shown.climb, p, cell, 4 * 1.35f + 0.5f + 1);
     drawDigits(shown.climb, p, cell, black);
-    unitRightAligned(shown.climbUnit, y + 0.244140625f * w);
+    unitRightAligned(shown.climbUnit, y + 116.0f / 376 * w);
     // The height starts 176 pixels into the art's 376 (not 161.6, right beside the bar's column,
     // where its first stroke would meet the bar's edge): its window has a border of its own and
     // room from the bar.
@@ -237,7 +241,7 @@ void vxVariometer::draw() {
     cell = simVector2(0.068359375f * w, 2 * 0.068359375f * w);
     fitCell(shown.height, p, cell, 4 * 1.35f + 1);
     drawDigits(shown.height, p, cell, black);
-    unitRightAligned(shown.heightUnit, y + 0.458984375f * w);
+    unitRightAligned(shown.heightUnit, y + 208.0f / 376 * w);
     const float vy = vxFinite(modelVelocity.y);
     // The bar from the zero line, the speed held to 10 m/s either way.
     const float v = std::min(std::max(vy, -1000.0f), 1000.0f), av = std::fabs(v);

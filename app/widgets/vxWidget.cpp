@@ -119,6 +119,8 @@ vxWidget::vxWidget(const vxWidgetRecord& r, const simVector2& minimum, const sim
                "\" in the options was out of range and has been limited\n");
     aspectRatio = size.y / size.x;
     pilotSize = size;
+    ownPosition = position;
+    ownSize = size;
     storePlacement();
     fadeStopwatch.reset();
     fadeStopwatch.start();
@@ -177,7 +179,9 @@ void vxWidget::close() {
 }
 
 void vxWidget::storePlacement() {
-    if (record.position) *record.position = {position.x, position.y};
+    // The options keep the widget's own place and the pilot's size, never a place or size the
+    // view's placement chose for the moment (the message bar made narrower in a small window).
+    if (record.position) *record.position = {ownPosition.x, ownPosition.y};
     if (record.size) *record.size = {pilotSize.x, pilotSize.y};
     if (record.dockPosition) *record.dockPosition = dockPosition;
 }
@@ -283,18 +287,44 @@ void vxWidget::resizeFromCorner(int corner, float dx, float dy, bool keepRatio, 
 
 float vxWidget::windowScale(float W, float H) { return std::min({1.0f, W / 1024, H / 768}); }
 
-void vxWidget::update() {
-    if (!isVisible() || stepsAside()) return;
+void vxWidget::placeOwn() {
     float W, H;
     windowSize(W, H);
-    const float scale = scalesWithWindow ? windowScale(W, H) : 1;
-    if (scale != appliedScale) {
-        appliedScale = scale;
-        size = {pilotSize.x * scale, pilotSize.y * scale};
+    appliedScale = scalesWithWindow ? windowScale(W, H) : 1;
+    ownSize = {pilotSize.x * appliedScale, pilotSize.y * appliedScale};
+    // A size the window cannot hold (the message bar as wide as a larger window) is cut to it
+    // for the moment; the pilot's stays as he gave it.
+    const float roomW = std::max(1.0f, W - 10), roomH = std::max(1.0f, H - 35);
+    if (ownSize.x > roomW || ownSize.y > roomH) {
+        if (resizeMode == 2) {
+            const float f = std::min(roomW / ownSize.x, roomH / ownSize.y);
+            ownSize = {ownSize.x * f, ownSize.y * f};
+        } else {
+            ownSize = {std::min(ownSize.x, roomW), std::min(ownSize.y, roomH)};
+        }
     }
-    clampIntoWindow(position, size, W, H);
-    if (dockPosition == 0 && !dragging) dockPosition = automaticDock(position, size, W, H);
-    applyDock(dockPosition, position, size, W, H);
+    clampIntoWindow(ownPosition, ownSize, W, H);
+    if (dockPosition == 0 && !dragging) dockPosition = automaticDock(ownPosition, ownSize, W, H);
+    applyDock(dockPosition, ownPosition, ownSize, W, H);
+}
+
+void vxWidget::takePlacement(bool placed, bool shown, const simVector2& at, const simVector2& extent) {
+    placedByLayout = placed && !dragging && resizeCorner == 0;
+    hiddenByLayout = placed && !shown;
+    placedPosition = at;
+    placedSize = extent;
+    position = placedByLayout ? placedPosition : ownPosition;
+    size = placedByLayout ? placedSize : ownSize;
+}
+
+void vxWidget::update() {
+    if (!isVisible() || widgetsStepAside() || hiddenForTheLesson()) return;
+    placeOwn();
+    if (!dragging && resizeCorner == 0) {
+        position = placedByLayout ? placedPosition : ownPosition;
+        size = placedByLayout ? placedSize : ownSize;
+    }
+    if (hiddenByLayout) return;
     if (hovered) {
         float mx, my;
         mousePosition(mx, my);
@@ -324,14 +354,18 @@ void vxWidget::handleInputEvent(const simInputEvent& e) {
         float W, H;
         windowSize(W, H);
         if (dragging) {
-            position.x += float(e.dx);
-            position.y += float(e.dy);
+            ownPosition.x += float(e.dx);
+            ownPosition.y += float(e.dy);
             capture();
-            clampIntoWindow(position, size, W, H);
+            clampIntoWindow(ownPosition, ownSize, W, H);
+            position = ownPosition;
         } else if (resizeCorner != 0) {
             resizeFromCorner(resizeCorner, float(e.dx), float(e.dy), resizeMode == 2, aspectRatio, minimumSize,
                              maximumSize, position, size, W, H);
+            // The size the pilot gives is his: kept (at the window's scale) and stored.
             pilotSize = {size.x / appliedScale, size.y / appliedScale};
+            ownPosition = position;
+            ownSize = size;
             capture();
         } else {
             float mx = float(e.x), my = float(e.y);
@@ -363,6 +397,18 @@ void vxWidget::handleInputEvent(const simInputEvent& e) {
     if (!pressed) return;
     float mx = float(e.x), my = float(e.y);
     if (!(mx > x && mx < x + w && my > y && my < y + h)) return;
+    // A press on an element of the GUI over the body (the message bar's edit box, which the
+    // pilot clicks to type) is the element's: it neither drags nor resizes the widget.
+    if (guiInFrontAt(mx, my)) return;
+    // Taken in hand, the widget is the pilot's to place from where he sees it, at the size he
+    // sees (the view's placement may have made the message bar narrower); from now on it
+    // stands where his hand puts it.
+    ownPosition = position;
+    if (size.x != ownSize.x || size.y != ownSize.y) {
+        ownSize = size;
+        pilotSize = {size.x / appliedScale, size.y / appliedScale};
+    }
+    placedByLayout = false;
     if (canResize()) {
         auto in = [&](float x0, float y0) { return mx > x0 && mx < x0 + 16 && my > y0 && my < y0 + 16; };
         const float corners[4][2] = {{x, y}, {x + w - 16, y}, {x + w - 16, y + h - 16}, {x, y + h - 16}};
@@ -425,6 +471,10 @@ void vxWidget::render() {
     simRendererStateBlock widgetStates;
     simDrawTrace::add(simDrawTrace::panel, record.menuItem, position.x, position.y, position.x + size.x,
                       position.y + size.y);
+    // The title buttons above the body take their clicks whether or not the frame shows them.
+    const float x = position.x, y = position.y, w = size.x;
+    if (hasCloseButton) simDrawTrace::add(simDrawTrace::control, "close button", x + w - 42, y - 21, x + w - 15, y);
+    if (hasOptionsButton) simDrawTrace::add(simDrawTrace::control, "options button", x + w - 72, y - 21, x + w - 45, y);
     double elapsed = fadeStopwatch.getElapsed() / 500.0;
     double a = hovered ? elapsed : 1.0 - elapsed;
     fadeAlpha = float(std::min(std::max(a * 255.0, 0.0), 255.0));

@@ -82,12 +82,16 @@ public:
     // a control, such as the pause notice) lies over the point: the GUI takes the pointer there,
     // so the widget's title buttons do not.
     static bool guiInFrontAt(float x, float y);
-    // A tuition video plays, its subtitles and bar over the middle of the view: the instruments
+    // A tuition video plays, its subtitles and bar at the bottom of the view: the instruments
     // step aside for it, all but those a lesson shows (the transmitter display, and the
-    // binoculars, which follow the played model).
+    // binoculars, which follow the played model), which the view's placement moves out of the
+    // bar's way.
     static bool lessonShowing;
     virtual bool shownInLessons() const { return false; }
-    bool stepsAside() const { return widgetsStepAside() || (lessonShowing && !shownInLessons()); }
+    bool hiddenForTheLesson() const { return lessonShowing && !shownInLessons(); }
+    // Not drawn and not taking the pointer now: the GUI or the lesson asks it to step aside,
+    // or the view's placement found no room for it.
+    bool stepsAside() const { return widgetsStepAside() || hiddenForTheLesson() || hiddenByLayout; }
     static void windowSize(float& W, float& H);
     // The View menu entry of the widget: the name its panel is drawn under.
     const char* menuItem() const { return record.menuItem; }
@@ -102,9 +106,23 @@ public:
     // instruments docked beside each other at 1024 x 768 keep apart there too.
     static float windowScale(float W, float H);
 
+    // Where it is drawn and takes the pointer: its own placement, or the one the view's
+    // placement chose for it (the message bar narrower, lower or at the top; an instrument
+    // moved out of a tuition bar's way).
     simVector2 position, size, minimumSize, maximumSize;
-    // The size the pilot gave (kept in the options): `size` is it at the window's scale.
+    // Its own placement: where its dock (or the pilot's hand) puts it, at the window's scale
+    // and cut to the window. This, and the size the pilot gave, are what the options keep.
+    simVector2 ownPosition, ownSize;
+    // The size the pilot gave (kept in the options): `ownSize` is it at the window's scale.
     simVector2 pilotSize;
+    // What the view's placement chose (placedByLayout false: nothing, it stands at its own
+    // place), and whether it found no room for it.
+    bool placedByLayout = false, hiddenByLayout = false;
+    simVector2 placedPosition, placedSize;
+    // Takes the placement the view's placement chose (none: its own).
+    void takePlacement(bool placed, bool shown, const simVector2& at, const simVector2& extent);
+    // Its own placement for the window now (the dock, the window's scale, kept inside).
+    void placeOwn();
     float appliedScale = 1;
     // Instruments whose texts keep their size (the flight information, the message bar) are
     // not drawn smaller.

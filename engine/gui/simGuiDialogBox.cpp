@@ -129,6 +129,13 @@ void simGuiDialogBox::handleInputEvent(const simInputEvent& event) {
         }
     } else if (event.type == simInputEvent::mouseMove && dragging && (alignment == 0 || positionable)) {
         setInputTaken();
+        // Moved by hand from where it is seen: a shift its placement gave it becomes its place.
+        if (!movedByHand) {
+            x = getX();
+            y = getY();
+            alignmentOffsetX = alignmentOffsetY = 0;
+            movedByHand = true;
+        }
         x += event.dx;
         y += event.dy;
         float W, H;

@@ -59,6 +59,8 @@ public:
     int dialogStyle = titleBar;
     int alignment = 0;
     bool dragging = false;
+    // The pilot has moved it by its title bar: it stays where he put it.
+    bool movedByHand = false;
     bool positionable = false;
     bool modal = false;
     simStopwatch modalClock;

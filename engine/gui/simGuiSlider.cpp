@@ -218,6 +218,11 @@ void simGuiSlider::draw() {
                                    static_cast<float>(static_cast<int>(cy + 20)), 0xFF000000u);
         }
     }
+    // The marks at the track's ends (without divisions) are 14 pixels across, centred on the
+    // track's ends: what is written under the track keeps below them.
+    const bool endMarks = !(showDivisions && n > 1);
+    if (endMarks && simDrawTrace::current)
+        for (float endX : {X, X + W}) simDrawTrace::add(simDrawTrace::part, "end mark", endX - 7, cy - 7, endX + 7, cy + 7);
     if (showCurrentValue) {
         const std::string text = getText() + " " + unitsText;
         float tw, th;
@@ -225,8 +230,9 @@ void simGuiSlider::draw() {
         float tx = knobX - tw * 0.5f;
         if (tx < X) tx = X;
         if (tx + tw > X + W) tx = X + W - tw;
+        const float ty = endMarks ? std::max(Y + 15, cy + 8) : Y + 15;
         const int alpha = enabled ? static_cast<int>(getAlpha() * 255) : static_cast<int>(getAlpha() * 100);
-        small->drawText(text, static_cast<float>(static_cast<int>(tx)), static_cast<float>(static_cast<int>(Y + 15)),
+        small->drawText(text, static_cast<float>(static_cast<int>(tx)), static_cast<float>(static_cast<int>(ty)),
                         static_cast<uint32_t>(alpha) << 24);
     }
 }

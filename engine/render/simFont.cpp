@@ -1,11 +1,14 @@
 #include "engine/render/simFont.h"
-#include "engine/render/simDrawTrace.h"
+
+#include <algorithm>
 
 #include "engine/core/simConsole.h"
+#include "engine/render/simDrawTrace.h"
 #include "engine/render/simGraphics.h"
 #include "engine/render/simRenderer.h"
 #include "engine/render/simWindow.h"
 #include "platform/gfx/font/gfxFont.h"
+#include "platform/gfx/gfxDevice.h"
 
 simFont::simFont(simResourceParent* parent, const std::string& fontName, const std::string& face, float size,
                  bool isBold, bool isItalic)
@@ -63,8 +66,16 @@ void simFont::_draw(const std::string& text, const gfxRect& rect, uint32_t flags
         font->measure(text, count, w, h);
         if (w > 0) {
             float left = (flags & gfxFont::center) ? (rect.left + rect.right) / 2.0f - w / 2.0f : float(rect.left);
-            simDrawTrace::add(simDrawTrace::text, count < 0 ? text : text.substr(0, size_t(count)), left,
-                              float(rect.top), left + float(w), float(rect.top + h));
+            float x0 = left, y0 = float(rect.top), x1 = left + float(w), y1 = float(rect.top + h);
+            // A viewport that clips what is drawn (a list scrolled in its box) shows the part
+            // inside it.
+            if (gfxDevice* d = g_graphics && g_graphics->renderer ? g_graphics->renderer->getDevice() : nullptr) {
+                const gfxViewport& v = d->getViewport();
+                x0 = std::max(x0, float(v.x)), y0 = std::max(y0, float(v.y));
+                x1 = std::min(x1, float(v.x + v.width)), y1 = std::min(y1, float(v.y + v.height));
+            }
+            if (x0 < x1 && y0 < y1)
+                simDrawTrace::add(simDrawTrace::text, count < 0 ? text : text.substr(0, size_t(count)), x0, y0, x1, y1);
         }
     }
     font->draw(text, count, rect, flags, colour);

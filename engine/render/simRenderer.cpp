@@ -419,11 +419,22 @@ void simRenderer::getTransform(int index, simMatrix& out) const {
 
 void simRenderer::setViewport(int x, int y, int width, int height) {
     if (x < 0 || y < 0 || width < 1 || height < 1 || !device) return;
+    // A rectangle reaching past the render area (a panel at the window's edge clipping what it
+    // draws) is cut to it: the device refuses any part outside.
+    uint32_t areaWidth = 0, areaHeight = 0;
+    device->renderAreaSize(areaWidth, areaHeight);
+    width = static_cast<int>(std::min<int64_t>(width, static_cast<int64_t>(areaWidth) - x));
+    height = static_cast<int>(std::min<int64_t>(height, static_cast<int64_t>(areaHeight) - y));
+    if (width < 1 || height < 1) return;
     gfxViewport v{static_cast<uint32_t>(x), static_cast<uint32_t>(y), static_cast<uint32_t>(width),
                   static_cast<uint32_t>(height), 0.0f, 1.0f};
     gfxResult r = device->setViewport(v);
-    if (r != gfxOk && g_application)
-        g_application->setStatus(false, std::string("simRenderer::setViewport - failed: ") + gfxResultName(r));
+    if (r == gfxOk || !g_application) return;
+    // A refusal that comes back every frame is reported once, not fifty times a second.
+    const std::string reason = std::string("simRenderer::setViewport - failed: ") + gfxResultName(r);
+    if (std::find(refusedViewports.begin(), refusedViewports.end(), reason) != refusedViewports.end()) return;
+    refusedViewports.push_back(reason);
+    g_application->setStatus(false, reason);
 }
 
 void simRenderer::setViewportFromCamera(const simCameraBinding* camera) {

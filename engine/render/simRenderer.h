@@ -62,6 +62,7 @@ public:
     // Transforms and viewports.
     void setTransform(int index, const simMatrix* matrix);
     void getTransform(int index, simMatrix& out) const;
+    // The rectangle is cut to the render area first: a part beyond its edge is not drawn.
     void setViewport(int x, int y, int width, int height);
     void setViewportFromCamera(const simCameraBinding* camera);
     void setViewportPositionSize(const simVector2& position, const simVector2& size);
@@ -141,6 +142,9 @@ private:
     bool sceneOpen = false;
     bool unpresentedFrame = false;
     bool resourcesReleased = false;
+    // The device's refusals of a viewport already reported: one that repeats every frame is
+    // reported once.
+    std::vector<std::string> refusedViewports;
     int backBufferCount = 1;
     simDisplayMode desktopMode;
     std::vector<simDeviceDependantObject*> objects;

@@ -552,10 +552,15 @@ simMatrix gfxDevice::getTransform(uint32_t slot) const {
     return simMatrix();
 }
 
+void gfxDevice::renderAreaSize(uint32_t& width, uint32_t& height) const {
+    width = renderTarget ? renderTarget->getWidth() : presentParameters.backBufferWidth;
+    height = renderTarget ? renderTarget->getHeight() : presentParameters.backBufferHeight;
+}
+
 gfxResult gfxDevice::setViewport(const gfxViewport& v) {
     _record("setViewport %u %u %u %u", v.x, v.y, v.width, v.height);
-    uint32_t tw = renderTarget ? renderTarget->getWidth() : presentParameters.backBufferWidth;
-    uint32_t th = renderTarget ? renderTarget->getHeight() : presentParameters.backBufferHeight;
+    uint32_t tw = 0, th = 0;
+    renderAreaSize(tw, th);
     if (v.width == 0 || v.height == 0 || v.x + v.width > tw || v.y + v.height > th || v.minZ < 0 ||
         v.maxZ > 1 || v.minZ > v.maxZ)
         return gfxErrInvalidCall;

@@ -90,6 +90,9 @@ public:
     simMatrix getTransform(uint32_t slot) const;
     gfxResult setViewport(const gfxViewport& viewport);
     const gfxViewport& getViewport() const { return viewport; }
+    // The size of what is drawn into now (the render target, else the back buffer): the area a
+    // viewport must lie in.
+    void renderAreaSize(uint32_t& width, uint32_t& height) const;
     gfxResult setClipPlane(uint32_t index, const float plane[4]);
     gfxResult setLight(uint32_t index, const gfxLight& light);
     gfxResult lightEnable(uint32_t index, bool enable);

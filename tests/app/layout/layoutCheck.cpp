@@ -191,8 +191,31 @@ void findPointedDescriptionsCut(const std::map<const void*, element>& elements,
 
 // An instrument's figure keeps clear of the other parts of its face (the variometer's scale bar):
 // a glyph nearer to one than a pixel reads as a stroke of the bar, or the bar's edge as a stroke
-// of the figure.
+// of the figure. A text of the instrument that is no figure (a unit beside its read-out) lies
+// inside a read-out window or clear of it: one across the window's border is written over its
+// frame.
 void findFiguresOnTheirInstrumentsParts(const simDrawTrace& trace, const std::function<void(const std::string&)>& fail) {
+    for (const auto& t : trace.items) {
+        if (t.what != simDrawTrace::text) continue;
+        bool figure = false;
+        for (const auto& g : trace.items)
+            figure = figure || (g.what == simDrawTrace::glyph && g.owner == t.owner && g.x0 >= t.x0 - touch &&
+                                g.x1 <= t.x1 + touch && g.y0 < t.y1 && g.y1 > t.y0);
+        if (figure) continue;
+        // Nor is a text written on a part of its own element or instrument that it keeps clear
+        // of (a slider's end mark, a scale bar).
+        for (const auto& part : trace.items)
+            if (part.what == simDrawTrace::part && part.owner == t.owner && part.object == t.object &&
+                std::min(t.x1, part.x1) - std::max(t.x0, part.x0) > 0 && std::min(t.y1, part.y1) - std::max(t.y0, part.y0) > 0)
+                fail("text \"" + t.content + "\" " + describe(of(t)) + " of '" + t.owner + "' lies on its " + part.content +
+                     " " + describe(of(part)));
+        for (const auto& r : trace.items)
+            if (r.what == simDrawTrace::readout && r.owner == t.owner &&
+                std::min(t.x1, r.x1) - std::max(t.x0, r.x0) > 0 && std::min(t.y1, r.y1) - std::max(t.y0, r.y0) > 0 &&
+                !(t.x0 >= r.x0 && t.x1 <= r.x1 && t.y0 >= r.y0 && t.y1 <= r.y1))
+                fail("text \"" + t.content + "\" " + describe(of(t)) + " of '" + t.owner +
+                     "' crosses the border of its read-out window '" + r.content + "' " + describe(of(r)));
+    }
     for (const auto& g : trace.items) {
         if (g.what != simDrawTrace::glyph) continue;
         for (const auto& part : trace.items) {
@@ -424,6 +447,57 @@ void panelsOverThePilotsModel(const simDrawTrace& trace, float W, const failFunc
     }
 }
 
+// What a dialog lays out on its own face keeps to it: a framed control (a box, a button, a list)
+// that cuts across a picture of its dialog (a flashing box over the box's icon) is drawn over
+// it; an element of a dialog with a divider (the band of its buttons at the bottom, 64 pixels
+// high) that runs across the divider's line runs into that band; and a message box's buttons
+// stand in a row that is centred in the box or ends at its right margin of 25, as the box lays
+// them out (a button left where a narrower box had it stands off centre).
+void dialogsKeepTheirOwnParts(const std::map<const void*, element>& elements, const failFunction& fail) {
+    static const std::set<std::string> framed = {"simGuiTextBox", "simGuiEditBox", "simGuiListBox", "simGuiComboBox",
+                                                 "simGuiTable", "simGuiTreeViewBox", "simGuiProgressBar", "simGuiButton"};
+    for (const auto& a : elements) {
+        if (!framed.count(a.second.e->getTypeName())) continue;
+        for (const auto& b : elements) {
+            if (b.second.e->getTypeName() != "simGuiImage" || b.second.top != a.second.top) continue;
+            const rect& f = a.second.box;
+            const rect& p = b.second.box;
+            if (overlaps(f, p) && !inside(f, p) && !inside(p, f))
+                fail("the box of '" + a.second.e->getName() + "' " + describe(f) + " cuts across the picture '" +
+                     b.second.e->getName() + "' " + describe(p));
+        }
+    }
+    for (const auto& kv : elements) {
+        simGuiElement* d = kv.second.e;
+        if (d->getTypeName() != "simGuiDialogBox" || static_cast<simGuiDialogBox*>(d)->dialogStyle != simGuiDialogBox::divider)
+            continue;
+        const rect& box = kv.second.box;
+        const float divider = box.y1 - 64;
+        rect buttons{1e9f, 1e9f, -1e9f, -1e9f};
+        int buttonCount = 0;
+        for (const auto& e : elements) {
+            // (A dialog opened inside this one, a wizard over a wizard's stage, stands over it.)
+            if (e.second.e == d || e.second.top != d || e.second.e->getParent() != d ||
+                e.second.e->getTypeName() == "simGuiDialogBox")
+                continue;
+            const rect& r = e.second.box;
+            if (r.y0 < divider - touch && r.y1 > divider + touch)
+                fail("'" + e.second.e->getName() + "' " + describe(r) + " runs across the divider of '" + d->getName() +
+                     "' at " + std::to_string(int(divider)) + ", into the band of its buttons");
+            if (e.second.e->getName().rfind("messageBox_button", 0) == 0) {
+                ++buttonCount;
+                buttons = {std::min(buttons.x0, r.x0), std::min(buttons.y0, r.y0), std::max(buttons.x1, r.x1),
+                           std::max(buttons.y1, r.y1)};
+            }
+        }
+        if (buttonCount == 0 || d->getName().rfind("messageBox_dialog", 0) != 0) continue;
+        const float left = buttons.x0 - box.x0, right = box.x1 - buttons.x1;
+        if (std::fabs(left - right) > 1 && std::fabs(right - 25) > 1)
+            fail("the buttons of the message box '" + d->getName() + "' " + describe(buttons) +
+                 " stand neither centred in it nor at its right margin " + describe(box));
+    }
+}
+
 // An instrument whose body frame is always drawn shows the flight view behind it only through
 // what it draws itself: the face of its body in the frame art is opaque (the binoculars' view
 // stands on it, and no tree or landing ring shows through).
@@ -558,6 +632,7 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
         case simDrawTrace::readout: readouts.push_back(&i); break;
         case simDrawTrace::glyph: glyphs.push_back(&i); break;
         case simDrawTrace::control: controls.push_back(&i); break;
+        case simDrawTrace::part:  // a part of an element or instrument: its own rules
         case simDrawTrace::view:
         case simDrawTrace::model: break;  // 3-D pictures: their own rules below
         default:
@@ -842,6 +917,21 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
             if (overlaps(blocks[a].second, blocks[b].second))
                 fail("'" + blocks[a].first + "' " + describe(blocks[a].second) + " covers '" + blocks[b].first + "' " +
                      describe(blocks[b].second));
+    // An instrument's title buttons (close, options), which stand above its body and take their
+    // clicks there, lie under no other instrument and no panel beside the view (a docked dialog
+    // the GUI draws in front takes the click instead). A window over the view that the pilot
+    // answers first (the round's scoreboard) and a drop-down open while he uses it may cover
+    // them; the menu bar is the top margin that the buttons of an instrument docked at the top
+    // reach into.
+    for (const auto* c : controls) {
+        if (!panelOf.count(c->owner) || (c->content != "close button" && c->content != "options button")) continue;
+        for (const auto& b : blocks)
+            if (b.first != c->owner && b.first != "mainMenuBar" && overlaps(of(*c), b.second)) {
+                fail("the " + c->content + " of '" + c->owner + "' " + describe(of(*c)) + " lies under '" + b.first + "' " +
+                     describe(b.second));
+                break;
+            }
+    }
     findPicturesOutsideTheirElement(pictures, reaches, elements, fail);
     findTextBoxesThatCutTheirText(elements, texts, controls, fail);
     findPointedDescriptionsCut(elements, texts, controls, fail);
@@ -854,6 +944,7 @@ std::vector<std::string> checkTrace(const std::string& screen, const simDrawTrac
     centredDialogsOverPanels(W, fail);
     panelsOverThePilotsModel(trace, W, fail);
     seeThroughInstruments(trace, fail);
+    dialogsKeepTheirOwnParts(elements, fail);
     return failures;
 }
 

@@ -22,6 +22,7 @@
 #include "app/screens/vxWizard.h"
 #include "app/screens/zarnAircraftPreview.h"
 #include "app/updates/vxGui_updates.h"
+#include "app/screens/vxWizardDefinitions.h"
 #include "app/screens/vxWizardList.h"
 #include "app/recorder/vxRecorderServices.h"
 #include "app/widgets/vxBinoculars.h"
@@ -38,6 +39,7 @@
 #include "engine/core/simMouse.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/gui/simGuiComboBox.h"
+#include "engine/gui/simGuiEditBox.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/gui/simGuiLabel.h"
@@ -50,7 +52,9 @@
 #include "engine/scene/simScene.h"
 #include "engine/scene/simTexture.h"
 #include "tests/app/layout/layoutCheck.h"
+#include "tests/app/layout/layoutProgram.h"
 #include "tests/app/screens/screenTestSupport.h"
+#include "tests/engine/gui/guiChoiceInput.h"
 #include "tests/support/testSupport.h"
 #include "tools/flightRunner/flightRunner.h"
 #include "engine/gui/simGuiMenuBar.h"
@@ -60,109 +64,9 @@
 // The layout check over every screen family of the running program, at 1024 x 768 and at the
 // smallest window the program offers (800 x 600): one program start per family and size, a few
 // frames per screen.
+using namespace layoutTest;
+
 namespace {
-
-struct windowSize {
-    int width, height;
-};
-const windowSize sizes[] = {{1024, 768}, {800, 600}};
-
-std::string sizeName(const windowSize& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
-
-// Every instrument shown, as a pilot who switched them all on left them.
-const char* const sixInstruments =
-    "options.default_showSimulationSpeed = 1\noptions.default_showBinoculars = 1\n"
-    "options.default_showVariometer = 1\noptions.default_showWindCompass = 1\n"
-    "options.default_showController = 1\noptions.default_showFlightInfo = 1\n";
-const char* const allInstruments =
-    "options.default_showSimulationSpeed = 1\noptions.default_showBinoculars = 1\n"
-    "options.default_showVariometer = 1\noptions.default_showWindCompass = 1\n"
-    "options.default_showMessageBar = 1\noptions.default_showController = 1\n"
-    "options.default_showFlightInfo = 1\n";
-
-// The real program at a window size, on the manual clock, flown by a transmitter at rest.
-struct layoutProgram {
-    // twoPilots: a second pilot's transmitter on a second interface, as for split screen;
-    // noInterface: no interface cable plugged in at all.
-    explicit layoutProgram(const windowSize& size, const std::string& extraOptions = std::string(), bool twoPilots = false,
-                           bool noInterface = false) {
-        // The update screen, the instruments and the recorder join the program as its start does.
-        installUpdateServices();
-        installWidgetServices();
-        installRecorderServices();
-        flightRunOptions o;
-        o.programFolder = CORVANE_PROGRAM_DIR;
-        o.userFolder = folder.path();
-        o.transmitter = "interval 10\n0 128 128 0 128 0 0 0 0\n";
-        if (twoPilots) o.secondTransmitter = o.transmitter;
-        if (noInterface) o.transmitter.clear();
-        o.quitAtEnd = false;
-        o.width = size.width;
-        o.height = size.height;
-        // Each check draws the frame it looks at; the frames between are drawn every 0.3 s for
-        // what the program does as it draws (the mouse's place over the elements, tooltips).
-        o.drawEvery = 30;
-        // Sessions on ports of this run's own, free when it starts (the sign-in's own port, not
-        // the automatic one), and the session list's link on any free port: another program on
-        // the computer may hold the fixed ones.
-        zarnNetworkMasterClient::setLocalPort(0);
-        o.extraOptions = "options.multiplayer_serverPort = " + std::to_string(testSupport::freeUdpPort()) +
-                         "\noptions.multiplayer_clientPort = " + std::to_string(testSupport::freeFourDigitUdpPort()) +
-                         "\noptions.multiplayer_autoSelectPort = 0\n" + extraOptions;
-        session = std::make_unique<flightSession>(o);
-        if (session->started()) session->frames(60);  // past the loading screen's fade-out
-    }
-    ~layoutProgram() {
-        session.reset();
-        zarnNetworkMasterClient::setLocalPort(masterLocalPort);
-    }
-    bool started() const { return session && session->started(); }
-    void frames(int n) { session->frames(n); }
-    // The check of the frame drawn now; failures are added to the list.
-    void check(const std::string& screen) {
-        for (const std::string& f : layoutCheck::check(screen)) failures.push_back(f);
-    }
-    std::string report() const {
-        std::string out;
-        for (const std::string& f : failures) out += f + "\n";
-        return out;
-    }
-    bool call(const std::string& source) { return g_scriptManager->runString(source) == 0; }
-
-    testSupport::tempFolder folder;
-    testSupport::messageBoxRecorder boxes;
-    std::unique_ptr<flightSession> session;
-    std::vector<std::string> failures;
-    uint16_t masterLocalPort = zarnNetworkMasterClient::localPort();  // the port before this run
-};
-
-// The mouse moved to (x, y), as the window reports a move.
-void moveMouseTo(int x, int y) {
-    g_input->postMouseMoveTo(x, y);
-}
-
-std::set<simGuiElement*> liveElements() {
-    std::set<simGuiElement*> out;
-    for (simGuiElement* e : g_guiManager->getDrawList())
-        if (!e->isQueued()) out.insert(e);
-    return out;
-}
-
-// Closes what a screen opened: every element made since, as its collection's release would.
-void closeElementsSince(const std::set<simGuiElement*>& before) {
-    for (simGuiElement* e : g_guiManager->getDrawList())
-        if (!before.count(e) && !e->isQueued()) e->safeDelete();
-}
-
-// The frame drawn now, traced.
-simDrawTrace tracedFrame() {
-    simDrawTrace trace;
-    {
-        simDrawTraceScope scope(trace);
-        g_zarnApplication->redraw();
-    }
-    return trace;
-}
 
 // The screens the main menu opens, by the handler its entry calls.
 struct menuScreen {
@@ -456,14 +360,17 @@ TEST(LayoutCheck, SplitScreenSetup) {
 }
 
 TEST(LayoutCheck, WizardStages) {
+    // (Setup Controls, which Setup New Transmitter opens over its stage, is opened alone.)
     const char* const wizards[][2] = {{"Initial Setup", "func_menu_initialSetup()"},
                                       {"Setup New Transmitter", "func_menu_setupNewController()"},
+                                      {"Setup Controls", nullptr},
                                       {"Create new profile", "func_menu_createNewProfile()"}};
     for (const windowSize& size : sizes) {
         layoutProgram p(size);
         ASSERT_TRUE(p.started());
         for (const auto& w : wizards) {
-            EXPECT_TRUE(p.call(w[1])) << w[0];
+            if (w[1]) EXPECT_TRUE(p.call(w[1])) << w[0];
+            else vxWizardDefinitions::open(w[0]);
             p.frames(30);
             vxWizard* wizard = g_wizardList ? g_wizardList->findOpen(w[0]) : nullptr;
             ASSERT_NE(wizard, nullptr) << w[0];
@@ -1006,6 +913,9 @@ TEST(LayoutCheck, FindsEachKindOfPlantedFault) {
     const simDrawTrace::item* scaleBar = firstOf(simDrawTrace::part, "gui_menu_view_variometer");
     ASSERT_NE(scaleBar, nullptr);
     const simDrawTrace::item& scale = *scaleBar;
+    const simDrawTrace::item* climbWindow = firstOf(simDrawTrace::readout, "gui_menu_view_variometer");
+    ASSERT_NE(climbWindow, nullptr);
+    const simDrawTrace::item& window = *climbWindow;
     auto item = [](simDrawTrace::kind what, const std::string& owner, const std::string& content, float x0, float y0,
                    float x1, float y1) {
         simDrawTrace::item i;
@@ -1054,6 +964,9 @@ TEST(LayoutCheck, FindsEachKindOfPlantedFault) {
         {"a glyph on the variometer's scale bar",
          {item(simDrawTrace::glyph, g.owner, "8", scale.x1 - 3, scale.y0 + 50, scale.x1 + 10, scale.y0 + 80)},
          "touches its scale bar"},
+        {"a unit written across the frame of its read-out window",
+         {item(simDrawTrace::text, g.owner, "m/s", window.x1 - 30, window.y0 - 8, window.x1 - 8, window.y0 + 6)},
+         "crosses the border of its read-out window 'climb'"},
         {"an instrument's caption over the model its inset draws",
          {item(simDrawTrace::picture, c.owner, "model inset", c.x0 + 3, c.y0 + 3, c.x1 - 3, c.y1 - 3),
           item(simDrawTrace::text, c.owner, "Caption", c.x0 + 20, c.y1 - 30, c.x0 + 90, c.y1 - 16)},
@@ -1066,6 +979,12 @@ TEST(LayoutCheck, FindsEachKindOfPlantedFault) {
          {inElement(item(simDrawTrace::view, c.owner, "binocular inset", c.x0 + 3, c.y0 + 3, c.x1 - 3, c.y1 - 20), &c),
           inElement(item(simDrawTrace::model, c.owner, "pittsSpecial", c.x0 + 40, c.y0 - 12, c.x1 - 40, c.y1 - 40), &c)},
          "model \"pittsSpecial\""},
+        {"a bar over an instrument's close button, clear of its body",
+         {item(simDrawTrace::panel, "planted bar", "planted bar", c.x1 - 60, c.y0 - 25, c.x1 + 10, c.y0 - 2)},
+         "the close button of 'gui_menu_view_controller'"},
+        {"an instrument past the window's right edge",
+         {item(simDrawTrace::panel, "planted instrument", "planted instrument", 980, 300, 1100, 400)},
+         "instrument 'planted instrument' (980,300)-(1100,400) lies outside the window"},
         {"a score box under an instrument",
          {item(simDrawTrace::panel, "score of pilot 1", "score of pilot 1", c.x0 + 20, c.y0 - 16, c.x0 + 145, c.y0 + 16)},
          "covers 'score of pilot 1'"},
@@ -1661,4 +1580,179 @@ TEST(LayoutCheck, FindsPlantedDialogsOverPanelsAndTheModel) {
     for (const std::string& f : layoutCheck::check("planted dialogs")) all += f + "\n";
     EXPECT_NE(all.find("the centred dialog 'planted_centred'"), std::string::npos) << all;
     EXPECT_NE(all.find("covers the panel 'planted_toolbar'"), std::string::npos) << all;
+}
+
+// The rules on what a dialog lays out on its own face and on what a slider writes under its
+// track, each found as it is planted in the running program and gone when taken back: the
+// flashing box of the switch-on box moved over the box's picture, its Cancel moved off the
+// middle, the Setup Controls wizard's list of profiles run into the band of its buttons, and the
+// volume's figure written on the slider's end mark.
+TEST(LayoutCheck, FindsABoxOverItsPictureAButtonOffCentreAListOverTheDividerAndAFigureOnAnEndMark) {
+    layoutProgram p(sizes[1]);
+    ASSERT_TRUE(p.started());
+    screenMouse mouse([&p](int n) { p.frames(n); });
+    auto found = [](const std::string& screen, const std::string& what) {
+        std::string all;
+        for (const std::string& f : layoutCheck::check(screen)) all += f + "\n";
+        return all.find(what) != std::string::npos ? std::string() : all.empty() ? std::string("nothing") : all;
+    };
+    EXPECT_TRUE(p.call("func_menu_yourTransmitter('mainMenuBar', 'gui_menu_system_yourTransmitter')"));
+    p.frames(10);
+    ASSERT_TRUE(mouse.clickOn("buttonCalibrate"));
+    ASSERT_TRUE(mouse.clickWizard("Calibrate Transmitter", "next"));
+    ASSERT_TRUE(mouse.clickWizard("Calibrate Transmitter", "next"));
+    p.session->stopTransmitter();
+    p.frames(30);
+    simGuiElement* box = g_guiManager->getElement("messageBox_dialog_Tx");
+    ASSERT_NE(box, nullptr);
+    simGuiElement* flasher = g_guiManager->getElementIn(box, "messageBox_flasher");
+    simGuiElement* cancel = g_guiManager->getElementIn(box, "messageBox_buttonA");
+    ASSERT_TRUE(flasher && cancel);
+    ASSERT_EQ(found("the switch-on box", "the switch-on box"), "nothing") << "the box itself must pass first";
+    flasher->x -= 40;
+    EXPECT_EQ(found("planted box over the picture", "the box of 'messageBox_flasher'"), "");
+    EXPECT_EQ(found("planted box over the picture", "cuts across the picture 'messageBox_image'"), "");
+    flasher->x += 40;
+    cancel->x -= 50;
+    EXPECT_EQ(found("planted button off centre", "the buttons of the message box 'messageBox_dialog_Tx'"), "");
+    cancel->x += 50;
+    EXPECT_TRUE(layoutCheck::check("switch-on box taken back").empty());
+    p.session->startTransmitter();
+    p.frames(30);
+    if (vxWizard* w = g_wizardList->findOpen("Calibrate Transmitter")) w->cancel();
+    p.frames(20);
+
+    vxWizardDefinitions::open("Setup Controls");
+    p.frames(30);
+    simGuiElement* list = g_guiManager->getElement("list_profiles");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(layoutCheck::check("Setup Controls").empty());
+    list->height += 12;
+    EXPECT_EQ(found("planted list into the band", "'list_profiles'"), "");
+    EXPECT_EQ(found("planted list into the band", "runs across the divider of 'Setup Controls_dialog'"), "");
+    list->height -= 12;
+    EXPECT_TRUE(layoutCheck::check("list taken back").empty());
+    if (vxWizard* w = g_wizardList->findOpen("Setup Controls")) w->cancel();
+    p.frames(20);
+
+    // The volume at 100 %: its figure under the track's right end, planted on the end mark.
+    EXPECT_TRUE(p.call("func_menu_systemSettings('mainMenuBar', 'gui_menu_system_programSetup')"));
+    p.frames(30);
+    auto* groups = dynamic_cast<simGuiListBox*>(g_guiManager->getElement("list_settingsGroups"));
+    ASSERT_NE(groups, nullptr);
+    mouse.moveTo(groups->getX() + 40, groups->getY() + groups->rowHeight() * 2 + groups->rowHeight() / 2);
+    mouse.click();
+    p.frames(10);
+    simDrawTrace trace = tracedFrame();
+    const simDrawTrace::item* figure = nullptr;
+    const simDrawTrace::item* mark = nullptr;
+    for (const auto& i : trace.items) {
+        if (i.owner != "slider_soundVolume") continue;
+        if (i.what == simDrawTrace::text) figure = &i;
+        if (i.what == simDrawTrace::part && (!mark || i.x0 > mark->x0)) mark = &i;
+    }
+    ASSERT_TRUE(figure && mark) << "the volume slider writes its figure and traces its end marks";
+    auto run = [&](const simDrawTrace& t) {
+        std::string all;
+        for (const std::string& f : layoutCheck::checkTrace("planted", t, 800, 600)) all += f + "\n";
+        return all;
+    };
+    ASSERT_EQ(run(trace), "") << "the sound page itself must pass first";
+    simDrawTrace::item onTheMark = *figure;
+    onTheMark.y0 = mark->y0 + 5, onTheMark.y1 = mark->y0 + 16;
+    onTheMark.x0 = mark->x1 - 30, onTheMark.x1 = mark->x1 - 3;
+    trace.items.push_back(onTheMark);
+    EXPECT_NE(run(trace).find("of 'slider_soundVolume' lies on its end mark"), std::string::npos) << run(trace);
+}
+
+// At 800 x 600 with every instrument the message bar stands where the view's placement puts it
+// (narrower than the pilot made it, at the top). The pilot clicks into its box and sends a
+// line, quits and starts again on the same settings folder: the bar stands where it stood, the
+// options hold the pilot's size and dock, not the placement's, and nothing covers another.
+TEST(LayoutCheck, TheMessageBarAfterARestartStandsWhereItStood) {
+    layoutProgram p(sizes[1], allInstruments);
+    ASSERT_TRUE(p.started());
+    moveMouseTo(2, 300);
+    p.frames(30);
+    tracedFrame();
+    ASSERT_NE(g_messageBar, nullptr);
+    ASSERT_TRUE(g_messageBar->editBox && g_messageBar->editBox->isVisible());
+    screenMouse mouse([&p](int n) { p.frames(n); });
+    ASSERT_TRUE(mouse.clickOn(g_messageBar->editBox));
+    guiTest::typeText("Ready");
+    p.frames(2);
+    tracedFrame();
+    const simVector2 at = g_messageBar->position, extent = g_messageBar->size;
+    EXPECT_EQ(g_messageBar->dockPosition, 13) << "a click into the box is no drag";
+    p.check("800x600 every instrument, a line typed in the message bar");
+    p.restart();
+    ASSERT_TRUE(p.started());
+    p.frames(30);
+    tracedFrame();
+    EXPECT_EQ(g_zarnOptions->default_messageBar_size.x, 800);
+    EXPECT_EQ(g_zarnOptions->default_messageBar_size.y, 125);
+    EXPECT_EQ(g_zarnOptions->default_messageBar_dockPosition, 13);
+    EXPECT_FLOAT_EQ(g_messageBar->position.x, at.x);
+    EXPECT_FLOAT_EQ(g_messageBar->position.y, at.y);
+    EXPECT_FLOAT_EQ(g_messageBar->size.x, extent.x);
+    EXPECT_FLOAT_EQ(g_messageBar->size.y, extent.y);
+    p.check("800x600 every instrument, after a restart");
+    EXPECT_TRUE(p.failures.empty()) << p.report();
+}
+
+// What the pilot places by hand keeps its place: the message bar dragged by its body into the
+// top-left corner of an 800 x 600 window stands there at the size he saw it, also after a mode
+// starts and after a restart, and draws no rectangle the renderer refuses (the log stays
+// clean); a toolbar dragged aside stays where he put it while the other moves with the mode.
+TEST(LayoutCheck, WhatThePilotPlacesByHandKeepsItsPlace) {
+    layoutProgram p(sizes[1], "options.default_showMessageBar = 1\n");
+    ASSERT_TRUE(p.started());
+    moveMouseTo(400, 300);
+    p.frames(30);
+    tracedFrame();
+    ASSERT_NE(g_messageBar, nullptr);
+    const simVector2 seen = g_messageBar->size;
+    const float grabX = g_messageBar->position.x + 40, grabY = g_messageBar->position.y + 30;
+    dragWithTheMouse(p, int(grabX), int(grabY), int(grabX - g_messageBar->position.x),
+                     int(grabY - g_messageBar->position.y));
+    tracedFrame();
+    EXPECT_EQ(g_messageBar->dockPosition, 1) << "docked in the corner it was released in";
+    EXPECT_FLOAT_EQ(g_messageBar->position.x, 5);
+    EXPECT_FLOAT_EQ(g_messageBar->position.y, 30);
+    EXPECT_FLOAT_EQ(g_messageBar->size.x, seen.x) << "at the size the pilot saw";
+    zarnModelHost::current().setCompetitionMode(1);
+    p.frames(350);
+    tracedFrame();
+    EXPECT_FLOAT_EQ(g_messageBar->position.x, 5);
+    EXPECT_FLOAT_EQ(g_messageBar->position.y, 30);
+    zarnModelHost::current().setCompetitionMode(0);
+    p.frames(20);
+    p.restart();
+    ASSERT_TRUE(p.started());
+    p.frames(30);
+    tracedFrame();
+    EXPECT_FLOAT_EQ(g_messageBar->position.x, 5);
+    EXPECT_FLOAT_EQ(g_messageBar->position.y, 30);
+    EXPECT_FLOAT_EQ(g_messageBar->size.x, seen.x);
+    p.frames(100);
+    const std::string log = testSupport::readFile(p.folder.path() + "/CorvaneSim/diagnostic.log");
+    EXPECT_EQ(log.find("failed"), std::string::npos) << log;
+    // A toolbar the pilot drags aside by its title stays there.
+    g_zarnOptions->default_showMessageBar = false;
+    zarnModelHost::current().setCompetitionMode(1);
+    p.frames(350);
+    tracedFrame();
+    simGuiElement* toolbar = g_guiManager->getElement("dialog_balloonBurstingToolbar");
+    ASSERT_NE(toolbar, nullptr);
+    const int tx = toolbar->getX(), ty = toolbar->getY();
+    dragWithTheMouse(p, tx + 60, ty + 12, tx + 60 + 250, ty + 12 + 150);
+    p.frames(20);
+    tracedFrame();
+    EXPECT_EQ(toolbar->getX(), tx + 250);
+    EXPECT_EQ(toolbar->getY(), ty + 150);
+    g_zarnOptions->default_showMessageBar = true;
+    p.frames(30);
+    tracedFrame();
+    EXPECT_EQ(toolbar->getX(), tx + 250) << "the bar shown again does not move it";
+    EXPECT_EQ(toolbar->getY(), ty + 150);
 }

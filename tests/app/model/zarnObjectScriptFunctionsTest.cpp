@@ -309,11 +309,15 @@ TEST(ModelScriptFunctions, BodyFamily) {
 TEST(ModelScriptFunctions, AFlatPlateAndADiscTakeTheirMasses) {
     fixture f;
     f.host.start.position = vec3(0, 5000, 0);
-    f.writeModel("plate", modelScript("plate", "t.geometry = 'plate.geo'\nt.version = '2.00.a'\nt.scale = 1\n",
+    // A model its script can fly (a type table with an update), so that it stays for the steps.
+    f.writeModel("plate", modelScript("plate",
+                                      "t.geometry = 'plate.geo'\nt.version = '2.00.a'\nt.scale = 1\n"
+                                      "function t.update(index, dt) end\n",
                                       "object_initialise(index, 1)\n"
                                       "object_addBody(index, 'plate', 25, 0, 0, 0, 'plate', 0)\n"
                                       "object_addBody(index, 'wheel', 10, 0, 0, 0, 'disc', 0)\n"
-                                      "object_setBodyMass(index, 'wheel', 'disc', 'cylinderX', 0, 0, 0, 50)\n"));
+                                      "object_setBodyMass(index, 'wheel', 'disc', 'cylinderX', 0, 0, 0, 50)\n"
+                                      "objectList[index] = {type = t}\n"));
     f.writeGeometry("plate", "plate.geo",
                     boxModel({{"plate", vec3(80, 0, 20), vec3(0, 0, 0)},
                               {"disc", vec3(0, 10, 10), vec3(0, -20, 0)},
@@ -343,6 +347,7 @@ TEST(ModelScriptFunctions, AFlatPlateAndADiscTakeTheirMasses) {
     // The plate flies: a step moves it under gravity.
     const float before = float(plate->getPosition().y);
     f.step(5);
+    ASSERT_EQ(m->getBody("plate"), plate);
     EXPECT_LT(float(plate->getPosition().y), before);
 }
 

@@ -270,7 +270,9 @@ TEST(WidgetsInTheProgram, SettingsChangedThroughTheWidgetsSurviveARestart) {
     {
         widgetProgram p(headlessSimulator::restart{root.path()});
         ASSERT_TRUE(p.started());
-        p.frames(2);
+        // Past the loading screen's fade-out: while it fades it lies over the widgets and takes
+        // the pointer.
+        p.frames(60);
         // Drag the compass by (50, 40) with the mouse.
         const float x = g_windCompass->position.x, y = g_windCompass->position.y;
         p.moveMouse(x + 100, y + 100);

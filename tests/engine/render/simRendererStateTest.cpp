@@ -174,7 +174,9 @@ TEST(SimRendererState, ViewportChecks) {
     f.renderer()->setViewport(-1, 0, 10, 10);
     f.renderer()->setViewport(0, 0, 0, 10);
     EXPECT_EQ(f.device()->getViewport().width, 800u);
-    f.renderer()->setViewport(0, 0, 900, 10);  // the device refuses
-    EXPECT_FALSE(f.app->getStatus());
-    EXPECT_EQ(f.app->getStatusReason(), "simRenderer::setViewport - failed: D3DERR_INVALIDCALL");
+    // Past the render area: cut to it (the device would refuse the rest).
+    f.renderer()->setViewport(0, 0, 900, 10);
+    EXPECT_EQ(f.device()->getViewport().width, 800u);
+    EXPECT_EQ(f.device()->getViewport().height, 10u);
+    EXPECT_TRUE(f.app->getStatus());
 }

@@ -261,6 +261,36 @@ TEST(SimRenderer, ScreenshotToAnUnwritablePlaceIsReported) {
     EXPECT_NE(f.log().find("ERROR: surface not saved\n"), std::string::npos);
 }
 
+// A panel at the window's edge clips what it draws to a rectangle that reaches past the
+// window (the message bar's list, 8 + 794 > 800): the rectangle is cut to the render area and
+// drawn there, frame after frame, with nothing in the log and the status kept.
+TEST(SimRenderer, AViewportPastTheRenderAreaIsCutToIt) {
+    fixture f;
+    f.createGraphics(800, 600, 800, 600, 60, false, false, false, 1);
+    ASSERT_TRUE(f.app->getStatus());
+    gfxDevice* device = f.renderer()->getDevice();
+    ASSERT_NE(device, nullptr);
+    struct cutCase {
+        int x, y, width, height;
+        uint32_t cutWidth, cutHeight;
+    };
+    const cutCase cases[] = {{8, 33, 794, 97, 792, 97}, {700, 550, 300, 300, 100, 50}, {0, 0, 800, 600, 800, 600}};
+    for (const cutCase& c : cases)
+        for (int frame = 0; frame < 3; ++frame) {
+            f.renderer()->setViewport(c.x, c.y, c.width, c.height);
+            const gfxViewport& v = device->getViewport();
+            EXPECT_EQ(v.x, uint32_t(c.x)) << c.x << "," << c.y;
+            EXPECT_EQ(v.y, uint32_t(c.y)) << c.x << "," << c.y;
+            EXPECT_EQ(v.width, c.cutWidth) << c.x << "," << c.y;
+            EXPECT_EQ(v.height, c.cutHeight) << c.x << "," << c.y;
+        }
+    // Wholly outside: nothing to draw, the viewport stays as it was.
+    f.renderer()->setViewport(900, 10, 50, 50);
+    EXPECT_EQ(device->getViewport().width, 800u);
+    EXPECT_TRUE(f.app->getStatus());
+    EXPECT_EQ(f.log().find("failed"), std::string::npos) << f.log();
+}
+
 namespace {
 
 // Graphics objects an application may install in place of the engine's own, each drawing its
