@@ -64,8 +64,8 @@ const modelCase modelCases[] = {
     // The left stick two thirds up: the head spools up and lifts the helicopter off its pad.
     {"kestrelHeli", "Mode 2 Helicopter", "mainRotorSpeed", [](uint8_t c[8]) { c[2] = 210; }, 5000, motion::climbs, 0.3,
      1, 1000},
-    // Full aileron: the thrown glider banks.
-    {"skylarkGlider", "Mode 2", "controlSurfaceAngles[1]", [](uint8_t c[8]) { c[0] = 255; }, 1500, motion::banks, 3, 5,
+    // Full aileron: the thrown glider banks, its right aileron raised.
+    {"skylarkGlider", "Mode 2", "controlSurfaceAngles[4]", [](uint8_t c[8]) { c[0] = 255; }, 1500, motion::banks, 3, 5,
      300},
     // Full throttle: the boat runs across the pond.
     {"otterBoat", "Mode 2", "throttle", [](uint8_t c[8]) { c[2] = 255; }, 3000, motion::ahead, 0.5, 3, 1000},
