@@ -227,8 +227,14 @@ void sweep(const windowSize& size) {
         const bool barAlone = std::string(shown.options) == "options.default_showMessageBar = 1\n";
         sweepStates(p, name + ", first start", true, barAlone);
         p.restart();
-        ASSERT_TRUE(p.started()) << shown.name << " after a restart";
-        sweepStates(p, name + ", after a restart", false, barAlone);
+        // A program that does not come back is this set's failure (its log says why); the next
+        // sets still run.
+        if (p.started()) {
+            sweepStates(p, name + ", after a restart", false, barAlone);
+        } else {
+            p.failures.push_back(name + ": the program did not start again on its settings folder");
+            checkTheLog(p, name + ", the failed restart");
+        }
         EXPECT_TRUE(p.failures.empty()) << p.report();
     }
 }
