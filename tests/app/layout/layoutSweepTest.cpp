@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "app/model/zarnModelHost.h"
 #include "app/recorder/vxFlightRecorder.h"
@@ -71,16 +73,32 @@ void checkTheLog(layoutProgram& p, const std::string& run) {
     }
 }
 
-// The pilot types a line in the chat line the "Enter chat text" key opens, and sends it.
-void chatThroughTheHotkey(layoutProgram& p, const std::string& line) {
-    g_input->keyboard->onKey('C', true);
-    p.frames(1);
-    g_input->keyboard->onKey('C', false);
-    p.frames(12);
+// The pilot says a line in the session: where the message bar is shown he clicks into its box,
+// else the "Enter chat text" key opens the bar for the line. He types it and sends it, and it
+// comes back from the session into the message log, which the bar shows.
+void chat(layoutProgram& p, screenMouse& mouse, const std::string& line) {
+    if (g_messageBar && g_messageBar->isVisible() && g_messageBar->editBox && g_messageBar->editBox->isVisible()) {
+        EXPECT_TRUE(mouse.clickOn(g_messageBar->editBox));
+    } else {
+        g_input->keyboard->onKey('C', true);
+        p.frames(1);
+        g_input->keyboard->onKey('C', false);
+        p.frames(12);
+    }
     guiTest::typeText(line);
     p.frames(1);
     pressKey(p, 13);
-    p.frames(5);
+    auto said = [&line] {
+        for (int i = 0; i < g_application->getMessageCount(); ++i)
+            if (g_application->getMessage(i)->text.find(line) != std::string::npos) return true;
+        return false;
+    };
+    // The session's round trip runs on the real clock.
+    for (int i = 0; i < 200 && !said(); ++i) {
+        p.frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(said()) << "the chat line sent is not in the message log: " << line;
 }
 
 // The pilot takes the message bar by its body and drags it into the window's bottom-left
@@ -95,9 +113,11 @@ void dragTheBarIntoTheCorner(layoutProgram& p) {
 void sweepStates(layoutProgram& p, const std::string& run, bool firstStart, bool barAlone) {
     auto at = [&](const std::string& state) { p.check(run + ": " + state); };
     screenMouse mouse([&p](int n) { p.frames(n); });
+    // The pointer put aside and left there: an instrument or the bar it was over lets go of it
+    // half a second after its last move and fades its move arrows out in another half.
     auto rest = [&] {
         moveMouseTo(2, p.size.height / 2);
-        p.frames(30);
+        p.frames(110);
     };
     zarnModelHost& host = zarnModelHost::current();
     rest();
@@ -185,19 +205,13 @@ void sweepStates(layoutProgram& p, const std::string& run, bool firstStart, bool
     if (simGuiElement* advertise = g_guiManager->getElement("check_advertiseSession")) advertise->setValue(0);
     EXPECT_TRUE(mouse.clickOn("button_create"));
     p.frames(60);
-    chatThroughTheHotkey(p, "Anyone for a balloon round?");
+    chat(p, mouse, "Anyone for a balloon round?");
     at("a session, a chat line sent");
-    if (g_messageBar && g_messageBar->isVisible() && g_messageBar->editBox && g_messageBar->editBox->isVisible()) {
-        EXPECT_TRUE(mouse.clickOn(g_messageBar->editBox));
-        guiTest::typeText("Ready when you are");
-        p.frames(1);
-        pressKey(p, 13);
-        p.frames(5);
-    }
+    chat(p, mouse, "Ready when you are");
     EXPECT_TRUE(p.call("flightRecorder_open()"));
     host.setCompetitionMode(1);
     p.frames(350);
-    chatThroughTheHotkey(p, "Three balloons down");
+    chat(p, mouse, "Three balloons down");
     rest();
     at("a session with chat, a balloon round and the recorder's panel");
     host.setCompetitionMode(0);
