@@ -353,6 +353,12 @@ void vxWidget::handleInputEvent(const simInputEvent& e) {
         if (hasOptionsButton && !guiInFront && mouseIn(x + w - 72, y - 21, x + w - 45, y)) overOptionsButton = true;
         float W, H;
         windowSize(W, H);
+        // A press turns into a drag or a resize only when the pointer moves: a click on the
+        // body (the message bar's scroll arrows among it) leaves the widget where it stands.
+        if ((dragging || resizeCorner != 0) && !takenInHand) {
+            if (e.dx == 0 && e.dy == 0) return;
+            takeInHand();
+        }
         if (dragging) {
             ownPosition.x += float(e.dx);
             ownPosition.y += float(e.dy);
@@ -360,10 +366,13 @@ void vxWidget::handleInputEvent(const simInputEvent& e) {
             clampIntoWindow(ownPosition, ownSize, W, H);
             position = ownPosition;
         } else if (resizeCorner != 0) {
-            resizeFromCorner(resizeCorner, float(e.dx), float(e.dy), resizeMode == 2, aspectRatio, minimumSize,
-                             maximumSize, position, size, W, H);
+            // Its least and greatest sizes as the window's scale draws them.
+            const simVector2 least(minimumSize.x * appliedScale, minimumSize.y * appliedScale);
+            const simVector2 greatest(maximumSize.x * appliedScale, maximumSize.y * appliedScale);
+            resizeFromCorner(resizeCorner, float(e.dx), float(e.dy), resizeMode == 2, aspectRatio, least, greatest,
+                             position, size, W, H);
             // The size the pilot gives is his: kept (at the window's scale) and stored.
-            pilotSize = {size.x / appliedScale, size.y / appliedScale};
+            pilotSize = pilotSizeOf(size);
             ownPosition = position;
             ownSize = size;
             capture();
@@ -400,15 +409,7 @@ void vxWidget::handleInputEvent(const simInputEvent& e) {
     // A press on an element of the GUI over the body (the message bar's edit box, which the
     // pilot clicks to type) is the element's: it neither drags nor resizes the widget.
     if (guiInFrontAt(mx, my)) return;
-    // Taken in hand, the widget is the pilot's to place from where he sees it, at the size he
-    // sees (the view's placement may have made the message bar narrower); from now on it
-    // stands where his hand puts it.
-    ownPosition = position;
-    if (size.x != ownSize.x || size.y != ownSize.y) {
-        ownSize = size;
-        pilotSize = {size.x / appliedScale, size.y / appliedScale};
-    }
-    placedByLayout = false;
+    takenInHand = false;
     if (canResize()) {
         auto in = [&](float x0, float y0) { return mx > x0 && mx < x0 + 16 && my > y0 && my < y0 + 16; };
         const float corners[4][2] = {{x, y}, {x + w - 16, y}, {x + w - 16, y + h - 16}, {x, y + h - 16}};
@@ -418,10 +419,29 @@ void vxWidget::handleInputEvent(const simInputEvent& e) {
                 return;
             }
     }
-    if (canMove()) {
-        dragging = true;
-        dockPosition = 0;
+    if (canMove()) dragging = true;
+}
+
+void vxWidget::takeInHand() {
+    // Taken in hand, the widget is the pilot's to place from where he sees it, at the size he
+    // sees (the view's placement may have made the message bar narrower); from now on it
+    // stands where his hand puts it, out of its dock while he drags it.
+    takenInHand = true;
+    ownPosition = position;
+    if (size.x != ownSize.x || size.y != ownSize.y) {
+        ownSize = size;
+        pilotSize = pilotSizeOf(size);
     }
+    placedByLayout = false;
+    if (dragging) dockPosition = 0;
+}
+
+simVector2 vxWidget::pilotSizeOf(const simVector2& drawn) const {
+    // The size at 1024 x 768 that the window's scale draws as `drawn`, within the widget's
+    // least and greatest size (in a smaller window the greatest drawn size stands for it).
+    auto within = [](float v, float lo, float hi) { return std::min(std::max(v, lo), std::max(lo, hi)); };
+    return {within(drawn.x / appliedScale, minimumSize.x, maximumSize.x),
+            within(drawn.y / appliedScale, minimumSize.y, maximumSize.y)};
 }
 
 void vxWidget::buildFrame(float alpha) {

@@ -115,6 +115,12 @@ public:
     simVector2 ownPosition, ownSize;
     // The size the pilot gave (kept in the options): `ownSize` is it at the window's scale.
     simVector2 pilotSize;
+    // The pilot's size for a size drawn at the window's scale, within the least and greatest.
+    simVector2 pilotSizeOf(const simVector2& drawn) const;
+    // Whether the press that started the drag or resize under way has moved yet.
+    bool takenInHand = false;
+    // The first move of a press on the body: the widget becomes the pilot's to place.
+    void takeInHand();
     // What the view's placement chose (placedByLayout false: nothing, it stands at its own
     // place), and whether it found no room for it.
     bool placedByLayout = false, hiddenByLayout = false;

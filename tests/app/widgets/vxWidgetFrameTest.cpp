@@ -72,9 +72,12 @@ TEST(WidgetFrame, DraggedIntoTheTopRightItDocksAndFollowsTheWindow) {
     EXPECT_EQ(compass.dockPosition, 3);
     EXPECT_FLOAT_EQ(compass.position.x, 1024 - compass.size.x - 5);
     EXPECT_FLOAT_EQ(compass.position.y, 30);
-    // Dragging it again undocks it until it is released.
+    // A press that does not move leaves it docked; dragging it again undocks it until it is
+    // released.
     f.moveTo(int(compass.position.x + 50), 100);
     f.leftDown();
+    EXPECT_EQ(compass.dockPosition, 3);
+    f.moveTo(2000, 0);
     EXPECT_EQ(compass.dockPosition, 0);
     f.leftUp();
     compass.update();
@@ -143,6 +146,55 @@ TEST(WidgetFrame, ThroughInputACornerPressResizesAndTheBodyPressDrags) {
     EXPECT_FLOAT_EQ(compass.position.y + compass.size.y, 500);
     f.leftUp();
     EXPECT_EQ(compass.resizeCorner, 0);
+}
+
+// In a window under 1024 x 768 the instrument is drawn smaller; pulled out to its greatest
+// size there, it keeps the greatest size in the options (drawn larger in a larger window, or
+// read back at the next start, a greater one was out of range).
+TEST(WidgetFrame, TheGreatestSizeGivenInASmallWindowIsKeptAsTheGreatest) {
+    widgetFixture f;
+    showFreeCompass();
+    g_zarnOptions->default_windCompass_position = {20, 40};
+    f.resizeWindow(800, 600);
+    vxWindCompass compass;
+    compass.update();
+    ASSERT_LT(compass.appliedScale, 1);
+    const float x = compass.position.x + compass.size.x - 8, y = compass.position.y + compass.size.y - 8;
+    f.moveTo(int(x), int(y));
+    f.leftDown();
+    ASSERT_EQ(compass.resizeCorner, 3);
+    f.moveTo(int(x) + 700, int(y) + 700);
+    const float pulled = compass.size.x;
+    f.leftUp();
+    compass.update();
+    EXPECT_FLOAT_EQ(compass.size.x, pulled) << "it stays at the size it was pulled to";
+    EXPECT_NEAR(compass.size.x, compass.maximumSize.x * compass.appliedScale, 0.01f);
+    EXPECT_NEAR(compass.pilotSize.x, compass.maximumSize.x, 0.01f);
+    EXPECT_NEAR(compass.pilotSize.y, compass.maximumSize.y, 0.01f);
+}
+
+// A press on the body that does not move is no drag: an instrument (or the message bar, whose
+// scroll arrows lie on its body) that the view's placement moved and narrowed stays where the
+// placement put it, and the options keep the pilot's own size and dock.
+TEST(WidgetFrame, AClickOnTheBodyLeavesThePlacementAndThePilotsSize) {
+    widgetFixture f;
+    showFreeCompass();
+    g_zarnOptions->default_windCompass_dockPosition = 6;
+    vxWindCompass compass;
+    compass.update();
+    const simVector2 own = compass.pilotSize;
+    compass.takePlacement(true, true, simVector2(300, 200), simVector2(150, 150));
+    compass.update();
+    ASSERT_FLOAT_EQ(compass.size.x, 150);
+    f.moveTo(375, 275);
+    f.leftDown();
+    f.leftUp();
+    compass.update();
+    EXPECT_TRUE(compass.placedByLayout);
+    EXPECT_EQ(compass.dockPosition, 6);
+    EXPECT_FLOAT_EQ(compass.position.x, 300);
+    EXPECT_FLOAT_EQ(compass.pilotSize.x, own.x);
+    EXPECT_FLOAT_EQ(compass.pilotSize.y, own.y);
 }
 
 // A press over the close button does nothing; the release over it closes the widget, also
