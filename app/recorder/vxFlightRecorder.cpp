@@ -850,14 +850,17 @@ void vxFlightRecorder::reportToLayout(zarnViewLayout::scene& scene) {
         e.makesRoom = true;
         scene.elements.push_back(e);
     }
+    // The subtitles' band and the tuition bar: the instruments step aside for them.
+    float bandBottom = H - 10;
     if (panelState == minimised && !minimisedElements.empty() && shown(minimisedElements.front())) {
         zarnViewLayout::element e;
         e.name = minimisedElements.front()->getName();
         e.own = {rectOf(minimisedElements.front())};
         scene.elements.push_back(e);
+        // A tuition video's bar minimised stands at the bottom centre: the subtitles stand above
+        // it, as above the tuition bar.
+        if (tuitionMode) bandBottom = std::min(bandBottom, e.own[0].y0 - 10);
     }
-    // The subtitles' band and the tuition bar: the instruments step aside for them.
-    float bandBottom = H - 10;
     auto* bar =
         tuitionMode && !tuitionElements.empty() ? dynamic_cast<simGuiDialogBox*>(tuitionElements.front()) : nullptr;
     if (bar && panelState == open_) {

@@ -750,6 +750,16 @@ TEST(LayoutCheck, TuitionVideo) {
         p.check(sizeName(size) + " tuition video, bar shown");
         p.frames(400);
         p.check(sizeName(size) + " tuition video, bar faded out");
+        // Minimised from the recorder's menu entry, the video goes on under the bar that brings
+        // the tuition bar back, and its subtitles stand above that bar.
+        ASSERT_TRUE(p.call("flightRecorder_minimise()"));
+        p.frames(100);
+        ASSERT_TRUE(g_flightRecorder->isPlayingBack());
+        p.check(sizeName(size) + " tuition video, minimised to its bar");
+        simGuiElement* restoreBar = g_guiManager->getElement("flightRecorder_minimisedBar");
+        ASSERT_TRUE(restoreBar && restoreBar->isVisible());
+        EXPECT_LE(g_flightRecorder->subtitleBottom, float(restoreBar->getY())) << sizeName(size);
+        EXPECT_GT(g_flightRecorder->subtitleBottom, 0) << sizeName(size);
         EXPECT_TRUE(p.failures.empty()) << p.report();
     }
 }
