@@ -165,8 +165,10 @@ void zarnApplication::updateLocalModels() {
                       g_controlProfileManager->getPilotProfile(i) && g_zarnOptions->default_playerEnabled[i] &&
                       !playbackCameraActive();
         if (players[i] && !usable) destroyModel(players[i]);
-        // A pilot without a model has no view, unless his is the only one.
-        if (!players[i] && playerCameras[i] && playerCameraCount() > 1) deletePlayerCamera(i);
+        // A pilot without a model has no view, unless his is the only one. While a recording is
+        // shown the first pilot's view stays: the recorder shows it there.
+        if (!players[i] && playerCameras[i] && playerCameraCount() > 1 && !(i == 0 && playbackCameraActive()))
+            deletePlayerCamera(i);
     }
 }
 

@@ -186,8 +186,10 @@ void syncNetworkModels() {
             app->followModel(int(u), made);
         }
     }
-    // A client has one view.
-    if (app->playerCameraCount() > 1) app->deletePlayerCamera(1);
+    // A client has one view: the first pilot's. A pilot who flew split screen with more than
+    // two views before he joined keeps none of the others.
+    for (int i = 1; i < 4 && app->playerCameraCount() > 1; ++i)
+        if (app->playerCameras[i]) app->deletePlayerCamera(i);
 }
 
 // Pilot 1 is not ready (no control profile or no receiving transmitter) while the local user of

@@ -18,16 +18,23 @@
 
 #include "app/core/zarnApplication.h"
 #include "app/core/zarnApplicationServices.h"
+#include "app/core/zarnCamera.h"
 #include "app/core/zarnModelCameraTarget.h"
 #include "app/model/zarnObject.h"
+#include "app/recorder/vxFlightRecorder.h"
+#include "app/recorder/vxRecorderServices.h"
 #include "app/widgets/vxTransmitterDisplay.h"
 #include "app/widgets/vxWidgetServices.h"
 #include "app/multiplayer/zarnNetwork.h"
 #include "app/multiplayer/zarnNetworkClient.h"
 #include "app/multiplayer/zarnNetworkMessages.h"
 #include "app/multiplayer/zarnNetworkServer.h"
+#include "engine/core/simEngineServices.h"
 #include "engine/core/simScriptManager.h"
 #include "engine/core/utils.h"
+#include "engine/scene/simCamera.h"
+#include "engine/scene/simCameraHost.h"
+#include "engine/scene/simSceneCameras.h"
 #include "platform/files/platformFiles.h"
 #include "tests/app/multiplayer/sessionWorld.h"
 #include "tests/support/testSupport.h"
@@ -112,6 +119,8 @@ public:
     pilotsProgram(const modelCase& c, int pilots, const std::string& session = std::string(),
                   const std::vector<std::string>& favourites = {})
         : model(c) {
+        // The flight recorder joins the program as the program's start joins it.
+        installRecorderServices();
         netMemoryNetwork::install(&network);
         flightRunOptions o;
         o.programFolder = CORVANE_PROGRAM_DIR;
@@ -422,14 +431,42 @@ void sessionJoiner(const modelCase& c) {
     p.expectFliesByItsPilot("joiner's model changed", slot, 0);
 }
 
-// A pilot flying split screen who joins a session flies his session model with the first
-// transmitter; the second pilot flies nothing there, and his stick moves no model.
+// The views the scene shows: each camera's viewport and the slot of the model it follows (-1:
+// none).
+struct shownView {
+    int x, y, width, height, follows;
+};
+std::vector<shownView> shownViews(zarnApplication* app) {
+    std::vector<shownView> out;
+    simSceneCameras* cameras = g_services.cameraHost ? g_services.cameraHost->getSceneCameras() : nullptr;
+    for (int i = 0; cameras && i < cameras->getCount(); ++i) {
+        shownView v{0, 0, 0, 0, -1};
+        cameras->getCamera(i)->getViewportRect(v.x, v.y, v.width, v.height);
+        for (int pilot = 0; pilot < 4; ++pilot)
+            if (app->playerCameras[pilot] == cameras->getCamera(i) && app->cameraTargets[pilot] &&
+                app->cameraTargets[pilot]->getModel())
+                v.follows = app->cameraTargets[pilot]->getModel()->index;
+        out.push_back(v);
+    }
+    return out;
+}
+
+// A pilot flying split screen with three views who joins a session flies his session model with
+// the first transmitter, in the one view a session gives him, over the whole window; the second
+// pilot flies nothing there, and his stick moves no model.
 void sessionJoinerFromSplitScreen(const modelCase& c) {
-    pilotsProgram p(c, 2);
+    pilotsProgram p(c, 3);
     ASSERT_TRUE(p.program->started());
+    ASSERT_TRUE(p.awaitModel(2));
     int slot = -1;
     p.joinAndAwaitModel(slot);
     if (::testing::Test::HasFatalFailure()) return;
+    p.frames(100);
+    const std::vector<shownView> views = shownViews(p.app);
+    ASSERT_EQ(views.size(), 1u) << "a view of the split screen is left";
+    EXPECT_EQ(views[0].width, 1024);
+    EXPECT_EQ(views[0].height, 768);
+    EXPECT_EQ(views[0].follows, slot);
     p.expectFliesByItsPilot("session joiner from split screen", slot, 0);
     p.expectMovesNothing("the joiner's second pilot", 1);
 }
@@ -453,12 +490,29 @@ void competitionRoundAndPlayback(const modelCase& c) {
     g_scriptManager->callGlobalFunction("func_menu_competitionMode", {"mainMenuBar", "gui_menu_competition_none"});
     for (int slot = 0; slot < 2; ++slot) ASSERT_TRUE(p.awaitModel(slot));
 
+    // Recorded, then played back in the recorder's spectating view: the recording is shown in
+    // one view over the whole window, which follows the recorded model.
+    g_scriptManager->callGlobalFunction("flightRecorder_open", {"mainMenuBar", "gui_menu_flightRecorder_open"});
     g_scriptManager->callGlobalFunction("flightRecorder_record", {});
     p.frames(200);
     g_scriptManager->callGlobalFunction("flightRecorder_stop", {});
     g_scriptManager->callGlobalFunction("flightRecorder_play", {});
-    p.frames(300);
+    g_scriptManager->callGlobalFunction("flightRecorder_changeMode", {"flightRecorder_fly"});
+    p.frames(100);
+    ASSERT_NE(g_flightRecorder, nullptr);
+    ASSERT_TRUE(g_flightRecorder->isPlayingBack());
+    const std::vector<shownView> views = shownViews(p.app);
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(views[0].width, 1024);
+    EXPECT_EQ(views[0].height, 768);
+    zarnCamera* shown = p.app->playerCameras[0];
+    ASSERT_NE(shown, nullptr) << "the recording is shown in a view the recorder does not steer";
+    EXPECT_NE(shown->getTrackingTarget(), nullptr) << "the view follows no recorded model";
+    p.frames(200);
     g_scriptManager->callGlobalFunction("flightRecorder_stop", {});
+    g_scriptManager->callGlobalFunction("flightRecorder_close", {});
+    // The pilots' own models come back once the recording is no longer shown.
+    for (int slot = 0; slot < 2; ++slot) ASSERT_TRUE(p.awaitModel(slot)) << "after playback";
     p.expectFliesByItsPilot("split-screen pilot 2 after playback", 1, 1);
     ASSERT_TRUE(p.allBuiltAnew(2));
     p.expectFliesByItsPilot("pilot 1 after playback", 0, 0);
