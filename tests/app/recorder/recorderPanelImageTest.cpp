@@ -177,6 +177,7 @@ TEST(RecorderPanel, ThePanelKeepsWhereThePilotLeftItAcrossARestart) {
     EXPECT_EQ(panel->alignment, 0) << "still out of its dock";
     EXPECT_NEAR(panel->getX(), leftX, 2) << "where the pilot left it";
     EXPECT_NEAR(panel->getY(), leftY, 2) << "where the pilot left it";
+    frameCapture::keep(frameCapture::lastFrame(), "panel_restored");
     // Back into the top-right corner: docked there, also after a restart.
     const int x2 = panel->getX() + 60, y2 = panel->getY() + 10;
     dragWithTheMouse(*s, x2, y2, x2 + 800 - panel->getX(), y2 - panel->getY());
