@@ -340,7 +340,8 @@ void zarnViewLayout::place(scene& s) {
             }
     };
     // What stays where it is: placed by the pilot, then what its own rule places (the
-    // recorder's panel at its dock going below what the pilot put there).
+    // recorder's panel at its dock going below what the pilot put there; out of its dock it
+    // is the pilot's and stays where he put it).
     for (element& e : s.elements)
         if (e.what != fixed && e.byHand && !e.own.empty()) {
             e.placed = e.own;
@@ -348,7 +349,7 @@ void zarnViewLayout::place(scene& s) {
         }
     each(fixed, [&b](element& e) {
         e.placed = e.own;
-        if (!e.makesRoom || b.clearOfTaken(e.own[0], 4)) return;
+        if (!e.makesRoom || e.byHand || b.clearOfTaken(e.own[0], 4)) return;
         for (float dy = 1; e.own[0].y1 + dy <= b.s.height - 5; ++dy)
             if (b.clearOfTaken(e.own[0].moved(0, dy), 4)) {
                 e.placed = {e.own[0].moved(0, dy)};

@@ -848,6 +848,8 @@ void vxFlightRecorder::reportToLayout(zarnViewLayout::scene& scene) {
             }
         e.own = {b};
         e.makesRoom = true;
+        // Out of its dock (dragged there now or at an earlier run) it stands where the pilot put it.
+        e.byHand = dialog && dialog->alignment == 0;
         scene.elements.push_back(e);
     }
     // The subtitles' band and the tuition bar: the instruments step aside for them.

@@ -93,9 +93,14 @@ void vxFlightRecorder::createPanel(const std::string& skinName) {
     dialog->backgroundRect[2] = float(backgroundWidth) / float(width);
     dialog->backgroundRect[3] = float(backgroundTop + backgroundHeight) / float(height);
     dialog->positionable = true;
+    // Where the pilot left it: at the dock he left it in, or, dragged out of its dock, at the
+    // place he put it (inside the window, which may be smaller than it was).
     if (g_zarnOptions) {
         dialog->x = int(g_zarnOptions->default_flightRecorder_position.x);
         dialog->y = int(g_zarnOptions->default_flightRecorder_position.y);
+        const int dock = g_zarnOptions->default_flightRecorder_dockPosition;
+        if (dock >= 0 && dock <= 13) dialog->alignment = dock;
+        if (dialog->alignment == 0) dialog->keepOnScreen();
     }
     panelDialog = dialog;
     panelElements.push_back(dialog);

@@ -169,6 +169,20 @@ TEST(ViewLayout, WhatThePilotPlacedByHandKeepsItsPlace) {
     EXPECT_EQ(placed(s, "bar").placed[0].y0, 300);
     EXPECT_EQ(placed(s, "bar").placed[0].x1, 900);
     EXPECT_EQ(placed(s, "toolbars").placed[0].x0, 225);
+    // The recorder's panel at its dock goes below an instrument the pilot put there; dragged
+    // out of its dock onto it, the panel is the pilot's too and stays where he let go of it.
+    for (bool panelByHand : {false, true}) {
+        element speed = instrument("speed", {600, 30, 815, 245});
+        speed.byHand = true;
+        element panel = fixed("panel", {609, 22, 1019, 132});
+        panel.makesRoom = true;
+        panel.byHand = panelByHand;
+        s.elements = {panel, speed};
+        zarnViewLayout::place(s);
+        if (panelByHand) EXPECT_EQ(placed(s, "panel").placed[0].y0, 22) << "out of its dock";
+        else EXPECT_GT(placed(s, "panel").placed[0].y0, 245) << "at its dock";
+        EXPECT_EQ(placed(s, "speed").placed[0].y0, 30);
+    }
 }
 
 struct toolbarCase {

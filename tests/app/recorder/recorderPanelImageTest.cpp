@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "app/recorder/vxFlightRecorder.h"
 #include "app/recorder/vxRecorderServices.h"
 #include "app/widgets/vxWidgetServices.h"
+#include "engine/core/simInput.h"
+#include "engine/core/simMouse.h"
 #include "engine/core/simScriptManager.h"
+#include "engine/gui/simGuiDialogBox.h"
 #include "engine/gui/simGuiElement.h"
 #include "engine/gui/simGuiElementManager.h"
 #include "engine/render/simDrawTrace.h"
@@ -117,4 +121,72 @@ TEST(RecorderPanel, TheTuitionBarWithAMessageAgainstItsReference) {
     // The bottom of the window: the tuition bar, the subtitle and the message log's line.
     guiTest::compareWithReferenceFile(region(frame, 0, 600 - 210, 800, 210), 800, 210, reference("tuition"),
                                       "tuition");
+}
+
+namespace {
+
+// The pilot presses the left button at (x0, y0), moves to (x1, y1) holding it and lets go.
+void dragWithTheMouse(flightSession& s, int x0, int y0, int x1, int y1) {
+    g_input->postMouseMoveTo(x0, y0);
+    s.frames(1);
+    g_input->mouse->setButton(0, true);
+    s.frames(2);
+    g_input->postMouseMoveTo(x1, y1);
+    s.frames(2);
+    g_input->mouse->setButton(0, false);
+    s.frames(10);
+}
+
+// The panel opened from the menu, as its item does, once it has faded in.
+simGuiDialogBox* openedPanel(flightSession& s) {
+    if (!g_scriptManager->callGlobalFunction("flightRecorder_open", {})) return nullptr;
+    s.frames(60);
+    return g_flightRecorder ? dynamic_cast<simGuiDialogBox*>(g_flightRecorder->panelDialog) : nullptr;
+}
+
+}  // namespace
+
+// The pilot drags the panel by its title out of its top-right dock into the middle of the
+// window, quits and starts the program again on the same settings folder: opened again, the
+// panel stands where he left it. Dragged back into the top-right corner it docks there, and
+// after the next restart it comes back docked.
+TEST(RecorderPanel, ThePanelKeepsWhereThePilotLeftItAcrossARestart) {
+    testSupport::tempFolder user;
+    flightRunOptions o = recorderProgram(user.path());
+    auto s = std::make_unique<flightSession>(o);
+    ASSERT_TRUE(s->started());
+    simGuiDialogBox* panel = openedPanel(*s);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->alignment, 3) << "a fresh folder's panel docks at the top right";
+    const int w = panel->getWidth(), h = panel->getHeight();
+    EXPECT_EQ(panel->getX(), 800 - w - 5);
+    // Taken by its title, left of the title buttons, and let go with its corner in the middle.
+    const int grabX = panel->getX() + 60, grabY = panel->getY() + 10;
+    const int toX = 400 - w / 2, toY = 300 - h / 2;
+    dragWithTheMouse(*s, grabX, grabY, grabX + toX - panel->getX(), grabY + toY - panel->getY());
+    EXPECT_EQ(panel->alignment, 0) << "out of its dock";
+    EXPECT_NEAR(panel->getX(), toX, 2);
+    EXPECT_NEAR(panel->getY(), toY, 2);
+    const int leftX = panel->getX(), leftY = panel->getY();
+    s.reset();
+    o.prepareUserFolder = false;
+    s = std::make_unique<flightSession>(o);
+    ASSERT_TRUE(s->started());
+    panel = openedPanel(*s);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->alignment, 0) << "still out of its dock";
+    EXPECT_NEAR(panel->getX(), leftX, 2) << "where the pilot left it";
+    EXPECT_NEAR(panel->getY(), leftY, 2) << "where the pilot left it";
+    frameCapture::keep(frameCapture::lastFrame(), "panel_restored");
+    // Back into the top-right corner: docked there, also after a restart.
+    const int x2 = panel->getX() + 60, y2 = panel->getY() + 10;
+    dragWithTheMouse(*s, x2, y2, x2 + 800 - panel->getX(), y2 - panel->getY());
+    EXPECT_EQ(panel->alignment, 3) << "docked in the corner it was let go in";
+    s.reset();
+    s = std::make_unique<flightSession>(o);
+    ASSERT_TRUE(s->started());
+    panel = openedPanel(*s);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->alignment, 3) << "docked again";
+    EXPECT_EQ(panel->getX(), 800 - w - 5);
 }
